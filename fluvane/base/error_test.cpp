@@ -1,0 +1,182 @@
+#include "fluvane/base/error.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fluvane/base/error_test.h"
+
+namespace fluvane {
+namespace {
+
+using test::ReadFile;
+using test::ScratchName;
+using ::testing::ExitedWithCode;
+
+const std::string kWarning0 = "\t***       WARNING!       ***\n -->\t";
+const std::string kLeak =
+    "Not all memory allocated has been deallocated.\n\t(Verify that each \"new\" instruction has a \"delete\" "
+    "instruction)\n";
+
+// Named logs for one test, removed first; ends the logs on destruction.
+class Logs {
+ public:
+  explicit Logs(const std::string& stem, int verbosity = 0) : name_(ScratchName(stem)) {
+    std::filesystem::remove(name_ + ".err");
+    std::filesystem::remove(name_ + ".war");
+    SetVerbosity(verbosity);
+    ErrorInit(name_.c_str());
+  }
+  ~Logs() {
+    ErrorEnd();
+    SetVerbosity(0);
+  }
+  std::string Err() const { return ReadFile(name_ + ".err"); }
+  std::string War() const { return ReadFile(name_ + ".war"); }
+  bool HasWar() const { return std::filesystem::exists(name_ + ".war"); }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+TEST(ErrorStreams, FatalReportWritesTheErrorBlockAndExitsWithOne) {
+  const std::string name = ScratchName("case.dat");
+  {
+    std::ofstream old(name + ".err");
+    old << "left from an earlier run";
+  }
+  EXPECT_EXIT(
+      {
+        ErrorInit(name.c_str());
+        FatalError("Something failed: ", 42);
+      },
+      ExitedWithCode(1), "");
+  // The full name keeps its extension in front of the suffix.
+  EXPECT_EQ(ReadFile(name + ".err"), "\n\n ERROR DETECTED :\n\n\n -->\tSomething failed: 42\n");
+}
+
+TEST(ErrorStreams, NormalRunLeavesAnOldErrorLogUntouched) {
+  const std::string name = ScratchName("run");
+  {
+    std::ofstream old(name + ".err");
+    old << "old report";
+  }
+  ErrorInit(name.c_str());
+  ErrorEnd();
+  EXPECT_EQ(ReadFile(name + ".err"), "old report");
+}
+
+TEST(ErrorStreams, FatalReportWithoutLogGoesToStandardErrorWithoutBanner) {
+  EXPECT_EXIT(FatalError("No log here"), ExitedWithCode(1), "^\n\nNo log here\n$");
+  EXPECT_EXIT(
+      {
+        ErrorInit(nullptr);
+        FatalError("Unnamed run");
+      },
+      ExitedWithCode(1), "^\n\nUnnamed run\n$");
+}
+
+TEST(ErrorStreams, UnopenableLogFallsBackToStandardError) {
+  const std::string name = ScratchName("missing_dir") + "/case";
+  EXPECT_EXIT(
+      {
+        ErrorInit(name.c_str());
+        FatalError("Nowhere to write");
+      },
+      ExitedWithCode(1), "\n\nNowhere to write\n$");
+  EXPECT_EXIT(
+      {
+        ErrorInit(name.c_str());
+        Warning(2, "on the console");
+        std::exit(0);
+      },
+      ExitedWithCode(0), "\t\\*\\*\\*  WARNING! LEVEL 2 \\*\\*\\*\n -->\ton the console\n$");
+}
+
+TEST(ErrorStreams, FatalHookReplacesTheReportAndTheProcessStillEnds) {
+  EXPECT_EXIT(
+      {
+        SetFatalHook([](const std::string& text) {
+          std::fputs(("hook: " + text).c_str(), stderr);
+          std::exit(2);
+        });
+        FatalError("structural");
+      },
+      ExitedWithCode(2), "^hook: structural$");
+  EXPECT_EXIT(
+      {
+        SetFatalHook([](const std::string&) {});
+        FatalError("returns");
+      },
+      ExitedWithCode(1), "^$");
+}
+
+TEST(ErrorStreams, WarningsAndMessagesAppendWithTheirBanners) {
+  const Logs logs("warnings");
+  Warning(0, "first ", 1.5);
+  Warning(3, "third level");
+  Message("progress");
+  EXPECT_EQ(logs.War(), kWarning0 + "first 1.5\n" + "\t***  WARNING! LEVEL 3 ***\n -->\tthird level\n" +
+                            " -->\tprogress\n");
+  EXPECT_FALSE(std::filesystem::exists(logs.Name() + ".err"));
+}
+
+TEST(ErrorStreams, VerbosityLevelsSuppressMessagesThenWarnings) {
+  for (int level : {1, 2}) {
+    const Logs logs("verbosity" + std::to_string(level), level);
+    Warning(0, "warning");
+    Warning(3, "warning");
+    Message("message");
+    const std::string expected =
+        level == 1 ? kWarning0 + "warning\n" + "\t***  WARNING! LEVEL 3 ***\n -->\twarning\n" : "";
+    EXPECT_EQ(logs.War(), expected) << "verbosity " << level;
+  }
+}
+
+TEST(ErrorStreams, StreamsTakeSeveralWritesPerReport) {
+  const Logs logs("stream");
+  {
+    LogStream out = WarningStream(1);
+    out << "count " << 3u << ", value " << 0.25;
+    out << "\n";
+    EXPECT_FALSE(out.IsConsole());
+  }
+  EXPECT_EQ(logs.War(), "\t***  WARNING! LEVEL 1 ***\n -->\tcount 3, value 0.25\n");
+}
+
+TEST(ErrorStreams, HeapAccountingWarnsOnlyAboutArraysStillLive) {
+  {
+    const Logs clean("clean");
+    HeapTaken();
+    HeapGiven();
+    ErrorEnd();
+    EXPECT_FALSE(clean.HasWar());
+  }
+  {
+    const Logs leaking("leaking");
+    HeapTaken();
+    ErrorEnd();
+    EXPECT_EQ(leaking.War(), kWarning0 + kLeak);
+    HeapGiven();
+  }
+  {
+    const Logs quiet("quiet", 2);
+    HeapTaken();
+    ErrorEnd();
+    EXPECT_FALSE(quiet.HasWar());
+    HeapGiven();
+  }
+}
+
+TEST(ErrorStreams, InconsistentAccountingAtStartCannotBeVerified) {
+  HeapGiven();
+  {
+    const Logs logs("unverifiable");
+    EXPECT_EQ(logs.War(), kWarning0 + "Can't verify \"new\"/\"delete\" instructions\n");
+  }
+  HeapTaken();
+}
+
+}  // namespace
+}  // namespace fluvane

@@ -1,0 +1,128 @@
+#include "fluvane/base/filestack.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fluvane/base/error_test.h"
+
+namespace fluvane {
+namespace {
+
+using test::ExpectFatal;
+using test::ScratchName;
+
+std::string WriteFile(const std::string& path, const std::string& bytes)
+{
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string ReadAll(std::istream& in)
+{
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Line(std::istream& in)
+{
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+TEST(FileStack, IncludesReturnToTheFileBelow)
+{
+  const std::string data = WriteFile(ScratchName("data.dat"), "Problem;\r\nInclude inc;\r\nEnd;\r\n");
+  const std::string inc = WriteFile(ScratchName("inc.dat"), "Nodes 1 2\r\n3 4;\n");
+  FileStack files;
+  files.Push(data);
+  EXPECT_EQ(files.Depth(), 1);
+  EXPECT_EQ(Line(files.Stream()), "Problem;");
+  EXPECT_EQ(Line(files.Stream()), "Include inc;");
+  files.Push(inc);
+  EXPECT_EQ(files.Name(), inc);
+  EXPECT_EQ(ReadAll(files.Stream()), "Nodes 1 2\n3 4;\n");
+  files.Pop();
+  EXPECT_EQ(files.Name(), data);
+  EXPECT_EQ(ReadAll(files.Stream()), "End;\n");
+  files.Clear();
+  EXPECT_EQ(files.Depth(), 0);
+}
+
+TEST(FileStack, BackslashSeparatesDirectories)
+{
+  const std::string dir = ScratchName("dir");
+  std::filesystem::create_directories(dir);
+  WriteFile(dir + "/inc.dat", "x\r\n");
+  FileStack files;
+  files.Push(dir + "\\inc.dat");
+  EXPECT_EQ(files.Name(), dir + "\\inc.dat");  // kept as given
+  EXPECT_EQ(ReadAll(files.Stream()), "x\n");
+}
+
+// Only a CR directly before an LF goes, also across the filter's 64 KiB reads.
+TEST(FileStack, LineEndsAcrossBufferRefills)
+{
+  const std::string block(65535, 'x');
+  const struct {
+    std::string bytes, text;
+  } cases[] = {
+      {"a\rb\r\n\r\r\n", "a\rb\n\r\n"},
+      {"end\r", "end\r"},
+      {"", ""},
+      {block + "\r\ny", block + "\ny"},       // CR last of the first read
+      {block + "\rz", block + "\rz"},         // lone CR last of the first read
+      {block + "x\r\n", block + "x\n"},       // CR first of the second read
+      {block + "\r", block + "\r"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string path = WriteFile(ScratchName("case" + std::to_string(n++)), c.bytes);
+    FileStack files;
+    files.Push(path);
+    EXPECT_EQ(ReadAll(files.Stream()), c.text) << "case " << n;
+  }
+}
+
+TEST(FileStack, PutBackAndNumbersAfterARefill)
+{
+  const std::string path =
+      WriteFile(ScratchName("numbers.dat"), std::string(65536, ' ') + "1.5\r\n-2.25e3 : 7\r\n");
+  FileStack files;
+  files.Push(path);
+  std::istream& in = files.Stream();
+  char c = 0;
+  while (in.get(c) && c == ' ') {
+  }
+  EXPECT_EQ(c, '1');
+  in.putback(c);
+  double a = 0;
+  double b = 0;
+  in >> a >> b;
+  EXPECT_EQ(a, 1.5);
+  EXPECT_EQ(b, -2250.0);
+  EXPECT_EQ(ReadAll(in), " : 7\n");
+}
+
+TEST(FileStack, FatalReports)
+{
+  const std::string missing = ScratchName("none") + "\\x.dat";
+  ExpectFatal([&] { FileStack().Push(missing); }, "Cannot find input file \"" + missing + "\"");
+  const std::string dir = ScratchName("adir");
+  std::filesystem::create_directories(dir);
+  ExpectFatal([&] { FileStack().Push(dir); }, "Cannot open input file \"" + dir + "\"");
+  const std::string data = WriteFile(ScratchName("data.dat"), "Problem;\n");
+  ExpectFatal(
+      [&] {
+        FileStack files;
+        files.Push(data);
+        files.Pop();
+      },
+      "Unexpected end of file " + data + " found");
+}
+
+}  // namespace
+}  // namespace fluvane

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+#include <zlib.h>
+
+namespace postfile {
+
+// gzip writes as status codes: 0 when everything was accepted, else 1.
+int GzWriteAll(gzFile file, const void* data, std::size_t size);
+int GzFullFlush(gzFile file);
+
+}  // namespace postfile
