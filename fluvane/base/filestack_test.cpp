@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "fluvane/base/error_test.h"
@@ -84,6 +85,25 @@ TEST(FileStack, LineEndsAcrossBufferRefills)
     FileStack files;
     files.Push(path);
     EXPECT_EQ(ReadAll(files.Stream()), c.text) << "case " << n;
+  }
+}
+
+// Random CR/LF mixes around the read size against a plain reference filter.
+TEST(FileStack, RandomLineEndsMatchAReferenceFilter)
+{
+  std::mt19937 gen(17);
+  const char alphabet[] = {'\r', '\n', 'a'};
+  for (int trial = 0; trial < 12; ++trial) {
+    const size_t size = 65530 + gen() % 16 + (trial % 3) * 65536;
+    std::string bytes(size, 'a');
+    for (char& c : bytes) c = alphabet[gen() % 3];
+    std::string expected;
+    for (size_t k = 0; k < size; ++k) {
+      if (!(bytes[k] == '\r' && k + 1 < size && bytes[k + 1] == '\n')) expected += bytes[k];
+    }
+    FileStack files;
+    files.Push(WriteFile(ScratchName("mix" + std::to_string(trial)), bytes));
+    ASSERT_EQ(ReadAll(files.Stream()), expected) << "trial " << trial;
   }
 }
 

@@ -63,6 +63,8 @@ class Plex {
     PlexChunk* prev;
   };
 
+  Plex(int chunkSize, const std::string& name, const std::string& invalidSize);
+
   static constexpr int kBlockBits = 8;  // directory blocks of 256 chunks
   static constexpr int kBlockMask = (1 << kBlockBits) - 1;
 
@@ -97,18 +99,21 @@ class Plex {
 };
 
 template <class T>
-Plex<T>::Plex(int chunkSize) : chunkSize_(chunkSize), name_("Type")
+Plex<T>::Plex(int chunkSize) : Plex(chunkSize, "Type", "Invalid ructor specification in Plex")
 {
-  if (chunkSize <= 0) FatalError("Invalid ructor specification in Plex");
-  head_ = NewChunk(0);
-  head_->next = head_->prev = head_;
-  current_ = head_;
 }
 
 template <class T>
-Plex<T>::Plex(int chunkSize, const std::string& name) : chunkSize_(chunkSize), name_(name)
+Plex<T>::Plex(int chunkSize, const std::string& name)
+    : Plex(chunkSize, name, "Invalid ructor specification in Plex " + name)
 {
-  if (chunkSize <= 0) FatalError("Invalid ructor specification in Plex " + name);
+}
+
+template <class T>
+Plex<T>::Plex(int chunkSize, const std::string& name, const std::string& invalidSize)
+    : chunkSize_(chunkSize), name_(name)
+{
+  if (chunkSize <= 0) FatalError(invalidSize);
   head_ = NewChunk(0);
   head_->next = head_->prev = head_;
   current_ = head_;
