@@ -1,0 +1,47 @@
+#pragma once
+
+namespace panel {
+
+// 1-based dense storage: m[i][j], i = 1..nr, j = 1..nc. The rows share one
+// contiguous zero-filled block (row stride nc); m[0] holds that block.
+double** MATRIX(int nr, int nc);
+int** IMATRIX(int nr, int nc);
+void LIBERA_MATRIX(double** m, int nr);
+void LIBERA_IMATRIX(int** m, int nr);
+
+// Matrix record: a handle, copies share the storage.
+template <class T>
+struct MatrizDe {
+  int nr = 0;
+  int nc = 0;
+  T** m = nullptr;
+};
+using MATRIZ = MatrizDe<double>;
+using IMATRIZ = MatrizDe<int>;
+
+MATRIZ MCREA(int nr, int nc);
+IMATRIZ MICREA(int nr, int nc);
+void MLIBERA(MATRIZ a);
+void MILIBERA(IMATRIZ a);
+
+void MIGUAL(MATRIZ a, MATRIZ b);
+void MSUBMATRIX(MATRIZ a, MATRIZ b, int r, int c0);
+void MINCRUSTAR(MATRIZ a, MATRIZ b, int r, int c0);
+void MSUM(MATRIZ a, MATRIZ b, MATRIZ c);
+void MRESTA(MATRIZ a, MATRIZ b, MATRIZ c);
+void MPRODEXT(MATRIZ a, MATRIZ b, double s);
+void MPRODESC(MATRIZ a, MATRIZ b, double* s);
+void MPROVECT(MATRIZ a, MATRIZ b, MATRIZ c);
+void MNORMA(MATRIZ a, double* s);
+void MNORMALIZA(MATRIZ a);
+void MTRASP(MATRIZ a, MATRIZ b);
+void MPRODMAT(MATRIZ a, MATRIZ b, MATRIZ c);
+void MMEAN(MATRIZ a, MATRIZ b);
+void INV3(double** a, double** b);
+void MINV3(MATRIZ a, MATRIZ b);
+
+// Prints a on standard output (by columns when nr < nc); waits for a key
+// after every 24 lines and at the end when standard input is a terminal.
+void MMUESTRA(MATRIZ a);
+
+}  // namespace panel

@@ -1,0 +1,161 @@
+#include "panel/matrix/mfichero.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace panel {
+namespace {
+
+std::string ruta(const std::string& nombre) { return testing::TempDir() + "mfichero_" + nombre; }
+
+std::string contenido(const std::string& fichero) {
+  std::ifstream f(fichero, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void escribe_texto(const std::string& fichero, const std::string& texto) {
+  std::ofstream(fichero, std::ios::binary) << texto;
+}
+
+std::string enmarcado(const std::string& texto) {
+  return "\n\n-------------------------------\nError en la ejecuci\xa2n por ...\n" + texto +
+         "\n...salimos al sistema...\n-------------------------------";
+}
+
+const char* const kCabecera = "\n--------------------------------\n";
+
+TEST(TextMatrixFile, WideMatrixIsWrittenByColumnsAndReadBack) {
+  MATRIZ a = MCREA(2, 3);
+  for (int j = 1; j <= 3; ++j) {
+    a.m[1][j] = j;
+    a.m[2][j] = j + 3;
+  }
+  const std::string f = ruta("2x3.dat");
+  MESCRIBE(a, f.c_str());
+  EXPECT_EQ(contenido(f), std::string(kCabecera) +
+                              "\n1\t1.000000\t4.000000\t"
+                              "\n2\t2.000000\t5.000000\t"
+                              "\n3\t3.000000\t6.000000\t");
+  MATRIZ b = MCREA(2, 3);
+  MLEE(b, f.c_str());
+  for (int i = 1; i <= 2; ++i) {
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(b.m[i][j], a.m[i][j]);
+  }
+  MLIBERA(a);
+  MLIBERA(b);
+}
+
+TEST(TextMatrixFile, ColumnsAndSingleValues) {
+  struct Caso {
+    int nr, nc;
+    double valor;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {3, 1, -5.144444444, "\n1\t-5.144444\t\n2\t-5.144444\t\n3\t-5.144444\t"},
+      {1, 1, 0.5, "\n1\t0.500000\t"},
+      {1, 3, -12.25, "\n1\t-12.250000\t\n2\t-12.250000\t\n3\t-12.250000\t"},
+  };
+  for (const Caso& c : casos) {
+    MATRIZ a = MCREA(c.nr, c.nc);
+    for (int i = 1; i <= c.nr; ++i) {
+      for (int j = 1; j <= c.nc; ++j) a.m[i][j] = c.valor;
+    }
+    const std::string f = ruta("caso.dat");
+    MESCRIBE(a, f.c_str());
+    EXPECT_EQ(contenido(f), std::string(kCabecera) + c.esperado);
+    MLIBERA(a);
+  }
+  // A square matrix is written by rows.
+  MATRIZ c = MCREA(2, 2);
+  c.m[1][1] = 1.0;
+  c.m[1][2] = 2.0;
+  c.m[2][1] = 3.0;
+  c.m[2][2] = 4.0;
+  const std::string f = ruta("cuadrada.dat");
+  MESCRIBE(c, f.c_str());
+  EXPECT_EQ(contenido(f), std::string(kCabecera) + "\n1\t1.000000\t2.000000\t\n2\t3.000000\t4.000000\t");
+  MLIBERA(c);
+}
+
+TEST(TextMatrixFile, RoundTripRoundsToSixDecimalsAndIntegersAreExact) {
+  MATRIZ a = MCREA(3, 5);
+  IMATRIZ ia = MICREA(4, 6);
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 5; ++j) a.m[i][j] = 1.0 / (i + 7.0 * j) - 0.1 * j;
+  }
+  for (int i = 1; i <= 4; ++i) {
+    for (int j = 1; j <= 6; ++j) ia.m[i][j] = (i - 2) * 1000 + j;
+  }
+  const std::string f = ruta("ida_vuelta.dat");
+  const std::string fi = ruta("ida_vuelta_i.dat");
+  MESCRIBE(a, f.c_str());
+  MIESCRIBE(ia, fi.c_str());
+  MATRIZ b = MCREA(3, 5);
+  IMATRIZ ib = MICREA(4, 6);
+  MLEE(b, f.c_str());
+  MILEE(ib, fi.c_str());
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 5; ++j) EXPECT_NEAR(b.m[i][j], a.m[i][j], 5.0000001e-7);
+  }
+  for (int i = 1; i <= 4; ++i) {
+    for (int j = 1; j <= 6; ++j) EXPECT_EQ(ib.m[i][j], ia.m[i][j]);
+  }
+  MLIBERA(a);
+  MLIBERA(b);
+  MILIBERA(ia);
+  MILIBERA(ib);
+}
+
+TEST(TextMatrixFile, ReaderAcceptsCrLfAndAnyBlanks) {
+  const std::string f = ruta("crlf.dat");
+  escribe_texto(f, "\r\n-----\r\n\r\n1\t1.5\t2e1\t\r\n2 -3   4.25\r\n3\t\t1E-3\r\n\r\n-inf\r\n");
+  MATRIZ a = MCREA(3, 2);
+  MLEE(a, f.c_str());
+  EXPECT_EQ(a.m[1][1], 1.5);
+  EXPECT_EQ(a.m[1][2], 20.0);
+  EXPECT_EQ(a.m[2][1], -3.0);
+  EXPECT_EQ(a.m[2][2], 4.25);
+  EXPECT_EQ(a.m[3][1], 0.001);
+  EXPECT_EQ(a.m[3][2], -HUGE_VAL);
+  MLIBERA(a);
+}
+
+TEST(TextMatrixFileDeathTest, MissingShortOrMalformedFilesEndNamingTheFile) {
+  const std::string corto = ruta("corto.dat");
+  escribe_texto(corto, "\n-----\n\n1\t1.0\t2.0\t\n2\t3.0\t4.0\t\n3\t5.0\t");
+  const std::string malo = ruta("malo.dat");
+  escribe_texto(malo, "\n-----\n\n1\t1.0\tx\t\n2\t3.0\t4.0\t\n3\t5.0\t6.0\t");
+  const std::string vacio = ruta("vacio.dat");
+  escribe_texto(vacio, "");
+  const std::string falta = ruta("no_existe.dat");
+  MATRIZ a = MCREA(2, 3);
+  IMATRIZ ia = MICREA(2, 3);
+  EXPECT_EXIT(MLEE(a, falta.c_str()), testing::ExitedWithCode(1),
+              testing::Eq(enmarcado(" no poder abrir " + falta)));
+  EXPECT_EXIT(MILEE(ia, falta.c_str()), testing::ExitedWithCode(1),
+              testing::Eq(enmarcado(" no poder abrir " + falta)));
+  const std::string sin_dir = testing::TempDir() + "no/existe/x.dat";
+  EXPECT_EXIT(MESCRIBE(a, sin_dir.c_str()), testing::ExitedWithCode(1),
+              testing::Eq(enmarcado(" no poder abrir " + sin_dir)));
+  EXPECT_EXIT(MIESCRIBE(ia, sin_dir.c_str()), testing::ExitedWithCode(1),
+              testing::Eq(enmarcado(" no poder abrir " + sin_dir)));
+  for (const std::string& f : {corto, malo, vacio}) {
+    EXPECT_EXIT(MLEE(a, f.c_str()), testing::ExitedWithCode(1),
+                testing::Eq(enmarcado(" fichero incompleto o err\xa2neo " + f)));
+  }
+  EXPECT_EXIT(MILEE(ia, malo.c_str()), testing::ExitedWithCode(1),
+              testing::Eq(enmarcado(" fichero incompleto o err\xa2neo " + malo)));
+  MLIBERA(a);
+  MILIBERA(ia);
+}
+
+}  // namespace
+}  // namespace panel

@@ -1,0 +1,72 @@
+#include "panel/solver/problema.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "panel/matrix/merror.h"
+#include "panel/matrix/mfichero.h"
+
+namespace panel {
+
+namespace {
+
+void comprueba_nudos(const PROBLEMA& p, const char* fichero) {
+  for (int k = 1; k <= 4; ++k) {
+    for (int j = 1; j <= p.PANELES.nc; ++j) {
+      const int nudo = p.PANELES.m[k][j];
+      if (nudo < 1 || nudo > p.nodes) {
+        merror(" nudo " + std::to_string(nudo) + " fuera de rango en " + fichero);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+PROBLEMA LEE_PROBLEMA(const char* datos, const char* X, const char* Xflot, const char* PANELES) {
+  PROBLEMA p;
+  p.datos = MICREA(20, 1);
+  MILEE(p.datos, datos);
+  const auto d = [&](int i) { return p.datos.m[i][1]; };
+  p.hull_nodes = d(1);
+  p.fs_nodes = d(2);
+  p.hull_panels = d(3);
+  p.fs_panels = d(4);
+  p.fs_grid[0] = d(7);
+  p.fs_grid[1] = d(8);
+  p.fs_grid[2] = d(9);
+  p.fs_grid[3] = d(12);
+  p.fs_grid[4] = d(10);
+  p.symmetry_type = d(14);
+  p.table_points = d(15);
+  p.side_points = d(16);
+  p.panels = d(3) + d(4);
+  p.nodes = d(1) + d(2);
+  p.X = MCREA(3, p.nodes);
+  p.PANELES = MICREA(4, p.panels);
+  p.wetted = MICREA(p.hull_panels, 1);
+  p.Xflot = MCREA(3, p.side_points + p.table_points);
+  p.fs_panel_row = MCREA(1, p.fs_panels);
+  p.fs_node_row = MCREA(1, p.fs_nodes);
+  for (IMATRIZ* lista : {&p.block1, &p.block2, &p.block3, &p.block4, &p.unknown_of_panel}) {
+    *lista = MICREA(p.panels, 1);
+  }
+  MLEE(p.X, X);
+  MLEE(p.Xflot, Xflot);
+  MILEE(p.PANELES, PANELES);
+  comprueba_nudos(p, PANELES);
+  return p;
+}
+
+void LIBERA_PROBLEMA(PROBLEMA p) {
+  MILIBERA(p.datos);
+  MLIBERA(p.X);
+  MLIBERA(p.Xflot);
+  MLIBERA(p.fs_node_row);
+  MLIBERA(p.fs_panel_row);
+  MILIBERA(p.PANELES);
+  MILIBERA(p.wetted);
+  for (IMATRIZ lista : {p.block1, p.block2, p.block3, p.block4, p.unknown_of_panel}) MILIBERA(lista);
+}
+
+}  // namespace panel

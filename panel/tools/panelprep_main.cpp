@@ -1,0 +1,3 @@
+#include "panel/tools/panelprep.h"
+
+int main() { return panel::panelprep(); }
