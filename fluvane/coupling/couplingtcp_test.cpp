@@ -1,0 +1,173 @@
+// Two processes over TCP: couplingpeer children, or a child against this
+// process playing the peer byte by byte.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fluvane/coupling/couplingheader.h"
+#include "fluvane/coupling/peerprocess.h"
+
+namespace fluvane {
+namespace {
+
+using couplingtest::Bytes;
+using couplingtest::Header;
+using couplingtest::Join;
+using couplingtest::Lines;
+using couplingtest::PeerProcess;
+using couplingtest::PeerValues;
+using couplingtest::RawSocket;
+
+Lines Args(int port, int timeout, const Lines& script) {
+  Lines args{"tcp", std::to_string(port), std::to_string(timeout)};
+  args.insert(args.end(), script.begin(), script.end());
+  return args;
+}
+
+TEST(CouplingTcp, PeersConnectInEitherOrderAndExchange) {
+  for (bool flowFirst : {true, false}) {
+    SCOPED_TRACE(flowFirst ? "flow side first" : "other side first");
+    const int port = couplingtest::FreePort();
+    const Lines flowArgs = Args(port, 10000, couplingtest::kFlowScript);
+    const Lines otherArgs = Args(port, 10000, couplingtest::kOtherScript);
+    PeerProcess first(flowFirst ? flowArgs : otherArgs);
+    ASSERT_TRUE(couplingtest::WaitUntil([&] { return couplingtest::Listening(port); }));
+    PeerProcess second(flowFirst ? otherArgs : flowArgs);
+    PeerProcess& flow = flowFirst ? first : second;
+    PeerProcess& other = flowFirst ? second : first;
+    EXPECT_EQ(other.Output(), couplingtest::kOtherOutput);
+    EXPECT_EQ(flow.Output(), couplingtest::kFlowOutput);
+    EXPECT_EQ(other.Finish(), 0);
+    EXPECT_EQ(flow.Finish(), 0);
+  }
+}
+
+TEST(CouplingTcp, ServerGivesUpAfterItsTimeOut) {
+  PeerProcess lonely(Args(couplingtest::FreePort(), 200, {}));
+  EXPECT_TRUE(lonely.ReadLine().starts_with("init -1 Failed as server, timeout ("));
+  EXPECT_EQ(lonely.Finish(), 1);
+}
+
+TEST(CouplingTcp, ClientFailsWhenThePortIsHeldButNobodyListens) {
+  const int port = couplingtest::FreePort();
+  const RawSocket holder = RawSocket::Bind(port);
+  ASSERT_TRUE(holder.Valid());
+  PeerProcess client(Args(port, 200, {"retrieve"}));
+  const std::string line = client.ReadLine();
+  EXPECT_TRUE(line.starts_with("init -1 Failed as client (") && line.ends_with(")")) << line;
+  EXPECT_EQ(client.ReadLine(), "retrieve -1 Library not init when trying to retrieve h data");
+  EXPECT_EQ(client.Finish(), 1);
+}
+
+// This process listens first, so the child connects as the client; the
+// check exchange has happened when the function returns.
+struct RawServer {
+  explicit RawServer(const Lines& script, const Bytes& check = Bytes(kCouplingHeaderSize, 0))
+      : port(couplingtest::FreePort()), listener(RawSocket::Listen(port)), child(Args(port, 5000, script)) {
+    peer = listener.Accept();
+    childCheck = peer.Receive(kCouplingHeaderSize);
+    peer.Send(check);
+  }
+  int port;
+  RawSocket listener;
+  PeerProcess child;
+  RawSocket peer;
+  Bytes childCheck;
+};
+
+TEST(CouplingTcp, CheckBlockIsZeroAndOnlyKindAndCountAreChecked) {
+  struct Case {
+    const char* name;
+    Bytes check;
+    Lines script;
+    Lines output;
+  };
+  Bytes valueAndPadding = Header({0, 3.5, 0});
+  valueAndPadding[4] = valueAndPadding[23] = 0xFF;
+  // After a failed check the library has no connection.
+  const Lines noConnection = {"send:2:1"};
+  const std::string notInit = "send -1 Library not init when trying to send data";
+  const Case cases[] = {
+      {"zero", Bytes(24, 0), {}, {"init 0"}},
+      {"value and padding", valueAndPadding, {}, {"init 0"}},
+      {"kind", Header({1, 0, 0}), noConnection, {"init -1 Failed to read check data. It is corrupted", notInit}},
+      {"count", Header({0, 0, -1}), noConnection, {"init -1 Failed to read check data. It is corrupted", notInit}},
+      {"short", Bytes(10, 0), noConnection, {"init -1 Failed to read check data", notInit}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawServer server(c.script, c.check);
+    EXPECT_EQ(server.childCheck, Bytes(24, 0));
+    server.peer.Close();
+    EXPECT_EQ(server.child.Output(), c.output);
+  }
+}
+
+TEST(CouplingTcp, ReceiverRefusesBrokenMessages) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"negative count", Header({2, 0, -1}), "retrieve -1 Failed to read header data. Wrong count=-1"},
+      {"count past the bound", Header({2, 0, kCouplingMaxCount + 1}),
+       "retrieve -1 Failed to read header data. Wrong count=268435456"},
+      {"largest count", Header({2, 0, INT32_MAX}), "retrieve -1 Failed to read header data. Wrong count=2147483647"},
+      {"short header", Bytes(10, 0), "retrieve -1 Failed to read header data"},
+      {"short data", Join(Header({2, 2.5, 10}), PeerValues(2, 3)), "retrieve -1 Failed to read data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawServer server({"retrieve"});
+    server.peer.Send(c.bytes);
+    server.peer.Close();
+    EXPECT_EQ(server.child.ReadLine(), "init 0");
+    EXPECT_EQ(server.child.ReadLine(), c.line);
+    EXPECT_EQ(server.child.Finish(), 1);
+  }
+}
+
+TEST(CouplingTcp, ReceiverConfirmsWithTheHeaderAndCountZero) {
+  RawServer server({"retrieve", "retrieve"});
+  server.peer.Send(Join(Header({7, 7.5, 2}), PeerValues(7, 2)));
+  EXPECT_EQ(server.peer.Receive(24), Header({7, 7.5, 0}));
+  server.peer.Send(Header({3, 3.5, 0}));
+  EXPECT_EQ(server.peer.Receive(24), Header({3, 3.5, 0}));
+  EXPECT_EQ(server.child.Output(), (Lines{"init 0", "retrieve 7 7.5 2 ok", "retrieve 3 3.5 0 ok"}));
+  EXPECT_EQ(server.child.Finish(), 0);
+}
+
+TEST(CouplingTcp, SenderWaitsForTheConfirmation) {
+  RawServer server({"send:5:3", "send:4:0"});
+  EXPECT_EQ(server.peer.Receive(24 + 24), Join(Header({5, 5.5, 3}), PeerValues(5, 3)));
+  server.peer.Send(Bytes(24, 0xEE));  // its content is not examined
+  EXPECT_EQ(server.peer.Receive(24), Header({4, 4.5, 0}));
+  server.peer.Close();
+  EXPECT_EQ(server.child.Output(), (Lines{"init 0", "send 0", "send -1 Failed to read confirm data"}));
+  EXPECT_EQ(server.child.Finish(), 1);
+}
+
+TEST(CouplingTcp, ThirdProcessLeavesABusyPairAlone) {
+  const int port = couplingtest::FreePort();
+  PeerProcess receiver(Args(port, 10000, {"retrieve"}));
+  ASSERT_TRUE(couplingtest::WaitUntil([&] { return couplingtest::Listening(port); }));
+  PeerProcess sender(Args(port, 10000, {"wait", "send:2:1000"}));
+  EXPECT_EQ(receiver.ReadLine(), "init 0");
+  EXPECT_EQ(sender.ReadLine(), "init 0");
+
+  PeerProcess intruder(Args(port, 300, {}));
+  EXPECT_TRUE(intruder.ReadLine().starts_with("init -1 Failed as server, timeout ("));
+  EXPECT_EQ(intruder.Finish(), 1);
+
+  sender.WriteLine("go");
+  EXPECT_EQ(sender.Output(), (Lines{"wait 0", "send 0"}));
+  EXPECT_EQ(receiver.Output(), (Lines{"retrieve 2 2.5 1000 ok"}));
+  EXPECT_EQ(sender.Finish(), 0);
+  EXPECT_EQ(receiver.Finish(), 0);
+}
+
+}  // namespace
+}  // namespace fluvane
