@@ -1,0 +1,962 @@
+#include "strakon/base/matriu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "strakon/base/heap.h"
+#include "strakon/base/messages.h"
+
+namespace strakon {
+
+namespace {
+
+struct Shape {
+  int32_t rows;
+  int32_t cols;
+};
+
+// The two operand tests of the binary operations.
+struct OperandTest {
+  const char* bothEmpty;
+  const char* dimensions;
+};
+
+constexpr OperandTest AddTest{"Can't add zero sized matrices", "Can't add two Matriu with diferent sizes\n"};
+constexpr OperandTest SubtractTest{"Can't subtract zero sized matrices",
+                                   "Can't subtract two Matriu with diferent sizes\n"};
+
+// The product forms A·B, V·B, A·W and V·W, tagged A to D in their messages.
+enum class Product { A, B, C, D };
+
+OperandTest MultiplyTest(Product form)
+{
+  static constexpr const char* Texts[] = {
+      "Incompatible dimensions for multiply -A-\n", "Incompatible dimensions for multiply -B-\n",
+      "Incompatible dimensions for multiply -C-\n", "Incompatible dimensions for multiply -D-\n"};
+  return {"Can't multiply zero sized matrices", Texts[static_cast<int>(form)]};
+}
+
+// out (r x c) = a (r x n) · b (n x c), all stored row by row.
+void MultiplyStored(const double* a, const double* b, int32_t r, int32_t n, int32_t c, double* out)
+{
+  std::fill(out, out + int64_t(r) * c, 0.0);
+  for (int32_t i = 0; i < r; i++) {
+    double* oi = out + int64_t(i) * c;
+    for (int32_t k = 0; k < n; k++) {
+      const double aik = a[int64_t(i) * n + k];
+      const double* bk = b + int64_t(k) * c;
+      for (int32_t j = 0; j < c; j++)
+        oi[j] += aik * bk[j];
+    }
+  }
+}
+
+[[noreturn]] void DimensionError(const char* first, Shape a, Shape b)
+{
+  FatalMessage(first, "\tMatriu 1 : nrows=", a.rows, ", ncols=", a.cols, "\n", "\tMatriu 2 : nrows=",
+               b.rows, ", ncols=", b.cols);
+}
+
+void CheckSameShape(const OperandTest& t, Shape a, int32_t sizeA, Shape b, int32_t sizeB)
+{
+  if (sizeA == 0 && sizeB == 0)
+    FatalMessage(t.bothEmpty);
+  if (a.rows != b.rows || a.cols != b.cols)
+    DimensionError(t.dimensions, a, b);
+}
+
+void CheckProduct(Product form, Shape a, int32_t sizeA, Shape b, int32_t sizeB)
+{
+  OperandTest t = MultiplyTest(form);
+  if (sizeA == 0 && sizeB == 0)
+    FatalMessage(t.bothEmpty);
+  if (a.cols != b.rows)
+    DimensionError(t.dimensions, a, b);
+}
+
+int32_t ElementCount(int32_t r, int32_t c)
+{
+  return HeapCount(int64_t(r) * c);
+}
+
+}  // namespace
+
+// ---- construction, assignment, shape
+
+void Matriu::Allocate(int32_t r, int32_t c)
+{
+  int32_t n = ElementCount(r, c);
+  data_ = HeapAlloc<double>(n);
+  nrows_ = r;
+  ncols_ = c;
+  size_ = n;
+}
+
+Matriu::Matriu(int32_t r, int32_t c)
+{
+  if (r < 0 || c < 0 || int64_t(r) * c > INT32_MAX)
+    FatalMessage("Can't create a Matriu of size ", r, ",", c);
+  Allocate(r, c);
+}
+
+Matriu::Matriu(const Matriu& other)
+{
+  Allocate(other.nrows_, other.ncols_);
+  std::copy(other.data_, other.data_ + size_, data_);
+}
+
+Matriu::Matriu(Matriu&& other) noexcept
+{
+  Adopt(other);
+}
+
+Matriu::Matriu(MatriuT&& other) noexcept
+{
+  Adopt(other);
+}
+
+Matriu::Matriu(const ReaVec3& v)
+{
+  Allocate(v.Count(), 1);
+  std::copy(v.Data(), v.Data() + size_, data_);
+}
+
+Matriu::Matriu(const ReaVec& v)
+{
+  Allocate(v.Length(), 1);
+  std::copy(v.Data(), v.Data() + size_, data_);
+}
+
+Matriu::~Matriu()
+{
+  delete[] data_;
+  data_ = nullptr;
+}
+
+void Matriu::Adopt(Matriu& other) noexcept
+{
+  nrows_ = other.nrows_;
+  ncols_ = other.ncols_;
+  size_ = other.size_;
+  data_ = other.data_;
+  other.nrows_ = other.ncols_ = other.size_ = 0;
+  other.data_ = nullptr;
+}
+
+Matriu& Matriu::operator=(const Matriu& other)
+{
+  if (this == &other)
+    return *this;
+  if (size_ != other.size_ || !data_) {
+    delete[] data_;
+    data_ = HeapAlloc<double>(other.size_);
+  }
+  nrows_ = other.nrows_;
+  ncols_ = other.ncols_;
+  size_ = other.size_;
+  std::copy(other.data_, other.data_ + size_, data_);
+  return *this;
+}
+
+Matriu& Matriu::operator=(Matriu&& other) noexcept
+{
+  if (this != &other) {
+    delete[] data_;
+    Adopt(other);
+  }
+  return *this;
+}
+
+Matriu& Matriu::operator=(MatriuT&& other) noexcept
+{
+  return *this = static_cast<Matriu&&>(other);
+}
+
+Matriu& Matriu::operator=(double s)
+{
+  if (size_ == 0)
+    FatalMessage("Can't fill with ", s, " a zero size Matriu");
+  std::fill(data_, data_ + size_, s);
+  return *this;
+}
+
+void Matriu::Resize(int32_t r, int32_t c)
+{
+  if (r < 0 || c < 0)
+    FatalMessage("Can't redimension to a negative values");
+  int32_t n = ElementCount(r, c);
+  if (n != size_ || !data_) {
+    delete[] data_;
+    data_ = HeapAlloc<double>(n);
+    size_ = n;
+  }
+  nrows_ = r;
+  ncols_ = c;
+}
+
+MatriuT Matriu::Identity(int32_t n)
+{
+  if (n < 1)
+    FatalMessage("Can't construct an identity Matriu of size ", n);
+  MatriuT m(n, n);
+  m = 0.0;
+  for (int32_t i = 1; i <= n; i++)
+    m(i, i) = 1.0;
+  return m;
+}
+
+MatriuT& MatriuT::operator=(const Matriu& other)
+{
+  Matriu::operator=(other);
+  return *this;
+}
+
+MatriuT& MatriuT::operator=(const MatriuT& other)
+{
+  Matriu::operator=(other);
+  return *this;
+}
+
+MatriuT& MatriuT::operator=(MatriuT&& other) noexcept
+{
+  Matriu::operator=(static_cast<Matriu&&>(other));
+  return *this;
+}
+
+MatriuT& MatriuT::operator=(double s)
+{
+  Matriu::operator=(s);
+  return *this;
+}
+
+// ---- element-wise arithmetic
+
+void Matriu::CheckNotEmpty(const char* what) const
+{
+  if (size_ == 0)
+    FatalMessage(what);
+}
+
+template <typename Op>
+MatriuT Matriu::Apply(Op op) const
+{
+  MatriuT r(nrows_, ncols_);
+  for (int32_t k = 0; k < size_; k++)
+    r.data_[k] = op(k, data_[k]);
+  return r;
+}
+
+template <typename Op>
+Matriu& Matriu::Update(Op op)
+{
+  for (int32_t k = 0; k < size_; k++)
+    data_[k] = op(k, data_[k]);
+  return *this;
+}
+
+namespace {
+
+template <typename... Pieces>
+void FatalIfEmpty(int32_t size, const Pieces&... pieces)
+{
+  if (size == 0)
+    FatalMessage(pieces...);
+}
+
+void CheckDivisor(double s, int32_t size)
+{
+  if (s == 0.0)
+    FatalMessage("Matriu division by zero scalar error");
+  FatalIfEmpty(size, "Can't divide by ", s, " a zero size Matriu");
+}
+
+}  // namespace
+
+MatriuT Matriu::operator+(const Matriu& b) const
+{
+  CheckSameShape(AddTest, {nrows_, ncols_}, size_, {b.nrows_, b.ncols_}, b.size_);
+  return Apply([&b](int32_t k, double x) { return x + b.data_[k]; });
+}
+
+MatriuT Matriu::operator-(const Matriu& b) const
+{
+  CheckSameShape(SubtractTest, {nrows_, ncols_}, size_, {b.nrows_, b.ncols_}, b.size_);
+  return Apply([&b](int32_t k, double x) { return x - b.data_[k]; });
+}
+
+MatriuT Matriu::operator+(const MatriuTransp& v) const
+{
+  CheckSameShape(AddTest, {nrows_, ncols_}, size_, {v.Rows(), v.Cols()}, v.size_);
+  MatriuT r(nrows_, ncols_);
+  for (int32_t i = 1; i <= nrows_; i++)
+    for (int32_t j = 1; j <= ncols_; j++)
+      r(i, j) = (*this)(i, j) + v(i, j);
+  return r;
+}
+
+MatriuT Matriu::operator-(MatriuT&& t) const
+{
+  CheckSameShape(SubtractTest, {nrows_, ncols_}, size_, {t.nrows_, t.ncols_}, t.size_);
+  for (int32_t k = 0; k < size_; k++)
+    t.data_[k] = data_[k] - t.data_[k];
+  return std::move(t);
+}
+
+MatriuT Matriu::operator+(double s) const
+{
+  FatalIfEmpty(size_, "Can't add ", s, " to a zero size Matriu");
+  return Apply([s](int32_t, double x) { return x + s; });
+}
+
+MatriuT Matriu::operator-(double s) const
+{
+  FatalIfEmpty(size_, "Can't subtract ", s, " from a zero size Matriu");
+  return Apply([s](int32_t, double x) { return x - s; });
+}
+
+MatriuT Matriu::operator-() const
+{
+  CheckNotEmpty("Can't change sign a zero size Matriu");
+  return Apply([](int32_t, double x) { return -x; });
+}
+
+MatriuT MatriuT::operator-() &&
+{
+  CheckNotEmpty("Can't change sign a zero size Matriu");
+  Update([](int32_t, double x) { return -x; });
+  return std::move(*this);
+}
+
+MatriuT Matriu::operator*(double s) const
+{
+  FatalIfEmpty(size_, "Can't multiply by ", s, " a zero size Matriu");
+  return Apply([s](int32_t, double x) { return x * s; });
+}
+
+MatriuT operator*(double s, const Matriu& a)
+{
+  return a * s;
+}
+
+MatriuT Matriu::operator/(double s) const
+{
+  CheckDivisor(s, size_);
+  return Apply([s](int32_t, double x) { return x / s; });
+}
+
+Matriu& Matriu::operator+=(const Matriu& b)
+{
+  if (size_ == 0 && b.size_ != 0)
+    return *this = b;
+  CheckSameShape(AddTest, {nrows_, ncols_}, size_, {b.nrows_, b.ncols_}, b.size_);
+  return Update([&b](int32_t k, double x) { return x + b.data_[k]; });
+}
+
+Matriu& Matriu::operator-=(const Matriu& b)
+{
+  CheckSameShape(SubtractTest, {nrows_, ncols_}, size_, {b.nrows_, b.ncols_}, b.size_);
+  return Update([&b](int32_t k, double x) { return x - b.data_[k]; });
+}
+
+Matriu& Matriu::operator+=(const MatriuTransp& v)
+{
+  CheckSameShape(AddTest, {nrows_, ncols_}, size_, {v.Rows(), v.Cols()}, v.size_);
+  for (int32_t i = 1; i <= nrows_; i++)
+    for (int32_t j = 1; j <= ncols_; j++)
+      (*this)(i, j) += v(i, j);
+  return *this;
+}
+
+Matriu& Matriu::operator-=(const MatriuTransp& v)
+{
+  CheckSameShape(SubtractTest, {nrows_, ncols_}, size_, {v.Rows(), v.Cols()}, v.size_);
+  for (int32_t i = 1; i <= nrows_; i++)
+    for (int32_t j = 1; j <= ncols_; j++)
+      (*this)(i, j) -= v(i, j);
+  return *this;
+}
+
+Matriu& Matriu::operator+=(double s)
+{
+  FatalIfEmpty(size_, "Can't add ", s, " to a zero size Matriu");
+  return Update([s](int32_t, double x) { return x + s; });
+}
+
+Matriu& Matriu::operator-=(double s)
+{
+  FatalIfEmpty(size_, "Can't subtract ", s, " from a zero size Matriu");
+  return Update([s](int32_t, double x) { return x - s; });
+}
+
+Matriu& Matriu::operator*=(double s)
+{
+  FatalIfEmpty(size_, "Can't multiply by ", s, " a zero size Matriu");
+  return Update([s](int32_t, double x) { return x * s; });
+}
+
+Matriu& Matriu::operator/=(double s)
+{
+  CheckDivisor(s, size_);
+  return Update([s](int32_t, double x) { return x / s; });
+}
+
+void Matriu::scorn(double t)
+{
+  CheckNotEmpty("Can't scorn a zero size Matriu");
+  Update([t](int32_t, double x) { return std::fabs(x) <= t ? 0.0 : x; });
+}
+
+// ---- products
+
+MatriuT Matriu::operator*(const Matriu& b) const
+{
+  CheckProduct(Product::A, {nrows_, ncols_}, size_, {b.nrows_, b.ncols_}, b.size_);
+  MatriuT r(nrows_, b.ncols_);
+  MultiplyStored(data_, b.data_, nrows_, ncols_, b.ncols_, r.data_);
+  return r;
+}
+
+MatriuT MatriuTransp::operator*(const Matriu& b) const
+{
+  CheckProduct(Product::B, {Rows(), Cols()}, size_, {b.nrows_, b.ncols_}, b.size_);
+  MatriuT r(Rows(), b.ncols_);
+  std::fill(r.data_, r.data_ + r.size_, 0.0);
+  for (int32_t k = 0; k < nrows_; k++) {
+    const double* sk = data_ + int64_t(k) * ncols_;
+    const double* bk = b.data_ + int64_t(k) * b.ncols_;
+    for (int32_t i = 0; i < ncols_; i++) {
+      double* ri = r.data_ + int64_t(i) * b.ncols_;
+      for (int32_t j = 0; j < b.ncols_; j++)
+        ri[j] += sk[i] * bk[j];
+    }
+  }
+  return r;
+}
+
+MatriuT Matriu::operator*(const MatriuTransp& w) const
+{
+  CheckProduct(Product::C, {nrows_, ncols_}, size_, {w.Rows(), w.Cols()}, w.size_);
+  MatriuT r(nrows_, w.nrows_);
+  for (int32_t i = 0; i < nrows_; i++)
+    for (int32_t j = 0; j < w.nrows_; j++) {
+      const double* ai = data_ + int64_t(i) * ncols_;
+      const double* sj = w.data_ + int64_t(j) * w.ncols_;
+      double s = 0.0;
+      for (int32_t k = 0; k < ncols_; k++)
+        s += ai[k] * sj[k];
+      r.data_[int64_t(i) * r.ncols_ + j] = s;
+    }
+  return r;
+}
+
+MatriuTransp MatriuTransp::operator*(const MatriuTransp& w) const
+{
+  CheckProduct(Product::D, {Rows(), Cols()}, size_, {w.Rows(), w.Cols()}, w.size_);
+  // The stored matrix of V·W = Sᵀ·Rᵀ is R·S.
+  MatriuTransp v;
+  v.nrows_ = w.nrows_;
+  v.ncols_ = ncols_;
+  v.size_ = HeapCount(int64_t(w.nrows_) * ncols_);
+  v.owner_ = 1;
+  v.data_ = HeapAlloc<double>(v.size_);
+  MultiplyStored(w.data_, data_, w.nrows_, w.ncols_, ncols_, v.data_);
+  return v;
+}
+
+ReaVec3 Matriu::operator*(const ReaVec3& v) const
+{
+  ReaVec3 r;
+  if (nrows_ == 4 && ncols_ == 4 && v.Count() == 3) {
+    r.SetCount(3);
+    for (int32_t i = 1; i <= 3; i++)
+      r[i - 1] = (*this)(i, 1) * v[0] + (*this)(i, 2) * v[1] + (*this)(i, 3) * v[2] + (*this)(i, 4);
+    return r;
+  }
+  if (ncols_ != v.Count() || nrows_ >= 4)
+    FatalMessage("error in ReaVecT  operator *. No correct size (file Matriu.cc A)\n");
+  r.SetCount(nrows_);
+  for (int32_t i = 1; i <= nrows_; i++) {
+    double s = 0.0;
+    for (int32_t k = 1; k <= ncols_; k++)
+      s += (*this)(i, k) * v[k - 1];
+    r[i - 1] = s;
+  }
+  return r;
+}
+
+ReaVecT Matriu::operator*(const ReaVec& v) const
+{
+  if (nrows_ == 4 && ncols_ == 4 && v.Length() == 3) {
+    ReaVecT r(3);
+    for (int32_t i = 1; i <= 3; i++)
+      r[i - 1] = (*this)(i, 1) * v[0] + (*this)(i, 2) * v[1] + (*this)(i, 3) * v[2] + (*this)(i, 4);
+    return r;
+  }
+  if (ncols_ != v.Length())
+    FatalMessage("error in ReaVecT  operator *. No correct size(file Matriu.cc B)\n");
+  ReaVecT r(nrows_);
+  for (int32_t i = 0; i < nrows_; i++) {
+    const double* ai = data_ + int64_t(i) * ncols_;
+    double s = 0.0;
+    for (int32_t k = 0; k < ncols_; k++)
+      s += ai[k] * v[k];
+    r[i] = s;
+  }
+  return r;
+}
+
+// ---- transposition, parts and joins
+
+MatriuTransp Matriu::Transposed() const
+{
+  MatriuTransp v;
+  v.nrows_ = nrows_;
+  v.ncols_ = ncols_;
+  v.size_ = size_;
+  v.owner_ = 0;
+  v.data_ = data_;
+  return v;
+}
+
+Matriu Matriu::TransposeCopy() const
+{
+  return Matriu(Transposed().Evaluate());
+}
+
+MatriuT Matriu::subMatriu(int32_t r1, int32_t r2, int32_t c1, int32_t c2) const
+{
+  if (r1 < 1 || c1 < 1 || r2 > nrows_ || c2 > ncols_ || r1 > r2 || c1 > c2)
+    FatalMessage("subMatriu incorrect size :\n", "\tMatriu size nrows=", nrows_, ", ncols=", ncols_,
+                 "\n", "\tsubMatriu start: row=", r1, ", col=", c1, ", end: row=", r2, ", col=", c2);
+  MatriuT r(r2 - r1 + 1, c2 - c1 + 1);
+  for (int32_t i = r1; i <= r2; i++)
+    std::copy(&(*this)(i, c1), &(*this)(i, c2) + 1, &r(i - r1 + 1, 1));
+  return r;
+}
+
+void Matriu::EnterSubMatriu(int32_t row, int32_t col, const Matriu& b)
+{
+  if (row < 1 || col < 1)
+    FatalMessage("subMatriu incorrect size :\n", "\tMatriu size nrows=", nrows_, ", ncols=", ncols_,
+                 "\n", "\tsubMatriu start: row=", row, ", col=", col, ", end: row=",
+                 int64_t(row) + b.nrows_ - 1, ", col=", int64_t(col) + b.ncols_ - 1);
+  const Matriu source = this == &b ? Matriu(b) : Matriu();
+  const Matriu& src = this == &b ? source : b;
+  int64_t r = std::max<int64_t>(nrows_, int64_t(row) + src.nrows_ - 1);
+  int64_t c = std::max<int64_t>(ncols_, int64_t(col) + src.ncols_ - 1);
+  if (r != nrows_ || c != ncols_) {
+    if (r > INT32_MAX || c > INT32_MAX)
+      FatalMessage("Not space available on heap");
+    Matriu grown;
+    grown.Allocate(static_cast<int32_t>(r), static_cast<int32_t>(c));
+    std::fill(grown.data_, grown.data_ + grown.size_, 0.0);
+    for (int32_t i = 1; i <= nrows_; i++)
+      std::copy(&(*this)(i, 1), &(*this)(i, 1) + ncols_, &grown(i, 1));
+    *this = std::move(grown);
+  }
+  for (int32_t i = 1; i <= src.nrows_; i++)
+    std::copy(&src(i, 1), &src(i, 1) + src.ncols_, &(*this)(row + i - 1, col));
+}
+
+ReaVec3 Matriu::Column(int32_t j) const
+{
+  if (nrows_ > ReaVec3::Capacity || j < 1 || j > ncols_)
+    FatalMessage("Can't give column ", j, " of a Matriu of size ", nrows_, ",", ncols_, " as a ReaVec3");
+  ReaVec3 v;
+  v.SetCount(nrows_);
+  for (int32_t i = 1; i <= nrows_; i++)
+    v[i - 1] = (*this)(i, j);
+  return v;
+}
+
+MatriuT Matriu::ConcatHorizontal(const Matriu& a, const Matriu& b)
+{
+  if (b.size_ == 0)
+    FatalMessage("Can't concatenate a zero size Matriu");
+  if (a.nrows_ != 0 && a.nrows_ != b.nrows_)
+    DimensionError("Horizontal concatenation with diferent number of rows\n", {a.nrows_, a.ncols_},
+                   {b.nrows_, b.ncols_});
+  // An operand without rows adds no elements, only its columns.
+  MatriuT r(b.nrows_, HeapCount(int64_t(a.ncols_) + b.ncols_));
+  std::fill(r.data_, r.data_ + r.size_, 0.0);
+  for (int32_t i = 1; i <= b.nrows_; i++) {
+    if (a.nrows_ != 0)
+      std::copy(&a(i, 1), &a(i, 1) + a.ncols_, &r(i, 1));
+    std::copy(&b(i, 1), &b(i, 1) + b.ncols_, &r(i, a.ncols_ + 1));
+  }
+  return r;
+}
+
+MatriuT Matriu::ConcatVertical(const Matriu& a, const Matriu& b)
+{
+  if (b.size_ == 0)
+    FatalMessage("Can't concatenate a zero size Matriu");
+  if (a.ncols_ != 0 && a.ncols_ != b.ncols_)
+    DimensionError("Vertical concatenation with diferent number of columns\n", {a.nrows_, a.ncols_},
+                   {b.nrows_, b.ncols_});
+  // An operand without columns adds no elements, only its rows.
+  MatriuT r(HeapCount(int64_t(a.nrows_) + b.nrows_), b.ncols_);
+  std::fill(r.data_, r.data_ + r.size_, 0.0);
+  std::copy(a.data_, a.data_ + a.size_, r.data_);
+  std::copy(b.data_, b.data_ + b.size_, &r(a.nrows_ + 1, 1));
+  return r;
+}
+
+// ---- comparisons and reductions
+
+int Matriu::operator==(const Matriu& b) const
+{
+  return IsEqual(*this, b, 0.0);
+}
+
+int Matriu::IsEqual(const Matriu& a, const Matriu& b, double t)
+{
+  if (a.nrows_ != b.nrows_ || a.ncols_ != b.ncols_)
+    return 0;
+  for (int32_t k = 0; k < a.size_; k++)
+    if (!(a.data_[k] == b.data_[k] || std::fabs(a.data_[k] - b.data_[k]) <= t))
+      return 0;
+  return 1;
+}
+
+int Matriu::IsZero() const
+{
+  return size_ != 0 && std::all_of(data_, data_ + size_, [](double x) { return x == 0.0; });
+}
+
+double Matriu::trace() const
+{
+  CheckNotEmpty("Can't compute the trace of a zero size Matriu");
+  if (nrows_ != ncols_)
+    FatalMessage("Can't compute the trace of a non square Matriu");
+  double s = 0.0;
+  for (int32_t i = 1; i <= nrows_; i++)
+    s += (*this)(i, i);
+  return s;
+}
+
+double Matriu::rowNorm() const
+{
+  CheckNotEmpty("Can't compute the rowNorm of a zero size Matriu");
+  double best = 0.0;
+  for (int32_t i = 1; i <= nrows_; i++) {
+    double s = 0.0;
+    for (int32_t j = 1; j <= ncols_; j++)
+      s += (*this)(i, j);
+    best = std::max(best, s);
+  }
+  return best;
+}
+
+double Matriu::colNorm() const
+{
+  CheckNotEmpty("Can't compute the colNorm of a zero size Matriu");
+  double best = 0.0;
+  for (int32_t j = 1; j <= ncols_; j++) {
+    double s = 0.0;
+    for (int32_t i = 1; i <= nrows_; i++)
+      s += (*this)(i, j);
+    best = std::max(best, s);
+  }
+  return best;
+}
+
+double Matriu::sumSquare() const
+{
+  CheckNotEmpty("Can't compute the sumSquare of a zero size Matriu");
+  double s = 0.0;
+  for (int32_t k = 0; k < size_; k++)
+    s += data_[k] * data_[k];
+  return s;
+}
+
+double Matriu::sumAbsVal() const
+{
+  CheckNotEmpty("Can't compute the sumAbsVal of a zero size Matriu");
+  double s = 0.0;
+  for (int32_t k = 0; k < size_; k++)
+    s += std::fabs(data_[k]);
+  return s;
+}
+
+double Matriu::maxAbsVal() const
+{
+  CheckNotEmpty("Can't compute the maxAbsVal of a zero size Matriu");
+  double best = 0.0;
+  for (int32_t k = 0; k < size_; k++)
+    best = std::max(best, std::fabs(data_[k]));
+  return best;
+}
+
+// ---- output and files
+
+std::ostream& Matriu::Print(std::ostream& os) const
+{
+  if (size_ == 0)
+    return os << "\n\t(Zero size Matriu)\n";
+  os << "\n   ";
+  for (int32_t j = 1; j <= ncols_; j++)
+    StreamPrintf(os, "%10i ", j);
+  for (int32_t i = 1; i <= nrows_; i++) {
+    os << "\n";
+    os.flush();
+    StreamPrintf(os, "%2i ", i);
+    for (int32_t j = 1; j <= ncols_; j++)
+      StreamPrintf(os, "%10g ", (*this)(i, j));
+  }
+  os << "\n";
+  return os.flush();
+}
+
+int32_t Matriu::WriteBinary(std::FILE* f) const
+{
+  if (size_ < 1)
+    FatalMessage("error: can't write 0x0 matrix\n");
+  return static_cast<int32_t>(std::fwrite(data_, sizeof(double), size_, f));
+}
+
+void Matriu::ReadBinary(std::FILE*)
+{
+  FatalMessage("error: Function 'ReadBinary' should not be used\n");
+}
+
+void Matriu::WriteAscii(std::FILE* f) const
+{
+  if (size_ < 1)
+    FatalMessage("error: can't ascii write 0x0 matrix\n");
+  for (int32_t i = 1; i <= nrows_; i++) {
+    for (int32_t j = 1; j <= ncols_; j++)
+      std::fprintf(f, "%lf  ", (*this)(i, j));
+    std::fputs("\n", f);
+  }
+}
+
+void Matriu::ReadAscii(std::FILE* f)
+{
+  if (size_ < 1)
+    FatalMessage("error: can't ascii read 0x0 matrix\n");
+  for (int32_t k = 0; k < size_; k++)
+    if (std::fscanf(f, "%lf", &data_[k]) != 1)
+      break;
+}
+
+// ---- conversions to vectors
+
+namespace {
+
+int32_t ColumnLength(int32_t ncols, int32_t nrows)
+{
+  if (ncols != 1)
+    FatalMessage("error: Assigning Vector=Matrix where M(num cols)=", ncols, "\n");
+  return nrows;
+}
+
+int32_t SmallColumnLength(int32_t nrows)
+{
+  if (nrows > ReaVec3::Capacity)
+    FatalMessage("error: Assigning ReaVec3=Matrix where M(num rows)=", nrows, "\n");
+  return nrows;
+}
+
+}  // namespace
+
+ReaVec::ReaVec(const Matriu& m)
+{
+  *this = m;
+}
+
+ReaVec::ReaVec(MatriuT&& m)
+{
+  *this = std::move(m);
+}
+
+ReaVec& ReaVec::operator=(const Matriu& m)
+{
+  Reallocate(ColumnLength(m.ncols_, m.nrows_));
+  std::copy(m.data_, m.data_ + length_, data_);
+  return *this;
+}
+
+ReaVec& ReaVec::operator=(MatriuT&& m)
+{
+  length_ = ColumnLength(m.ncols_, m.nrows_);
+  delete[] data_;
+  data_ = m.data_;
+  m.data_ = nullptr;
+  m.nrows_ = m.ncols_ = m.size_ = 0;
+  return *this;
+}
+
+ReaVecT& ReaVecT::operator=(const Matriu& m)
+{
+  ReaVec::operator=(m);
+  return *this;
+}
+
+ReaVecT& ReaVecT::operator=(MatriuT&& m)
+{
+  ReaVec::operator=(std::move(m));
+  return *this;
+}
+
+ReaVec3::ReaVec3(const Matriu& m)
+{
+  *this = m;
+}
+
+ReaVec3& ReaVec3::operator=(const Matriu& m)
+{
+  count_ = SmallColumnLength(m.nrows_);
+  std::copy(m.data_, m.data_ + count_, v_);
+  return *this;
+}
+
+// ---- transposed views
+
+MatriuTransp::MatriuTransp(MatriuTransp&& other) noexcept
+    : nrows_(other.nrows_), ncols_(other.ncols_), size_(other.size_), owner_(other.owner_), data_(other.data_)
+{
+  other.nrows_ = other.ncols_ = other.size_ = other.owner_ = 0;
+  other.data_ = nullptr;
+}
+
+MatriuTransp& MatriuTransp::operator=(MatriuTransp&& other) noexcept
+{
+  if (this != &other) {
+    if (owner_)
+      delete[] data_;
+    nrows_ = other.nrows_, ncols_ = other.ncols_, size_ = other.size_, owner_ = other.owner_;
+    data_ = other.data_;
+    other.nrows_ = other.ncols_ = other.size_ = other.owner_ = 0;
+    other.data_ = nullptr;
+  }
+  return *this;
+}
+
+MatriuTransp::~MatriuTransp()
+{
+  if (owner_)
+    delete[] data_;
+  data_ = nullptr;
+}
+
+MatriuT MatriuTransp::Evaluate() const
+{
+  MatriuT r(ncols_, nrows_);
+  for (int32_t i = 0; i < nrows_; i++)
+    for (int32_t j = 0; j < ncols_; j++)
+      r.data_[int64_t(j) * nrows_ + i] = data_[int64_t(i) * ncols_ + j];
+  return r;
+}
+
+MatriuT MatriuTransp::Transpose()
+{
+  MatriuT r;
+  if (owner_) {
+    r.nrows_ = nrows_, r.ncols_ = ncols_, r.size_ = size_, r.data_ = data_;
+    owner_ = 0;
+    return r;
+  }
+  r.Allocate(nrows_, ncols_);
+  std::copy(data_, data_ + size_, r.data_);
+  return r;
+}
+
+MatriuTransp MatriuTransp::OwnedCopy() const
+{
+  MatriuTransp v;
+  v.nrows_ = nrows_, v.ncols_ = ncols_, v.size_ = size_, v.owner_ = 1;
+  v.data_ = HeapAlloc<double>(size_);
+  std::copy(data_, data_ + size_, v.data_);
+  return v;
+}
+
+template <typename Op>
+MatriuTransp MatriuTransp::ApplyInPlace(Op op) &&
+{
+  MatriuTransp r = owner_ ? std::move(*this) : OwnedCopy();
+  for (int32_t k = 0; k < r.size_; k++)
+    r.data_[k] = op(k, r.data_[k]);
+  return r;
+}
+
+MatriuTransp MatriuTransp::operator+(const MatriuTransp& w) &&
+{
+  CheckSameShape(AddTest, {Rows(), Cols()}, size_, {w.Rows(), w.Cols()}, w.size_);
+  MatriuTransp r = owner_ ? std::move(*this) : OwnedCopy();
+  for (int32_t k = 0; k < r.size_; k++)
+    r.data_[k] += w.data_[k];
+  return r;
+}
+
+MatriuTransp MatriuTransp::operator-(const MatriuTransp& w) &&
+{
+  CheckSameShape(SubtractTest, {Rows(), Cols()}, size_, {w.Rows(), w.Cols()}, w.size_);
+  MatriuTransp r = owner_ ? std::move(*this) : OwnedCopy();
+  for (int32_t k = 0; k < r.size_; k++)
+    r.data_[k] -= w.data_[k];
+  return r;
+}
+
+MatriuTransp MatriuTransp::operator+(const MatriuTransp& w) const& { return OwnedCopy() + w; }
+MatriuTransp MatriuTransp::operator-(const MatriuTransp& w) const& { return OwnedCopy() - w; }
+MatriuTransp MatriuTransp::operator+(double s) const& { return OwnedCopy() + s; }
+MatriuTransp MatriuTransp::operator-(double s) const& { return OwnedCopy() - s; }
+MatriuTransp MatriuTransp::operator*(double s) const& { return OwnedCopy() * s; }
+MatriuTransp MatriuTransp::operator/(double s) const& { return OwnedCopy() / s; }
+
+MatriuTransp MatriuTransp::operator+(double s) &&
+{
+  FatalIfEmpty(size_, "Can't add ", s, " to a zero size Matriu");
+  return std::move(*this).ApplyInPlace([s](int32_t, double x) { return x + s; });
+}
+
+MatriuTransp MatriuTransp::operator-(double s) &&
+{
+  FatalIfEmpty(size_, "Can't substract ", s, " to a zero size Matriu");
+  return std::move(*this).ApplyInPlace([s](int32_t, double x) { return x - s; });
+}
+
+MatriuTransp MatriuTransp::operator*(double s) &&
+{
+  FatalIfEmpty(size_, "Can't multiply by ", s, " a zero size Matriu");
+  return std::move(*this).ApplyInPlace([s](int32_t, double x) { return x * s; });
+}
+
+MatriuTransp MatriuTransp::operator/(double s) &&
+{
+  CheckDivisor(s, size_);
+  return std::move(*this).ApplyInPlace([s](int32_t, double x) { return x / s; });
+}
+
+MatriuTransp& MatriuTransp::operator-()
+{
+  FatalIfEmpty(size_, "Can't change sign a zero size Matriu");
+  if (!owner_)
+    *this = OwnedCopy();
+  for (int32_t k = 0; k < size_; k++)
+    data_[k] = -data_[k];
+  return *this;
+}
+
+MatriuT MatriuTransp::operator-(const Matriu& a) const
+{
+  CheckSameShape(SubtractTest, {Rows(), Cols()}, size_, {a.nrows_, a.ncols_}, a.size_);
+  MatriuT r(a.nrows_, a.ncols_);
+  for (int32_t i = 1; i <= a.nrows_; i++)
+    for (int32_t j = 1; j <= a.ncols_; j++)
+      r(i, j) = (*this)(i, j) - a(i, j);
+  return r;
+}
+
+MatriuT MatriuTransp::operator-(MatriuT&& t) const
+{
+  CheckSameShape(SubtractTest, {Rows(), Cols()}, size_, {t.nrows_, t.ncols_}, t.size_);
+  for (int32_t i = 1; i <= t.nrows_; i++)
+    for (int32_t j = 1; j <= t.ncols_; j++)
+      t(i, j) = (*this)(i, j) - t(i, j);
+  return std::move(t);
+}
+
+}  // namespace strakon

@@ -1,0 +1,451 @@
+#include "strakon/base/reavec.h"
+
+#include <cmath>
+#include <algorithm>
+#include <functional>
+
+#include "strakon/base/heap.h"
+#include "strakon/base/messages.h"
+#include "strakon/base/reavec3.h"
+
+namespace strakon {
+
+ReaVec::ReaVec(int32_t n)
+{
+  if (n < 0)
+    FatalMessage("Can't create a vector of size ", n);
+  data_ = HeapAlloc<double>(n);
+  length_ = n;
+}
+
+ReaVec::ReaVec(const ReaVec& other) : length_(other.length_)
+{
+  data_ = HeapAlloc<double>(length_);
+  std::copy(other.data_, other.data_ + length_, data_);
+}
+
+ReaVec::ReaVec(ReaVec&& other) noexcept
+{
+  Adopt(other);
+}
+
+ReaVec::ReaVec(ReaVecT&& other) noexcept
+{
+  Adopt(other);
+}
+
+ReaVec::ReaVec(const ReaVec3& v)
+{
+  *this = v;
+}
+
+ReaVec::~ReaVec()
+{
+  delete[] data_;
+  data_ = nullptr;
+}
+
+void ReaVec::Adopt(ReaVec& other) noexcept
+{
+  length_ = other.length_;
+  data_ = other.data_;
+  other.length_ = 0;
+  other.data_ = nullptr;
+}
+
+void ReaVec::Reallocate(int32_t n)
+{
+  if (n == length_ && data_)
+    return;
+  double* fresh = HeapAlloc<double>(n);
+  delete[] data_;
+  data_ = fresh;
+  length_ = n;
+}
+
+ReaVec& ReaVec::operator=(const ReaVec& other)
+{
+  if (this == &other)
+    return *this;
+  Reallocate(other.length_);
+  std::copy(other.data_, other.data_ + length_, data_);
+  return *this;
+}
+
+ReaVec& ReaVec::operator=(ReaVec&& other) noexcept
+{
+  if (this != &other) {
+    delete[] data_;
+    Adopt(other);
+  }
+  return *this;
+}
+
+ReaVec& ReaVec::operator=(ReaVecT&& other) noexcept
+{
+  return *this = static_cast<ReaVec&&>(other);
+}
+
+ReaVec& ReaVec::operator=(double x)
+{
+  if (length_ == 0)
+    FatalMessage("Can't fill with ", x, " a zero length vector.");
+  std::fill(data_, data_ + length_, x);
+  return *this;
+}
+
+ReaVec& ReaVec::operator=(const ReaVec3& v)
+{
+  Reallocate(v.Count());
+  for (int32_t i = 0; i < length_; i++)
+    data_[i] = v[i];
+  return *this;
+}
+
+void ReaVec::Resize(int32_t n, double fill)
+{
+  if (n < 0)
+    FatalMessage("Not space available on heap");
+  if (n == 0) {
+    delete[] data_;
+    data_ = nullptr;
+  } else if (!data_ || n != length_) {
+    double* fresh = HeapAlloc<double>(n);
+    if (data_)
+      std::copy(data_, data_ + std::min(n, length_), fresh);
+    delete[] data_;
+    data_ = fresh;
+  }
+  for (int32_t i = length_; i < n; i++)
+    data_[i] = fill;
+  length_ = n;
+}
+
+void ReaVec::CheckLength(const ReaVec& b) const
+{
+  if (length_ != b.length_)
+    FatalMessage("Different lenght vectors ", length_, " != ", b.length_);
+}
+
+template <typename Op>
+ReaVecT ReaVec::Combine(const ReaVec& b, Op op) const
+{
+  CheckLength(b);
+  ReaVecT r(length_);
+  for (int32_t i = 0; i < length_; i++)
+    r.data_[i] = op(data_[i], b.data_[i]);
+  return r;
+}
+
+template <typename Op>
+ReaVecT ReaVec::Apply(Op op) const
+{
+  ReaVecT r(length_);
+  for (int32_t i = 0; i < length_; i++)
+    r.data_[i] = op(data_[i]);
+  return r;
+}
+
+template <typename Op>
+ReaVec& ReaVec::Update(const ReaVec& b, Op op)
+{
+  CheckLength(b);
+  for (int32_t i = 0; i < length_; i++)
+    data_[i] = op(data_[i], b.data_[i]);
+  return *this;
+}
+
+ReaVecT ReaVec::operator+(const ReaVec& b) const { return Combine(b, std::plus<>()); }
+ReaVecT ReaVec::operator-(const ReaVec& b) const { return Combine(b, std::minus<>()); }
+ReaVecT ReaVec::operator*(const ReaVec& b) const { return Combine(b, std::multiplies<>()); }
+ReaVecT ReaVec::operator/(const ReaVec& b) const { return Combine(b, std::divides<>()); }
+ReaVecT ReaVec::operator+(double s) const { return Apply([s](double x) { return x + s; }); }
+ReaVecT ReaVec::operator-(double s) const { return Apply([s](double x) { return x - s; }); }
+ReaVecT ReaVec::operator*(double s) const { return Apply([s](double x) { return x * s; }); }
+ReaVecT ReaVec::operator/(double s) const { return Apply([s](double x) { return x / s; }); }
+ReaVecT ReaVec::Negate() const { return Apply([](double x) { return -x; }); }
+ReaVecT operator*(double s, const ReaVec& a) { return a * s; }
+
+ReaVec& ReaVec::operator+=(const ReaVec& b) { return Update(b, std::plus<>()); }
+ReaVec& ReaVec::operator-=(const ReaVec& b) { return Update(b, std::minus<>()); }
+ReaVec& ReaVec::operator*=(const ReaVec& b) { return Update(b, std::multiplies<>()); }
+ReaVec& ReaVec::operator/=(const ReaVec& b) { return Update(b, std::divides<>()); }
+
+ReaVec& ReaVec::operator+=(double s)
+{
+  for (int32_t i = 0; i < length_; i++)
+    data_[i] += s;
+  return *this;
+}
+
+ReaVec& ReaVec::operator-=(double s)
+{
+  for (int32_t i = 0; i < length_; i++)
+    data_[i] -= s;
+  return *this;
+}
+
+ReaVec& ReaVec::operator*=(double s)
+{
+  for (int32_t i = 0; i < length_; i++)
+    data_[i] *= s;
+  return *this;
+}
+
+ReaVec& ReaVec::operator/=(double s)
+{
+  if (s == 0.0)
+    FatalMessage("Division by zero.");
+  for (int32_t i = 0; i < length_; i++)
+    data_[i] /= s;
+  return *this;
+}
+
+int32_t ReaVec::MaxPosition() const
+{
+  if (length_ == 0)
+    return 0;
+  int32_t best = 0;
+  for (int32_t i = 1; i < length_; i++)
+    if (data_[i] > data_[best])
+      best = i;
+  return best + 1;
+}
+
+int32_t ReaVec::MinPosition() const
+{
+  if (length_ == 0)
+    return 0;
+  int32_t best = 0;
+  for (int32_t i = 1; i < length_; i++)
+    if (data_[i] < data_[best])
+      best = i;
+  return best + 1;
+}
+
+double ReaVec::Max() const { return length_ ? data_[MaxPosition() - 1] : 0.0; }
+double ReaVec::Min() const { return length_ ? data_[MinPosition() - 1] : 0.0; }
+
+double ReaVec::Sum() const
+{
+  double s = 0.0;
+  for (int32_t i = 0; i < length_; i++)
+    s += data_[i];
+  return s;
+}
+
+double ReaVec::SquaredNorm() const
+{
+  double s = 0.0;
+  for (int32_t i = 0; i < length_; i++)
+    s += data_[i] * data_[i];
+  return s;
+}
+
+double ReaVec::Norm() const { return std::sqrt(SquaredNorm()); }
+
+double ReaVec::Dot(const ReaVec& a, const ReaVec& b)
+{
+  a.CheckLength(b);
+  double s = 0.0;
+  for (int32_t i = 0; i < a.length_; i++)
+    s += a.data_[i] * b.data_[i];
+  return s;
+}
+
+int ReaVec::operator==(const ReaVec& b) const
+{
+  return length_ == b.length_ && std::equal(data_, data_ + length_, b.data_);
+}
+
+int ReaVec::AllEqual(double x) const
+{
+  return std::all_of(data_, data_ + length_, [x](double e) { return e == x; });
+}
+
+int32_t ReaVec::Find(double x) const
+{
+  for (int32_t i = 0; i < length_; i++)
+    if (data_[i] == x)
+      return i + 1;
+  return 0;
+}
+
+namespace {
+
+// First and last 0-based element of a range given by a 1-based start (or a
+// negative start counting from the end) and a count (0: up to the end).
+struct Range {
+  int64_t first;
+  int64_t last;
+};
+
+Range SelectRange(int32_t length, int32_t start, int32_t count)
+{
+  int64_t first = start >= 1 ? int64_t(start) - 1 : int64_t(length) + start;
+  if (start == 0)
+    first = -1;
+  int64_t c = count == 0 ? int64_t(length) - first : count;
+  int64_t last = first + c - 1;
+  if (first < 0 || first > last || last >= length)
+    FatalMessage("Index ", last, " out of range.");
+  return {first, last};
+}
+
+}  // namespace
+
+void ReaVec::FillRange(double x, int32_t start, int32_t count)
+{
+  Range r = SelectRange(length_, start, count);
+  std::fill(data_ + r.first, data_ + r.last + 1, x);
+}
+
+ReaVecT ReaVec::SubVector(int32_t start, int32_t count) const
+{
+  Range r = SelectRange(length_, start, count);
+  ReaVecT v(static_cast<int32_t>(r.last - r.first + 1));
+  std::copy(data_ + r.first, data_ + r.last + 1, v.data_);
+  return v;
+}
+
+ReaVecT ReaVec::Concatenate(const ReaVec& a, const ReaVec& b)
+{
+  ReaVecT r(HeapCount(int64_t(a.length_) + b.length_));
+  std::copy(b.data_, b.data_ + b.length_, std::copy(a.data_, a.data_ + a.length_, r.data_));
+  return r;
+}
+
+void ReaVec::Reverse()
+{
+  std::reverse(data_, data_ + length_);
+}
+
+ReaVecT ReaVec::Reversed() const
+{
+  ReaVecT r(length_);
+  std::reverse_copy(data_, data_ + length_, r.data_);
+  return r;
+}
+
+void ReaVec::ForEach(Procedure p) const
+{
+  for (int32_t i = 0; i < length_; i++)
+    p(data_[i]);
+}
+
+double ReaVec::Fold(Function2 f, double r) const
+{
+  for (int32_t i = 0; i < length_; i++)
+    r = f(r, data_[i]);
+  return r;
+}
+
+ReaVecT ReaVec::Map(Function f) const
+{
+  return Apply(f);
+}
+
+ReaVecT ReaVec::Zip(Function2 f, const ReaVec& a, const ReaVec& b)
+{
+  ReaVecT r(std::min(a.length_, b.length_));
+  for (int32_t i = 0; i < r.length_; i++)
+    r.data_[i] = f(a.data_[i], b.data_[i]);
+  return r;
+}
+
+ReaVecT ReaVec::Merge(const ReaVec& a, const ReaVec& b, Comparison c)
+{
+  ReaVecT r(HeapCount(int64_t(a.length_) + b.length_));
+  int32_t i = 0, j = 0, k = 0;
+  while (i < a.length_ && j < b.length_)
+    r.data_[k++] = c(a.data_[i], b.data_[j]) <= 0 ? a.data_[i++] : b.data_[j++];
+  while (i < a.length_)
+    r.data_[k++] = a.data_[i++];
+  while (j < b.length_)
+    r.data_[k++] = b.data_[j++];
+  return r;
+}
+
+std::ostream& ReaVec::Print(std::ostream& os) const
+{
+  return PrintReals(os, data_, length_);
+}
+
+std::istream& ReaVec::Read(std::istream& is)
+{
+  if (length_ == 0)
+    FatalMessage("\t(Zero size vector)\n");
+  for (int32_t i = 0; i < length_; i++)
+    is >> data_[i];
+  return is;
+}
+
+ReaVecT VectorProd(const ReaVec& a, const ReaVec& b)
+{
+  auto valid = [](const ReaVec& v) { return v.Length() == 2 || v.Length() == 3; };
+  if (!valid(a) || !valid(b))
+    FatalMessage("VectorProd can only be made in 2D or 3D\n");
+  double a3 = a.Length() == 3 ? a[2] : 0.0;
+  double b3 = b.Length() == 3 ? b[2] : 0.0;
+  ReaVecT r(3);
+  r[0] = a[1] * b3 - a3 * b[1];
+  r[1] = a3 * b[0] - a[0] * b3;
+  r[2] = a[0] * b[1] - a[1] * b[0];
+  return r;
+}
+
+ReaVecT& ReaVecT::operator=(const ReaVec& other)
+{
+  ReaVec::operator=(other);
+  return *this;
+}
+
+ReaVecT& ReaVecT::operator=(const ReaVecT& other)
+{
+  ReaVec::operator=(other);
+  return *this;
+}
+
+ReaVecT& ReaVecT::operator=(ReaVecT&& other) noexcept
+{
+  ReaVec::operator=(static_cast<ReaVec&&>(other));
+  return *this;
+}
+
+ReaVecT& ReaVecT::operator=(double x)
+{
+  ReaVec::operator=(x);
+  return *this;
+}
+
+ReaVecT& ReaVecT::operator+=(const ReaVec& b) &
+{
+  ReaVec::operator+=(b);
+  return *this;
+}
+
+ReaVecT& ReaVecT::operator-=(const ReaVec& b) &
+{
+  ReaVec::operator-=(b);
+  return *this;
+}
+
+ReaVecT ReaVecT::operator+=(const ReaVec& b) &&
+{
+  ReaVec::operator+=(b);
+  return std::move(*this);
+}
+
+ReaVecT ReaVecT::operator-=(const ReaVec& b) &&
+{
+  ReaVec::operator-=(b);
+  return std::move(*this);
+}
+
+ReaVecT ReaVecT::operator-() &&
+{
+  ReaVec::operator*=(-1.0);
+  return std::move(*this);
+}
+
+}  // namespace strakon

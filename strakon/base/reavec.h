@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <utility>
+
+namespace strakon {
+
+class ReaVecT;
+class ReaVec3;
+class Matriu;
+class MatriuT;
+
+// Heap vector of doubles, elements addressed from 0. Operators return a
+// ReaVecT whose buffer the receiving vector adopts without copying.
+class ReaVec {
+public:
+  using Procedure = void (*)(double);
+  using Function = double (*)(double);
+  using Function2 = double (*)(double, double);
+  using Comparison = int (*)(double, double);
+
+  ReaVec() = default;
+  explicit ReaVec(int32_t n);
+  ReaVec(const ReaVec& other);
+  ReaVec(ReaVec&& other) noexcept;
+  ReaVec(ReaVecT&& other) noexcept;
+  explicit ReaVec(const ReaVec3& v);
+  explicit ReaVec(const Matriu& m);
+  explicit ReaVec(MatriuT&& m);
+  ~ReaVec();
+
+  ReaVec& operator=(const ReaVec& other);
+  ReaVec& operator=(ReaVec&& other) noexcept;
+  ReaVec& operator=(ReaVecT&& other) noexcept;
+  ReaVec& operator=(double x);
+  ReaVec& operator=(const ReaVec3& v);
+  ReaVec& operator=(const Matriu& m);
+  ReaVec& operator=(MatriuT&& m);
+
+  double& operator[](int32_t i) { return data_[i]; }
+  const double& operator[](int32_t i) const { return data_[i]; }
+  int32_t Length() const { return length_; }
+  double* Data() { return data_; }
+  const double* Data() const { return data_; }
+
+  void Resize(int32_t n, double fill);
+
+  ReaVecT operator+(const ReaVec& b) const;
+  ReaVecT operator-(const ReaVec& b) const;
+  ReaVecT operator*(const ReaVec& b) const;
+  ReaVecT operator/(const ReaVec& b) const;
+  ReaVecT operator+(double s) const;
+  ReaVecT operator-(double s) const;
+  ReaVecT operator*(double s) const;
+  ReaVecT operator/(double s) const;
+  ReaVecT Negate() const;
+
+  ReaVec& operator+=(const ReaVec& b);
+  ReaVec& operator-=(const ReaVec& b);
+  ReaVec& operator*=(const ReaVec& b);
+  ReaVec& operator/=(const ReaVec& b);
+  ReaVec& operator+=(double s);
+  ReaVec& operator-=(double s);
+  ReaVec& operator*=(double s);
+  ReaVec& operator/=(double s);
+
+  double Max() const;
+  double Min() const;
+  int32_t MaxPosition() const;
+  int32_t MinPosition() const;
+  double Sum() const;
+  double SquaredNorm() const;
+  double Norm() const;
+  static double Dot(const ReaVec& a, const ReaVec& b);
+  int operator==(const ReaVec& b) const;
+  int AllEqual(double x) const;
+  int32_t Find(double x) const;
+
+  void FillRange(double x, int32_t start, int32_t count);
+  ReaVecT SubVector(int32_t start, int32_t count) const;
+  static ReaVecT Concatenate(const ReaVec& a, const ReaVec& b);
+  void Reverse();
+  ReaVecT Reversed() const;
+
+  void ForEach(Procedure p) const;
+  double Fold(Function2 f, double r) const;
+  ReaVecT Map(Function f) const;
+  static ReaVecT Zip(Function2 f, const ReaVec& a, const ReaVec& b);
+  static ReaVecT Merge(const ReaVec& a, const ReaVec& b, Comparison c);
+
+  std::ostream& Print(std::ostream& os) const;
+  std::istream& Read(std::istream& is);
+
+protected:
+  void CheckLength(const ReaVec& b) const;
+  void Adopt(ReaVec& other) noexcept;
+  void Reallocate(int32_t n);
+  template <typename Op>
+  ReaVecT Combine(const ReaVec& b, Op op) const;
+  template <typename Op>
+  ReaVecT Apply(Op op) const;
+  template <typename Op>
+  ReaVec& Update(const ReaVec& b, Op op);
+
+  int32_t length_ = 0;
+  double* data_ = nullptr;
+};
+
+// Temporary result of the vector operations.
+class ReaVecT : public ReaVec {
+public:
+  explicit ReaVecT(int32_t n) : ReaVec(n) {}
+  ReaVecT(const ReaVecT& other) : ReaVec(other) {}
+  ReaVecT(ReaVecT&& other) noexcept : ReaVec(std::move(static_cast<ReaVec&>(other))) {}
+
+  ReaVecT& operator=(const ReaVec& other);
+  ReaVecT& operator=(const ReaVecT& other);
+  ReaVecT& operator=(ReaVecT&& other) noexcept;
+  ReaVecT& operator=(double x);
+  ReaVecT& operator=(const Matriu& m);
+  ReaVecT& operator=(MatriuT&& m);
+
+  using ReaVec::operator+=;
+  using ReaVec::operator-=;
+  using ReaVec::operator-;
+  ReaVecT& operator+=(const ReaVec& b) &;
+  ReaVecT& operator-=(const ReaVec& b) &;
+  // On a temporary the chain keeps working in the first result's buffer.
+  ReaVecT operator+=(const ReaVec& b) &&;
+  ReaVecT operator-=(const ReaVec& b) &&;
+  // Negates the temporary's own elements; no allocation.
+  ReaVecT operator-() &&;
+};
+
+ReaVecT operator*(double s, const ReaVec& a);
+// Cross product of two vectors of length 2 or 3 (a missing z counts as 0).
+ReaVecT VectorProd(const ReaVec& a, const ReaVec& b);
+
+inline std::ostream& operator<<(std::ostream& os, const ReaVec& v) { return v.Print(os); }
+inline std::istream& operator>>(std::istream& is, ReaVec& v) { return v.Read(is); }
+
+}  // namespace strakon

@@ -1,0 +1,281 @@
+#include "strakon/base/reavec3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iomanip>
+
+#include "strakon/base/messages.h"
+
+namespace strakon {
+
+namespace {
+
+int32_t CheckedCount(int64_t n)
+{
+  if (n < 0 || n > ReaVec3::Capacity)
+    FatalMessage("ReaVec3 can't hold ", n, " components");
+  return static_cast<int32_t>(n);
+}
+
+}  // namespace
+
+void ReaVec3::SetCount(int32_t n)
+{
+  count_ = CheckedCount(n);
+}
+
+ReaVec3& ReaVec3::operator=(double x)
+{
+  std::fill(v_, v_ + count_, x);
+  return *this;
+}
+
+void ReaVec3::Resize(int32_t n, double fill)
+{
+  CheckedCount(n);
+  for (int32_t i = count_; i < n; i++)
+    v_[i] = fill;
+  count_ = n;
+}
+
+template <typename Op>
+ReaVec3 ReaVec3::Combine(const ReaVec3& b, Op op) const
+{
+  ReaVec3 r;
+  r.count_ = count_;
+  for (int32_t i = 0; i < count_; i++)
+    r.v_[i] = op(v_[i], b.v_[i]);
+  return r;
+}
+
+template <typename Op>
+ReaVec3 ReaVec3::Apply(Op op) const
+{
+  ReaVec3 r;
+  r.count_ = count_;
+  for (int32_t i = 0; i < count_; i++)
+    r.v_[i] = op(v_[i]);
+  return r;
+}
+
+template <typename Op>
+ReaVec3& ReaVec3::Update(Op op)
+{
+  for (int32_t i = 0; i < count_; i++)
+    v_[i] = op(i, v_[i]);
+  return *this;
+}
+
+ReaVec3 ReaVec3::operator+(const ReaVec3& b) const { return Combine(b, std::plus<>()); }
+ReaVec3 ReaVec3::operator-(const ReaVec3& b) const { return Combine(b, std::minus<>()); }
+ReaVec3 ReaVec3::operator*(const ReaVec3& b) const { return Combine(b, std::multiplies<>()); }
+ReaVec3 ReaVec3::operator/(const ReaVec3& b) const { return Combine(b, std::divides<>()); }
+ReaVec3 ReaVec3::operator+(double s) const { return Apply([s](double x) { return x + s; }); }
+ReaVec3 ReaVec3::operator-(double s) const { return Apply([s](double x) { return x - s; }); }
+ReaVec3 ReaVec3::operator*(double s) const { return Apply([s](double x) { return x * s; }); }
+ReaVec3 ReaVec3::operator/(double s) const { return Apply([s](double x) { return x / s; }); }
+ReaVec3 ReaVec3::operator-() const { return Apply([](double x) { return -x; }); }
+
+ReaVec3& ReaVec3::operator+=(const ReaVec3& b) { return Update([&b](int i, double x) { return x + b.v_[i]; }); }
+ReaVec3& ReaVec3::operator-=(const ReaVec3& b) { return Update([&b](int i, double x) { return x - b.v_[i]; }); }
+ReaVec3& ReaVec3::operator*=(const ReaVec3& b) { return Update([&b](int i, double x) { return x * b.v_[i]; }); }
+ReaVec3& ReaVec3::operator/=(const ReaVec3& b) { return Update([&b](int i, double x) { return x / b.v_[i]; }); }
+ReaVec3& ReaVec3::operator+=(double s) { return Update([s](int, double x) { return x + s; }); }
+ReaVec3& ReaVec3::operator-=(double s) { return Update([s](int, double x) { return x - s; }); }
+ReaVec3& ReaVec3::operator*=(double s) { return Update([s](int, double x) { return x * s; }); }
+ReaVec3& ReaVec3::operator/=(double s) { return Update([s](int, double x) { return x / s; }); }
+
+int32_t ReaVec3::MaxPosition() const
+{
+  if (count_ == 0)
+    return 0;
+  return static_cast<int32_t>(std::max_element(v_, v_ + count_) - v_) + 1;
+}
+
+int32_t ReaVec3::MinPosition() const
+{
+  if (count_ == 0)
+    return 0;
+  return static_cast<int32_t>(std::min_element(v_, v_ + count_) - v_) + 1;
+}
+
+double ReaVec3::Max() const { return count_ ? v_[MaxPosition() - 1] : 0.0; }
+double ReaVec3::Min() const { return count_ ? v_[MinPosition() - 1] : 0.0; }
+
+double ReaVec3::Sum() const
+{
+  double s = 0.0;
+  for (int32_t i = 0; i < count_; i++)
+    s += v_[i];
+  return s;
+}
+
+double ReaVec3::SquaredNorm() const { return Dot(*this, *this); }
+double ReaVec3::Norm() const { return std::sqrt(SquaredNorm()); }
+
+double ReaVec3::Dot(const ReaVec3& a, const ReaVec3& b)
+{
+  double s = 0.0;
+  for (int32_t i = 0; i < a.count_; i++)
+    s += a.v_[i] * b.v_[i];
+  return s;
+}
+
+double ReaVec3::SquaredDistance(const ReaVec3& a, const ReaVec3& b)
+{
+  double s = 0.0;
+  for (int32_t i = 0; i < a.count_; i++) {
+    double d = a.v_[i] - b.v_[i];
+    s += d * d;
+  }
+  return s;
+}
+
+int ReaVec3::operator==(const ReaVec3& b) const
+{
+  return count_ == b.count_ && std::equal(v_, v_ + count_, b.v_);
+}
+
+int ReaVec3::AllEqual(double x) const
+{
+  return std::all_of(v_, v_ + count_, [x](double e) { return e == x; });
+}
+
+int32_t ReaVec3::Find(double x) const
+{
+  for (int32_t i = 0; i < count_; i++)
+    if (v_[i] == x)
+      return i + 1;
+  return 0;
+}
+
+namespace {
+
+// Components selected as by the heap vector: 1-based start, negative start
+// from the end, count 0 up to the last component; the range must lie within
+// the count.
+void SelectRange(int32_t n, int32_t start, int32_t count, int32_t& first, int32_t& last)
+{
+  int64_t f = start >= 1 ? int64_t(start) - 1 : (start < 0 ? int64_t(n) + start : -1);
+  int64_t l = f + (count == 0 ? int64_t(n) - f : count) - 1;
+  if (f < 0 || f > l || l >= n)
+    FatalMessage("Index ", l, " out of range.");
+  first = static_cast<int32_t>(f);
+  last = static_cast<int32_t>(l);
+}
+
+}  // namespace
+
+void ReaVec3::FillRange(double x, int32_t start, int32_t count)
+{
+  int32_t first, last;
+  SelectRange(count_, start, count, first, last);
+  std::fill(v_ + first, v_ + last + 1, x);
+}
+
+ReaVec3 ReaVec3::SubVector(int32_t start, int32_t count) const
+{
+  int32_t first, last;
+  SelectRange(count_, start, count, first, last);
+  ReaVec3 r;
+  r.count_ = last - first + 1;
+  std::copy(v_ + first, v_ + last + 1, r.v_);
+  return r;
+}
+
+ReaVec3 ReaVec3::Concatenate(const ReaVec3& a, const ReaVec3& b)
+{
+  ReaVec3 r;
+  r.count_ = CheckedCount(int64_t(a.count_) + b.count_);
+  std::copy(b.v_, b.v_ + b.count_, std::copy(a.v_, a.v_ + a.count_, r.v_));
+  return r;
+}
+
+void ReaVec3::Reverse()
+{
+  std::reverse(v_, v_ + count_);
+}
+
+ReaVec3 ReaVec3::Reversed() const
+{
+  ReaVec3 r = *this;
+  r.Reverse();
+  return r;
+}
+
+void ReaVec3::ForEach(Procedure p) const
+{
+  for (int32_t i = 0; i < count_; i++)
+    p(v_[i]);
+}
+
+double ReaVec3::Fold(Function2 f, double r) const
+{
+  for (int32_t i = 0; i < count_; i++)
+    r = f(r, v_[i]);
+  return r;
+}
+
+ReaVec3 ReaVec3::Map(Function f) const
+{
+  return Apply(f);
+}
+
+ReaVec3 ReaVec3::Zip(Function2 f, const ReaVec3& a, const ReaVec3& b)
+{
+  ReaVec3 r;
+  r.count_ = std::min(a.count_, b.count_);
+  for (int32_t i = 0; i < r.count_; i++)
+    r.v_[i] = f(a.v_[i], b.v_[i]);
+  return r;
+}
+
+ReaVec3 ReaVec3::Merge(const ReaVec3& a, const ReaVec3& b, Comparison c)
+{
+  ReaVec3 r;
+  r.count_ = CheckedCount(int64_t(a.count_) + b.count_);
+  int32_t i = 0, j = 0, k = 0;
+  while (i < a.count_ && j < b.count_)
+    r.v_[k++] = c(a.v_[i], b.v_[j]) <= 0 ? a.v_[i++] : b.v_[j++];
+  while (i < a.count_)
+    r.v_[k++] = a.v_[i++];
+  while (j < b.count_)
+    r.v_[k++] = b.v_[j++];
+  return r;
+}
+
+std::ostream& PrintReals(std::ostream& os, const double* v, int32_t n)
+{
+  if (n == 0)
+    return os << "\n\t(Zero size vector)\n";
+  std::streamsize w = os.width() + os.precision() + 7;
+  os.width(0);
+  os.setf(std::ios::scientific, std::ios::floatfield);
+  for (int32_t i = 0; i < n; i++) {
+    os.write("  ", 2);
+    os << std::setw(static_cast<int>(w)) << v[i];
+  }
+  return os.flush();
+}
+
+std::ostream& ReaVec3::Print(std::ostream& os) const
+{
+  return PrintReals(os, v_, count_);
+}
+
+std::istream& ReaVec3::Read(std::istream& is)
+{
+  for (int32_t i = 0; i < count_; i++)
+    is >> v_[i];
+  return is;
+}
+
+ReaVec3 VectorProd(const ReaVec3& a, const ReaVec3& b)
+{
+  double a3 = a.Count() == 2 ? 0.0 : a[2];
+  double b3 = b.Count() == 2 ? 0.0 : b[2];
+  return ReaVec3(a[1] * b3 - a3 * b[1], a3 * b[0] - a[0] * b3, a[0] * b[1] - a[1] * b[0]);
+}
+
+}  // namespace strakon

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+namespace strakon {
+
+class Matriu;
+
+// Vector of at most three doubles stored inline; results by value. The
+// operations on two vectors run over the count of the left operand.
+class ReaVec3 {
+public:
+  using Procedure = void (*)(double);
+  using Function = double (*)(double);
+  using Function2 = double (*)(double, double);
+  using Comparison = int (*)(double, double);
+  static constexpr int32_t Capacity = 3;
+
+  ReaVec3() = default;
+  ReaVec3(double x, double y) : count_(2), v_{x, y, 0.0} {}
+  ReaVec3(double x, double y, double z) : count_(3), v_{x, y, z} {}
+  ReaVec3(const ReaVec3& other) = default;
+  explicit ReaVec3(const Matriu& m);
+
+  ReaVec3& operator=(const ReaVec3& other) = default;
+  ReaVec3& operator=(double x);
+  ReaVec3& operator=(const Matriu& m);
+
+  double& operator[](int32_t i) { return v_[i]; }
+  const double& operator[](int32_t i) const { return v_[i]; }
+  int32_t Count() const { return count_; }
+  // Sets the count; a count outside 0..3 is fatal.
+  void SetCount(int32_t n);
+  double* Data() { return v_; }
+  const double* Data() const { return v_; }
+
+  void Resize(int32_t n, double fill);
+
+  ReaVec3 operator+(const ReaVec3& b) const;
+  ReaVec3 operator-(const ReaVec3& b) const;
+  ReaVec3 operator*(const ReaVec3& b) const;
+  ReaVec3 operator/(const ReaVec3& b) const;
+  ReaVec3 operator+(double s) const;
+  ReaVec3 operator-(double s) const;
+  ReaVec3 operator*(double s) const;
+  ReaVec3 operator/(double s) const;
+  ReaVec3 operator-() const;
+
+  ReaVec3& operator+=(const ReaVec3& b);
+  ReaVec3& operator-=(const ReaVec3& b);
+  ReaVec3& operator*=(const ReaVec3& b);
+  ReaVec3& operator/=(const ReaVec3& b);
+  ReaVec3& operator+=(double s);
+  ReaVec3& operator-=(double s);
+  ReaVec3& operator*=(double s);
+  ReaVec3& operator/=(double s);
+
+  double Max() const;
+  double Min() const;
+  int32_t MaxPosition() const;
+  int32_t MinPosition() const;
+  double Sum() const;
+  double SquaredNorm() const;
+  double Norm() const;
+  static double Dot(const ReaVec3& a, const ReaVec3& b);
+  static double SquaredDistance(const ReaVec3& a, const ReaVec3& b);
+  int operator==(const ReaVec3& b) const;
+  int AllEqual(double x) const;
+  int32_t Find(double x) const;
+
+  void FillRange(double x, int32_t start, int32_t count);
+  ReaVec3 SubVector(int32_t start, int32_t count) const;
+  static ReaVec3 Concatenate(const ReaVec3& a, const ReaVec3& b);
+  void Reverse();
+  ReaVec3 Reversed() const;
+
+  void ForEach(Procedure p) const;
+  double Fold(Function2 f, double r) const;
+  ReaVec3 Map(Function f) const;
+  static ReaVec3 Zip(Function2 f, const ReaVec3& a, const ReaVec3& b);
+  static ReaVec3 Merge(const ReaVec3& a, const ReaVec3& b, Comparison c);
+
+  std::ostream& Print(std::ostream& os) const;
+  std::istream& Read(std::istream& is);
+
+private:
+  template <typename Op>
+  ReaVec3 Combine(const ReaVec3& b, Op op) const;
+  template <typename Op>
+  ReaVec3 Apply(Op op) const;
+  template <typename Op>
+  ReaVec3& Update(Op op);
+
+  int32_t count_ = 0;
+  double v_[Capacity] = {0.0, 0.0, 0.0};
+};
+
+// Writes n values as two blanks and a scientific field of the stream's width
+// plus precision plus 7 each, or the zero-size text; then flushes.
+std::ostream& PrintReals(std::ostream& os, const double* v, int32_t n);
+
+// Cross product with count 3; an operand of count 2 counts with z = 0.
+ReaVec3 VectorProd(const ReaVec3& a, const ReaVec3& b);
+
+inline std::ostream& operator<<(std::ostream& os, const ReaVec3& v) { return v.Print(os); }
+inline std::istream& operator>>(std::istream& is, ReaVec3& v) { return v.Read(is); }
+
+}  // namespace strakon
