@@ -13,3 +13,27 @@ mkdir -p "$SCRATCH"
 mkdir -p "$SCRATCH/postfile"
 (cd "$SCRATCH/postfile" && "$BIN/postfile_demo")
 echo "Result files written to $SCRATCH/postfile"
+
+# Panel chain on the bundled Wigley hull (100 m, 18.3 knots: Froude number 0.3):
+# panelprep, panelsolver, panelpost and ondrix in one directory. PANEL_SPEED
+# (knots) and PANEL_DENSITY (panel count multiplier, at least 2) make another
+# case with the hull generator instead.
+PANEL="$SCRATCH/panel"
+rm -rf "$PANEL"
+mkdir -p "$PANEL"
+if [ -n "${PANEL_SPEED:-}${PANEL_DENSITY:-}" ]; then
+  install_packages python3
+  python3 "$ROOT/examples/panel/wigley.py" --speed "${PANEL_SPEED:-18.3}" --density "${PANEL_DENSITY:-2}" --out "$PANEL"
+else
+  cp "$ROOT/examples/panel/wigley/pre.txt" "$ROOT/examples/panel/wigley/pre-1.txt" "$PANEL/"
+fi
+(
+  cd "$PANEL"
+  "$BIN/panelprep"
+  [ ! -e err.err ] || { cat err.err; exit 1; }
+  "$BIN/panelsolver" - datos.dat X.dat Vinfinit.dat Xflot.dat PANELES.dat resultados.dat ""
+  [ ! -e err.err ] || { cat err.err; exit 1; }
+  "$BIN/panelpost"
+  "$BIN/ondrix" 2>ondrix.log
+)
+echo "Panel chain results written to $PANEL: dawson.moravel.bon and .res (panelpost), long_cut_*.dat (ondrix), out.out (log)"

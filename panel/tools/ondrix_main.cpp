@@ -1,0 +1,3 @@
+#include "panel/tools/ondrix.h"
+
+int main() { return panel::ondrix(); }

@@ -1,0 +1,3 @@
+#include "panel/tools/panelpost.h"
+
+int main() { return panel::panelpost(); }

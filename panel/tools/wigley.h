@@ -1,0 +1,88 @@
+#pragma once
+
+// Writes "pre.txt" and "pre-1.txt" of a Wigley hull in steady motion as the
+// pre-processor would for the symmetric case: the starboard half of the hull
+// y = -(B/2)(1 - (2x/L)^2)(1 - (z/T)^2) with the bow at x = L/2, and a
+// structured starboard free surface from x = -1.5 L to x = L, out to one
+// length from the centre plane. Used by the tests and the benchmarks.
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace panel {
+
+struct Wigley {
+  double eslora = 100.0;
+  double manga = 10.0;
+  double calado = 6.25;
+  double nudos = 18.3;  // Froude number 0.3 for L = 100 m
+  int casco_x = 10, casco_z = 3;  // hull panels along x and down
+  int fs_x = 12, fs_y = 6;        // free-surface panels along x and across (strips)
+};
+
+inline void ESCRIBE_WIGLEY(const std::filesystem::path& dir, const Wigley& w) {
+  const auto semimanga = [&](double x, double z) {
+    return 0.5 * w.manga * (1.0 - std::pow(2.0 * x / w.eslora, 2)) * (1.0 - std::pow(z / w.calado, 2));
+  };
+  std::vector<std::array<double, 3>> nodos;
+  std::vector<std::array<int, 4>> casco, fs;
+  const auto id_casco = [&](int i, int k) { return k * (w.casco_x + 1) + i + 1; };
+  for (int k = 0; k <= w.casco_z; ++k) {
+    for (int i = 0; i <= w.casco_x; ++i) {
+      const double x = -0.5 * w.eslora + i * w.eslora / w.casco_x;
+      const double z = -w.calado + w.calado * k / w.casco_z;
+      nodos.push_back({x, -semimanga(x, z), z});
+    }
+  }
+  // Corners ordered so that the panel normal points out of the hull (-y).
+  for (int k = 0; k < w.casco_z; ++k) {
+    for (int i = 0; i < w.casco_x; ++i) {
+      casco.push_back({id_casco(i, k), id_casco(i, k + 1), id_casco(i + 1, k + 1), id_casco(i + 1, k)});
+    }
+  }
+  const int base = static_cast<int>(nodos.size());
+  const auto id_fs = [&](int c, int r) { return base + c * (w.fs_y + 1) + r + 1; };
+  for (int c = 0; c <= w.fs_x; ++c) {
+    const double x = -1.5 * w.eslora + c * 2.5 * w.eslora / w.fs_x;
+    const double dentro = std::fabs(x) <= 0.5 * w.eslora ? -semimanga(x, 0.0) : 0.0;
+    for (int r = 0; r <= w.fs_y; ++r) nodos.push_back({x, dentro + (-w.eslora - dentro) * r / w.fs_y, 0.0});
+  }
+  for (int c = 0; c < w.fs_x; ++c) {
+    for (int r = 0; r < w.fs_y; ++r) {
+      fs.push_back({id_fs(c, r), id_fs(c, r + 1), id_fs(c + 1, r + 1), id_fs(c + 1, r)});
+    }
+  }
+
+  std::ofstream p1(dir / "pre-1.txt");
+  char linea[128];
+  const char* const etiquetas[4] = {"Length(m):", "Beam(m):", "Draft(m):", "Speed(knots):"};
+  const double valores[4] = {w.eslora, w.manga, w.calado, w.nudos};
+  for (int k = 0; k < 4; ++k) {
+    std::snprintf(linea, sizeof linea, "%-19s%g\n", etiquetas[k], valores[k]);
+    p1 << linea;
+  }
+  std::ofstream p(dir / "pre.txt");
+  p << "Nodes number: " << nodos.size() << "\nNumber of elements: " << casco.size() + fs.size()
+    << "\nHull condition elements: " << casco.size() << "\nStarboard free surface elements: " << fs.size()
+    << "\nPort free surface elements: 0\nCoordinates:\n";
+  for (std::size_t n = 0; n < nodos.size(); ++n) {
+    std::snprintf(linea, sizeof linea, "%6zu %14.6f %14.6f %14.6f\n", n + 1, nodos[n][0], nodos[n][1], nodos[n][2]);
+    p << linea;
+  }
+  int e = 1;
+  const char* const titulos[2] = {"Hull condition elements:\n", "Starboard free surface elements:\n"};
+  const std::vector<std::array<int, 4>>* grupos[2] = {&casco, &fs};
+  for (int g = 0; g < 2; ++g) {
+    p << titulos[g];
+    for (const auto& c : *grupos[g]) {
+      std::snprintf(linea, sizeof linea, "%6d %6d %6d %6d %6d\n", e++, c[0], c[1], c[2], c[3]);
+      p << linea;
+    }
+  }
+  p << "Port free surface elements:\n";
+}
+
+}  // namespace panel

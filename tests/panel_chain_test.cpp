@@ -1,0 +1,305 @@
+// The panel chain panelprep -> panelsolver -> panelpost -> ondrix on a small
+// Wigley hull, and the input errors of the three later programs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "panel/matrix/mfichero.h"
+#include "panel/tools/wigley.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kArgumentos = " - datos.dat X.dat Vinfinit.dat Xflot.dat PANELES.dat resultados.dat ''";
+const std::string kCabecera = "\n--------------------------------\n";
+
+// The small Wigley hull of panel/tools/wigley.h: 10 x 3 hull panels, a
+// free surface of 12 x 6 panels from x = -150 to 100, 18.3 knots.
+constexpr int kHullX = 10, kHullZ = 3, kFsX = 12, kFsY = 6;
+constexpr double kEslora = 100.0;
+
+void escribe_wigley(const fs::path& dir) { panel::ESCRIBE_WIGLEY(dir, panel::Wigley{}); }
+
+std::string lee(const fs::path& fichero) {
+  std::ifstream f(fichero, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+int ejecuta(const fs::path& dir, const std::string& orden) {
+  const std::string linea = "cd '" + dir.string() + "' && " + BIN_DIR + "/" + orden + " </dev/null 2>stderr.txt >stdout.txt";
+  const int estado = std::system(linea.c_str());
+  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+fs::path directorio(const std::string& nombre) {
+  const fs::path dir = fs::path(SCRATCH_DIR) / "panel_chain" / nombre;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Lines of a text matrix file after its header, each split at the tabs.
+std::vector<std::vector<std::string>> lineas(const fs::path& fichero) {
+  const std::string texto = lee(fichero);
+  EXPECT_EQ(texto.substr(0, kCabecera.size()), kCabecera) << fichero;
+  std::vector<std::vector<std::string>> r;
+  std::istringstream s(texto.substr(kCabecera.size()));
+  std::string l;
+  std::getline(s, l);  // the empty line after the header
+  while (std::getline(s, l)) {
+    std::vector<std::string> campos;
+    std::istringstream c(l);
+    for (std::string x; std::getline(c, x, '\t');) campos.push_back(x);
+    r.push_back(campos);
+  }
+  return r;
+}
+
+// Banner lines of out.out in order: every non-empty line but the progress.
+std::vector<std::string> estandartes(const std::string& out) {
+  std::vector<std::string> r;
+  std::istringstream s(out);
+  for (std::string l; std::getline(s, l);) {
+    if (!l.empty() && l.find("Per Cent") == std::string::npos) r.push_back(l);
+  }
+  return r;
+}
+
+class CadenaPaneles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = directorio("wigley");
+    escribe_wigley(dir_);
+    ASSERT_EQ(ejecuta(dir_, "panelprep"), 0);
+    panel::IMATRIZ datos = panel::MICREA(20, 1);
+    panel::MILEE(datos, (dir_ / "datos.dat").c_str());
+    for (int i = 1; i <= 20; ++i) d_[i] = datos.m[i][1];
+    panel::MILIBERA(datos);
+    paneles_prep_ = lee(dir_ / "PANELES.dat");
+    estado_solver_ = ejecuta(dir_, std::string("panelsolver") + kArgumentos);
+    estado_post_ = ejecuta(dir_, "panelpost");
+    estado_ondrix_ = ejecuta(dir_, "ondrix");
+  }
+
+  static fs::path dir_;
+  static int d_[21];
+  static std::string paneles_prep_;
+  static int estado_solver_, estado_post_, estado_ondrix_;
+};
+
+fs::path CadenaPaneles::dir_;
+int CadenaPaneles::d_[21];
+std::string CadenaPaneles::paneles_prep_;
+int CadenaPaneles::estado_solver_ = -1;
+int CadenaPaneles::estado_post_ = -1;
+int CadenaPaneles::estado_ondrix_ = -1;
+
+TEST_F(CadenaPaneles, SolverLogsTheFiveStages) {
+  ASSERT_EQ(estado_solver_, 0) << lee(dir_ / "stderr.txt");
+  EXPECT_FALSE(fs::exists(dir_ / "err.err"));
+  const std::string out = lee(dir_ / "out.out");
+  EXPECT_EQ(out.rfind("\n\n1/5\tGEOMETRIC AND MECHANICAL PROPERTIES\n\n2/5\tDOUBLE MODEL CALCULATIONS\n\n"
+                      "\t   SOLVE LINEAR SYSTEM\n\n\t\tLU DECOMPOSITION\n",
+                      0),
+            0u);
+  const std::string fin = "\n\n******** CFD CALCULATION FINISHED ********\n\n******************************************\n\n";
+  ASSERT_GE(out.size(), fin.size());
+  EXPECT_EQ(out.substr(out.size() - fin.size()), fin);
+  // The LU of the free-surface system and of the multiquadric system appear
+  // only when their Jacobi iterations fail.
+  std::vector<std::string> e = estandartes(out);
+  const std::vector<std::string> lu = {"\t\tLU DECOMPOSITION", "\t\tBACK AND FWD SUSTITUTION"};
+  for (std::size_t k = 4; k + 1 < e.size();) {
+    if (e[k] == lu[0] && e[k + 1] == lu[1]) {
+      e.erase(e.begin() + static_cast<long>(k), e.begin() + static_cast<long>(k) + 2);
+    } else {
+      ++k;
+    }
+  }
+  const std::vector<std::string> esperado = {
+      "1/5\tGEOMETRIC AND MECHANICAL PROPERTIES", "2/5\tDOUBLE MODEL CALCULATIONS", "\t   SOLVE LINEAR SYSTEM",
+      lu[0], lu[1], "\t\tPANEL INFLUENCE", "3/5\tFS CALCULATIONS", "\t\tBS CONDITIONS", "\t\tFS CONDITION",
+      "\t   SOLVE LINEAR SYSTEM", "4/5\tVELOCITY FIELD CALCULATION", "\t\tPANEL INFLUENCE",
+      "5/5\tWAVE PATTERN CALCULATION: MULTIQUADRATIC INTERP.", "******** CFD CALCULATION FINISHED ********",
+      "******************************************"};
+  EXPECT_EQ(e, esperado);
+}
+
+TEST_F(CadenaPaneles, SolverResultFilesHaveOneLinePerPanelOrNode) {
+  ASSERT_EQ(estado_solver_, 0);
+  const int paneles = d_[3] + d_[4], nodos = d_[1] + d_[2];
+  ASSERT_EQ(paneles, 4 * kHullX * kHullZ + 2 * kFsX * kFsY);
+  struct Fichero {
+    const char* nombre;
+    int lineas, campos;
+  };
+  for (const Fichero& f : {Fichero{"centr_cp.dat", paneles, 5}, Fichero{"perfilv.dat", paneles, 4},
+                           Fichero{"PANELES.dat", paneles, 5}, Fichero{"XX.dat", nodos, 4},
+                           Fichero{"mq_a.dat", d_[4] / 2, 2}}) {
+    const auto l = lineas(dir_ / f.nombre);
+    ASSERT_EQ(static_cast<int>(l.size()), f.lineas) << f.nombre;
+    for (int i = 0; i < f.lineas; ++i) {
+      ASSERT_EQ(static_cast<int>(l[i].size()), f.campos) << f.nombre << " line " << i + 1;
+      EXPECT_EQ(l[i][0], std::to_string(i + 1));
+    }
+  }
+  // Pressure coefficients of the wetted hull stay within the range of a
+  // slender hull; free-surface heights are finite and small against L.
+  const auto cp = lineas(dir_ / "centr_cp.dat");
+  for (int p = 0; p < d_[3]; ++p) {
+    const double c = std::stod(cp[p][4]);
+    EXPECT_GT(c, -0.5) << p + 1;
+    EXPECT_LT(c, 1.0) << p + 1;
+  }
+  for (int p = d_[3]; p < paneles; ++p) EXPECT_LT(std::fabs(std::stod(cp[p][3])), 0.05 * kEslora) << p + 1;
+  // The connectivity is rewritten as panelprep wrote it.
+  EXPECT_EQ(lee(dir_ / "PANELES.dat"), paneles_prep_);
+}
+
+TEST_F(CadenaPaneles, PostWritesMeshAndResults) {
+  ASSERT_EQ(estado_post_, 0) << lee(dir_ / "stderr.txt");
+  const int h = d_[1] / 2, k = d_[3] / 2, puntos = d_[2] + h, elementos = d_[4] + k;
+  const std::string malla = lee(dir_ / "dawson.moravel.bon");
+  const std::string cabecera = "mallado\nversion 1.0\n\n\n\nnelem npoin\n" + std::to_string(elementos) + "\t" +
+                               std::to_string(puntos) + "\t9\ncoordenadas\n";
+  EXPECT_EQ(malla.substr(0, cabecera.size()), cabecera);
+  EXPECT_NE(malla.find("\nconectividades\n"), std::string::npos);
+  EXPECT_EQ(std::count(malla.begin(), malla.end(), '\n'), 9 + puntos + elementos);
+
+  std::vector<std::string> res;
+  std::istringstream s(lee(dir_ / "dawson.moravel.res"));
+  for (std::string l; std::getline(s, l);) res.push_back(l);
+  ASSERT_EQ(static_cast<int>(res.size()), 3 * (puntos + 1));
+  EXPECT_EQ(res[0], "Velocities_    1   0.250000   2   1   0");
+  EXPECT_EQ(res[puntos + 1], "Presure__Coef_    1   0.250000   1   1   0");
+  EXPECT_EQ(res[2 * (puntos + 1)], "Wave_Pattern_    1   0.250000   1   1   0");
+  EXPECT_EQ(res[puntos + 1 + h + 1], std::string(4 - std::to_string(h + 1).size(), ' ') + std::to_string(h + 1) + "\t0");
+  EXPECT_EQ(res[2 * (puntos + 1) + 1], "   1\t0");
+}
+
+// The first x of a cut: the free surface from -150 to 100 gives
+// Lc = 250 x 0.998 and x1 = -150 + 0.001 Lc.
+TEST_F(CadenaPaneles, OndrixWritesThreeCutsAndItsTimes) {
+  ASSERT_EQ(estado_ondrix_, 0) << lee(dir_ / "stderr.txt");
+  const double x1 = -150.0 + 0.001 * 250.0 * 0.998;
+  const double paso = 250.0 * 0.998 / 249.0;
+  struct Corte {
+    const char* fichero;
+    double y;
+  };
+  for (const Corte& c : {Corte{"long_cut_0.5665B.dat", -5.665}, Corte{"long_cut_1.0587B.dat", -10.587},
+                         Corte{"long_cut_1.5508B.dat", -15.508}}) {
+    const auto l = lineas(dir_ / c.fichero);
+    ASSERT_EQ(l.size(), 250u) << c.fichero;
+    EXPECT_NEAR(std::stod(l[0][1]), x1, 5e-7);
+    EXPECT_NEAR(std::stod(l[249][1]), x1 + 249 * paso, 1e-5);
+    for (const auto& campos : l) {
+      ASSERT_EQ(campos.size(), 4u);
+      EXPECT_NEAR(std::stod(campos[2]), c.y, 5e-7);
+      EXPECT_TRUE(std::isfinite(std::stod(campos[3])));
+    }
+  }
+  // mq_a.dat from panelsolver was reused: no coefficients computed.
+  EXPECT_FALSE(fs::exists(dir_ / "jacobi.kk"));
+  const std::string tiempo = lee(dir_ / "tiempo.txt");
+  EXPECT_EQ(tiempo.find("MQ_COEFS"), std::string::npos);
+  // The timer starts with the run also when the coefficients are reused.
+  const std::string registro = "\n Funcion Velocidades y elevaciones en FS\n Tiempo 0 hr. 0 min. ";
+  std::size_t registros = 0;
+  for (std::size_t p = 0; (p = tiempo.find(registro, p)) != std::string::npos; ++p) ++registros;
+  EXPECT_EQ(registros, 3u);
+}
+
+// Without mq_a.dat, or with fewer values than centres, ondrix computes the
+// coefficients itself; its cuts agree with those from panelsolver's.
+TEST_F(CadenaPaneles, OndrixComputesMissingOrShortCoefficients) {
+  ASSERT_EQ(estado_ondrix_, 0);
+  const auto referencia = lineas(dir_ / "long_cut_1.0587B.dat");
+  const auto mq = lee(dir_ / "mq_a.dat");
+  for (const std::string& caso : {std::string("sin"), std::string("corto")}) {
+    const fs::path dir = directorio("ondrix_" + caso);
+    for (const char* f : {"datos.dat", "resultados.dat", "XX.dat", "centr_cp.dat"}) fs::copy_file(dir_ / f, dir / f);
+    if (caso == "corto") std::ofstream(dir / "mq_a.dat") << mq.substr(0, mq.find("\n10\t"));
+    ASSERT_EQ(ejecuta(dir, "ondrix"), 0) << caso << lee(dir / "stderr.txt");
+    EXPECT_NE(lee(dir / "jacobi.kk").find("CONVERGE="), std::string::npos);
+    EXPECT_EQ(lineas(dir / "mq_a.dat").size(), static_cast<std::size_t>(d_[4] / 2));
+    EXPECT_NE(lee(dir / "tiempo.txt").find("\n Funcion MQ_COEFS\n Tiempo "), std::string::npos);
+    const auto l = lineas(dir / "long_cut_1.0587B.dat");
+    ASSERT_EQ(l.size(), 250u);
+    for (std::size_t k = 0; k < l.size(); ++k) {
+      EXPECT_NEAR(std::stod(l[k][3]), std::stod(referencia[k][3]), 2e-3) << caso << " station " << k + 1;
+    }
+  }
+}
+
+TEST(CadenaPanelesErrores, SolverReportsTheFirstMissingInput) {
+  const char* const entradas[6] = {"datos.dat", "X.dat", "Vinfinit.dat", "Xflot.dat", "PANELES.dat", "resultados.dat"};
+  const char* const mensajes[6] = {
+      "\nCould not open file: datos.dat\n\n",     "\nCould not open file: X.dat.dat\n\n",
+      "\nCould not open file: Vinfinit.dat.dat\n\n", "\nCould not open file: Xflot.dat.dat\n\n",
+      "\nCould not open file: Paneles.dat.dat\n\n",  "\nCould not open file: resultados.dat.dat\n\n"};
+  for (int falta = 0; falta < 6; ++falta) {
+    const fs::path dir = directorio("falta_" + std::to_string(falta));
+    for (int k = 0; k < 6; ++k) {
+      if (k != falta) std::ofstream(dir / entradas[k]) << "\n";
+    }
+    ASSERT_EQ(ejecuta(dir, std::string("panelsolver") + kArgumentos), 0) << entradas[falta];
+    EXPECT_EQ(lee(dir / "err.err"), mensajes[falta]);
+    EXPECT_TRUE(fs::exists(dir / "out.out"));
+    EXPECT_EQ(lee(dir / "out.out"), "");
+  }
+}
+
+TEST(CadenaPanelesErrores, PostReportsMissingResults) {
+  const fs::path dir = directorio("post_sin_xx");
+  ASSERT_EQ(ejecuta(dir, "panelpost"), 0);
+  EXPECT_EQ(lee(dir / "err.err"), "\nCould not open file: XX.dat\n\n");
+  EXPECT_FALSE(fs::exists(dir / "dawson.moravel.bon"));
+}
+
+// A truncated input ends through the framed error exit before any result
+// file is written.
+TEST(CadenaPanelesErrores, CorruptedMatrixFilesStopEveryProgram) {
+  const fs::path dir = directorio("corrupto");
+  escribe_wigley(dir);
+  ASSERT_EQ(ejecuta(dir, "panelprep"), 0);
+  const std::string X = lee(dir / "X.dat");
+  std::ofstream(dir / "X.dat") << X.substr(0, X.size() / 2);
+  EXPECT_EQ(ejecuta(dir, std::string("panelsolver") + kArgumentos), 1);
+  const std::string err = lee(dir / "stderr.txt");
+  EXPECT_NE(err.find("Error en la ejecuci\xa2n por ..."), std::string::npos);
+  EXPECT_NE(err.find("X.dat"), std::string::npos);
+  for (const char* f : {"centr_cp.dat", "perfilv.dat", "XX.dat", "mq_a.dat"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
+
+  // panelpost and ondrix on a truncated XX.dat.
+  std::ofstream(dir / "XX.dat") << X.substr(0, X.size() / 3);
+  std::ofstream(dir / "perfilv.dat") << kCabecera;
+  std::ofstream(dir / "centr_cp.dat") << kCabecera;
+  EXPECT_EQ(ejecuta(dir, "panelpost"), 1);
+  EXPECT_NE(lee(dir / "stderr.txt").find("...salimos al sistema..."), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "dawson.moravel.bon"));
+  EXPECT_FALSE(fs::exists(dir / "dawson.moravel.res"));
+  EXPECT_EQ(ejecuta(dir, "ondrix"), 1);
+  EXPECT_FALSE(fs::exists(dir / "long_cut_0.5665B.dat"));
+}
+
+TEST(CadenaPanelesErrores, SolverNeedsItsEightArguments) {
+  const fs::path dir = directorio("argumentos");
+  EXPECT_EQ(ejecuta(dir, "panelsolver datos.dat"), 1);
+  EXPECT_NE(lee(dir / "stderr.txt").find("uso: panelsolver"), std::string::npos);
+}
+
+}  // namespace
