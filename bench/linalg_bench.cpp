@@ -1,0 +1,294 @@
+// Sparse kernels and preconditioned solvers on a 3D 7-point Poisson matrix
+// (10^6 unknowns) and a 2D upwind convection-diffusion matrix, side by side
+// with Eigen on the identical matrix and right-hand side. Solves run to a
+// relative residual of 1e-8 and report their iteration counts.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "fluvane/base/alloc.h"
+#include "fluvane/linalg/gen_solvers.h"
+#include "fluvane/linalg/preconditioner.h"
+#include "fluvane/linalg/sparsematrix.h"
+
+#ifdef HAVE_EIGEN
+#include <Eigen/IterativeLinearSolvers>
+#include <Eigen/Sparse>
+#endif
+
+namespace {
+
+using namespace fluvane;
+
+constexpr double kTolerance = 1e-8;
+constexpr int kLimit = 5000;
+
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+struct Problem {
+  int n = 0;
+  std::unique_ptr<SparseMatrixStruct> structure;
+  std::unique_ptr<SystemSparseMatrix> A;
+  std::unique_ptr<SymmetricSparseMatrix> S;  // symmetric problems only
+  std::vector<double> b;
+#ifdef HAVE_EIGEN
+  Eigen::SparseMatrix<double, Eigen::RowMajor> eigen;
+#endif
+
+  // entries(i, add): calls add(j, a_ij) for every entry of row i.
+  template <class Entries>
+  void Build(int size, bool symmetric, Entries entries) {
+    n = size;
+    structure = std::make_unique<SparseMatrixStruct>(n, n, 1, 1, 0);
+    for (int i = 0; i < n; ++i) entries(i, [&](int j, double) { structure->AddPosition(i, j); });
+    A = std::make_unique<SystemSparseMatrix>(*structure);
+    if (symmetric) S = std::make_unique<SymmetricSparseMatrix>(*structure);
+    for (int i = 0; i < n; ++i)
+      entries(i, [&](int j, double a) {
+        A->addValue(i, j, a);
+        if (S) S->addValue(i, j, a);
+      });
+    b.assign(n, 1.0);
+#ifdef HAVE_EIGEN
+    std::vector<Eigen::Triplet<double>> triplets;
+    triplets.reserve(A->StoredCount());
+    for (int i = 0; i < n; ++i)
+      for (int p = *A->RowPointer(i); p < *A->RowPointer(i + 1); ++p)
+        triplets.emplace_back(i, *A->ColumnIndex(p), *A->Value(p));
+    eigen.resize(n, n);
+    eigen.setFromTriplets(triplets.begin(), triplets.end());
+    eigen.makeCompressed();
+#endif
+    AllocInit(96 * n);
+  }
+};
+
+// -Laplace on a 100^3 grid, 7-point stencil, Dirichlet boundary.
+Problem& Poisson3D() {
+  static Problem p;
+  if (p.n == 0) {
+    const int m = 100;
+    p.Build(m * m * m, true, [m](int i, auto add) {
+      const int x = i % m, y = (i / m) % m, z = i / (m * m);
+      add(i, 6.0);
+      if (x > 0) add(i - 1, -1.0);
+      if (x + 1 < m) add(i + 1, -1.0);
+      if (y > 0) add(i - m, -1.0);
+      if (y + 1 < m) add(i + m, -1.0);
+      if (z > 0) add(i - m * m, -1.0);
+      if (z + 1 < m) add(i + m * m, -1.0);
+    });
+  }
+  return p;
+}
+
+// -Laplace u + v . grad u on a 500^2 grid, first-order upwind, v = (200, 100).
+Problem& ConvectionDiffusion2D() {
+  static Problem p;
+  if (p.n == 0) {
+    const int m = 500;
+    const double h = 1.0 / (m + 1), vx = 200.0 * h, vy = 100.0 * h;
+    p.Build(m * m, false, [=](int i, auto add) {
+      const int x = i % m, y = i / m;
+      add(i, 4.0 + vx + vy);
+      if (x > 0) add(i - 1, -1.0 - vx);
+      if (x + 1 < m) add(i + 1, -1.0);
+      if (y > 0) add(i - m, -1.0 - vy);
+      if (y + 1 < m) add(i + m, -1.0);
+    });
+  }
+  return p;
+}
+
+Problem& ProblemOf(const benchmark::State& state) {
+  return state.range(0) == 0 ? Poisson3D() : ConvectionDiffusion2D();
+}
+
+void SetFlops(benchmark::State& state, long nnz) {
+  state.counters["GFLOP/s"] =
+      benchmark::Counter(2.0 * nnz, benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::kIs1000);
+}
+
+void BM_SpMV(benchmark::State& state) {
+  Problem& p = ProblemOf(state);
+  std::vector<double> x(p.n, 1.0), y(p.n);
+  for (auto _ : state) {
+    p.A->Multiply(x.data(), y.data());
+    benchmark::DoNotOptimize(y.data());
+  }
+  SetFlops(state, p.A->StoredCount());
+}
+
+void BM_SpMV_Symmetric(benchmark::State& state) {
+  Problem& p = Poisson3D();
+  std::vector<double> x(p.n, 1.0), y(p.n);
+  for (auto _ : state) {
+    p.S->Multiply(x.data(), y.data());
+    benchmark::DoNotOptimize(y.data());
+  }
+  SetFlops(state, p.A->StoredCount());
+}
+
+// Counts the applications of the preconditioner it wraps: BiCGSTAB leaves
+// its count untouched when it converges at a half step, so its iterations
+// are told by the applications (two per iteration).
+class Counting : public Preconditioner {
+ public:
+  explicit Counting(std::unique_ptr<Preconditioner> inner)
+      : Preconditioner(inner->Dimension()), inner_(std::move(inner)) {}
+  void Solve(const double* r, double* z) const override {
+    ++applications_;
+    inner_->Solve(r, z);
+  }
+  void TransSolve(const double* r, double* z) const override {
+    ++applications_;
+    inner_->TransSolve(r, z);
+  }
+  void New_Matrix(const SparseMatrix& matrix) override { inner_->New_Matrix(matrix); }
+  long Applications() const { return applications_; }
+
+ private:
+  std::unique_ptr<Preconditioner> inner_;
+  mutable long applications_ = 0;
+};
+
+// One solve with its preconditioner set-up, from x = 0.
+template <class Make, class Method>
+void Run(benchmark::State& state, Make make, Method method, bool halfSteps = false) {
+  Problem& p = ProblemOf(state);
+  long iterations = 0;
+  double residual = 0.0, setup = 0.0, solve = 0.0;
+  for (auto _ : state) {
+    std::vector<double> x(p.n, 0.0);
+    AllocReset();
+    const auto start = std::chrono::steady_clock::now();
+    const Counting M(make(p));
+    setup = Milliseconds(start);
+    int count = kLimit;
+    double tol = kTolerance;
+    const auto iterate = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(method(p, M, x.data(), count, tol));
+    solve = Milliseconds(iterate);
+    iterations = halfSteps ? (M.Applications() + 1) / 2 : count;
+    residual = tol;
+  }
+  state.counters["iterations"] = static_cast<double>(iterations);
+  state.counters["residual"] = residual;
+  state.counters["setup_ms"] = setup;
+  state.counters["solve_ms"] = solve;
+}
+
+auto Diagonal = [](Problem& p) { return std::make_unique<DiagPreconditioner>(*p.A); };
+auto IC = [](Problem& p) { return std::make_unique<ICPreconditioner>(*p.S); };
+auto ILU = [](Problem& p) { return std::make_unique<ILUPreconditioner>(*p.A); };
+
+// Residual test alone: the increment tolerance is left wide open.
+void BM_CG_Diagonal(benchmark::State& state) {
+  Run(state, Diagonal, [](Problem& p, const Preconditioner& M, double* x, int& count, double& tol) {
+    double tol2 = 1e300;
+    return SolveCG(*p.S, x, p.b.data(), M, count, tol, tol2, nullptr);
+  });
+}
+
+void BM_CG_IC(benchmark::State& state) {
+  Run(state, IC, [](Problem& p, const Preconditioner& M, double* x, int& count, double& tol) {
+    double tol2 = 1e300;
+    return SolveCG(*p.S, x, p.b.data(), M, count, tol, tol2, nullptr);
+  });
+}
+
+void BM_BiCGSTAB_ILU(benchmark::State& state) {
+  Run(
+      state, ILU,
+      [](Problem& p, const Preconditioner& M, double* x, int& count, double& tol) {
+        double tol2 = 1e300;
+        return SolveBiCGSTAB(*p.A, x, p.b.data(), M, count, tol, tol2, nullptr);
+      },
+      true);
+}
+
+void BM_GMRES20_ILU(benchmark::State& state) {
+  Run(state, ILU, [](Problem& p, const Preconditioner& M, double* x, int& count, double& tol) {
+    hmatrix H(20);
+    return SolveGMRES(*p.A, x, p.b.data(), M, H, 20, count, tol);
+  });
+}
+
+#ifdef HAVE_EIGEN
+using EigenVector = Eigen::VectorXd;
+
+void BM_Eigen_SpMV(benchmark::State& state) {
+  Problem& p = ProblemOf(state);
+  const EigenVector x = EigenVector::Ones(p.n);
+  EigenVector y(p.n);
+  for (auto _ : state) {
+    y.noalias() = p.eigen * x;
+    benchmark::DoNotOptimize(y.data());
+  }
+  SetFlops(state, p.eigen.nonZeros());
+}
+
+template <class EigenSolver>
+void RunEigen(benchmark::State& state, EigenSolver& solver) {
+  Problem& p = ProblemOf(state);
+  const Eigen::Map<const EigenVector> b(p.b.data(), p.n);
+  long iterations = 0;
+  double residual = 0.0, setup = 0.0, solve = 0.0;
+  for (auto _ : state) {
+    solver.setTolerance(kTolerance);
+    solver.setMaxIterations(kLimit);
+    const auto start = std::chrono::steady_clock::now();
+    solver.compute(p.eigen);
+    setup = Milliseconds(start);
+    const auto iterate = std::chrono::steady_clock::now();
+    EigenVector x = solver.solve(b);
+    solve = Milliseconds(iterate);
+    benchmark::DoNotOptimize(x.data());
+    iterations = solver.iterations();
+    residual = solver.error();
+  }
+  state.counters["iterations"] = static_cast<double>(iterations);
+  state.counters["residual"] = residual;
+  state.counters["setup_ms"] = setup;
+  state.counters["solve_ms"] = solve;
+}
+
+void BM_Eigen_CG_Diagonal(benchmark::State& state) {
+  Eigen::ConjugateGradient<Eigen::SparseMatrix<double, Eigen::RowMajor>, Eigen::Lower | Eigen::Upper,
+                           Eigen::DiagonalPreconditioner<double>>
+      solver;
+  RunEigen(state, solver);
+}
+
+void BM_Eigen_BiCGSTAB_ILUT(benchmark::State& state) {
+  Eigen::BiCGSTAB<Eigen::SparseMatrix<double, Eigen::RowMajor>, Eigen::IncompleteLUT<double>> solver;
+  solver.preconditioner().setDroptol(0.0);
+  solver.preconditioner().setFillfactor(1);
+  RunEigen(state, solver);
+}
+
+#endif
+
+// Ours and Eigen's side by side (argument: 0 Poisson 3D, 1 convection-diffusion 2D).
+#ifdef HAVE_EIGEN
+#define PEER(name, ...) BENCHMARK(name)->__VA_ARGS__
+#else
+#define PEER(name, ...)
+#endif
+BENCHMARK(BM_SpMV)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+PEER(BM_Eigen_SpMV, Arg(0)->Arg(1)->Unit(benchmark::kMillisecond));
+BENCHMARK(BM_SpMV_Symmetric)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CG_Diagonal)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+PEER(BM_Eigen_CG_Diagonal, Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond));
+BENCHMARK(BM_CG_IC)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BiCGSTAB_ILU)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+PEER(BM_Eigen_BiCGSTAB_ILUT, Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond));
+BENCHMARK(BM_GMRES20_ILU)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fluvane/base/plex.h"
+#include "fluvane/base/reavec.h"
+#include "fluvane/functions/compiler.h"
+#include "fluvane/functions/function.h"
+
+namespace fluvane {
+
+class Input;
+
+// A numbered table of user functions, F(n) = expression; the functions may
+// refer to each other as F(n) and dF(n). The table owns its compiler and its
+// functions.
+class FuncTbl {
+ public:
+  FuncTbl(std::unique_ptr<Compiler> compiler, int chunkSize, const std::string& name);
+  FuncTbl(const FuncTbl&) = delete;
+  FuncTbl& operator=(const FuncTbl&) = delete;
+  virtual ~FuncTbl();
+
+  // Reads one definition "F ( n ) = expression" from the current card.
+  virtual void Read(Input& input);
+  // Evaluates every function in ascending number at a time.
+  virtual void EvaluateAll(double t, double it, double dt, int step);
+  virtual Function* GiveFunction(int n);
+  virtual int Exists(int n);
+  virtual int IsConstant(int n);
+  virtual int IsVariable(int n);
+  virtual int UsesNodalValues(int n, int flag);
+  // F(n): 1.0 for n = 0; fatal for a missing function.
+  virtual double GiveValue(int n);
+  // dF(n): 1.0 for n = 0; fatal for a missing function.
+  virtual double GiveChange(int n);
+  // Fills res with function n over a set of nodes (the default where a
+  // coordinate vector is shorter than res, or everywhere when n is missing).
+  virtual void value(int n, double t, double it, double dt, const ReaVec& x, const ReaVec& y,
+                     const ReaVec& z, const ReaVec& w, ReaVec& res, double def);
+  virtual double EvaluateAt(int n, const EvaluationPoint& point, double def);
+  virtual void Clear();
+
+  Compiler& GiveCompiler() { return *compiler_; }
+
+ protected:
+  std::unique_ptr<Compiler> compiler_;
+  Plex<Function> functions_;
+};
+
+}  // namespace fluvane

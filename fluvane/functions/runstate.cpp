@@ -1,0 +1,17 @@
+#include "fluvane/functions/runstate.h"
+
+namespace fluvane {
+
+RunState& ProgramRunState()
+{
+  static RunState state;
+  return state;
+}
+
+Random& ProgramRandom()
+{
+  static Random generator;
+  return generator;
+}
+
+}  // namespace fluvane

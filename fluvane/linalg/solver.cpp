@@ -1,0 +1,288 @@
+#include "fluvane/linalg/solver.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "fluvane/base/alloc.h"
+#include "fluvane/base/bitvec.h"
+#include "fluvane/base/clock.h"
+#include "fluvane/base/error.h"
+#include "fluvane/base/reavec.h"
+#include "fluvane/input/input.h"
+#include "fluvane/linalg/gen_solvers.h"
+#include "fluvane/linalg/preconditioner.h"
+#include "fluvane/linalg/sparsematrix.h"
+
+namespace fluvane {
+
+namespace {
+
+struct Keyword {
+  const char* word;
+  int code;
+};
+
+constexpr Keyword kSolverKeywords[] = {
+    {"ConjugateGradient", Solver::ConjugateGradient},
+    {"Conjugate_Gradient", Solver::ConjugateGradient},
+    {"BiConjugateGradient", Solver::BiConjugateGradient},
+    {"Bi_Conjugate_Gradient", Solver::BiConjugateGradient},
+    {"StabBiConjugateGradient", Solver::StabBiConjugateGradient},
+    {"Stab_Bi_Conjugate_Gradient", Solver::StabBiConjugateGradient},
+    {"GMRes", Solver::GMRes},
+    {"SquaredConjugateGradient", Solver::SquaredConjugateGradient},
+    {"Squared_Conjugate_Gradient", Solver::SquaredConjugateGradient},
+    {"GaussSeidel", Solver::GaussSeidel},
+    {"Gauss_Seidel", Solver::GaussSeidel},
+    {"Jacobi", Solver::Jacobi},
+};
+
+constexpr Keyword kPreconditionerKeywords[] = {
+    {"Diagonal", Solver::Diagonal},
+    {"IC", Solver::IC},
+    {"ILU", Solver::ILU},
+    {"None", Solver::None},
+};
+
+// Code of the word in the table (letter case ignored), -1 when absent.
+template <std::size_t N>
+int Lookup(const Keyword (&table)[N], const std::string& word) {
+  for (const Keyword& k : table)
+    if (strcasecmp(k.word, word.c_str()) == 0) return k.code;
+  return -1;
+}
+
+double DefaultTolerance2(double tolerance) { return std::max(tolerance, 0.01); }
+
+bool Tiny(const ReaVec& b) { return b.MaxAbs() < 1e-14; }
+
+const double* WeightsOf(const ReaVec& weights) { return weights.Length() > 0 ? weights.Data() : nullptr; }
+
+}  // namespace
+
+Solver::Solver(Input& input, const std::string& name) : name_(name) {
+  maxIterations_ = input.GiveInt("Max_Iter");
+  if (maxIterations_ <= 0) FatalError("Wrong definition of Max Iterations in solver " + name_);
+  tolerance_ = input.GiveReal("Tolerance", -1);
+  if (!(tolerance_ >= 1e-50)) FatalError("Wrong definition of Tolerance in solver " + name_);
+  tolerance2_ = input.HasWord("Tolerance2") ? input.GiveReal("Tolerance2", -1) : DefaultTolerance2(tolerance_);
+  const std::string word = input.GiveWord("Solver");
+  // "Explicit" only ever changed the first unknown: refused rather than
+  // reported as converged.
+  solverType_ = Lookup(kSolverKeywords, word);
+  if (solverType_ < 0) FatalError("Solver " + word + " not implemented");
+  if (solverType_ == GMRes && input.HasWord("Kdim")) krylovDimension_ = input.GiveInt("Kdim");
+  const std::string preconditioner = input.GiveWord("Preconditioner", "ILU");
+  preconditionerType_ = Lookup(kPreconditionerKeywords, preconditioner);
+  if (preconditionerType_ < 0) FatalError("Preconditioner " + preconditioner + " not implemented");
+  if (solverType_ == GaussSeidel || solverType_ == Jacobi) preconditionerType_ = None;
+}
+
+Solver::Solver(int type, double tolerance, int maxIterations, const std::string& name)
+    : maxIterations_(maxIterations),
+      name_(name),
+      tolerance_(tolerance),
+      tolerance2_(DefaultTolerance2(tolerance)),
+      solverType_(type),
+      preconditionerType_(type == GaussSeidel ? None : ILU) {}
+
+Solver::~Solver() = default;
+
+void Solver::SetMatrix(SparseMatrix* A) {
+  matrix_ = A;
+  dimension_ = A->Dimension();
+}
+
+bool Solver::PreconditionerFits() const {
+  return preconditioner_ && builtRowPointers_ == matrix_->StoredRowPointers() &&
+         builtStoredCount_ == matrix_->StoredCount() && builtDimension_ == matrix_->Dimension();
+}
+
+Preconditioner* Solver::MakePreconditioner(int refresh) {
+  TimeTable timer("Preconditioning");
+  // One solver serves several matrices: a matrix of another pattern gets a
+  // preconditioner of its own instead of a stale one.
+  if (preconditioner_ && !PreconditionerFits()) preconditioner_.reset();
+  if (!preconditioner_) {
+    switch (preconditionerType_) {
+      case Diagonal:
+        preconditioner_ = std::make_unique<DiagPreconditioner>(*matrix_);
+        break;
+      case IC:
+        preconditioner_ = std::make_unique<ICPreconditioner>(*matrix_);
+        break;
+      case ILU:
+        preconditioner_ = std::make_unique<ILUPreconditioner>(*matrix_);
+        break;
+      case None:
+        preconditioner_ = std::make_unique<IdentityPreconditioner>(*matrix_);
+        break;
+      default:
+        FatalError("Wrong Preconditioner Type " + name_);
+    }
+    builtRowPointers_ = matrix_->StoredRowPointers();
+    builtStoredCount_ = matrix_->StoredCount();
+    builtDimension_ = matrix_->Dimension();
+  } else if (refresh) {
+    preconditioner_->New_Matrix(*matrix_);
+  }
+  return preconditioner_.get();
+}
+
+void Solver::RequirePreconditioner(int refresh) {
+  if (!MakePreconditioner(refresh)) FatalError("Cannot preconditione system " + name_);
+}
+
+int Solver::Iterate(const double* b, double* x, int count, double& t, double tolerance2, const double* weights) {
+  TimeTable timer("Solving");
+  if (!PreconditionerFits()) RequirePreconditioner(0);
+  const SparseMatrix& A = *matrix_;
+  const Preconditioner& M = *preconditioner_;
+  int result = 0;
+  switch (solverType_) {
+    case ConjugateGradient:
+      result = SolveCG(A, x, b, M, count, t, tolerance2, weights);
+      break;
+    case BiConjugateGradient:
+      result = SolveBiCG(A, x, b, M, count, t, tolerance2, weights);
+      break;
+    case StabBiConjugateGradient:
+      result = SolveBiCGSTAB(A, x, b, M, count, t, tolerance2, weights);
+      break;
+    case SquaredConjugateGradient:
+      result = SolveCGS(A, x, b, M, count, t, tolerance2, weights);
+      break;
+    case GMRes: {
+      hmatrix H(krylovDimension_);
+      result = SolveGMRES(A, x, b, M, H, krylovDimension_, count, t);
+      break;
+    }
+    case GaussSeidel:
+      result = SolveGaussSeidel(A, x, b, M, count, t);
+      break;
+    case Jacobi:
+      result = SolveJacobi(A, x, b, M, count, t);
+      break;
+    default:
+      FatalError("Wrong Solver Type " + name_);
+  }
+  if (!std::isfinite(t)) result = 2;
+  return result;
+}
+
+void Solver::ReportResult(int result, double norm, const std::string& text) const {
+  if (result == 2) FatalError("Singular system found in " + name_ + " " + text);
+  // A BiCGSTAB breakdown (3) has not converged either.
+  if ((result == 1 || result == 3) && Verbosity() < 2)
+    WarningStream(0) << "Not Solved " << name_ << " " << text << " after " << maxIterations_
+                     << " Iterations. Norm = " << norm << "\n";
+}
+
+double Solver::SolveMasked(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, const double* limits,
+                           const ReaVec& weights, int refresh, const std::string& text) {
+  SetMatrix(&A);
+  AllocReset();
+  PoolReaVec y(x);
+  if (Tiny(b)) {
+    y = 0.0;
+  } else {
+    RequirePreconditioner(refresh);
+    double t = tolerance_;
+    const int result = Iterate(b.Data(), y.Data(), maxIterations_, t, tolerance2_, nullptr);
+    ReportResult(result, t, text);
+  }
+  if (limits) y.limit(limits[0], limits[1]);
+  const double increment = weights.Length() > 0 ? WeightedDifference(weights, x, y) : MaxDifference(x, y);
+  double* xv = x.Data();
+  const double* yv = y.Data();
+  const int masked = std::min<int>(dimension_, static_cast<int>(fixed.Bits()));
+  for (int i = 0; i < dimension_; ++i)
+    if (i >= masked || !fixed.Test0(i)) xv[i] = yv[i];
+  AllocReset();
+  return increment;
+}
+
+double Solver::Solve(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, const ReaVec& weights,
+                     int refresh, const std::string& text) {
+  return SolveMasked(b, x, A, fixed, nullptr, weights, refresh, text);
+}
+
+double Solver::SolveClamped(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, double maximum,
+                            double minimum, const ReaVec& weights, int refresh, const std::string& text) {
+  const double limits[2] = {maximum, minimum};
+  return SolveMasked(b, x, A, fixed, limits, weights, refresh, text);
+}
+
+void Solver::SolveInPlace(ReaVec& b, ReaVec& x, SparseMatrix& A, int refresh, const std::string& text,
+                          const ReaVec& weights) {
+  SetMatrix(&A);
+  AllocReset();
+  PoolReaVec y(x);
+  if (Tiny(b)) {
+    x = 0.0;
+  } else {
+    RequirePreconditioner(refresh);
+    double t = tolerance_;
+    const int result = Iterate(b.Data(), x.Data(), maxIterations_, t, tolerance2_, WeightsOf(weights));
+    ReportResult(result, t, text);
+  }
+  b = y;
+  AllocReset();
+}
+
+int Solver::IterateFew(const ReaVec& b, ReaVec& x, SparseMatrix& A, int count) {
+  TimeTable timer("Solving");
+  SetMatrix(&A);
+  if (count <= 0) count = static_cast<int>(maxIterations_ * 0.1);
+  if (Tiny(b)) {
+    x = 0.0;
+    return 1;
+  }
+  // Built on demand: no earlier solve may have made one.
+  RequirePreconditioner(0);
+  double t = tolerance_;
+  return Iterate(b.Data(), x.Data(), count, t, tolerance2_, nullptr);
+}
+
+void Solver::Solve3(const ReaVec& b1, const ReaVec& b2, const ReaVec& b3, ReaVec& x1, ReaVec& x2, ReaVec& x3,
+                    SparseMatrix& A, SolveCoupler& coupler, int steps, int refresh, const std::string& text) {
+  SetMatrix(&A);
+  AllocReset();
+  const ReaVec* b[3] = {&b1, &b2, &b3};
+  ReaVec* x[3] = {&x1, &x2, &x3};
+  for (int k = 0; k < 3; ++k)
+    if (Tiny(*b[k])) *x[k] = 0.0;
+  RequirePreconditioner(refresh);
+  const int passes = steps > 0 ? maxIterations_ / steps + 1 : 0;
+  int r[3] = {0, 0, 0};
+  double t[3] = {0.0, 0.0, 0.0};
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int k = 0; k < 3; ++k) {
+      t[k] = tolerance_;
+      r[k] = Iterate(b[k]->Data(), x[k]->Data(), steps, t[k], tolerance2_, nullptr);
+      if (r[k] == 2) {
+        std::ostringstream message;
+        message << "Singular system found in system " << k + 1 << " " << name_ << " " << text;
+        FatalError(message.str());
+      }
+    }
+    coupler.Update(x1, x2, x3);
+    if (r[0] == 0 && r[1] == 0 && r[2] == 0) break;
+  }
+  const bool notSolved = std::any_of(r, r + 3, [](int code) { return code == 1 || code == 3; });
+  if (passes > 0 && notSolved && Verbosity() < 2)
+    WarningStream(0) << "Not Solved " << name_ << " " << text << " after " << maxIterations_
+                     << " Iterations. Norm = " << *std::max_element(t, t + 3) << "\n";
+  AllocReset();
+}
+
+void Solver::Normalise(ReaVec& v, SparseMatrix& A) {
+  const double s = A.DiagonalScale();
+  A.DivideValues(s);
+  v /= s;
+}
+
+}  // namespace fluvane

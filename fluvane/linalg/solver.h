@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace fluvane {
+
+class BitVec;
+class Input;
+class Preconditioner;
+class ReaVec;
+class SparseMatrix;
+
+// The equation step's update between the passes of Solver::Solve3.
+class SolveCoupler {
+ public:
+  virtual ~SolveCoupler() = default;
+  virtual void Update(ReaVec& x1, ReaVec& x2, ReaVec& x3) = 0;
+};
+
+// Choice of iterative method, preconditioner, tolerances and iteration
+// limit for the sparse systems of an equation step. Every solve resets the
+// memory pool before and after it, so nothing it hands back lives there.
+class Solver {
+ public:
+  enum Type {
+    ConjugateGradient = 0,
+    BiConjugateGradient = 1,
+    Explicit = 2,
+    StabBiConjugateGradient = 3,
+    GMRes = 4,
+    SquaredConjugateGradient = 5,
+    GaussSeidel = 6,
+    Jacobi = 7
+  };
+  enum PreconditionerType { Diagonal = 0, IC = 1, ILU = 2, None = 3 };
+
+  // From the solver card the reader stands on (the word after the card's
+  // first word is the name, passed here).
+  Solver(Input& input, const std::string& name);
+  Solver(int type, double tolerance, int maxIterations, const std::string& name);
+  Solver(const Solver&) = delete;
+  Solver& operator=(const Solver&) = delete;
+  virtual ~Solver();
+
+  virtual void SetMatrixPointer(SparseMatrix* A) { matrix_ = A; }
+  // Runs the method on the value arrays; t: tolerance in, achieved norm out.
+  virtual int Iterate(const double* b, double* x, int count, double& t, double tolerance2, const double* weights);
+  virtual void SolveInPlace(ReaVec& b, ReaVec& x, SparseMatrix& A, int refresh, const std::string& text,
+                            const ReaVec& weights);
+  virtual double SolveClamped(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, double maximum,
+                              double minimum, const ReaVec& weights, int refresh, const std::string& text);
+  virtual double Solve(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, const ReaVec& weights,
+                       int refresh, const std::string& text);
+  virtual int IterateFew(const ReaVec& b, ReaVec& x, SparseMatrix& A, int count);
+  virtual void Solve3(const ReaVec& b1, const ReaVec& b2, const ReaVec& b3, ReaVec& x1, ReaVec& x2, ReaVec& x3,
+                      SparseMatrix& A, SolveCoupler& coupler, int steps, int refresh, const std::string& text);
+  virtual void Normalise(ReaVec& v, SparseMatrix& A);
+  virtual Preconditioner* MakePreconditioner(int refresh);
+  virtual void SetMatrix(SparseMatrix* A);
+
+  int MaxIterations() const { return maxIterations_; }
+  int KrylovDimension() const { return krylovDimension_; }
+  double Tolerance() const { return tolerance_; }
+  double Tolerance2() const { return tolerance2_; }
+  int SolverType() const { return solverType_; }
+  int PreconditionerKind() const { return preconditionerType_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  // Shared body of Solve and SolveClamped.
+  double SolveMasked(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, const double* limits,
+                     const ReaVec& weights, int refresh, const std::string& text);
+  void RequirePreconditioner(int refresh);
+  void ReportResult(int result, double norm, const std::string& text) const;
+  // True when the preconditioner was built for the current matrix's pattern.
+  bool PreconditionerFits() const;
+
+  int maxIterations_;
+  int krylovDimension_ = 20;
+  int dimension_ = 0;
+  std::string name_;
+  double tolerance_;
+  double tolerance2_;
+  SparseMatrix* matrix_ = nullptr;
+  std::unique_ptr<Preconditioner> preconditioner_;
+  int solverType_;
+  int preconditionerType_;
+  // Pattern the preconditioner was built for.
+  const int* builtRowPointers_ = nullptr;
+  int builtStoredCount_ = 0;
+  int builtDimension_ = 0;
+};
+
+}  // namespace fluvane

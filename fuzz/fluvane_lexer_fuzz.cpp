@@ -1,0 +1,33 @@
+// Splits any text as a function text, in either lexer mode.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fluvane/base/error.h"
+#include "fluvane/input/line.h"
+
+namespace {
+
+struct Fatal {};
+
+[[noreturn]] void Throw(const std::string&) { throw Fatal{}; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  fluvane::SetFatalHook(Throw);
+  if (size == 0)
+    return 0;
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  try {
+    fluvane::Line line(text, data[0] & 1);
+    line.FindWord("MyLine");
+    for (fluvane::Word* w = line.GiveFirstWord(); w; w = w->NextWord())
+      w->GiveReaVec();
+    if (line.HasUnusedTerms())
+      __builtin_trap();
+  } catch (const Fatal&) {
+  }
+  return 0;
+}

@@ -1,0 +1,72 @@
+// Reads any bytes as a data file: every card is split, its dimensioned
+// numbers converted, the text after "Function" compiled and evaluated, and
+// every term consumed so that reading goes on to the end of the file.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "fluvane/base/error.h"
+#include "fluvane/functions/inputfunction.h"
+#include "fluvane/input/input.h"
+
+namespace {
+
+struct Fatal {};
+
+[[noreturn]] void Throw(const std::string&) { throw Fatal{}; }
+
+// Includes may name only plain files of the working directory.
+bool IncludesOutsideFiles(const std::string& text)
+{
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower.find("include") != std::string::npos &&
+         text.find_first_of("/\\") != std::string::npos;
+}
+
+void ReadCard(fluvane::Input& input)
+{
+  fluvane::Line& line = input.GiveLine();
+  unsigned k = 0;
+  for (fluvane::Word* w = line.GiveFirstWord(); w; w = w->PeekNext()) {
+    k = k * 31 + static_cast<unsigned char>(w->Text().empty() ? 0 : w->Text()[0]);
+    const int magnitude = static_cast<int>(k % (fluvane::magnitude::Count + 1)) - 1;
+    if (fluvane::SameWord(w->Text(), "Function") && w->PeekNext())
+      input.GiveFunction("Function", magnitude)->EvaluateTimeConverted(1.0, 0.0, 0.5, 1);
+    else if (w->GiveNumberCount() == 1)
+      input.GiveReal(w->Text(), magnitude);
+    else if (w->GiveNumberCount() > 1)
+      input.GiveReaVec(w->Text(), magnitude);
+  }
+  for (fluvane::Word* w = line.GiveFirstWord(); w; w = w->PeekNext()) {
+    w->MarkUsed();
+    w->GiveReaVec();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  fluvane::SetFatalHook(Throw);
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  if (IncludesOutsideFiles(text))
+    return 0;
+  const std::string name = "/tmp/fluvane_reader_fuzz_" + std::to_string(getpid()) + ".dat";
+  std::ofstream(name, std::ios::binary) << text;
+  try {
+    fluvane::Input input(name);
+    for (;;) {
+      input.NextLine();
+      ReadCard(input);
+    }
+  } catch (const Fatal&) {
+  }
+  return 0;
+}
