@@ -1,0 +1,34 @@
+#include "strakon/solvers/linearsolver.h"
+
+namespace strakon {
+
+void LinearSolver::AddMatriu(int32_t row0, int32_t col0, const Matriu& m)
+{
+  AddSubMatriu(row0, col0, m, 1, 1, m.Rows(), m.Cols());
+}
+
+void LinearSolver::AddMatriu2(int32_t row0, int32_t col0, const Matriu& m)
+{
+  AddSubMatriu(row0, col0, m, 1, 1, 2, 2);
+}
+
+void LinearSolver::AddMatriu3(int32_t row0, int32_t col0, const Matriu& m)
+{
+  AddSubMatriu(row0, col0, m, 3, 3, 5, 5);
+}
+
+void LinearSolver::EnterInitialSolution(const double*) {}
+
+void WriteInfoBlock(std::FILE* info, const char* storage, int32_t n, const char* extraLine,
+                    int64_t positions, double megabytes)
+{
+  std::fprintf(info, "\nINFORMATION ABOUT STIFFNESS MATRIX\n");
+  std::fprintf(info, "%s", storage);
+  std::fprintf(info, "Degrees of freedom= %i\n", n);
+  std::fprintf(info, "%s", extraLine);
+  std::fprintf(info, "Total number of positions= %lli\n", static_cast<long long>(positions));
+  std::fprintf(info, "Amount of memory= %.1lfMb\n\n", megabytes);
+  std::fflush(info);
+}
+
+}  // namespace strakon

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "strakon/solvers/esparcesolver.h"
+#include "strakon/solvers/skymatriu.h"
+#include "strakon/solvers/sparsesolver.h"
+#include "strakon/solvers/testmodels.h"
+
+namespace strakon {
+namespace {
+
+struct SolverCase {
+  const char* name;
+  std::function<std::unique_ptr<LinearSolver>(int32_t)> make;
+  double tolerance;  // relative, against the analytic field
+};
+
+const SolverCase Cases[] = {
+    {"skyline", [](int32_t n) { return std::make_unique<SkyMatriu>(n); }, 1e-10},
+    {"sparse", [](int32_t n) { return std::make_unique<SparseSolver>(n, 1e-12, 0.1, 10000); }, 1e-6},
+    {"esparce", [](int32_t n) { return std::make_unique<EsparceSolver>(n, 1e-12, 0.1, 20000); }, 1e-6},
+};
+
+class SpringBar : public testing::TestWithParam<SolverCase> {};
+
+// 200 springs of stiffness k, degree 1 clamped: a tip load F gives
+// u_i = (i-1) F / k. A second load case moves the support by delta and
+// doubles the load: u_i = delta + 2 (i-1) F / k.
+TEST_P(SpringBar, TipLoadThenSupportSettlement)
+{
+  const int32_t springs = 200;
+  const int32_t n = springs + 1;
+  const double k = 1000.0;
+  const double F = 3.0;
+  const double tol = GetParam().tolerance;
+  std::unique_ptr<LinearSolver> s = GetParam().make(n);
+  AssembleChain(*s, springs, k);
+
+  ReaVec b(n);
+  b = 0.0;
+  b[n - 1] = F;
+  s->EnterPrescribedValue(1, 0.0, b);
+  ASSERT_EQ(s->Solve(b, nullptr), 0);
+  const double tip = springs * F / k;
+  for (int32_t i = 1; i <= n; ++i)
+    EXPECT_NEAR(b[i - 1], (i - 1) * F / k, tol * tip) << "degree " << i;
+  EXPECT_NEAR(s->RowTimesVector(1, b), -F, 1e-6 * F);
+
+  const double delta = 0.05;
+  ReaVec c(n);
+  c = 0.0;
+  c[n - 1] = 2.0 * F;
+  s->EnterPrescribedValue(1, delta, c);
+  ASSERT_EQ(s->Solve(c, nullptr), 0);
+  for (int32_t i = 1; i <= n; ++i)
+    EXPECT_NEAR(c[i - 1], delta + 2.0 * (i - 1) * F / k, tol * (delta + 2.0 * tip)) << "degree " << i;
+  EXPECT_NEAR(s->RowTimesVector(1, c), -2.0 * F, 1e-6 * F);
+}
+
+// Both ends prescribed in two load cases: the field is linear between them
+// and the end reactions balance.
+TEST_P(SpringBar, PrescribedTipDisplacementInTwoLoadCases)
+{
+  const int32_t springs = 200;
+  const int32_t n = springs + 1;
+  const double k = 1000.0;
+  const double tol = GetParam().tolerance;
+  std::unique_ptr<LinearSolver> s = GetParam().make(n);
+  AssembleChain(*s, springs, k);
+  const double ends[2][2] = {{0.0, 0.05}, {0.02, -0.03}};
+  for (const auto& e : ends) {
+    ReaVec b(n);
+    b = 0.0;
+    s->EnterPrescribedValue(1, e[0], b);
+    s->EnterPrescribedValue(n, e[1], b);
+    ASSERT_EQ(s->Solve(b, nullptr), 0);
+    for (int32_t i = 1; i <= n; ++i)
+      EXPECT_NEAR(b[i - 1], e[0] + (i - 1) * (e[1] - e[0]) / springs, tol * 0.05) << "degree " << i;
+    const double force = k * (e[1] - e[0]) / springs;
+    EXPECT_NEAR(s->RowTimesVector(n, b), force, 1e-6 * k * 0.05);
+    EXPECT_NEAR(s->RowTimesVector(1, b), -force, 1e-6 * k * 0.05);
+  }
+}
+
+// Two coupled degrees prescribed to non-zero values keep them in every load
+// case; the free rest of the chain follows the second one.
+TEST_P(SpringBar, CoupledPrescribedDegreesKeepTheirValues)
+{
+  const int32_t n = 11;
+  std::unique_ptr<LinearSolver> s = GetParam().make(n);
+  AssembleChain(*s, n - 1, 10.0);
+  const double values[2][2] = {{0.1, 0.3}, {0.2, -0.4}};
+  for (const auto& v : values) {
+    ReaVec b(n);
+    b = 0.0;
+    s->EnterPrescribedValue(1, v[0], b);
+    s->EnterPrescribedValue(2, v[1], b);
+    ASSERT_EQ(s->Solve(b, nullptr), 0);
+    EXPECT_DOUBLE_EQ(b[0], v[0]);
+    EXPECT_DOUBLE_EQ(b[1], v[1]);
+    for (int32_t i = 3; i <= n; ++i)
+      EXPECT_NEAR(b[i - 1], v[1], 1e-8) << "degree " << i;
+    EXPECT_NEAR(s->RowTimesVector(2, b), 10.0 * (v[1] - v[0]), 1e-6);
+  }
+}
+
+// MultiplyVector gives K x, overwrites y and leaves x alone.
+TEST_P(SpringBar, MultiplyVectorOfAssembledChain)
+{
+  std::unique_ptr<LinearSolver> s = GetParam().make(4);
+  AssembleChain(*s, 3, 2.0);
+  ReaVec x(4);
+  ReaVec y(4);
+  for (int32_t i = 0; i < 4; ++i) {
+    x[i] = (i + 1) * (i + 1);
+    y[i] = 99.0;
+  }
+  s->MultiplyVector(y, x);
+  const double expected[4] = {2.0 * (1 - 4), 2.0 * (-1 + 8 - 9), 2.0 * (-4 + 18 - 16), 2.0 * (-9 + 16)};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(y[i], expected[i]);
+    EXPECT_EQ(x[i], (i + 1) * (i + 1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSolvers, SpringBar, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<SolverCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace strakon

@@ -1,0 +1,108 @@
+#include "strakon/solvers/pcgsolve.h"
+
+#include <cmath>
+
+#include "fluvane/base/alloc.h"
+
+namespace strakon {
+
+namespace {
+
+double DotProduct(const double* a, const double* b, int n)
+{
+  double s = 0.0;
+  for (int i = 0; i < n; ++i)
+    s += a[i] * b[i];
+  return s;
+}
+
+// q = A p over the stored upper triangle, each off-diagonal value used twice.
+void UpperProduct(const fluvane::SymmetricSparseMatrix& A, const double* p, double* q)
+{
+  const int n = A.Dimension();
+  const int* rowStart = A.StoredRowPointers();
+  const int* column = A.StoredColumnIndices();
+  const double* value = A.StoredValues();
+  for (int k = 0; k < n; ++k)
+    q[k] = 0.0;
+  for (int k = 0; k < n; ++k) {
+    const double pk = p[k];
+    double s = 0.0;
+    for (int e = rowStart[k]; e < rowStart[k + 1]; ++e) {
+      const int c = column[e];
+      const double v = value[e];
+      s += v * p[c];
+      if (c != k)
+        q[c] += v * pk;
+    }
+    q[k] += s;
+  }
+}
+
+// A residual that is not a number also stops the iteration.
+bool Reached(double resid, double tol)
+{
+  return !(resid > tol);
+}
+
+}  // namespace
+
+int PCGSolve(const fluvane::SymmetricSparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M,
+             int& count, double& tol, std::FILE* log)
+{
+  fluvane::AllocReset();
+  const int n = A.Dimension();
+  const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(n);
+  double* r = static_cast<double*>(fluvane::Alloc(bytes));
+  double* p = static_cast<double*>(fluvane::Alloc(bytes));
+  double* z = static_cast<double*>(fluvane::Alloc(bytes));
+  double* q = static_cast<double*>(fluvane::Alloc(bytes));
+  auto finish = [&](int result, int iterations, double resid) {
+    tol = resid;
+    count = iterations;
+    fluvane::AllocReset();
+    return result;
+  };
+
+  double normb = std::sqrt(DotProduct(b, b, n));
+  if (normb == 0.0)
+    normb = 1.0;
+  A.Multiply(x, r);
+  for (int i = 0; i < n; ++i)
+    r[i] = b[i] - r[i];
+  double resid = std::sqrt(DotProduct(r, r, n)) / normb;
+  if (Reached(resid, tol))
+    return finish(0, 0, resid);
+
+  const int limit = count;
+  double rhoPrevious = 0.0;
+  for (int i = 1; i <= limit; ++i) {
+    if (log && i % 50 == 0) {
+      std::fprintf(log, "iteration number %i resid=%lg tol=%lg\n", i, resid, tol);
+      std::fflush(log);
+    }
+    M.Solve(r, z);
+    const double rho = DotProduct(r, z, n);
+    if (i == 1) {
+      for (int k = 0; k < n; ++k)
+        p[k] = z[k];
+    } else {
+      const double beta = rho / rhoPrevious;
+      for (int k = 0; k < n; ++k)
+        p[k] = z[k] + beta * p[k];
+    }
+    UpperProduct(A, p, q);
+    const double alpha = rho / DotProduct(p, q, n);
+    for (int k = 0; k < n; ++k) {
+      x[k] += alpha * p[k];
+      r[k] -= alpha * q[k];
+    }
+    resid = std::sqrt(DotProduct(r, r, n)) / normb;
+    if (Reached(resid, tol))
+      return finish(0, i, resid);
+    rhoPrevious = rho;
+  }
+  return finish(1, limit, resid);
+}
+
+}  // namespace strakon

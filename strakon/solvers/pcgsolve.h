@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdio>
+
+#include "fluvane/linalg/preconditioner.h"
+#include "fluvane/linalg/sparsematrix.h"
+
+namespace strakon {
+
+// Preconditioned conjugate gradients on a symmetric sparse matrix from the
+// start vector x. count: limit in, iterations out; tol: target relative
+// residual in, final one out. 0 converged, 1 limit reached. The four work
+// vectors come from the memory pool, which is rewound on entry and exit.
+int PCGSolve(const fluvane::SymmetricSparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M,
+             int& count, double& tol, std::FILE* log);
+
+}  // namespace strakon

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "strakon/base/messages.h"
+
+namespace strakon {
+
+// Conjugate gradients on a diagonally scaled matrix (unit diagonal) from
+// x = 0, r holding the scaled right-hand side on entry. product(p, q) sets
+// q = A p. The step measure is the larger of sum |alpha q| and max |alpha p|,
+// relative to that of the first iteration; the iteration stops when it falls
+// below tol or r vanishes. Returns the index of the last iteration (from 0)
+// when stopped by the test, minus the limit otherwise.
+template <class Product>
+int ScaledCGIterate(int32_t n, Product product, double* x, double* r, double tol, int32_t limit, double& measure,
+                    std::FILE* log)
+{
+  std::vector<double> p(static_cast<std::size_t>(n), 0.0);
+  std::vector<double> q(static_cast<std::size_t>(n));
+  std::fill(x, x + n, 0.0);
+  double rhoPrevious = 1.0;
+  double base = 0.0;
+  measure = 0.0;
+  int32_t it = 0;
+  for (; it < limit; ++it) {
+    if (log && it % 50 == 0) {
+      std::fprintf(log, "iteration number %i resid=%lg tol=%lg\n", it, measure, tol);
+      std::fflush(log);
+    }
+    double rho = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+      rho += r[i] * r[i];
+    const double beta = rho / rhoPrevious;
+    for (int32_t i = 0; i < n; ++i)
+      p[i] = r[i] + beta * p[i];
+    product(p.data(), q.data());
+    double pq = 0.0;
+    double rp = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+      pq += p[i] * q[i];
+      rp += r[i] * p[i];
+    }
+    const double alpha = pq != 0.0 ? rp / pq : 1.0;
+    double sumStep = 0.0;
+    double maxStep = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+      x[i] += alpha * p[i];
+      r[i] -= alpha * q[i];
+      sumStep += std::fabs(alpha * q[i]);
+      maxStep = std::max(maxStep, std::fabs(alpha * p[i]));
+    }
+    const double raw = std::max(sumStep, maxStep);
+    if (it == 0)
+      base = raw != 0.0 ? raw : 1.0;
+    measure = raw / base;
+    rhoPrevious = rho;
+    if (std::isnan(measure))
+      FatalMessage("error: Problem matrix is not OK. There is a NAN\n");
+    if (measure < tol || rho == 0.0)
+      break;
+  }
+  if (log) {
+    std::fprintf(log, "finished solver iteration number %i resid=%lg tol=%lg\n", it, measure, tol);
+    std::fflush(log);
+  }
+  return it < limit ? it : -it;
+}
+
+}  // namespace strakon

@@ -1,0 +1,163 @@
+#include <cmath>
+#include <cstdio>
+
+#include "strakon/base/messages.h"
+#include "strakon/solvers/skymatriu.h"
+
+namespace strakon {
+
+namespace {
+
+std::FILE* OpenDump(const char* name, const char* what)
+{
+  std::FILE* f = std::fopen(name, "wt");
+  if (!f)
+    FatalMessage(what, " Error cannot open file ", name);
+  return f;
+}
+
+}  // namespace
+
+void SkyMatriu::CopyFromYouToMat(Matriu& m)
+{
+  m.Resize(n_, n_);
+  for (int32_t i = 1; i <= n_; ++i)
+    for (int32_t j = 1; j <= n_; ++j)
+      m(i, j) = GivePosition(i, j);
+}
+
+void SkyMatriu::WriteForVistrel(std::ostream& mesh, std::ostream& result)
+{
+  for (int k = 0; k < 5; ++k)
+    mesh << "\n" << std::flush;
+  const int64_t cells = static_cast<int64_t>(n_) * n_;
+  mesh << "NumElems NumNodes ElemType\n" << cells << " " << 4 * cells << " 4\n";
+  mesh << "node x y z\n";
+  int64_t node = 1;
+  for (int32_t i = 0; i < n_; ++i)
+    for (int32_t j = 0; j < n_; ++j) {
+      const int32_t xs[4] = {i, i + 1, i + 1, i};
+      const double ys[4] = {static_cast<double>(-j), static_cast<double>(-j), static_cast<double>(-j - 1), static_cast<double>(-j - 1)};
+      for (int c = 0; c < 4; ++c)
+        mesh << node++ << " " << xs[c] << " " << ys[c] << "\n" << std::flush;
+    }
+  mesh << "element node1 node2\n";
+  for (int32_t i = 0; i < n_; ++i)
+    for (int32_t j = 0; j < n_; ++j) {
+      const int64_t a = 4 * (static_cast<int64_t>(n_) * i + j) + 1;
+      mesh << (static_cast<int64_t>(n_) * i + j + 1) << " " << a << " " << a + 1 << " " << a + 2 << " " << a + 3
+           << "\n"
+           << std::flush;
+    }
+  result << "value          4 1.0 Estatic 1 1 0\n";
+  node = 1;
+  for (int32_t i = 1; i <= n_; ++i)
+    for (int32_t j = 1; j <= n_; ++j) {
+      const double v = GivePosition(i, j);
+      for (int c = 0; c < 4; ++c)
+        result << node++ << " " << v << "\n" << std::flush;
+    }
+}
+
+void SkyMatriu::PrintDense(std::ostream& os)
+{
+  os << "\nprinting SkyLine Matrix\n";
+  os << "   ";
+  for (int32_t j = 1; j <= n_; ++j)
+    StreamPrintf(os, "%7i ", j);
+  for (int32_t i = 1; i <= n_; ++i) {
+    os << "\n\n\n\n\n";
+    StreamPrintf(os, "%2i ", i);
+    for (int32_t j = 1; j <= n_; ++j)
+      StreamPrintf(os, "%7g ", GivePosition(i, j));
+  }
+  os << "\n";
+}
+
+void SkyMatriu::Save(const char* name)
+{
+  std::FILE* f = OpenDump(name, "SkyMatriu::Save,");
+  int64_t total = 0;
+  for (int32_t i = 1; i <= n_; ++i)
+    for (int32_t j = 1; j <= n_; ++j)
+      total += std::fabs(GivePosition(i, j)) > 1e-15;
+  std::fprintf(f, "%d %lld\n", n_, static_cast<long long>(total));
+  std::fprintf(f, "%d ", 0);
+  int64_t running = 0;
+  for (int32_t i = 1; i <= n_; ++i) {
+    for (int32_t j = 1; j <= n_; ++j)
+      running += std::fabs(GivePosition(i, j)) > 1e-15;
+    std::fprintf(f, "%lld ", static_cast<long long>(running));
+  }
+  std::fprintf(f, "\n");
+  for (int32_t i = 1; i <= n_; ++i)
+    for (int32_t j = 1; j <= n_; ++j)
+      if (std::fabs(GivePosition(i, j)) > 1e-15)
+        std::fprintf(f, "%d ", j - 1);
+  std::fprintf(f, "\n");
+  for (int32_t i = 1; i <= n_; ++i)
+    for (int32_t j = 1; j <= n_; ++j) {
+      const double v = GivePosition(i, j);
+      if (std::fabs(v) > 1e-15)
+        std::fprintf(f, "%lg ", v);
+    }
+  std::fprintf(f, "\n");
+  std::fclose(f);
+}
+
+void SkyMatriu::SaveRowBlocks(const char* name)
+{
+  std::FILE* f = OpenDump(name, "SkyMatriu::Save,");
+  std::fprintf(f, "%d %d %d\n", 0, 0, n_);
+  for (int32_t i = 1; i <= n_; ++i) {
+    int32_t count = 0;
+    for (int32_t j = 1; j <= n_; ++j)
+      count += std::fabs(GivePosition(i, j)) > 1e-15;
+    std::fprintf(f, "%d ", count);
+    for (int32_t j = 1; j <= n_; ++j)
+      if (std::fabs(GivePosition(i, j)) > 1e-15)
+        std::fprintf(f, "%d ", j - 1);
+    std::fprintf(f, "\n");
+    for (int32_t j = 1; j <= n_; ++j) {
+      const double v = GivePosition(i, j);
+      if (std::fabs(v) > 1e-15)
+        std::fprintf(f, "%lg ", v);
+    }
+    std::fprintf(f, "\n");
+  }
+  std::fclose(f);
+}
+
+void SkyMatriu::WriteGeoVistrel(const char* name)
+{
+  std::FILE* f = OpenDump(name, "SkyMatriu::WriteGeoVistrel,");
+  std::fprintf(f, "KORDEL-ASCII-vistrel-v2.24\nUNKNOWN 0\n0\n1 Points 0 1 0 255 0\n2 Lines 0 1 255 0 255\n0\n0\n");
+  int32_t k = 1;
+  auto point = [&](int32_t row, int32_t column) {
+    std::fprintf(f, "1 %d 0 0 0 0 0 1 0\n", k++);
+    std::fprintf(f, "%d %d 0\n", row, n_ + 1 - column);
+  };
+  for (int32_t j = 1; j <= n_; ++j) {
+    if (Marked(j)) {
+      point(j, j);
+      continue;
+    }
+    const double* col = Column(j);
+    for (int32_t d = Size(j) - 1; d >= 0; --d)
+      if (!Marked(j - d) && std::fabs(col[d]) >= 1e-15)
+        point(j - d, j);
+  }
+  const int32_t corners[4][2] = {{0, 0}, {n_ + 1, 0}, {n_ + 1, n_ + 1}, {0, n_ + 1}};
+  for (int c = 0; c < 4; ++c) {
+    std::fprintf(f, "1 %d 0 0 2 0 0 2 0\n", k + c);
+    std::fprintf(f, "%d %d 0\n", corners[c][0], corners[c][1]);
+  }
+  for (int c = 0; c < 4; ++c) {
+    std::fprintf(f, "2 %d 0 0 0 0 0 2 0\n", c + 1);
+    std::fprintf(f, "%d %d\n", k + c, k + (c + 1) % 4);
+  }
+  std::fprintf(f, "0\n1\n");
+  std::fclose(f);
+}
+
+}  // namespace strakon

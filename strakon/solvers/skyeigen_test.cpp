@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "strakon/base/fataltest.h"
+#include "strakon/base/messages.h"
+#include "strakon/solvers/negateprescribed.h"
+#include "strakon/solvers/skymatriu.h"
+#include "strakon/solvers/testmodels.h"
+
+namespace strakon {
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// A fixed-free chain of n equal masses m and springs k: degree 1 is the
+// support, degrees 2..n+1 carry the masses. The lumped mass of the support
+// is negated as the constraint step does.
+struct Chain {
+  Chain(int32_t n, double k, double m) : n(n), k(k), m(m), K(n + 1), lumped(n + 1)
+  {
+    AssembleChain(K, n, k);
+    lumped = m;
+    ReaVec unused(n + 1);
+    unused = 0.0;
+    K.EnterPrescribedValue(1, 0.0, unused);
+    const int32_t equations[] = {1, 2};
+    const int32_t flags[] = {1, 0};
+    NegatePrescribed(equations, flags, lumped);
+  }
+  // Closed form of the j-th circular frequency.
+  double Omega(int32_t j) const { return 2.0 * std::sqrt(k / m) * std::sin((2 * j - 1) * Pi / (2.0 * (2 * n + 1))); }
+
+  int32_t n;
+  double k;
+  double m;
+  SkyMatriu K;
+  ReaVec lumped;
+};
+
+// Frequencies against the closed form; modes of unit generalised mass, zero
+// at the support and satisfying k-chain K phi = omega^2 M phi.
+void CheckChainModes(int32_t n, double tolerance, bool factoriseFirst)
+{
+  const int32_t p = 5;
+  Chain c(n, 400.0, 2.0);
+  if (factoriseFirst) {
+    ReaVec b(n + 1);
+    b = 1.0;
+    ASSERT_EQ(c.K.Solve(b, nullptr), 0);
+  }
+  ReaVec frequencies(p);
+  std::vector<ReaVec> modes(p, ReaVec(n + 1));
+  for (ReaVec& mode : modes)
+    mode = 0.0;
+  c.K.EigenSolve(nullptr, c.lumped, frequencies, modes.data(), p, nullptr);
+  for (int32_t j = 1; j <= p; ++j) {
+    EXPECT_NEAR(frequencies[j - 1], c.Omega(j), tolerance * c.Omega(j)) << "mode " << j;
+    const ReaVec& phi = modes[j - 1];
+    EXPECT_EQ(phi[0], 0.0);
+    double mass = 0.0;
+    for (int32_t i = 1; i <= n; ++i)
+      mass += c.m * phi[i] * phi[i];
+    EXPECT_NEAR(mass, 1.0, 1e-6);
+    const double w2 = frequencies[j - 1] * frequencies[j - 1];
+    for (int32_t i = 2; i <= n + 1; ++i) {
+      const double left = phi[i - 2];
+      const double right = i <= n ? phi[i] : phi[i - 1];
+      const double kphi = c.k * ((phi[i - 1] - left) + (phi[i - 1] - right));
+      EXPECT_NEAR(kphi, w2 * c.m * phi[i - 1], 1e-5 * c.k) << "mode " << j << " degree " << i;
+    }
+  }
+}
+
+TEST(EigenSolve, ChainOf50MassesDensePath)
+{
+  CheckChainModes(50, 1e-9, false);
+}
+
+TEST(EigenSolve, ChainOf300MassesSubspacePath)
+{
+  CheckChainModes(300, 1e-6, false);
+}
+
+TEST(EigenSolve, FactorisedStiffnessGivesTheSameModes)
+{
+  CheckChainModes(50, 1e-9, true);
+  CheckChainModes(300, 1e-6, true);
+}
+
+// A consistent mass matrix held in a skyline object gives the same
+// frequencies as the equivalent lumped vector.
+TEST(EigenSolve, MassMatrixObject)
+{
+  for (int32_t n : {20, 120}) {
+    Chain c(n, 50.0, 3.0);
+    SkyMatriu M(n + 1);
+    for (int32_t i = 1; i <= n + 1; ++i)
+      M.ConnectDegrees(i, i);
+    M.AllocMatrix();
+    for (int32_t i = 2; i <= n + 1; ++i)
+      M.GivePosition(i, i) = 3.0;
+    M.FixDegree(1);
+    ReaVec frequencies(3);
+    std::vector<ReaVec> modes(3, ReaVec(n + 1));
+    c.K.EigenSolve(&M, c.lumped, frequencies, modes.data(), 3, nullptr);
+    for (int32_t j = 1; j <= 3; ++j)
+      EXPECT_NEAR(frequencies[j - 1], c.Omega(j), 1e-6 * c.Omega(j)) << "n " << n << " mode " << j;
+  }
+}
+
+TEST(EigenSolve, SingleFreeDegree)
+{
+  const double k = 9.0;
+  const double m = 4.0;
+  SkyMatriu s(2);
+  AssembleChain(s, 1, k);
+  s.FixDegree(1);
+  ReaVec lumped(2);
+  lumped[0] = -m;
+  lumped[1] = m;
+  ReaVec frequencies(1);
+  ReaVec mode(2);
+  mode = 0.0;
+  s.EigenSolve(nullptr, lumped, frequencies, &mode, 1, nullptr);
+  EXPECT_DOUBLE_EQ(frequencies[0], std::sqrt(k / m));
+  EXPECT_DOUBLE_EQ(mode[1], 1.0 / std::sqrt(m));
+  EXPECT_EQ(mode[0], 0.0);
+}
+
+TEST(EigenSolveDeathTest, FatalCases)
+{
+  // Dense path: zero mass at a free degree.
+  Chain zeroMass(10, 1.0, 1.0);
+  zeroMass.lumped[4] = 0.0;
+  ReaVec f(2);
+  std::vector<ReaVec> modes(12, ReaVec(101 + 1));
+  EXPECT_FATAL(zeroMass.K.EigenSolve(nullptr, zeroMass.lumped, f, modes.data(), 2, nullptr),
+               "Check the input data, some element in the mass matrix is zero");
+  // Dense path: more modes than free degrees.
+  Chain small(3, 1.0, 1.0);
+  ReaVec f4(4);
+  EXPECT_FATAL(small.K.EigenSolve(nullptr, small.lumped, f4, modes.data(), 4, nullptr),
+               "The number of degrees of freedom not constraint is lower that the number of Eigenvalues required");
+  // Subspace path: a single mass degree.
+  Chain single(101, 1.0, 1.0);
+  for (int32_t i = 1; i < 101; ++i)
+    single.lumped[i] = 0.0;
+  EXPECT_FATAL(single.K.EigenSolve(nullptr, single.lumped, f, modes.data(), 1, nullptr),
+               "The number of Mass degrees of freedom is very low");
+  // Subspace path: a free-free structure cannot be factorised.
+  SkyMatriu freeFree(101);
+  AssembleChain(freeFree, 100, 1.0);
+  ReaVec lumped(101);
+  lumped = 1.0;
+  EXPECT_FATAL(freeFree.EigenSolve(nullptr, lumped, f, modes.data(), 2, nullptr),
+               "Error when solving the eigenproblem, check the boundary conditions\n");
+}
+
+// A free-free structure reports its first rigid-mode degree when solved.
+TEST(EigenSolve, FreeFreeStructureReportsTheRigidModeDegree)
+{
+  SkyMatriu s(150);
+  AssembleChain(s, 149, 2.0);
+  EXPECT_EQ(s.FactorLDLt(nullptr), 150);
+}
+
+// Three mass degrees and two modes asked: one is computed, announced in the
+// log; the frequency left out is set to 0 with a warning.
+TEST(EigenSolve, SubspaceLowersTheNumberOfModes)
+{
+  Chain c(120, 100.0, 1.0);
+  for (int32_t i = 1; i <= 120; ++i)
+    c.lumped[i] = i % 40 == 0 ? 1.0 : 0.0;
+  ReaVec frequencies(2);
+  frequencies = 77.0;
+  std::vector<ReaVec> modes(2, ReaVec(121));
+  for (ReaVec& mode : modes)
+    mode = 0.0;
+  std::string log;
+  const std::string warning = CaptureFile([&](std::FILE* w) {
+    TheMessages().SetWarningFile(w);
+    log = CaptureFile([&](std::FILE* f) { c.K.EigenSolve(nullptr, c.lumped, frequencies, modes.data(), 2, f); });
+    TheMessages().SetWarningFile(nullptr);
+  });
+  EXPECT_EQ(warning, "Only 1 of 2 eigenvalues could be calculated; the frequencies of the others are set to 0\n");
+  EXPECT_NE(log.find("\n  The amount of Eigenvalues that can be calculated are= 1 ...."), std::string::npos);
+  EXPECT_NE(log.find("  Iteration Number= 1 ....\n"), std::string::npos);
+  EXPECT_GT(frequencies[0], 0.0);
+  EXPECT_EQ(frequencies[1], 0.0);
+  // Three masses on a chain: the lowest frequency of the reduced 3-mass model
+  // with springs of stiffness k/40 between them (and to the support).
+  const double ks = 100.0 / 40.0;
+  const double w = 2.0 * std::sqrt(ks / 1.0) * std::sin(Pi / (2.0 * 7.0));
+  EXPECT_NEAR(frequencies[0], w, 1e-6 * w);
+}
+
+}  // namespace
+}  // namespace strakon

@@ -1,0 +1,183 @@
+#include "strakon/solvers/skymatriu.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <new>
+
+#include "strakon/base/messages.h"
+
+namespace strakon {
+
+SkyMatriu::SkyMatriu(int32_t n) : n_(n), height_(static_cast<std::size_t>(std::max(n, 0)), 0) {}
+
+void SkyMatriu::ConnectNodes(int32_t a, int32_t b, int32_t m)
+{
+  const int32_t lo = std::min(a, b);
+  const int32_t hi = std::max(a, b);
+  for (int32_t r = 1; r <= m; ++r)
+    for (int32_t s = 1; s <= m; ++s)
+      ConnectDegrees((lo - 1) * m + r, (hi - 1) * m + s);
+}
+
+void SkyMatriu::ConnectDegrees(int32_t i, int32_t j)
+{
+  const int32_t lo = std::min(i, j);
+  const int32_t hi = std::max(i, j);
+  height_[hi - 1] = std::max(height_[hi - 1], hi - lo + 1);
+}
+
+void SkyMatriu::AllocMatrix()
+{
+  // A degree coupled to nothing still gets its diagonal, so that a missing
+  // stiffness shows as a failed pivot.
+  for (int32_t& h : height_)
+    h = std::max(h, 1);
+  start_.assign(static_cast<std::size_t>(n_) + 1, 0);
+  for (int32_t j = 1; j <= n_; ++j)
+    start_[j] = start_[j - 1] + Size(j);
+  values_.clear();
+  values_.shrink_to_fit();
+  try {
+    values_.assign(static_cast<std::size_t>(start_[n_]), 0.0);
+  } catch (const std::bad_alloc&) {
+    FatalMessage("Not space available on heap");
+  }
+  // reachEnd[r] = the largest j whose top row j - |h_j| + 1 is at most r.
+  reachEnd_.assign(static_cast<std::size_t>(n_), 0);
+  for (int32_t j = 1; j <= n_; ++j) {
+    const int32_t top = std::max(1, j - Size(j) + 1);
+    reachEnd_[top - 1] = std::max(reachEnd_[top - 1], j);
+  }
+  for (int32_t r = 1; r <= n_; ++r)
+    reachEnd_[r - 1] = std::max({reachEnd_[r - 1], r, r > 1 ? reachEnd_[r - 2] : 0});
+}
+
+double* SkyMatriu::Stored(int32_t i, int32_t j)
+{
+  return j - i < Size(j) ? Column(j) + (j - i) : nullptr;
+}
+
+double& SkyMatriu::GivePosition(int32_t i, int32_t j)
+{
+  const int32_t lo = std::min(i, j);
+  const int32_t hi = std::max(i, j);
+  one_ = 1.0;
+  zero_ = 0.0;
+  if (Marked(hi))
+    return lo == hi ? one_ : zero_;
+  if (Marked(lo))
+    return zero_;
+  double* v = Stored(lo, hi);
+  return v ? *v : zero_;
+}
+
+void SkyMatriu::SetZero()
+{
+  for (int32_t& h : height_)
+    h = std::abs(h);
+  std::fill(values_.begin(), values_.end(), 0.0);
+  factorised_ = 0;
+  keptSlot_.clear();
+  keptStart_.clear();
+  keptColumn_.clear();
+  keptValue_.clear();
+}
+
+void SkyMatriu::AddSubMatriu(int32_t row0, int32_t col0, const Matriu& m, int32_t r1, int32_t c1, int32_t r2,
+                             int32_t c2)
+{
+  ForUpperBlock(row0, col0, m, r1, c1, r2, c2,
+                [this](int32_t i, int32_t j, double v) { GivePosition(i, j) += v; });
+}
+
+void SkyMatriu::EnterPrescribedValue(int32_t d, double value, ReaVec& b)
+{
+  if (std::fabs(value) > 1e-15)
+    ForAssembledRow(d, [&](int32_t i, double k) {
+      if (!Marked(i))
+        b[i - 1] -= value * k;
+    });
+  if (!factorised_)
+    height_[d - 1] = -Size(d);
+  b[d - 1] = value;
+}
+
+void SkyMatriu::FixDegree(int32_t d)
+{
+  if (!factorised_)
+    height_[d - 1] = -Size(d);
+}
+
+void SkyMatriu::MultiplyVector(ReaVec& y, const ReaVec& x)
+{
+  for (int32_t i = 0; i < n_; ++i)
+    y[i] = 0.0;
+  for (int32_t j = 1; j <= n_; ++j) {
+    if (Marked(j))
+      continue;
+    const double* col = Column(j);
+    const double xj = x[j - 1];
+    double s = col[0] * xj;
+    for (int32_t d = 1; d < Size(j); ++d) {
+      const int32_t k = j - d;
+      if (Marked(k))
+        continue;
+      s += col[d] * x[k - 1];
+      y[k - 1] += col[d] * xj;
+    }
+    y[j - 1] += s;
+  }
+}
+
+void SkyMatriu::AddToDiagonal(int32_t d, double value)
+{
+  if (!factorised_)
+    GivePosition(d, d) += value;
+}
+
+double SkyMatriu::RowTimesVector(int32_t r, const ReaVec& x)
+{
+  double s = 0.0;
+  ForAssembledRow(r, [&](int32_t j, double k) { s += k * x[j - 1]; });
+  return s;
+}
+
+void SkyMatriu::Print(std::ostream& os)
+{
+  os << "\nprinting SkyLine Matrix size=" << n_ << "x" << n_ << std::endl;
+  for (int32_t i = 1; i <= n_; ++i) {
+    int32_t jf = 1;
+    while (jf <= n_ && std::fabs(GivePosition(i, jf)) <= 1e-15)
+      ++jf;
+    if (jf > n_) {
+      os << "row=" << i << " NONE" << std::endl;
+      continue;
+    }
+    int32_t jl = n_;
+    while (std::fabs(GivePosition(i, jl)) <= 1e-15)
+      --jl;
+    os << "row=" << i << " from " << jf << " to " << jl << std::endl;
+    for (int32_t j = jf; j <= jl; ++j) {
+      if (j == i)
+        os << std::endl;
+      StreamPrintf(os, "%7g ", GivePosition(i, j));
+    }
+    os << std::endl;
+  }
+  os << std::endl;
+}
+
+void SkyMatriu::WriteInfo(std::FILE* info)
+{
+  int64_t total = 0;
+  for (int32_t j = 1; j <= n_; ++j)
+    total += Size(j);
+  char average[64];
+  std::snprintf(average, sizeof average, "Average column size= %lli\n",
+                static_cast<long long>(n_ > 0 ? total / n_ : 0));
+  WriteInfoBlock(info, "Sky matrix storage with Cholesky\n", n_, average, total,
+                 static_cast<double>(total) * 8.0 / 1048576.0);
+}
+
+}  // namespace strakon

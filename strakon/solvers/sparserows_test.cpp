@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "strakon/base/fataltest.h"
+#include "strakon/solvers/esparcesolver.h"
+#include "strakon/solvers/sparserows.h"
+#include "strakon/solvers/testmodels.h"
+
+namespace strakon {
+namespace {
+
+TEST(SparseRows, TinyValuesAreDroppedOnEntryOrAtCompression)
+{
+  SparseRows s(3);
+  s.Add(0, 1, 4e-6);
+  EXPECT_EQ(s.Find(0, 1), nullptr);
+  s.Add(0, 1, 1e-5);
+  ASSERT_NE(s.Find(1, 0), nullptr);
+  EXPECT_EQ(*s.Find(0, 1), 1e-5);
+  s.Add(0, 2, 2.0);
+  s.Diagonal(0) = 5.0;
+  s.Compress();
+  ASSERT_EQ(s.RowCount(0), 2);
+  EXPECT_EQ(s.RowColumns(0)[0], 0);
+  EXPECT_EQ(s.RowValues(0)[0], 5.0);
+  EXPECT_EQ(s.RowColumns(0)[1], 2);
+  EXPECT_EQ(s.OffDiagonalCount(), 1);
+}
+
+TEST(SparseRows, SeventhColumnOpensASecondBlock)
+{
+  SparseRows s(20);
+  const int32_t columns[] = {9, 3, 15, 4, 7, 12, 5};
+  for (int32_t c : columns)
+    s.Add(1, c, c);
+  s.Add(1, 9, 1.0);
+  for (int32_t c : columns)
+    EXPECT_EQ(*s.Find(1, c), c == 9 ? 10.0 : c);
+  EXPECT_EQ(s.Find(1, 16), nullptr);
+  EXPECT_EQ(s.Extract(1, 15, -1.0), 15.0);
+  EXPECT_EQ(*s.Find(1, 15), -1.0);
+  EXPECT_EQ(s.Extract(1, 17, 0.0), 0.0);
+  s.Compress();
+  EXPECT_EQ(s.RowCount(1), 8);
+}
+
+// The product of a store is computed once per solve: later rows come from it
+// whatever vector is passed.
+TEST(SparseRows, RowTimesVectorKeepsTheFirstProduct)
+{
+  SparseRows s(2);
+  s.Diagonal(0) = 2.0;
+  s.Diagonal(1) = 3.0;
+  s.Add(0, 1, 1.0);
+  ReaVec x(2);
+  x[0] = 1.0;
+  x[1] = 10.0;
+  EXPECT_EQ(s.RowTimesVector(1, x), 12.0);
+  ReaVec other(2);
+  other = 0.0;
+  EXPECT_EQ(s.RowTimesVector(2, other), 31.0);
+  s.InvalidateProduct();
+  EXPECT_EQ(s.RowTimesVector(2, other), 0.0);
+}
+
+TEST(EsparceSolver, ZeroRightHandSideIsAcceptedWithoutIterations)
+{
+  EsparceSolver s(4);
+  AssembleChain(s, 3, 10.0);
+  ReaVec b(4);
+  b = 0.0;
+  s.EnterPrescribedValue(1, 0.0, b);
+  const std::string log = CaptureFile([&](std::FILE* f) { EXPECT_EQ(s.Solve(b, f), 0); });
+  for (int32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(b[i], 0.0);
+  EXPECT_EQ(log,
+            "iteration number 0 resid=0 tol=1e-05\nfinished solver iteration number 0 resid=0 tol=1e-05\n"
+            "After 0 Iterations, accepted tolerance of 0\n");
+}
+
+TEST(EsparceSolver, PrescribedValueCorrectsCoupledEquationsAndMovesTheRow)
+{
+  EsparceSolver s(3);
+  AssembleChain(s, 2, 100.0);
+  ReaVec b(3);
+  b = 1.0;
+  s.EnterPrescribedValue(2, 0.01, b);
+  EXPECT_DOUBLE_EQ(b[0], 1.0 + 0.01 * 100.0);
+  EXPECT_EQ(b[1], 0.01);
+  EXPECT_DOUBLE_EQ(b[2], 1.0 + 0.01 * 100.0);
+  EXPECT_EQ(s.GivePosition(2, 2), 1.0);
+  EXPECT_EQ(s.GivePosition(1, 2), 0.0);
+  EXPECT_EQ(*s.Removed().Find(1, 1), 200.0);
+  EXPECT_EQ(*s.Removed().Find(0, 1), -100.0);
+  // Values of 1e-5 or less are still corrected.
+  EsparceSolver t(3);
+  AssembleChain(t, 2, 100.0);
+  ReaVec c(3);
+  c = 0.0;
+  t.EnterPrescribedValue(2, 1e-6, c);
+  EXPECT_DOUBLE_EQ(c[0], 1e-4);
+}
+
+TEST(EsparceSolver, LogOfALongIteration)
+{
+  const int32_t n = 400;
+  EsparceSolver s(n, 1e-14, 0.1, 120);
+  AssembleChain(s, n - 1, 1.0);
+  ReaVec b(n);
+  b = 0.0;
+  b[n - 1] = 1.0;
+  s.EnterPrescribedValue(1, 0.0, b);
+  const std::string log = CaptureFile([&](std::FILE* f) { EXPECT_EQ(s.Solve(b, f), -1); });
+  std::istringstream lines(log);
+  std::string line;
+  std::string starts;
+  while (std::getline(lines, line))
+    starts += line.substr(0, line.find(" resid")) + "|";
+  EXPECT_EQ(starts,
+            "iteration number 0|iteration number 50|iteration number 100|finished solver iteration number 120|"
+            "Not Solved after 120 Iterations|");
+}
+
+TEST(EsparceSolver, PrintAndInfo)
+{
+  EsparceSolver s(2);
+  AssembleChain(s, 1, 3.0);
+  std::ostringstream dynamic;
+  s.Print(dynamic);
+  EXPECT_EQ(dynamic.str(), "\nprinting Esparce Matrix size=2x2\n");
+  EXPECT_EQ(CaptureFile([&](std::FILE* f) { s.WriteInfo(f); }),
+            "\nINFORMATION ABOUT STIFFNESS MATRIX\nSparse matrix storage with Conjugate gradients Kelt\n"
+            "Degrees of freedom= 2\nTotal number of positions= 1\nAmount of memory= 0.0Mb\n\n");
+  std::ostringstream compressed;
+  s.Print(compressed);
+  EXPECT_EQ(compressed.str(), "\nprinting Esparce Matrix size=2x2\nfila=1tamany 2\n1 2 \n3 -3 \nfila=2tamany 1\n2 \n3 \n");
+}
+
+TEST(EsparceSolverDeathTest, ZeroDiagonalAndRefusedOperations)
+{
+  EsparceSolver s(3);
+  AssembleChain(s, 1, 3.0);
+  ReaVec b(3);
+  b = 1.0;
+  EXPECT_FATAL(s.Solve(b, nullptr), "error: Problem matrix is not OK. There is a NAN\n");
+  Matriu m;
+  std::ostringstream os;
+  ReaVec f(1);
+  EXPECT_FATAL(s.EigenSolve(nullptr, b, f, &b, 1, nullptr), "Aqui no deberia estar 2");
+  EXPECT_FATAL(s.CopyFromYouToMat(m), "error EsparceSolver::CopyFromYouToMat not implemented\n");
+  EXPECT_FATAL(s.WriteForVistrel(os, os), "error EsparceSolver::WriteForVistrel not implemented\n");
+}
+
+}  // namespace
+}  // namespace strakon

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "strakon/base/matriu.h"
+#include "strakon/solvers/linearsolver.h"
+
+namespace strakon {
+
+// A chain of springs of stiffness k between degrees i and i+1, i = 1..springs.
+inline void AssembleChain(LinearSolver& s, int32_t springs, double k)
+{
+  for (int32_t i = 1; i <= springs; ++i)
+    s.ConnectDegrees(i, i + 1);
+  for (int32_t i = 1; i <= springs + 1; ++i)
+    s.ConnectDegrees(i, i);
+  s.AllocMatrix();
+  Matriu e(2, 2);
+  e(1, 1) = e(2, 2) = k;
+  e(1, 2) = e(2, 1) = -k;
+  for (int32_t i = 1; i <= springs; ++i)
+    s.AddMatriu(i, i, e);
+}
+
+// Text written to a temporary file by f(FILE*).
+template <class F>
+std::string CaptureFile(F f)
+{
+  std::FILE* file = std::tmpfile();
+  f(file);
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;)
+    text += static_cast<char>(c);
+  std::fclose(file);
+  return text;
+}
+
+}  // namespace strakon
