@@ -2,6 +2,7 @@
 // Wigley hull, and the input errors of the three later programs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -44,8 +45,9 @@ int ejecuta(const fs::path& dir, const std::string& orden) {
   return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 
+// One directory per process: CTest runs each test case as its own process, in parallel.
 fs::path directorio(const std::string& nombre) {
-  const fs::path dir = fs::path(SCRATCH_DIR) / "panel_chain" / nombre;
+  const fs::path dir = fs::path(SCRATCH_DIR) / "panel_chain" / (nombre + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -114,7 +114,7 @@ panel::MATRIZ matriz(const fs::path& f, int nr, int nc) {
 }
 
 TEST(Panelprep, WigleyHullGivesAConsistentModel) {
-  const fs::path dir = copia_ejemplo("wigley", "wigley");
+  const fs::path dir = copia_ejemplo("wigley-coarse", "wigley");
   ASSERT_EQ(ejecuta(dir), 0);
   EXPECT_FALSE(fs::exists(dir / "err.err"));
   panel::IMATRIZ datos = panel::MICREA(20, 1);
