@@ -18,4 +18,11 @@ int GzWriteAll(gzFile file, const void* data, std::size_t size) {
 
 int GzFullFlush(gzFile file) { return gzflush(file, Z_FULL_FLUSH) == Z_OK ? 0 : 1; }
 
+int GzClose(gzFile& file) {
+  if (!file) return 1;
+  const int result = gzclose(file);
+  file = nullptr;
+  return result == Z_OK ? 0 : 1;
+}
+
 }  // namespace postfile

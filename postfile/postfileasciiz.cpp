@@ -12,12 +12,7 @@ int PostFileAsciiZ::Open(const char* name) {
   return file_ ? 0 : 1;
 }
 
-int PostFileAsciiZ::Close() {
-  if (!file_) return RecordClose(1);
-  const int result = gzclose(file_);
-  file_ = nullptr;
-  return RecordClose(result == Z_OK ? 0 : 1);
-}
+int PostFileAsciiZ::Close() { return RecordClose(GzClose(file_)); }
 
 int PostFileAsciiZ::Flush() {
   if (!file_) return 1;

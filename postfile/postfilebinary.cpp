@@ -18,12 +18,7 @@ int PostFileBinary::Open(const char* name) {
   return 0;
 }
 
-int PostFileBinary::Close() {
-  if (!file_) return RecordClose(1);
-  const int result = gzclose(file_);
-  file_ = nullptr;
-  return RecordClose(result == Z_OK ? 0 : 1);
-}
+int PostFileBinary::Close() { return RecordClose(GzClose(file_)); }
 
 int PostFileBinary::Flush() {
   if (!file_) return 1;

@@ -37,3 +37,12 @@ fi
   "$BIN/ondrix" 2>ondrix.log
 )
 echo "Panel chain results written to $PANEL: dawson.moravel.bon and .res (panelpost), long_cut_*.dat (ondrix), out.out (log)"
+
+# strakon on the bundled cantilever: ten beam elements with a tip load, text
+# results with the mesh file (-p) and the information, error and warning files.
+STRAKON="$SCRATCH/strakon"
+rm -rf "$STRAKON"
+mkdir -p "$STRAKON"
+cp "$ROOT/examples/strakon/cantilever/cantilever.dat" "$STRAKON/"
+(cd "$STRAKON" && "$BIN/strakon" -p -a cantilever.dat) || { cat "$STRAKON/cantilever.err"; exit 1; }
+echo "strakon results written to $STRAKON: cantilever.moravel.res and .msh (Vistrel), cantilever.info (log)"

@@ -14,4 +14,4 @@ configure_and_build "$BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang
 work="$BUILD/corpus-$1"
 mkdir -p "$work"
 cp -r "$ROOT/fuzz/corpus/$1/." "$work/"
-"$BUILD/fuzz/$1" -max_total_time="$2" "$work"
+"$BUILD/bin/$1" -max_total_time="$2" "$work"

@@ -24,28 +24,17 @@ using couplingtest::PeerProcess;
 using couplingtest::PeerValues;
 
 Lines Args(int index, int side, int timeout, const Lines& script) {
-  Lines args{"dde", std::to_string(index), std::to_string(side), std::to_string(timeout)};
-  args.insert(args.end(), script.begin(), script.end());
-  return args;
+  return couplingtest::PeerArgs({"dde", std::to_string(index), std::to_string(side), std::to_string(timeout)},
+                                script);
 }
 
 TEST(CouplingDdePeers, ConnectInEitherOrderAndExchange) {
-  for (bool flowFirst : {true, false}) {
-    SCOPED_TRACE(flowFirst ? "flow side first" : "other side first");
+  couplingtest::ExpectExchangeInEitherOrder([](bool flowFirst) {
     const int index = couplingtest::UniqueIndex();
-    const Lines flowArgs = Args(index, 0, 5000, couplingtest::kFlowScript);
-    const Lines otherArgs = Args(index, 1, 5000, couplingtest::kOtherScript);
-    PeerProcess first(flowFirst ? flowArgs : otherArgs);
-    ASSERT_TRUE(
-        couplingtest::WaitUntil([&] { return couplingtest::Registered(DdeOwnService(index, flowFirst ? 0 : 1)); }));
-    PeerProcess second(flowFirst ? otherArgs : flowArgs);
-    PeerProcess& flow = flowFirst ? first : second;
-    PeerProcess& other = flowFirst ? second : first;
-    EXPECT_EQ(other.Output(), couplingtest::kOtherOutput);
-    EXPECT_EQ(flow.Output(), couplingtest::kFlowOutput);
-    EXPECT_EQ(other.Finish(), 0);
-    EXPECT_EQ(flow.Finish(), 0);
-  }
+    return couplingtest::Exchange{
+        Args(index, 0, 5000, couplingtest::kFlowScript), Args(index, 1, 5000, couplingtest::kOtherScript),
+        [index, flowFirst] { return couplingtest::Registered(DdeOwnService(index, flowFirst ? 0 : 1)); }};
+  });
 }
 
 TEST(CouplingDdePeers, ThirdProcessCannotTakeABusyName) {

@@ -21,27 +21,16 @@ using couplingtest::PeerValues;
 using couplingtest::RawSocket;
 
 Lines Args(int port, int timeout, const Lines& script) {
-  Lines args{"tcp", std::to_string(port), std::to_string(timeout)};
-  args.insert(args.end(), script.begin(), script.end());
-  return args;
+  return couplingtest::PeerArgs({"tcp", std::to_string(port), std::to_string(timeout)}, script);
 }
 
 TEST(CouplingTcp, PeersConnectInEitherOrderAndExchange) {
-  for (bool flowFirst : {true, false}) {
-    SCOPED_TRACE(flowFirst ? "flow side first" : "other side first");
+  couplingtest::ExpectExchangeInEitherOrder([](bool) {
     const int port = couplingtest::FreePort();
-    const Lines flowArgs = Args(port, 10000, couplingtest::kFlowScript);
-    const Lines otherArgs = Args(port, 10000, couplingtest::kOtherScript);
-    PeerProcess first(flowFirst ? flowArgs : otherArgs);
-    ASSERT_TRUE(couplingtest::WaitUntil([&] { return couplingtest::Listening(port); }));
-    PeerProcess second(flowFirst ? otherArgs : flowArgs);
-    PeerProcess& flow = flowFirst ? first : second;
-    PeerProcess& other = flowFirst ? second : first;
-    EXPECT_EQ(other.Output(), couplingtest::kOtherOutput);
-    EXPECT_EQ(flow.Output(), couplingtest::kFlowOutput);
-    EXPECT_EQ(other.Finish(), 0);
-    EXPECT_EQ(flow.Finish(), 0);
-  }
+    return couplingtest::Exchange{Args(port, 10000, couplingtest::kFlowScript),
+                                  Args(port, 10000, couplingtest::kOtherScript),
+                                  [port] { return couplingtest::Listening(port); }};
+  });
 }
 
 TEST(CouplingTcp, ServerGivesUpAfterItsTimeOut) {

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "fluvane/coupling/couplingheader.h"
 
 namespace fluvane::couplingtest {
@@ -212,6 +214,40 @@ class PeerProcess {
   int output_ = -1;
   std::string buffer_;
 };
+
+// A couplingpeer command line: the transport's arguments, then the script.
+inline Lines PeerArgs(Lines args, const Lines& script) {
+  args.insert(args.end(), script.begin(), script.end());
+  return args;
+}
+
+// One connection of the two sides: their command lines, and when the side
+// started first is up.
+struct Exchange {
+  Lines flowArgs;
+  Lines otherArgs;
+  std::function<bool()> firstReady;
+};
+
+// Runs kFlowScript and kOtherScript against each other over a fresh
+// connection from connect(flowFirst), with the flow side first and then the
+// other side first; the second side starts once the first is up. Checks both
+// outputs and exit codes.
+inline void ExpectExchangeInEitherOrder(const std::function<Exchange(bool flowFirst)>& connect) {
+  for (bool flowFirst : {true, false}) {
+    SCOPED_TRACE(flowFirst ? "flow side first" : "other side first");
+    const Exchange e = connect(flowFirst);
+    PeerProcess first(flowFirst ? e.flowArgs : e.otherArgs);
+    ASSERT_TRUE(WaitUntil(e.firstReady));
+    PeerProcess second(flowFirst ? e.otherArgs : e.flowArgs);
+    PeerProcess& flow = flowFirst ? first : second;
+    PeerProcess& other = flowFirst ? second : first;
+    EXPECT_EQ(other.Output(), kOtherOutput);
+    EXPECT_EQ(flow.Output(), kFlowOutput);
+    EXPECT_EQ(other.Finish(), 0);
+    EXPECT_EQ(flow.Finish(), 0);
+  }
+}
 
 // A raw loopback socket for playing a TCP peer byte by byte.
 class RawSocket {

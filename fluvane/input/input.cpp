@@ -1,6 +1,8 @@
 #include "fluvane/input/input.h"
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "fluvane/base/error.h"
 #include "fluvane/input/number.h"
@@ -215,9 +217,10 @@ int Input::GetAsciiReaVec(ReaVec& vector, int mode)
     FatalError("Wrong data found in GetAsciiReaVec.\n\tVector length = ", m, " and found ", n,
                " in file.");
   bool discard = false;
+  bool resize = false;
   if (m != n) {
     if (mode == 1) {
-      vector.Resize(static_cast<std::uint32_t>(n));
+      resize = true;
     } else if (mode == -1 && m == 0) {
       discard = true;
     } else if (mode == -1) {
@@ -234,12 +237,21 @@ int Input::GetAsciiReaVec(ReaVec& vector, int mode)
       FatalError("");
   } while (c == ' ' || c == ':' || c == '=' || c == '\n' || c == '\r');
   in.unget();
+  // A new length is taken only once its values have been read, so that a
+  // wrong length in a file ends at the missing values, not in a huge allocation.
+  std::vector<double> grown;
   for (int i = 1; i <= n; ++i) {
     double value = 0.0;
     if (!(in >> value))
       FatalError("Wrong data found in GetAsciiReaVec.\n\tCannot read value ", i, " of ", n, ".");
-    if (!discard)
+    if (resize)
+      grown.push_back(value);
+    else if (!discard)
       vector[static_cast<std::uint32_t>(i)] = value;
+  }
+  if (resize) {
+    vector.Resize(static_cast<std::uint32_t>(n));
+    std::copy(grown.begin(), grown.end(), vector.begin());
   }
   return 0;
 }

@@ -122,6 +122,12 @@ TEST(InputTest, BadCardsAreFatal)
        }),
        "Wrong data found in GetAsciiReaVec.\n\tVector length = 2 and found 4 in file."},
       {card("Include missing.dat;", [](Input&) {}), "Cannot find input file \"missing.dat\""},
+      // A wrong length ends at the missing values, before any allocation of that size.
+      {card("V len 2000000000;\n1 2\n", [](Input& in) {
+         ReaVec v;
+         in.GetAsciiReaVec(v, 1);
+       }),
+       "Wrong data found in GetAsciiReaVec.\n\tCannot read value 3 of 2000000000."},
   };
   for (const auto& c : cases)
     test::ExpectFatal(c.body, c.message);

@@ -113,6 +113,19 @@ TEST(UnitsTest, SymbolStringsAndLabels)
   EXPECT_STREQ(mass.Text(), "1.0e+00 x (lb)");
 }
 
+// Base symbols of four characters and an extra symbol of fourteen fill
+// their fields exactly and are taken.
+TEST(UnitsTest, SymbolsAtTheirFieldLimits)
+{
+  const Units units("[pica]", "[hour]", "[Kg]", "[mdeg]", "[Gt]", "[NNNNNNNNNNNNNN]");
+  EXPECT_EQ(units.GiveBaseSymbol(0), "pica");
+  EXPECT_NEAR(units.GiveConversion("[m]", magnitude::Length).Apply(1.0), 1.0 / 0.00423333333333,
+              1e-9);
+  EXPECT_NEAR(units.GiveConversion("[rad/s]", magnitude::AngularVelocity).Apply(1.0),
+              3600.0 / 0.000290888208665721, 1e-3);
+  EXPECT_EQ(units.GiveSymbolString(magnitude::Velocity, true), "[pica/hour]");
+}
+
 TEST(UnitsTest, ToolsCheckAndConvertTokens)
 {
   const Units units = DefaultUnits();

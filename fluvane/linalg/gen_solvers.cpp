@@ -47,6 +47,29 @@ class Frame {
   double Scale() const { return scale_; }
   double Tolerance() const { return tol_; }
 
+  // r := b - A x. Returns the result when the start already ends the solve (a
+  // zero residual, or no iteration allowed), else -1.
+  int Start(const SparseMatrix& A, const double* x, const double* b, double* r, int& count, double& tol,
+            double& tol2) const {
+    Residual(A, x, b, r, n_);
+    const double r0 = Norm(r, n_);
+    if (r0 < 1e-14) {
+      tol = tol2 = 0.0;
+      count = 0;
+      return 0;
+    }
+    if (count < 1) {
+      tol = r0 / scale_;
+      return 1;
+    }
+    return -1;
+  }
+  // Early stop inside the loop: the measure is the scaled residual norm.
+  int Stop(int result, const double* r, double& tol) const {
+    tol = Norm(r, n_) / scale_;
+    return result;
+  }
+
   // x += alpha p + omega q (q may be null) and r := s - delta t (r -= delta t
   // when s is null); one pass that also gathers the correction measures and
   // the residual norm.
@@ -103,17 +126,7 @@ int SolveCG(const SparseMatrix& A, double* x, const double* b, const Preconditio
   double* p = Work(n);
   double* q = Work(n);
   Frame frame(n, b, weights, tol, tol2, true);
-  Residual(A, x, b, r, n);
-  const double r0 = Norm(r, n);
-  if (r0 < 1e-14) {
-    tol = tol2 = 0.0;
-    count = 0;
-    return 0;
-  }
-  if (count < 1) {
-    tol = r0 / frame.Scale();
-    return 1;
-  }
+  if (const int result = frame.Start(A, x, b, r, count, tol, tol2); result >= 0) return result;
   double rhoPrev = 0.0;
   for (int i = 1; i <= count; ++i) {
     M.Solve(r, z);
@@ -145,17 +158,7 @@ int SolveBiCG(const SparseMatrix& A, double* x, const double* b, const Precondit
   double* q = Work(n);
   double* qt = Work(n);
   Frame frame(n, b, weights, tol, tol2, false);
-  Residual(A, x, b, r, n);
-  const double r0 = Norm(r, n);
-  if (r0 < 1e-14) {
-    tol = tol2 = 0.0;
-    count = 0;
-    return 0;
-  }
-  if (count < 1) {
-    tol = r0 / frame.Scale();
-    return 1;
-  }
+  if (const int result = frame.Start(A, x, b, r, count, tol, tol2); result >= 0) return result;
   Copy(r, rt, n);
   double rhoPrev = 0.0;
   for (int i = 1; i <= count; ++i) {
@@ -163,9 +166,8 @@ int SolveBiCG(const SparseMatrix& A, double* x, const double* b, const Precondit
     M.TransSolve(rt, zt);
     const double rho = Dot(z, rt, n);
     if (rho == 0.0) {
-      tol = Norm(r, n) / frame.Scale();
       count = i;
-      return 2;
+      return frame.Stop(2, r, tol);
     }
     if (i == 1) {
       Copy(z, p, n);
@@ -200,25 +202,12 @@ int SolveBiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preco
   double* sh = Work(n);
   double* t = Work(n);
   Frame frame(n, b, weights, tol, tol2, false);
-  Residual(A, x, b, r, n);
-  const double r0 = Norm(r, n);
-  if (r0 < 1e-14) {
-    tol = tol2 = 0.0;
-    count = 0;
-    return 0;
-  }
-  if (count < 1) {
-    tol = r0 / frame.Scale();
-    return 1;
-  }
+  if (const int result = frame.Start(A, x, b, r, count, tol, tol2); result >= 0) return result;
   Copy(r, rt, n);
   double rhoPrev = 0.0, alpha = 0.0, omega = 0.0;
   for (int i = 1; i <= count; ++i) {
     const double rho = Dot(rt, r, n);
-    if (rho == 0.0) {
-      tol = Norm(r, n) / frame.Scale();
-      return 2;
-    }
+    if (rho == 0.0) return frame.Stop(2, r, tol);
     if (i == 1) {
       Copy(r, p, n);
     } else {
@@ -244,10 +233,7 @@ int SolveBiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preco
     omega = Dot(t, s, n) / Dot(t, t, n);
     frame.Update(x, alpha, ph, omega, sh, r, s, omega, t);
     if (frame.Converged()) return frame.Finish(0, i, count, tol, tol2);
-    if (omega == 0.0) {
-      tol = Norm(r, n) / frame.Scale();
-      return 3;
-    }
+    if (omega == 0.0) return frame.Stop(3, r, tol);
     rhoPrev = rho;
   }
   return frame.Finish(1, count, count, tol, tol2);
@@ -267,25 +253,12 @@ int SolveCGS(const SparseMatrix& A, double* x, const double* b, const Preconditi
   double* qh = Work(n);
   double* uq = Work(n);
   Frame frame(n, b, weights, tol, tol2, false);
-  Residual(A, x, b, r, n);
-  const double r0 = Norm(r, n);
-  if (r0 < 1e-14) {
-    tol = tol2 = 0.0;
-    count = 0;
-    return 0;
-  }
-  if (count < 1) {
-    tol = r0 / frame.Scale();
-    return 1;
-  }
+  if (const int result = frame.Start(A, x, b, r, count, tol, tol2); result >= 0) return result;
   Copy(r, rt, n);
   double rhoPrev = 0.0;
   for (int i = 1; i <= count; ++i) {
     const double rho = Dot(rt, r, n);
-    if (rho == 0.0) {
-      tol = Norm(r, n) / frame.Scale();
-      return 2;
-    }
+    if (rho == 0.0) return frame.Stop(2, r, tol);
     if (i == 1) {
       Copy(r, u, n);
       Copy(u, p, n);
@@ -354,6 +327,27 @@ void PreconditionedResidual(const SparseMatrix& A, const Preconditioner& M, cons
                             double* r, int n) {
   Residual(A, x, b, w, n);
   M.Solve(w, r);
+}
+
+// Stationary iteration: sweeps until the residual scaled by scale passes tol,
+// count + 1 sweeps at most; r is scratch.
+template <class Sweep>
+int Sweeps(const SparseMatrix& A, double* x, const double* b, double* r, double scale, int& count, double& tol,
+           Sweep sweep) {
+  const int n = A.Dimension();
+  double res = 0.0;
+  for (int i = 1; i <= count + 1; ++i) {
+    sweep();
+    Residual(A, x, b, r, n);
+    res = Norm(r, n) / scale;
+    if (res <= tol) {
+      tol = res;
+      count = i;
+      return 0;
+    }
+  }
+  tol = res;
+  return 0;
 }
 
 }  // namespace
@@ -439,21 +433,10 @@ int SolveGaussSeidel(const SparseMatrix& A, double* x, const double* b, const Pr
     tol = scale;
     return 0;
   }
-  double* r = Work(n);
-  double res = 0.0;
-  for (int i = 1; i <= count + 1; ++i) {
+  return Sweeps(A, x, b, Work(n), scale, count, tol, [&] {
     A.GaussSeidelForward(x, b);
     A.GaussSeidelBackward(x, b);
-    Residual(A, x, b, r, n);
-    res = Norm(r, n) / scale;
-    if (res <= tol) {
-      tol = res;
-      count = i;
-      return 0;
-    }
-  }
-  tol = res;
-  return 0;
+  });
 }
 
 int SolveJacobi(const SparseMatrix& A, double* x, const double* b, const Preconditioner&, int& count, double& tol) {
@@ -465,21 +448,10 @@ int SolveJacobi(const SparseMatrix& A, double* x, const double* b, const Precond
     const int p = A.DiagonalPosition(k);
     d[k] = p < 0 ? 0.0 : values[p];
   }
-  const double scale = Norm(b, n);
-  double res = 0.0;
-  for (int i = 1; i <= count + 1; ++i) {
+  return Sweeps(A, x, b, t, Norm(b, n), count, tol, [&] {
     A.OffDiagonalMultiply(x, t);
     for (int k = 0; k < n; ++k) x[k] = (b[k] - t[k]) / d[k];
-    Residual(A, x, b, t, n);
-    res = Norm(t, n) / scale;
-    if (res <= tol) {
-      tol = res;
-      count = i;
-      return 0;
-    }
-  }
-  tol = res;
-  return 0;
+  });
 }
 
 }  // namespace fluvane

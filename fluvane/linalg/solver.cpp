@@ -181,19 +181,23 @@ void Solver::ReportResult(int result, double norm, const std::string& text) cons
                      << " Iterations. Norm = " << norm << "\n";
 }
 
+void Solver::SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* weights, const std::string& text) {
+  if (Tiny(b)) {
+    x = 0.0;
+    return;
+  }
+  RequirePreconditioner(refresh);
+  double t = tolerance_;
+  const int result = Iterate(b.Data(), x.Data(), maxIterations_, t, tolerance2_, weights);
+  ReportResult(result, t, text);
+}
+
 double Solver::SolveMasked(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, const double* limits,
                            const ReaVec& weights, int refresh, const std::string& text) {
   SetMatrix(&A);
   AllocReset();
   PoolReaVec y(x);
-  if (Tiny(b)) {
-    y = 0.0;
-  } else {
-    RequirePreconditioner(refresh);
-    double t = tolerance_;
-    const int result = Iterate(b.Data(), y.Data(), maxIterations_, t, tolerance2_, nullptr);
-    ReportResult(result, t, text);
-  }
+  SolveFull(b, y, refresh, nullptr, text);
   if (limits) y.limit(limits[0], limits[1]);
   const double increment = weights.Length() > 0 ? WeightedDifference(weights, x, y) : MaxDifference(x, y);
   double* xv = x.Data();
@@ -221,14 +225,7 @@ void Solver::SolveInPlace(ReaVec& b, ReaVec& x, SparseMatrix& A, int refresh, co
   SetMatrix(&A);
   AllocReset();
   PoolReaVec y(x);
-  if (Tiny(b)) {
-    x = 0.0;
-  } else {
-    RequirePreconditioner(refresh);
-    double t = tolerance_;
-    const int result = Iterate(b.Data(), x.Data(), maxIterations_, t, tolerance2_, WeightsOf(weights));
-    ReportResult(result, t, text);
-  }
+  SolveFull(b, x, refresh, WeightsOf(weights), text);
   b = y;
   AllocReset();
 }

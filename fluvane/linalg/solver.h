@@ -73,6 +73,8 @@ class Solver {
                      const ReaVec& weights, int refresh, const std::string& text);
   void RequirePreconditioner(int refresh);
   void ReportResult(int result, double norm, const std::string& text) const;
+  // x := A^-1 b within the iteration limit (zero for a negligible b), failures reported.
+  void SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* weights, const std::string& text);
   // True when the preconditioner was built for the current matrix's pattern.
   bool PreconditionerFits() const;
 

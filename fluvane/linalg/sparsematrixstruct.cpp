@@ -21,6 +21,15 @@ constexpr int kListGrowth = 6;
   FatalError(text.str());
 }
 
+// Position of column j in columns[first..last], -1 when absent. A sorted
+// search skips a leading diagonal, which the callers have already tried.
+int FindInRow(const int* columns, int first, int last, int j, int sorted, int diagonalFirst) {
+  if (sorted) return BinarySearchInt(j, columns, first + (diagonalFirst ? 1 : 0), last);
+  for (int p = first; p <= last; ++p)
+    if (columns[p] == j) return p;
+  return -1;
+}
+
 }  // namespace
 
 SparseMatrixStruct::SparseMatrixStruct(int rows, int columns, int diagonalFirst, int sorted, int compress)
@@ -127,13 +136,8 @@ int SparseMatrixStruct::give_sim_position(int i, int j) const {
   if (j < i) std::swap(i, j);
   const int first = upperRowPointers_[i];
   const int last = upperRowPointers_[i + 1] - 1;
-  if (sorted_) {
-    const int p = BinarySearchInt(j, upperColumnIndices_.data(), first + (diagonalFirst_ ? 1 : 0), last);
-    if (p >= 0) return p;
-  } else {
-    for (int p = first; p <= last; ++p)
-      if (upperColumnIndices_[p] == j) return p;
-  }
+  const int p = FindInRow(upperColumnIndices_.data(), first, last, j, sorted_, diagonalFirst_);
+  if (p >= 0) return p;
   NotFound("give_sim_position", i, j);
 }
 
@@ -141,13 +145,8 @@ int SparseMatrixStruct::give_uns_position(int i, int j) const {
   const int first = rowPointers_[i];
   const int last = rowPointers_[i + 1] - 1;
   if (diagonalFirst_ && i == j) return first;
-  if (sorted_) {
-    const int p = BinarySearchInt(j, columnIndices_.data(), first + (diagonalFirst_ ? 1 : 0), last);
-    if (p >= 0) return p;
-  } else {
-    for (int p = first; p <= last; ++p)
-      if (columnIndices_[p] == j) return p;
-  }
+  const int p = FindInRow(columnIndices_.data(), first, last, j, sorted_, diagonalFirst_);
+  if (p >= 0) return p;
   NotFound("give_uns_position", i, j);
 }
 

@@ -48,18 +48,22 @@ MATRIZ MQ_SISTEMA(int tipo, MATRIZ P, MATRIZ coef, double c) {
 void MQ_COEFS(int tipo, MATRIZ P, MATRIZ coef, double c, const std::string& log) {
   const int n = P.nc;
   MATRIZ A = MQ_SISTEMA(tipo, P, coef, c);
-  if (JACOBI(A, coef, n) == 0) {
-    IMATRIZ indice = MICREA(1, n);
-    MATRIZ fila = MCREA(1, n);
-    double signo = 1.0;
-    lu_decmp(A, indice, &signo, log.c_str());
-    MTRASP(coef, fila);
-    lu_bcksb(A, indice, fila);
-    MTRASP(fila, coef);
-    MILIBERA(indice);
-    MLIBERA(fila);
-  }
+  if (JACOBI(A, coef, n) == 0)
+    MQ_LU(A, coef, [&log](MATRIZ a, IMATRIZ indice, double* signo) { lu_decmp(a, indice, signo, log.c_str()); });
   MLIBERA(A);
+}
+
+void MQ_LU(MATRIZ A, MATRIZ coef, const std::function<void(MATRIZ, IMATRIZ, double*)>& descomponer) {
+  const int n = A.nr;
+  IMATRIZ indice = MICREA(1, n);
+  MATRIZ fila = MCREA(1, n);
+  double signo = 1.0;
+  descomponer(A, indice, &signo);
+  MTRASP(coef, fila);
+  lu_bcksb(A, indice, fila);
+  MTRASP(fila, coef);
+  MILIBERA(indice);
+  MLIBERA(fila);
 }
 
 double mq_inter(double x, double y, int tipo, MATRIZ P, MATRIZ coef, double c) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "panel/matrix/matriz.h"
@@ -18,6 +19,9 @@ namespace panel {
 MATRIZ MQ_SISTEMA(int tipo, MATRIZ P, MATRIZ coef, double c);
 // coef = the coefficients: Jacobi, then LU (progress to log) when it fails.
 void MQ_COEFS(int tipo, MATRIZ P, MATRIZ coef, double c, const std::string& log);
+// coef (n x 1) := A^-1 coef by LU, A factored in place by descomponer (as
+// lu_decmp or lu_decmp_ondrix do).
+void MQ_LU(MATRIZ A, MATRIZ coef, const std::function<void(MATRIZ, IMATRIZ, double*)>& descomponer);
 double mq_inter(double x, double y, int tipo, MATRIZ P, MATRIZ coef, double c);
 
 // Stage 5: wave elevation at the free-surface centroids by Bernoulli, the

@@ -67,17 +67,7 @@ void coeficientes(MATRIZ centros, MATRIZ coef) {
     std::fclose(kk);
   }
   std::fprintf(stderr, "CONVERGE=%d\n", converge);
-  if (converge == 0) {
-    IMATRIZ indice = MICREA(1, n);
-    MATRIZ fila = MCREA(1, n);
-    double signo = 1.0;
-    lu_decmp_ondrix(A, indice, &signo);
-    MTRASP(coef, fila);
-    lu_bcksb(A, indice, fila);
-    MTRASP(fila, coef);
-    MILIBERA(indice);
-    MLIBERA(fila);
-  }
+  if (converge == 0) MQ_LU(A, coef, lu_decmp_ondrix);
   MLIBERA(A);
 }
 

@@ -4,24 +4,18 @@
 #include <cmath>
 
 #include "strakon/base/messages.h"
+#include "strakon/base/pointtreesearch.h"
 #include "strakon/base/treegeometry.h"
 
 namespace strakon {
 
 namespace {
 
-constexpr double Tolerance = 1e-7;
 constexpr double TinyExtent = 1e-6;
 
 int RandomChild()
 {
   return TreeRandom().Next() / 4096;
-}
-
-double SquaredDistance3(const ReaVec3& a, const ReaVec3& b)
-{
-  const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-  return dx * dx + dy * dy + dz * dz;
 }
 
 double Dot3(const ReaVec3& a, const double* b)
@@ -36,31 +30,14 @@ OctTree::OctTree(double xmin, double xmax, double ymin, double ymax, double zmin
 {
   if (!parent)
     WidenRootBox(box_, 3);
-  if (box_[1] - box_[0] < Tolerance && box_[3] - box_[2] < Tolerance && box_[5] - box_[4] < Tolerance)
+  if (box_[1] - box_[0] < TreeTolerance && box_[3] - box_[2] < TreeTolerance && box_[5] - box_[4] < TreeTolerance)
     FatalMessage("error in OctTree::OctTree. OctTree too small\n");
   WidenFlatAxes();
 }
 
 OctTree::OctTree(VoidPlex& items) : box_{0.0, 1.0, 0.0, 1.0, 0.0, 1.0}
 {
-  int32_t cursor = 0;
-  void* item = items.Next(cursor);
-  if (!item)
-    return;
-  const ReaVec3& first = PointOf(item);
-  box_[0] = box_[1] = first[0], box_[2] = box_[3] = first[1], box_[4] = box_[5] = first[2];
-  for (; item; item = items.Next(cursor)) {
-    const ReaVec3& p = PointOf(item);
-    for (int a = 0; a < 3; a++) {
-      box_[2 * a] = std::min(box_[2 * a], p[a]);
-      box_[2 * a + 1] = std::max(box_[2 * a + 1], p[a]);
-    }
-  }
-  WidenRootBox(box_, 3);
-  WidenFlatAxes();
-  cursor = 0;
-  for (item = items.Next(cursor); item; item = items.Next(cursor))
-    EnterPoint(item, 0);
+  PointTreeSearch<OctTree>::Build(*this, items);
 }
 
 OctTree::OctTree(const OctTree& node, OctTree* parent) : parent_(parent), count_(node.count_)
@@ -82,7 +59,7 @@ void OctTree::WidenFlatAxes()
 {
   const double high[3] = {1.0, 1.0, 1.1};
   for (int a = 0; a < 3; a++)
-    if (box_[2 * a + 1] - box_[2 * a] < Tolerance) {
+    if (box_[2 * a + 1] - box_[2 * a] < TreeTolerance) {
       box_[2 * a] -= 1.0;
       box_[2 * a + 1] += high[a];
     }
@@ -95,29 +72,17 @@ bool OctTree::Tiny() const
 
 bool OctTree::Inside(const ReaVec3& p) const
 {
-  for (int a = 0; a < 3; a++)
-    if (p[a] < box_[2 * a] - Tolerance || p[a] > box_[2 * a + 1] + Tolerance)
-      return false;
-  return true;
+  return BoxHolds(box_, p, 3);
 }
 
 bool OctTree::SphereInside(const ReaVec3& q, double radius) const
 {
-  if (Tiny())
-    return false;
-  for (int a = 0; a < 3; a++)
-    if (!(box_[2 * a] < q[a] - radius && q[a] + radius < box_[2 * a + 1]))
-      return false;
-  return true;
+  return !Tiny() && BoxHoldsCube(box_, q, radius, 3);
 }
 
 int OctTree::Octant(const ReaVec3& p) const
 {
-  int k = 0;
-  for (int a = 0; a < 3; a++)
-    if (p[a] > (box_[2 * a] + box_[2 * a + 1]) * 0.5)
-      k |= 1 << a;
-  return k;
+  return ChildOf(box_, p, 3);
 }
 
 void OctTree::ChildBox(int k, double* box) const
@@ -191,40 +156,7 @@ int OctTree::EnterCoordinates(ReaVec3* coordinates, int top)
 
 void* OctTree::GiveNearestPoint(const ReaVec3& q, double& d, int check)
 {
-  return Nearest(q, d, check, HUGE_VAL);
-}
-
-// The search of GiveNearestPoint, skipping every node whose box lies farther
-// than bound: an item there could not replace the caller's answer, which
-// keeps an earlier item at equal distance.
-void* OctTree::Nearest(const ReaVec3& q, double& d, int check, double bound)
-{
-  if (count_ == 0 || BoxDistance(box_, q, 3) > bound)
-    return nullptr;
-  void* best = nullptr;
-  double bestDistance = 0.0;
-  if (count_ > 0) {
-    for (int i = 0; i < count_; i++) {
-      const double di = SquaredDistance3(q, PointOf(items_[i]));
-      if (!best || di <= bestDistance)
-        best = items_[i], bestDistance = di;
-    }
-  } else {
-    if (void* found = children_[Octant(q)]->Nearest(q, d, 1, bound))
-      return found;
-    for (OctTree* child : children_) {
-      double dc = 0.0;
-      void* found = child->Nearest(q, dc, 0, best ? std::min(bound, bestDistance) : bound);
-      if (found && (!best || dc < bestDistance))
-        best = found, bestDistance = dc;
-    }
-    if (!best)
-      return nullptr;
-  }
-  d = bestDistance;
-  if (check && parent_ && !SphereInside(q, std::sqrt(bestDistance)))
-    return nullptr;
-  return best;
+  return PointTreeSearch<OctTree>::Nearest(*this, q, d, check, HUGE_VAL);
 }
 
 int OctTree::GivePointsInSphere(const ReaVec3& q, void** array, int& count, int capacity, double r,
@@ -233,12 +165,12 @@ int OctTree::GivePointsInSphere(const ReaVec3& q, void** array, int& count, int 
   if (count_ >= 0) {
     for (int i = 0; i < count_; i++) {
       const ReaVec3& p = PointOf(items_[i]);
-      if (SquaredDistance3(q, p) > r * r)
+      if (SquaredDistanceIn(q, p, 3) > r * r)
         continue;
       if (origin) {
         const double along[3] = {p[0] - (*origin)[0], p[1] - (*origin)[1], p[2] - (*origin)[2]};
         const double distance = std::sqrt(along[0] * along[0] + along[1] * along[1] + along[2] * along[2]);
-        if (distance < Tolerance || Dot3(*direction, along) <= 0.02 * distance)
+        if (distance < TreeTolerance || Dot3(*direction, along) <= 0.02 * distance)
           continue;
       }
       if (count == capacity)
@@ -261,65 +193,13 @@ int OctTree::GivePointsInSphere(const ReaVec3& q, void** array, int& count, int 
 int OctTree::GivePointsAround(const ReaVec3& q, const ReaVec3* normal, void** array, int capacity, int minimum,
                               double r, double threshold, double offset)
 {
-  OctTree* node = this;
-  while (node->count_ < 0) {
-    int reached = -1, n = 0;
-    for (int k = 0; k < 8; k++)
-      if (CubeReaches(node->box_, k, q, r, 3))
-        reached = k, n++;
-    if (n != 1)
-      break;
-    node = node->children_[reached];
-  }
-  if (node->count_ >= 0)
-    return node->GivePointsInShell(q, normal, offset, array, capacity, -1.0, r, threshold);
-  int total = 0;
-  double inner = -1.0;
-  for (double outer = 0.2 * r;; outer += 0.2 * r) {
-    const int found = node->GivePointsInShell(q, normal, offset, array + total, capacity - total, inner, outer,
-                                              threshold);
-    if (found < 0)
-      return -1;
-    total += found;
-    if (total >= minimum || outer + 0.2 * r > r + Tolerance)
-      return total;
-    inner = outer;
-  }
+  return PointTreeSearch<OctTree>::Around(*this, q, normal, array, capacity, minimum, r, threshold, offset);
 }
 
 int OctTree::GivePointsInShell(const ReaVec3& q, const ReaVec3* normal, double offset, void** array, int capacity,
                                double inner, double outer, double threshold)
 {
-  if (count_ >= 0) {
-    if (inner > 0) {
-      bool met = true;
-      for (int a = 0; a < 3; a++)
-        met = met && box_[2 * a] + Tolerance <= q[a] + inner && q[a] - inner <= box_[2 * a + 1] - Tolerance;
-      if (met)
-        return 0;
-    }
-    int n = 0;
-    for (int i = 0; i < count_; i++) {
-      const ReaVec3& p = PointOf(items_[i]);
-      if (normal && !(ReaVec3::Dot(*normal, p) + offset > threshold))
-        continue;
-      if (n == capacity)
-        return -1;
-      array[n++] = items_[i];
-    }
-    return n;
-  }
-  int total = 0;
-  for (int k : OctTreeSearchOrder) {
-    if (!CubeReaches(box_, k, q, outer, 3))
-      continue;
-    const int found =
-        children_[k]->GivePointsInShell(q, normal, offset, array + total, capacity - total, inner, outer, threshold);
-    if (found < 0)
-      return -1;
-    total += found;
-  }
-  return total;
+  return PointTreeSearch<OctTree>::Shell(*this, q, normal, offset, array, capacity, inner, outer, threshold);
 }
 
 template <typename Matches>

@@ -8,6 +8,12 @@
 
 namespace strakon {
 
+template <class Node>
+struct PointTreeSearch;
+
+// Order in which the searches visit the children of a subdivided node.
+constexpr int OctTreeSearchOrder[8] = {1, 5, 3, 7, 0, 4, 2, 6};
+
 // The item record of a tree: its first field points to the point. Callers
 // pass their own records that start so; EnterCoordinates allocates this one.
 struct OctTreeItem {
@@ -55,11 +61,16 @@ public:
   OctTree* Child(int k) const { return children_[k]; }
 
 private:
-  void* Nearest(const ReaVec3& q, double& d, int check, double bound);
+  friend struct PointTreeSearch<OctTree>;
+  static constexpr int Axes = 3;
+  static constexpr int Children = 8;
+  static constexpr const int (&SearchOrder)[8] = OctTreeSearchOrder;
+
   // Copy of a node (box, items or children) under a new parent, taking over
   // the node's children; used when the root grows.
   OctTree(const OctTree& node, OctTree* parent);
   static const ReaVec3& PointOf(const void* item) { return *static_cast<const OctTreeItem*>(item)->point; }
+  static double Along(const ReaVec3& normal, const ReaVec3& p) { return ReaVec3::Dot(normal, p); }
   bool Tiny() const;
   bool Inside(const ReaVec3& p) const;
   bool SphereInside(const ReaVec3& q, double radius) const;
@@ -69,8 +80,6 @@ private:
   OctTree* NextChild(const ReaVec3& p) const;
   template <typename Matches>
   int Remove(const ReaVec3& p, Matches matches, bool skipFirst);
-  int ShellPass(const ReaVec3& q, const ReaVec3* normal, double offset, void** array, int capacity,
-                double inner, double outer, double threshold);
 
   OctTree* parent_ = nullptr;
   OctTree* children_[8] = {};
@@ -78,8 +87,5 @@ private:
   void* items_[Capacity] = {};
   double box_[6] = {};
 };
-
-// Order in which the searches visit the children of a subdivided node.
-constexpr int OctTreeSearchOrder[8] = {1, 5, 3, 7, 0, 4, 2, 6};
 
 }  // namespace strakon

@@ -9,17 +9,7 @@ namespace strakon {
 
 namespace {
 
-constexpr double Tolerance = 1e-7;
 constexpr int NodesPerElement = 4;
-
-void WidenFlat(double* box)
-{
-  for (int a = 0; a < 3; a++)
-    if (box[2 * a + 1] - box[2 * a] < Tolerance) {
-      box[2 * a] -= 1.0;
-      box[2 * a + 1] += 1.0;
-    }
-}
 
 }  // namespace
 
@@ -29,9 +19,9 @@ OctTreeElems::OctTreeElems(double xmin, double xmax, double ymin, double ymax, d
 {
   if (!parent)
     WidenRootBox(box_, 3);
-  if (box_[1] - box_[0] < Tolerance && box_[3] - box_[2] < Tolerance && box_[5] - box_[4] < Tolerance)
+  if (box_[1] - box_[0] < TreeTolerance && box_[3] - box_[2] < TreeTolerance && box_[5] - box_[4] < TreeTolerance)
     FatalMessage("error in OctTreeElems::OctTreeElems. OctTree too small\n");
-  WidenFlat(box_);
+  OpenFlatAxes(box_, 3);
 }
 
 template <typename Walk>
@@ -53,7 +43,7 @@ void OctTreeElems::BuildFrom(Walk walk)
     return;
   }
   WidenRootBox(box_, 3);
-  WidenFlat(box_);
+  OpenFlatAxes(box_, 3);
   walk([&](TreeElement e) {
     if (count_ == -2)
       return;
@@ -124,11 +114,7 @@ int OctTreeElems::TouchesOctant(int k, const double* box) const
 
 int OctTreeElems::Octant(const ReaVec3& p) const
 {
-  int k = 0;
-  for (int a = 0; a < 3; a++)
-    if (p[a] > (box_[2 * a] + box_[2 * a + 1]) * 0.5)
-      k |= 1 << a;
-  return k;
+  return ChildOf(box_, p, 3);
 }
 
 int OctTreeElems::EnterElement(TreeElement element, int top)
@@ -144,7 +130,7 @@ int OctTreeElems::EnterElem(TreeElement element, const double* box, int top)
     return -1;
   bool outside = false;
   for (int a = 0; a < 3; a++)
-    outside = outside || box[2 * a + 1] > box_[2 * a + 1] + Tolerance || box[2 * a] < box_[2 * a] - Tolerance;
+    outside = outside || box[2 * a + 1] > box_[2 * a + 1] + TreeTolerance || box[2 * a] < box_[2 * a] - TreeTolerance;
   if (outside) {
     if (top == 0)
       return -1;
@@ -161,8 +147,8 @@ bool OctTreeElems::CanSplit(const int32_t* received) const
   int depth = 0;
   for (const OctTreeElems* node = parent_; node; node = node->parent_)
     depth++;
-  const bool childrenTooSmall = box_[1] - box_[0] < 2 * Tolerance && box_[3] - box_[2] < 2 * Tolerance &&
-                                box_[5] - box_[4] < 2 * Tolerance;
+  const bool childrenTooSmall = box_[1] - box_[0] < 2 * TreeTolerance && box_[3] - box_[2] < 2 * TreeTolerance &&
+                                box_[5] - box_[4] < 2 * TreeTolerance;
   // Splitting pays only when some child would hold no more than a leaf may.
   return depth < MaxDepth && stale_ < MaxStale && !childrenTooSmall &&
          *std::min_element(received, received + 8) <= Capacity;
@@ -209,7 +195,7 @@ void OctTreeElems::Grow(const double* box)
 {
   auto inside = [this, box] {
     for (int a = 0; a < 3; a++)
-      if (box[2 * a + 1] > box_[2 * a + 1] + Tolerance || box[2 * a] < box_[2 * a] - Tolerance)
+      if (box[2 * a + 1] > box_[2 * a + 1] + TreeTolerance || box[2 * a] < box_[2 * a] - TreeTolerance)
         return false;
     return true;
   };

@@ -4,22 +4,10 @@
 #include <cmath>
 
 #include "strakon/base/messages.h"
+#include "strakon/base/pointtreesearch.h"
 #include "strakon/base/treegeometry.h"
 
 namespace strakon {
-
-namespace {
-
-constexpr double Tolerance = 1e-7;
-constexpr int SearchOrder[4] = {1, 3, 0, 2};
-
-double SquaredDistance2(const ReaVec3& a, const ReaVec3& b)
-{
-  const double dx = a[0] - b[0], dy = a[1] - b[1];
-  return dx * dx + dy * dy;
-}
-
-}  // namespace
 
 QuadTree::QuadTree(double xmin, double xmax, double ymin, double ymax, QuadTree* parent)
     : parent_(parent), box_{xmin, xmax, ymin, ymax}
@@ -31,26 +19,7 @@ QuadTree::QuadTree(double xmin, double xmax, double ymin, double ymax, QuadTree*
 
 QuadTree::QuadTree(VoidPlex& items) : box_{0.0, 1.0, 0.0, 1.0}
 {
-  int32_t cursor = 0;
-  void* item = items.Next(cursor);
-  if (!item)
-    return;
-  box_[0] = box_[1] = PointOf(item)[0];
-  box_[2] = box_[3] = PointOf(item)[1];
-  for (; item; item = items.Next(cursor))
-    for (int a = 0; a < 2; a++) {
-      box_[2 * a] = std::min(box_[2 * a], PointOf(item)[a]);
-      box_[2 * a + 1] = std::max(box_[2 * a + 1], PointOf(item)[a]);
-    }
-  WidenRootBox(box_, 2);
-  for (int a = 0; a < 2; a++)
-    if (box_[2 * a + 1] - box_[2 * a] < Tolerance) {
-      box_[2 * a] -= 1.0;
-      box_[2 * a + 1] += 1.0;
-    }
-  cursor = 0;
-  for (item = items.Next(cursor); item; item = items.Next(cursor))
-    EnterPoint(item, 0);
+  PointTreeSearch<QuadTree>::Build(*this, items);
 }
 
 QuadTree::QuadTree(const QuadTree& node, QuadTree* parent) : parent_(parent), count_(node.count_)
@@ -68,27 +37,30 @@ QuadTree::~QuadTree()
   FreeChildren();
 }
 
+void QuadTree::WidenFlatAxes()
+{
+  OpenFlatAxes(box_, 2);
+}
+
 void QuadTree::MarkTooSmall()
 {
-  if (box_[1] - box_[0] < Tolerance || box_[3] - box_[2] < Tolerance)
+  if (box_[1] - box_[0] < TreeTolerance || box_[3] - box_[2] < TreeTolerance)
     count_ = -2;
 }
 
 bool QuadTree::Inside(const ReaVec3& p) const
 {
-  for (int a = 0; a < 2; a++)
-    if (p[a] < box_[2 * a] - Tolerance || p[a] > box_[2 * a + 1] + Tolerance)
-      return false;
-  return true;
+  return BoxHolds(box_, p, 2);
+}
+
+bool QuadTree::SphereInside(const ReaVec3& q, double radius) const
+{
+  return BoxHoldsCube(box_, q, radius, 2);
 }
 
 int QuadTree::Quadrant(const ReaVec3& p) const
 {
-  int k = 0;
-  for (int a = 0; a < 2; a++)
-    if (p[a] > (box_[2 * a] + box_[2 * a + 1]) * 0.5)
-      k |= 1 << a;
-  return k;
+  return ChildOf(box_, p, 2);
 }
 
 bool QuadTree::Split()
@@ -163,44 +135,7 @@ int QuadTree::EnterCoordinates(ReaVec3* coordinates, int top)
 
 void* QuadTree::GiveNearestPoint(const ReaVec3& q, double& d, int check)
 {
-  return Nearest(q, d, check, HUGE_VAL);
-}
-
-// The search of GiveNearestPoint, skipping every node whose box lies farther
-// than bound: an item there could not replace the caller's answer, which
-// keeps an earlier item at equal distance.
-void* QuadTree::Nearest(const ReaVec3& q, double& d, int check, double bound)
-{
-  if (count_ == 0 || count_ == -2 || BoxDistance(box_, q, 2) > bound)
-    return nullptr;
-  void* best = nullptr;
-  double bestDistance = 0.0;
-  if (count_ > 0) {
-    for (int i = 0; i < count_; i++) {
-      const double di = SquaredDistance2(q, PointOf(items_[i]));
-      if (!best || di <= bestDistance)
-        best = items_[i], bestDistance = di;
-    }
-  } else {
-    if (void* found = children_[Quadrant(q)]->Nearest(q, d, 1, bound))
-      return found;
-    for (QuadTree* child : children_) {
-      double dc = 0.0;
-      void* found = child->Nearest(q, dc, 0, best ? std::min(bound, bestDistance) : bound);
-      if (found && (!best || dc < bestDistance))
-        best = found, bestDistance = dc;
-    }
-    if (!best)
-      return nullptr;
-  }
-  d = bestDistance;
-  if (check && parent_) {
-    const double radius = std::sqrt(bestDistance);
-    for (int a = 0; a < 2; a++)
-      if (!(box_[2 * a] < q[a] - radius && q[a] + radius < box_[2 * a + 1]))
-        return nullptr;
-  }
-  return best;
+  return PointTreeSearch<QuadTree>::Nearest(*this, q, d, check, HUGE_VAL);
 }
 
 int QuadTree::GivePointsInCircle(const ReaVec3& q, void** array, int& count, int capacity, double r,
@@ -211,10 +146,10 @@ int QuadTree::GivePointsInCircle(const ReaVec3& q, void** array, int& count, int
   if (count_ >= 0) {
     for (int i = 0; i < count_; i++) {
       const ReaVec3& p = PointOf(items_[i]);
-      if (SquaredDistance2(q, p) > r * r)
+      if (SquaredDistanceIn(q, p, 2) > r * r)
         continue;
       if (origin &&
-          (p[0] - (*origin)[0]) * (*normal)[0] + (p[1] - (*origin)[1]) * (*normal)[1] <= -Tolerance)
+          (p[0] - (*origin)[0]) * (*normal)[0] + (p[1] - (*origin)[1]) * (*normal)[1] <= -TreeTolerance)
         continue;
       if (count == capacity)
         return -1;
@@ -232,63 +167,13 @@ int QuadTree::GivePointsInCircle(const ReaVec3& q, void** array, int& count, int
 int QuadTree::GivePointsAround(const ReaVec3& q, const ReaVec3* normal, void** array, int capacity, int minimum,
                                double r, double threshold, double offset)
 {
-  QuadTree* node = this;
-  while (node->count_ == -1) {
-    int reached = -1, n = 0;
-    for (int k = 0; k < 4; k++)
-      if (CubeReaches(node->box_, k, q, r, 2))
-        reached = k, n++;
-    if (n != 1)
-      break;
-    node = node->children_[reached];
-  }
-  if (node->count_ != -1)
-    return node->GivePointsInShell(q, normal, offset, array, capacity, -1.0, r, threshold);
-  int total = 0;
-  double inner = -1.0;
-  for (double outer = 0.2 * r;; outer += 0.2 * r) {
-    const int found =
-        node->GivePointsInShell(q, normal, offset, array + total, capacity - total, inner, outer, threshold);
-    if (found < 0)
-      return -1;
-    total += found;
-    if (total >= minimum || outer + 0.2 * r > r + Tolerance)
-      return total;
-    inner = outer;
-  }
+  return PointTreeSearch<QuadTree>::Around(*this, q, normal, array, capacity, minimum, r, threshold, offset);
 }
 
 int QuadTree::GivePointsInShell(const ReaVec3& q, const ReaVec3* normal, double offset, void** array, int capacity,
                                 double inner, double outer, double threshold)
 {
-  if (count_ == -2)
-    return 0;
-  if (count_ >= 0) {
-    if (inner > 0 && box_[0] + Tolerance <= q[0] + inner && q[0] - inner <= box_[1] - Tolerance &&
-        box_[2] + Tolerance <= q[1] + inner && q[1] - inner <= box_[3] - Tolerance)
-      return 0;
-    int n = 0;
-    for (int i = 0; i < count_; i++) {
-      const ReaVec3& p = PointOf(items_[i]);
-      if (normal && !((*normal)[0] * p[0] + (*normal)[1] * p[1] + offset > threshold))
-        continue;
-      if (n == capacity)
-        return -1;
-      array[n++] = items_[i];
-    }
-    return n;
-  }
-  int total = 0;
-  for (int k : SearchOrder) {
-    if (!CubeReaches(box_, k, q, outer, 2))
-      continue;
-    const int found =
-        children_[k]->GivePointsInShell(q, normal, offset, array + total, capacity - total, inner, outer, threshold);
-    if (found < 0)
-      return -1;
-    total += found;
-  }
-  return total;
+  return PointTreeSearch<QuadTree>::Shell(*this, q, normal, offset, array, capacity, inner, outer, threshold);
 }
 
 void* QuadTree::GiveAnyPointWithin(const ReaVec3& q, double bound)
@@ -300,7 +185,7 @@ void* QuadTree::GiveAnyPointWithin(const ReaVec3& q, double bound)
     return nullptr;
   }
   for (int i = 0; i < count_; i++)
-    if (SquaredDistance2(q, PointOf(items_[i])) < bound)
+    if (SquaredDistanceIn(q, PointOf(items_[i]), 2) < bound)
       return items_[i];
   return nullptr;
 }

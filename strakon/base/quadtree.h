@@ -49,12 +49,20 @@ public:
   const double* Box() const { return box_; }
 
 private:
-  void* Nearest(const ReaVec3& q, double& d, int check, double bound);
+  friend struct PointTreeSearch<QuadTree>;
+  static constexpr int Axes = 2;
+  static constexpr int Children = 4;
+  static constexpr int SearchOrder[4] = {1, 3, 0, 2};
+
   QuadTree(const QuadTree& node, QuadTree* parent);
   static const ReaVec3& PointOf(const void* item) { return *static_cast<const OctTreeItem*>(item)->point; }
+  static double Along(const ReaVec3& normal, const ReaVec3& p) { return normal[0] * p[0] + normal[1] * p[1]; }
   bool Inside(const ReaVec3& p) const;
+  bool SphereInside(const ReaVec3& q, double radius) const;
   bool Split();
   void Grow(const ReaVec3& p);
+  // Opens an axis of extent below the tolerance by 1 on both sides.
+  void WidenFlatAxes();
   void MarkTooSmall();
 
   QuadTree* parent_ = nullptr;

@@ -271,39 +271,16 @@ int32_t ReaVec::Find(double x) const
   return 0;
 }
 
-namespace {
-
-// First and last 0-based element of a range given by a 1-based start (or a
-// negative start counting from the end) and a count (0: up to the end).
-struct Range {
-  int64_t first;
-  int64_t last;
-};
-
-Range SelectRange(int32_t length, int32_t start, int32_t count)
-{
-  int64_t first = start >= 1 ? int64_t(start) - 1 : int64_t(length) + start;
-  if (start == 0)
-    first = -1;
-  int64_t c = count == 0 ? int64_t(length) - first : count;
-  int64_t last = first + c - 1;
-  if (first < 0 || first > last || last >= length)
-    FatalMessage("Index ", last, " out of range.");
-  return {first, last};
-}
-
-}  // namespace
-
 void ReaVec::FillRange(double x, int32_t start, int32_t count)
 {
-  Range r = SelectRange(length_, start, count);
+  const RealRange r = SelectRealRange(length_, start, count);
   std::fill(data_ + r.first, data_ + r.last + 1, x);
 }
 
 ReaVecT ReaVec::SubVector(int32_t start, int32_t count) const
 {
-  Range r = SelectRange(length_, start, count);
-  ReaVecT v(static_cast<int32_t>(r.last - r.first + 1));
+  const RealRange r = SelectRealRange(length_, start, count);
+  ReaVecT v(r.last - r.first + 1);
   std::copy(data_ + r.first, data_ + r.last + 1, v.data_);
   return v;
 }
@@ -356,13 +333,7 @@ ReaVecT ReaVec::Zip(Function2 f, const ReaVec& a, const ReaVec& b)
 ReaVecT ReaVec::Merge(const ReaVec& a, const ReaVec& b, Comparison c)
 {
   ReaVecT r(HeapCount(int64_t(a.length_) + b.length_));
-  int32_t i = 0, j = 0, k = 0;
-  while (i < a.length_ && j < b.length_)
-    r.data_[k++] = c(a.data_[i], b.data_[j]) <= 0 ? a.data_[i++] : b.data_[j++];
-  while (i < a.length_)
-    r.data_[k++] = a.data_[i++];
-  while (j < b.length_)
-    r.data_[k++] = b.data_[j++];
+  MergeReals(a.data_, a.length_, b.data_, b.length_, c, r.data_);
   return r;
 }
 

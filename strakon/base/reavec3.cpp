@@ -150,37 +150,27 @@ int32_t ReaVec3::Find(double x) const
   return 0;
 }
 
-namespace {
-
-// Components selected as by the heap vector: 1-based start, negative start
-// from the end, count 0 up to the last component; the range must lie within
-// the count.
-void SelectRange(int32_t n, int32_t start, int32_t count, int32_t& first, int32_t& last)
+RealRange SelectRealRange(int32_t n, int32_t start, int32_t count)
 {
-  int64_t f = start >= 1 ? int64_t(start) - 1 : (start < 0 ? int64_t(n) + start : -1);
-  int64_t l = f + (count == 0 ? int64_t(n) - f : count) - 1;
-  if (f < 0 || f > l || l >= n)
-    FatalMessage("Index ", l, " out of range.");
-  first = static_cast<int32_t>(f);
-  last = static_cast<int32_t>(l);
+  int64_t first = start >= 1 ? int64_t(start) - 1 : (start < 0 ? int64_t(n) + start : -1);
+  int64_t last = first + (count == 0 ? int64_t(n) - first : count) - 1;
+  if (first < 0 || first > last || last >= n)
+    FatalMessage("Index ", last, " out of range.");
+  return {static_cast<int32_t>(first), static_cast<int32_t>(last)};
 }
-
-}  // namespace
 
 void ReaVec3::FillRange(double x, int32_t start, int32_t count)
 {
-  int32_t first, last;
-  SelectRange(count_, start, count, first, last);
-  std::fill(v_ + first, v_ + last + 1, x);
+  const RealRange r = SelectRealRange(count_, start, count);
+  std::fill(v_ + r.first, v_ + r.last + 1, x);
 }
 
 ReaVec3 ReaVec3::SubVector(int32_t start, int32_t count) const
 {
-  int32_t first, last;
-  SelectRange(count_, start, count, first, last);
+  const RealRange range = SelectRealRange(count_, start, count);
   ReaVec3 r;
-  r.count_ = last - first + 1;
-  std::copy(v_ + first, v_ + last + 1, r.v_);
+  r.count_ = range.last - range.first + 1;
+  std::copy(v_ + range.first, v_ + range.last + 1, r.v_);
   return r;
 }
 
@@ -235,14 +225,17 @@ ReaVec3 ReaVec3::Merge(const ReaVec3& a, const ReaVec3& b, Comparison c)
 {
   ReaVec3 r;
   r.count_ = CheckedCount(int64_t(a.count_) + b.count_);
-  int32_t i = 0, j = 0, k = 0;
-  while (i < a.count_ && j < b.count_)
-    r.v_[k++] = c(a.v_[i], b.v_[j]) <= 0 ? a.v_[i++] : b.v_[j++];
-  while (i < a.count_)
-    r.v_[k++] = a.v_[i++];
-  while (j < b.count_)
-    r.v_[k++] = b.v_[j++];
+  MergeReals(a.v_, a.count_, b.v_, b.count_, c, r.v_);
   return r;
+}
+
+void MergeReals(const double* a, int32_t na, const double* b, int32_t nb, ReaVec3::Comparison c, double* out)
+{
+  int32_t i = 0, j = 0;
+  while (i < na && j < nb)
+    *out++ = c(a[i], b[j]) <= 0 ? a[i++] : b[j++];
+  out = std::copy(a + i, a + na, out);
+  std::copy(b + j, b + nb, out);
 }
 
 std::ostream& PrintReals(std::ostream& os, const double* v, int32_t n)

@@ -101,6 +101,19 @@ private:
 // plus precision plus 7 each, or the zero-size text; then flushes.
 std::ostream& PrintReals(std::ostream& os, const double* v, int32_t n);
 
+// First and last 0-based element of a range of n values given by a 1-based
+// start (or a negative start counting from the end) and a count (0: up to
+// the end); a range outside the n values is fatal.
+struct RealRange {
+  int32_t first;
+  int32_t last;
+};
+RealRange SelectRealRange(int32_t n, int32_t start, int32_t count);
+
+// Merges a and b, each ordered by c, into out (na + nb values); ties take a's
+// value first.
+void MergeReals(const double* a, int32_t na, const double* b, int32_t nb, ReaVec3::Comparison c, double* out);
+
 // Cross product with count 3; an operand of count 2 counts with z = 0.
 ReaVec3 VectorProd(const ReaVec3& a, const ReaVec3& b);
 

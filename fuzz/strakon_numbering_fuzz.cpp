@@ -1,0 +1,74 @@
+// Supports, hinges and equation numbering: a model (with its constraints
+// blocks), then after a line "%%" the rotules and elem_rotules blocks; every
+// input ends in a numbering or in a fatal message, never in a crash.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "strakon/base/messages.h"
+#include "strakon/elements/assambler.h"
+#include "strakon/elements/numberingdump.h"
+#include "strakon/model/inputwords.h"
+#include "strakon/model/project.h"
+#include "strakon/model/rotules.h"
+
+namespace {
+
+struct FatalExit {
+  int code;
+};
+
+bool insideReader = false;
+
+void ReadHinges(std::istream& is, strakon::Project& p, strakon::RotulesReader& rotules)
+{
+  std::string word;
+  while (strakon::ReadWord(is, word)) {
+    if (strakon::EqualNoCase(word, "rotules"))
+      rotules.ReadNodeRotules(is, *p.Meshes[0]);
+    else if (strakon::EqualNoCase(word, "elem_rotules"))
+      rotules.ReadElemRotules(is, p.NumMeshes, p.Meshes);
+  }
+}
+
+}  // namespace
+
+// Linked with exit wrapped: inside the reader the fatal path unwinds.
+extern "C" [[noreturn]] void __real_exit(int code);
+extern "C" [[noreturn]] void __wrap_exit(int code)
+{
+  if (insideReader)
+    throw FatalExit{code};
+  __real_exit(code);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  strakon::Messages& messages = strakon::TheMessages();
+  messages.SetErrorFile(sink);
+  messages.SetWarningFile(sink);
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = text.find("\n%%\n");
+  std::istringstream model(text.substr(0, split));
+  std::istringstream hinges(split == std::string::npos ? std::string() : text.substr(split + 4));
+  insideReader = true;
+  try {
+    strakon::Project project(100);
+    project.Read(model);
+    strakon::RotulesReader rotules;
+    ReadHinges(hinges, project, rotules);
+    project.CalcNodeElems(0);
+    strakon::Assambler assambler;
+    assambler.Create(project.NumNodes, *project.Meshes[0], 0, project.ProblemType, project.DofsPerNode,
+                     project.NodeElems, project.CoplanarityAngle, &rotules, &project.Materials);
+    std::ostringstream dump;
+    strakon::PrintNumbering(assambler, *project.Meshes[0], project.NodeElems, dump);
+  } catch (const FatalExit&) {
+  }
+  insideReader = false;
+  messages.Error();
+  return 0;
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "strakon/base/matriu.h"
+#include "strakon/base/reavec.h"
+#include "strakon/model/project.h"
+
+namespace strakon {
+
+class Assambler;
+class Elem;
+class LinearSolver;
+class Node;
+
+// The static analysis of a model read into a Project: set-up, the loop
+// over the combined load cases and the transfer of each case's results to
+// the post-processor. Holds what the analysis adds to the model: the
+// solver, the equation numbering, the element strengths and the state of
+// the result files.
+class Analysis {
+public:
+  explicit Analysis(Project& project);
+  ~Analysis();
+  Analysis(const Analysis&) = delete;
+  Analysis& operator=(const Analysis&) = delete;
+
+  // Set-up: solver choice, equation numbering, per-case flags and stores.
+  void InitAnalysis(int renumber, std::FILE* info);
+  // Solves, reports and writes every combined load case; closes the
+  // results file at the end.
+  void CalcLoadCases(std::FILE* info);
+
+  // Steps of one case (CurrentCase of the project).
+  void SolveLoadCase(std::FILE* info, int pass);
+  void AssembleLoads();
+  void CreateMatrixStructure();
+  void ApplyConstraints();
+  void FillStiffnessMatrix();
+  void CalcStrengths();
+  void CalcReactions();
+
+  // Result transfer of the current case.
+  void WriteVistrelResults(int dynamic);
+  int BeginVistrelResult(const std::string& name, double step, const std::string& units, const std::string& analysis,
+                         int type, int location, const char* components, const char* gaussSet, const char* ranges);
+  void EndVistrelResult();
+  void WriteVector(int32_t id, double x, double y, double z);
+  void Write3Components(int32_t id, double a, double b, double c);
+  void Write4Components(int32_t id, double a, double b, double c, double d);
+  // Closes a results file that is still open; fatal when the close fails.
+  void CloseResults();
+
+  // Beam results.
+  double GiveBeamStrength(int meshIndex, const Elem& elem, int k, double t, double L) const;
+  void CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int n, double* rows, int global) const;
+  void WriteBeamResults(int meshIndex, const std::string& analysis);
+  // Adds the case to the envelopes of the mesh and writes them in the call
+  // that meets the writing rule.
+  void WriteBeamEnvelopes(int meshIndex, const std::string& analysis);
+  // Reactions.
+  void WriteVistrelReactions(const std::string& analysis);
+  void WriteVistrelResultsReactionsMaximums(const std::string& analysis);
+
+  // The values of a node in global axes (DofsPerNode of them) from a vector
+  // indexed by equation; elem reads its own hinge values.
+  void GiveNodeValues(const Node& node, double* out, const ReaVec& vector, const Elem* elem) const;
+  const ReaVec& GiveElementStrengths(int32_t c, int meshIndex) const { return ElementStrengths[c][meshIndex]; }
+
+  Project& project;
+  std::unique_ptr<LinearSolver> Solver;
+  std::unique_ptr<Assambler> TheAssambler;
+  // Element strengths per solved case (index = case, slot 0 unused) and mesh.
+  std::vector<std::vector<ReaVec>> ElementStrengths;
+  std::vector<int> CaseHasLoads;
+  std::vector<int> CaseHasDynamicLoads;
+  int MatrixAllocated = 0;
+  int StiffnessFilled = 0;
+  double ResultTime = 1.0;
+  int CloseResultsAfterBlock = 0;
+
+private:
+  struct Envelope {
+    std::vector<double> MinDeflection, MaxDeflection, MinDiagram, MaxDiagram;
+  };
+
+  bool MeetsWritingRule() const;
+  void WriteMeshFile();
+  void DeclareGaussSets();
+  std::string GiveAnalysisName(int dynamic) const;
+  void WriteExtremes();
+  void FillDeflectionRows(const Elem& elem, double* rows) const;
+  void FillDiagramRows(int meshIndex, const Elem& elem, double* rows) const;
+  void WriteDiagramBlocks(int meshIndex, const std::string& analysis, const std::vector<double>& table,
+                          const char* suffix);
+  void WriteDeflectionBlock(int meshIndex, const std::string& name, const std::string& analysis,
+                            const std::vector<double>& table);
+  void WriteLocalAxes(int meshIndex, const std::string& analysis);
+
+  int meshFilePending_ = 1;
+  int resultsFileOpen_ = 0;
+  int gaussSetsDeclared_ = 0;
+  int lastMeshOfFamily_[5] = {-1, -1, -1, -1, -1};
+  int currentLocation_ = 0;
+  Envelope envelopes_[Project::MaxMeshes];
+  mutable ReaVec nodeValues_;
+};
+
+// A progress line in the information file, flushed; nothing without one.
+void Progress(std::FILE* info, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace strakon

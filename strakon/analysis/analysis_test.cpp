@@ -1,0 +1,291 @@
+#include "strakon/analysis/analysis.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include "postfile/postinterface.h"
+#include "strakon/analysis/solvefailure.h"
+#include "strakon/base/fataltest.h"
+#include "strakon/base/messages.h"
+#include "strakon/model/mesh.h"
+#include "strakon/model/node.h"
+#include "strakon/model/nodeconstraint.h"
+#include "strakon/model/modeltest.h"
+#include "strakon/solvers/linearsolver.h"
+
+namespace strakon {
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Runs the static analysis of the model, results into the test's temporary
+// directory.
+void Analyse(Project& p, Analysis& a, const std::string& name)
+{
+  p.ResultFileName = ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".moravel.res";
+  a.InitAnalysis(1, nullptr);
+  a.CalcLoadCases(nullptr);
+}
+
+std::vector<double> NodeValues(Project& p, const Analysis& a, int32_t number, int c = 1)
+{
+  std::vector<double> u(6);
+  a.GiveNodeValues(*p.GiveNode(number), u.data(), p.CaseDisplacements[c], nullptr);
+  return u;
+}
+
+TEST(StaticAnalysis, CantileverTipDeflectionRotationAndEndForces)
+{
+  // P = 3000 N at the tip of L = 2 m, E I = 2e6 N m2.
+  const std::string example = std::string(TEST_SOURCE_DIR) + "/../../examples/strakon/cantilever/cantilever.dat";
+  const auto p = ReadModel(ReadText(example));
+  Analysis a(*p);
+  Analyse(*p, a, "cantilever");
+  const std::vector<double> tip = NodeValues(*p, a, 11);
+  EXPECT_NEAR(tip[1], 0.004, 1e-9 * 0.004);   // P L^3 / (3 E I)
+  EXPECT_NEAR(tip[5], 0.003, 1e-9 * 0.003);   // P L^2 / (2 E I)
+  EXPECT_NEAR(tip[0], 0.0, 1e-15);
+  EXPECT_NEAR(tip[2], 0.0, 1e-15);
+
+  // End forces of the first element: K u in local axes, the support side
+  // carrying the shear -P and the moment -P L.
+  const ReaVec& R = a.GiveElementStrengths(1, 0);
+  ASSERT_EQ(R.Length(), 10 * 12);
+  EXPECT_NEAR(R[1], -3000.0, 1e-9 * 3000.0);
+  EXPECT_NEAR(R[5], -6000.0, 1e-9 * 6000.0);
+  EXPECT_NEAR(R[7], 3000.0, 1e-9 * 3000.0);
+  EXPECT_NEAR(R[11], 5400.0, 1e-9 * 6000.0);  // -(-P (L - 0.2))
+  const double* reaction = p->GiveNode(1)->Constraint->GiveReactions(1);
+  EXPECT_NEAR(reaction[1], -3000.0, 1e-9 * 3000.0);
+  EXPECT_NEAR(reaction[5], -6000.0, 1e-9 * 6000.0);
+}
+
+TEST(StaticAnalysis, ReactionsOfSpringsAndOfLoadsOnSupports)
+{
+  // The cantilever with a spring k along y at its tip takes the share
+  // k d of the tip load, d = P / (k + 3 E I / L^3); a load on the support
+  // itself goes straight into its reaction.
+  const std::string example = std::string(TEST_SOURCE_DIR) + "/../../examples/strakon/cantilever/cantilever.dat";
+  const double P = 3000.0, k = 1.5e6, stiffness = 3 * 2e6 / 8.0;
+  const auto p = ReadModel(ReadText(example) + "constraints\n11 020000 0 1.5e6 0 0 0 0\nend\n" +
+                           "nodal_point_loads\n1 0 500 0 0 0 0\nend\n");
+  Analysis a(*p);
+  Analyse(*p, a, "spring");
+  const double d = P / (k + stiffness);
+  EXPECT_NEAR(NodeValues(*p, a, 11)[1], d, 1e-9 * d);
+  const double* spring = p->GiveNode(11)->Constraint->GiveReactions(1);
+  EXPECT_NEAR(spring[1], -k * d, 1e-9 * P);
+  EXPECT_EQ(spring[0], 0.0);
+  const double* foot = p->GiveNode(1)->Constraint->GiveReactions(1);
+  EXPECT_NEAR(foot[1], -(P - k * d) - 500.0, 1e-9 * P);
+  EXPECT_NEAR(foot[5], -(P - k * d) * 2.0, 1e-9 * P);
+}
+
+TEST(StaticAnalysis, ACaseWithoutLoadsIsReportedWithoutASolution)
+{
+  std::string text = ReadText(std::string(TEST_SOURCE_DIR) + "/../../examples/strakon/portal/portal.dat");
+  const std::string last = "combined_load name=Wind\n1.0, Wind\nend\n";
+  ASSERT_NE(text.find(last), std::string::npos);
+  text.replace(text.find(last), last.size(), last + "combined_load name=Empty\n0.0, Dead\nend\n");
+  const auto p = ReadModel(text);
+  Analysis a(*p);
+  Analyse(*p, a, "empty");
+  EXPECT_EQ(a.CaseHasLoads[4], 0);
+  EXPECT_EQ(a.CaseHasLoads[3], 1);
+  EXPECT_EQ(p->CaseDisplacements[4].Length(), p->NumEquations);
+  EXPECT_EQ(p->CaseDisplacements[4].SquaredNorm(), 0.0);
+  const std::string results = ReadText(p->ResultFileName);
+  EXPECT_NE(results.find("Result \"Displacements (m)\" \"Empty\" 1 Vector OnNodes\n"), std::string::npos);
+  EXPECT_NE(results.find("\"Max_Min\""), std::string::npos);
+}
+
+// A column along z of ten elements fixed at its foot: axial load P and a
+// lateral load H at its head along x.
+std::string Column(double P, double H, bool pDelta)
+{
+  std::ostringstream s;
+  s.precision(17);
+  s << "problem type 3d\n" << (pDelta ? "ConsiderPDelta\n" : "")
+    << "mesh dimension 3 elemtype linear nnode 2\ncoordinates\n";
+  for (int i = 0; i <= 10; ++i)
+    s << i + 1 << " 0 0 " << 0.4 * i << "\n";
+  s << "end coordinates\nelements\n";
+  for (int i = 1; i <= 10; ++i)
+    s << i << " " << i << " " << i + 1 << " 1\n";
+  s << "end elements\nmaterials\n1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3\nend\n"
+    << "constraints\n1 111111 0 0 0 0 0 0\nend\n"
+    << "nodal_point_loads\n11 " << H << " 0 " << -P << " 0 0 0\nend\n";
+  return s.str();
+}
+
+TEST(StaticAnalysis, PDeltaAmplifiesTheSwayOfACompressedColumn)
+{
+  const double EI = 2e6, L = 4.0, H = 100.0;
+  const double Pcr = std::numbers::pi * std::numbers::pi * EI / (4 * L * L);
+  const double P = 0.4 * Pcr;
+
+  const auto linear = ReadModel(Column(P, H, false));
+  Analysis a1(*linear);
+  Analyse(*linear, a1, "column1");
+  const auto second = ReadModel(Column(P, H, true));
+  Analysis a2(*second);
+  Analyse(*second, a2, "column2");
+
+  const double d1 = NodeValues(*linear, a1, 11)[0];
+  const double d2 = NodeValues(*second, a2, 11)[0];
+  EXPECT_NEAR(d1, H * L * L * L / (3 * EI), 1e-9 * d1);
+  // Beam-column closed form H/(P k) (tan kL - kL), k = sqrt(P / E I).
+  const double k = std::sqrt(P / EI);
+  EXPECT_NEAR(d2, H / (P * k) * (std::tan(k * L) - k * L), 1e-4 * d2);
+  EXPECT_NEAR(d2 / d1, 1.0 / (1.0 - P / Pcr), 0.03 / (1.0 - P / Pcr));
+  // The foot moment of the second solution balances the load on the
+  // deflected column: H L + P d.
+  const double* reaction = second->GiveNode(1)->Constraint->GiveReactions(1);
+  EXPECT_NEAR(std::fabs(reaction[4]), H * L + P * d2, 1e-3 * H * L);
+  EXPECT_NEAR(reaction[2], P, 1e-9 * P);
+}
+
+// A line of beams on the given number of nodes with a Solver line.
+std::string BeamLine(int nodes, const std::string& solver)
+{
+  std::ostringstream s;
+  s << "problem type 3d\nSolver " << solver << "\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n";
+  for (int i = 1; i <= nodes; ++i)
+    s << i << " " << i << " 0 0\n";
+  s << "end coordinates\nelements\n";
+  for (int i = 1; i < nodes; ++i)
+    s << i << " " << i << " " << i + 1 << " 1\n";
+  s << "end elements\nmaterials\n1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3\nend\n";
+  return s.str();
+}
+
+TEST(StaticAnalysis, SolverChoice)
+{
+  // Automatic: skyline below 15000 estimated equations (6 per node).
+  struct Case {
+    int nodes;
+    const char* solver;
+    int type;
+  } cases[] = {{2499, "Automatic", 1}, {2500, "Automatic", 4}, {3, "Double", 1},
+               {3, "Sparse 1e-6 1e-3 50", 2}, {3, "SparseKelt 1e-6 1e-3 50", 4}, {3000, "SkyLine", 1}};
+  for (const Case& c : cases) {
+    const auto p = ReadModel(BeamLine(c.nodes, c.solver));
+    Analysis a(*p);
+    a.InitAnalysis(1, nullptr);
+    EXPECT_EQ(p->SolverType, c.type) << c.nodes << " " << c.solver;
+    EXPECT_EQ(p->NumEquations, 6 * c.nodes);
+    EXPECT_EQ(a.Solver->GiveSize(), 6 * c.nodes);
+  }
+}
+
+// Supports of a model of three nodes along x, given as constraint lines.
+std::string Warnings(const std::string& constraints)
+{
+  const auto p = ReadModel(BeamModel() + "constraints\n" + constraints + "end\n");
+  std::FILE* file = std::tmpfile();
+  TheMessages().SetWarningFile(file);
+  CheckPrescribedNodes(*p);
+  TheMessages().SetWarningFile(nullptr);
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;)
+    text += static_cast<char>(c);
+  std::fclose(file);
+  return text;
+}
+
+TEST(SolveFailure, SupportsThatCannotStopARigidMotionAreWarnedAbout)
+{
+  const std::string one = "There is only one prescribed node in the model!!!\n";
+  const std::string two = "There are only two prescribed nodes in the model!!!\n";
+  struct Case {
+    const char* constraints;
+    std::string warning;
+  } cases[] = {
+      {"", "There are no prescribed nodes in the model!!!\n"},
+      {"1 111111 0 0 0 0 0 0\n", ""},
+      {"1 111000 0 0 0 0 0 0\n", one + "Its 6 degrees of freedom should be prescribed!!!\n"},
+      {"1 111000 0 0 0 0 0 0\n3 111000 0 0 0 0 0 0\n", two + "Model can rotate around axe: 2 0 0 !!!\n"},
+      // A rotation about y is perpendicular to the line through the nodes.
+      {"1 111010 0 0 0 0 0 0\n3 111000 0 0 0 0 0 0\n", two + "Model can rotate around axe: 2 0 0 !!!\n"},
+      {"1 111000 0 0 0 0 0 0\n3 111100 0 0 0 0 0 0\n", ""},
+      {"1 111000 0 0 0 0 0 0\n2 111000 0 0 0 0 0 0\n3 111000 0 0 0 0 0 0\n", ""},
+      // Elastic supports do not prescribe a degree.
+      {"1 222222 1 1 1 1 1 1\n", one + "Its 6 degrees of freedom should be prescribed!!!\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Warnings(c.constraints), c.warning) << c.constraints;
+}
+
+TEST(SolveFailureDeathTest, IterativeFailuresNameTheIterations)
+{
+  const auto p = ReadModel(BeamModel() + "constraints\n1 111111 0 0 0 0 0 0\nend\n");
+  EXPECT_FATAL(ReportSolverFailure(*p, -20000, 0, EquationPlace{}),
+               "error when solving system. Stopped after 20000 iterations.Probably boundary conditions are not "
+               "correct\n");
+  EXPECT_FATAL(ReportSolverFailure(*p, -1, 0, EquationPlace{}),
+               "error when solving system. Probably boundary conditions are not correct\n");
+}
+
+// The Result and ComponentNames lines of one block written in text form.
+std::string ResultLines(const std::string& name, const std::string& units, const std::string& analysis, int type,
+                        const char* components)
+{
+  const auto p = ReadModel(BeamModel());
+  Analysis a(*p);
+  const std::string file = ::testing::TempDir() + "block_" + std::to_string(getpid()) + ".res";
+  EXPECT_EQ(postfile::PostOpenResultFile(file.c_str(), postfile::kPostAscii), 0);
+  a.BeginVistrelResult(name, 1.0, units, analysis, type, 1, components, nullptr, nullptr);
+  a.EndVistrelResult();
+  EXPECT_EQ(postfile::PostCloseResultFile(), 0);
+  std::istringstream text(ReadText(file));
+  std::string lines, line;
+  while (std::getline(text, line)) {
+    if (line.rfind("Result ", 0) == 0 || line.rfind("ComponentNames", 0) == 0)
+      lines += line + "\n";
+  }
+  return lines;
+}
+
+TEST(ResultTransfer, TitlesComponentsAndCouplingSteps)
+{
+  struct Case {
+    const char* name;
+    const char* units;
+    const char* analysis;
+    int type;
+    const char* components;
+    const char* lines;
+  } cases[] = {
+      {"Displacements", "m", "Dead", 2, "X\nY\nZ",
+       "Result \"Displacements (m)\" \"Dead\" 1 Vector OnNodes\n"
+       "ComponentNames \"X\" \"Y\" \"Z\" \"|Displacements|\"\n"},
+      {"Local_Axes_Beam", "", "Estatic", 6, nullptr,
+       "Result \"Local_Axes_Beam\" \"Estatic\" 1 LocalAxes OnNodes\n"},
+      {"Factor", "", "Estatic", 1, "Factor", "Result \"Factor\" \"Estatic\" 1 Scalar OnNodes\nComponentNames \"Factor\"\n"},
+      // The flow-solver step suffix: cut when a number ends the name; the
+      // step is the received time of that step, 0 when none was received.
+      {"R", "N", "Case_fluvanestep_3", 1, nullptr, "Result \"R (N)\" \"Case\" 0 Scalar OnNodes\n"},
+      {"R", "N", "Case_fluvanestep_", 1, nullptr, "Result \"R (N)\" \"Case\" 0 Scalar OnNodes\n"},
+      {"R", "N", "Case_fluvanestep_3x", 1, nullptr, "Result \"R (N)\" \"Case_fluvanestep_3x\" 0 Scalar OnNodes\n"},
+      {"R", "N", "Case_fluvanestep_-1", 1, nullptr, "Result \"R (N)\" \"Case_fluvanestep_-1\" 0 Scalar OnNodes\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ResultLines(c.name, c.units, c.analysis, c.type, c.components), c.lines) << c.analysis;
+}
+
+}  // namespace
+}  // namespace strakon

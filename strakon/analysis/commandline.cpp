@@ -1,0 +1,108 @@
+#include "strakon/analysis/commandline.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace strakon {
+
+namespace {
+
+constexpr std::size_t MaxNameLength = 1023;
+
+// Reads a decimal integer; an argument that is not one leaves the value.
+void ReadInteger(const char* text, int32_t& value)
+{
+  int v = 0;
+  if (std::sscanf(text, "%d", &v) == 1)
+    value = v;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line)
+{
+  struct Flag {
+    const char* option;
+    bool CommandLine::*field;
+    bool value;
+  };
+  static constexpr Flag flags[] = {{"-p", &CommandLine::meshFileWanted, true},
+                                   {"-a", &CommandLine::defaultMessageFiles, true},
+                                   {"-r0", &CommandLine::renumberNodes, false},
+                                   {"-c", &CommandLine::designRun, true}};
+  struct NameOption {
+    const char* option;
+    std::string CommandLine::*field;
+  };
+  static constexpr NameOption names[] = {
+      {"-i", &CommandLine::infoFile}, {"-e", &CommandLine::errorFile}, {"-w", &CommandLine::warningFile}};
+
+  int i = 1;
+  while (i < argc) {
+    const char* arg = argv[i];
+    if (!std::strcmp(arg, "-t") || !std::strcmp(arg, "-d")) {
+      (arg[1] == 't' ? line.projectionTool : line.comparisonTool) = true;
+      return true;
+    }
+    if (!std::strcmp(arg, "-fluvanecoupling")) {
+      if (i + 1 < argc)
+        ReadInteger(argv[i + 1], line.couplingPort);
+      if (i + 2 < argc)
+        ReadInteger(argv[i + 2], line.couplingTimeout);
+      i += 3;
+      continue;
+    }
+    const Flag* flag = nullptr;
+    for (const Flag& f : flags) {
+      if (!std::strcmp(arg, f.option))
+        flag = &f;
+    }
+    if (flag) {
+      line.*(flag->field) = flag->value;
+      i += 1;
+      continue;
+    }
+    const NameOption* name = nullptr;
+    for (const NameOption& n : names) {
+      if (!std::strcmp(arg, n.option))
+        name = &n;
+    }
+    if (name) {
+      if (i + 1 < argc)
+        line.*(name->field) = std::string(argv[i + 1]).substr(0, MaxNameLength);
+      i += 2;
+      continue;
+    }
+    if (arg[0] == '-' && arg[1] != '\0')
+      return false;
+    break;
+  }
+  const int positional = argc - i;
+  if (positional != 1 && positional != 2)
+    return false;
+  line.inputFile = argv[i];
+  if (positional == 2)
+    line.listingFile = argv[i + 1];
+  return true;
+}
+
+void WriteUsage(const char* program)
+{
+  std::printf("error. usage: %s [-p|c|a|t|d] [-r0] [-fluvanecoupling port timeout] [-i infofile] [-e errorfile] "
+              "[-w warningfile] inputfile [outputfile]\n",
+              program);
+  std::fputs("    -p: write mesh Vistrel file\n"
+             "    -i: write some information in file 'infofile'\n"
+             "    -e: write error messages in file 'errorfile'\n"
+             "    -w: write warning messages in file 'warningfile'\n"
+             "    -a: write default info,warning and error files\n"
+             "    -c: calc concrete\n"
+             "    -t: Interpolate pressures from Fluvane 3D\n"
+             "    -d: Compare two Vistrel post results files\n"
+             "    -fluvanecoupling: make coupled analysis with Fluvane\n"
+             "    -r0: inhibit renumbering of the nodes\n",
+             stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace strakon

@@ -1,0 +1,88 @@
+#include "strakon/analysis/entry.h"
+
+#include <fstream>
+#include <locale>
+#include <string>
+
+#include "fluvane/coupling/coupling.h"
+#include "strakon/analysis/analysis.h"
+#include "strakon/analysis/commandline.h"
+#include "strakon/analysis/filenames.h"
+#include "strakon/base/messages.h"
+#include "strakon/model/project.h"
+
+namespace strakon {
+
+namespace {
+
+constexpr int32_t ProjectChunk = 100;
+
+// The tool and design runs of the options -t, -d and -c.
+void RunAlternative(const CommandLine& line)
+{
+  if (line.projectionTool)
+    FatalMessage("error: option -t (Interpolate pressures from Fluvane 3D) is not available in this version\n");
+  if (line.comparisonTool)
+    FatalMessage("error: option -d (Compare two Vistrel post results files) is not available in this version\n");
+  if (line.designRun)
+    FatalMessage("error: option -c (calc concrete) is not available in this version\n");
+}
+
+void OpenCoupling(const CommandLine& line)
+{
+  if (line.couplingPort <= 1000)
+    FatalMessage("error: port number in fluvanecoupling must be bigger than 1000");
+  if (line.couplingTimeout <= 100)
+    FatalMessage("error: timeout in fluvanecoupling must be bigger than 100");
+  InfoStream() << "Connecting with fluvane...\n";
+  TheMessages().FlushInfo();
+  char error[fluvane::kCouplingErrorSize] = {};
+  if (InitCouplingLibrary(line.couplingPort, line.couplingTimeout, error) != 0)
+    FatalMessage("Failed when initializing coupling with Fluvane (", error, ")\n");
+}
+
+}  // namespace
+
+int RunStrakon(int argc, const char* const* argv)
+{
+  CommandLine line;
+  if (!ParseCommandLine(argc, argv, line)) {
+    WriteUsage(argv[0]);
+    return 2;
+  }
+  RunAlternative(line);
+
+  if (line.defaultMessageFiles) {
+    for (auto [name, extension] : {std::pair{&line.infoFile, ".info"}, std::pair{&line.errorFile, ".err"},
+                                   std::pair{&line.warningFile, ".war"}}) {
+      if (name->empty())
+        *name = MessageFileName(line.inputFile, extension);
+    }
+  }
+  std::ifstream input(line.inputFile, std::ios::binary);
+  if (!input)
+    FatalMessage("can't open file ", line.inputFile, "\n");
+  input.imbue(std::locale::classic());
+  Project project(ProjectChunk);
+  TheMessages().OpenFiles(line.infoFile, line.errorFile, line.warningFile);
+  if (line.couplingPort != -1)
+    OpenCoupling(line);
+
+  const bool meshFileWanted = project.Read(input) || line.meshFileWanted;
+  std::ofstream listing;
+  if (!line.listingFile.empty()) {
+    listing.open(line.listingFile, std::ios::binary);
+    if (!listing)
+      FatalMessage("can't open file ", line.listingFile, "\n");
+  }
+  const std::string base = BaseName(line.inputFile);
+  project.ResultFileName = base + ".moravel.res";
+  project.MeshFileName = meshFileWanted ? base + ".moravel.msh" : "";
+  // Analysis driver: set-up, every combined load case, result files.
+  Analysis analysis(project);
+  analysis.InitAnalysis(line.renumberNodes ? 1 : 0, TheMessages().InfoFile());
+  analysis.CalcLoadCases(TheMessages().InfoFile());
+  return 0;
+}
+
+}  // namespace strakon

@@ -1,0 +1,220 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "strakon/analysis/analysis.h"
+#include "strakon/analysis/solvefailure.h"
+#include "strakon/base/messages.h"
+#include "strakon/elements/assambler.h"
+#include "strakon/elements/beamstiffness.h"
+#include "strakon/elements/beamstrengths.h"
+#include "strakon/elements/reactions.h"
+#include "strakon/model/elem.h"
+#include "strakon/model/mesh.h"
+#include "strakon/model/node.h"
+#include "strakon/model/nodeconstraint.h"
+#include "strakon/model/nodeload.h"
+#include "strakon/solvers/linearsolver.h"
+
+namespace strakon {
+
+namespace {
+
+constexpr int SparseKelt = 4;
+
+template <class Visit>
+void ForEachNode(Project& p, Visit visit)
+{
+  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  int32_t cursor = 0;
+  while (Node* node = static_cast<Node*>(nodes.Next(cursor)))
+    visit(*node);
+}
+
+void PrintCaseName(std::FILE* info, const Project& p)
+{
+  if (!p.CombinedLoadCases.Active)
+    return;
+  const CombinedLoadCase& c = p.CombinedLoadCases.GiveCL1(p.CurrentCase);
+  if (!c.Name.empty())
+    Progress(info, "COMBINED LOAD CASE: %s\n", c.Name.c_str());
+}
+
+}  // namespace
+
+void Analysis::CalcLoadCases(std::FILE* info)
+{
+  Project& p = project;
+  ResultTime = 1.0;
+  const int cases = p.CombinedLoadCases.GiveNumCL();
+  // In a static analysis every case is reported, also one without loads.
+  p.DynamicPhase = 0;
+  for (int c = 1; c <= cases; ++c) {
+    p.CurrentCase = c;
+    ReaVec& u = p.CaseDisplacements[c];
+    u.Resize(p.NumEquations, 0.0);
+    if (p.NumEquations)
+      u = 0.0;
+    if (!CaseHasLoads[c] && !CaseHasDynamicLoads[c])
+      continue;
+    PrintCaseName(info, p);
+    const int passes = p.ConsiderPDelta ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+      p.ConsiderPDelta = passes == 2 && pass == 1;
+      if (p.NumEquations)
+        u = 0.0;
+      // Each pass applies the constraints afresh: the store keeps the terms
+      // of the pass whose reactions are computed.
+      ForEachNode(p, [&](Node& node) {
+        if (node.Constraint)
+          std::fill_n(node.Constraint->GiveReactions(c), node.Constraint->NumDegrees(), 0.0);
+      });
+      SolveLoadCase(info, pass);
+      Progress(info, "Beginning calc strengths and reactions\n");
+      if (pass == passes - 1)
+        CalcReactions();
+      if (passes == 2) {
+        Solver->SetZero();
+        StiffnessFilled = 0;
+      }
+      CalcStrengths();
+      Progress(info, "End of calc strengths and reactions\n");
+    }
+  }
+
+  for (int c = 1; c <= cases; ++c) {
+    p.CurrentCase = c;
+    Progress(info, "Transfering results\n");
+    if (c == cases)
+      CloseResultsAfterBlock = 1;
+    WriteVistrelResults(0);
+  }
+  p.CurrentCase = cases + 1;
+  p.DynamicPhase = 1;
+  CloseResults();
+}
+
+void Analysis::SolveLoadCase(std::FILE* info, int pass)
+{
+  Project& p = project;
+  if (!MatrixAllocated) {
+    CreateMatrixStructure();
+    Solver->AllocMatrix();
+    MatrixAllocated = 1;
+    if (info && p.SolverType != SparseKelt)
+      Solver->WriteInfo(info);
+  }
+  if (!StiffnessFilled) {
+    Progress(info, "Just before filling global stiffness matrix for static analysis\n");
+    FillStiffnessMatrix();
+    StiffnessFilled = 1;
+    Progress(info, "Stiffness matrix filled\n");
+  }
+  AssembleLoads();
+  Progress(info, "Load vector constructed\n");
+  Progress(info, "Beginning to apply constraints\n");
+  ApplyConstraints();
+  if (info && p.SolverType == SparseKelt && p.CurrentCase == 1)
+    Solver->WriteInfo(info);
+  Progress(info, "Just before Solver\n");
+  ReaVec& u = p.CaseDisplacements[p.CurrentCase];
+  if (p.ProblemType == 1 && p.SolverType == SparseKelt && p.CurrentCase > 1)
+    Solver->EnterInitialSolution(p.CaseDisplacements[p.CurrentCase - 1].Data());
+  const int result = Solver->Solve(u, info);
+  if (result != 0) {
+    EquationPlace place;
+    if (result > 0) {
+      const Elem* e = nullptr;
+      TheAssambler->GiveNodeOfEquation(result, place.Node, place.Degree, e, place.LocalAxes, place.NumEquations);
+      place.Element = e ? e->Number : 0;
+    }
+    ReportSolverFailure(p, result, pass, place);
+  }
+  Progress(info, "Solver finished\n");
+}
+
+void Analysis::AssembleLoads()
+{
+  Project& p = project;
+  ReaVec& rhs = p.CaseDisplacements[p.CurrentCase];
+  ReaVec load(p.DofsPerNode);
+  ForEachNode(p, [&](Node& node) {
+    for (const NodeLoad* l = node.Loads; l; l = l->Next) {
+      const double factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName());
+      for (int32_t k = 0; k < p.DofsPerNode; ++k)
+        load[k] = l->Values[k] * factor;
+      TheAssambler->AddNodeLoad(node, load, rhs, nullptr, 1, 0);
+    }
+  });
+}
+
+void Analysis::CreateMatrixStructure()
+{
+  Project& p = project;
+  ForEachNode(p, [&](Node& node) { TheAssambler->ConnectNodes(node, node, *Solver, 0); });
+  for (int i = 0; i < p.NumMeshes; ++i) {
+    const Mesh& mesh = *p.Meshes[i];
+    const int links = mesh.ElemType == Linear ? 1 : 0;
+    int32_t cursor = 0;
+    while (const Elem* e = static_cast<const Elem*>(mesh.GiveElems().Next(cursor))) {
+      const int32_t nn = e->GiveNnode();
+      for (int32_t a = 0; a < nn; ++a) {
+        for (int32_t b = a + 1; b < nn; ++b) {
+          if (e->Nodes[a] && e->Nodes[b])
+            TheAssambler->ConnectNodes(*e->Nodes[a], *e->Nodes[b], *Solver, links);
+        }
+      }
+    }
+  }
+}
+
+void Analysis::ApplyConstraints()
+{
+  Project& p = project;
+  ReaVec& rhs = p.CaseDisplacements[p.CurrentCase];
+  ReaVec out(p.DofsPerNode);
+  ForEachNode(p, [&](Node& node) {
+    if (!node.Constraint)
+      return;
+    NodeConstraint& c = *node.Constraint;
+    out = 0.0;
+    TheAssambler->ApplyNodeConstraints(node, c.Flags.data(), c.Values.data(), *Solver, rhs, out);
+    double* store = c.GiveReactions(p.CurrentCase);
+    for (int32_t d = 0; d < p.DofsPerNode; ++d) {
+      if (c.HasLocalAxes || c.Flags[d] != 0)
+        store[d] += out[d];
+    }
+  });
+}
+
+void Analysis::FillStiffnessMatrix()
+{
+  Project& p = project;
+  for (int i = 0; i < p.NumMeshes; ++i) {
+    const Mesh& mesh = *p.Meshes[i];
+    if (mesh.Noop == 1)
+      continue;
+    if (mesh.ElemType < Linear || mesh.ElemType > Hexahedra)
+      FatalMessage("error: elemtype unknown\n");
+    if (mesh.ElemType != Linear)
+      FatalMessage("error: the stiffness of ", ElemTypeName(mesh.ElemType),
+                   " elements is not available in this version\n");
+    FillStiffnessBeams(p, i, *TheAssambler, *Solver, p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
+  }
+}
+
+void Analysis::CalcStrengths()
+{
+  Project& p = project;
+  for (int i = 0; i < p.NumMeshes; ++i) {
+    if (p.Meshes[i]->Noop != 1 && p.Meshes[i]->ElemType == Linear)
+      CalcStrengthsBeams(p, i, *TheAssambler, p.CaseDisplacements[p.CurrentCase], ElementStrengths[p.CurrentCase][i],
+                         p.ConsiderPDelta);
+  }
+}
+
+void Analysis::CalcReactions()
+{
+  strakon::CalcReactions(project, *TheAssambler, *Solver, project.CaseDisplacements[project.CurrentCase]);
+}
+
+}  // namespace strakon

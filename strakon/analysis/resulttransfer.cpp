@@ -1,0 +1,223 @@
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "postfile/postinterface.h"
+#include "strakon/analysis/analysis.h"
+#include "strakon/base/messages.h"
+#include "strakon/model/mesh.h"
+
+namespace strakon {
+
+namespace {
+
+struct GaussSet {
+  int family;  // element type code of the model
+  const char* name;
+  int postType;
+  int single;  // one point, else the family's count
+  int nodesIncluded;
+  int internal;
+};
+
+constexpr GaussSet GaussSets[] = {
+    {Linear, "Beams", postfile::kPostLinear, 0, 1, 1},
+    {Linear, "Beams1", postfile::kPostLinear, 1, 0, 1},
+    {Triangle, "Triangles", postfile::kPostTriangle, 0, 0, 1},
+    {Triangle, "Triangles1", postfile::kPostTriangle, 1, 0, 1},
+    {Triangle, "TrianglesB", postfile::kPostTriangle, 0, 0, 0},
+    {Quadrilateral, "Quadrilaterals", postfile::kPostQuadrilateral, 0, 0, 1},
+    {Quadrilateral, "Quadrilaterals1", postfile::kPostQuadrilateral, 1, 0, 1},
+};
+
+constexpr double TrianglesBPoints[3][2] = {{0.2, 0.2}, {0.6, 0.2}, {0.2, 0.6}};
+
+// The analysis name without a trailing "_fluvanestep_" and a step number,
+// and the step that the suffix selects. No flow-solver step times are held
+// here, so a selected step is 0.0.
+void CutCouplingSuffix(std::string& analysis, double& step)
+{
+  static const char suffix[] = "_fluvanestep_";
+  const std::size_t at = analysis.find(suffix);
+  if (at == std::string::npos)
+    return;
+  const char* digits = analysis.c_str() + at + std::strlen(suffix);
+  char* end = nullptr;
+  const long n = std::strtol(digits, &end, 10);
+  if (n >= 0 && *end == '\0')
+    analysis.erase(at);
+  step = 0.0;
+}
+
+}  // namespace
+
+void Analysis::WriteMeshFile()
+{
+  meshFilePending_ = 0;
+  if (project.MeshFileName.empty())
+    return;
+  std::ofstream os(project.MeshFileName, std::ios::binary);
+  if (!os)
+    FatalMessage("can't open file ", project.MeshFileName, "\n");
+  for (int i = 0; i < project.NumMeshes; ++i)
+    project.Meshes[i]->WriteVistrelMesh(os, 1, 1, i == 0);
+}
+
+void Analysis::DeclareGaussSets()
+{
+  int count[6] = {};
+  for (int i = 0; i < project.NumMeshes; ++i) {
+    const Mesh& mesh = *project.Meshes[i];
+    if (mesh.Noop == 1)
+      continue;
+    if (mesh.ElemType < 1 || mesh.ElemType > 5)
+      FatalMessage("error: elemtype unknown\n");
+    lastMeshOfFamily_[mesh.ElemType - 1] = i;
+    count[mesh.ElemType] = mesh.ElemType == Linear ? project.NumOfDivisions + 1 : mesh.NumGauss;
+  }
+  for (const GaussSet& set : GaussSets) {
+    if (lastMeshOfFamily_[set.family - 1] < 0)
+      continue;
+    const int points = set.single ? 1 : count[set.family];
+    postfile::PostBeginGaussPoints(set.name, set.postType, nullptr, points, set.nodesIncluded, set.internal);
+    if (!set.internal) {
+      for (const auto& p : TrianglesBPoints)
+        postfile::PostWriteGaussPoint2D(p[0], p[1]);
+    }
+    postfile::PostEndGaussPoints();
+  }
+  gaussSetsDeclared_ = 1;
+}
+
+std::string Analysis::GiveAnalysisName(int dynamic) const
+{
+  if (project.CombinedLoadCases.Active || project.IsSpectrumAnalysis()) {
+    const CombinedLoadCase& c = project.CombinedLoadCases.GiveCL1(project.CurrentCase);
+    if (!c.Name.empty())
+      return dynamic ? c.Name + "_dynamic" : c.Name;
+  }
+  return dynamic ? "Dynamic" : "Estatic";
+}
+
+int Analysis::BeginVistrelResult(const std::string& name, double step, const std::string& units,
+                                 const std::string& analysis, int type, int location, const char* components,
+                                 const char* gaussSet, const char* ranges)
+{
+  const std::string title = units.empty() ? name : name + " (" + units + ")";
+  std::vector<std::string> parts;
+  if (components) {
+    std::string text = components;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos && nl + 1 < text.size();
+         start = nl + 1)
+      parts.push_back(text.substr(start, nl - start));
+    parts.push_back(text.substr(start));
+    if (type == 2)
+      parts.push_back("|" + name + "|");
+  }
+  std::vector<const char*> names;
+  for (const std::string& p : parts)
+    names.push_back(p.c_str());
+
+  std::string analysisName = analysis;
+  CutCouplingSuffix(analysisName, step);
+  currentLocation_ = location;
+  return postfile::PostBeginResult(title.c_str(), analysisName.c_str(), step, type - 1,
+                                   location == 1 ? postfile::kPostOnNodes : postfile::kPostOnGaussPoints, gaussSet,
+                                   ranges, static_cast<int>(names.size()), names.empty() ? nullptr : names.data());
+}
+
+void Analysis::EndVistrelResult()
+{
+  postfile::PostEndResult();
+}
+
+void Analysis::WriteVector(int32_t id, double x, double y, double z)
+{
+  postfile::PostWriteVector(id, x, y, z);
+}
+
+void Analysis::Write3Components(int32_t id, double a, double b, double c)
+{
+  postfile::PostWrite3Components(id, a, b, c);
+}
+
+void Analysis::Write4Components(int32_t id, double a, double b, double c, double d)
+{
+  postfile::PostWrite4Components(id, a, b, c, d);
+}
+
+// Time histories, whose written steps add a rule of their own, are refused
+// by the set-up.
+bool Analysis::MeetsWritingRule() const
+{
+  const int cases = project.CombinedLoadCases.GiveNumCL();
+  if (project.IsSpectrumAnalysis())
+    return project.DynamicPhase != 0 && project.CurrentCase == 2 * cases;
+  return project.CurrentCase == cases;
+}
+
+// Beam envelopes and reaction maxima take every case (with more than one
+// case, unless OutputBeamsMaximums is Never) and are written in the call
+// that meets their rule. Models with steel profiles, whose check would
+// decide "Automatic", are refused by the set-up, so "Automatic" writes
+// them as "Always" does.
+void Analysis::WriteExtremes()
+{
+  if (project.CombinedLoadCases.GiveNumCL() <= 1 || project.OutputBeamsMaximums == 0)
+    return;
+  for (int i = 0; i < project.NumMeshes; ++i) {
+    const Mesh& mesh = *project.Meshes[i];
+    if (mesh.Noop != 1 && mesh.ElemType == Linear)
+      WriteBeamEnvelopes(i, "Max_Min");
+  }
+  WriteVistrelResultsReactionsMaximums("Max_Min");
+}
+
+void Analysis::WriteVistrelResults(int dynamic)
+{
+  if (meshFilePending_)
+    WriteMeshFile();
+  if (!resultsFileOpen_) {
+    const int form = project.BinaryResults ? postfile::kPostBinary : postfile::kPostAscii;
+    if (postfile::PostOpenResultFile(project.ResultFileName.c_str(), form) != 0)
+      FatalMessage("can't open file ", project.ResultFileName, "\n");
+    resultsFileOpen_ = 1;
+  }
+  if (!gaussSetsDeclared_)
+    DeclareGaussSets();
+  const std::string analysis = GiveAnalysisName(dynamic);
+
+  bool hasBeams = false;
+  for (int i = 0; i < project.NumMeshes; ++i) {
+    const Mesh& mesh = *project.Meshes[i];
+    if (mesh.Noop == 1)
+      continue;
+    if (mesh.ElemType == Linear) {
+      WriteBeamResults(i, analysis);
+      hasBeams = true;
+    } else if (mesh.ElemType >= Triangle && mesh.ElemType <= Hexahedra) {
+      FatalMessage("error: results of ", ElemTypeName(mesh.ElemType), " elements are not available in this version\n");
+    }
+  }
+  WriteVistrelReactions(analysis);
+  if (hasBeams)
+    WriteExtremes();
+  if (CloseResultsAfterBlock) {
+    CloseResults();
+    CloseResultsAfterBlock = 0;
+  }
+}
+
+void Analysis::CloseResults()
+{
+  if (!resultsFileOpen_)
+    return;
+  resultsFileOpen_ = 0;
+  if (postfile::PostCloseResultFile() != 0)
+    FatalMessage("error: Failed writing to disk. Probably the disk is full\n");
+}
+
+}  // namespace strakon

@@ -1,0 +1,170 @@
+#include <cstdarg>
+#include <cstdio>
+
+#include "strakon/analysis/analysis.h"
+#include "strakon/base/messages.h"
+#include "strakon/elements/assambler.h"
+#include "strakon/model/elem.h"
+#include "strakon/model/material.h"
+#include "strakon/model/mesh.h"
+#include "strakon/model/node.h"
+#include "strakon/model/nodeconstraint.h"
+#include "strakon/model/nodeload.h"
+#include "strakon/solvers/esparcesolver.h"
+#include "strakon/solvers/skymatriu.h"
+#include "strakon/solvers/sparsesolver.h"
+
+namespace strakon {
+
+namespace {
+
+enum SolverTypes { Automatic = 0, SkyLine = 1, Sparse = 2, Double = 3, SparseKelt = 4 };
+
+// A load belongs to case c unless the case lists factors and gives the
+// load's load case none (names compared exactly) or a zero one.
+bool LoadBelongs(const CombinedLoadCases& cases, int c, const char* name)
+{
+  if (!cases.Active || !name)
+    return true;
+  const CombinedLoadCase& cl = cases.GiveCL1(c);
+  if (cl.NumFactors() == 0)
+    return true;
+  for (int i = 0; i < cl.NumFactors(); ++i) {
+    if (cl.LoadCaseNames[i] == name && cl.Factors[i] != 0.0)
+      return true;
+  }
+  return false;
+}
+
+// Whether any load of the chains held by the list belongs to the case;
+// chainOf gives the first load of an entry.
+template <class Chain, class Belongs>
+bool AnyLoad(VoidPlex& list, Chain chainOf, Belongs belongs)
+{
+  int32_t cursor = 0;
+  while (void* entry = list.Next(cursor)) {
+    for (const NodeLoad* l = chainOf(entry); l; l = l->Next) {
+      if (belongs(l->GiveName()))
+        return true;
+    }
+  }
+  return false;
+}
+
+// Capabilities that later versions add refuse the model here, before any
+// file is written.
+void RefuseUnsupported(Project& p)
+{
+  if (p.Dynamics)
+    FatalMessage("error: dynamic analyses (analysis_type Dynamic) are not available in this version\n");
+  for (int i = 0; i < p.NumMeshes; ++i) {
+    const Mesh& mesh = *p.Meshes[i];
+    if (mesh.Noop == 1)
+      continue;
+    if (mesh.ElemType < Linear || mesh.ElemType > Hexahedra)
+      FatalMessage("error: elemtype unknown\n");
+    if (mesh.ElemType != Linear)
+      FatalMessage("error: the analysis of ", ElemTypeName(mesh.ElemType),
+                   " elements is not available in this version\n");
+    int32_t cursor = 0;
+    while (const Elem* e = static_cast<const Elem*>(mesh.GiveElems().Next(cursor))) {
+      const Material* m = e->GiveMaterial(p.Materials);
+      if (m && m->GiveType() == Material::SteelProfile)
+        FatalMessage("error: element ", e->Number,
+                     " is a steel profile, whose bar check is not available in this version\n");
+    }
+  }
+}
+
+}  // namespace
+
+void Progress(std::FILE* info, const char* format, ...)
+{
+  if (!info)
+    return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(info, format, args);
+  va_end(args);
+  std::fflush(info);
+}
+
+Analysis::Analysis(Project& p) : project(p) {}
+
+Analysis::~Analysis() = default;
+
+void Analysis::InitAnalysis(int renumber, std::FILE* info)
+{
+  Project& p = project;
+  RefuseUnsupported(p);
+  Progress(info, "Number of total nodes in model: %i\n", p.NumNodes);
+
+  if (p.SolverType == Double) {
+    p.SolverType = SkyLine;
+    Progress(info, "WARNING: solver DOUBLE not supported anymore. Changing to skyline solver\n");
+  } else if (p.SolverType == Automatic) {
+    p.SolverType = static_cast<int64_t>(p.NumActiveDofs) * p.NumNodes < 15000 ? SkyLine : SparseKelt;
+  }
+
+  p.CalcNodeElems(0);
+  TheAssambler = std::make_unique<Assambler>();
+  p.NumEquations = TheAssambler->Create(p.NumNodes, *p.Meshes[0], renumber, p.ProblemType, p.DofsPerNode,
+                                        p.NodeElems, p.CoplanarityAngle, nullptr, &p.Materials);
+
+  const int32_t n = p.NumEquations;
+  const bool given = p.MaxIterations != 0;
+  switch (p.SolverType) {
+  case SkyLine:
+    Solver = std::make_unique<SkyMatriu>(n);
+    break;
+  case Sparse:
+    Solver = given ? std::make_unique<SparseSolver>(n, p.Tolerance1, p.Tolerance2, p.MaxIterations)
+                   : std::make_unique<SparseSolver>(n);
+    break;
+  case SparseKelt:
+    Solver = given ? std::make_unique<EsparceSolver>(n, p.Tolerance1, p.Tolerance2, p.MaxIterations)
+                   : std::make_unique<EsparceSolver>(n);
+    break;
+  default:
+    FatalMessage("error: unknown solver\n");
+  }
+
+  const int cases = p.CombinedLoadCases.GiveNumCL();
+  const int solved = p.GiveNumSolvedCases();
+  CaseHasLoads.assign(cases + 1, 0);
+  CaseHasDynamicLoads.assign(cases + 1, 0);
+  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  for (int c = 1; c <= cases; ++c) {
+    const auto belongs = [&](const char* name) { return LoadBelongs(p.CombinedLoadCases, c, name); };
+    CaseHasLoads[c] = AnyLoad(nodes, [](void* n) { return static_cast<const Node*>(n)->Loads; }, belongs);
+    CaseHasDynamicLoads[c] =
+        AnyLoad(p.DynamicNodalLoads, [](void* l) { return static_cast<const NodeLoad*>(l); }, belongs);
+  }
+
+  SizeReactionStores(p);
+  p.CaseDisplacements.resize(solved + 1);
+  p.CaseDynamicVectors.resize(solved + 1);
+  ElementStrengths.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
+  for (int c = 1; c <= solved; ++c) {
+    for (int i = 0; i < p.NumMeshes; ++i) {
+      VoidPlex& elems = p.Meshes[i]->GiveElems();
+      if (p.Meshes[i]->ElemType == Linear && elems.Highest() >= elems.Lowest())
+        ElementStrengths[c][i].Resize((elems.Highest() - elems.Lowest() + 1) * 2 * p.DofsPerNode, 0.0);
+    }
+  }
+
+  meshFilePending_ = 1;
+  resultsFileOpen_ = 0;
+  CloseResultsAfterBlock = 0;
+}
+
+void Analysis::GiveNodeValues(const Node& node, double* out, const ReaVec& vector, const Elem* elem) const
+{
+  if (nodeValues_.Length() != project.DofsPerNode)
+    nodeValues_.Resize(project.DofsPerNode, 0.0);
+  TheAssambler->GiveNodeValues(node, nodeValues_, vector, elem);
+  for (int32_t k = 0; k < project.DofsPerNode; ++k)
+    out[k] = nodeValues_[k];
+}
+
+}  // namespace strakon

@@ -1,0 +1,120 @@
+#include "strakon/elements/beamstiffness.h"
+
+#include <cmath>
+
+#include "strakon/base/messages.h"
+#include "strakon/elements/assambler.h"
+#include "strakon/elements/elemgeometry.h"
+#include "strakon/model/elem.h"
+#include "strakon/model/material.h"
+#include "strakon/model/mesh.h"
+#include "strakon/model/project.h"
+
+namespace strakon {
+
+void AddBeamGeometricStiffness(int32_t e, int32_t n, double L, const ReaVec& R, Matriu& K11, Matriu& K12,
+                               Matriu& K22)
+{
+  const double P = -R[2 * e * n];
+  const double s = 1.2000000000000002 * P / L;
+  const double t = 0.1 * P;
+  const double u = 0.13333333333333333 * P * L;
+  const double w = 0.03333333333333333 * P * L;
+
+  // Bending in the local x-y plane (v, theta z).
+  K11(2, 2) += s;
+  K11(2, 6) += t;
+  K11(6, 2) += t;
+  K11(6, 6) += u;
+  K12(2, 2) -= s;
+  K12(2, 6) += t;
+  K12(6, 2) -= t;
+  K12(6, 6) -= w;
+  K22(2, 2) += s;
+  K22(2, 6) -= t;
+  K22(6, 2) -= t;
+  K22(6, 6) += u;
+
+  // Bending in the local x-z plane (w, theta y), whose couplings change sign.
+  K11(3, 3) += s;
+  K11(3, 5) -= t;
+  K11(5, 3) -= t;
+  K11(5, 5) += u;
+  K12(3, 3) -= s;
+  K12(3, 5) -= t;
+  K12(5, 3) += t;
+  K12(5, 5) -= w;
+  K22(3, 3) += s;
+  K22(3, 5) += t;
+  K22(5, 3) += t;
+  K22(5, 5) += u;
+}
+
+void FormBeamBlocks(const Material& material, int32_t number, double L2, int32_t problemType,
+                    const ReaVec* strengths, int32_t e, int32_t n, Matriu& K11, Matriu& K12, Matriu& K22)
+{
+  material.GiveAnyBeamPropsByMode(number, K11, K12, K22, L2, problemType, 11);
+  if (!strengths)
+    return;
+  double tolerance = 0.0;
+  for (int32_t i = 1; i <= 6; ++i)
+    tolerance += K11(i, i);
+  tolerance *= 1e-15 * 0.3333333333333333;
+  AddBeamGeometricStiffness(e, n, std::sqrt(L2), *strengths, K11, K12, K22);
+  for (int32_t i = 1; i <= 6; ++i) {
+    if (K11(i, i) < tolerance)
+      FatalMessage("Error when applying P-Delta method. Element ", number,
+                   " is not stable due to excessive compression.\n");
+  }
+}
+
+void RotateBeamBlock(const Matriu& T, Matriu& K)
+{
+  double tk[6][6];
+  for (int32_t i = 1; i <= 6; ++i) {
+    for (int32_t j = 1; j <= 6; ++j) {
+      double sum = 0.0;
+      for (int32_t m = 1; m <= 6; ++m)
+        sum += T(i, m) * K(m, j);
+      tk[i - 1][j - 1] = sum;
+    }
+  }
+  for (int32_t i = 1; i <= 6; ++i) {
+    for (int32_t j = 1; j <= 6; ++j) {
+      double sum = 0.0;
+      for (int32_t m = 1; m <= 6; ++m)
+        sum += tk[i - 1][m - 1] * T(j, m);
+      K(i, j) = sum;
+    }
+  }
+}
+
+void FillStiffnessBeams(Project& project, int meshIndex, Assambler& assambler, LinearSolver& solver,
+                        const ReaVec* strengths)
+{
+  if (project.Dynamics)
+    FatalMessage("error: the stiffness of beams in dynamic analyses is not available in this version\n");
+  VoidPlex& elems = project.Meshes[meshIndex]->GiveElems();
+  const int32_t lowest = elems.Lowest();
+  Matriu K11(6, 6), K12(6, 6), K22(6, 6), T(6, 6);
+  for (int32_t i = lowest; i <= elems.Highest(); ++i) {
+    const Elem* e = static_cast<const Elem*>(elems.Get(i));
+    if (!e)
+      continue;
+    const double L2 = SquaredDistance(*e->Nodes[0], *e->Nodes[1]);
+    const Material* m = e->GiveMaterial(project.Materials);
+    if (!m)
+      FatalMessage("error: Material in element: ", e->Number, " doesn't exist\n");
+    FormBeamBlocks(*m, e->Number, L2, project.ProblemType, strengths, e->Number - lowest, project.DofsPerNode, K11,
+                   K12, K22);
+    if (assambler.BeamEndsInBeamRotules(*e))
+      K11(4, 4) *= 1.0001;
+    CalcTransfMatrixBeam(*e, T, m, project.ProblemType);
+    RotateBeamBlock(T, K11);
+    RotateBeamBlock(T, K12);
+    RotateBeamBlock(T, K22);
+    assambler.AddBeamBlocks(*e, solver, K11, K12, K22);
+  }
+}
+
+}  // namespace strakon

@@ -1,0 +1,77 @@
+#include "strakon/elements/beamstrengths.h"
+
+#include "strakon/base/messages.h"
+#include "strakon/elements/assambler.h"
+#include "strakon/elements/beamstiffness.h"
+#include "strakon/elements/elemgeometry.h"
+#include "strakon/model/elem.h"
+#include "strakon/model/material.h"
+#include "strakon/model/mesh.h"
+#include "strakon/model/project.h"
+
+namespace strakon {
+
+namespace {
+
+// Tt u for a 6x6 axes matrix.
+void ToLocal(const Matriu& T, const double* u, double* local)
+{
+  for (int32_t i = 1; i <= 6; ++i) {
+    double sum = 0.0;
+    for (int32_t m = 1; m <= 6; ++m)
+      sum += T(m, i) * u[m - 1];
+    local[i - 1] = sum;
+  }
+}
+
+}  // namespace
+
+void CalcBeamEndForces(const Matriu& K11, const Matriu& K12, const Matriu& K22, const Matriu& T, const double* u1,
+                       const double* u2, double* f1, double* f2)
+{
+  double l1[6];
+  double l2[6];
+  ToLocal(T, u1, l1);
+  ToLocal(T, u2, l2);
+  for (int32_t i = 1; i <= 6; ++i) {
+    double a = 0.0;
+    double b = 0.0;
+    for (int32_t m = 1; m <= 6; ++m) {
+      a += K11(i, m) * l1[m - 1] + K12(i, m) * l2[m - 1];
+      b += K12(m, i) * l1[m - 1] + K22(i, m) * l2[m - 1];
+    }
+    f1[i - 1] = a;
+    f2[i - 1] = b;
+  }
+}
+
+void CalcStrengthsBeams(Project& project, int meshIndex, const Assambler& assambler, const ReaVec& displacements,
+                        ReaVec& strengths, int pDelta)
+{
+  VoidPlex& elems = project.Meshes[meshIndex]->GiveElems();
+  const int32_t lowest = elems.Lowest();
+  const int32_t n = project.DofsPerNode;
+  const int32_t size = (elems.Highest() - lowest + 1) * 2 * n;
+  if (strengths.Length() != size)
+    strengths.Resize(size, 0.0);
+  Matriu K11(6, 6), K12(6, 6), K22(6, 6), T(6, 6);
+  ReaVec u1(n), u2(n);
+  for (int32_t i = lowest; i <= elems.Highest(); ++i) {
+    const Elem* e = static_cast<const Elem*>(elems.Get(i));
+    if (!e)
+      continue;
+    const double L2 = SquaredDistance(*e->Nodes[0], *e->Nodes[1]);
+    const Material* m = e->GiveMaterial(project.Materials);
+    if (!m)
+      FatalMessage("error: Material in element: ", e->Number, " doesn't exist\n");
+    const int32_t index = e->Number - lowest;
+    FormBeamBlocks(*m, e->Number, L2, project.ProblemType, pDelta ? &strengths : nullptr, index, n, K11, K12, K22);
+    CalcTransfMatrixBeam(*e, T, m, project.ProblemType);
+    assambler.GiveNodeValues(*e->Nodes[0], u1, displacements, e);
+    assambler.GiveNodeValues(*e->Nodes[1], u2, displacements, e);
+    double* f1 = &strengths[2 * index * n];
+    CalcBeamEndForces(K11, K12, K22, T, u1.Data(), u2.Data(), f1, f1 + n);
+  }
+}
+
+}  // namespace strakon

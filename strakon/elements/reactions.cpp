@@ -1,0 +1,30 @@
+#include "strakon/elements/reactions.h"
+
+#include "strakon/elements/assambler.h"
+#include "strakon/model/mesh.h"
+#include "strakon/model/node.h"
+#include "strakon/model/nodeconstraint.h"
+#include "strakon/model/project.h"
+
+namespace strakon {
+
+void CalcReactions(Project& project, Assambler& assambler, LinearSolver& solver, const ReaVec& displacements)
+{
+  const int32_t width = project.DofsPerNode;
+  ReaVec r(width);
+  VoidPlex& nodes = project.Meshes[0]->GiveNodes();
+  int32_t cursor = 0;
+  while (const Node* node = static_cast<const Node*>(nodes.Next(cursor))) {
+    if (!node || !node->Constraint)
+      continue;
+    NodeConstraint& c = *node->Constraint;
+    assambler.CalcNodeReactions(*node, c.Flags.data(), c.Values.data(), solver, displacements, r, 0);
+    double* store = c.GiveReactions(project.CurrentCase);
+    for (int32_t d = 0; d < width; ++d) {
+      if (c.HasLocalAxes || c.Flags[d] != 0)
+        store[d] += r[d];
+    }
+  }
+}
+
+}  // namespace strakon

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace strakon {
+
+// Ends the run for an input block that this version does not read yet, so
+// that no block is ever skipped silently.
+[[noreturn]] void RefuseBlock(const std::string& block);
+
+// Keywords of element-load blocks (static and dynamic tables).
+bool IsElementLoadKeyword(const std::string& word);
+bool IsDynamicLoadKeyword(const std::string& word);
+
+}  // namespace strakon

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+
+namespace strakon {
+
+// Lower-case copy in the C locale (bytes above 127 pass unchanged).
+std::string Lower(std::string s);
+// Whole-word comparison without regard to letter case.
+bool EqualNoCase(const std::string& a, const char* b);
+// Prefix test without regard to letter case, on the prefix's own length.
+bool StartsNoCase(const std::string& s, const char* prefix);
+
+// Reads one blank-delimited word; false at the end of the stream.
+bool ReadWord(std::istream& is, std::string& word);
+// Reads the rest of the line without its line end (a CR before it is
+// dropped); false when the stream had nothing left.
+bool ReadLine(std::istream& is, std::string& line);
+// Discards the rest of the current line.
+void SkipLine(std::istream& is);
+
+// Drops blanks, tabs, ":", "=", line feeds and carriage returns; a "#"
+// drops the rest of its line. Stops before any other character.
+void SkipSeparators(std::istream& is);
+
+// Reads words, lower-cased, until one contains the given (lower-case) word;
+// the end of the stream first is fatal "can't find word ***...".
+void FindWord(std::istream& is, const char* word);
+// Skips to the next word that contains "end" and the rest of its line.
+void SkipToEndOfBlock(std::istream& is);
+
+// Key and value words of the rest of an input line: a key ends at a blank,
+// tab, ":", "=", carriage return or line feed; its value is the next word
+// after any blanks, ":" and "=" and ends at a blank, tab, carriage return or
+// line feed.
+class KeyValueScanner {
+public:
+  KeyValueScanner(const std::string& text, std::size_t start) : text_(text), pos_(start) {}
+  // False when no key is left. An empty value means the key had none.
+  bool Next(std::string& key, std::string& value);
+
+private:
+  const std::string& text_;
+  std::size_t pos_;
+};
+
+// Reads up to count reals from text at pos, as a formatted scan does;
+// gives the number read and leaves pos behind the last one.
+int ReadReals(const std::string& text, std::size_t& pos, double* values, int count);
+
+}  // namespace strakon

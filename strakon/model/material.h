@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "strakon/model/eulerangles.h"
+
+namespace strakon {
+
+class Matriu;
+class Units;
+
+// The values a material line may give, in model units; a value below
+// -1000 (the marker -10000 included) is not given.
+struct MaterialValues {
+  double E, Ey, NuXY, NuYX, Iy, Iz, Gxy, Gxz, Gyz, J, A, SpecificWeight, Thickness;
+  double Euler[3];
+  double WidthY, WidthZ, ConcreteGrade, SteelGrade, Wy, Wz, Aty, Atz;
+  std::string SectionName;  // empty: not given
+
+  MaterialValues();
+};
+
+// What an element is made of and, for beams, its section: a type code and
+// the type's values (see MaterialType), in the model's units.
+class Material {
+public:
+  enum Type : int32_t {
+    Noop = 0,
+    Beam = 1,              // 0 weight, 1-3 Euler, 4 E, 5 Iy, 6 Iz, 7 G, 8 J, 9 A, 10 Wy, 11 Wz, 12 Aty, 13 Atz
+    ConcreteBeam = 2,      // 0-2 Euler, 3 widthY, 4 widthZ, 5 concrete grade
+    SteelProfile = 3,      // 0-2 Euler, 3 steel grade; and the section name
+    Shell = 4,             // 0 weight, 1-3 Euler, 4 E, 5 nu, 6 thickness
+    OrthotropicShell = 5,  // 0 weight, 1-3 Euler, 4 Ex, 5 Ey, 6 nuXY, 7 nuYX, 8 Gxy, 9 Gxz, 10 Gyz, 11 t
+    ConcreteShell = 6,     // 0-2 Euler, 3 thickness, 4 concrete grade
+    SteelShell = 7,        // 0-2 Euler, 3 thickness, 4 steel grade
+    Solid = 8,             // 0 weight, 1 E, 2 nu
+    Laminate = 9,          // 0 weight, 1-3 Euler, 4-12 A, 13-21 D, 22-25 H
+  };
+
+  static constexpr double NotGiven = -10000.0;
+  static bool IsGiven(double value) { return value >= -1000.0; }
+
+  Material() = default;
+  Material(const Material&) = delete;
+  Material& operator=(const Material&) = delete;
+
+  // Reads the material number and the rest of its line, then Read; 0 (with
+  // the stream's error state cleared) when either cannot be read.
+  int ReadFromStream(std::istream& is, const Units& units);
+  // Parses key and value pairs and enters the material: -1 when the text
+  // holds no key, 0 when it ends with a key without value (other than
+  // "noop"), else 1. Sets the current units.
+  int Read(const std::string& text, const Units& units);
+  // Chooses the type from the given values and stores them.
+  void EnterMaterial(const MaterialValues& v);
+
+  void SetType(int32_t type);
+  int32_t NumFields() const;
+  int32_t GiveType() const { return type_; }
+  double GiveField(int32_t i) const { return fields_[i]; }
+  const std::string& GiveSectionName() const { return sectionName_; }
+
+  // Type field accessors: mode 1 stores the given values, 0 copies the
+  // stored ones out, any other mode does nothing.
+  void BeamFields(int mode, MaterialValues& v);
+  void ShellFields(int mode, MaterialValues& v);
+  void OrthoShellFields(int mode, MaterialValues& v);
+  void SteelShellFields(int mode, MaterialValues& v);
+  void SolidFields(int mode, MaterialValues& v);
+
+  void EnterEulerAngles(const double angles[3]);
+  void EnterWeight(double value);
+  // 1 when the material has no Euler angles, else 0 with the angles.
+  int GiveEulerAngles(double angles[3]) const;
+  // 1 when the material has no Euler angles, else 0 with their matrix.
+  int GiveEulerAnglesMatrix(Matriu& m) const;
+
+  // Completes the values not given from the other material (null: none).
+  void ComposeMaterial(const Material* other);
+  static int IsEqual(const Material& a, const Material& b);
+  void ResetAndCompose(const Material& other);
+
+  // Section and elastic properties.
+  double GiveE() const;
+  double GiveShellThickness() const;
+  double GiveWidthY() const;
+  double GiveWidthZ() const;
+  double GiveWidthYAprox() const;
+  double GiveWidthZAprox() const;
+  void GiveAnyBeamPropsByMode(int32_t elem, Matriu& K11, Matriu& K12, Matriu& K22, double squaredLength,
+                              int32_t problemType, int32_t mode) const;
+  void GiveAnyBeamSectionProps(double& EIy, double& EIz, double& EA) const;
+  void GiveAnyBeamStressProps(double& J, double& A, double& Iy, double& Iz, double& Wy, double& Wz, double& Aty,
+                              double& Atz) const;
+  void GiveAnyShellProps(int32_t elem, Matriu& Dm, Matriu& Db, Matriu& Ds) const;
+  void GiveAnyShellPropsPlaneStrain(int32_t elem, Matriu& D) const;
+  void GiveAnySolidProps(int32_t elem, Matriu& D) const;
+
+  // Catalogue values of a steel profile (type 3), in model units.
+  void GiveSteelProfileValues(double& widthY, double& widthZ, double& Iy, double& Iz, double& J, double& A,
+                              double& cy, double& cz, double& Aty, double& Atz) const;
+  int GiveSteelSectionProps(double& widthY, double& widthZ, double& Iy, double& Iz, double& J, double& A,
+                            double& cy, double& cz, double& Aty, double& Atz, double& fy) const;
+  int GiveSteelSectionName(std::string& name, std::string& grade) const;
+
+  // Weights and masses.
+  double GiveSpecificWeight() const;
+  double GiveDensity() const;
+  double GiveShellWeight() const;
+  double GiveBeamWeight() const;
+  void GiveAnyShellMassProps(int32_t elem, double addedMass, Matriu& M) const;
+  // Beam mass blocks; addedMass, when not null, holds the sums over the
+  // element's beam-mass records of the added mass, polar inertia and
+  // inertias about y and z per unit length. Kind 1 consistent, 0 lumped.
+  void GiveAnyBeamMassProps(int32_t elem, Matriu& M11, Matriu& M12, Matriu& M22, double squaredLength,
+                            int32_t problemType, const double* addedMass, int32_t massKind) const;
+
+  // A material has no printed form: a line end stands for it.
+  void Print(std::ostream& os) const;
+
+  int32_t Number = 0;
+
+private:
+  struct BeamSection {
+    double E, G, Iy, Iz, J, A;
+  };
+  struct ShellConstants {
+    double Ex, Ey, NuXY, NuYX, Gxy, Gxz, Gyz, t;
+  };
+
+  double Field(int32_t i) const { return fields_[static_cast<std::size_t>(i)]; }
+  double& Field(int32_t i) { return fields_[static_cast<std::size_t>(i)]; }
+  void StoreIfGiven(int32_t i, double value);
+  int32_t EulerSlot() const;
+  BeamSection GiveBeamSection() const;
+  ShellConstants GiveShellConstants(const char* message) const;
+
+  int32_t type_ = Noop;
+  std::vector<double> fields_;
+  std::string sectionName_;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Material& m)
+{
+  m.Print(os);
+  return os;
+}
+
+}  // namespace strakon

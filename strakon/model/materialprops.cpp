@@ -1,0 +1,374 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "strakon/base/matriu.h"
+#include "strakon/base/messages.h"
+#include "strakon/model/material.h"
+#include "strakon/model/profiles.h"
+
+namespace strakon {
+
+namespace {
+
+constexpr double Tiny = 1e-15;
+constexpr double Twelfth = 0.08333333333333333;
+constexpr double FiveSixths = 0.8333333333333333;
+
+void CheckPositive(double value, const char* message, int32_t elem)
+{
+  if (value < Tiny)
+    FatalMessage(message, elem, "\n");
+}
+
+[[noreturn]] void ElementError(int32_t elem, const char* text)
+{
+  FatalMessage("error in element ", elem, text);
+}
+
+// Poisson ratios for which the plane-strain and solid matrices exist.
+void CheckContinuumNu(double nu, int32_t elem)
+{
+  if (!(nu > -1.0 && nu < 0.5))
+    ElementError(elem, " nu must be greater than -1 and less than 0.5\n");
+}
+
+void FillMatrix(Matriu& m, int32_t rows, int32_t cols, const double* values)
+{
+  m.Resize(rows, cols);
+  for (int32_t i = 1; i <= rows; ++i) {
+    for (int32_t j = 1; j <= cols; ++j)
+      m(i, j) = *values++;
+  }
+}
+
+}  // namespace
+
+double Material::GiveE() const
+{
+  switch (type_) {
+  case Beam:
+  case Shell:
+  case OrthotropicShell:
+    return Field(4);
+  case ConcreteBeam:
+    return GiveConcreteE(Field(5));
+  case ConcreteShell:
+    return GiveConcreteE(Field(4));
+  case SteelProfile:
+  case SteelShell:
+    return StressFromSI(2.1e11);
+  case Solid:
+    return Field(1);
+  case Laminate:
+    return 1.0;
+  default:
+    FatalMessage("error in Material::GiveE\n");
+  }
+}
+
+double Material::GiveShellThickness() const
+{
+  switch (type_) {
+  case Shell:
+    return Field(6);
+  case OrthotropicShell:
+    return Field(11);
+  case ConcreteShell:
+  case SteelShell:
+    return Field(3);
+  case Laminate:
+    return 1.0;
+  default:
+    FatalMessage("error in Material::GiveShellThickness\n");
+  }
+}
+
+double Material::GiveWidthY() const
+{
+  double widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz;
+  if (type_ == ConcreteBeam)
+    return Field(3);
+  if (type_ != SteelProfile)
+    FatalMessage("error in Material::GiveWidthY\n");
+  GiveSteelProfileValues(widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz);
+  return widthY;
+}
+
+double Material::GiveWidthZ() const
+{
+  double widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz;
+  if (type_ == ConcreteBeam)
+    return Field(4);
+  if (type_ != SteelProfile)
+    FatalMessage("error in Material::GiveWidthZ\n");
+  GiveSteelProfileValues(widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz);
+  return widthZ;
+}
+
+double Material::GiveWidthYAprox() const
+{
+  if (type_ == Beam)
+    return std::pow(12.0 * Field(6), 0.25);
+  if (type_ != ConcreteBeam && type_ != SteelProfile)
+    FatalMessage("error in Material::GiveWidthYAprox\n");
+  return GiveWidthY();
+}
+
+double Material::GiveWidthZAprox() const
+{
+  if (type_ == Beam)
+    return std::pow(12.0 * Field(5), 0.25);
+  if (type_ != ConcreteBeam && type_ != SteelProfile)
+    FatalMessage("error in Material::GiveWidthZAprox\n");
+  return GiveWidthZ();
+}
+
+Material::BeamSection Material::GiveBeamSection() const
+{
+  BeamSection s{};
+  double nu, specificWeight, widthY, widthZ, cy, cz, Aty, Atz;
+  switch (type_) {
+  case Beam:
+    s = {Field(4), Field(7), Field(5), Field(6), Field(8), Field(9)};
+    break;
+  case ConcreteBeam:
+    GiveConcreteProps(Field(5), s.E, nu, s.G);
+    GiveRectangleSectionProps(Field(3), Field(4), s.Iy, s.Iz, s.J, s.A);
+    break;
+  case SteelProfile:
+    GiveSteelProps(Field(3), s.E, nu, s.G, specificWeight);
+    GiveSteelProfileValues(widthY, widthZ, s.Iy, s.Iz, s.J, s.A, cy, cz, Aty, Atz);
+    break;
+  default:
+    FatalMessage("error in Material::GiveAnyBeamProps\n");
+  }
+  return s;
+}
+
+// Every caller uses mode 11 with the model's problem type; the formulation
+// below is that mode's.
+void Material::GiveAnyBeamPropsByMode(int32_t elem, Matriu& K11, Matriu& K12, Matriu& K22, double squaredLength,
+                                      int32_t, int32_t) const
+{
+  const BeamSection s = GiveBeamSection();
+  CheckPositive(s.E, "error: material parameter E is 0 for element ", elem);
+  CheckPositive(s.A, "error: section parameter A is 0 for element ", elem);
+  CheckPositive(s.Iz, "error: section parameter Iz is 0 for element ", elem);
+  CheckPositive(s.Iy, "error: section parameter Iy is 0 for element ", elem);
+  CheckPositive(s.G, "error: material parameter G is 0 for element ", elem);
+  CheckPositive(s.J, "error: section parameter J is 0 for element ", elem);
+
+  const double L = std::sqrt(squaredLength);
+  const double L2 = squaredLength;
+  const double L3 = std::pow(L, 3);
+  const double axial = s.E * s.A / L;
+  const double torsion = s.G * s.J / L;
+  const double bendZ = s.E * s.Iz;
+  const double bendY = s.E * s.Iy;
+
+  for (Matriu* K : {&K11, &K12, &K22}) {
+    K->Resize(6, 6);
+    *K = 0.0;
+  }
+  K11(1, 1) = axial;
+  K11(2, 2) = 12.0 * bendZ / L3;
+  K11(3, 3) = 12.0 * bendY / L3;
+  K11(4, 4) = torsion;
+  K11(5, 5) = 4.0 * bendY / L;
+  K11(6, 6) = 4.0 * bendZ / L;
+  K11(2, 6) = K11(6, 2) = 6.0 * bendZ / L2;
+  K11(3, 5) = K11(5, 3) = -6.0 * bendY / L2;
+
+  K12(1, 1) = -axial;
+  K12(2, 2) = -12.0 * bendZ / L3;
+  K12(3, 3) = -12.0 * bendY / L3;
+  K12(4, 4) = -torsion;
+  K12(5, 5) = 2.0 * bendY / L;
+  K12(6, 6) = 2.0 * bendZ / L;
+  K12(2, 6) = 6.0 * bendZ / L2;
+  K12(6, 2) = -6.0 * bendZ / L2;
+  K12(3, 5) = -6.0 * bendY / L2;
+  K12(5, 3) = 6.0 * bendY / L2;
+
+  K22 = K11;
+  K22(2, 6) = K22(6, 2) = -K11(2, 6);
+  K22(3, 5) = K22(5, 3) = -K11(3, 5);
+}
+
+void Material::GiveAnyBeamSectionProps(double& EIy, double& EIz, double& EA) const
+{
+  const BeamSection s = GiveBeamSection();
+  EIy = s.E * s.Iy;
+  EIz = s.E * s.Iz;
+  EA = s.E * s.A;
+}
+
+void Material::GiveAnyBeamStressProps(double& J, double& A, double& Iy, double& Iz, double& Wy, double& Wz,
+                                      double& Aty, double& Atz) const
+{
+  switch (type_) {
+  case Beam:
+    Iy = Field(5), Iz = Field(6), J = Field(8), A = Field(9);
+    Wy = Field(10), Wz = Field(11), Aty = Field(12), Atz = Field(13);
+    return;
+  case ConcreteBeam: {
+    const double b = Field(3), h = Field(4);
+    GiveRectangleSectionProps(b, h, Iy, Iz, J, A);
+    Wy = 2.0 * Iy / h;
+    Wz = 2.0 * Iz / b;
+    Aty = Atz = A;
+    return;
+  }
+  case SteelProfile: {
+    double widthY, widthZ, cy, cz;
+    GiveSteelProfileValues(widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz);
+    const double dz = cz <= 0.5 * widthZ ? widthZ - cz : cz;
+    const double dy = cy <= 0.5 * widthY ? widthY - cy : cy;
+    Wy = Iy / dz;
+    Wz = Iz / dy;
+    return;
+  }
+  default:
+    FatalMessage("error in Material::GiveAnyBeamStressProps\n");
+  }
+}
+
+Material::ShellConstants Material::GiveShellConstants(const char* message) const
+{
+  double E, nu, G, specificWeight;
+  switch (type_) {
+  case Shell:
+    E = Field(4), nu = Field(5);
+    G = E / (2.0 * (1.0 + nu));
+    return {E, E, nu, nu, G, G, G, Field(6)};
+  case OrthotropicShell:
+    return {Field(4), Field(5), Field(6), Field(7), Field(8), Field(9), Field(10), Field(11)};
+  case ConcreteShell:
+    GiveConcreteProps(Field(4), E, nu, G);
+    return {E, E, nu, nu, G, G, G, Field(3)};
+  case SteelShell:
+    GiveSteelProps(Field(4), E, nu, G, specificWeight);
+    return {E, E, nu, nu, G, G, G, Field(3)};
+  default:
+    FatalMessage(message);
+  }
+}
+
+void Material::GiveAnyShellProps(int32_t elem, Matriu& Dm, Matriu& Db, Matriu& Ds) const
+{
+  if (type_ == Laminate) {
+    FillMatrix(Dm, 3, 3, &fields_[4]);
+    FillMatrix(Db, 3, 3, &fields_[13]);
+    FillMatrix(Ds, 2, 2, &fields_[22]);
+    return;
+  }
+  const ShellConstants c = GiveShellConstants("error in Material::GiveAnyShellProps\n");
+  if (c.t < Tiny)
+    ElementError(elem, " Shell thickness is 0\n");
+  if (c.Ex < Tiny)
+    ElementError(elem, " Ex is 0\n");
+  if (c.Ey < Tiny)
+    ElementError(elem, " Ey is 0\n");
+  if (c.Gxy < Tiny)
+    ElementError(elem, " Gxy is 0\n");
+  if (c.Gxz < Tiny)
+    ElementError(elem, " Gxz is 0\n");
+  if (c.Gyz < Tiny)
+    ElementError(elem, " Gyz is 0\n");
+  if (std::fabs(c.NuXY - 1.0) < Tiny)
+    ElementError(elem, " nuXY is 1\n");
+  if (std::fabs(c.NuYX - 1.0) < Tiny)
+    ElementError(elem, " nuYX is 1\n");
+  const double n = c.Ey * c.NuYX / c.Ex;
+  if (std::fabs(n - c.NuXY) > 1e-5)
+    ElementError(elem, " Ex*nuXY must be equal to Ey*nuYX\n");
+
+  const double f = c.t / (1.0 - n * c.NuYX);
+  const double membrane[9] = {f * c.Ex,          f * c.Ex * c.NuXY, 0.0, f * c.Ey * c.NuYX, f * c.Ey, 0.0,
+                              0.0,               0.0,               (1.0 - c.NuXY * c.NuYX) * f * c.Gxy};
+  FillMatrix(Dm, 3, 3, membrane);
+  Db = Dm;
+  Db *= c.t * c.t * Twelfth;
+  const double shear[4] = {c.Gxz * c.t * FiveSixths, 0.0, 0.0, c.Gyz * c.t * FiveSixths};
+  FillMatrix(Ds, 2, 2, shear);
+}
+
+void Material::GiveAnyShellPropsPlaneStrain(int32_t elem, Matriu& D) const
+{
+  const ShellConstants c = GiveShellConstants("error in Material::GiveAnyShellProps\n");
+  if (std::fabs(c.Ex - c.Ey) > Tiny || std::fabs(c.NuXY - c.NuYX) > Tiny)
+    ElementError(elem, " orthotropy is not supported for plane strain\n");
+  const double nu = c.NuXY;
+  CheckContinuumNu(nu, elem);
+  const double a = 1.0 - nu * nu;
+  const double b = (1.0 + nu) * nu;
+  const double d = a * a - b * b;
+  const double f = c.t / d;
+  const double values[9] = {f * a * c.Ex, f * b * c.Ex, 0.0, f * b * c.Ey, f * a * c.Ey, 0.0, 0.0, 0.0, d * f * c.Gxy};
+  FillMatrix(D, 3, 3, values);
+}
+
+void Material::GiveAnySolidProps(int32_t elem, Matriu& D) const
+{
+  if (type_ != Solid)
+    FatalMessage("error in Material::GiveAnySolidProps\n");
+  const double E = Field(1);
+  const double nu = Field(2);
+  if (E < Tiny)
+    ElementError(elem, " E is 0\n");
+  if (std::fabs(nu - 1.0) < Tiny)
+    ElementError(elem, " nu is 1\n");
+  CheckContinuumNu(nu, elem);
+  const double c = E * (1.0 - nu) / ((1.0 + nu) * (1.0 - 2.0 * nu));
+  D.Resize(6, 6);
+  D = 0.0;
+  for (int32_t i = 1; i <= 3; ++i) {
+    for (int32_t j = 1; j <= 3; ++j)
+      D(i, j) = i == j ? c : c * nu / (1.0 - nu);
+    D(i + 3, i + 3) = c * (1.0 - 2.0 * nu) / (2.0 - 2.0 * nu);
+  }
+}
+
+void Material::GiveSteelProfileValues(double& widthY, double& widthZ, double& Iy, double& Iz, double& J, double& A,
+                                      double& cy, double& cz, double& Aty, double& Atz) const
+{
+  const SteelProfileRow* p = FindSteelProfile(sectionName_);
+  if (!p)
+    FatalMessage("error, Steel section ", sectionName_, " is not in the database\n");
+  widthY = LengthFromSI(p->WidthY);
+  widthZ = LengthFromSI(p->WidthZ);
+  Iy = InertiaFromSI(p->Iy);
+  Iz = InertiaFromSI(p->Iz);
+  J = InertiaFromSI(p->J);
+  A = AreaFromSI(p->A);
+  cy = LengthFromSI(p->Cy);
+  cz = LengthFromSI(p->Cz);
+  Aty = AreaFromSI(p->Aty);
+  Atz = AreaFromSI(p->Atz);
+}
+
+int Material::GiveSteelSectionProps(double& widthY, double& widthZ, double& Iy, double& Iz, double& J, double& A,
+                                    double& cy, double& cz, double& Aty, double& Atz, double& fy) const
+{
+  if (type_ != SteelProfile)
+    return -1;
+  GiveSteelProfileValues(widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz);
+  fy = GiveSteelYieldStress(Field(3));
+  return 0;
+}
+
+int Material::GiveSteelSectionName(std::string& name, std::string& grade) const
+{
+  if (type_ != SteelProfile)
+    return -1;
+  name = sectionName_;
+  char text[32];
+  const double number = std::clamp(Field(3) + 1e-15, double(INT32_MIN), double(INT32_MAX));
+  std::snprintf(text, sizeof text, "A%i", static_cast<int>(number));
+  grade = text;
+  return 0;
+}
+
+}  // namespace strakon

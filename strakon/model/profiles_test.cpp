@@ -1,0 +1,221 @@
+#include "strakon/model/profiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "strakon/base/fataltest.h"
+#include "strakon/base/messages.h"
+#include "strakon/model/material.h"
+#include "strakon/model/materialtest.h"
+
+namespace strakon {
+namespace {
+
+// Regular expression matching exactly the text.
+std::string Exactly(const std::string& text)
+{
+  std::string re = "^";
+  for (char c : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+      re += '\\';
+    re += c;
+  }
+  return re + "$";
+}
+
+TEST(SteelProfiles, EmbeddedTableIsTheDataFile)
+{
+  std::ifstream file(TEST_SOURCE_DIR "/data/steel-profiles.tsv");
+  ASSERT_TRUE(file) << "data/steel-profiles.tsv";
+  std::string line;
+  std::getline(file, line);
+  int row = 0;
+  while (std::getline(file, line)) {
+    ASSERT_LT(row, NumSteelProfiles);
+    const SteelProfileRow& p = SteelProfiles[row];
+    std::istringstream fields(line);
+    std::string name;
+    std::getline(fields, name, '\t');
+    EXPECT_EQ(name, p.Name);
+    const double embedded[10] = {p.WidthY, p.WidthZ, p.A, p.Iy, p.Iz, p.J, p.Cy, p.Cz, p.Aty, p.Atz};
+    for (double value : embedded) {
+      std::string text;
+      std::getline(fields, text, '\t');
+      EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << name;
+    }
+    ++row;
+  }
+  EXPECT_EQ(row, NumSteelProfiles);
+}
+
+TEST(SteelProfiles, NamesAreInByteOrderAndAllFound)
+{
+  for (int i = 1; i < NumSteelProfiles; ++i)
+    EXPECT_LT(std::strcmp(SteelProfiles[i - 1].Name, SteelProfiles[i].Name), 0) << SteelProfiles[i].Name;
+  for (const SteelProfileRow& p : SteelProfiles)
+    EXPECT_EQ(FindSteelProfile(p.Name), &p);
+  EXPECT_LT(FindSteelProfile("2L-100-10"), FindSteelProfile("2L-100-8"));
+  EXPECT_GT(FindSteelProfile("IPE-80"), FindSteelProfile("IPE-600"));
+  for (const char* missing : {"", "IPE-210", "ipe-200", "IPE-200 ", "2L", "ZZ-1", "0"})
+    EXPECT_EQ(FindSteelProfile(missing), nullptr) << missing;
+}
+
+TEST(SteelProfiles, ValuesComeInModelUnits)
+{
+  // IPE-200 in kN and cm: 10 x 20 cm, 28.5 cm2, 1940 and 142 cm4.
+  const Units& units = KilonewtonCentimetreUnits();
+  Material m;
+  ASSERT_EQ(m.Read("Section=IPE-200 Steel=A42", units), 1);
+  double widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz, fy;
+  ASSERT_EQ(m.GiveSteelSectionProps(widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz, fy), 0);
+  EXPECT_NEAR(widthY, 10.0, 1e-12);
+  EXPECT_NEAR(widthZ, 20.0, 1e-12);
+  EXPECT_NEAR(A, 28.5, 1e-12);
+  EXPECT_NEAR(Iy, 1940.0, 1e-9);
+  EXPECT_NEAR(Iz, 142.0, 1e-10);
+  EXPECT_NEAR(J, 6.67, 1e-12);
+  EXPECT_NEAR(cy, 5.0, 1e-12);
+  EXPECT_NEAR(Atz, 11.2, 1e-12);
+  // 254.8 MPa = 25.48 kN/cm2.
+  EXPECT_NEAR(fy, 25.48, 1e-12);
+  UseSiUnits();
+}
+
+TEST(SteelProfiles, AnUnknownSectionEndsTheRunWhenAskedFor)
+{
+  Material m;
+  ASSERT_EQ(m.Read("Section=IPE-210", SiUnits()), 1);
+  EXPECT_EQ(m.GiveType(), Material::SteelProfile);
+  double v[10];
+  EXPECT_FATAL(m.GiveSteelProfileValues(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]),
+               "error, Steel section IPE-210 is not in the database\n");
+}
+
+TEST(SteelGrades, YieldStressByGradeRange)
+{
+  UseSiUnits();
+  struct Case {
+    double grade;
+    double fy;
+  };
+  const double a37 = std::nextafter(235.2e6, 1e9);
+  const double a42 = std::nextafter(254.8e6, 1e9);
+  const Case cases[] = {{37.0, a37}, {39.9, a37}, {Material::NotGiven, a37}, {40.0, a42},
+                        {42.0, a42}, {52.0, 352.8e6}, {59.9, 352.8e6}};
+  for (const Case& c : cases)
+    EXPECT_EQ(GiveSteelYieldStress(c.grade), c.fy) << c.grade;
+  double fy37, fy42, fy52;
+  GiveSteelGradeStrengths(fy37, fy42, fy52);
+  EXPECT_EQ(fy37, a37);
+  EXPECT_EQ(fy42, a42);
+  EXPECT_EQ(fy52, 352.8e6);
+  EXPECT_FATAL(GiveSteelYieldStress(60.0), "error in Material::GiveSteelSectionProps\n");
+}
+
+TEST(SteelGrades, GradeTextOfAProfile)
+{
+  std::string name, grade;
+  Material m;
+  m.Read("Section=HEB-200 Steel=A42", SiUnits());
+  ASSERT_EQ(m.GiveSteelSectionName(name, grade), 0);
+  EXPECT_EQ(name, "HEB-200");
+  EXPECT_EQ(grade, "A42");
+  Material without;
+  without.Read("Section=HEB-200", SiUnits());
+  without.GiveSteelSectionName(name, grade);
+  EXPECT_EQ(grade, "A-10000");
+  Material shell;
+  shell.Read("E=1 nu=0.3 t=1", SiUnits());
+  EXPECT_EQ(shell.GiveSteelSectionName(name, grade), -1);
+}
+
+TEST(Concrete, ConstantsFromTheCharacteristicStrength)
+{
+  UseSiUnits();
+  // 8500 (25 + 8)^(1/3) MPa.
+  const double E = 8500.0 * std::cbrt(33.0) * 1e6;
+  EXPECT_NEAR(GiveConcreteE(25.0), E, 1e-3);
+  EXPECT_NEAR(GiveConcreteE(25.0) / 1e6, 27264.0, 0.5);
+  double e, nu, G;
+  GiveConcreteProps(25.0, e, nu, G);
+  EXPECT_EQ(e, GiveConcreteE(25.0));
+  EXPECT_DOUBLE_EQ(nu, 0.2);
+  EXPECT_NEAR(G, E / 2.4, 1e-3);
+}
+
+TEST(Rectangle, TorsionFactorOfTheNearestTabulatedRatio)
+{
+  struct Case {
+    double ratio;
+    double beta;
+  };
+  const Case cases[] = {{1.0, 0.141}, {1.2, 0.141}, {1.25, 0.196}, {2.5, 0.249}, {2.74, 0.249},
+                        {9.49, 0.31}, {9.5, 0.313}, {9.7, 0.313}, {10.0, 0.333}, {12.0, 0.333}};
+  for (const Case& c : cases)
+    EXPECT_EQ(RectangleTorsionFactor(c.ratio), c.beta) << c.ratio;
+}
+
+TEST(Rectangle, SectionValues)
+{
+  double Iy, Iz, J, A;
+  GiveRectangleSectionProps(0.3, 0.3, Iy, Iz, J, A);
+  EXPECT_NEAR(J, 0.141 * std::pow(0.3, 4), 1e-15);
+  GiveRectangleSectionProps(0.2, 0.5, Iy, Iz, J, A);
+  EXPECT_NEAR(Iy, 0.2 * 0.125 / 12.0, 1e-15);
+  EXPECT_NEAR(Iz, 0.008 * 0.5 / 12.0, 1e-15);
+  EXPECT_DOUBLE_EQ(A, 0.1);
+  EXPECT_NEAR(J, 0.249 * 0.008 * 0.5, 1e-15);
+  // The longer side may lie along either axis.
+  double J2;
+  GiveRectangleSectionProps(0.5, 0.2, Iy, Iz, J2, A);
+  EXPECT_EQ(J2, J);
+}
+
+// Asks twice for every constant block, with the information stream on
+// standard error, then ends the process.
+void AskForEveryBlockTwice()
+{
+  TheMessages().SetInfoFile(stderr);
+  const Units& units = KilonewtonCentimetreUnits();
+  SetCurrentUnits(units);
+  double E, nu, G, sw;
+  for (int i = 0; i < 2; ++i) {
+    GiveSteelProps(42.0, E, nu, G, sw);
+    GiveConcreteProps(25.0 + 5 * i, E, nu, G);
+    Material concrete, steelShell, profile;
+    concrete.Read("t=10 HA=HA-30", units);
+    steelShell.Read("t=10 Steel=A42", units);
+    profile.Read("Section=IPE-200", units);
+    concrete.GiveSpecificWeight();
+    steelShell.GiveSpecificWeight();
+    profile.GiveBeamWeight();
+  }
+  std::exit(0);
+}
+
+// The constant blocks appear once per run, whatever asks for them; a fresh
+// process shows the whole sequence.
+TEST(ConstantBlocks, EachIsWrittenOncePerRun)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string expected =
+      "\nYoung module for Steel: E=21000 kN/cm2\n"
+      "Transversal elasticity module for Steel: G=8100 kN/cm2\n"
+      "Specific weight for Steel: SW=7.69e-05 kN/cm3\n"
+      "Poisson coefficient for Steel: nu=0.3\n\n"
+      "\nConcrete HA-25\n"
+      "Young module for Concrete: E=2726.4 kN/cm2\n"
+      "Transversal elasticity module for Concrete: G=1136 kN/cm2\n"
+      "Poisson coefficient for Concrete: nu=0.2\n\n"
+      "\nSpecific weight for Concrete: SW=2.5e-05 kN/cm3\n"
+      "\nSpecific weight for Steel: SW=7.8e-05 kN/cm3\n";
+  EXPECT_EXIT(AskForEveryBlockTwice(), testing::ExitedWithCode(0), Exactly(expected));
+}
+
+}  // namespace
+}  // namespace strakon

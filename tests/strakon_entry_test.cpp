@@ -1,0 +1,174 @@
+// strakon's command line, message files and model reading, run as a process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& file)
+{
+  std::ifstream f(file, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& text)
+{
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+fs::path ScratchDir(const std::string& name)
+{
+  const fs::path dir = fs::path(SCRATCH_DIR) / "strakon" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Runs strakon in dir with the arguments; standard output and error go to
+// stdout.txt and stderr.txt there. Gives the exit code.
+int RunStrakon(const fs::path& dir, const std::string& arguments)
+{
+  const std::string command = "cd '" + dir.string() + "' && '" + BIN_DIR + "/strakon' " + arguments +
+                              " </dev/null >stdout.txt 2>stderr.txt";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char* const NoMesh = "problem type 3d\nunits_names\nSI N m Pa kg 1 1 1 1\nend\nunits_res SI\n";
+
+const char* const OneBeam = "problem type = 3d\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n"
+                            "1 0 0 0\n2 1 0 0\nend coordinates\nelements\n1 1 2\nend elements\n";
+
+TEST(StrakonEntry, UsageWithoutArgumentsAndForUnknownOptions)
+{
+  const fs::path dir = ScratchDir("usage");
+  const std::string program = std::string(BIN_DIR) + "/strakon";
+  const std::string usage =
+      "error. usage: " + program +
+      " [-p|c|a|t|d] [-r0] [-fluvanecoupling port timeout] [-i infofile] [-e errorfile] [-w warningfile] "
+      "inputfile [outputfile]\n"
+      "    -p: write mesh Vistrel file\n"
+      "    -i: write some information in file 'infofile'\n"
+      "    -e: write error messages in file 'errorfile'\n"
+      "    -w: write warning messages in file 'warningfile'\n"
+      "    -a: write default info,warning and error files\n"
+      "    -c: calc concrete\n"
+      "    -t: Interpolate pressures from Fluvane 3D\n"
+      "    -d: Compare two Vistrel post results files\n"
+      "    -fluvanecoupling: make coupled analysis with Fluvane\n"
+      "    -r0: inhibit renumbering of the nodes\n";
+  for (const char* arguments : {"", "-i", "-q m.dat", "-a a.dat b.dat c.dat"}) {
+    EXPECT_EQ(RunStrakon(dir, arguments), 2) << arguments;
+    EXPECT_EQ(ReadFile(dir / "stdout.txt"), usage) << arguments;
+  }
+  EXPECT_FALSE(fs::exists(dir / "a.err"));
+}
+
+TEST(StrakonEntry, DefaultMessageFilesAndMissingMesh)
+{
+  const fs::path dir = ScratchDir("nomesh");
+  WriteFile(dir / "m.dat", NoMesh);
+  EXPECT_EQ(RunStrakon(dir, "-a m.dat"), 2);
+  EXPECT_EQ(ReadFile(dir / "m.err"), "error: it is necessary at least one mesh\n");
+  EXPECT_EQ(ReadFile(dir / "m.info"),
+            "\n-----------ERROR---------------\nerror: it is necessary at least one mesh\n\n");
+  EXPECT_TRUE(fs::exists(dir / "m.war"));
+  EXPECT_EQ(ReadFile(dir / "m.war"), "");
+  EXPECT_EQ(ReadFile(dir / "stderr.txt"), "");
+}
+
+TEST(StrakonEntry, BaseNameKeepsDottedDirectories)
+{
+  const fs::path dir = ScratchDir("dotted");
+  fs::create_directories(dir / "run.v2");
+  WriteFile(dir / "run.v2" / "model", NoMesh);
+  EXPECT_EQ(RunStrakon(dir, "-a run.v2/model"), 2);
+  EXPECT_EQ(ReadFile(dir / "run.v2" / "model.err"), "error: it is necessary at least one mesh\n");
+  EXPECT_TRUE(fs::exists(dir / "run.v2" / "model.info"));
+}
+
+TEST(StrakonEntry, ErrorsWithoutErrorFileGoToTheMessageBox)
+{
+  const fs::path dir = ScratchDir("nofile");
+  EXPECT_EQ(RunStrakon(dir, "-a missing.dat"), 2);
+  EXPECT_EQ(ReadFile(dir / "stderr.txt"), "ERROR!\ncan't open file missing.dat\n");
+  EXPECT_FALSE(fs::exists(dir / "missing.err"));
+
+  WriteFile(dir / "m.dat", NoMesh);
+  EXPECT_EQ(RunStrakon(dir, "m.dat"), 2);
+  EXPECT_EQ(ReadFile(dir / "stderr.txt"), "ERROR!\nerror: it is necessary at least one mesh\n");
+
+  EXPECT_EQ(RunStrakon(dir, "-e - m.dat"), 2);
+  EXPECT_EQ(ReadFile(dir / "stdout.txt"), "error: it is necessary at least one mesh\n");
+  EXPECT_EQ(ReadFile(dir / "stderr.txt"), "");
+
+  EXPECT_EQ(RunStrakon(dir, "-e no/such/dir/m.err m.dat"), 2);
+  EXPECT_EQ(ReadFile(dir / "stderr.txt"), "ERROR!\nError: Could not open file 'no/such/dir/m.err'\n"
+                                          "ERROR!\nCould not open file no/such/dir/m.err\n");
+}
+
+TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)
+{
+  const fs::path dir = ScratchDir("refused");
+  struct Case {
+    const char* text;
+    const char* message;
+  } table[] = {
+      {"rotules\nend\n", "error: input block 'rotules' is not supported by this version of the program\n"},
+      {"analysis_type Dynamic\n",
+       "error: input block 'analysis_type Dynamic' is not supported by this version of the program\n"},
+      {"static_load\nself_weight_loads\n1\nend\nend\n",
+       "error: input block 'self_weight_loads' is not supported by this version of the program\n"},
+      {"detailed_results\nend\n",
+       "error: input block 'detailed_results' is not supported by this version of the program\n"},
+      {"colour red\n", "Unknown key name=colour\n"},
+  };
+  for (const Case& c : table) {
+    WriteFile(dir / "m.dat", std::string(OneBeam) + c.text);
+    EXPECT_EQ(RunStrakon(dir, "-e m.err m.dat"), 2) << c.text;
+    EXPECT_EQ(ReadFile(dir / "m.err"), c.message) << c.text;
+  }
+  for (const char* option : {"-t", "-d", "-c"}) {
+    EXPECT_EQ(RunStrakon(dir, std::string("-a ") + option + " m.dat"), 2) << option;
+    EXPECT_NE(ReadFile(dir / "stderr.txt").find(std::string("error: option ") + option), std::string::npos);
+  }
+  fs::remove(dir / "m.err");
+  EXPECT_EQ(RunStrakon(dir, "-a -c m.dat"), 2);
+  EXPECT_FALSE(fs::exists(dir / "m.err"));
+}
+
+TEST(StrakonEntry, CouplingBounds)
+{
+  const fs::path dir = ScratchDir("coupling");
+  WriteFile(dir / "m.dat", OneBeam);
+  EXPECT_EQ(RunStrakon(dir, "-e m.err -fluvanecoupling 1000 5000 m.dat"), 2);
+  EXPECT_EQ(ReadFile(dir / "m.err"), "error: port number in fluvanecoupling must be bigger than 1000");
+  EXPECT_EQ(RunStrakon(dir, "-e m.err -fluvanecoupling 1001 100 m.dat"), 2);
+  EXPECT_EQ(ReadFile(dir / "m.err"), "error: timeout in fluvanecoupling must be bigger than 100");
+}
+
+// The listing file is opened only after the whole model has been read; the
+// example has no materials or supports, so the run ends in the analysis.
+TEST(StrakonEntry, ExampleModelIsReadCompletely)
+{
+  const fs::path dir = ScratchDir("frame");
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "strakon" / "frame.dat", dir / "frame.dat");
+  EXPECT_EQ(RunStrakon(dir, "-a -p frame.dat listing.txt"), 2);
+  EXPECT_TRUE(fs::exists(dir / "listing.txt"));
+  EXPECT_TRUE(fs::exists(dir / "frame.info"));
+
+  WriteFile(dir / "nomesh.dat", NoMesh);
+  EXPECT_EQ(RunStrakon(dir, "-a nomesh.dat nomesh_listing.txt"), 2);
+  EXPECT_FALSE(fs::exists(dir / "nomesh_listing.txt"));
+}
+
+}  // namespace

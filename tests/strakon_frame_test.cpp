@@ -1,0 +1,438 @@
+// strakon's static frame analysis run as a process on the cantilever and
+// portal examples: displacements, reactions and diagrams in the Vistrel
+// results, against closed forms, across solvers and across the text and
+// binary forms.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "postfile/binaryreader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file)
+{
+  std::ifstream f(file, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+fs::path FrameDir(const std::string& name)
+{
+  const fs::path dir = fs::path(SCRATCH_DIR) / "strakon_frame" / (name + "_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+int Strakon(const fs::path& dir, const std::string& arguments)
+{
+  const std::string command = "cd '" + dir.string() + "' && '" + BIN_DIR + "/strakon' " + arguments +
+                              " </dev/null >stdout.txt 2>stderr.txt";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The example input with some of its lines replaced (or dropped when the
+// replacement is empty), written into dir under the given name.
+void CopyExample(const std::string& example, const fs::path& dir, const std::string& name,
+                 const std::map<std::string, std::string>& replace = {})
+{
+  std::istringstream in(ReadText(fs::path(EXAMPLES_DIR) / "strakon" / example / (example + ".dat")));
+  std::ofstream out(dir / name, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    const auto r = replace.find(line);
+    if (r == replace.end())
+      out << line << "\n";
+    else if (!r->second.empty())
+      out << r->second << "\n";
+  }
+}
+
+// One result block: its rows in file order, each with its entity (the
+// element number repeated over the Gauss points of an element).
+struct Block {
+  std::string name;  // with the unit, as in the file
+  std::string analysis;
+  std::string gaussSet;
+  std::vector<std::pair<int, std::vector<double>>> rows;
+};
+
+std::vector<std::string> Quoted(const std::string& line)
+{
+  std::vector<std::string> q;
+  for (std::size_t a = line.find('"'); a != std::string::npos; a = line.find('"', a + 1)) {
+    const std::size_t b = line.find('"', a + 1);
+    q.push_back(line.substr(a + 1, b - a - 1));
+    a = b;
+  }
+  return q;
+}
+
+std::vector<Block> ReadTextResults(const fs::path& file)
+{
+  std::istringstream in(ReadText(file));
+  std::vector<Block> blocks;
+  bool values = false;
+  int entity = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Result ", 0) == 0) {
+      const std::vector<std::string> q = Quoted(line);
+      blocks.push_back({q[0], q[1], q.size() > 2 ? q[2] : "", {}});
+    } else if (line == "Values") {
+      values = true;
+    } else if (line == "End Values") {
+      values = false;
+    } else if (values) {
+      std::istringstream row(line);
+      if (line[0] != ' ')
+        row >> entity;
+      std::vector<double> v;
+      for (double x; row >> x;)
+        v.push_back(x);
+      blocks.back().rows.push_back({entity, v});
+    }
+  }
+  return blocks;
+}
+
+std::vector<Block> ReadBinaryResults(const fs::path& file)
+{
+  bool complete = false;
+  const std::string bytes = postfile::ReadGzipFile(file.string(), complete);
+  EXPECT_TRUE(complete);
+  const postfile::BinaryPostData data = postfile::DecodeBinaryPost(
+      std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  std::vector<Block> blocks;
+  for (const postfile::BinaryResult& r : data.results) {
+    Block b{r.first_name, r.second_name, r.gauss_set, {}};
+    for (const postfile::BinaryRow& row : r.rows)
+      b.rows.push_back({row.entity, std::vector<double>(row.values.begin(), row.values.end())});
+    blocks.push_back(b);
+  }
+  return blocks;
+}
+
+const Block& Find(const std::vector<Block>& blocks, const std::string& name, const std::string& analysis)
+{
+  for (const Block& b : blocks) {
+    if (b.name == name && b.analysis == analysis)
+      return b;
+  }
+  ADD_FAILURE() << "no block " << name << " of " << analysis;
+  static const Block none;
+  return none;
+}
+
+// Cantilever example: L = 2 m in ten elements along x, E I = 2e6 N m2, tip
+// load P = 3000 N along y at node 11, NumOfDivisions 4.
+constexpr double P = 3000.0, L = 2.0, EI = 2e11 * 1e-5;
+constexpr int Elements = 10, Points = 5;
+
+double Deflection(double x)
+{
+  return P * x * x * (3 * L - x) / (6 * EI);
+}
+
+TEST(StrakonFrame, CantileverTextResultsMatchTheClosedForms)
+{
+  const fs::path dir = FrameDir("cantilever");
+  CopyExample("cantilever", dir, "cantilever.dat");
+  ASSERT_EQ(Strakon(dir, "-p -e cantilever.err -w cantilever.war cantilever.dat"), 0)
+      << ReadText(dir / "cantilever.err");
+  EXPECT_EQ(ReadText(dir / "cantilever.err"), "");
+  EXPECT_EQ(ReadText(dir / "cantilever.war"), "");
+  const std::string text = ReadText(dir / "cantilever.moravel.res");
+  ASSERT_EQ(text.rfind("Vistrel Post Results File 1.0\n", 0), 0u);
+  const std::vector<Block> blocks = ReadTextResults(dir / "cantilever.moravel.res");
+
+  // Nodal displacements: the tip P L^3/(3 E I) = 0.004 m and the cubic
+  // between, all short decimals in the text form.
+  const Block& u = Find(blocks, "Displacements (m)", "Estatic");
+  ASSERT_EQ(u.rows.size(), 11u);
+  for (const auto& [node, v] : u.rows) {
+    const double x = 0.2 * (node - 1);
+    EXPECT_NEAR(v[1], Deflection(x), 1e-9 * Deflection(L)) << node;
+    EXPECT_EQ(v[0], 0.0);
+    EXPECT_EQ(v[2], 0.0);
+  }
+  EXPECT_NEAR(u.rows.back().second[1], P * L * L * L / (3 * EI), 1e-9 * 0.004);
+
+  // The support: force (0, -P, 0) and moment -P L about z.
+  const Block& r = Find(blocks, "Reactions (N)", "Estatic");
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(r.rows[0].first, 1);
+  EXPECT_NEAR(r.rows[0].second[0], 0.0, 1e-9 * P);
+  EXPECT_NEAR(r.rows[0].second[1], -P, 1e-9 * P);
+  EXPECT_NEAR(r.rows[0].second[2], 0.0, 1e-9 * P);
+  const Block& m = Find(blocks, "M_Reactions (N\xB7m)", "Estatic");
+  ASSERT_EQ(m.rows.size(), 1u);
+  EXPECT_NEAR(m.rows[0].second[2], -P * L, 1e-9 * P * L);
+  EXPECT_NEAR(m.rows[0].second[0], 0.0, 1e-9 * P * L);
+
+  // Every beam block carries NumOfDivisions + 1 tuples per element.
+  int beamBlocks = 0;
+  for (const Block& b : blocks) {
+    if (b.gaussSet != "Beams")
+      continue;
+    ++beamBlocks;
+    ASSERT_EQ(b.rows.size(), static_cast<std::size_t>(Elements * Points)) << b.name;
+    for (std::size_t i = 0; i < b.rows.size(); ++i)
+      EXPECT_EQ(b.rows[i].first, static_cast<int>(i / Points) + 1) << b.name;
+  }
+  EXPECT_EQ(beamBlocks, 7);
+
+  // The bending moment about z falls linearly from P L at the support to 0
+  // at the tip; its drawing vector is minus the value along local y = Y.
+  const Block& mz = Find(blocks, "Z'_Momentus (N\xB7m)", "Estatic");
+  const Block& qy = Find(blocks, "Y'_Shear (N)", "Estatic");
+  for (std::size_t i = 0; i < mz.rows.size(); ++i) {
+    const double x = 0.2 * (mz.rows[i].first - 1) + 0.05 * static_cast<double>(i % Points);
+    const std::vector<double>& v = mz.rows[i].second;
+    EXPECT_NEAR(v[3], P * (L - x), 1e-9 * P * L) << i;
+    EXPECT_NEAR(v[1], -v[3], 1e-9 * P * L) << i;
+    EXPECT_NEAR(std::fabs(qy.rows[i].second[3]), P, 1e-9 * P) << i;
+  }
+
+  // Deflected shape at the division points: the end nodes exactly, the
+  // points between on the cubic within the second-order terms of the
+  // rotated end sections.
+  const Block& bd = Find(blocks, "BDisplacements (m)", "Estatic");
+  for (std::size_t i = 0; i < bd.rows.size(); ++i) {
+    const double x = 0.2 * (bd.rows[i].first - 1) + 0.05 * static_cast<double>(i % Points);
+    EXPECT_NEAR(bd.rows[i].second[1], Deflection(x), 1e-5 * Deflection(L)) << i;
+  }
+
+  // The mesh file: the ten elements on the eleven nodes with material 1.
+  std::istringstream mesh(ReadText(dir / "cantilever.moravel.msh"));
+  std::string line;
+  std::getline(mesh, line);
+  EXPECT_EQ(line, "MESH    dimension = 3 ElemType Linear  Nnode = 2");
+  std::getline(mesh, line);
+  EXPECT_EQ(line, "Coordinates");
+  for (int n = 1; n <= 11; ++n) {
+    std::getline(mesh, line);
+    std::istringstream s(line);
+    int number;
+    double x, y, z;
+    s >> number >> x >> y >> z;
+    EXPECT_EQ(number, n);
+    EXPECT_NEAR(x, 0.2 * (n - 1), 1e-12);
+    EXPECT_EQ(y, 0.0);
+    EXPECT_EQ(z, 0.0);
+  }
+  std::getline(mesh, line);
+  EXPECT_EQ(line, "end coordinates");
+  while (std::getline(mesh, line) && line != "Elements") {
+  }
+  for (int e = 1; e <= Elements; ++e) {
+    std::getline(mesh, line);
+    std::istringstream s(line);
+    int number, a, b, material;
+    s >> number >> a >> b >> material;
+    EXPECT_EQ(number, e);
+    EXPECT_EQ(a, e);
+    EXPECT_EQ(b, e + 1);
+    EXPECT_EQ(material, 1);
+  }
+  std::getline(mesh, line);
+  EXPECT_EQ(line, "end elements");
+}
+
+TEST(StrakonFrame, MaximumBeamStressesWhenAsked)
+{
+  // Wz = 1e-4 m3 and Aty = 2e-3 m2: Sx = |Mz| / Wz and Txy = P / Aty.
+  const fs::path dir = FrameDir("stresses");
+  CopyExample("cantilever", dir, "stresses.dat",
+              {{"NumOfDivisions 4", "NumOfDivisions 4\nGiveResultsStresses"},
+               {"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3",
+                "1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3 Wy=1e-4 Wz=1e-4 Aty=2e-3 Atz=2e-3"}});
+  ASSERT_EQ(Strakon(dir, "stresses.dat"), 0);
+  const std::vector<Block> blocks = ReadTextResults(dir / "stresses.moravel.res");
+  const Block& s = Find(blocks, "Max_Beam_Stresses (Pa)", "Estatic");
+  ASSERT_EQ(s.rows.size(), static_cast<std::size_t>(Elements * Points));
+  for (std::size_t i = 0; i < s.rows.size(); ++i) {
+    const double x = 0.2 * (s.rows[i].first - 1) + 0.05 * static_cast<double>(i % Points);
+    EXPECT_NEAR(s.rows[i].second[0], P * (L - x) / 1e-4, 1e-6 * P * L / 1e-4) << i;
+    EXPECT_NEAR(s.rows[i].second[1], P / 2e-3, 1e-6 * P / 2e-3) << i;
+    EXPECT_NEAR(s.rows[i].second[2], 0.0, 1e-6 * P / 2e-3) << i;
+  }
+}
+
+TEST(StrakonFrame, BinaryResultsHoldTheTextValues)
+{
+  const fs::path dir = FrameDir("binary");
+  CopyExample("cantilever", dir, "text.dat");
+  CopyExample("cantilever", dir, "binary.dat", {{"WriteAsciiResults", ""}});
+  ASSERT_EQ(Strakon(dir, "text.dat"), 0);
+  ASSERT_EQ(Strakon(dir, "binary.dat"), 0);
+  EXPECT_FALSE(fs::exists(dir / "binary.moravel.msh"));
+  const std::vector<Block> text = ReadTextResults(dir / "text.moravel.res");
+  const std::vector<Block> binary = ReadBinaryResults(dir / "binary.moravel.res");
+  ASSERT_EQ(binary.size(), text.size());
+  for (std::size_t b = 0; b < text.size(); ++b) {
+    EXPECT_EQ(binary[b].name, text[b].name);
+    EXPECT_EQ(binary[b].analysis, text[b].analysis);
+    ASSERT_EQ(binary[b].rows.size(), text[b].rows.size()) << text[b].name;
+    for (std::size_t i = 0; i < text[b].rows.size(); ++i) {
+      EXPECT_EQ(binary[b].rows[i].first, text[b].rows[i].first);
+      const std::vector<double>& t = text[b].rows[i].second;
+      const std::vector<double>& v = binary[b].rows[i].second;
+      ASSERT_GE(v.size(), t.size());
+      for (std::size_t k = 0; k < t.size(); ++k)
+        EXPECT_NEAR(v[k], t[k], 1e-5 * std::fabs(t[k]) + 1e-12) << text[b].name << " row " << i;
+    }
+  }
+  const Block& u = Find(binary, "Displacements (m)", "Estatic");
+  EXPECT_NEAR(u.rows.back().second[1], 0.004, 1e-7 * 0.004);
+}
+
+// Portal example, binary results: three combined cases Design = 1.35 Dead +
+// 1.5 Wind, Dead and Wind; the last case is not the largest, so the
+// envelopes show whether every case reached them.
+struct NodalLoad {
+  int node;
+  double x, y, z, fx, fy, fz;
+};
+const NodalLoad DeadLoads[] = {{2, 0, 0, 3, 0, 0, -10000}, {3, 4, 0, 3, 0, 0, -10000}};
+const NodalLoad WindLoads[] = {{2, 0, 0, 3, 5000, 0, 0}, {3, 4, 0, 3, 0, 1000, 0}};
+const double Feet[2][3] = {{0, 0, 0}, {4, 0, 0}};
+
+double MaxAbs(const Block& b)
+{
+  double m = 0.0;
+  for (const auto& row : b.rows)
+    for (int k = 0; k < 3; ++k)
+      m = std::max(m, std::fabs(row.second[k]));
+  return m;
+}
+
+void ExpectEquilibrium(const std::vector<Block>& blocks, const std::string& analysis, double dead, double wind)
+{
+  const Block& f = Find(blocks, "Reactions (N)", analysis);
+  const Block& m = Find(blocks, "M_Reactions (N\xB7m)", analysis);
+  ASSERT_EQ(f.rows.size(), 2u);
+  ASSERT_EQ(m.rows.size(), 2u);
+  double force[3] = {}, moment[3] = {};
+  const auto add = [&](const double* at, const double* F, double factor) {
+    for (int k = 0; k < 3; ++k)
+      force[k] += factor * F[k];
+    moment[0] += factor * (at[1] * F[2] - at[2] * F[1]);
+    moment[1] += factor * (at[2] * F[0] - at[0] * F[2]);
+    moment[2] += factor * (at[0] * F[1] - at[1] * F[0]);
+  };
+  for (int i = 0; i < 2; ++i) {
+    add(Feet[i], f.rows[i].second.data(), 1.0);
+    for (int k = 0; k < 3; ++k)
+      moment[k] += m.rows[i].second[k];
+  }
+  for (const NodalLoad& l : DeadLoads)
+    add(&l.x, &l.fx, dead);
+  for (const NodalLoad& l : WindLoads)
+    add(&l.x, &l.fx, wind);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(force[k], 0.0, 1e-5 * 20000) << analysis << " force " << k;
+    EXPECT_NEAR(moment[k], 0.0, 1e-5 * 80000) << analysis << " moment " << k;
+  }
+}
+
+TEST(StrakonFrame, PortalGivesTheSameSolutionWithEverySolverAndBalancesItsLoads)
+{
+  const fs::path dir = FrameDir("portal");
+  const char* const solvers[] = {"SkyLine", "Sparse 1e-12 1e-10 1000", "SparseKelt 1e-12 1e-10 1000"};
+  std::vector<std::vector<Block>> runs;
+  for (int s = 0; s < 3; ++s) {
+    const std::string name = "portal" + std::to_string(s) + ".dat";
+    CopyExample("portal", dir, name,
+                {{"WriteAsciiResults", ""}, {"Solver Automatic", std::string("Solver ") + solvers[s]}});
+    ASSERT_EQ(Strakon(dir, name), 0) << solvers[s];
+    runs.push_back(ReadBinaryResults(dir / ("portal" + std::to_string(s) + ".moravel.res")));
+  }
+  for (const char* analysis : {"Dead", "Wind", "Design"}) {
+    const Block& sky = Find(runs[0], "Displacements (m)", analysis);
+    ASSERT_EQ(sky.rows.size(), 4u);
+    const double scale = MaxAbs(sky);
+    EXPECT_GT(scale, 1e-6);
+    for (int s = 1; s < 3; ++s) {
+      const Block& other = Find(runs[s], "Displacements (m)", analysis);
+      ASSERT_EQ(other.rows.size(), 4u);
+      for (std::size_t i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k)
+          EXPECT_NEAR(other.rows[i].second[k], sky.rows[i].second[k], 1e-6 * scale) << solvers[s] << analysis;
+    }
+  }
+  // Superposition: Design = 1.35 Dead + 1.5 Wind.
+  const Block& dead = Find(runs[0], "Displacements (m)", "Dead");
+  const Block& wind = Find(runs[0], "Displacements (m)", "Wind");
+  const Block& design = Find(runs[0], "Displacements (m)", "Design");
+  for (std::size_t i = 0; i < 4; ++i)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(design.rows[i].second[k], 1.35 * dead.rows[i].second[k] + 1.5 * wind.rows[i].second[k],
+                  1e-6 * MaxAbs(design));
+
+  ExpectEquilibrium(runs[0], "Dead", 1.0, 0.0);
+  ExpectEquilibrium(runs[0], "Wind", 0.0, 1.0);
+  ExpectEquilibrium(runs[0], "Design", 1.35, 1.5);
+
+  // The envelopes over the three cases, written once after the last.
+  EXPECT_EQ(runs[0].back().analysis, "Max_Min");
+  const Block& max = Find(runs[0], "BDisplacements_max (m)", "Max_Min");
+  const Block& min = Find(runs[0], "BDisplacements_min (m)", "Max_Min");
+  const Block& d = Find(runs[0], "BDisplacements (m)", "Design");
+  const Block& w = Find(runs[0], "BDisplacements (m)", "Wind");
+  ASSERT_EQ(max.rows.size(), d.rows.size());
+  for (std::size_t i = 0; i < d.rows.size(); ++i) {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_GE(max.rows[i].second[k], std::max({0.0, d.rows[i].second[k], w.rows[i].second[k]}) - 1e-12);
+      EXPECT_LE(min.rows[i].second[k], std::min({0.0, d.rows[i].second[k], w.rows[i].second[k]}) + 1e-12);
+    }
+  }
+  // Reaction maxima: the largest force of each support over the cases, at
+  // least that of Design.
+  const Block& rmax = Find(runs[0], "Reactions (N)", "Max_Min");
+  const Block& rd = Find(runs[0], "Reactions (N)", "Design");
+  ASSERT_EQ(rmax.rows.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_GE(rmax.rows[i].second[3], rd.rows[i].second[3] * (1 - 1e-6));
+}
+
+TEST(StrakonFrame, FrameWithoutSupportsReportsTheSingularSystem)
+{
+  const fs::path dir = FrameDir("free");
+  CopyExample("cantilever", dir, "free.dat", {{"1 111111 0 0 0 0 0 0", ""}});
+  EXPECT_EQ(Strakon(dir, "-e free.err -w free.war free.dat"), 2);
+  EXPECT_EQ(ReadText(dir / "free.war"), "There are no prescribed nodes in the model!!!\n");
+  const std::string error = ReadText(dir / "free.err");
+  EXPECT_EQ(error.rfind("error when solving system(", 0), 0u) << error;
+  EXPECT_NE(error.find(").\nOne diagonal=0 in node="), std::string::npos) << error;
+  EXPECT_NE(error.find(" (Use Meshing->Mesh View and Utilities->Signal).\nDegree of freedom "), std::string::npos);
+  EXPECT_EQ(error.substr(error.size() - 69),
+            "Could not solve system. Probably boundary conditions are not correct\n");
+  EXPECT_FALSE(fs::exists(dir / "free.moravel.res"));
+}
+
+TEST(StrakonFrame, SteelProfilesAreRefusedBeforeAnyResult)
+{
+  const fs::path dir = FrameDir("steel");
+  CopyExample("cantilever", dir, "steel.dat",
+              {{"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3", "1 Section=IPE-200 Steel=A42"}});
+  EXPECT_EQ(Strakon(dir, "-p -e steel.err steel.dat"), 2);
+  EXPECT_EQ(ReadText(dir / "steel.err"),
+            "error: element 1 is a steel profile, whose bar check is not available in this version\n");
+  EXPECT_FALSE(fs::exists(dir / "steel.moravel.res"));
+  EXPECT_FALSE(fs::exists(dir / "steel.moravel.msh"));
+}
+
+}  // namespace
