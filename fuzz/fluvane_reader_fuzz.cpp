@@ -1,6 +1,7 @@
-// Reads any bytes as a data file: every card is split, its dimensioned
-// numbers converted, the text after "Function" compiled and evaluated, and
-// every term consumed so that reading goes on to the end of the file.
+// Reads any bytes as a data file: every card is split, a raw vector read
+// after a card with "len", its dimensioned numbers converted, the text after
+// "Function" compiled and evaluated, and every term consumed so that reading
+// goes on to the end of the file.
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,11 @@ bool IncludesOutsideFiles(const std::string& text)
 void ReadCard(fluvane::Input& input)
 {
   fluvane::Line& line = input.GiveLine();
+  if (line.FindWord("len")) {
+    // A raw vector follows the card; length and mode vary with the card.
+    fluvane::ReaVec v(static_cast<std::uint32_t>(line.GiveNumberCount() % 3), 0.0);
+    input.GetAsciiReaVec(v, line.GiveWordCount() % 3 - 1);
+  }
   unsigned k = 0;
   for (fluvane::Word* w = line.GiveFirstWord(); w; w = w->PeekNext()) {
     k = k * 31 + static_cast<unsigned char>(w->Text().empty() ? 0 : w->Text()[0]);

@@ -94,12 +94,26 @@ TEST_F(PostInterface, PlainTextEqualsTheHandWrittenFile) {
   std::remove(path.c_str());
 }
 
+// Output of "gzip -dc" on the file: the system's own decompressor, not zlib
+// as linked into the writer.
+std::string GunzipOutput(const std::string& path) {
+  std::string text;
+  FILE* pipe = popen(("gzip -dc '" + path + "' 2>/dev/null").c_str(), "r");
+  if (!pipe) return text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  return text;
+}
+
 TEST_F(PostInterface, CompressedTextDecompressesToThePlainText) {
   const std::string path = ScratchPath("sequence.res");
   WriteSequence(path, kPostAsciiZipped);
+  const std::string expected = ReadFile(TEST_SOURCE_DIR "/testdata/sequence.res");
   bool complete = false;
-  EXPECT_EQ(ReadGzipFile(path, complete), ReadFile(TEST_SOURCE_DIR "/testdata/sequence.res"));
+  EXPECT_EQ(ReadGzipFile(path, complete), expected);
   EXPECT_TRUE(complete);
+  EXPECT_EQ(GunzipOutput(path), expected);
   std::remove(path.c_str());
 }
 

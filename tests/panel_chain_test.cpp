@@ -247,6 +247,129 @@ TEST_F(CadenaPaneles, OndrixComputesMissingOrShortCoefficients) {
   }
 }
 
+// A text matrix file written by hand: one line per row of `filas`.
+void escribe_matriz(const fs::path& fichero, const std::vector<std::vector<double>>& filas, bool enteros = false) {
+  std::string t = kCabecera;
+  for (std::size_t i = 0; i < filas.size(); ++i) {
+    t += "\n" + std::to_string(i + 1) + "\t";
+    for (double v : filas[i]) {
+      char x[64];
+      if (enteros) {
+        std::snprintf(x, sizeof x, "%d\t", static_cast<int>(v));
+      } else {
+        std::snprintf(x, sizeof x, "%f\t", v);
+      }
+      t += x;
+    }
+  }
+  std::ofstream(fichero, std::ios::binary) << t;
+}
+
+// panelpost on a hand-made model of 2 hull points and 2 free-surface points:
+// node velocities are the means over the panel corners that use them, a node
+// of no panel keeps (0, 0, 0) and Cp = 1, heights are divided by L.
+TEST(PanelpostAMano, AveragesVelocitiesAndWritesBothFiles) {
+  const fs::path dir = directorio("post_a_mano");
+  // d1 = 4 (h = 2), d2 = 2, d3 = 2 (k = 1), d4 = 2: 6 nodes, 4 panels.
+  escribe_matriz(dir / "datos.dat", {{4}, {2}, {2}, {2}, {0}, {0}, {0}, {0}, {0}, {0},
+                                     {1}, {0}, {0}, {1}, {0}, {0}, {0}, {0}, {0}, {0}}, true);
+  escribe_matriz(dir / "XX.dat", {{1, 2, -3}, {4, 5, -6}, {1, 2, 3}, {4, 5, 6}, {10, 20, 0.12}, {1000, -20, -0.6}});
+  escribe_matriz(dir / "PANELES.dat", {{1, 3, 4, 1}, {1, 3, 4, 3}, {5, 6, 6, 5}, {5, 5, 5, 6}}, true);
+  escribe_matriz(dir / "perfilv.dat", {{1, 0, 0}, {3, 0, 0}, {0, 2, 0}, {0, 4, 1}});
+  escribe_matriz(dir / "Vinfinit.dat", {{-2}, {0}, {0}});
+  std::vector<std::vector<double>> particulares(35, {0.0});
+  particulares[0] = {120.0};
+  escribe_matriz(dir / "resultados.dat", particulares);
+  ASSERT_EQ(ejecuta(dir, "panelpost"), 0) << lee(dir / "stderr.txt");
+  EXPECT_FALSE(fs::exists(dir / "err.err"));
+  EXPECT_EQ(lee(dir / "dawson.moravel.bon"),
+            "mallado\nversion 1.0\n\n\n\nnelem npoin\n3\t4\t9\ncoordenadas\n"
+            "   1\t1.000000\t2.000000\t-3.000000\n"
+            "   2\t4.000000\t5.000000\t-6.000000\n"
+            "   3\t10.000000\t20.000000\t0.120000\n"
+            "   4\t1000.000000\t-20.000000\t-0.600000\n"
+            "conectividades\n"
+            "   1\t1\t3\t4\t1\t1\n"
+            "   2\t3\t4\t4\t3\t2\n"
+            "   3\t3\t3\t3\t4\t2\n");
+  // Node 1: (1 + 1 + 3) / 3 in x, Cp = 1 - (5/3)^2 / 4 = 11/36. Node 5:
+  // (2 (0, 2, 0) + 3 (0, 4, 1)) / 5; node 6: (2 (0, 2, 0) + (0, 4, 1)) / 3.
+  EXPECT_EQ(lee(dir / "dawson.moravel.res"),
+            "Velocities_    1   0.250000   2   1   0\n"
+            "   1\t1.666667\t0.000000\t0.000000\n"
+            "   2\t0.000000\t0.000000\t0.000000\n"
+            "   3\t0.000000\t3.200000\t0.600000\n"
+            "   4\t0.000000\t2.666667\t0.333333\n"
+            "Presure__Coef_    1   0.250000   1   1   0\n"
+            "   1\t0.305556\n"
+            "   2\t1.000000\n"
+            "   3\t0\n"
+            "   4\t0\n"
+            "Wave_Pattern_    1   0.250000   1   1   0\n"
+            "   1\t0\n"
+            "   2\t0\n"
+            "   3\t0.001000\n"
+            "   4\t-0.005000\n");
+}
+
+// ondrix with a single multiquadric centre: the surface is a sqrt(r^2 + 1)
+// with the coefficient a read from mq_a.dat, or a = the centre's height
+// (the 1 x 1 system) when the coefficients are computed.
+TEST(OndrixAMano, CutsOfASingleCentreSurface) {
+  // Symmetric case: d4 = 2 free-surface panels give n = 1 centre; the free
+  // surface spans x = -100 .. 300 and the beam is 32.26.
+  const double xc = 5.0, yc = -20.0, zc = 0.75;
+  struct Caso {
+    const char* nombre;
+    bool con_mq;
+    double a;
+  };
+  for (const Caso& c : {Caso{"coefficients read", true, 2.0}, Caso{"coefficients computed", false, zc}}) {
+    SCOPED_TRACE(c.nombre);
+    const fs::path dir = directorio(std::string("ondrix_a_mano_") + (c.con_mq ? "con" : "sin"));
+    escribe_matriz(dir / "datos.dat", {{2}, {2}, {4}, {2}, {0}, {0}, {0}, {0}, {0}, {0},
+                                       {1}, {0}, {0}, {1}, {0}, {0}, {0}, {0}, {0}, {0}}, true);
+    escribe_matriz(dir / "resultados.dat", {{100.0}, {32.26}, {4.0}});
+    escribe_matriz(dir / "XX.dat", {{0, 1, 0}, {0, 1, 0}, {300, -10, 0}, {-100, -10, 0}});
+    escribe_matriz(dir / "centr_cp.dat",
+                   {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {xc, yc, zc, 0}, {7, 7, 7, 0}});
+    if (c.con_mq) escribe_matriz(dir / "mq_a.dat", {{c.a}});
+    ASSERT_EQ(ejecuta(dir, "ondrix"), 0) << lee(dir / "stderr.txt");
+    EXPECT_EQ(fs::exists(dir / "jacobi.kk"), !c.con_mq);
+    if (!c.con_mq) {
+      EXPECT_EQ(lee(dir / "jacobi.kk"), "iter=1\t residuo=0.000000\nCONVERGE=1\n");
+      EXPECT_EQ(lee(dir / "mq_a.dat"), kCabecera + "\n1\t0.750000\t");
+    }
+    const std::string tiempo = lee(dir / "tiempo.txt");
+    EXPECT_EQ(tiempo.find("\n Funcion MQ_COEFS\n Tiempo 0 hr. 0 min. ") == 0, !c.con_mq);
+    const double Lc = 400.0 * 0.998, paso = Lc / 249.0;
+    const double y[3] = {-18.27529, -34.153662, -50.028808};
+    const char* const ficheros[3] = {"long_cut_0.5665B.dat", "long_cut_1.0587B.dat", "long_cut_1.5508B.dat"};
+    std::string valores;  // one "%f\n" per station on the error stream
+    for (int j = 0; j < 3; ++j) {
+      const auto l = lineas(dir / ficheros[j]);
+      ASSERT_EQ(l.size(), 250u);
+      EXPECT_EQ(l[0][1], "-99.600800");
+      for (int k = 0; k < 250; ++k) {
+        const double x = -100.0 + 0.001 * Lc + k * paso;
+        EXPECT_NEAR(std::stod(l[k][1]), x, 1e-6) << k;
+        EXPECT_NEAR(std::stod(l[k][2]), y[j], 1e-6);
+        const double z = c.a * std::sqrt((x - xc) * (x - xc) + (y[j] - yc) * (y[j] - yc) + 1.0);
+        EXPECT_NEAR(std::stod(l[k][3]), z, 1e-6) << k;
+        valores += l[k][3] + "\n";
+      }
+    }
+    EXPECT_NE(lee(dir / "stderr.txt").find(valores), std::string::npos);
+    std::size_t registros = 0;
+    for (std::size_t p = 0; (p = tiempo.find("\n Funcion Velocidades y elevaciones en FS\n Tiempo ", p)) !=
+                            std::string::npos;
+         ++p) {
+      ++registros;
+    }
+    EXPECT_EQ(registros, 3u);
+  }
+}
+
 TEST(CadenaPanelesErrores, SolverReportsTheFirstMissingInput) {
   const char* const entradas[6] = {"datos.dat", "X.dat", "Vinfinit.dat", "Xflot.dat", "PANELES.dat", "resultados.dat"};
   const char* const mensajes[6] = {
@@ -296,6 +419,33 @@ TEST(CadenaPanelesErrores, CorruptedMatrixFilesStopEveryProgram) {
   EXPECT_FALSE(fs::exists(dir / "dawson.moravel.res"));
   EXPECT_EQ(ejecuta(dir, "ondrix"), 1);
   EXPECT_FALSE(fs::exists(dir / "long_cut_0.5665B.dat"));
+}
+
+// The prefix is prepended to every file panelsolver writes; the free stream
+// is always read from "Vinfinit.dat" in the working directory.
+TEST(CadenaPanelesErrores, SolverWritesUnderItsPrefixAndReadsVinfinitFromTheWorkingDirectory) {
+  const fs::path dir = directorio("prefijo");
+  escribe_wigley(dir);
+  ASSERT_EQ(ejecuta(dir, "panelprep"), 0);
+  fs::create_directory(dir / "res");
+  const std::string orden = "panelsolver - datos.dat X.dat res/Vinfinit.dat Xflot.dat PANELES.dat resultados.dat res/";
+  fs::copy_file(dir / "Vinfinit.dat", dir / "res" / "Vinfinit.dat");
+  ASSERT_EQ(ejecuta(dir, orden), 0) << lee(dir / "stderr.txt");
+  for (const char* f : {"out.out", "centr_cp.dat", "perfilv.dat", "XX.dat", "mq_a.dat", "PANELES.dat"}) {
+    EXPECT_TRUE(fs::exists(dir / "res" / f)) << f;
+  }
+  EXPECT_FALSE(fs::exists(dir / "out.out"));
+  EXPECT_FALSE(fs::exists(dir / "XX.dat"));
+
+  fs::remove(dir / "Vinfinit.dat");
+  fs::remove_all(dir / "res");
+  fs::create_directory(dir / "res");
+  fs::copy_file(dir / "Xflot.dat", dir / "res" / "Vinfinit.dat");
+  EXPECT_EQ(ejecuta(dir, orden), 1);
+  EXPECT_NE(lee(dir / "stderr.txt").find("\n no poder abrir Vinfinit.dat\n...salimos al sistema...\n"),
+            std::string::npos);
+  EXPECT_EQ(lee(dir / "res" / "out.out"), "\n\n1/5\tGEOMETRIC AND MECHANICAL PROPERTIES\n\n");
+  EXPECT_FALSE(fs::exists(dir / "res" / "err.err"));
 }
 
 TEST(CadenaPanelesErrores, SolverNeedsItsEightArguments) {

@@ -123,7 +123,8 @@ TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)
     const char* text;
     const char* message;
   } table[] = {
-      {"rotules\nend\n", "error: input block 'rotules' is not supported by this version of the program\n"},
+      {"nodal_point_mass\nend\n",
+       "error: input block 'nodal_point_mass' is not supported by this version of the program\n"},
       {"analysis_type Dynamic\n",
        "error: input block 'analysis_type Dynamic' is not supported by this version of the program\n"},
       {"static_load\nself_weight_loads\n1\nend\nend\n",

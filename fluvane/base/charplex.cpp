@@ -1,5 +1,6 @@
 #include "fluvane/base/charplex.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -57,8 +58,9 @@ CharString& CharString::operator+=(int value)
 
 CharString& CharString::operator+=(double value)
 {
+  // Factors below one in magnitude (integer part 0) keep more digits.
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, value == 0 ? "%.3e" : "%.1e", value);
+  std::snprintf(buffer, sizeof buffer, std::trunc(value) == 0 ? "%.3e" : "%.1e", value);
   text_ += buffer;
   return *this;
 }

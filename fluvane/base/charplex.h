@@ -44,7 +44,7 @@ class CharString {
   CharString& operator+=(const CharString& other);
   CharString& operator+=(char c);
   CharString& operator+=(int value);
-  // Exponent notation: "%.3e" for 0, "%.1e" otherwise.
+  // Exponent notation: "%.3e" when the integer part is 0, "%.1e" otherwise.
   CharString& operator+=(double value);
 
   const char* Text() const { return text_.c_str(); }

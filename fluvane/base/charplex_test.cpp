@@ -69,7 +69,8 @@ TEST(CharString, Appends)
   EXPECT_STREQ(n.Text(), "");
 }
 
-// Reals are written in exponent notation, fractional factors included.
+// Reals are written in exponent notation, fractional factors included; a
+// value whose integer part is 0 gets three decimals, any other one.
 TEST(CharString, RealsInExponentNotation)
 {
   const struct {
@@ -78,9 +79,12 @@ TEST(CharString, RealsInExponentNotation)
   } cases[] = {
       {0.0, "0.000e+00"},
       {3600.0, "3.6e+03"},
-      {0.3048, "3.0e-01"},
-      {1.0 / 60.0, "1.7e-02"},
-      {-2.54e-5, "-2.5e-05"},
+      {0.3048, "3.048e-01"},
+      {1.0 / 60.0, "1.667e-02"},
+      {-2.54e-5, "-2.540e-05"},
+      {-0.9995, "-9.995e-01"},
+      {1.0, "1.0e+00"},
+      {-1.25, "-1.2e+00"},
       {1e100, "1.0e+100"},
   };
   for (const auto& c : cases) {

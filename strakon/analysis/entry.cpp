@@ -4,6 +4,7 @@
 #include <locale>
 #include <string>
 
+#include "fluvane/base/error.h"
 #include "fluvane/coupling/coupling.h"
 #include "strakon/analysis/analysis.h"
 #include "strakon/analysis/commandline.h"
@@ -45,6 +46,9 @@ void OpenCoupling(const CommandLine& line)
 
 int RunStrakon(int argc, const char* const* argv)
 {
+  // The flow solver's shared libraries (memory pool, sparse matrices) end
+  // through this program's messages and exit code.
+  fluvane::SetFatalHook([](const std::string& text) { FatalMessage(text); });
   CommandLine line;
   if (!ParseCommandLine(argc, argv, line)) {
     WriteUsage(argv[0]);

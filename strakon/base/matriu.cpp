@@ -752,10 +752,14 @@ int32_t ColumnLength(int32_t ncols, int32_t nrows)
   return nrows;
 }
 
-int32_t SmallColumnLength(int32_t nrows)
+// The first nrows elements of the buffer, which a matrix without columns
+// does not hold.
+int32_t SmallColumnLength(int32_t nrows, int32_t ncols)
 {
   if (nrows > ReaVec3::Capacity)
     FatalMessage("error: Assigning ReaVec3=Matrix where M(num rows)=", nrows, "\n");
+  if (nrows > 0 && ncols < 1)
+    FatalMessage("error: Assigning ReaVec3=Matrix where M(num cols)=", ncols, "\n");
   return nrows;
 }
 
@@ -807,7 +811,7 @@ ReaVec3::ReaVec3(const Matriu& m)
 
 ReaVec3& ReaVec3::operator=(const Matriu& m)
 {
-  count_ = SmallColumnLength(m.nrows_);
+  count_ = SmallColumnLength(m.nrows_, m.ncols_);
   std::copy(m.data_, m.data_ + count_, v_);
   return *this;
 }

@@ -103,6 +103,7 @@ TEST(Matriu, FatalChecksWriteTheirMessageAndExit2)
        "subMatriu incorrect size :\n\tMatriu size nrows=2, ncols=2\n\tsubMatriu start: row=0, col=1, end: row=0, col=1"},
       {[] { Sample(4, 2).Column(1); }, "Can't give column 1 of a Matriu of size 4,2 as a ReaVec3"},
       {[] { ReaVec3 v(Sample(4, 1)); }, "error: Assigning ReaVec3=Matrix where M(num rows)=4\n"},
+      {[] { ReaVec3 v(Matriu(2, 0)); }, "error: Assigning ReaVec3=Matrix where M(num cols)=0\n"},
       {[] { ReaVec v(Sample(2, 2)); }, "error: Assigning Vector=Matrix where M(num cols)=2\n"},
       {[] { Sample(3, 2) * ReaVec3(1, 2, 3); }, "error in ReaVecT  operator *. No correct size (file Matriu.cc A)\n"},
       {[] { Sample(4, 2) * ReaVec3(1, 2); }, "error in ReaVecT  operator *. No correct size (file Matriu.cc A)\n"},

@@ -45,6 +45,21 @@ void CheckSquare(const Matriu& a, const char* what)
                  ", ncols =", a.Cols());
 }
 
+// Components a solver may address: the inline storage of a ReaVec3 whatever
+// its count, the length of a ReaVec.
+int32_t Components(const ReaVec3&) { return ReaVec3::Capacity; }
+int32_t Components(const ReaVec& v) { return v.Length(); }
+
+// A system must be square and its vectors must hold its order of components:
+// anything else would reach outside their storage.
+void CheckSystem(const Matriu& a, const char* what, int32_t nb, int32_t nx)
+{
+  CheckSquare(a, what);
+  if (nb < a.Rows() || nx < a.Rows())
+    FatalMessage("Can't compute the ", what, " of a Matriu of size ", a.Rows(), " with vectors of size ", nb,
+                 " and ", nx);
+}
+
 [[noreturn]] void Singular(int n)
 {
   FatalMessage("Inverse of a singular Matriu. Size = (", n, " X ", n, ")");
@@ -113,6 +128,7 @@ template <typename Vector>
 int SolveSystem(Matriu& a, Vector& b, Vector& x)
 {
   constexpr double eps = 1e-15;
+  CheckSystem(a, "solution", Components(b), Components(x));
   const int n = a.Rows();
   const int nc = a.Cols();
   if (n == 1) {
@@ -226,6 +242,7 @@ MatriuT Matriu::CroutDecomposition() const
 int SolveCrout(const Matriu& lu, ReaVec& b)
 {
   constexpr double tiny = 1e-30;
+  CheckSystem(lu, "crout solution", b.Length(), b.Length());
   const int n = lu.Rows();
   for (int i = 1; i <= n; i++) {
     if (std::fabs(lu(i, i)) < tiny)

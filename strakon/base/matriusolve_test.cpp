@@ -123,6 +123,16 @@ TEST(DenseSolvers, FatalChecks)
       {[] { Matriu().CroutDecomposition(); }, "Can't compute the crout decomposition of a zero size Matriu"},
       {[] { Matriu(1, 2).CroutDecomposition(); },
        "Can't compute the crout decomposition of a rectangular Matriu\n\tnrows =1, ncols =2"},
+      // Systems whose matrix or vectors would be read or written past their storage.
+      {[] { ReaVec b, x; Matriu().Solve(b, x); }, "Can't compute the solution of a zero size Matriu"},
+      {[] { ReaVec b(2), x(2); Matriu(2, 3).Solve(b, x); },
+       "Can't compute the solution of a rectangular Matriu\n\tnrows =2, ncols =3"},
+      {[] { ReaVec3 b(1, 2, 3), x(1, 2, 3); Dominant(4).Solve(b, x); },
+       "Can't compute the solution of a Matriu of size 4 with vectors of size 3 and 3"},
+      {[] { ReaVec b(3), x(2); Dominant(3).Solve(b, x); },
+       "Can't compute the solution of a Matriu of size 3 with vectors of size 3 and 2"},
+      {[] { ReaVec b(2); SolveCrout(Dominant(3).CroutDecomposition(), b); },
+       "Can't compute the crout solution of a Matriu of size 3 with vectors of size 2 and 2"},
   };
   for (const Case& c : cases)
     EXPECT_FATAL(c.run(), c.message) << c.message;

@@ -1,6 +1,7 @@
 #include "strakon/base/sort.h"
 
 #include "fluvane/base/sort.h"
+#include "strakon/base/messages.h"
 
 namespace strakon {
 
@@ -18,6 +19,13 @@ int LinearSearch(T x, const T* a, int lo, int hi)
 int Count(const IntVec& v)
 {
   return static_cast<int>(v.Length());
+}
+
+// The carried values must reach as far as the keys.
+void CheckCarried(int64_t keys, int64_t values)
+{
+  if (values < keys)
+    FatalMessage("Different lenght vectors ", keys, " != ", values);
 }
 
 }  // namespace
@@ -94,12 +102,14 @@ void SortIntVec(IntVec& v)
 
 void SortIntVecWithReals(IntVec& keys, ReaVec& values)
 {
+  CheckCarried(keys.Length(), values.Length());
   if (keys.Length())
     fluvane::QuickSortIntWithValues(keys.At0(0), values.Data(), 0, Count(keys));
 }
 
 void SortIntVecWithInts(IntVec& keys, IntVec& values)
 {
+  CheckCarried(keys.Length(), values.Length());
   if (keys.Length())
     QuickSortIntWithInts(keys.At0(0), values.At0(0), 0, Count(keys));
 }

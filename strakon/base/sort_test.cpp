@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fluvane/base/random.h"
+#include "strakon/base/fataltest.h"
 
 namespace strakon {
 namespace {
@@ -129,6 +130,14 @@ TEST(Sorting, ContainerForms)
   SortIntVecWithReals(keys2, reals);
   EXPECT_EQ(reals[0], 0.1);
   EXPECT_EQ(reals[2], 0.3);
+}
+
+TEST(Sorting, CarriedValuesShorterThanTheKeysAreFatal)
+{
+  IntVec keys = MakeInts({3, 1, 2}), ints = MakeInts({1, 2});
+  ReaVec reals(1);
+  EXPECT_FATAL(SortIntVecWithInts(keys, ints), "Different lenght vectors 3 != 2");
+  EXPECT_FATAL(SortIntVecWithReals(keys, reals), "Different lenght vectors 3 != 1");
 }
 
 }  // namespace

@@ -121,10 +121,6 @@ inline fluvane::Random& TreeRandom()
   return random;
 }
 
-}  // namespace strakon
-
-namespace strakon {
-
 // Doubles a root box towards a point on every axis: upwards when the centre
 // is at most the coordinate, else downwards. Returns the child index that
 // the old box takes in the grown one.

@@ -169,6 +169,7 @@ private:
   std::vector<std::unique_ptr<NodeAssambler>> nodeAssamblers_;
   std::unique_ptr<VoidPlex> nodeLinks_;  // node number -> linked node (not owned)
   Matriu transposed_;  // scratch of the block transposes
+  Matriu turned_;      // scratch of the blocks in local axes
 };
 
 }  // namespace strakon

@@ -126,8 +126,7 @@ void Assambler::AddNodeBlock(const Node& a, const Node& b, const Elem* e, Linear
   rb.count = GiveNodeRuns(b.Number, e, rb.runs);
   if (ra.count == 0 || rb.count == 0)
     return;
-  Matriu store;
-  AddRunPairs(solver, ra, rb, &a == &b, Turned(a, b, k, store));
+  AddRunPairs(solver, ra, rb, &a == &b, Turned(a, b, k, turned_));
 }
 
 void Assambler::AddBeamBlocks(const Elem& beam, LinearSolver& solver, const Matriu& k11, const Matriu& k12,

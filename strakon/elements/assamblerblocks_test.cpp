@@ -210,7 +210,7 @@ struct SpringModel {
   ReaVec rhs;
 };
 
-TEST(Constraints, LoadedSpringAndElasticSupport)
+TEST(NodeSupports, LoadedSpringAndElasticSupport)
 {
   SpringModel s;
   const double F = 50.0, ks = 300.0;
@@ -228,7 +228,7 @@ TEST(Constraints, LoadedSpringAndElasticSupport)
   EXPECT_NEAR(r1 + r2 + F, 0.0, 1e-9);
 }
 
-TEST(Constraints, PrescribedDisplacementOfTheSpring)
+TEST(NodeSupports, PrescribedDisplacementOfTheSpring)
 {
   SpringModel s;
   const double delta = 0.02;
@@ -245,7 +245,7 @@ TEST(Constraints, PrescribedDisplacementOfTheSpring)
 }
 
 // Node 1 with axes turned by 90 degrees about z: its local x is global -y.
-TEST(Constraints, LocalAxesTurnTheNodeVectorsBack)
+TEST(NodeSupports, LocalAxesTurnTheNodeVectorsBack)
 {
   std::ostringstream axes;
   axes.precision(17);
@@ -280,7 +280,7 @@ TEST(Constraints, LocalAxesTurnTheNodeVectorsBack)
   EXPECT_NEAR(v[1], 1.0, 1e-12);
 }
 
-TEST(Constraints, DynamicStepInPrescribedOnlyFormLeavesSupports)
+TEST(NodeSupports, DynamicStepInPrescribedOnlyFormLeavesSupports)
 {
   NumberedModel m(BeamModel());
   DenseTestSolver k(m.equations), mass(m.equations), damping(m.equations);
@@ -298,7 +298,7 @@ TEST(Constraints, DynamicStepInPrescribedOnlyFormLeavesSupports)
   EXPECT_DOUBLE_EQ(mass.Values()(8, 8), 0.0);
 }
 
-TEST(Constraints, ListingLinesOfNodes)
+TEST(NodeSupports, ListingLinesOfNodes)
 {
   NumberedModel m(StarModel("constraints\n2 000000 0 0 0 0 0 0 Euler1=0.3\nend\n"),
                   "rotules\n2 000111 name=H\nend\nelem_rotules\n2 name=H\n3 name=H\nend\n");
@@ -311,11 +311,6 @@ TEST(Constraints, ListingLinesOfNodes)
   EXPECT_EQ(os.str(), "1 1 2 3 4 5 6 G\n2 7 8 9 10 11 12 (elm=2) 13 14 15 L\n");
 }
 
-}  // namespace
-}  // namespace strakon
-
-namespace strakon {
-namespace {
 
 // Lumped masses take absolute row sums of element blocks (and column sums
 // for the partner node) but signed row sums of a node's own mass; the
@@ -372,11 +367,6 @@ TEST(Masses, ConsistentBlocksLikeStiffness)
       EXPECT_DOUBLE_EQ(mass.Values()(i, j), stiffness.Values()(i, j)) << i << "," << j;
 }
 
-}  // namespace
-}  // namespace strakon
-
-namespace strakon {
-namespace {
 
 // Two shells at 90 degrees meet at nodes 2 and 3; at node 2 beam 3 is hinged
 // and beam 4 is not, so beam 4 is linked to the next node of shell 1, node 3.

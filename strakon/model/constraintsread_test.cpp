@@ -52,7 +52,8 @@ TEST(Constraints, LinesOfOneNodeMerge)
   auto p = WithBlock(BeamModel(std::string("problem type 3d\n") + Units),
                      "constraints\n"
                      "1 000002 0 0 0 0 0 1000\n"
-                     "1 0 0 0 0 0 2 0 0 0 0 0 500\n"
+                     "# a comment line\n"
+                     "1 0 0 0 0 0 2 0 0 0 0 0 500\r\n"
                      "2 100000 0.5 0 0 0 0 0\n"
                      "2 200000 7 0 0 0 0 0\n"
                      "3 111111 0 0 0 0 0 0 Euler1=90 Euler3=0.5\n"

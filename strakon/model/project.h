@@ -10,6 +10,7 @@
 #include "strakon/base/reavec3.h"
 #include "strakon/base/voidplex.h"
 #include "strakon/model/combinedloadcases.h"
+#include "strakon/model/rotules.h"
 #include "strakon/model/units.h"
 
 namespace strakon {
@@ -83,6 +84,7 @@ public:
   int32_t NumMeshes = 0;
   Mesh* Meshes[MaxMeshes] = {};
   VoidPlex Materials;  // Material records by number, owned
+  RotulesReader Rotules;  // the hinges, cleared once the equations are numbered
 
   int32_t SolverType = 0;
   double Tolerance1 = -1.0;
@@ -112,6 +114,7 @@ private:
   void ReadSolver(std::istream& is, const std::string& value);
   void ReadElementLoads(const std::string& keyword, bool dynamic);
   void ReadBlock(std::istream& is, const std::string& word);
+  void ReadNodeRotules(std::istream& is);
   void ReadMaterials(std::istream& is);
   void CheckModel();
 };

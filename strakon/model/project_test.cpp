@@ -232,9 +232,7 @@ TEST(Project, LaterBlocksAreRefusedByName)
     const char* name;
   } table[] = {
       {"nodal_point_mass\n", "nodal_point_mass"},
-      {"element_mass\n", "element_mass"},
-      {"ROTULES\n", "rotules"},
-      {"elem_rotules\n", "elem_rotules"},
+      {"ELEMENT_MASS\n", "element_mass"},
       {"detailed_results\n", "detailed_results"},
       {"table\n", "table"},
       {"analysis_type = Dynamic\n", "analysis_type Dynamic"},

@@ -81,8 +81,7 @@ constexpr ProblemTypeRow ProblemTypes[] = {
 };
 
 // Blocks whose readers come with later versions.
-constexpr const char* RefusedBlocks[] = {"nodal_point_mass", "element_mass", "rotules", "elem_rotules",
-                                         "detailed_results", "table"};
+constexpr const char* RefusedBlocks[] = {"nodal_point_mass", "element_mass", "detailed_results", "table"};
 
 }  // namespace
 
@@ -281,6 +280,10 @@ void Project::ReadBlock(std::istream& is, const std::string& word)
     ReadConstraints(*this, is);
   } else if (EqualNoCase(word, "elem_constraints")) {
     ReadElemConstraints(*this, is);
+  } else if (EqualNoCase(word, "rotules")) {
+    ReadNodeRotules(is);
+  } else if (EqualNoCase(word, "elem_rotules")) {
+    Rotules.ReadElemRotules(is, NumMeshes, Meshes);
   } else if (EqualNoCase(word, "materials")) {
     ReadMaterials(is);
   } else if (EqualNoCase(word, "nodal_point_loads")) {
@@ -308,6 +311,17 @@ void Project::ReadElementLoads(const std::string& keyword, bool dynamic)
   if (dynamic ? IsDynamicLoadKeyword(keyword) : IsElementLoadKeyword(keyword))
     RefuseBlock(Lower(keyword));
   FatalMessage("Unknown key name=", keyword, "\n");
+}
+
+void Project::ReadNodeRotules(std::istream& is)
+{
+  if (NumMeshes > 0) {
+    Rotules.ReadNodeRotules(is, *Meshes[0]);
+    return;
+  }
+  // Before any mesh every node is unknown.
+  const Mesh none(this, new VoidPlex(ListChunk), 0);
+  Rotules.ReadNodeRotules(is, none);
 }
 
 void Project::ReadMaterials(std::istream& is)

@@ -340,7 +340,9 @@ void SkyMatriu::EigenSubspace(LinearSolver* mass, const ReaVec& lumped, ReaVec& 
     R.Rotate(VEC);
     if (finalPass)
       break;
-    if (BoundsConverged(VEC, eigen, p)) {
+    // The bounds hold for M-orthonormal previous vectors; the start vectors
+    // are not, so the first pass is never accepted.
+    if (pass > 1 && BoundsConverged(VEC, eigen, p)) {
       Progress(info, "\n  Convergence reached for RTOL= %lf \n", SubspaceTolerance);
       finalPass = true;
     } else if (pass >= SubspacePasses) {

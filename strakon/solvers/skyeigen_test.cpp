@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -195,6 +196,110 @@ TEST(EigenSolve, SubspaceLowersTheNumberOfModes)
   const double ks = 100.0 / 40.0;
   const double w = 2.0 * std::sqrt(ks / 1.0) * std::sin(Pi / (2.0 * 7.0));
   EXPECT_NEAR(frequencies[0], w, 1e-6 * w);
+}
+
+// n masses m in a row, each on a ground spring ground(i), neighbours coupled
+// by springs kc; no degree prescribed. The reference eigenvalues come from
+// Sturm sequence bisection on the tridiagonal M^-1/2 K M^-1/2.
+struct GroundedRow {
+  template <class Ground>
+  GroundedRow(int32_t n, double m, double kc, Ground ground) : n(n), m(m), K(n), lumped(n), diagonal(n), coupling(kc / m)
+  {
+    AssembleChain(K, n - 1, kc);
+    for (int32_t i = 1; i <= n; ++i) {
+      K.AddToDiagonal(i, ground(i));
+      diagonal[i - 1] = (ground(i) + kc * (i == 1 || i == n ? 1.0 : 2.0)) / m;
+    }
+    lumped = m;
+  }
+  // Number of eigenvalues below x.
+  int32_t Below(double x) const
+  {
+    int32_t count = 0;
+    double d = 1.0;
+    for (int32_t i = 0; i < n; ++i) {
+      d = diagonal[i] - x - (i > 0 ? coupling * coupling / d : 0.0);
+      if (d == 0.0)
+        d = -1e-300;
+      count += d < 0.0;
+    }
+    return count;
+  }
+  double Omega(int32_t j) const
+  {
+    double lo = 0.0;
+    double hi = *std::max_element(diagonal.begin(), diagonal.end()) + 2.0 * std::fabs(coupling);
+    for (int32_t step = 0; step < 200; ++step) {
+      const double mid = 0.5 * (lo + hi);
+      (Below(mid) >= j ? hi : lo) = mid;
+    }
+    return std::sqrt(0.5 * (lo + hi));
+  }
+
+  int32_t n;
+  double m;
+  SkyMatriu K;
+  ReaVec lumped;
+  std::vector<double> diagonal;
+  double coupling;
+};
+
+struct EigenRun {
+  std::vector<double> frequencies;
+  std::vector<ReaVec> modes;
+  std::string log;
+};
+
+EigenRun RunEigen(SkyMatriu& K, const ReaVec& lumped, int32_t p)
+{
+  EigenRun run;
+  ReaVec frequencies(p);
+  run.modes.assign(p, ReaVec(K.GiveSize()));
+  for (ReaVec& mode : run.modes)
+    mode = 0.0;
+  run.log = CaptureFile([&](std::FILE* f) { K.EigenSolve(nullptr, lumped, frequencies, run.modes.data(), p, f); });
+  for (int32_t j = 0; j < p; ++j)
+    run.frequencies.push_back(frequencies[j]);
+  return run;
+}
+
+std::string IterationLines(int32_t first, int32_t last)
+{
+  std::string text;
+  for (int32_t pass = first; pass <= last; ++pass)
+    text += "  Iteration Number= " + std::to_string(pass) + " ....\n";
+  return text;
+}
+
+int32_t Passes(const std::string& log)
+{
+  int32_t passes = 0;
+  for (std::size_t at = log.find("Iteration Number"); at != std::string::npos; at = log.find("Iteration Number", at + 1))
+    ++passes;
+  return passes;
+}
+
+// The start vectors (the masses, unit vectors, a pseudo-random vector) are
+// not of unit generalised mass, so the error bounds of the first pass say
+// nothing; with ordinary masses they passed while the frequency was still far
+// off. Scaling masses and stiffness together changes neither the passes made
+// nor the result.
+TEST(EigenSolve, SubspaceDoesNotAcceptTheFirstPass)
+{
+  std::vector<std::string> logs;
+  for (double scale : {1.0, 1e-4}) {
+    // 1000 kg masses on ground springs softening along the row from 1.01e9 to 1e7 N/m.
+    GroundedRow row(101, 1000.0 * scale, 1e5 * scale, [&](int32_t i) { return 1e7 * scale * (102 - i); });
+    const EigenRun run = RunEigen(row.K, row.lumped, 1);
+    EXPECT_NEAR(run.frequencies[0], row.Omega(1), 1e-9 * row.Omega(1)) << "scale " << scale;
+    EXPECT_NE(run.log.find("Convergence reached"), std::string::npos) << "scale " << scale;
+    logs.push_back(run.log);
+  }
+  EXPECT_EQ(logs[0], logs[1]);
+  // A supported chain of 1000 kg masses.
+  Chain c(300, 4e5, 1000.0);
+  const EigenRun chain = RunEigen(c.K, c.lumped, 1);
+  EXPECT_NEAR(chain.frequencies[0], c.Omega(1), 1e-9 * c.Omega(1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "strakon/base/fataltest.h"
 #include "strakon/solvers/esparcesolver.h"
@@ -102,6 +103,36 @@ TEST(EsparceSolver, PrescribedValueCorrectsCoupledEquationsAndMovesTheRow)
   c = 0.0;
   t.EnterPrescribedValue(2, 1e-6, c);
   EXPECT_DOUBLE_EQ(c[0], 1e-4);
+}
+
+// A converged solve logs its last iteration index; an offered start vector
+// does not change the iteration, which starts from zero.
+TEST(EsparceSolver, LogOfAConvergedSolveAndIgnoredStartVector)
+{
+  const int32_t n = 30;
+  EsparceSolver s(n, 1e-12, 0.1, 20000);
+  AssembleChain(s, n - 1, 5.0);
+  ReaVec b(n);
+  b = 0.0;
+  b[n - 1] = 2.0;
+  s.EnterPrescribedValue(1, 0.0, b);
+  ReaVec first = b;
+  const std::string log = CaptureFile([&](std::FILE* f) { EXPECT_EQ(s.Solve(first, f), 0); });
+  const std::size_t finished = log.find("finished solver iteration number ");
+  ASSERT_NE(finished, std::string::npos) << log;
+  const int iterations = std::stoi(log.substr(finished + 33));
+  EXPECT_GT(iterations, 0);
+  EXPECT_EQ(log.substr(log.find('\n', finished) + 1), "Solved after " + std::to_string(iterations) + " iterations\n");
+  for (int32_t i = 1; i <= n; ++i)
+    EXPECT_NEAR(first[i - 1], (i - 1) * 2.0 / 5.0, 1e-8) << "degree " << i;
+
+  std::vector<double> start(n, 123.0);
+  s.EnterInitialSolution(start.data());
+  ReaVec second = b;
+  s.EnterPrescribedValue(1, 0.0, second);
+  ASSERT_EQ(s.Solve(second, nullptr), 0);
+  for (int32_t i = 0; i < n; ++i)
+    EXPECT_EQ(second[i], first[i]);
 }
 
 TEST(EsparceSolver, LogOfALongIteration)
