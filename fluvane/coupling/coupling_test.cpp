@@ -48,7 +48,8 @@ TEST(CouplingDde, ServiceNamesOfTheTwoSides) {
 }
 
 // Collects what went wrong in a death-test child, whose exit code is all
-// the parent sees.
+// the parent sees. The child is started afresh ("threadsafe" style), so that
+// it does not inherit the DDE state that other tests left in this process.
 struct ChildChecks {
   std::string failures;
   void Check(bool ok, const std::string& what) {
@@ -132,6 +133,7 @@ void CallbackQueuesPokesAndAnswersWildConnects() {
 }
 
 TEST(CouplingDdeDeathTest, CallbackQueuesPokesAndAnswersWildConnects) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(CallbackQueuesPokesAndAnswersWildConnects(), ::testing::ExitedWithCode(0), "");
 }
 
@@ -156,6 +158,7 @@ void InitialisationFailureIsReported() {
 }
 
 TEST(CouplingDdeDeathTest, InitialisationFailureIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(InitialisationFailureIsReported(), ::testing::ExitedWithCode(0), "");
 }
 

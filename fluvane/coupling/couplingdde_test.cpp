@@ -154,6 +154,17 @@ TEST_F(RawDdePartner, ReceiverConfirmsWithTheHeaderAndCountZero) {
   EXPECT_EQ(child.Finish(), 0);
 }
 
+// The confirmation connects once: a partner gone by then is an error, not a
+// wait.
+TEST_F(RawDdePartner, ConfirmationToAVanishedPartnerFails) {
+  PeerProcess child(Args(index, 0, 5000, {"retrieve"}));
+  EXPECT_TRUE(PokeChild({Header({7, 7.5, 2}), PeerValues(7, 2)}));
+  DdeUninitialize(instance);
+  instance = 0;
+  EXPECT_EQ(child.Output(), (Lines{"init 0", "retrieve -1 dde command failed"}));
+  EXPECT_EQ(child.Finish(), 1);
+}
+
 TEST_F(RawDdePartner, SenderPokesHeaderThenValuesAndWaitsForTheConfirmation) {
   PeerProcess child(Args(index, 0, 5000, {"send:5:3", "send:4:0"}));
   ASSERT_TRUE(AwaitPokes(2));

@@ -1,8 +1,13 @@
 // Two processes over TCP: couplingpeer children, or a child against this
 // process playing the peer byte by byte.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,31 @@ TEST(CouplingTcp, ServerGivesUpAfterItsTimeOut) {
   PeerProcess lonely(Args(couplingtest::FreePort(), 200, {}));
   EXPECT_TRUE(lonely.ReadLine().starts_with("init -1 Failed as server, timeout ("));
   EXPECT_EQ(lonely.Finish(), 1);
+}
+
+// The waiting server is reachable from this host only.
+TEST(CouplingTcp, ServerListensOnTheLoopbackAddressOnly) {
+  // The socket-table probe itself sees a listener on every address.
+  const int wildcard = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(bind(wildcard, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  ASSERT_EQ(listen(wildcard, 1), 0);
+  socklen_t len = sizeof any;
+  getsockname(wildcard, reinterpret_cast<sockaddr*>(&any), &len);
+  EXPECT_TRUE(couplingtest::ListeningOnAnyAddress(ntohs(any.sin_port)));
+  close(wildcard);
+
+  const int port = couplingtest::FreePort();
+  const auto start = std::chrono::steady_clock::now();
+  PeerProcess server(Args(port, 1000, {}));
+  ASSERT_TRUE(couplingtest::WaitUntil([&] { return couplingtest::Listening(port); }));
+  EXPECT_FALSE(couplingtest::ListeningOnAnyAddress(port));
+  EXPECT_TRUE(server.ReadLine().starts_with("init -1 Failed as server, timeout ("));
+  // It gave up no earlier than its time-out.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_EQ(server.Finish(), 1);
 }
 
 TEST(CouplingTcp, ClientFailsWhenThePortIsHeldButNobodyListens) {
@@ -137,6 +167,14 @@ TEST(CouplingTcp, SenderWaitsForTheConfirmation) {
   server.peer.Close();
   EXPECT_EQ(server.child.Output(), (Lines{"init 0", "send 0", "send -1 Failed to read confirm data"}));
   EXPECT_EQ(server.child.Finish(), 1);
+}
+
+// A count the receiver would refuse is not sent at all.
+TEST(CouplingTcp, SenderRefusesANegativeCount) {
+  RawServer server({"send:2:-1"});
+  EXPECT_EQ(server.child.Output(), (Lines{"init 0", "send -1 Failed to write header data. Wrong count=-1"}));
+  EXPECT_EQ(server.child.Finish(), 1);
+  EXPECT_EQ(server.peer.Receive(1), Bytes{});
 }
 
 TEST(CouplingTcp, ThirdProcessLeavesABusyPairAlone) {

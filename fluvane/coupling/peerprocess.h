@@ -97,19 +97,30 @@ inline int FreePort() {
   return ntohs(addr.sin_port);
 }
 
-// Whether some process listens on the loopback port, read from the kernel's
-// socket table so that no probe connection disturbs the listener.
-inline bool Listening(int port) {
-  char local[32];
-  std::snprintf(local, sizeof local, "0100007F:%04X", port);
-  std::ifstream table("/proc/net/tcp");
+// Whether some process listens on `address`:`port` (both as the kernel's
+// socket table `table` prints them), read from that table so that no probe
+// connection disturbs the listener.
+inline bool ListeningOn(const char* table, const std::string& address, int port) {
+  char suffix[8];
+  std::snprintf(suffix, sizeof suffix, ":%04X", port);
+  const std::string local = address + suffix;
+  std::ifstream in(table);
   std::string line;
-  while (std::getline(table, line)) {
+  while (std::getline(in, line)) {
     std::istringstream fields(line);
     std::string slot, here, there, state;
     if (fields >> slot >> here >> there >> state && here == local && state == "0A") return true;
   }
   return false;
+}
+
+// Whether some process listens on the loopback port.
+inline bool Listening(int port) { return ListeningOn("/proc/net/tcp", "0100007F", port); }
+
+// Whether some process listens on the port on every address, IPv4 or IPv6.
+inline bool ListeningOnAnyAddress(int port) {
+  return ListeningOn("/proc/net/tcp", "00000000", port) ||
+         ListeningOn("/proc/net/tcp6", std::string(32, '0'), port);
 }
 
 // Whether a DDE service is registered: its abstract socket exists.
