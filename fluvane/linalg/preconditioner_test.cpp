@@ -13,11 +13,12 @@ namespace fluvane {
 namespace {
 
 // Matrices on patterns where no-fill factorisations are exact: a
-// tridiagonal one and a tree (leaves numbered before their parents).
+// tridiagonal one, a tree (leaves numbered before their parents) and a band.
 struct Pattern {
   int n;
   std::vector<std::pair<int, int>> edges;
   std::unique_ptr<SparseMatrixStruct> structure;
+  double diagonal = 4.0;
 
   Pattern(int size, std::vector<std::pair<int, int>> e, int sorted = 1) : n(size), edges(std::move(e)) {
     structure = std::make_unique<SparseMatrixStruct>(n, n, 1, sorted, 0);
@@ -26,10 +27,10 @@ struct Pattern {
       structure->AddPosition(j, i);
     }
   }
-  // Symmetric (lower = upper) or not.
+  // Symmetric (lower = upper) or not; the diagonal keeps every row dominant.
   template <class M>
   void Fill(M& m, bool symmetric) const {
-    for (int i = 0; i < n; ++i) m.addValue(i, i, 4.0 + 0.5 * i);
+    for (int i = 0; i < n; ++i) m.addValue(i, i, diagonal + 0.5 * i);
     for (std::size_t k = 0; k < edges.size(); ++k) {
       auto [i, j] = edges[k];
       m.addValue(i, j, -1.0 - 0.1 * k);
@@ -46,6 +47,20 @@ Pattern Tridiagonal(int n, int sorted = 1) {
 
 // Every node's parent has a higher number: elimination creates no fill.
 Pattern Tree() { return Pattern(8, {{0, 4}, {1, 4}, {2, 5}, {3, 5}, {4, 6}, {5, 6}, {6, 7}}); }
+
+// Full band of half-width 2: the neighbours of each eliminated row are
+// coupled already, so no fill either; rows hold two entries beyond the
+// diagonal, and the update from the first of them is not the row's last.
+Pattern Band(int n) {
+  std::vector<std::pair<int, int>> e;
+  for (int i = 0; i + 1 < n; ++i) {
+    e.push_back({i, i + 1});
+    if (i + 2 < n) e.push_back({i, i + 2});
+  }
+  Pattern p(n, e);
+  p.diagonal = 12.0;
+  return p;
+}
 
 std::vector<double> Ramp(int n) {
   std::vector<double> x(n);
@@ -67,7 +82,7 @@ void ExpectExactInverse(const SparseMatrix& A, const Preconditioner& M) {
 }
 
 TEST(Preconditioner, IncompleteFactorsAreExactWithoutFill) {
-  for (const Pattern& p : {Tridiagonal(9), Tree()}) {
+  for (const Pattern& p : {Tridiagonal(9), Tree(), Band(9)}) {
     SymmetricSparseMatrix S(*p.structure);
     p.Fill(S, true);
     SystemSparseMatrix A(*p.structure);

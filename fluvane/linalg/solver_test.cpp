@@ -313,6 +313,38 @@ TEST_F(SolverRuns, PreconditionerFollowsTheMatrix) {
   }
 }
 
+// Same dimension, another pattern: a tridiagonal matrix, then an arrow
+// whose last row and column are full. ILU(0) is exact on both, so one
+// BiCGSTAB step solves each only when the preconditioner was rebuilt for
+// the second matrix.
+TEST_F(SolverRuns, PreconditionerFollowsAStructureOfTheSameSize) {
+  const int n = 12;
+  const auto solver = ReadSolver(
+      "NonSymmetric pattern Max_Iter 1 Tolerance 1e-12 Solver StabBiConjugateGradient Preconditioner ILU");
+  Chain tridiagonal(n);
+  SparseMatrixStruct s(n, n, 1, 1, 0);
+  for (int i = 0; i + 1 < n; ++i) {
+    s.AddPosition(i, n - 1);
+    s.AddPosition(n - 1, i);
+  }
+  SystemSparseMatrix arrow(s);
+  for (int i = 0; i < n; ++i) arrow.addValue(i, i, 2.0 + i);
+  for (int i = 0; i + 1 < n; ++i) {
+    arrow.addValue(i, n - 1, -1.0);
+    arrow.addValue(n - 1, i, 0.5);
+  }
+  const ReaVec b(n, 1.0);
+  for (SystemSparseMatrix* A : {tridiagonal.A.get(), &arrow}) {
+    ReaVec x(n, 0.0);
+    testing::internal::CaptureStderr();
+    solver->Solve(b, x, *A, BitVec(n), EmptyReaVec, 0, "u");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ReaVec r(b);
+    A->MultiplySubtractFrom(x, r);
+    EXPECT_LT(r.MaxAbs(), 1e-12);
+  }
+}
+
 TEST_F(SolverRuns, MaskWeightsClampAndZeroRightHandSide) {
   Chain c(8);
   Solver solver(0, 1e-12, 100, "chain");
