@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -271,14 +272,6 @@ std::string IterationLines(int32_t first, int32_t last)
   return text;
 }
 
-int32_t Passes(const std::string& log)
-{
-  int32_t passes = 0;
-  for (std::size_t at = log.find("Iteration Number"); at != std::string::npos; at = log.find("Iteration Number", at + 1))
-    ++passes;
-  return passes;
-}
-
 // The start vectors (the masses, unit vectors, a pseudo-random vector) are
 // not of unit generalised mass, so the error bounds of the first pass say
 // nothing; with ordinary masses they passed while the frequency was still far
@@ -300,6 +293,73 @@ TEST(EigenSolve, SubspaceDoesNotAcceptTheFirstPass)
   Chain c(300, 4e5, 1000.0);
   const EigenRun chain = RunEigen(c.K, c.lumped, 1);
   EXPECT_NEAR(chain.frequencies[0], c.Omega(1), 1e-9 * c.Omega(1));
+}
+
+// Uniform masses on equal ground springs: the lowest mode is the rigid
+// translation, which the first start vector (the masses) holds exactly, so
+// the subspace path converges on its second pass.
+GroundedRow UniformRow(int32_t n)
+{
+  return GroundedRow(n, 2.0, 50.0, [](int32_t) { return 800.0; });
+}
+
+TEST(EigenSolve, ProgressLogsOfBothPaths)
+{
+  const std::string converged = "\n  Convergence reached for RTOL= 0.000001 \n";
+  const std::string factorised = "LDLt factorization finished\n";
+  struct Case {
+    const char* name;
+    std::function<EigenRun()> run;
+    double omega;
+    std::string log;
+  };
+  const Case cases[] = {
+      // One free degree: no sweep at all.
+      {"dense, one free degree", [] { Chain c(1, 400.0, 2.0); return RunEigen(c.K, c.lumped, 1); },
+       std::sqrt(400.0 / 2.0), ""},
+      // Two free degrees: the first sweep diagonalises, the second confirms.
+      {"dense, two free degrees", [] { Chain c(2, 400.0, 2.0); return RunEigen(c.K, c.lumped, 2); },
+       2.0 * std::sqrt(400.0 / 2.0) * std::sin(Pi / 10.0), "Sweep number 1... \nSweep number 2... \n"},
+      {"subspace", [] { GroundedRow r = UniformRow(101); return RunEigen(r.K, r.lumped, 1); }, 20.0,
+       "Solving degree 0 of 101\n" + factorised + IterationLines(1, 2) + converged + IterationLines(3, 3)},
+      {"subspace, 600 degrees", [] { GroundedRow r = UniformRow(600); return RunEigen(r.K, r.lumped, 1); }, 20.0,
+       "Solving degree 0 of 600\nSolving degree 500 of 600\n" + factorised + IterationLines(1, 2) + converged +
+           IterationLines(3, 3)},
+      {"subspace, factorised before",
+       [] {
+         GroundedRow r = UniformRow(101);
+         EXPECT_EQ(r.K.FactorLDLt(nullptr), 0);
+         return RunEigen(r.K, r.lumped, 1);
+       },
+       20.0, IterationLines(1, 2) + converged + IterationLines(3, 3)},
+  };
+  for (const Case& c : cases) {
+    const EigenRun run = c.run();
+    EXPECT_EQ(run.log, c.log) << c.name;
+    EXPECT_NEAR(run.frequencies[0], c.omega, 1e-9 * c.omega) << c.name;
+  }
+}
+
+// Closely spaced frequencies: the bounds stay above the tolerance, so the
+// iteration makes its 25 passes, says so once and makes the final pass; the
+// modes still have unit generalised mass and the frequencies, Ritz values,
+// are not below the exact ones.
+TEST(EigenSolve, SubspaceStopsAfterTheLastPass)
+{
+  const int32_t p = 3;
+  GroundedRow row(120, 1.0, 30.0, [](int32_t) { return 1e4; });
+  const EigenRun run = RunEigen(row.K, row.lumped, p);
+  EXPECT_EQ(run.log, "Solving degree 0 of 120\nLDLt factorization finished\n" + IterationLines(1, 25) +
+                         "\n *** No convergence in maximum number of iterations **** \n" + IterationLines(26, 26));
+  for (int32_t j = 1; j <= p; ++j) {
+    const double omega = row.Omega(j);
+    EXPECT_GE(run.frequencies[j - 1], omega * (1.0 - 1e-12)) << "mode " << j;
+    EXPECT_LT(run.frequencies[j - 1], omega * 1.01) << "mode " << j;
+    double mass = 0.0;
+    for (int32_t i = 0; i < row.n; ++i)
+      mass += row.m * run.modes[j - 1][i] * run.modes[j - 1][i];
+    EXPECT_NEAR(mass, 1.0, 1e-9) << "mode " << j;
+  }
 }
 
 }  // namespace
