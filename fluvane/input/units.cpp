@@ -1,5 +1,6 @@
 #include "fluvane/input/units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <strings.h>
@@ -229,10 +230,10 @@ class UnitParser {
     }
     int exponent = 1;
     if (digits < end) {
-      if (end - digits > 3)
-        return Invalid();
-      exponent = std::atoi(text_.substr(digits, end - digits).c_str());
-      if (exponent < 1)
+      exponent = 0;  // saturated past the bound, so that leading zeros still count
+      for (std::size_t i = digits; i < end; ++i)
+        exponent = std::min(exponent * 10 + (text_[i] - '0'), kMaxExponent + 1);
+      if (exponent < 1 || exponent > kMaxExponent)
         return Invalid();
     }
     UnitDims symbol;

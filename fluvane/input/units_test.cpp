@@ -36,6 +36,7 @@ TEST(UnitsTest, TokensConvertIntoTheDefaultSystem)
       {"[atm]", magnitude::Pressure, 1.0, 101325.0},
       {"[%]", magnitude::Undimensional, 50.0, 0.5},
       {"[mm2]", magnitude::Area, 1.0, 1e-6},
+      {"[cm0003]", magnitude::Volume, 1.0, 1e-6},
       {"[Kg.m/s2]", magnitude::Force, 2.0, 2.0},
       {"[deg]", magnitude::Angle, 180.0, 180.0 * 0.01745329251994},
       {"[Gt]", magnitude::Temperature, 20.0, 20.0},
@@ -156,6 +157,9 @@ TEST(UnitsTest, WrongTokensAreFatal)
        "\"[m/s/s]\" has not \"Acceleration\" Dimensions.\nWrong units definition."},
       {conversion("[m0]", magnitude::Length),
        "\"[m0]\" has not \"Length\" Dimensions.\nWrong units definition."},
+      {conversion("[m99999999999999999999/m99999999999999999998]", magnitude::Length),
+       "\"[m99999999999999999999/m99999999999999999998]\" has not \"Length\" "
+       "Dimensions.\nWrong units definition."},
       {conversion("m/s", magnitude::Velocity),
        "\"m/s\" is not a unit symbol of any type.\nWrong units definition."},
       {conversion("[m]", magnitude::Temperature),

@@ -79,8 +79,9 @@ void Analysis::CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int 
   const Node& P2 = *elem.Nodes[1];
   double u1[6] = {}, u2[6] = {};
   const ReaVec& displacements = project.CaseDisplacements[project.CurrentCase];
-  GiveNodeValues(P1, u1, displacements, nullptr);
-  GiveNodeValues(P2, u2, displacements, nullptr);
+  // With the element given, a hinged end reads the element's own rotations.
+  GiveNodeValues(P1, u1, displacements, &elem);
+  GiveNodeValues(P2, u2, displacements, &elem);
   const double L = Length(elem);
 
   ReaVec3 q1(P1[0] + u1[0], P1[1] + u1[1], P1[2] + u1[2]);
