@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -310,6 +311,13 @@ TEST(PanelpostAMano, AveragesVelocitiesAndWritesBothFiles) {
             "   2\t0\n"
             "   3\t0.001000\n"
             "   4\t-0.005000\n");
+
+  // A result file that cannot be created ends through the matrix library's exit.
+  fs::remove(dir / "dawson.moravel.res");
+  fs::create_directory(dir / "dawson.moravel.res");
+  EXPECT_EQ(ejecuta(dir, "panelpost"), 1);
+  EXPECT_NE(lee(dir / "stderr.txt").find("\n no poder abrir dawson.moravel.res\n...salimos al sistema...\n"),
+            std::string::npos);
 }
 
 // ondrix with a single multiquadric centre: the surface is a sqrt(r^2 + 1)
@@ -367,6 +375,18 @@ TEST(OndrixAMano, CutsOfASingleCentreSurface) {
       ++registros;
     }
     EXPECT_EQ(registros, 3u);
+
+    // A timing file that cannot be opened stops the run before the first cut is written.
+    for (const char* f : {"tiempo.txt", "long_cut_0.5665B.dat", "long_cut_1.0587B.dat", "long_cut_1.5508B.dat"}) {
+      fs::remove(dir / f);
+    }
+    fs::create_directory(dir / "tiempo.txt");
+    EXPECT_EQ(ejecuta(dir, "ondrix"), 1);
+    const std::string err = lee(dir / "stderr.txt");
+    const std::string fin = "\n No puedo abrir 'tiempo.txt'\n";
+    ASSERT_GE(err.size(), fin.size());
+    EXPECT_EQ(err.substr(err.size() - fin.size()), fin);
+    EXPECT_FALSE(fs::exists(dir / "long_cut_0.5665B.dat"));
   }
 }
 
@@ -446,6 +466,42 @@ TEST(CadenaPanelesErrores, SolverWritesUnderItsPrefixAndReadsVinfinitFromTheWork
             std::string::npos);
   EXPECT_EQ(lee(dir / "res" / "out.out"), "\n\n1/5\tGEOMETRIC AND MECHANICAL PROPERTIES\n\n");
   EXPECT_FALSE(fs::exists(dir / "res" / "err.err"));
+}
+
+// Only the symmetric case runs: a free stream with a y component, or a model
+// of symmetry type 2 (two-sided), stops right after the banner of stage 1.
+TEST(CadenaPanelesErrores, SolverStopsOnANonSymmetricCase) {
+  struct Caso {
+    const char* nombre;
+    std::function<void(const fs::path&)> cambio;
+    const char* mensaje;
+  };
+  const Caso casos[] = {
+      {"free stream across the centre plane",
+       [](const fs::path& dir) { escribe_matriz(dir / "Vinfinit.dat", {{-5.0}, {0.1}, {0.0}}); },
+       "SOLO FUNCIONA CON SIMETRIA."},
+      {"two-sided model",
+       [](const fs::path& dir) {
+         panel::IMATRIZ datos = panel::MICREA(20, 1);
+         panel::MILEE(datos, (dir / "datos.dat").c_str());
+         datos.m[14][1] = 2;
+         panel::MIESCRIBE(datos, (dir / "datos.dat").c_str());
+         panel::MILIBERA(datos);
+       },
+       "NO ESTA PREPARADO PARA FLUJOS NO SIMETRICOS"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const fs::path dir = directorio("simetria");
+    escribe_wigley(dir);
+    ASSERT_EQ(ejecuta(dir, "panelprep"), 0);
+    c.cambio(dir);
+    EXPECT_EQ(ejecuta(dir, std::string("panelsolver") + kArgumentos), 1);
+    EXPECT_NE(lee(dir / "stderr.txt").find("\n" + std::string(c.mensaje) + "\n...salimos al sistema...\n"),
+              std::string::npos);
+    EXPECT_EQ(lee(dir / "out.out"), "\n\n1/5\tGEOMETRIC AND MECHANICAL PROPERTIES\n\n");
+    EXPECT_FALSE(fs::exists(dir / "centr_cp.dat"));
+  }
 }
 
 TEST(CadenaPanelesErrores, SolverNeedsItsEightArguments) {

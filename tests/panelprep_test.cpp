@@ -106,6 +106,25 @@ TEST(Panelprep, HandMadeSymmetricCase) {
   EXPECT_EQ(lee(dir / "Xflot.dat"), flot);
 }
 
+// Particulars and coordinates are read into single precision: 123456.7 is
+// stored as 123456.703125 and -1000.1 as -1000.0999755859375.
+TEST(Panelprep, ParticularsAndCoordinatesPassThroughSinglePrecision) {
+  const fs::path dir = copia_ejemplo("simple", "precision");
+  escribe(dir / "pre-1.txt", "Length(m):         123456.7\nBeam(m):           0.5\n"
+                             "Draft(m):          0.5\nSpeed(knots):      10\n");
+  std::string pre = lee(dir / "pre.txt");
+  const std::string nudo = "\n     2 0 -0.25 0\n";
+  ASSERT_NE(pre.find(nudo), std::string::npos);
+  pre.replace(pre.find(nudo), nudo.size(), "\n     2 0 -1000.1 0\n");
+  escribe(dir / "pre.txt", pre);
+  ASSERT_EQ(ejecuta(dir), 0);
+  EXPECT_FALSE(fs::exists(dir / "err.err"));
+  EXPECT_EQ(linea(lee(dir / "resultados.dat"), 1), "1\t123456.703125\t");
+  const std::string X = lee(dir / "X.dat");
+  EXPECT_EQ(linea(X, 2), "2\t0.000000\t-1000.099976\t0.000000\t");
+  EXPECT_EQ(linea(X, 8), "8\t0.000000\t1000.099976\t0.000000\t");  // the port mirror
+}
+
 // Reads a text matrix file written by panelprep as nr x nc.
 panel::MATRIZ matriz(const fs::path& f, int nr, int nc) {
   panel::MATRIZ a = panel::MCREA(nr, nc);

@@ -11,34 +11,13 @@
 namespace panel {
 namespace {
 
-// A flat free-surface half of `franjas` strips of `L` panels, spacing dx
-// along x and dy across (strips stepping towards -y), and its mirror; no
-// hull panels.
-struct Rejilla {
-  std::vector<Punto> nodos;
-  std::vector<Esquinas> paneles;
-
-  Rejilla(int L, int franjas, double dx, double dy) {
-    for (double s : {1.0, -1.0}) {
-      const int base = static_cast<int>(nodos.size());
-      for (int q = 0; q <= franjas; ++q) {
-        for (int r = 0; r <= L; ++r) nodos.push_back({r * dx, -s * q * dy, 0.0});
-      }
-      const auto n = [&](int q, int r) { return base + q * (L + 1) + r + 1; };
-      for (int q = 0; q < franjas; ++q) {
-        for (int r = 0; r < L; ++r) paneles.push_back({n(q + 1, r), n(q, r), n(q, r + 1), n(q + 1, r + 1)});
-      }
-    }
-  }
-};
-
 struct Superficie {
   Superficie(int L, int franjas, double dx = 2.0, double dy = 1.5)
       : rejilla(L, franjas, dx, dy), m(rejilla.nodos, rejilla.paneles, 0) {
     m.pr.fs_grid[0] = L + 1;
     m.pr.fs_grid[4] = franjas - 1;
   }
-  Rejilla rejilla;
+  RejillaPrueba rejilla;
   ModeloPrueba m;
 };
 

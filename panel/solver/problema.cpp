@@ -21,6 +21,14 @@ void comprueba_nudos(const PROBLEMA& p, const char* fichero) {
   }
 }
 
+// The wave stage copies each of the d16 points of one side onto the other:
+// the table must hold both sides.
+void comprueba_flotacion(const PROBLEMA& p, const char* fichero) {
+  if (p.side_points < 0 || p.table_points < p.side_points) {
+    merror(std::string(" puntos de flotaci\xa2n incoherentes en ") + fichero);
+  }
+}
+
 }  // namespace
 
 PROBLEMA LEE_PROBLEMA(const char* datos, const char* X, const char* Xflot, const char* PANELES) {
@@ -42,6 +50,7 @@ PROBLEMA LEE_PROBLEMA(const char* datos, const char* X, const char* Xflot, const
   p.side_points = d(16);
   p.panels = d(3) + d(4);
   p.nodes = d(1) + d(2);
+  comprueba_flotacion(p, datos);
   p.X = MCREA(3, p.nodes);
   p.PANELES = MICREA(4, p.panels);
   p.wetted = MICREA(p.hull_panels, 1);

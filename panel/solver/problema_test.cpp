@@ -145,6 +145,14 @@ TEST(ProblemaDeathTest, MissingFilesAndBadNodeNumbers) {
               testing::Eq(enmarcado(" nudo 11 fuera de rango en PANELES.dat")));
   EXPECT_EXIT(LEE_PROBLEMA("datos.dat", "X.dat", "falta.dat", "PANELES.dat"),
               testing::ExitedWithCode(1), testing::Eq(enmarcado(" no poder abrir falta.dat")));
+  // More waterline points on one side (d16 = 3) than in the table (d15 = 2).
+  IMATRIZ datos = MICREA(20, 1);
+  MILEE(datos, "datos.dat");
+  datos.m[16][1] = 3;
+  MIESCRIBE(datos, "datos.dat");
+  MILIBERA(datos);
+  EXPECT_EXIT(LEE_PROBLEMA("datos.dat", "X.dat", "Xflot.dat", "PANELES.dat"), testing::ExitedWithCode(1),
+              testing::Eq(enmarcado(" puntos de flotaci\xa2n incoherentes en datos.dat")));
   PROBLEMA p;
   EXPECT_EXIT(CREA_SISTEMA(p), testing::ExitedWithCode(1),
               testing::Eq(enmarcado(" no poder abrir Vinfinit.dat")));
