@@ -92,6 +92,32 @@ void BM_OctTreeNearest(benchmark::State& state)
 }
 BENCHMARK(BM_OctTreeNearest);
 
+// Queries at wall points shared by several elements: clusters of 20
+// coincident points make chains of nodes down to the tiny size.
+void BM_OctTreeNearestCoincident(benchmark::State& state)
+{
+  fluvane::Random r(2);
+  auto uniform = [&r] { return r.Next() / 32767.0; };
+  std::vector<strakon::ReaVec3> points;
+  for (int c = 0; c < 100; c++) {
+    const strakon::ReaVec3 p(uniform(), uniform(), uniform());
+    points.insert(points.end(), 20, p);
+  }
+  std::vector<strakon::OctTreeItem> items(points.size());
+  strakon::OctTree tree(0, 1, 0, 1, 0, 1, nullptr);
+  for (size_t i = 0; i < points.size(); i++) {
+    items[i].point = &points[i];
+    tree.EnterPoint(&items[i], 1);
+  }
+  for (auto _ : state)
+    for (size_t i = 0; i < points.size(); i += 20) {
+      double d;
+      benchmark::DoNotOptimize(tree.GiveNearestPoint(points[i], d, 0));
+    }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_OctTreeNearestCoincident);
+
 }  // namespace
 
 BENCHMARK_MAIN();

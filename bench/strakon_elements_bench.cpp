@@ -39,6 +39,7 @@ void SolidStiffness(benchmark::State& state)
   std::vector<Matriu> B(static_cast<std::size_t>(nnode), Matriu(6, 3));
   std::vector<Matriu> K(static_cast<std::size_t>(nnode * nnode), Matriu(3, 3));
   Matriu W(6, 3);
+  Matriu Dw(6, 6);
   for (auto _ : state) {
     for (Matriu& k : K)
       k = 0.0;
@@ -50,7 +51,7 @@ void SolidStiffness(benchmark::State& state)
         B[a - 1] = 0.0;
         CalcBSolid(a, brick.elem(), xi, eta, zeta, B[a - 1], detJ);
       }
-      Matriu Dw = D;
+      Dw = D;
       Dw *= w * detJ;
       for (int a = 0; a < nnode; ++a) {
         for (int b = a; b < nnode; ++b)

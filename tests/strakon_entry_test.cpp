@@ -1,7 +1,9 @@
 // strakon's command line, message files and model reading, run as a process.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +157,16 @@ TEST(StrakonEntry, CouplingBounds)
   EXPECT_EQ(ReadFile(dir / "m.err"), "error: port number in fluvanecoupling must be bigger than 1000");
   EXPECT_EQ(RunStrakon(dir, "-e m.err -fluvanecoupling 1001 100 m.dat"), 2);
   EXPECT_EQ(ReadFile(dir / "m.err"), "error: timeout in fluvanecoupling must be bigger than 100");
+
+  // No peer answers within the time-out: the run ends with the library's
+  // reason inside the entry's message.
+  const std::string port = std::to_string(20000 + getpid() % 20000);
+  EXPECT_EQ(RunStrakon(dir, "-e m.err -i m.info -fluvanecoupling " + port + " 200 m.dat"), 2);
+  const std::string error = ReadFile(dir / "m.err");
+  const std::string prefix = "Failed when initializing coupling with Fluvane (";
+  EXPECT_EQ(error.substr(0, prefix.size()), prefix) << error;
+  EXPECT_EQ(error.substr(error.size() - 2), ")\n") << error;
+  EXPECT_EQ(ReadFile(dir / "m.info"), "Connecting with fluvane...\n\n-----------ERROR---------------\n" + error + "\n");
 }
 
 // The listing file is opened only after the whole model has been read; the
@@ -170,6 +182,80 @@ TEST(StrakonEntry, ExampleModelIsReadCompletely)
   WriteFile(dir / "nomesh.dat", NoMesh);
   EXPECT_EQ(RunStrakon(dir, "-a nomesh.dat nomesh_listing.txt"), 2);
   EXPECT_FALSE(fs::exists(dir / "nomesh_listing.txt"));
+}
+
+// A run to the end: sixty combined cases (more than the original's fixed
+// per-case stores held) with the supports given before the cases. Case i
+// scales the tip load of the cantilever example by i/10, so case 60 gives
+// six times its beam-theory values: tip deflection 6 x 0.004 m, support
+// force -6 x 3000 N and moment -6 x 6000 N m.
+TEST(StrakonEntry, SixtyCombinedCasesAfterTheSupports)
+{
+  const fs::path dir = ScratchDir("sixty");
+  std::string text = ReadFile(fs::path(EXAMPLES_DIR) / "strakon" / "cantilever" / "cantilever.dat");
+  const std::string load = "11 0 3000 0 0 0 0\n";
+  ASSERT_NE(text.find(load), std::string::npos);
+  text.replace(text.find(load), load.size(), "11 0 3000 0 0 0 0 name=Tip\n");
+  text += "combined_load_cases\nactive\n";
+  for (int i = 1; i <= 60; ++i)
+    text += "combined_load name=C" + std::to_string(i) + " type=deformation\n" + std::to_string(i / 10.0) +
+            ", Tip\nend\n";
+  text += "end\n";
+  WriteFile(dir / "many.dat", text);
+  ASSERT_EQ(RunStrakon(dir, "-a many.dat"), 0) << ReadFile(dir / "many.err");
+  EXPECT_EQ(ReadFile(dir / "many.err"), "");
+  const std::string results = ReadFile(dir / "many.moravel.res");
+  const std::size_t displacements = results.find("Result \"Displacements (m)\" \"C60\" 1 Vector OnNodes\n");
+  ASSERT_NE(displacements, std::string::npos);
+  EXPECT_NE(results.find("\n11 0 0.024 0\nEnd Values\n", displacements), std::string::npos);
+  const std::size_t reactions = results.find("Result \"Reactions (N)\" \"C60\" 1 Vector OnNodes\n");
+  ASSERT_NE(reactions, std::string::npos);
+  EXPECT_NE(results.find("\n1 0 -18000 0\nEnd Values\n", reactions), std::string::npos);
+  EXPECT_NE(results.find("\n1 0 0 -36000\nEnd Values\n", reactions), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "many.moravel.msh"));
+  // The information file ends with the total time in minutes and seconds
+  // (two significant digits each).
+  const std::string info = ReadFile(dir / "many.info");
+  const std::size_t last = info.rfind("\nTotal time = ");
+  ASSERT_NE(last, std::string::npos) << info;
+  double minutes = -1.0, seconds = -1.0;
+  int consumed = 0;
+  ASSERT_EQ(std::sscanf(info.c_str() + last, "\nTotal time = %lf min. = %lf seg.\n%n", &minutes, &seconds, &consumed),
+            2);
+  EXPECT_EQ(last + consumed, info.size());
+  EXPECT_GE(seconds, 0.0);
+  EXPECT_NEAR(minutes * 60.0, seconds, 0.1 * seconds);
+}
+
+// The mesh file is written with -p or when the input asks for smoothing
+// that respects material borders; without an information file nothing is
+// reported anywhere.
+TEST(StrakonEntry, MeshFileWhenAskedAndSilentWithoutInformationFile)
+{
+  const fs::path dir = ScratchDir("meshfile");
+  const std::string example = ReadFile(fs::path(EXAMPLES_DIR) / "strakon" / "cantilever" / "cantilever.dat");
+  WriteFile(dir / "plain.dat", example);
+  WriteFile(dir / "borders.dat", example + "DoSmoothingMaterials\n");
+  struct Case {
+    const char* arguments;
+    const char* mesh;
+    bool written;
+  } table[] = {
+      {"-e e.txt plain.dat", "plain.moravel.msh", false},
+      {"-p -e e.txt plain.dat", "plain.moravel.msh", true},
+      {"-e e.txt borders.dat", "borders.moravel.msh", true},
+  };
+  for (const Case& c : table) {
+    fs::remove(dir / c.mesh);
+    EXPECT_EQ(RunStrakon(dir, c.arguments), 0) << c.arguments;
+    EXPECT_EQ(fs::exists(dir / c.mesh), c.written) << c.arguments;
+    EXPECT_EQ(ReadFile(dir / "stdout.txt"), "") << c.arguments;
+    EXPECT_EQ(ReadFile(dir / "stderr.txt"), "") << c.arguments;
+    EXPECT_EQ(ReadFile(dir / "e.txt"), "") << c.arguments;
+  }
+  const std::string mesh = ReadFile(dir / "plain.moravel.msh");
+  EXPECT_EQ(mesh.substr(0, mesh.find('\n') + 1), "MESH    dimension = 3 ElemType Linear  Nnode = 2\n");
+  EXPECT_NE(mesh.find("\n   11               2               0               0\n"), std::string::npos);
 }
 
 }  // namespace

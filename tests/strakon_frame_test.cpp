@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -134,6 +135,14 @@ const Block& Find(const std::vector<Block>& blocks, const std::string& name, con
   ADD_FAILURE() << "no block " << name << " of " << analysis;
   static const Block none;
   return none;
+}
+
+// The unit suffix of a beam block's title.
+std::string Unit(const std::string& name)
+{
+  if (name == "BDisplacements")
+    return " (m)";
+  return name == "Torsor" || name.find("Momentus") != std::string::npos ? " (N\xB7m)" : " (N)";
 }
 
 // Cantilever example: L = 2 m in ten elements along x, E I = 2e6 N m2, tip
@@ -386,26 +395,58 @@ TEST(StrakonFrame, PortalGivesTheSameSolutionWithEverySolverAndBalancesItsLoads)
   ExpectEquilibrium(runs[0], "Wind", 0.0, 1.0);
   ExpectEquilibrium(runs[0], "Design", 1.35, 1.5);
 
-  // The envelopes over the three cases, written once after the last.
+  // The envelopes over the three cases, written once after the last: every
+  // value the extreme of the three cases' values and of zero.
   EXPECT_EQ(runs[0].back().analysis, "Max_Min");
-  const Block& max = Find(runs[0], "BDisplacements_max (m)", "Max_Min");
-  const Block& min = Find(runs[0], "BDisplacements_min (m)", "Max_Min");
-  const Block& d = Find(runs[0], "BDisplacements (m)", "Design");
-  const Block& w = Find(runs[0], "BDisplacements (m)", "Wind");
-  ASSERT_EQ(max.rows.size(), d.rows.size());
-  for (std::size_t i = 0; i < d.rows.size(); ++i) {
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_GE(max.rows[i].second[k], std::max({0.0, d.rows[i].second[k], w.rows[i].second[k]}) - 1e-12);
-      EXPECT_LE(min.rows[i].second[k], std::min({0.0, d.rows[i].second[k], w.rows[i].second[k]}) + 1e-12);
+  const char* const cases[] = {"Design", "Dead", "Wind"};
+  const auto expectEnvelope = [&](const std::string& name, int k) {
+    const Block& max = Find(runs[0], name + "_max" + Unit(name), "Max_Min");
+    const Block& min = Find(runs[0], name + "_min" + Unit(name), "Max_Min");
+    std::vector<const Block*> each;
+    for (const char* c : cases)
+      each.push_back(&Find(runs[0], name + Unit(name), c));
+    ASSERT_EQ(max.rows.size(), each[0]->rows.size()) << name;
+    ASSERT_EQ(min.rows.size(), each[0]->rows.size()) << name;
+    for (std::size_t i = 0; i < max.rows.size(); ++i) {
+      double hi = 0.0, lo = 0.0;
+      for (const Block* b : each) {
+        hi = std::max(hi, b->rows[i].second[k]);
+        lo = std::min(lo, b->rows[i].second[k]);
+      }
+      EXPECT_EQ(max.rows[i].first, each[0]->rows[i].first) << name;
+      EXPECT_NEAR(max.rows[i].second[k], hi, 1e-12 + 1e-9 * std::fabs(hi)) << name << " row " << i;
+      EXPECT_NEAR(min.rows[i].second[k], lo, 1e-12 + 1e-9 * std::fabs(lo)) << name << " row " << i;
+    }
+  };
+  for (int k = 0; k < 3; ++k)
+    expectEnvelope("BDisplacements", k);
+  for (const char* diagram : {"B_Axial_Force", "Y'_Shear", "Z'_Shear", "Torsor", "Y'_Momentus", "Z'_Momentus"})
+    expectEnvelope(diagram, 3);
+  int written = 0;
+  for (const Block& b : runs[0])
+    written += b.name == "BDisplacements_max (m)";
+  EXPECT_EQ(written, 1);
+
+  // Reaction maxima: at each support the force and the moment of the case
+  // with the largest modulus.
+  for (const char* name : {"Reactions (N)", "M_Reactions (N\xB7m)"}) {
+    const Block& kept = Find(runs[0], name, "Max_Min");
+    ASSERT_EQ(kept.rows.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      std::vector<double> largest(3, 0.0);
+      double modulus = 0.0;
+      for (const char* c : cases) {
+        const std::vector<double>& v = Find(runs[0], name, c).rows[i].second;
+        const double m2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+        if (m2 > modulus) {
+          modulus = m2;
+          largest.assign(v.begin(), v.begin() + 3);
+        }
+      }
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(kept.rows[i].second[k], largest[k], 1e-9 * std::sqrt(modulus)) << name << " " << i;
     }
   }
-  // Reaction maxima: the largest force of each support over the cases, at
-  // least that of Design.
-  const Block& rmax = Find(runs[0], "Reactions (N)", "Max_Min");
-  const Block& rd = Find(runs[0], "Reactions (N)", "Design");
-  ASSERT_EQ(rmax.rows.size(), 2u);
-  for (std::size_t i = 0; i < 2; ++i)
-    EXPECT_GE(rmax.rows[i].second[3], rd.rows[i].second[3] * (1 - 1e-6));
 }
 
 TEST(StrakonFrame, FrameWithoutSupportsReportsTheSingularSystem)
@@ -423,16 +464,20 @@ TEST(StrakonFrame, FrameWithoutSupportsReportsTheSingularSystem)
   EXPECT_FALSE(fs::exists(dir / "free.moravel.res"));
 }
 
-TEST(StrakonFrame, SteelProfilesAreRefusedBeforeAnyResult)
+// Steel-profile sections are analysed like any other section; their bar
+// check adds its own block.
+TEST(StrakonFrame, SteelProfilesAreAnalysed)
 {
   const fs::path dir = FrameDir("steel");
   CopyExample("cantilever", dir, "steel.dat",
               {{"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3", "1 Section=IPE-200 Steel=A42"}});
-  EXPECT_EQ(Strakon(dir, "-p -e steel.err steel.dat"), 2);
-  EXPECT_EQ(ReadText(dir / "steel.err"),
-            "error: element 1 is a steel profile, whose bar check is not available in this version\n");
-  EXPECT_FALSE(fs::exists(dir / "steel.moravel.res"));
-  EXPECT_FALSE(fs::exists(dir / "steel.moravel.msh"));
+  EXPECT_EQ(Strakon(dir, "-p -e steel.err steel.dat"), 0);
+  EXPECT_EQ(ReadText(dir / "steel.err"), "");
+  const std::vector<Block> blocks = ReadTextResults(dir / "steel.moravel.res");
+  const Block& r = Find(blocks, "Reactions (N)", "Estatic");
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_NEAR(r.rows[0].second[1], -P, 1e-9 * P);
+  EXPECT_TRUE(fs::exists(dir / "steel.moravel.msh"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // strakon run as a process on a propped cantilever: the prop as a rigid
 // support, as a spring and as a settlement, with the reactions in the
-// Vistrel results against the closed forms of beam theory.
+// Vistrel results against the closed forms of beam theory; and the
+// numbering harness run on a hinged beam.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -28,32 +30,44 @@ std::string Cantilever(const std::string& prop, const std::string& load)
          prop + "\nend constraints\nnodal_point_loads\n2 0 " + load + " 0 0 0 0\nend\n";
 }
 
-// Runs strakon on the input; the y reactions by node number.
-std::map<int, double> ReactionsY(const std::string& name, const std::string& input)
+fs::path ScratchDir(const std::string& name)
 {
   const fs::path dir = fs::path(SCRATCH_DIR) / "strakon_supports" / (name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  return dir;
+}
+
+// Runs strakon on the input; the y reactions by node number, by the
+// analysis name of their result block.
+std::map<std::string, std::map<int, double>> ReactionsY(const std::string& name, const std::string& input)
+{
+  const fs::path dir = ScratchDir(name);
   std::ofstream(dir / "prop.dat", std::ios::binary) << input;
   const std::string command =
       "cd '" + dir.string() + "' && '" + BIN_DIR + "/strakon' prop.dat </dev/null >stdout.txt 2>stderr.txt";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
   std::ifstream results(dir / "prop.moravel.res", std::ios::binary);
-  std::map<int, double> reactions;
+  std::map<std::string, std::map<int, double>> cases;
+  const std::string title = "Result \"Reactions (N)\" \"";
   std::string line;
-  while (std::getline(results, line) && line.rfind("Result \"Reactions", 0) != 0) {
+  while (std::getline(results, line)) {
+    if (line.rfind(title, 0) != 0)
+      continue;
+    const std::string analysis = line.substr(title.size(), line.find('"', title.size()) - title.size());
+    while (std::getline(results, line) && line.rfind("Values", 0) != 0) {
+    }
+    std::map<int, double>& reactions = cases[analysis];
+    while (std::getline(results, line) && line.rfind("End Values", 0) != 0) {
+      std::istringstream row(line);
+      int node = 0;
+      double x = 0.0, y = 0.0;
+      row >> node >> x >> y;
+      reactions[node] = y;
+    }
   }
-  while (std::getline(results, line) && line.rfind("Values", 0) != 0) {
-  }
-  while (std::getline(results, line) && line.rfind("End Values", 0) != 0) {
-    std::istringstream row(line);
-    int node = 0;
-    double x = 0.0, y = 0.0;
-    row >> node >> x >> y;
-    reactions[node] = y;
-  }
-  return reactions;
+  return cases;
 }
 
 TEST(StrakonSupports, ProppedCantileverReactions)
@@ -77,11 +91,60 @@ TEST(StrakonSupports, ProppedCantileverReactions)
        spring * settlement},
   };
   for (const Case& c : cases) {
-    const std::map<int, double> r = ReactionsY(c.name, Cantilever(c.prop, c.load));
+    const std::map<std::string, std::map<int, double>> solved = ReactionsY(c.name, Cantilever(c.prop, c.load));
+    ASSERT_EQ(solved.size(), 1u) << c.name;
+    const std::map<int, double>& r = solved.begin()->second;
     ASSERT_EQ(r.size(), 2u) << c.name;
     EXPECT_NEAR(r.at(1), c.clamp, 1e-6 * P) << c.name;
     EXPECT_NEAR(r.at(3), c.propReaction, 1e-6 * P) << c.name;
   }
+}
+
+// Combined load cases read after the constraints: every case keeps its own
+// reactions (the rigid prop's 11P/16 and 5P/16, times the case's factor).
+TEST(StrakonSupports, ReactionsOfCombinedCasesReadAfterTheSupports)
+{
+  std::string input = Cantilever("010000 0 0 0 0 0 0", "-1000");
+  const std::string load = "2 0 -1000 0 0 0 0\n";
+  input.replace(input.find(load), load.size(), "2 0 -1000 0 0 0 0 name=P\n");
+  input += "combined_load_cases\nactive\n"
+           "combined_load name=Once\n1.0, P\nend\n"
+           "combined_load name=Twice\n2.0, P\nend\n"
+           "combined_load name=Thrice\n3.0, P\nend\nend\n";
+  const std::map<std::string, std::map<int, double>> solved = ReactionsY("cases", input);
+  const char* const names[] = {"Once", "Twice", "Thrice"};
+  for (int k = 0; k < 3; ++k) {
+    const double P = 1000.0 * (k + 1);
+    ASSERT_TRUE(solved.count(names[k])) << names[k];
+    const std::map<int, double>& r = solved.at(names[k]);
+    ASSERT_EQ(r.size(), 2u) << names[k];
+    EXPECT_NEAR(r.at(1), 11.0 * P / 16.0, 1e-6 * P) << names[k];
+    EXPECT_NEAR(r.at(3), 5.0 * P / 16.0, 1e-6 * P) << names[k];
+  }
+}
+
+// The harness numbers a model with its hinges: beam 2 hinged at both ends
+// (code 00) gets a rotation run of its own at node 2, and at node 3, which
+// only it reaches, its rotations are the hinge run after the translations.
+TEST(StrakonNumbering, HarnessPrintsEquationRuns)
+{
+  const fs::path dir = ScratchDir("numbering");
+  std::ofstream(dir / "model.dat", std::ios::binary)
+      << "problem type 3d\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 -1 0 0\n2 0 0 0\n3 1 0 0\n"
+         "end coordinates\nelements\n1 1 2\n2 2 3\nend elements\n";
+  std::ofstream(dir / "hinges.dat", std::ios::binary) << "elem_rotules\r\n2 00\r\nend\r\n";
+  const std::string harness = "cd '" + dir.string() + "' && '" + BIN_DIR + "/strakon_numbering'";
+  int status = std::system((harness + " model.dat hinges.dat >dump.txt 2>stderr.txt").c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream dump(dir / "dump.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "NumEquations=21\n"
+                  "node 1 equations 1-6 elm 1 1:1-6\n"
+                  "node 2 equations 7-15 mask 63 global elm 1 7:1-6 elm 2 7:1-3 13:4-6\n"
+                  "node 3 equations 16-21 mask 56 global elm 2 16:1-6\n");
+
+  status = std::system((harness + " >usage.txt 2>&1").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
 }
 
 }  // namespace

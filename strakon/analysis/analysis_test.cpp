@@ -112,6 +112,41 @@ TEST(StaticAnalysis, ACaseWithoutLoadsIsReportedWithoutASolution)
   EXPECT_NE(results.find("\"Max_Min\""), std::string::npos);
 }
 
+TEST(StaticAnalysisDeathTest, SmoothingACaseWithoutLoadsEndsTheRun)
+{
+  // Beams are not smoothed, but a case without strengths stops the smoothing.
+  std::string portal = ReadText(std::string(TEST_SOURCE_DIR) + "/../../examples/strakon/portal/portal.dat");
+  const std::string last = "combined_load name=Wind\n1.0, Wind\nend\n";
+  portal.replace(portal.find(last), last.size(), last + "combined_load name=Empty\n0.0, Dead\nend\n");
+  const std::string cantilever =
+      ReadText(std::string(TEST_SOURCE_DIR) + "/../../examples/strakon/cantilever/cantilever.dat");
+  const std::string loads = "11 0 3000 0 0 0 0\n";
+  std::string unloaded = cantilever;
+  unloaded.replace(unloaded.find(loads), loads.size(), "");
+  struct Case {
+    std::string model;
+    const char* message;
+  } cases[] = {{portal, "Error: loadcase 'Empty' has no loads\n"}, {unloaded, "Error: model has no loads\n"}};
+  for (const Case& c : cases) {
+    for (const char* option : {"DoSmoothing 0.1\n", "DoSmoothingMaterials\n"}) {
+      std::string model = c.model;
+      model.insert(model.find("mesh\n"), option);
+      const auto p = ReadModel(model);
+      ASSERT_GT(p->Smoothing, 0) << option;
+      Analysis a(*p);
+      EXPECT_FATAL(Analyse(*p, a, "smooth"), c.message) << option;
+    }
+  }
+  // Loaded cases smooth to the unsmoothed results.
+  std::string smoothed = cantilever;
+  smoothed.insert(smoothed.find("mesh\n"), "DoSmoothing 0.1\n");
+  const auto p = ReadModel(smoothed);
+  ASSERT_EQ(p->Smoothing, 1);
+  Analysis a(*p);
+  Analyse(*p, a, "smoothed");
+  EXPECT_NEAR(NodeValues(*p, a, 11)[1], 0.004, 1e-9 * 0.004);
+}
+
 // A column along z of ten elements fixed at its foot: axial load P and a
 // lateral load H at its head along x.
 std::string Column(double P, double H, bool pDelta)
@@ -156,6 +191,40 @@ TEST(StaticAnalysis, PDeltaAmplifiesTheSwayOfACompressedColumn)
   const double* reaction = second->GiveNode(1)->Constraint->GiveReactions(1);
   EXPECT_NEAR(std::fabs(reaction[4]), H * L + P * d2, 1e-3 * H * L);
   EXPECT_NEAR(reaction[2], P, 1e-9 * P);
+
+  // A load on the support goes into its reaction once, not once per pass.
+  std::string loaded = Column(P, H, true);
+  loaded.insert(loaded.rfind("end\n"), "1 0 0 -500 0 0 0\n");
+  const auto foot = ReadModel(loaded);
+  Analysis a3(*foot);
+  Analyse(*foot, a3, "column3");
+  EXPECT_NEAR(foot->GiveNode(1)->Constraint->GiveReactions(1)[2], P + 500.0, 1e-9 * P);
+}
+
+TEST(StaticAnalysis, PDeltaSolvesEveryCaseFromItsOwnLinearSolution)
+{
+  // Two cases of one load, factors 1 and 0.5, each matching a run of its
+  // own: the second starts again from the linear stiffness.
+  const double EI = 2e6, L = 4.0, H = 100.0;
+  const double P = 0.4 * std::numbers::pi * std::numbers::pi * EI / (4 * L * L);
+  std::string text = Column(P, H, true);
+  const std::string load = "0 0 0\nend\n";
+  text.replace(text.rfind(load), load.size(),
+               "0 0 0 name=Load\nend\ncombined_load_cases\nactive\ncombined_load name=Full\n1.0, Load\nend\n"
+               "combined_load name=Half\n0.5, Load\nend\nend\n");
+  const auto both = ReadModel(text);
+  Analysis a(*both);
+  Analyse(*both, a, "cases");
+  ASSERT_EQ(both->CombinedLoadCases.GiveNumCL(), 2);
+  for (const auto& [c, factor] : {std::pair{1, 1.0}, std::pair{2, 0.5}}) {
+    const auto alone = ReadModel(Column(factor * P, factor * H, true));
+    Analysis b(*alone);
+    Analyse(*alone, b, "alone");
+    const double d = NodeValues(*alone, b, 11)[0];
+    EXPECT_NEAR(NodeValues(*both, a, 11, c)[0], d, 1e-9 * d) << c;
+    EXPECT_NEAR(both->GiveNode(1)->Constraint->GiveReactions(c)[4], alone->GiveNode(1)->Constraint->GiveReactions(1)[4],
+                1e-9 * H * L) << c;
+  }
 }
 
 // A line of beams on the given number of nodes with a Solver line.
@@ -238,6 +307,70 @@ TEST(SolveFailureDeathTest, IterativeFailuresNameTheIterations)
                "correct\n");
   EXPECT_FATAL(ReportSolverFailure(*p, -1, 0, EquationPlace{}),
                "error when solving system. Probably boundary conditions are not correct\n");
+}
+
+// The error file that ReportSolverFailure leaves for a vanished pivot.
+std::string PivotReport(int code, int pass, const EquationPlace& place)
+{
+  const std::string file = ::testing::TempDir() + "pivot_" + std::to_string(getpid()) + ".err";
+  const auto p = ReadModel(BeamModel() + "constraints\n1 111111 0 0 0 0 0 0\nend\n");
+  EXPECT_EXIT(
+      {
+        TheMessages().SetErrorFile(std::fopen(file.c_str(), "w"));
+        ReportSolverFailure(*p, code, pass, place);
+      },
+      testing::ExitedWithCode(2), "");
+  return ReadText(file);
+}
+
+TEST(SolveFailureDeathTest, VanishedPivotsNameTheirPlace)
+{
+  const std::string head = "error when solving system(";
+  const std::string where = " (Use Meshing->Mesh View and Utilities->Signal).\nDegree of freedom ";
+  const std::string tail = "Could not solve system. Probably boundary conditions are not correct\n";
+  struct Case {
+    int code;
+    int pass;
+    EquationPlace place;
+    std::string report;
+  } cases[] = {
+      {7, 0, {2, 1, 0, 0, 6}, head + "7).\nOne diagonal=0 in node=2" + where + "1 from 2 (X displ. TD=6)\n" + tail},
+      {18, 1, {3, 6, 2, 1, 12},
+       head + "18).\nOne diagonal=0 in node=3" + where + "6 from 3 (Z rotation TD=12)\n" + tail +
+           "Error has been produced for element: 2\n"
+           "Note that the degree is expressed in local axes for this node\n"
+           "Error can be due to second order inestability\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PivotReport(c.code, c.pass, c.place), c.report) << c.code;
+}
+
+// A results file left open by the calls of the cases is closed at the end,
+// complete; a close that fails ends the run.
+TEST(ResultTransferDeathTest, OpenResultsAreClosedAndTheCloseIsChecked)
+{
+  const std::string example = std::string(TEST_SOURCE_DIR) + "/../../examples/strakon/cantilever/cantilever.dat";
+  const auto p = ReadModel(ReadText(example));
+  Analysis a(*p);
+  Analyse(*p, a, "reopen");
+  p->ResultFileName = ::testing::TempDir() + "open_" + std::to_string(getpid()) + ".moravel.res";
+  p->CurrentCase = 1;
+  a.WriteVistrelResults(0);
+  a.CloseResults();
+  EXPECT_NE(postfile::PostCloseResultFile(), 0);  // nothing left open
+  const std::string text = ReadText(p->ResultFileName);
+  EXPECT_NE(text.find("Result \"Displacements (m)\" \"Estatic\" 1 Vector OnNodes\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 11), "End Values\n");
+
+  const auto full = ReadModel(ReadText(example));
+  Analysis b(*full);
+  EXPECT_FATAL(
+      {
+        full->ResultFileName = "/dev/full";
+        b.InitAnalysis(1, nullptr);
+        b.CalcLoadCases(nullptr);
+      },
+      "error: Failed writing to disk. Probably the disk is full\n");
 }
 
 // The Result and ComponentNames lines of one block written in text form.

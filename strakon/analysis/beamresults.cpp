@@ -53,9 +53,11 @@ double Analysis::GiveBeamStrength(int meshIndex, const Elem& elem, int k, double
 {
   const int32_t n = project.DofsPerNode;
   const int32_t e = elem.Number - project.Meshes[meshIndex]->GiveElems().Lowest();
-  const double* E1 = &ElementStrengths[project.CurrentCase][meshIndex][2 * e * n] - 1;
-  const double* E2 = E1 + n;
-  const auto f = [&](int c) { return E1[c] * (1.0 - t) - E2[c] * t; };
+  const double* ends = &ElementStrengths[project.CurrentCase][meshIndex][2 * e * n];
+  // 1-based components of the two end records.
+  const auto E1 = [&](int c) { return ends[c - 1]; };
+  const auto E2 = [&](int c) { return ends[n + c - 1]; };
+  const auto f = [&](int c) { return E1(c) * (1.0 - t) - E2(c) * t; };
   switch (k) {
   case 1:
     return -f(1);
@@ -64,9 +66,9 @@ double Analysis::GiveBeamStrength(int meshIndex, const Elem& elem, int k, double
   case 4:
     return f(k);
   case 5:
-    return E1[5] + E1[3] * t * L;
+    return E1(5) + E1(3) * t * L;
   case 6:
-    return E1[2] * t * L - E1[6];
+    return E1(2) * t * L - E1(6);
   default:
     return 0.0;
   }

@@ -1,5 +1,6 @@
 #include "strakon/analysis/entry.h"
 
+#include <cstdio>
 #include <fstream>
 #include <locale>
 #include <string>
@@ -10,6 +11,7 @@
 #include "strakon/analysis/commandline.h"
 #include "strakon/analysis/filenames.h"
 #include "strakon/base/messages.h"
+#include "strakon/base/timetable.h"
 #include "strakon/model/project.h"
 
 namespace strakon {
@@ -42,10 +44,20 @@ void OpenCoupling(const CommandLine& line)
     FatalMessage("Failed when initializing coupling with Fluvane (", error, ")\n");
 }
 
+void ReportTotalTime(double seconds)
+{
+  std::FILE* info = TheMessages().InfoFile();
+  if (!info)
+    return;
+  std::fprintf(info, "Total time = %.2g min. = %.2g seg.\n", seconds / 60.0, seconds);
+  std::fflush(info);
+}
+
 }  // namespace
 
 int RunStrakon(int argc, const char* const* argv)
 {
+  const int64_t start = GiveClockTicks();
   // The flow solver's shared libraries (memory pool, sparse matrices) end
   // through this program's messages and exit code.
   fluvane::SetFatalHook([](const std::string& text) { FatalMessage(text); });
@@ -86,6 +98,7 @@ int RunStrakon(int argc, const char* const* argv)
   Analysis analysis(project);
   analysis.InitAnalysis(line.renumberNodes ? 1 : 0, TheMessages().InfoFile());
   analysis.CalcLoadCases(TheMessages().InfoFile());
+  ReportTotalTime(GiveElapsedSeconds(start));
   return 0;
 }
 

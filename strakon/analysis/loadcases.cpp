@@ -39,6 +39,24 @@ void PrintCaseName(std::FILE* info, const Project& p)
     Progress(info, "COMBINED LOAD CASE: %s\n", c.Name.c_str());
 }
 
+// Beams are not smoothed: smoothing a frame only stops at a case that has
+// no strengths, because it had no loads to solve.
+void SmoothBeams(const Project& p, bool hasStrengths)
+{
+  if (hasStrengths)
+    return;
+  for (int i = 0; i < p.NumMeshes; ++i) {
+    if (p.Meshes[i]->Noop == 1)
+      continue;
+    if (!p.CombinedLoadCases.Active)
+      FatalMessage("Error: model has no loads\n");
+    const CombinedLoadCase& c = p.CombinedLoadCases.GiveCL1(p.CurrentCase);
+    if (c.Name.empty())
+      FatalMessage("Error: model has no loads\n");
+    FatalMessage("Error: loadcase '", c.Name, "' has no loads\n");
+  }
+}
+
 }  // namespace
 
 void Analysis::CalcLoadCases(std::FILE* info)
@@ -83,6 +101,11 @@ void Analysis::CalcLoadCases(std::FILE* info)
 
   for (int c = 1; c <= cases; ++c) {
     p.CurrentCase = c;
+    if (p.Smoothing == 1 || p.Smoothing == 2) {
+      Progress(info, "Beginning smooth of the gaussian variables\n");
+      PrintCaseName(info, p);
+      SmoothBeams(p, CaseHasLoads[c] || CaseHasDynamicLoads[c]);
+    }
     Progress(info, "Transfering results\n");
     if (c == cases)
       CloseResultsAfterBlock = 1;
@@ -129,6 +152,7 @@ void Analysis::SolveLoadCase(std::FILE* info, int pass)
     }
     ReportSolverFailure(p, result, pass, place);
   }
+  TheAssambler->AssembleNodeLinks(p.Meshes[0]->GiveNodes(), u);
   Progress(info, "Solver finished\n");
 }
 

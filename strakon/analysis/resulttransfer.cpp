@@ -6,6 +6,7 @@
 
 #include "postfile/postinterface.h"
 #include "strakon/analysis/analysis.h"
+#include "strakon/analysis/steelcheck.h"
 #include "strakon/base/messages.h"
 #include "strakon/model/mesh.h"
 
@@ -161,19 +162,25 @@ bool Analysis::MeetsWritingRule() const
 
 // Beam envelopes and reaction maxima take every case (with more than one
 // case, unless OutputBeamsMaximums is Never) and are written in the call
-// that meets their rule. Models with steel profiles, whose check would
-// decide "Automatic", are refused by the set-up, so "Automatic" writes
-// them as "Always" does.
+// that meets their rule. The steel bar check runs in the call of the last
+// case, over every case, and writes in it; as that call meets the rule,
+// "Automatic" writes the envelopes as "Always" does.
 void Analysis::WriteExtremes()
 {
-  if (project.CombinedLoadCases.GiveNumCL() <= 1 || project.OutputBeamsMaximums == 0)
-    return;
+  const int cases = project.CombinedLoadCases.GiveNumCL();
+  const bool envelopes = cases > 1 && project.OutputBeamsMaximums != 0;
   for (int i = 0; i < project.NumMeshes; ++i) {
     const Mesh& mesh = *project.Meshes[i];
-    if (mesh.Noop != 1 && mesh.ElemType == Linear)
+    if (mesh.Noop == 1 || mesh.ElemType != Linear)
+      continue;
+    if (project.CurrentCase == cases)
+      CheckSteelBars(*this, i, cases > 1 ? "Max_Min" : GiveAnalysisName(0),
+                     SteelReportBaseName(project.ResultFileName));
+    if (envelopes)
       WriteBeamEnvelopes(i, "Max_Min");
   }
-  WriteVistrelResultsReactionsMaximums("Max_Min");
+  if (envelopes)
+    WriteVistrelResultsReactionsMaximums("Max_Min");
 }
 
 void Analysis::WriteVistrelResults(int dynamic)

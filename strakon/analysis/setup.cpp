@@ -5,7 +5,6 @@
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/model/elem.h"
-#include "strakon/model/material.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
@@ -66,13 +65,6 @@ void RefuseUnsupported(Project& p)
     if (mesh.ElemType != Linear)
       FatalMessage("error: the analysis of ", ElemTypeName(mesh.ElemType),
                    " elements is not available in this version\n");
-    int32_t cursor = 0;
-    while (const Elem* e = static_cast<const Elem*>(mesh.GiveElems().Next(cursor))) {
-      const Material* m = e->GiveMaterial(p.Materials);
-      if (m && m->GiveType() == Material::SteelProfile)
-        FatalMessage("error: element ", e->Number,
-                     " is a steel profile, whose bar check is not available in this version\n");
-    }
   }
 }
 

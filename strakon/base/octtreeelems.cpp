@@ -1,6 +1,7 @@
 #include "strakon/base/octtreeelems.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "strakon/base/messages.h"
 #include "strakon/base/treegeometry.h"
@@ -136,6 +137,9 @@ int OctTreeElems::EnterElem(TreeElement element, const double* box, int top)
       return -1;
     if (parent_)
       FatalMessage("error in OctTree::EnterPoint. has father\n");
+    // Doubling never reaches a box without finite bounds.
+    if (!std::all_of(box, box + 6, [](double x) { return std::isfinite(x); }))
+      return -1;
     Grow(box);
   }
   Insert(element, box);

@@ -35,7 +35,8 @@ public:
 
   static void ElemBox(TreeElement element, double* box);
   int EnterElement(TreeElement element, int top);
-  // 0 when stored, -1 when the box leaves this node and top is 0.
+  // 0 when stored; -1 when the box leaves this node and top is 0, or leaves
+  // the root without finite bounds.
   int EnterElem(TreeElement element, const double* box, int top);
   // Elements of the leaf that holds p: copies at most capacity of them and
   // returns their number.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -132,6 +133,11 @@ TEST(OctTreeElems, ListRootsSplitsAndFatalChecks)
   corners.push_back(ReaVec3(50, 50, 50));
   Record outside{&corners.back(), nullptr, nullptr, nullptr};
   EXPECT_EQ(leaf.EnterElement(outside.data(), 0), -1);
+  // A box without finite bounds cannot be reached by growing the root.
+  corners.push_back(ReaVec3(-HUGE_VAL, 0, 0));
+  corners.push_back(ReaVec3(HUGE_VAL, 0, 0));
+  Record unbounded{&corners[corners.size() - 2], &corners.back(), nullptr, nullptr};
+  EXPECT_EQ(leaf.EnterElement(unbounded.data(), 1), -1);
 
   std::ostringstream os;
   OctTreeElems one(0, 4, 0, 4, 0, 4, nullptr);

@@ -237,6 +237,22 @@ TEST(IndexMaps, FreeingTheEndsAndAdding)
   EXPECT_EQ(Forward(target), (std::vector<std::pair<int32_t, intptr_t>>{{2, 20}, {3, 3}, {4, 7}, {5, 9}}));
 }
 
+TEST(IndexMaps, TheLastChunkEndsAtTheLargestIndex)
+{
+  IntPlex p(100);
+  p.Put(INT32_MAX, 5);
+  p.Put(INT32_MAX - 150, 7);
+  EXPECT_EQ(p.Get(INT32_MAX), 5);
+  EXPECT_EQ(Forward(p), (std::vector<std::pair<int32_t, intptr_t>>{{INT32_MAX - 150, 7}, {INT32_MAX, 5}}));
+  int32_t cursor = INT32_MAX;
+  EXPECT_EQ(p.Previous(cursor), 7);
+  EXPECT_EQ(cursor, INT32_MAX - 150);
+  VoidPlex v(100);
+  v.Put(INT32_MAX, P(3));
+  EXPECT_EQ(Chunks(v), (std::vector<std::pair<int32_t, int32_t>>{{2147483601, INT32_MAX}}));
+  EXPECT_EQ(Forward(v), (std::vector<std::pair<int32_t, intptr_t>>{{INT32_MAX, 3}}));
+}
+
 TEST(IndexMaps, AZeroLeftByAccumulateRefHidesNothing)
 {
   IntPlex p(4);

@@ -23,10 +23,11 @@ struct PlexChunk {
   PlexChunk(const PlexChunk&) = delete;
   PlexChunk& operator=(const PlexChunk&) = delete;
 
+  // The last chunk of the index range ends at the largest index.
   int32_t SetRange(int32_t index, int32_t size)
   {
     first = size * ((index - 1) / size) + 1;
-    last = first + size - 1;
+    last = static_cast<int32_t>(std::min<int64_t>(int64_t(first) + size - 1, INT32_MAX));
     return first;
   }
   void Clear(int32_t size) { std::fill(slots, slots + size, T()); }

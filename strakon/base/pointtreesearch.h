@@ -41,10 +41,24 @@ struct PointTreeSearch {
       root.EnterPoint(item, 0);
   }
 
-  // The nearest item to q with its squared distance in d, skipping every node
-  // whose box lies farther than bound: an item there could not replace the
-  // caller's answer, which keeps an earlier item at equal distance.
+  // The nearest item to q with its squared distance in d. With check set, a
+  // node that has a parent answers only when the sphere through its nearest
+  // item lies inside its box.
   static void* Nearest(const Node& node, const ReaVec3& q, double& d, int check, double bound)
+  {
+    void* best = Candidate(node, q, d, bound);
+    if (best && check && node.parent_ && !node.SphereInside(q, std::sqrt(d)))
+      return nullptr;
+    return best;
+  }
+
+  // The answer of a node asked without the sphere check, skipping every node
+  // whose box lies farther than bound: an item there could not replace the
+  // caller's answer, which keeps an earlier item at equal distance. The
+  // child of q's own part is searched once: its answer, when the sphere
+  // check rejects it, stands for that child in the walk over all children
+  // and bounds the others, so coincident points cost a path, not a tree.
+  static void* Candidate(const Node& node, const ReaVec3& q, double& d, double bound)
   {
     if (node.count_ == 0 || node.count_ < -1 || BoxDistance(node.box_, q, Node::Axes) > bound)
       return nullptr;
@@ -57,11 +71,18 @@ struct PointTreeSearch {
           best = node.items_[i], bestDistance = di;
       }
     } else {
-      if (void* found = Nearest(*node.children_[ChildOf(node.box_, q, Node::Axes)], q, d, 1, bound))
-        return found;
-      for (const Node* child : node.children_) {
-        double dc = 0.0;
-        void* found = Nearest(*child, q, dc, 0, best ? std::min(bound, bestDistance) : bound);
+      const int own = ChildOf(node.box_, q, Node::Axes);
+      double ownDistance = 0.0;
+      void* ownBest = Candidate(*node.children_[own], q, ownDistance, bound);
+      if (ownBest && node.children_[own]->SphereInside(q, std::sqrt(ownDistance))) {
+        d = ownDistance;
+        return ownBest;
+      }
+      const double reach = ownBest ? std::min(bound, ownDistance) : bound;
+      for (int k = 0; k < Node::Children; k++) {
+        double dc = ownDistance;
+        void* found =
+            k == own ? ownBest : Candidate(*node.children_[k], q, dc, best ? std::min(reach, bestDistance) : reach);
         if (found && (!best || dc < bestDistance))
           best = found, bestDistance = dc;
       }
@@ -69,8 +90,6 @@ struct PointTreeSearch {
         return nullptr;
     }
     d = bestDistance;
-    if (check && node.parent_ && !node.SphereInside(q, std::sqrt(bestDistance)))
-      return nullptr;
     return best;
   }
 

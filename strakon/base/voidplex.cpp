@@ -22,13 +22,14 @@ void VoidPlex::Replace(int32_t i, void* p)
 void VoidPlex::Squeeze()
 {
   int32_t gap = 0;
-  for (int32_t i = lowest_; i != 0 && i <= highest_; i++) {
-    if (IsFree(i)) {
+  for (int64_t i = lowest_; lowest_ != 0 && i <= highest_; i++) {
+    const int32_t index = static_cast<int32_t>(i);
+    if (IsFree(index)) {
       gap++;
     } else if (gap > 0) {
-      void* p = Locate(i);
-      Put(i - gap, p);
-      Put(i, nullptr);
+      void* p = Locate(index);
+      Put(index - gap, p);
+      Put(index, nullptr);
     }
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -151,6 +152,11 @@ private:
                    NodeElemTable* nodeElems, VoidPlex* materials);
   // The link matrices of a linked node and its link node, or null.
   const Node* GiveLink(const Node& node, Matriu& a, Matriu& b) const;
+  // Hands the three blocks of a beam to add node pair by node pair; an end
+  // with a link node gives the link products instead of its own blocks.
+  using BlockSink = std::function<void(const Node&, const Node&, const Matriu&)>;
+  void BeamBlocks(const Elem& beam, const Matriu& k11, const Matriu& k12, const Matriu& k22,
+                  const BlockSink& add) const;
   int32_t NumberHinges(Node& node, const NodeRow& row, NodeAssambler& na, RotulesReader& rotules,
                        double coplanarityAngle, int32_t& next);
   void NumberShellGroups(Node& node, const NodeRow& row, NodeAssambler& na, double coplanarityAngle,

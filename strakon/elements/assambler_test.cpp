@@ -106,6 +106,18 @@ const DumpCase DumpCases[] = {
      "node 2 equations 7-18 mask 56 global elm 1 7:1-6 elm 2 7:1-3 13:4-6 elm 3 7:1-3 16:4-6\n"
      "node 3 equations 19-24 elm 2 19:1-6\n"
      "node 4 equations 25-30 elm 3 25:1-6\n"},
+    // Node 1 joins shell 1 through a hinge of rotation x: all six degrees
+    // are main equations (three more than a plates node has) and the hinge
+    // run follows them without reaching node 2.
+    {"plates: a hinged node keeps its hinge run after its six main equations",
+     "problem type Plates\n" + MeshBlock("triangle", 3, 3, "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 1 1 0\n",
+                                           "1 1 2 4\n2 1 4 3\n"),
+     "rotules\n1 000100 name=H\nend\nelem_rotules\n1 name=H\nend\n",
+     "NumEquations=16\n"
+     "node 1 equations 1-7 mask 191 global elm 1 1:1-3 7:4-4 5:5-6 elm 2 1:1-6\n"
+     "node 2 equations 8-10 mask 14 global elm 1 8:3-5\n"
+     "node 3 equations 11-13 mask 14 global elm 2 11:3-5\n"
+     "node 4 equations 14-16 mask 14 global elm 1 14:3-5 elm 2 14:3-5\n"},
     {"a support in local axes makes its node complex",
      StarModel("constraints\n1 111111 0 0 0 0 0 0 Euler1=0.5\nend\n"), "",
      "NumEquations=24\n"
@@ -224,6 +236,8 @@ TEST(Numbering, RefusedModels)
     std::string model, hinges, message;
   };
   const Case cases[] = {
+      {"problem type 2d\n" + MeshBlock("triangle", 3, 2, "1 0 0\n2 1 0\n3 0 1\n", "1 1 2 3\n"), "",
+       "error in Assambler::Create. Unknown problemtype\n"},
       {StarModel(), "rotules\n2\n2 000011 name=A\nend\n",
        "error in node 2. When one node has a rotule for all beams  it cannot also have different rotules for some "
        "beams\n"},

@@ -132,43 +132,8 @@ void Assambler::AddNodeBlock(const Node& a, const Node& b, const Elem* e, Linear
 void Assambler::AddBeamBlocks(const Elem& beam, LinearSolver& solver, const Matriu& k11, const Matriu& k12,
                               const Matriu& k22)
 {
-  const Node& end1 = *beam.Nodes[0];
-  const Node& end2 = *beam.Nodes[1];
-  Matriu a1, b1, a2, b2;
-  const Node* q1 = nodeLinks_ ? GiveLink(end1, a1, b1) : nullptr;
-  const Node* q2 = nodeLinks_ ? GiveLink(end2, a2, b2) : nullptr;
-  if (!q1 && !q2) {
-    AddNodeBlock(end1, end1, &beam, solver, k11);
-    AddNodeBlock(end1, end2, &beam, solver, k12);
-    AddNodeBlock(end2, end2, &beam, solver, k22);
-    return;
-  }
-  // Each end's values are A (own values) + B (link node's values); an end
-  // without a link has A = I and no B.
-  struct Side {
-    const Node* node;
-    const Matriu* factor;
-  };
-  const Matriu identity = Matriu::Identity(nodeWidth_);
-  const Side sides1[2] = {{&end1, q1 ? &a1 : &identity}, {q1, &b1}};
-  const Side sides2[2] = {{&end2, q2 ? &a2 : &identity}, {q2, &b2}};
-  auto add = [&](const Side& r, const Matriu& k, const Side& c, bool bothWays) {
-    if (!r.node || !c.node)
-      return;
-    const Matriu product = r.factor->TransposeCopy() * k * *c.factor;
-    AddNodeBlock(*r.node, *c.node, &beam, solver, product);
-    if (bothWays && r.node == c.node)
-      AddNodeBlock(*r.node, *c.node, &beam, solver, product.TransposeCopy());
-  };
-  for (const auto* sides : {&sides1, &sides2}) {
-    const Matriu& k = sides == &sides1 ? k11 : k22;
-    add((*sides)[0], k, (*sides)[0], false);
-    add((*sides)[0], k, (*sides)[1], false);
-    add((*sides)[1], k, (*sides)[1], false);
-  }
-  for (const Side& r : sides1)
-    for (const Side& c : sides2)
-      add(r, k12, c, true);
+  BeamBlocks(beam, k11, k12, k22,
+             [&](const Node& a, const Node& b, const Matriu& k) { AddNodeBlock(a, b, &beam, solver, k); });
 }
 
 void Assambler::AddNodeLoad(const Node& node, ReaVec& load, ReaVec& rhs, const Elem* e, int withLinks, int assign)

@@ -280,6 +280,29 @@ TEST(NodeSupports, LocalAxesTurnTheNodeVectorsBack)
   EXPECT_NEAR(v[1], 1.0, 1e-12);
 }
 
+// Node 2 of the star has main equations 7..12 and beam 2's rotation run
+// 13..15: supports act on the main equations only.
+TEST(NodeSupports, HingeRunsAreNotSupported)
+{
+  NumberedModel m(StarModel(), "rotules\n2 000111 name=H\nend\nelem_rotules\n2 name=H\nend\n");
+  ASSERT_EQ(m.equations, 27);
+  DenseTestSolver solver(m.equations);
+  ReaVec rhs(m.equations), out;
+  rhs = -1.0;
+  const int32_t fixed[6] = {1, 1, 1, 2, 2, 2};
+  const double values[6] = {1, 2, 3, 40, 50, 60};
+  m.assambler.ApplyNodeConstraints(m.GiveNode(2), fixed, values, solver, rhs, out);
+  for (int32_t q = 1; q <= m.equations; ++q) {
+    EXPECT_DOUBLE_EQ(rhs[q - 1], q >= 7 && q <= 9 ? q - 6.0 : -1.0) << q;
+    EXPECT_DOUBLE_EQ(solver.Values()(q, q), q >= 10 && q <= 12 ? 10.0 * (q - 6) : 0.0) << q;
+  }
+  ReaVec solution(m.equations);
+  solution = 2.0;
+  m.assambler.CalcNodeReactions(m.GiveNode(2), fixed, values, solver, solution, out, 0);
+  for (int32_t k = 3; k < 6; ++k)
+    EXPECT_DOUBLE_EQ(out[k], -2.0 * values[k]) << k;
+}
+
 TEST(NodeSupports, DynamicStepInPrescribedOnlyFormLeavesSupports)
 {
   NumberedModel m(BeamModel());
@@ -422,6 +445,29 @@ TEST(Links, BeamBlocksAndLoadsGoThroughTheLinkNode)
       work += g2(i, q) * (i);
     EXPECT_NEAR(rhs[q - 1], work, 1e-12) << q;
   }
+}
+
+// Beam masses follow the same link products as beam stiffness.
+TEST(Links, BeamMassesGoThroughTheLinkNode)
+{
+  NumberedModel m(LinkedModel(), LinkedHinges);
+  const Elem& beam = *m.GiveElem(4);
+  Matriu k(12, 12);
+  for (int32_t i = 1; i <= 12; ++i)
+    for (int32_t j = 1; j <= 12; ++j)
+      k(i, j) = 1.0 / (i + j) + (i == j ? 2.0 : 0.0);
+  const Matriu k11 = k.subMatriu(1, 6, 1, 6), k12 = k.subMatriu(1, 6, 7, 12), k22 = k.subMatriu(7, 12, 7, 12);
+  DenseTestSolver stiffness(m.equations), mass(m.equations);
+  m.assambler.AddBeamBlocks(beam, stiffness, k11, k12, k22);
+  MassTargets t;
+  t.mass = &mass;
+  m.assambler.AddBeamMassBlocks(beam, k11, k12, k22, t);
+  int32_t f3, l3;
+  m.assambler.GiveNodeEquationRange(3, f3, l3);
+  EXPECT_NE(mass.Values()(f3, f3), 0.0);  // the link node took its share
+  for (int32_t i = 1; i <= m.equations; ++i)
+    for (int32_t j = i; j <= m.equations; ++j)
+      EXPECT_NEAR(mass.Values()(i, j), stiffness.Values()(i, j), 1e-12) << i << "," << j;
 }
 
 TEST(Links, ConnectionsAndLinkedValues)

@@ -78,11 +78,8 @@ void Assambler::AddNodeMassBlock(const Node& a, const Node& b, const Elem* e, co
 void Assambler::AddBeamMassBlocks(const Elem& beam, const Matriu& m11, const Matriu& m12, const Matriu& m22,
                                   const MassTargets& t)
 {
-  const Node& end1 = *beam.Nodes[0];
-  const Node& end2 = *beam.Nodes[1];
-  AddNodeMassBlock(end1, end1, &beam, m11, t);
-  AddNodeMassBlock(end1, end2, &beam, m12, t);
-  AddNodeMassBlock(end2, end2, &beam, m22, t);
+  BeamBlocks(beam, m11, m12, m22,
+             [&](const Node& a, const Node& b, const Matriu& m) { AddNodeMassBlock(a, b, &beam, m, t); });
 }
 
 void Assambler::AddNodeMass(const Node& node, const Matriu& m, const MassTargets& t)

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "strakon/base/fataltest.h"
+#include "strakon/elements/assamblertest.h"
 #include "strakon/elements/beamstrengths.h"
+#include "strakon/elements/densetestsolver.h"
+#include "strakon/model/elem.h"
 #include "strakon/model/material.h"
 
 namespace strakon {
@@ -161,6 +164,49 @@ TEST(BeamStiffness, TensionStiffensAndCompressionSoftensLaterally)
   }
 }
 
+TEST(BeamStiffness, GeometricStiffnessIsTheConsistentBeamColumnMatrix)
+{
+  // Textbook geometric stiffness of a bar in tension N on (v1, rz1, v2, rz2):
+  // N/L [6/5, L/10, -6/5, L/10; .., 2L^2/15, -L/10, -L^2/30; ..]. On
+  // (w1, ry1, w2, ry2) the rotation is -dw/dx, so the couplings change sign.
+  const double L = 1.5, N = 2e4;
+  const double g[4][4] = {{6.0 / 5, L / 10, -6.0 / 5, L / 10},
+                          {L / 10, 2 * L * L / 15, -L / 10, -L * L / 30},
+                          {-6.0 / 5, -L / 10, 6.0 / 5, -L / 10},
+                          {L / 10, -L * L / 30, -L / 10, 2 * L * L / 15}};
+  struct Plane {
+    int dof[4];  // the four degrees in the 12 of the element
+    double sign[4];
+  } planes[] = {{{2, 6, 8, 12}, {1, 1, 1, 1}}, {{3, 5, 9, 11}, {1, -1, 1, -1}}};
+  Matriu G[3];
+  for (Matriu& b : G) {
+    b.Resize(6, 6);
+    b = 0.0;
+  }
+  ReaVec R(12);
+  R = 0.0;
+  R[0] = -N;
+  AddBeamGeometricStiffness(0, 6, L, R, G[0], G[1], G[2]);
+  // Entry (i, j) of the 12 x 12 matrix from the blocks, K21 = K12t.
+  const auto at = [&](int i, int j) {
+    if (i <= 6 && j <= 6)
+      return G[0](i, j);
+    if (i <= 6)
+      return G[1](i, j - 6);
+    if (j <= 6)
+      return G[1](j, i - 6);
+    return G[2](i - 6, j - 6);
+  };
+  double expected[13][13] = {};
+  for (const Plane& p : planes)
+    for (int a = 0; a < 4; ++a)
+      for (int b = 0; b < 4; ++b)
+        expected[p.dof[a]][p.dof[b]] = p.sign[a] * p.sign[b] * g[a][b] * N / L;
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 12; ++j)
+      EXPECT_NEAR(at(i, j), expected[i][j], 1e-12 * N) << i << "," << j;
+}
+
 TEST(BeamStiffness, PDeltaAmplifiesTheLateralDeflectionOfACompressedColumn)
 {
   Material m;
@@ -183,6 +229,49 @@ TEST(BeamStiffness, PDeltaAmplifiesTheLateralDeflectionOfACompressedColumn)
   const double exact = H / (P * k) * (std::tan(k * L) - k * L);
   EXPECT_NEAR(tip2, exact, 1e-4 * exact);
   EXPECT_NEAR(tip2 / tip1, 1.0 / (1.0 - P / Pcr), 0.03 * 2.0);
+}
+
+// The assembled diagonal of a degree of a node: of the node's own
+// equations (element 0) or of the element's hinge run.
+double Diagonal(const NumberedModel& m, const DenseTestSolver& k, int32_t node, int32_t degree, int32_t element)
+{
+  for (int32_t eq = 1; eq <= m.equations; ++eq) {
+    int32_t n = 0, d = 0, count = 0;
+    const Elem* hinged = nullptr;
+    int axes = 0;
+    m.assambler.GiveNodeOfEquation(eq, n, d, hinged, axes, count);
+    if (n == node && d == degree && (hinged ? hinged->Number : 0) == element)
+      return k.Values()(eq, eq);
+  }
+  ADD_FAILURE() << "no equation of node " << node << " degree " << degree << " element " << element;
+  return 0.0;
+}
+
+TEST(BeamStiffness, BeamHingedAtBothEndsKeepsATorsionalStiffness)
+{
+  // Three beams of L = 2 m along x, G J / L = 8e5 N m. Hinges releasing the
+  // torsion of the middle one at both its ends (beam hinges) give it runs of
+  // its own, where its first node's torsion is raised by 1.0001 and its
+  // second node's kept; without them the torsions add on the nodes.
+  const std::string line =
+      "problem type 3d\n" +
+      MeshBlock("linear", 2, 3, "1 0 0 0\n2 2 0 0\n3 4 0 0\n4 6 0 0\n", "1 1 2 1\n2 2 3 1\n3 3 4 1\n") +
+      "materials\n1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3\nend\n";
+  const double GJ = 8e10 * 2e-5 / 2.0;
+  struct Case {
+    const char* hinges;
+    int hinged;
+    double first, second;  // torsion of the middle beam's ends
+  } cases[] = {{"", 0, 2.0 * GJ, 2.0 * GJ},
+               {"rotules\n2 000100 name=T\n3 000100 name=T\nend\nelem_rotules\n2 name=T\nend\n", 2, 1.0001 * GJ, GJ}};
+  for (const Case& c : cases) {
+    NumberedModel m(line, c.hinges);
+    ASSERT_EQ(m.assambler.BeamEndsInBeamRotules(*m.GiveElem(2)), c.hinged != 0) << c.hinges;
+    DenseTestSolver k(m.equations);
+    FillStiffnessBeams(*m.project, 0, m.assambler, k, nullptr);
+    EXPECT_NEAR(Diagonal(m, k, 2, 4, c.hinged), c.first, 1e-9 * GJ) << c.hinges;
+    EXPECT_NEAR(Diagonal(m, k, 3, 4, c.hinged), c.second, 1e-9 * GJ) << c.hinges;
+  }
 }
 
 TEST(BeamStiffnessDeathTest, ExcessiveCompressionEndsTheRun)

@@ -155,8 +155,13 @@ TEST(Constraints, BadLinesEndTheRun)
   struct Case {
     std::string model, block, message;
   };
+  // A 2d model reads three flags and three values a line.
+  const std::string plane = "problem type 2d\nmesh dimension 2 elemtype triangle nnode 3\ncoordinates\n"
+                            "1 0 0\n2 1 0\n3 0 1\nend coordinates\nelements\n1 1 2 3\nend elements\n";
   const Case cases[] = {
       {beams, "constraints\n9 111111 0 0 0 0 0 0\nend\n", "error: Trying to assign constrain to unknown node\n"},
+      {plane, "constraints\n1 110 0 0\nend\n", "Not reading correctly the constraints. Number=1"},
+      {plane, "elem_constraints\n1 200 5 0\nend\n", "Not reading correctly the constraints. Element number=1"},
       {beams, "constraints\n1 111111 0 0 0\nend\n", "Not reading correctly the constraints. -A- Number=1\n"},
       {beams, "constraints\n1 111111 0 0 0 0 0 0 units\nend\n",
        "Not reading correctly the constraints. -B- Number=1\n"},

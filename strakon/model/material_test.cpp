@@ -262,6 +262,7 @@ TEST(MaterialBlock, ReadIntoTheModelWithItsUnits)
   EXPECT_NEAR(beam.GiveField(0), 7.7e-5 * 1000.0, 1e-15);
   EXPECT_EQ(material(4)->GiveType(), Material::Shell);
   EXPECT_NEAR(material(4)->GiveShellThickness(), 1.0, 1e-15);
+  EXPECT_EQ(material(5)->GiveType(), Material::Solid);
   EXPECT_NEAR(material(5)->GiveE(), 210.0, 1e-12);
   EXPECT_EQ(material(6)->GiveType(), Material::Noop);
   // IPE-200 in cm.

@@ -305,6 +305,16 @@ TEST(MaterialWeights, BeamMassCarriesTheWholeMassInRigidMotion)
   EXPECT_DOUBLE_EQ(M11(5, 5), m * 27.0 / 420.0 + (0.02 + 0.2) * L / 10.0);
   EXPECT_EQ(M12(1, 1), 0.0);
 
+  // A steel IPE-200 in N and m: rho = 76900 / 9.8, m = rho A per metre and
+  // the polar inertia rho (Iy + Iz).
+  const auto ipe = Read("Section=IPE-200");
+  const double rhoSteel = 76900.0 / 9.8;
+  ipe->GiveAnyBeamMassProps(1, M11, M12, M22, L * L, 1, nullptr, 1);
+  EXPECT_DOUBLE_EQ(M11(1, 1), rhoSteel * 0.00285 * L / 3.0);
+  EXPECT_DOUBLE_EQ(M12(4, 4), rhoSteel * (1.94e-05 + 1.42e-06) * L / 6.0);
+  ipe->GiveAnyBeamMassProps(1, M11, M12, M22, L * L, 1, nullptr, 0);
+  EXPECT_DOUBLE_EQ(M22(2, 2), rhoSteel * 0.00285 * L / 2.0);
+
   // Any other kind leaves the blocks as they were.
   M11 = 5.0;
   beam->GiveAnyBeamMassProps(1, M11, M12, M22, L * L, 1, nullptr, 2);

@@ -65,6 +65,35 @@ TEST(SteelProfiles, NamesAreInByteOrderAndAllFound)
     EXPECT_EQ(FindSteelProfile(missing), nullptr) << missing;
 }
 
+// A sample of rows against the producers' published section tables
+// (ArcelorMittal sales programme, DIN 1026-1 for the channel centroids), in
+// cm units; 0 marks a value not compared.
+TEST(SteelProfiles, SampleRowsAgreeWithPublishedTables)
+{
+  struct Case {
+    const char* name;
+    double A, Iy, Iz, J, cy, cz;
+  };
+  const Case cases[] = {
+      {"IPE-80", 7.64, 80.14, 8.49, 0.70, 0, 0},     {"IPE-300", 53.81, 8356, 603.8, 20.12, 0, 0},
+      {"HEA-200", 53.83, 3692, 1336, 20.98, 0, 0},   {"HEB-300", 149.1, 25170, 8563, 185.0, 0, 0},
+      {"HEM-300-340", 303.1, 59200, 19400, 1408, 0, 0}, {"IPN-200", 33.4, 2140, 117, 13.5, 0, 0},
+      {"UPN-80", 11.0, 106, 19.4, 2.16, 1.45, 0},    {"UPN-100", 13.5, 206, 29.3, 2.81, 1.55, 0},
+      {"UPN-300", 58.8, 8030, 495, 37.4, 2.70, 0},   {"L-80-8", 12.3, 72.2, 72.2, 0, 0, 8.0 - 2.26},
+  };
+  for (const Case& c : cases) {
+    const SteelProfileRow* p = FindSteelProfile(c.name);
+    ASSERT_NE(p, nullptr) << c.name;
+    const double table[6] = {p->A * 1e4, p->Iy * 1e8, p->Iz * 1e8, p->J * 1e8, p->Cy * 1e2, p->Cz * 1e2};
+    const double published[6] = {c.A, c.Iy, c.Iz, c.J, c.cy, c.cz};
+    for (int k = 0; k < 6; ++k) {
+      if (published[k] > 0.0) {
+        EXPECT_NEAR(table[k], published[k], 0.005 * published[k]) << c.name << " column " << k;
+      }
+    }
+  }
+}
+
 TEST(SteelProfiles, ValuesComeInModelUnits)
 {
   // IPE-200 in kN and cm: 10 x 20 cm, 28.5 cm2, 1940 and 142 cm4.

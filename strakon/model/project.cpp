@@ -140,10 +140,11 @@ std::ostream& operator<<(std::ostream& os, const Project& p)
      << "\n";
   for (int i = 0; i < p.NumMeshes; ++i)
     p.Meshes[i]->WriteVistrelMesh(os, 1, 0, 1);
+  // One empty line per material: the dump lists no material data.
   VoidPlex& materials = const_cast<VoidPlex&>(p.Materials);
   int32_t cursor = 0;
-  while (void* m = materials.Next(cursor))
-    os << *static_cast<const Material*>(m);
+  while (materials.Next(cursor))
+    os << "\n";
   if (p.NumMeshes == 0)
     return os;
   VoidPlex& nodes = p.Meshes[0]->GiveNodes();

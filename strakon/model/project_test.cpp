@@ -73,6 +73,21 @@ TEST(Project, DumpOfTheFrameExample)
   EXPECT_EQ(p->GiveNode(2)->Loads->Next, nullptr);
 }
 
+// After the meshes the dump has one empty line per material, then one line
+// per constrained node with every degree's flag and value.
+TEST(Project, DumpOfMaterialsAndConstraints)
+{
+  auto p = ReadModel(BeamModel() + "materials\n1 E=2e11 A=1e-3\n2 E=7e10 A=2e-3\nend\n"
+                                   "constraints\n3 111000 0 0 0.5 0 0 0\nend\n");
+  std::ostringstream os;
+  os << *p;
+  const std::string tail = "end elements\n\n\n"
+                           "3 CT  deg=1 1 val=0 deg=2 1 val=0 deg=3 1 val=0.5 deg=4 0 val=0 deg=5 0 val=0 "
+                           "deg=6 0 val=0\n";
+  ASSERT_GE(os.str().size(), tail.size());
+  EXPECT_EQ(os.str().substr(os.str().size() - tail.size()), tail);
+}
+
 // A file written on Windows reads as the same model; Latin-1 bytes in unit
 // names pass through to the result names.
 TEST(Project, WindowsLineEndsAndLatinOneNames)

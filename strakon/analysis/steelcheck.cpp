@@ -1,0 +1,277 @@
+#include "strakon/analysis/steelcheck.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "postfile/postinterface.h"
+#include "strakon/analysis/analysis.h"
+#include "strakon/analysis/steelreport.h"
+#include "strakon/base/messages.h"
+#include "strakon/elements/elemgeometry.h"
+#include "strakon/model/elem.h"
+#include "strakon/model/material.h"
+#include "strakon/model/mesh.h"
+#include "strakon/model/profiles.h"
+
+namespace strakon {
+
+namespace {
+
+constexpr char Title[] = "Comprobaci\xF3n de las barras met\xE1licas";
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Format(const char* format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, again);
+  va_end(again);
+  text.resize(static_cast<std::size_t>(n));
+  return text;
+}
+
+// A steel-profile element of the mesh with what its check keeps.
+struct SteelBar {
+  const Elem* elem;
+  const Material* material;
+  SteelSection section;
+  double length;
+  SteelCheckRecord record;
+};
+
+std::vector<SteelBar> GiveSteelBars(Project& p, const Mesh& mesh)
+{
+  std::vector<SteelBar> bars;
+  int32_t cursor = 0;
+  while (const Elem* e = static_cast<const Elem*>(mesh.GiveElems().Next(cursor))) {
+    const Material* m = e->GiveMaterial(p.Materials);
+    SteelBar bar{e, m, {}, 0.0, {}};
+    if (m && GiveSteelSection(*m, bar.section) == 0) {
+      bar.length = std::sqrt(SquaredDistance(*e->Nodes[0], *e->Nodes[1]));
+      bars.push_back(bar);
+    }
+  }
+  return bars;
+}
+
+// Keeps, over the division points of every solved case, the point of the
+// largest resistance factor.
+void Accumulate(Analysis& analysis, int meshIndex, std::vector<SteelBar>& bars)
+{
+  Project& p = analysis.project;
+  const int32_t saved = p.CurrentCase;
+  const int components = p.DofsPerNode < 6 ? p.DofsPerNode : 6;
+  const double dt = 1.0 / p.NumOfDivisions;
+  for (int c = 1; c <= p.CombinedLoadCases.GiveNumCL(); ++c) {
+    p.CurrentCase = c;
+    for (SteelBar& bar : bars) {
+      double t = 0.0;
+      for (int j = 0; j <= p.NumOfDivisions && t <= 1.0 + 1e-15; ++j, t += dt) {
+        double forces[6] = {};
+        for (int k = 1; k <= components; ++k)
+          forces[k - 1] = analysis.GiveBeamStrength(meshIndex, *bar.elem, k, t, bar.length);
+        const SteelCheckRecord r = CheckSteelPoint(bar.section, forces);
+        if (r.Factor > bar.record.Factor)
+          bar.record = r;
+      }
+    }
+  }
+  p.CurrentCase = saved;
+}
+
+// Result units of the report: names and factors of the quantities.
+struct ReportUnits {
+  std::string length, force, moment, pressure;
+  double lengthFactor, forceFactor, momentFactor, pressureFactor;
+
+  explicit ReportUnits(const Units& u)
+      : length(u.GiveUnitsNames("m")), force(u.GiveUnitsNames("N")), moment(u.GiveUnitsNames("N\xB7m")),
+        pressure(u.GiveUnitsNames("Pa")), lengthFactor(u.GiveResUnitsFactor("m")),
+        forceFactor(u.GiveResUnitsFactor("N")), momentFactor(u.GiveResUnitsFactor("N\xB7m")),
+        pressureFactor(u.GiveResUnitsFactor("Pa"))
+  {
+  }
+};
+
+void WriteReportHead(SteelReport& report, const ReportUnits& u)
+{
+  report.Write("", Format("<html>\n<head>\n<title>%s</title>\n</head>\n<body bgcolor=\"#FFFFFF\">\n", Title));
+  report.Write("h1", Title);
+  report.Write("", "<table border=1 align=center>\n");
+  report.Write("", Format("<b><tr><td>%s<td>%s(%s)<td>%s<td>%s<td>%s(%s)<td>%s(%s)<td>%s(%s)<td>%s(%s)<td>%s(%s)"
+                          "<td>%s(%s)<td>%s(%s)<td>%s</tr></b>\n",
+                          "Num", "L", u.length.c_str(), "Perfil", "Acero", "N", u.force.c_str(), "My",
+                          u.moment.c_str(), "Mz", u.moment.c_str(), "Qy", u.force.c_str(), "Qz", u.force.c_str(), "T",
+                          u.moment.c_str(), "Von Misses", u.pressure.c_str(), "FS"));
+}
+
+void WriteReportRow(SteelReport& report, const ReportUnits& u, const SteelBar& bar, const std::string& profile,
+                    const std::string& grade)
+{
+  const SteelCheckRecord& r = bar.record;
+  const double* F = r.Forces;
+  report.Write("", Format("<tr><td>%i<td>%.4g<td>%s<td>%s<td>%.4g<td>%.4g<td>%.4g<td>%.4g<td>%.4g<td>%.4g<td>%.4g"
+                          "<td>%.3g</tr>\n",
+                          bar.elem->Number, bar.length * u.lengthFactor, profile.c_str(), grade.c_str(),
+                          F[0] * u.forceFactor, F[4] * u.momentFactor, F[5] * u.momentFactor, F[1] * u.forceFactor,
+                          F[2] * u.forceFactor, F[3] * u.momentFactor, r.VonMisesMax * u.pressureFactor, r.Factor));
+}
+
+std::string CalculationSection(const ReportUnits& u, const SteelBar& bar, const std::string& profile)
+{
+  const SteelSection& s = bar.section;
+  const SteelCheckRecord& r = bar.record;
+  const char* l = u.length.c_str();
+  const char* pa = u.pressure.c_str();
+  const double f = u.pressureFactor;
+  std::string text = Format("<h3>C\xE1lculo de una barra. Elemento %i Perfil %s</h3>\n", bar.elem->Number,
+                            profile.c_str());
+  text += Format("<p>A=%.3g%s<sup>2</sup></p>\n", s.A, l);
+  text += Format("<p>Iy=%.3g%s<sup>4</sup></p>\n", s.Iy, l);
+  text += Format("<p>Iz=%.3g%s<sup>4</sup></p>\n", s.Iz, l);
+  text += Format("<p>Wy=Iy/Zg=%.3g/%.3g=%.3g%s<sup>3</sup></p>\n", s.Iy, s.Zg, s.Wy, l);
+  text += Format("<p>Wz=Iz/Yg=%.3g/%.3g=%.3g%s<sup>3</sup></p>\n", s.Iz, s.Yg, s.Wz, l);
+  text += Format("<p>Aty=%.3g%s<sup>2</sup></p>\n", s.Aty, l);
+  text += Format("<p>Atz=%.3g%s<sup>2</sup></p>\n", s.Atz, l);
+  text += "<p><sym>s</sym><sub>x</sub>=N/A+My/Wy+Mz/Wz=" + Format("%.3g%s</p>\n", r.Sx * f, pa);
+  text += "<p><sym>t</sym><sub>y</sub>=Qy/Aty=" + Format("%.3g%s</p>\n", r.Txy * f, pa);
+  text += "<p><sym>t</sym><sub>z</sub>=Qz/Atz=" + Format("%.3g%s</p>\n", r.Txz * f, pa);
+  text += "<p><sym>s</sym><sub>von misses,1</sub>=" +
+          Format("<sym>s</sym><sub>x</sub>=%.3g%s</p>\n", r.VonMises[0] * f, pa);
+  text += std::string("<p><sym>s</sym><sub>von misses,2</sub>=") +
+          "(3.0\xB7<sym>t</sym><sub>y</sub><sup>2</sup>)" + Format("<sup>1/2</sup>=%.3g%s</p>\n", r.VonMises[1] * f, pa);
+  text += std::string("<p><sym>s</sym><sub>von misses,3</sub>=") +
+          "(3.0\xB7<sym>t</sym><sub>z</sub><sup>2</sup>)" + Format("<sup>1/2</sup>=%.3g%s</p>\n", r.VonMises[2] * f, pa);
+  if (SteelBarHolds(r.VonMisesMax, s.fy))
+    text += Format("<p><sym>s</sym><sub>von misses,max</sub>=%.3g%s &lt; %.3g%s CUMPLE</p>\n", r.VonMisesMax * f, pa,
+                   s.fy * f, pa);
+  else
+    text += Format("<font color=\"red\"><p><sym>s</sym><sub>von misses,max</sub>=%.3g%s &lt; %.3g%s NO CUMPLE</p>"
+                   "</font>\n",
+                   r.VonMisesMax * f, pa, s.fy * f, pa);
+  return text;
+}
+
+void WriteReportTail(SteelReport& report, const ReportUnits& u, int pDelta, const std::string& calculations)
+{
+  report.Write("", "</table>");
+  report.Write("", "<br clear=all>");
+  report.Write("h2", "Comentarios");
+  report.Write("", "<ul>");
+  report.Write("li", pDelta ? "Se ha considerado an\xE1lisis P-DELTA. Por tanto los efectos de segundo orden van "
+                              "incluidos en dicho an\xE1lisis"
+                            : "<font color=\"red\">No</font> se ha considerado an\xE1lisis P-DELTA. Por tanto el "
+                              "factor de resistencia <font color=\"red\">No</font> incluye efectos de segundo orden");
+  double fy[3];
+  GiveSteelGradeStrengths(fy[0], fy[1], fy[2]);
+  std::string grades = "El l\xEDmite de resistencia considerado para los aceros es de:"
+                       "<center><table border=1 align=center>\n<tr><td>A37<td>A42<td>A52</tr><tr>";
+  for (double v : fy)
+    grades += Format("<td>%.3g%s", v * u.pressureFactor, u.pressure.c_str());
+  report.Write("li", grades + "</tr></table></center>");
+  report.Write("li", "Un factor menor que 1.0 indica seguridad en la barra");
+  report.Write("", "</ul>");
+  if (!calculations.empty())
+    report.Write("", calculations);
+  report.Write("", "</body>\n</html>");
+}
+
+void WriteRangesTable()
+{
+  postfile::PostBeginRangesTable("Resistance_factor");
+  postfile::PostWriteRange(0.0, 0.9, "Very safe");
+  postfile::PostWriteRange(0.9, 1.0, "Safe");
+  postfile::PostWriteMaxRange(1.0, "NOT safe");
+  postfile::PostEndRangesTable();
+}
+
+}  // namespace
+
+int GiveSteelSection(const Material& material, SteelSection& s)
+{
+  if (material.GiveSteelSectionProps(s.widthY, s.widthZ, s.Iy, s.Iz, s.J, s.A, s.cy, s.cz, s.Aty, s.Atz, s.fy) != 0)
+    return -1;
+  s.Zg = 0.5 * s.widthZ < s.cz ? s.cz : s.widthZ - s.cz;
+  s.Yg = 0.5 * s.widthY < s.cy ? s.cy : s.widthY - s.cy;
+  s.Wy = s.Iy / s.Zg;
+  s.Wz = s.Iz / s.Yg;
+  return 0;
+}
+
+SteelCheckRecord CheckSteelPoint(const SteelSection& s, const double forces[6])
+{
+  SteelCheckRecord r;
+  for (int k = 0; k < 6; ++k)
+    r.Forces[k] = forces[k];
+  const double N = forces[0], Qy = forces[1], Qz = forces[2], My = forces[4], Mz = forces[5];
+  r.Sx = std::fabs(Mz / s.Wz) + std::fabs(My / s.Wy) + std::fabs(N / s.A);
+  r.Txy = std::fabs(Qy / s.Aty);
+  r.Txz = std::fabs(Qz / s.Atz);
+  r.VonMises[0] = std::fabs(r.Sx);
+  r.VonMises[1] = std::sqrt(3.0 * r.Txy * r.Txy);
+  r.VonMises[2] = std::sqrt(3.0 * r.Txz * r.Txz);
+  r.VonMisesMax = r.VonMises[0];
+  for (int i = 1; i < 3; ++i) {
+    if (r.VonMises[i] > r.VonMisesMax)
+      r.VonMisesMax = r.VonMises[i];
+  }
+  r.Factor = r.VonMisesMax / s.fy;
+  return r;
+}
+
+bool SteelBarHolds(double vonMisesMax, double fy)
+{
+  return vonMisesMax <= fy + 1e-5;
+}
+
+std::string SteelReportBaseName(const std::string& resultFileName)
+{
+  const std::size_t at = resultFileName.rfind(".moravel.res");
+  return resultFileName.substr(0, at) + "_steel";
+}
+
+int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, const std::string& reportBase)
+{
+  Project& p = analysis.project;
+  std::vector<SteelBar> bars = GiveSteelBars(p, *p.Meshes[meshIndex]);
+  if (bars.empty())
+    return 0;
+  Accumulate(analysis, meshIndex, bars);
+
+  WriteRangesTable();
+  analysis.BeginVistrelResult("Resistance_factor", analysis.ResultTime, "", analysisName, 1, 2, "Resistance_factor",
+                              "Beams1", "Resistance_factor");
+  std::unique_ptr<SteelReport> report;
+  const ReportUnits units(p.units);
+  if (!reportBase.empty()) {
+    report = std::make_unique<SteelReport>(reportBase);
+    if (!report->IsOpen())
+      FatalMessage("Error: could not write file: ", report->FileName(), "\n");
+    WriteReportHead(*report, units);
+  }
+  std::string calculations;
+  for (const SteelBar& bar : bars) {
+    postfile::PostWriteScalar(bar.elem->Number, bar.record.Factor);
+    if (!report)
+      continue;
+    std::string profile, grade;
+    bar.material->GiveSteelSectionName(profile, grade);
+    WriteReportRow(*report, units, bar, profile, grade);
+    calculations += CalculationSection(units, bar, profile);
+  }
+  analysis.EndVistrelResult();
+  if (report)
+    WriteReportTail(*report, units, p.ConsiderPDelta, calculations);
+  return static_cast<int>(bars.size());
+}
+
+}  // namespace strakon

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+namespace strakon {
+
+class Analysis;
+class Material;
+
+// Section values of a steel profile for the bar check, in model units:
+// the catalogue values, the yield stress of its grade and the section
+// moduli from the larger distances of the centroid to an edge.
+struct SteelSection {
+  double widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz, fy;
+  double Zg, Yg, Wy, Wz;
+};
+
+// -1 for a material that is not a steel profile, else 0 with its values.
+int GiveSteelSection(const Material& material, SteelSection& s);
+
+// Stresses at one point of a bar and the forces that cause them.
+struct SteelCheckRecord {
+  double Factor = 0.0;  // VonMisesMax / fy
+  double Sx = 0.0, Txy = 0.0, Txz = 0.0;
+  double VonMises[3] = {};
+  double VonMisesMax = 0.0;
+  double Forces[6] = {};  // N, Qy, Qz, T, My, Mz
+};
+
+// The check of one point under the forces N, Qy, Qz, T, My, Mz.
+SteelCheckRecord CheckSteelPoint(const SteelSection& s, const double forces[6]);
+
+// The bar holds ("CUMPLE") while its largest Von Mises stress does not
+// exceed fy by more than 1e-5, both in model units.
+bool SteelBarHolds(double vonMisesMax, double fy);
+
+// The results name cut at its last ".moravel.res", followed by "_steel".
+std::string SteelReportBaseName(const std::string& resultFileName);
+
+// Checks every steel-profile element of a beam mesh over all solved
+// combined load cases, keeping for each element the point of largest
+// resistance factor; writes the "Resistance_factor" block with its ranges
+// table and, with a base name (empty: none), the HTML report. Returns the
+// number of steel-profile elements.
+int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, const std::string& reportBase);
+
+}  // namespace strakon
