@@ -188,7 +188,8 @@ TEST(StrakonEntry, ExampleModelIsReadCompletely)
 // per-case stores held) with the supports given before the cases. Case i
 // scales the tip load of the cantilever example by i/10, so case 60 gives
 // six times its beam-theory values: tip deflection 6 x 0.004 m, support
-// force -6 x 3000 N and moment -6 x 6000 N m.
+// force -6 x 3000 N and moment -6 x 6000 N m. Even cases name the load
+// case in capitals: names match without regard to case.
 TEST(StrakonEntry, SixtyCombinedCasesAfterTheSupports)
 {
   const fs::path dir = ScratchDir("sixty");
@@ -199,7 +200,7 @@ TEST(StrakonEntry, SixtyCombinedCasesAfterTheSupports)
   text += "combined_load_cases\nactive\n";
   for (int i = 1; i <= 60; ++i)
     text += "combined_load name=C" + std::to_string(i) + " type=deformation\n" + std::to_string(i / 10.0) +
-            ", Tip\nend\n";
+            (i % 2 ? ", Tip\nend\n" : ", TIP\nend\n");
   text += "end\n";
   WriteFile(dir / "many.dat", text);
   ASSERT_EQ(RunStrakon(dir, "-a many.dat"), 0) << ReadFile(dir / "many.err");

@@ -20,7 +20,7 @@ namespace {
 enum SolverTypes { Automatic = 0, SkyLine = 1, Sparse = 2, Double = 3, SparseKelt = 4 };
 
 // A load belongs to case c unless the case lists factors and gives the
-// load's load case none (names compared exactly) or a zero one.
+// load's load case none (names compared without regard to case) or a zero one.
 bool LoadBelongs(const CombinedLoadCases& cases, int c, const char* name)
 {
   if (!cases.Active || !name)
@@ -29,7 +29,7 @@ bool LoadBelongs(const CombinedLoadCases& cases, int c, const char* name)
   if (cl.NumFactors() == 0)
     return true;
   for (int i = 0; i < cl.NumFactors(); ++i) {
-    if (cl.LoadCaseNames[i] == name && cl.Factors[i] != 0.0)
+    if (SameCaseName(cl.LoadCaseNames[i], name) && cl.Factors[i] != 0.0)
       return true;
   }
   return false;

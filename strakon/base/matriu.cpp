@@ -80,6 +80,21 @@ int32_t ElementCount(int32_t r, int32_t c)
   return HeapCount(int64_t(r) * c);
 }
 
+// Largest of the sums at(l, 1) + ... + at(l, length) over lines l = 1..lines,
+// and at least 0.
+template <class At>
+double LargestLineSum(int32_t lines, int32_t length, At at)
+{
+  double best = 0.0;
+  for (int32_t l = 1; l <= lines; l++) {
+    double s = 0.0;
+    for (int32_t k = 1; k <= length; k++)
+      s += at(l, k);
+    best = std::max(best, s);
+  }
+  return best;
+}
+
 }  // namespace
 
 // ---- construction, assignment, shape
@@ -639,27 +654,13 @@ double Matriu::trace() const
 double Matriu::rowNorm() const
 {
   CheckNotEmpty("Can't compute the rowNorm of a zero size Matriu");
-  double best = 0.0;
-  for (int32_t i = 1; i <= nrows_; i++) {
-    double s = 0.0;
-    for (int32_t j = 1; j <= ncols_; j++)
-      s += (*this)(i, j);
-    best = std::max(best, s);
-  }
-  return best;
+  return LargestLineSum(nrows_, ncols_, [this](int32_t i, int32_t j) { return (*this)(i, j); });
 }
 
 double Matriu::colNorm() const
 {
   CheckNotEmpty("Can't compute the colNorm of a zero size Matriu");
-  double best = 0.0;
-  for (int32_t j = 1; j <= ncols_; j++) {
-    double s = 0.0;
-    for (int32_t i = 1; i <= nrows_; i++)
-      s += (*this)(i, j);
-    best = std::max(best, s);
-  }
-  return best;
+  return LargestLineSum(ncols_, nrows_, [this](int32_t j, int32_t i) { return (*this)(i, j); });
 }
 
 double Matriu::sumSquare() const

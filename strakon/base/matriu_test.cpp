@@ -189,6 +189,9 @@ TEST(Matriu, ReductionsShapesAndParts)
   Matriu m = Make(2, 2, {-1, -2, -3, 0});
   EXPECT_EQ(m.rowNorm(), 0);
   EXPECT_EQ(m.colNorm(), 0);
+  // Largest signed row sum (6, 1) and column sum (-3, 7, 3) of a 2 x 3.
+  EXPECT_EQ(Make(2, 3, {1, 2, 3, -4, 5, 0}).rowNorm(), 6);
+  EXPECT_EQ(Make(2, 3, {1, 2, 3, -4, 5, 0}).colNorm(), 7);
   EXPECT_EQ(m.maxAbsVal(), 3);
   EXPECT_EQ(m.sumAbsVal(), 6);
   EXPECT_EQ(m.sumSquare(), 14);

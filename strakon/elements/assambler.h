@@ -128,6 +128,10 @@ private:
   int TakenDegrees(int32_t node, int32_t* degrees, int32_t* equations, const NodeAssambler*& complex) const;
   // Turns a node vector from the node's axes into global axes.
   void ToGlobal(const NodeAssambler* complex, ReaVec& out) const;
+  // Zeroes the node vector out, calls f(k, e) for every taken degree (k
+  // 0-based, e its equation), then turns out into global axes.
+  template <class F>
+  void ForTakenDegrees(const Node& node, ReaVec& out, F f) const;
   struct NodeRuns {
     EquationRun runs[6];
     int count = 0;

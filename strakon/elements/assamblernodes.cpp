@@ -48,37 +48,36 @@ void Assambler::ToGlobal(const NodeAssambler* complex, ReaVec& out) const
     complex->ToGlobal(out.Data(), nodeWidth_);
 }
 
-void Assambler::ApplyNodeConstraints(const Node& node, const int32_t* flags, const double* values,
-                                     LinearSolver& solver, ReaVec& rhs, ReaVec& out)
+template <class F>
+void Assambler::ForTakenDegrees(const Node& node, ReaVec& out, F f) const
 {
   ZeroedNodeVector(out, nodeWidth_);
   int32_t degrees[6], equations[6];
   const NodeAssambler* complex = nullptr;
   const int n = TakenDegrees(node.Number, degrees, equations, complex);
-  for (int i = 0; i < n; ++i) {
-    const int32_t k = degrees[i] - 1;
-    const int32_t e = equations[i];
+  for (int i = 0; i < n; ++i)
+    f(degrees[i] - 1, equations[i]);
+  ToGlobal(complex, out);
+}
+
+void Assambler::ApplyNodeConstraints(const Node& node, const int32_t* flags, const double* values,
+                                     LinearSolver& solver, ReaVec& rhs, ReaVec& out)
+{
+  ForTakenDegrees(node, out, [&](int32_t k, int32_t e) {
     if (flags[k] == 1) {
       out[k] = -rhs[e - 1];
       solver.EnterPrescribedValue(e, values[k], rhs);
     } else if (flags[k] == 2) {
       solver.AddToDiagonal(e, values[k]);
     }
-  }
-  ToGlobal(complex, out);
+  });
 }
 
 void Assambler::ApplyNodeConstraintsDynamic(const Node& node, const int32_t* flags, const double* values,
                                             LinearSolver& stiffness, LinearSolver* mass, LinearSolver* damping,
                                             double dampingFactor, ReaVec& rhs, ReaVec& out, int prescribedOnly)
 {
-  ZeroedNodeVector(out, nodeWidth_);
-  int32_t degrees[6], equations[6];
-  const NodeAssambler* complex = nullptr;
-  const int n = TakenDegrees(node.Number, degrees, equations, complex);
-  for (int i = 0; i < n; ++i) {
-    const int32_t k = degrees[i] - 1;
-    const int32_t e = equations[i];
+  ForTakenDegrees(node, out, [&](int32_t k, int32_t e) {
     if (flags[k] == 1) {
       out[k] = -rhs[e - 1];
       stiffness.EnterPrescribedValue(e, 0.0, rhs);
@@ -91,26 +90,18 @@ void Assambler::ApplyNodeConstraintsDynamic(const Node& node, const int32_t* fla
       if (damping)
         damping->AddToDiagonal(e, dampingFactor * values[k]);
     }
-  }
-  ToGlobal(complex, out);
+  });
 }
 
 void Assambler::CalcNodeReactions(const Node& node, const int32_t* flags, const double* values,
                                   LinearSolver& solver, const ReaVec& solution, ReaVec& out, int noSupports)
 {
-  ZeroedNodeVector(out, nodeWidth_);
-  int32_t degrees[6], equations[6];
-  const NodeAssambler* complex = nullptr;
-  const int n = TakenDegrees(node.Number, degrees, equations, complex);
-  for (int i = 0; i < n; ++i) {
-    const int32_t k = degrees[i] - 1;
-    const int32_t e = equations[i];
+  ForTakenDegrees(node, out, [&](int32_t k, int32_t e) {
     if (flags[k] == 1)
       out[k] = solver.RowTimesVector(e, solution);
     else if (flags[k] == 2 && !noSupports)
       out[k] = -(solution[e - 1] * values[k]);
-  }
-  ToGlobal(complex, out);
+  });
 }
 
 void Assambler::NegatePrescribed(const Node& node, const int32_t* flags, ReaVec& v) const

@@ -21,33 +21,25 @@ void AddBeamGeometricStiffness(int32_t e, int32_t n, double L, const ReaVec& R, 
   const double u = 0.13333333333333333 * P * L;
   const double w = 0.03333333333333333 * P * L;
 
-  // Bending in the local x-y plane (v, theta z).
-  K11(2, 2) += s;
-  K11(2, 6) += t;
-  K11(6, 2) += t;
-  K11(6, 6) += u;
-  K12(2, 2) -= s;
-  K12(2, 6) += t;
-  K12(6, 2) -= t;
-  K12(6, 6) -= w;
-  K22(2, 2) += s;
-  K22(2, 6) -= t;
-  K22(6, 2) -= t;
-  K22(6, 6) += u;
-
-  // Bending in the local x-z plane (w, theta y), whose couplings change sign.
-  K11(3, 3) += s;
-  K11(3, 5) -= t;
-  K11(5, 3) -= t;
-  K11(5, 5) += u;
-  K12(3, 3) -= s;
-  K12(3, 5) -= t;
-  K12(5, 3) += t;
-  K12(5, 5) -= w;
-  K22(3, 3) += s;
-  K22(3, 5) += t;
-  K22(5, 3) += t;
-  K22(5, 5) += u;
+  // Bending in the plane of deflection v and rotation r; c is the sign of
+  // the couplings: + in the local x-y plane (v, theta z), - in the local x-z
+  // plane (w, theta y).
+  auto plane = [&](int32_t v, int32_t r, double c) {
+    K11(v, v) += s;
+    K11(v, r) += c * t;
+    K11(r, v) += c * t;
+    K11(r, r) += u;
+    K12(v, v) -= s;
+    K12(v, r) += c * t;
+    K12(r, v) -= c * t;
+    K12(r, r) -= w;
+    K22(v, v) += s;
+    K22(v, r) -= c * t;
+    K22(r, v) -= c * t;
+    K22(r, r) += u;
+  };
+  plane(2, 6, 1.0);
+  plane(3, 5, -1.0);
 }
 
 void FormBeamBlocks(const Material& material, int32_t number, double L2, int32_t problemType,
@@ -102,14 +94,12 @@ void FillStiffnessBeams(Project& project, int meshIndex, Assambler& assambler, L
     if (!e)
       continue;
     const double L2 = SquaredDistance(*e->Nodes[0], *e->Nodes[1]);
-    const Material* m = e->GiveMaterial(project.Materials);
-    if (!m)
-      FatalMessage("error: Material in element: ", e->Number, " doesn't exist\n");
-    FormBeamBlocks(*m, e->Number, L2, project.ProblemType, strengths, e->Number - lowest, project.DofsPerNode, K11,
+    const Material& m = GiveExistingMaterial(*e, project.Materials);
+    FormBeamBlocks(m, e->Number, L2, project.ProblemType, strengths, e->Number - lowest, project.DofsPerNode, K11,
                    K12, K22);
     if (assambler.BeamEndsInBeamRotules(*e))
       K11(4, 4) *= 1.0001;
-    CalcTransfMatrixBeam(*e, T, m, project.ProblemType);
+    CalcTransfMatrixBeam(*e, T, &m, project.ProblemType);
     RotateBeamBlock(T, K11);
     RotateBeamBlock(T, K12);
     RotateBeamBlock(T, K22);

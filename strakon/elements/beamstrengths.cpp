@@ -61,12 +61,10 @@ void CalcStrengthsBeams(Project& project, int meshIndex, const Assambler& assamb
     if (!e)
       continue;
     const double L2 = SquaredDistance(*e->Nodes[0], *e->Nodes[1]);
-    const Material* m = e->GiveMaterial(project.Materials);
-    if (!m)
-      FatalMessage("error: Material in element: ", e->Number, " doesn't exist\n");
+    const Material& m = GiveExistingMaterial(*e, project.Materials);
     const int32_t index = e->Number - lowest;
-    FormBeamBlocks(*m, e->Number, L2, project.ProblemType, pDelta ? &strengths : nullptr, index, n, K11, K12, K22);
-    CalcTransfMatrixBeam(*e, T, m, project.ProblemType);
+    FormBeamBlocks(m, e->Number, L2, project.ProblemType, pDelta ? &strengths : nullptr, index, n, K11, K12, K22);
+    CalcTransfMatrixBeam(*e, T, &m, project.ProblemType);
     assambler.GiveNodeValues(*e->Nodes[0], u1, displacements, e);
     assambler.GiveNodeValues(*e->Nodes[1], u2, displacements, e);
     double* f1 = &strengths[2 * index * n];

@@ -183,12 +183,17 @@ const Material* GiveMaterialOfProject(const Elem& elem)
   return project ? elem.GiveMaterial(project->Materials) : elem.OwnMaterial;
 }
 
-void GiveAnyBeamProps(const Elem& elem, VoidPlex& materials, double& EIy, double& EIz, double& EA)
+const Material& GiveExistingMaterial(const Elem& elem, VoidPlex& materials)
 {
   const Material* material = elem.GiveMaterial(materials);
   if (!material)
     FatalMessage("error: Material in element: ", elem.Number, " doesn't exist\n");
-  material->GiveAnyBeamSectionProps(EIy, EIz, EA);
+  return *material;
+}
+
+void GiveAnyBeamProps(const Elem& elem, VoidPlex& materials, double& EIy, double& EIz, double& EA)
+{
+  GiveExistingMaterial(elem, materials).GiveAnyBeamSectionProps(EIy, EIz, EA);
 }
 
 void CalcFaceNormal(const Elem& elem, ReaVec3& normal)

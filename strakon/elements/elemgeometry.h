@@ -20,6 +20,8 @@ class VoidPlex;
 // The element's material from the list of the model that owns its mesh
 // (its own material alone for a mesh outside a model).
 const Material* GiveMaterialOfProject(const Elem& elem);
+// The element's material from the list; a missing one is fatal.
+const Material& GiveExistingMaterial(const Elem& elem, VoidPlex& materials);
 // E Iy, E Iz and E A of the element's material; a missing one is fatal.
 void GiveAnyBeamProps(const Elem& elem, VoidPlex& materials, double& EIy, double& EIz, double& EA);
 

@@ -305,6 +305,14 @@ int32_t Mesh::AddElem(Elem* elem)
   return number;
 }
 
+int32_t Mesh::AddNode(Node* node)
+{
+  const int32_t number = node->Number ? node->Number : nodes_->Highest() + 1;
+  if (nodes_->IsFree(number))
+    nodes_->Put(number, node);
+  return number;
+}
+
 void Mesh::DeleteElems()
 {
   int32_t cursor = 0;

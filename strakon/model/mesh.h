@@ -45,6 +45,10 @@ public:
   void SetNnode(int32_t n);
   // Stores the element under its number, or under the next free highest one.
   int32_t AddElem(Elem* elem);
+  // Stores a node under its number when that number is free (number 0:
+  // under the highest number plus one) and gives the number; a node whose
+  // number is taken is not stored and stays with the caller.
+  int32_t AddNode(Node* node);
   void DeleteElems();
   void DeleteNodes();
 

@@ -201,5 +201,22 @@ TEST(Mesh, SetNnodeWidensElementsAndAddElemFindsFreeNumbers)
   EXPECT_EQ(fresh->Number, 5);
 }
 
+TEST(Mesh, AddNodeKeepsTakenNumbersAndNumbersNewNodes)
+{
+  auto mesh = ReadMesh(Header("Triangle", 3) + TwoTriangles);
+  auto taken = std::make_unique<Node>(3);
+  taken->Number = 2;
+  EXPECT_EQ(mesh->AddNode(taken.get()), 2);
+  EXPECT_NE(mesh->GiveNodes().Get(2), taken.get());
+  auto* numbered = new Node(3);
+  numbered->Number = 9;
+  EXPECT_EQ(mesh->AddNode(numbered), 9);
+  EXPECT_EQ(mesh->GiveNodes().Get(9), numbered);
+  auto* unnumbered = new Node(3);
+  EXPECT_EQ(mesh->AddNode(unnumbered), 10);
+  EXPECT_EQ(mesh->GiveNodes().Get(10), unnumbered);
+  EXPECT_EQ(unnumbered->Number, 0);
+}
+
 }  // namespace
 }  // namespace strakon

@@ -1,5 +1,6 @@
 #include "strakon/solvers/itersolvers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -56,6 +57,17 @@ void Residual(const fluvane::SparseMatrix& A, const double* x, const double* b, 
     r[i] = b[i] - r[i];
 }
 
+// Start of the Krylov solvers: r = b - A x, its shadow rt = r, and normb =
+// ||b|| (1 when b is zero). Returns ||r|| / normb.
+double StartResidual(const fluvane::SparseMatrix& A, const double* x, const double* b, double* r, double* rt, int n,
+                     double& normb)
+{
+  normb = RhsNorm(b, n);
+  Residual(A, x, b, r, n);
+  std::copy(r, r + n, rt);
+  return Norm(r, n) / normb;
+}
+
 int Finish(int result, int iterations, double resid, int& count, double& tol)
 {
   count = iterations;
@@ -71,11 +83,8 @@ int BiCGSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const 
   const int n = A.Dimension();
   PoolWork w(n, 8);
   double *r = w[0], *rt = w[1], *z = w[2], *zt = w[3], *p = w[4], *pt = w[5], *q = w[6], *qt = w[7];
-  const double normb = RhsNorm(b, n);
-  Residual(A, x, b, r, n);
-  for (int i = 0; i < n; ++i)
-    rt[i] = r[i];
-  double resid = Norm(r, n) / normb;
+  double normb = 0.0;
+  double resid = StartResidual(A, x, b, r, rt, n, normb);
   if (resid <= tol)
     return Finish(0, 0, resid, count, tol);
   double rhoPrevious = 0.0;
@@ -112,11 +121,8 @@ int BiCGSTABSolve(const fluvane::SparseMatrix& A, double* x, const double* b, co
   const int n = A.Dimension();
   PoolWork w(n, 8);
   double *r = w[0], *rt = w[1], *p = w[2], *ph = w[3], *s = w[4], *sh = w[5], *t = w[6], *v = w[7];
-  const double normb = RhsNorm(b, n);
-  Residual(A, x, b, r, n);
-  for (int i = 0; i < n; ++i)
-    rt[i] = r[i];
-  double resid = Norm(r, n) / normb;
+  double normb = 0.0;
+  double resid = StartResidual(A, x, b, r, rt, n, normb);
   if (resid <= tol)
     return Finish(0, 0, resid, count, tol);
   double rhoPrevious = 0.0;
@@ -169,11 +175,8 @@ int CGSSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const f
   PoolWork w(n, 10);
   double *r = w[0], *rt = w[1], *p = w[2], *ph = w[3], *q = w[4], *qh = w[5], *u = w[6], *uh = w[7], *vh = w[8],
          *uq = w[9];
-  const double normb = RhsNorm(b, n);
-  Residual(A, x, b, r, n);
-  for (int i = 0; i < n; ++i)
-    rt[i] = r[i];
-  double resid = Norm(r, n) / normb;
+  double normb = 0.0;
+  double resid = StartResidual(A, x, b, r, rt, n, normb);
   if (resid <= tol)
     return Finish(0, 0, resid, count, tol);
   double rhoPrevious = 0.0;

@@ -16,6 +16,37 @@ std::FILE* OpenDump(const char* name, const char* what)
   return f;
 }
 
+// The dumps keep the positions above this magnitude.
+bool Kept(double v)
+{
+  return std::fabs(v) > 1e-15;
+}
+
+int32_t KeptInRow(SkyMatriu& a, int32_t i)
+{
+  int32_t count = 0;
+  for (int32_t j = 1; j <= a.GiveSize(); ++j)
+    count += Kept(a.GivePosition(i, j));
+  return count;
+}
+
+// The 0-based columns of the kept positions of row i.
+void WriteKeptColumns(std::FILE* f, SkyMatriu& a, int32_t i)
+{
+  for (int32_t j = 1; j <= a.GiveSize(); ++j)
+    if (Kept(a.GivePosition(i, j)))
+      std::fprintf(f, "%d ", j - 1);
+}
+
+void WriteKeptValues(std::FILE* f, SkyMatriu& a, int32_t i)
+{
+  for (int32_t j = 1; j <= a.GiveSize(); ++j) {
+    const double v = a.GivePosition(i, j);
+    if (Kept(v))
+      std::fprintf(f, "%lg ", v);
+  }
+}
+
 }  // namespace
 
 void SkyMatriu::CopyFromYouToMat(Matriu& m)
@@ -79,28 +110,20 @@ void SkyMatriu::Save(const char* name)
   std::FILE* f = OpenDump(name, "SkyMatriu::Save,");
   int64_t total = 0;
   for (int32_t i = 1; i <= n_; ++i)
-    for (int32_t j = 1; j <= n_; ++j)
-      total += std::fabs(GivePosition(i, j)) > 1e-15;
+    total += KeptInRow(*this, i);
   std::fprintf(f, "%d %lld\n", n_, static_cast<long long>(total));
   std::fprintf(f, "%d ", 0);
   int64_t running = 0;
   for (int32_t i = 1; i <= n_; ++i) {
-    for (int32_t j = 1; j <= n_; ++j)
-      running += std::fabs(GivePosition(i, j)) > 1e-15;
+    running += KeptInRow(*this, i);
     std::fprintf(f, "%lld ", static_cast<long long>(running));
   }
   std::fprintf(f, "\n");
   for (int32_t i = 1; i <= n_; ++i)
-    for (int32_t j = 1; j <= n_; ++j)
-      if (std::fabs(GivePosition(i, j)) > 1e-15)
-        std::fprintf(f, "%d ", j - 1);
+    WriteKeptColumns(f, *this, i);
   std::fprintf(f, "\n");
   for (int32_t i = 1; i <= n_; ++i)
-    for (int32_t j = 1; j <= n_; ++j) {
-      const double v = GivePosition(i, j);
-      if (std::fabs(v) > 1e-15)
-        std::fprintf(f, "%lg ", v);
-    }
+    WriteKeptValues(f, *this, i);
   std::fprintf(f, "\n");
   std::fclose(f);
 }
@@ -110,19 +133,10 @@ void SkyMatriu::SaveRowBlocks(const char* name)
   std::FILE* f = OpenDump(name, "SkyMatriu::Save,");
   std::fprintf(f, "%d %d %d\n", 0, 0, n_);
   for (int32_t i = 1; i <= n_; ++i) {
-    int32_t count = 0;
-    for (int32_t j = 1; j <= n_; ++j)
-      count += std::fabs(GivePosition(i, j)) > 1e-15;
-    std::fprintf(f, "%d ", count);
-    for (int32_t j = 1; j <= n_; ++j)
-      if (std::fabs(GivePosition(i, j)) > 1e-15)
-        std::fprintf(f, "%d ", j - 1);
+    std::fprintf(f, "%d ", KeptInRow(*this, i));
+    WriteKeptColumns(f, *this, i);
     std::fprintf(f, "\n");
-    for (int32_t j = 1; j <= n_; ++j) {
-      const double v = GivePosition(i, j);
-      if (std::fabs(v) > 1e-15)
-        std::fprintf(f, "%lg ", v);
-    }
+    WriteKeptValues(f, *this, i);
     std::fprintf(f, "\n");
   }
   std::fclose(f);
