@@ -7,7 +7,7 @@ BUILD="$ROOT/build/bench"
 configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON
 export OPENBLAS_NUM_THREADS=1
 for b in "$BUILD"/bench/*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" "$@"
 done
