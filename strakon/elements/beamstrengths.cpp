@@ -1,6 +1,5 @@
 #include "strakon/elements/beamstrengths.h"
 
-#include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/beamstiffness.h"
 #include "strakon/elements/elemgeometry.h"

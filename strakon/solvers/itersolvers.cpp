@@ -6,6 +6,7 @@
 
 #include "fluvane/base/alloc.h"
 #include "strakon/solvers/scaledcg.h"
+#include "strakon/solvers/vectorkernels.h"
 
 namespace strakon {
 
@@ -29,33 +30,6 @@ public:
 private:
   std::vector<double*> vectors_;
 };
-
-double Dot(const double* a, const double* b, int n)
-{
-  double s = 0.0;
-  for (int i = 0; i < n; ++i)
-    s += a[i] * b[i];
-  return s;
-}
-
-double Norm(const double* a, int n)
-{
-  return std::sqrt(Dot(a, a, n));
-}
-
-double RhsNorm(const double* b, int n)
-{
-  const double normb = Norm(b, n);
-  return normb == 0.0 ? 1.0 : normb;
-}
-
-// r = b - A x.
-void Residual(const fluvane::SparseMatrix& A, const double* x, const double* b, double* r, int n)
-{
-  A.Multiply(x, r);
-  for (int i = 0; i < n; ++i)
-    r[i] = b[i] - r[i];
-}
 
 // Start of the Krylov solvers: r = b - A x, its shadow rt = r, and normb =
 // ||b|| (1 when b is zero). Returns ||r|| / normb.

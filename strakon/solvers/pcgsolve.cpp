@@ -1,20 +1,11 @@
 #include "strakon/solvers/pcgsolve.h"
 
-#include <cmath>
-
 #include "fluvane/base/alloc.h"
+#include "strakon/solvers/vectorkernels.h"
 
 namespace strakon {
 
 namespace {
-
-double DotProduct(const double* a, const double* b, int n)
-{
-  double s = 0.0;
-  for (int i = 0; i < n; ++i)
-    s += a[i] * b[i];
-  return s;
-}
 
 // q = A p over the stored upper triangle, each off-diagonal value used twice.
 void UpperProduct(const fluvane::SymmetricSparseMatrix& A, const double* p, double* q)
@@ -64,13 +55,9 @@ int PCGSolve(const fluvane::SymmetricSparseMatrix& A, double* x, const double* b
     return result;
   };
 
-  double normb = std::sqrt(DotProduct(b, b, n));
-  if (normb == 0.0)
-    normb = 1.0;
-  A.Multiply(x, r);
-  for (int i = 0; i < n; ++i)
-    r[i] = b[i] - r[i];
-  double resid = std::sqrt(DotProduct(r, r, n)) / normb;
+  const double normb = RhsNorm(b, n);
+  Residual(A, x, b, r, n);
+  double resid = Norm(r, n) / normb;
   if (Reached(resid, tol))
     return finish(0, 0, resid);
 
@@ -82,7 +69,7 @@ int PCGSolve(const fluvane::SymmetricSparseMatrix& A, double* x, const double* b
       std::fflush(log);
     }
     M.Solve(r, z);
-    const double rho = DotProduct(r, z, n);
+    const double rho = Dot(r, z, n);
     if (i == 1) {
       for (int k = 0; k < n; ++k)
         p[k] = z[k];
@@ -92,12 +79,12 @@ int PCGSolve(const fluvane::SymmetricSparseMatrix& A, double* x, const double* b
         p[k] = z[k] + beta * p[k];
     }
     UpperProduct(A, p, q);
-    const double alpha = rho / DotProduct(p, q, n);
+    const double alpha = rho / Dot(p, q, n);
     for (int k = 0; k < n; ++k) {
       x[k] += alpha * p[k];
       r[k] -= alpha * q[k];
     }
-    resid = std::sqrt(DotProduct(r, r, n)) / normb;
+    resid = Norm(r, n) / normb;
     if (Reached(resid, tol))
       return finish(0, i, resid);
     rhoPrevious = rho;

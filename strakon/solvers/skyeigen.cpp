@@ -3,6 +3,7 @@
 
 #include "strakon/base/messages.h"
 #include "strakon/solvers/skymatriu.h"
+#include "strakon/solvers/vectorkernels.h"
 
 namespace strakon {
 
@@ -26,14 +27,6 @@ void Progress(std::FILE* info, const char* format, Values... values)
     return;
   std::fprintf(info, format, values...);
   std::fflush(info);
-}
-
-double Dot(const double* a, const double* b, int32_t n)
-{
-  double s = 0.0;
-  for (int32_t i = 0; i < n; ++i)
-    s += a[i] * b[i];
-  return s;
 }
 
 // Scatters a reduced vector into a mode (zero at the prescribed degrees).
