@@ -8,18 +8,11 @@
 #include "fluvane/base/error.h"
 #include "fluvane/functions/checkcompiler.h"
 #include "fluvane/functions/functbl.h"
-
-namespace {
-
-struct Fatal {};
-
-[[noreturn]] void Throw(const std::string&) { throw Fatal{}; }
-
-}  // namespace
+#include "fuzz/fatalthrow.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fluvane::SetFatalHook(Throw);
+  fluvane::SetFatalHook(fuzzing::Throw);
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
     fluvane::Line line(text, 1);
@@ -31,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.Evaluate(point);
     fluvane::FuncTbl table(std::make_unique<fluvane::Compiler>(), 4, "Fuzz functions");
     f.EvaluateTime(3.0, 2.0, 0.1, 4, table);
-  } catch (const Fatal&) {
+  } catch (const fuzzing::Fatal&) {
   }
   return 0;
 }

@@ -5,18 +5,11 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/input/line.h"
-
-namespace {
-
-struct Fatal {};
-
-[[noreturn]] void Throw(const std::string&) { throw Fatal{}; }
-
-}  // namespace
+#include "fuzz/fatalthrow.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fluvane::SetFatalHook(Throw);
+  fluvane::SetFatalHook(fuzzing::Throw);
   if (size == 0)
     return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -27,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       w->GiveReaVec();
     if (line.HasUnusedTerms())
       __builtin_trap();
-  } catch (const Fatal&) {
+  } catch (const fuzzing::Fatal&) {
   }
   return 0;
 }

@@ -11,12 +11,9 @@
 #include "fluvane/mesh/meshfile.h"
 #include "fluvane/mesh/nodegraph.h"
 #include "fluvane/mesh/openedges.h"
+#include "fuzz/fatalthrow.h"
 
 namespace {
-
-struct Fatal {};
-
-[[noreturn]] void Throw(const std::string&) { throw Fatal{}; }
 
 struct Nodes {
   fluvane::Plex<fluvane::Node> list{100, "All the Nodes"};
@@ -31,7 +28,7 @@ struct Nodes {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fluvane::SetFatalHook(Throw);
+  fluvane::SetFatalHook(fuzzing::Throw);
   std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
   Nodes nodes;
   try {
@@ -46,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       std::vector<fluvane::EdgeRecord> edges;
       fluvane::CollectOpenEdges(mesh->GiveElements(), edges);
     }
-  } catch (const Fatal&) {
+  } catch (const fuzzing::Fatal&) {
   }
   return 0;
 }

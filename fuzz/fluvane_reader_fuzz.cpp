@@ -14,12 +14,9 @@
 #include "fluvane/base/error.h"
 #include "fluvane/functions/inputfunction.h"
 #include "fluvane/input/input.h"
+#include "fuzz/fatalthrow.h"
 
 namespace {
-
-struct Fatal {};
-
-[[noreturn]] void Throw(const std::string&) { throw Fatal{}; }
 
 // Includes may name only plain files of the working directory.
 bool IncludesOutsideFiles(const std::string& text)
@@ -60,7 +57,7 @@ void ReadCard(fluvane::Input& input)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fluvane::SetFatalHook(Throw);
+  fluvane::SetFatalHook(fuzzing::Throw);
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (IncludesOutsideFiles(text))
     return 0;
@@ -72,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       input.NextLine();
       ReadCard(input);
     }
-  } catch (const Fatal&) {
+  } catch (const fuzzing::Fatal&) {
   }
   return 0;
 }

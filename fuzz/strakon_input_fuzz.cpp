@@ -6,29 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/wrappedexit.h"
 #include "strakon/base/messages.h"
 #include "strakon/model/project.h"
-
-namespace {
-
-struct FatalExit {
-  int code;
-};
-
-bool insideReader = false;
-
-}  // namespace
-
-// The fatal path ends the process through exit. This target is linked with
-// exit wrapped, so that inside the reader the fatal path unwinds back to the
-// input loop (destroying the model) instead of ending the process.
-extern "C" [[noreturn]] void __real_exit(int code);
-extern "C" [[noreturn]] void __wrap_exit(int code)
-{
-  if (insideReader)
-    throw FatalExit{code};
-  __real_exit(code);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,15 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   strakon::Messages& messages = strakon::TheMessages();
   messages.SetErrorFile(sink);
   std::istringstream is(std::string(reinterpret_cast<const char*>(data), size));
-  insideReader = true;
-  try {
+  fuzzing::CatchFatal([&] {
     strakon::Project project(100);
     project.Read(is);
     std::ostringstream dump;
     dump << project;
-  } catch (const FatalExit&) {
-  }
-  insideReader = false;
+  });
   messages.Error();  // empties the error stream for the next input
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/wrappedexit.h"
 #include "strakon/base/matriu.h"
 #include "strakon/base/messages.h"
 #include "strakon/model/material.h"
@@ -14,20 +15,11 @@
 
 namespace {
 
-struct FatalExit {
-  int code;
-};
-
-bool insideReader = false;
-
 // Runs one question; a fatal message unwinds back here.
 template <typename Question>
 void Ask(Question question)
 {
-  try {
-    question();
-  } catch (const FatalExit&) {
-  }
+  fuzzing::CatchFatal(question);
   strakon::TheMessages().Error();
 }
 
@@ -79,23 +71,12 @@ void AskEverything(const strakon::Material& m)
 
 }  // namespace
 
-// The fatal path ends the process through exit. This target is linked with
-// exit wrapped, so that inside the reader the fatal path unwinds instead.
-extern "C" [[noreturn]] void __real_exit(int code);
-extern "C" [[noreturn]] void __wrap_exit(int code)
-{
-  if (insideReader)
-    throw FatalExit{code};
-  __real_exit(code);
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   static std::FILE* sink = std::fopen("/dev/null", "w");
   strakon::TheMessages().SetErrorFile(sink);
   static strakon::Units units;
   std::istringstream is(std::string(reinterpret_cast<const char*>(data), size));
-  insideReader = true;
   for (;;) {
     auto material = std::make_unique<strakon::Material>();
     int read = 0;
@@ -104,6 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       break;
     AskEverything(*material);
   }
-  insideReader = false;
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/wrappedexit.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/numberingdump.h"
@@ -15,12 +16,6 @@
 #include "strakon/model/rotules.h"
 
 namespace {
-
-struct FatalExit {
-  int code;
-};
-
-bool insideReader = false;
 
 void ReadHinges(std::istream& is, strakon::Project& p, strakon::RotulesReader& rotules)
 {
@@ -35,15 +30,6 @@ void ReadHinges(std::istream& is, strakon::Project& p, strakon::RotulesReader& r
 
 }  // namespace
 
-// Linked with exit wrapped: inside the reader the fatal path unwinds.
-extern "C" [[noreturn]] void __real_exit(int code);
-extern "C" [[noreturn]] void __wrap_exit(int code)
-{
-  if (insideReader)
-    throw FatalExit{code};
-  __real_exit(code);
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   static std::FILE* sink = std::fopen("/dev/null", "w");
@@ -54,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const std::size_t split = text.find("\n%%\n");
   std::istringstream model(text.substr(0, split));
   std::istringstream hinges(split == std::string::npos ? std::string() : text.substr(split + 4));
-  insideReader = true;
-  try {
+  fuzzing::CatchFatal([&] {
     strakon::Project project(100);
     project.Read(model);
     strakon::RotulesReader rotules;
@@ -66,9 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                      project.NodeElems, project.CoplanarityAngle, &rotules, &project.Materials);
     std::ostringstream dump;
     strakon::PrintNumbering(assambler, *project.Meshes[0], project.NodeElems, dump);
-  } catch (const FatalExit&) {
-  }
-  insideReader = false;
+  });
   messages.Error();
   return 0;
 }

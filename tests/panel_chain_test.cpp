@@ -1,14 +1,11 @@
 // The panel chain panelprep -> panelsolver -> panelpost -> ondrix on a small
 // Wigley hull, and the input errors of the three later programs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,10 +15,11 @@
 
 #include "panel/matrix/mfichero.h"
 #include "panel/tools/wigley.h"
+#include "tests/e2erun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace e2e;
 
 const char* const kArgumentos = " - datos.dat X.dat Vinfinit.dat Xflot.dat PANELES.dat resultados.dat ''";
 const std::string kCabecera = "\n--------------------------------\n";
@@ -33,30 +31,13 @@ constexpr double kEslora = 100.0;
 
 void escribe_wigley(const fs::path& dir) { panel::ESCRIBE_WIGLEY(dir, panel::Wigley{}); }
 
-std::string lee(const fs::path& fichero) {
-  std::ifstream f(fichero, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 int ejecuta(const fs::path& dir, const std::string& orden) {
-  const std::string linea = "cd '" + dir.string() + "' && " + BIN_DIR + "/" + orden + " </dev/null 2>stderr.txt >stdout.txt";
-  const int estado = std::system(linea.c_str());
-  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-}
-
-// One directory per process: CTest runs each test case as its own process, in parallel.
-fs::path directorio(const std::string& nombre) {
-  const fs::path dir = fs::path(SCRATCH_DIR) / "panel_chain" / (nombre + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return RunIn(dir, std::string(BIN_DIR) + "/" + orden + " </dev/null 2>stderr.txt >stdout.txt");
 }
 
 // Lines of a text matrix file after its header, each split at the tabs.
 std::vector<std::vector<std::string>> lineas(const fs::path& fichero) {
-  const std::string texto = lee(fichero);
+  const std::string texto = ReadText(fichero);
   EXPECT_EQ(texto.substr(0, kCabecera.size()), kCabecera) << fichero;
   std::vector<std::vector<std::string>> r;
   std::istringstream s(texto.substr(kCabecera.size()));
@@ -84,14 +65,14 @@ std::vector<std::string> estandartes(const std::string& out) {
 class CadenaPaneles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = directorio("wigley");
+    dir_ = ScratchDir("panel_chain", "wigley");
     escribe_wigley(dir_);
     ASSERT_EQ(ejecuta(dir_, "panelprep"), 0);
     panel::IMATRIZ datos = panel::MICREA(20, 1);
     panel::MILEE(datos, (dir_ / "datos.dat").c_str());
     for (int i = 1; i <= 20; ++i) d_[i] = datos.m[i][1];
     panel::MILIBERA(datos);
-    paneles_prep_ = lee(dir_ / "PANELES.dat");
+    paneles_prep_ = ReadText(dir_ / "PANELES.dat");
     estado_solver_ = ejecuta(dir_, std::string("panelsolver") + kArgumentos);
     estado_post_ = ejecuta(dir_, "panelpost");
     estado_ondrix_ = ejecuta(dir_, "ondrix");
@@ -111,9 +92,9 @@ int CadenaPaneles::estado_post_ = -1;
 int CadenaPaneles::estado_ondrix_ = -1;
 
 TEST_F(CadenaPaneles, SolverLogsTheFiveStages) {
-  ASSERT_EQ(estado_solver_, 0) << lee(dir_ / "stderr.txt");
+  ASSERT_EQ(estado_solver_, 0) << ReadText(dir_ / "stderr.txt");
   EXPECT_FALSE(fs::exists(dir_ / "err.err"));
-  const std::string out = lee(dir_ / "out.out");
+  const std::string out = ReadText(dir_ / "out.out");
   EXPECT_EQ(out.rfind("\n\n1/5\tGEOMETRIC AND MECHANICAL PROPERTIES\n\n2/5\tDOUBLE MODEL CALCULATIONS\n\n"
                       "\t   SOLVE LINEAR SYSTEM\n\n\t\tLU DECOMPOSITION\n",
                       0),
@@ -169,13 +150,13 @@ TEST_F(CadenaPaneles, SolverResultFilesHaveOneLinePerPanelOrNode) {
   }
   for (int p = d_[3]; p < paneles; ++p) EXPECT_LT(std::fabs(std::stod(cp[p][3])), 0.05 * kEslora) << p + 1;
   // The connectivity is rewritten as panelprep wrote it.
-  EXPECT_EQ(lee(dir_ / "PANELES.dat"), paneles_prep_);
+  EXPECT_EQ(ReadText(dir_ / "PANELES.dat"), paneles_prep_);
 }
 
 TEST_F(CadenaPaneles, PostWritesMeshAndResults) {
-  ASSERT_EQ(estado_post_, 0) << lee(dir_ / "stderr.txt");
+  ASSERT_EQ(estado_post_, 0) << ReadText(dir_ / "stderr.txt");
   const int h = d_[1] / 2, k = d_[3] / 2, puntos = d_[2] + h, elementos = d_[4] + k;
-  const std::string malla = lee(dir_ / "dawson.moravel.bon");
+  const std::string malla = ReadText(dir_ / "dawson.moravel.bon");
   const std::string cabecera = "mallado\nversion 1.0\n\n\n\nnelem npoin\n" + std::to_string(elementos) + "\t" +
                                std::to_string(puntos) + "\t9\ncoordenadas\n";
   EXPECT_EQ(malla.substr(0, cabecera.size()), cabecera);
@@ -183,7 +164,7 @@ TEST_F(CadenaPaneles, PostWritesMeshAndResults) {
   EXPECT_EQ(std::count(malla.begin(), malla.end(), '\n'), 9 + puntos + elementos);
 
   std::vector<std::string> res;
-  std::istringstream s(lee(dir_ / "dawson.moravel.res"));
+  std::istringstream s(ReadText(dir_ / "dawson.moravel.res"));
   for (std::string l; std::getline(s, l);) res.push_back(l);
   ASSERT_EQ(static_cast<int>(res.size()), 3 * (puntos + 1));
   EXPECT_EQ(res[0], "Velocities_    1   0.250000   2   1   0");
@@ -196,7 +177,7 @@ TEST_F(CadenaPaneles, PostWritesMeshAndResults) {
 // The first x of a cut: the free surface from -150 to 100 gives
 // Lc = 250 x 0.998 and x1 = -150 + 0.001 Lc.
 TEST_F(CadenaPaneles, OndrixWritesThreeCutsAndItsTimes) {
-  ASSERT_EQ(estado_ondrix_, 0) << lee(dir_ / "stderr.txt");
+  ASSERT_EQ(estado_ondrix_, 0) << ReadText(dir_ / "stderr.txt");
   const double x1 = -150.0 + 0.001 * 250.0 * 0.998;
   const double paso = 250.0 * 0.998 / 249.0;
   struct Corte {
@@ -217,7 +198,7 @@ TEST_F(CadenaPaneles, OndrixWritesThreeCutsAndItsTimes) {
   }
   // mq_a.dat from panelsolver was reused: no coefficients computed.
   EXPECT_FALSE(fs::exists(dir_ / "jacobi.kk"));
-  const std::string tiempo = lee(dir_ / "tiempo.txt");
+  const std::string tiempo = ReadText(dir_ / "tiempo.txt");
   EXPECT_EQ(tiempo.find("MQ_COEFS"), std::string::npos);
   // The timer starts with the run also when the coefficients are reused.
   const std::string registro = "\n Funcion Velocidades y elevaciones en FS\n Tiempo 0 hr. 0 min. ";
@@ -231,15 +212,15 @@ TEST_F(CadenaPaneles, OndrixWritesThreeCutsAndItsTimes) {
 TEST_F(CadenaPaneles, OndrixComputesMissingOrShortCoefficients) {
   ASSERT_EQ(estado_ondrix_, 0);
   const auto referencia = lineas(dir_ / "long_cut_1.0587B.dat");
-  const auto mq = lee(dir_ / "mq_a.dat");
+  const auto mq = ReadText(dir_ / "mq_a.dat");
   for (const std::string& caso : {std::string("sin"), std::string("corto")}) {
-    const fs::path dir = directorio("ondrix_" + caso);
+    const fs::path dir = ScratchDir("panel_chain", "ondrix_" + caso);
     for (const char* f : {"datos.dat", "resultados.dat", "XX.dat", "centr_cp.dat"}) fs::copy_file(dir_ / f, dir / f);
     if (caso == "corto") std::ofstream(dir / "mq_a.dat") << mq.substr(0, mq.find("\n10\t"));
-    ASSERT_EQ(ejecuta(dir, "ondrix"), 0) << caso << lee(dir / "stderr.txt");
-    EXPECT_NE(lee(dir / "jacobi.kk").find("CONVERGE="), std::string::npos);
+    ASSERT_EQ(ejecuta(dir, "ondrix"), 0) << caso << ReadText(dir / "stderr.txt");
+    EXPECT_NE(ReadText(dir / "jacobi.kk").find("CONVERGE="), std::string::npos);
     EXPECT_EQ(lineas(dir / "mq_a.dat").size(), static_cast<std::size_t>(d_[4] / 2));
-    EXPECT_NE(lee(dir / "tiempo.txt").find("\n Funcion MQ_COEFS\n Tiempo "), std::string::npos);
+    EXPECT_NE(ReadText(dir / "tiempo.txt").find("\n Funcion MQ_COEFS\n Tiempo "), std::string::npos);
     const auto l = lineas(dir / "long_cut_1.0587B.dat");
     ASSERT_EQ(l.size(), 250u);
     for (std::size_t k = 0; k < l.size(); ++k) {
@@ -270,7 +251,7 @@ void escribe_matriz(const fs::path& fichero, const std::vector<std::vector<doubl
 // node velocities are the means over the panel corners that use them, a node
 // of no panel keeps (0, 0, 0) and Cp = 1, heights are divided by L.
 TEST(PanelpostAMano, AveragesVelocitiesAndWritesBothFiles) {
-  const fs::path dir = directorio("post_a_mano");
+  const fs::path dir = ScratchDir("panel_chain", "post_a_mano");
   // d1 = 4 (h = 2), d2 = 2, d3 = 2 (k = 1), d4 = 2: 6 nodes, 4 panels.
   escribe_matriz(dir / "datos.dat", {{4}, {2}, {2}, {2}, {0}, {0}, {0}, {0}, {0}, {0},
                                      {1}, {0}, {0}, {1}, {0}, {0}, {0}, {0}, {0}, {0}}, true);
@@ -281,9 +262,9 @@ TEST(PanelpostAMano, AveragesVelocitiesAndWritesBothFiles) {
   std::vector<std::vector<double>> particulares(35, {0.0});
   particulares[0] = {120.0};
   escribe_matriz(dir / "resultados.dat", particulares);
-  ASSERT_EQ(ejecuta(dir, "panelpost"), 0) << lee(dir / "stderr.txt");
+  ASSERT_EQ(ejecuta(dir, "panelpost"), 0) << ReadText(dir / "stderr.txt");
   EXPECT_FALSE(fs::exists(dir / "err.err"));
-  EXPECT_EQ(lee(dir / "dawson.moravel.bon"),
+  EXPECT_EQ(ReadText(dir / "dawson.moravel.bon"),
             "mallado\nversion 1.0\n\n\n\nnelem npoin\n3\t4\t9\ncoordenadas\n"
             "   1\t1.000000\t2.000000\t-3.000000\n"
             "   2\t4.000000\t5.000000\t-6.000000\n"
@@ -295,7 +276,7 @@ TEST(PanelpostAMano, AveragesVelocitiesAndWritesBothFiles) {
             "   3\t3\t3\t3\t4\t2\n");
   // Node 1: (1 + 1 + 3) / 3 in x, Cp = 1 - (5/3)^2 / 4 = 11/36. Node 5:
   // (2 (0, 2, 0) + 3 (0, 4, 1)) / 5; node 6: (2 (0, 2, 0) + (0, 4, 1)) / 3.
-  EXPECT_EQ(lee(dir / "dawson.moravel.res"),
+  EXPECT_EQ(ReadText(dir / "dawson.moravel.res"),
             "Velocities_    1   0.250000   2   1   0\n"
             "   1\t1.666667\t0.000000\t0.000000\n"
             "   2\t0.000000\t0.000000\t0.000000\n"
@@ -316,7 +297,7 @@ TEST(PanelpostAMano, AveragesVelocitiesAndWritesBothFiles) {
   fs::remove(dir / "dawson.moravel.res");
   fs::create_directory(dir / "dawson.moravel.res");
   EXPECT_EQ(ejecuta(dir, "panelpost"), 1);
-  EXPECT_NE(lee(dir / "stderr.txt").find("\n no poder abrir dawson.moravel.res\n...salimos al sistema...\n"),
+  EXPECT_NE(ReadText(dir / "stderr.txt").find("\n no poder abrir dawson.moravel.res\n...salimos al sistema...\n"),
             std::string::npos);
 }
 
@@ -334,7 +315,7 @@ TEST(OndrixAMano, CutsOfASingleCentreSurface) {
   };
   for (const Caso& c : {Caso{"coefficients read", true, 2.0}, Caso{"coefficients computed", false, zc}}) {
     SCOPED_TRACE(c.nombre);
-    const fs::path dir = directorio(std::string("ondrix_a_mano_") + (c.con_mq ? "con" : "sin"));
+    const fs::path dir = ScratchDir("panel_chain", std::string("ondrix_a_mano_") + (c.con_mq ? "con" : "sin"));
     escribe_matriz(dir / "datos.dat", {{2}, {2}, {4}, {2}, {0}, {0}, {0}, {0}, {0}, {0},
                                        {1}, {0}, {0}, {1}, {0}, {0}, {0}, {0}, {0}, {0}}, true);
     escribe_matriz(dir / "resultados.dat", {{100.0}, {32.26}, {4.0}});
@@ -342,13 +323,13 @@ TEST(OndrixAMano, CutsOfASingleCentreSurface) {
     escribe_matriz(dir / "centr_cp.dat",
                    {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {xc, yc, zc, 0}, {7, 7, 7, 0}});
     if (c.con_mq) escribe_matriz(dir / "mq_a.dat", {{c.a}});
-    ASSERT_EQ(ejecuta(dir, "ondrix"), 0) << lee(dir / "stderr.txt");
+    ASSERT_EQ(ejecuta(dir, "ondrix"), 0) << ReadText(dir / "stderr.txt");
     EXPECT_EQ(fs::exists(dir / "jacobi.kk"), !c.con_mq);
     if (!c.con_mq) {
-      EXPECT_EQ(lee(dir / "jacobi.kk"), "iter=1\t residuo=0.000000\nCONVERGE=1\n");
-      EXPECT_EQ(lee(dir / "mq_a.dat"), kCabecera + "\n1\t0.750000\t");
+      EXPECT_EQ(ReadText(dir / "jacobi.kk"), "iter=1\t residuo=0.000000\nCONVERGE=1\n");
+      EXPECT_EQ(ReadText(dir / "mq_a.dat"), kCabecera + "\n1\t0.750000\t");
     }
-    const std::string tiempo = lee(dir / "tiempo.txt");
+    const std::string tiempo = ReadText(dir / "tiempo.txt");
     EXPECT_EQ(tiempo.find("\n Funcion MQ_COEFS\n Tiempo 0 hr. 0 min. ") == 0, !c.con_mq);
     const double Lc = 400.0 * 0.998, paso = Lc / 249.0;
     const double y[3] = {-18.27529, -34.153662, -50.028808};
@@ -367,7 +348,7 @@ TEST(OndrixAMano, CutsOfASingleCentreSurface) {
         valores += l[k][3] + "\n";
       }
     }
-    EXPECT_NE(lee(dir / "stderr.txt").find(valores), std::string::npos);
+    EXPECT_NE(ReadText(dir / "stderr.txt").find(valores), std::string::npos);
     std::size_t registros = 0;
     for (std::size_t p = 0; (p = tiempo.find("\n Funcion Velocidades y elevaciones en FS\n Tiempo ", p)) !=
                             std::string::npos;
@@ -382,7 +363,7 @@ TEST(OndrixAMano, CutsOfASingleCentreSurface) {
     }
     fs::create_directory(dir / "tiempo.txt");
     EXPECT_EQ(ejecuta(dir, "ondrix"), 1);
-    const std::string err = lee(dir / "stderr.txt");
+    const std::string err = ReadText(dir / "stderr.txt");
     const std::string fin = "\n No puedo abrir 'tiempo.txt'\n";
     ASSERT_GE(err.size(), fin.size());
     EXPECT_EQ(err.substr(err.size() - fin.size()), fin);
@@ -397,34 +378,34 @@ TEST(CadenaPanelesErrores, SolverReportsTheFirstMissingInput) {
       "\nCould not open file: Vinfinit.dat.dat\n\n", "\nCould not open file: Xflot.dat.dat\n\n",
       "\nCould not open file: Paneles.dat.dat\n\n",  "\nCould not open file: resultados.dat.dat\n\n"};
   for (int falta = 0; falta < 6; ++falta) {
-    const fs::path dir = directorio("falta_" + std::to_string(falta));
+    const fs::path dir = ScratchDir("panel_chain", "falta_" + std::to_string(falta));
     for (int k = 0; k < 6; ++k) {
       if (k != falta) std::ofstream(dir / entradas[k]) << "\n";
     }
     ASSERT_EQ(ejecuta(dir, std::string("panelsolver") + kArgumentos), 0) << entradas[falta];
-    EXPECT_EQ(lee(dir / "err.err"), mensajes[falta]);
+    EXPECT_EQ(ReadText(dir / "err.err"), mensajes[falta]);
     EXPECT_TRUE(fs::exists(dir / "out.out"));
-    EXPECT_EQ(lee(dir / "out.out"), "");
+    EXPECT_EQ(ReadText(dir / "out.out"), "");
   }
 }
 
 TEST(CadenaPanelesErrores, PostReportsMissingResults) {
-  const fs::path dir = directorio("post_sin_xx");
+  const fs::path dir = ScratchDir("panel_chain", "post_sin_xx");
   ASSERT_EQ(ejecuta(dir, "panelpost"), 0);
-  EXPECT_EQ(lee(dir / "err.err"), "\nCould not open file: XX.dat\n\n");
+  EXPECT_EQ(ReadText(dir / "err.err"), "\nCould not open file: XX.dat\n\n");
   EXPECT_FALSE(fs::exists(dir / "dawson.moravel.bon"));
 }
 
 // A truncated input ends through the framed error exit before any result
 // file is written.
 TEST(CadenaPanelesErrores, CorruptedMatrixFilesStopEveryProgram) {
-  const fs::path dir = directorio("corrupto");
+  const fs::path dir = ScratchDir("panel_chain", "corrupto");
   escribe_wigley(dir);
   ASSERT_EQ(ejecuta(dir, "panelprep"), 0);
-  const std::string X = lee(dir / "X.dat");
+  const std::string X = ReadText(dir / "X.dat");
   std::ofstream(dir / "X.dat") << X.substr(0, X.size() / 2);
   EXPECT_EQ(ejecuta(dir, std::string("panelsolver") + kArgumentos), 1);
-  const std::string err = lee(dir / "stderr.txt");
+  const std::string err = ReadText(dir / "stderr.txt");
   EXPECT_NE(err.find("Error en la ejecuci\xa2n por ..."), std::string::npos);
   EXPECT_NE(err.find("X.dat"), std::string::npos);
   for (const char* f : {"centr_cp.dat", "perfilv.dat", "XX.dat", "mq_a.dat"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
@@ -434,7 +415,7 @@ TEST(CadenaPanelesErrores, CorruptedMatrixFilesStopEveryProgram) {
   std::ofstream(dir / "perfilv.dat") << kCabecera;
   std::ofstream(dir / "centr_cp.dat") << kCabecera;
   EXPECT_EQ(ejecuta(dir, "panelpost"), 1);
-  EXPECT_NE(lee(dir / "stderr.txt").find("...salimos al sistema..."), std::string::npos);
+  EXPECT_NE(ReadText(dir / "stderr.txt").find("...salimos al sistema..."), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "dawson.moravel.bon"));
   EXPECT_FALSE(fs::exists(dir / "dawson.moravel.res"));
   EXPECT_EQ(ejecuta(dir, "ondrix"), 1);
@@ -444,13 +425,13 @@ TEST(CadenaPanelesErrores, CorruptedMatrixFilesStopEveryProgram) {
 // The prefix is prepended to every file panelsolver writes; the free stream
 // is always read from "Vinfinit.dat" in the working directory.
 TEST(CadenaPanelesErrores, SolverWritesUnderItsPrefixAndReadsVinfinitFromTheWorkingDirectory) {
-  const fs::path dir = directorio("prefijo");
+  const fs::path dir = ScratchDir("panel_chain", "prefijo");
   escribe_wigley(dir);
   ASSERT_EQ(ejecuta(dir, "panelprep"), 0);
   fs::create_directory(dir / "res");
   const std::string orden = "panelsolver - datos.dat X.dat res/Vinfinit.dat Xflot.dat PANELES.dat resultados.dat res/";
   fs::copy_file(dir / "Vinfinit.dat", dir / "res" / "Vinfinit.dat");
-  ASSERT_EQ(ejecuta(dir, orden), 0) << lee(dir / "stderr.txt");
+  ASSERT_EQ(ejecuta(dir, orden), 0) << ReadText(dir / "stderr.txt");
   for (const char* f : {"out.out", "centr_cp.dat", "perfilv.dat", "XX.dat", "mq_a.dat", "PANELES.dat"}) {
     EXPECT_TRUE(fs::exists(dir / "res" / f)) << f;
   }
@@ -462,9 +443,9 @@ TEST(CadenaPanelesErrores, SolverWritesUnderItsPrefixAndReadsVinfinitFromTheWork
   fs::create_directory(dir / "res");
   fs::copy_file(dir / "Xflot.dat", dir / "res" / "Vinfinit.dat");
   EXPECT_EQ(ejecuta(dir, orden), 1);
-  EXPECT_NE(lee(dir / "stderr.txt").find("\n no poder abrir Vinfinit.dat\n...salimos al sistema...\n"),
+  EXPECT_NE(ReadText(dir / "stderr.txt").find("\n no poder abrir Vinfinit.dat\n...salimos al sistema...\n"),
             std::string::npos);
-  EXPECT_EQ(lee(dir / "res" / "out.out"), "\n\n1/5\tGEOMETRIC AND MECHANICAL PROPERTIES\n\n");
+  EXPECT_EQ(ReadText(dir / "res" / "out.out"), "\n\n1/5\tGEOMETRIC AND MECHANICAL PROPERTIES\n\n");
   EXPECT_FALSE(fs::exists(dir / "res" / "err.err"));
 }
 
@@ -492,22 +473,22 @@ TEST(CadenaPanelesErrores, SolverStopsOnANonSymmetricCase) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    const fs::path dir = directorio("simetria");
+    const fs::path dir = ScratchDir("panel_chain", "simetria");
     escribe_wigley(dir);
     ASSERT_EQ(ejecuta(dir, "panelprep"), 0);
     c.cambio(dir);
     EXPECT_EQ(ejecuta(dir, std::string("panelsolver") + kArgumentos), 1);
-    EXPECT_NE(lee(dir / "stderr.txt").find("\n" + std::string(c.mensaje) + "\n...salimos al sistema...\n"),
+    EXPECT_NE(ReadText(dir / "stderr.txt").find("\n" + std::string(c.mensaje) + "\n...salimos al sistema...\n"),
               std::string::npos);
-    EXPECT_EQ(lee(dir / "out.out"), "\n\n1/5\tGEOMETRIC AND MECHANICAL PROPERTIES\n\n");
+    EXPECT_EQ(ReadText(dir / "out.out"), "\n\n1/5\tGEOMETRIC AND MECHANICAL PROPERTIES\n\n");
     EXPECT_FALSE(fs::exists(dir / "centr_cp.dat"));
   }
 }
 
 TEST(CadenaPanelesErrores, SolverNeedsItsEightArguments) {
-  const fs::path dir = directorio("argumentos");
+  const fs::path dir = ScratchDir("panel_chain", "argumentos");
   EXPECT_EQ(ejecuta(dir, "panelsolver datos.dat"), 1);
-  EXPECT_NE(lee(dir / "stderr.txt").find("uso: panelsolver"), std::string::npos);
+  EXPECT_NE(ReadText(dir / "stderr.txt").find("uso: panelsolver"), std::string::npos);
 }
 
 }  // namespace

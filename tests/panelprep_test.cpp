@@ -1,10 +1,8 @@
 // panelprep on the examples in examples/panel and on small generated meshes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,38 +10,18 @@
 #include <vector>
 
 #include "panel/matrix/mfichero.h"
+#include "tests/e2erun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string lee(const fs::path& fichero) {
-  std::ifstream f(fichero, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void escribe(const fs::path& fichero, const std::string& texto) {
-  std::ofstream(fichero, std::ios::binary) << texto;
-}
-
-fs::path directorio(const std::string& nombre) {
-  const fs::path dir = fs::path(SCRATCH_DIR) / "panelprep" / nombre;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using namespace e2e;
 
 int ejecuta(const fs::path& dir) {
-  const std::string orden =
-      "cd '" + dir.string() + "' && '" + BIN_DIR + "/panelprep' </dev/null 2>stderr.txt";
-  const int estado = std::system(orden.c_str());
-  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  return RunIn(dir, "'" + std::string(BIN_DIR) + "/panelprep' </dev/null 2>stderr.txt");
 }
 
 fs::path copia_ejemplo(const std::string& ejemplo, const std::string& nombre) {
-  const fs::path dir = directorio(nombre);
+  const fs::path dir = ScratchDir("panelprep", nombre);
   for (const char* f : {"pre.txt", "pre-1.txt"}) {
     fs::copy_file(fs::path(EXAMPLES_DIR) / "panel" / ejemplo / f, dir / f);
   }
@@ -64,18 +42,18 @@ TEST(Panelprep, HandMadeSymmetricCase) {
   const fs::path dir = copia_ejemplo("simple", "simple");
   ASSERT_EQ(ejecuta(dir), 0);
   EXPECT_FALSE(fs::exists(dir / "err.err"));
-  EXPECT_EQ(lee(dir / "Vinfinit.dat"), kCabecera + "\n1\t-5.144444\t\n2\t0.000000\t\n3\t0.000000\t");
+  EXPECT_EQ(ReadText(dir / "Vinfinit.dat"), kCabecera + "\n1\t-5.144444\t\n2\t0.000000\t\n3\t0.000000\t");
   std::string resultados = kCabecera + "\n1\t2.000000\t\n2\t0.500000\t\n3\t0.500000\t";
   for (int i = 4; i <= 35; ++i) resultados += "\n" + std::to_string(i) + "\t0.000000\t";
-  EXPECT_EQ(lee(dir / "resultados.dat"), resultados);
+  EXPECT_EQ(ReadText(dir / "resultados.dat"), resultados);
 
   // 6 hull nodes and 2 hull panels, a 4 x 8 starboard grid of 21 panels, no port side.
   const int datos[20] = {24, 64, 8, 42, 0, 0, 8, 0, 0, 2, 1, 0, 0, 1, 8, 8, 0, 0, 0, 0};
   std::string esperado = kCabecera;
   for (int i = 1; i <= 20; ++i) esperado += "\n" + std::to_string(i) + "\t" + std::to_string(datos[i - 1]) + "\t";
-  EXPECT_EQ(lee(dir / "datos.dat"), esperado);
+  EXPECT_EQ(ReadText(dir / "datos.dat"), esperado);
 
-  const std::string paneles = lee(dir / "PANELES.dat");
+  const std::string paneles = ReadText(dir / "PANELES.dat");
   const char* const filas[] = {
       "1\t4\t1\t2\t5\t",     "2\t5\t2\t3\t6\t",     "3\t10\t11\t8\t7\t",   "4\t11\t12\t9\t8\t",
       "5\t16\t17\t14\t13\t", "6\t17\t18\t15\t14\t", "7\t22\t19\t20\t23\t", "8\t23\t20\t21\t24\t",
@@ -87,7 +65,7 @@ TEST(Panelprep, HandMadeSymmetricCase) {
   EXPECT_EQ(linea(paneles, 30), "30\t57\t65\t66\t58\t");
   EXPECT_EQ(linea(paneles, 50), "50\t79\t87\t88\t80\t");
 
-  const std::string X = lee(dir / "X.dat");
+  const std::string X = ReadText(dir / "X.dat");
   EXPECT_EQ(linea(X, 2), "2\t0.000000\t-0.250000\t0.000000\t");
   EXPECT_EQ(linea(X, 8), "8\t0.000000\t0.250000\t0.000000\t");
   EXPECT_EQ(linea(X, 14), "14\t0.000000\t-0.250000\t-0.000000\t");
@@ -103,24 +81,24 @@ TEST(Panelprep, HandMadeSymmetricCase) {
     std::snprintf(l, sizeof l, "\n%d\t%f\t%f\t0.000000\t", i, -2.0 + 0.5 * ((i - 1) % 8), i <= 8 ? -0.3 : 0.3);
     flot += l;
   }
-  EXPECT_EQ(lee(dir / "Xflot.dat"), flot);
+  EXPECT_EQ(ReadText(dir / "Xflot.dat"), flot);
 }
 
 // Particulars and coordinates are read into single precision: 123456.7 is
 // stored as 123456.703125 and -1000.1 as -1000.0999755859375.
 TEST(Panelprep, ParticularsAndCoordinatesPassThroughSinglePrecision) {
   const fs::path dir = copia_ejemplo("simple", "precision");
-  escribe(dir / "pre-1.txt", "Length(m):         123456.7\nBeam(m):           0.5\n"
+  WriteText(dir / "pre-1.txt", "Length(m):         123456.7\nBeam(m):           0.5\n"
                              "Draft(m):          0.5\nSpeed(knots):      10\n");
-  std::string pre = lee(dir / "pre.txt");
+  std::string pre = ReadText(dir / "pre.txt");
   const std::string nudo = "\n     2 0 -0.25 0\n";
   ASSERT_NE(pre.find(nudo), std::string::npos);
   pre.replace(pre.find(nudo), nudo.size(), "\n     2 0 -1000.1 0\n");
-  escribe(dir / "pre.txt", pre);
+  WriteText(dir / "pre.txt", pre);
   ASSERT_EQ(ejecuta(dir), 0);
   EXPECT_FALSE(fs::exists(dir / "err.err"));
-  EXPECT_EQ(linea(lee(dir / "resultados.dat"), 1), "1\t123456.703125\t");
-  const std::string X = lee(dir / "X.dat");
+  EXPECT_EQ(linea(ReadText(dir / "resultados.dat"), 1), "1\t123456.703125\t");
+  const std::string X = ReadText(dir / "X.dat");
   EXPECT_EQ(linea(X, 2), "2\t0.000000\t-1000.099976\t0.000000\t");
   EXPECT_EQ(linea(X, 8), "8\t0.000000\t1000.099976\t0.000000\t");  // the port mirror
 }
@@ -232,19 +210,19 @@ std::string pre1(const char* eslora, const char* manga, const char* calado, cons
 }
 
 TEST(Panelprep, TwoSidedCaseKeepsItsPortSide) {
-  const fs::path dir = directorio("two_sided");
+  const fs::path dir = ScratchDir("panelprep", "two_sided");
   Malla m;
   m.babor = true;
-  escribe(dir / "pre.txt", pre(m));
-  escribe(dir / "pre-1.txt", pre1("2", "0.5", "0.5", "10"));
+  WriteText(dir / "pre.txt", pre(m));
+  WriteText(dir / "pre-1.txt", pre1("2", "0.5", "0.5", "10"));
   ASSERT_EQ(ejecuta(dir), 0);
   EXPECT_FALSE(fs::exists(dir / "err.err"));
-  const std::string datos = lee(dir / "datos.dat");
+  const std::string datos = ReadText(dir / "datos.dat");
   // 2 nH = 12, nS + nP = 64, 2 H = 4, S + P = 42, symmetry type 2.
   for (auto [i, v] : {std::pair{1, 12}, {2, 64}, {3, 4}, {4, 42}, {7, 8}, {10, 2}, {14, 2}, {15, 8}}) {
     EXPECT_EQ(linea(datos, i), std::to_string(i) + "\t" + std::to_string(v) + "\t");
   }
-  const std::string paneles = lee(dir / "PANELES.dat");
+  const std::string paneles = ReadText(dir / "PANELES.dat");
   EXPECT_EQ(linea(paneles, 5), "5\t21\t13\t14\t22\t");  // B = 12: g(2,1), g(1,1), g(1,2), g(2,2)
   EXPECT_EQ(linea(paneles, 26), "26\t45\t53\t54\t46\t");
 }
@@ -308,11 +286,11 @@ TEST(Panelprep, InputProblemsGoToErrErrWithExitCodeZero) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    const fs::path dir = directorio("error");
-    if (!c.pre1.empty()) escribe(dir / "pre-1.txt", c.pre1);
-    if (!c.pre.empty()) escribe(dir / "pre.txt", c.pre);
+    const fs::path dir = ScratchDir("panelprep", "error");
+    if (!c.pre1.empty()) WriteText(dir / "pre-1.txt", c.pre1);
+    if (!c.pre.empty()) WriteText(dir / "pre.txt", c.pre);
     EXPECT_EQ(ejecuta(dir), 0);
-    EXPECT_EQ(lee(dir / "err.err"), c.mensaje);
+    EXPECT_EQ(ReadText(dir / "err.err"), c.mensaje);
     EXPECT_EQ(fs::exists(dir / "Vinfinit.dat"), c.particulares_escritas);
     EXPECT_EQ(fs::exists(dir / "resultados.dat"), c.particulares_escritas);
     EXPECT_FALSE(fs::exists(dir / "Xflot.dat"));
@@ -320,12 +298,12 @@ TEST(Panelprep, InputProblemsGoToErrErrWithExitCodeZero) {
 }
 
 TEST(Panelprep, AnOutputThatCannotBeCreatedEndsThroughTheMatrixLibrary) {
-  const fs::path dir = directorio("read_only");
-  escribe(dir / "pre.txt", pre(Malla{}));
-  escribe(dir / "pre-1.txt", pre1("2", "0.5", "0.5", "10"));
+  const fs::path dir = ScratchDir("panelprep", "read_only");
+  WriteText(dir / "pre.txt", pre(Malla{}));
+  WriteText(dir / "pre-1.txt", pre1("2", "0.5", "0.5", "10"));
   fs::create_directory(dir / "X.dat");  // a directory cannot be opened as a file
   EXPECT_EQ(ejecuta(dir), 1);
-  EXPECT_THAT(lee(dir / "stderr.txt"), testing::HasSubstr("\n no poder abrir X.dat\n...salimos al sistema...\n"));
+  EXPECT_THAT(ReadText(dir / "stderr.txt"), testing::HasSubstr("\n no poder abrir X.dat\n...salimos al sistema...\n"));
 }
 
 }  // namespace

@@ -1,49 +1,16 @@
 // strakon's command line, message files and model reading, run as a process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/strakonrun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& file)
-{
-  std::ifstream f(file, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& file, const std::string& text)
-{
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-fs::path ScratchDir(const std::string& name)
-{
-  const fs::path dir = fs::path(SCRATCH_DIR) / "strakon" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-// Runs strakon in dir with the arguments; standard output and error go to
-// stdout.txt and stderr.txt there. Gives the exit code.
-int RunStrakon(const fs::path& dir, const std::string& arguments)
-{
-  const std::string command = "cd '" + dir.string() + "' && '" + BIN_DIR + "/strakon' " + arguments +
-                              " </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using namespace strakonrun;
 
 const char* const NoMesh = "problem type 3d\nunits_names\nSI N m Pa kg 1 1 1 1\nend\nunits_res SI\n";
 
@@ -52,7 +19,7 @@ const char* const OneBeam = "problem type = 3d\nmesh dimension 3 elemtype linear
 
 TEST(StrakonEntry, UsageWithoutArgumentsAndForUnknownOptions)
 {
-  const fs::path dir = ScratchDir("usage");
+  const fs::path dir = ScratchDir("strakon", "usage");
   const std::string program = std::string(BIN_DIR) + "/strakon";
   const std::string usage =
       "error. usage: " + program +
@@ -70,57 +37,57 @@ TEST(StrakonEntry, UsageWithoutArgumentsAndForUnknownOptions)
       "    -r0: inhibit renumbering of the nodes\n";
   for (const char* arguments : {"", "-i", "-q m.dat", "-a a.dat b.dat c.dat"}) {
     EXPECT_EQ(RunStrakon(dir, arguments), 2) << arguments;
-    EXPECT_EQ(ReadFile(dir / "stdout.txt"), usage) << arguments;
+    EXPECT_EQ(ReadText(dir / "stdout.txt"), usage) << arguments;
   }
   EXPECT_FALSE(fs::exists(dir / "a.err"));
 }
 
 TEST(StrakonEntry, DefaultMessageFilesAndMissingMesh)
 {
-  const fs::path dir = ScratchDir("nomesh");
-  WriteFile(dir / "m.dat", NoMesh);
+  const fs::path dir = ScratchDir("strakon", "nomesh");
+  WriteText(dir / "m.dat", NoMesh);
   EXPECT_EQ(RunStrakon(dir, "-a m.dat"), 2);
-  EXPECT_EQ(ReadFile(dir / "m.err"), "error: it is necessary at least one mesh\n");
-  EXPECT_EQ(ReadFile(dir / "m.info"),
+  EXPECT_EQ(ReadText(dir / "m.err"), "error: it is necessary at least one mesh\n");
+  EXPECT_EQ(ReadText(dir / "m.info"),
             "\n-----------ERROR---------------\nerror: it is necessary at least one mesh\n\n");
   EXPECT_TRUE(fs::exists(dir / "m.war"));
-  EXPECT_EQ(ReadFile(dir / "m.war"), "");
-  EXPECT_EQ(ReadFile(dir / "stderr.txt"), "");
+  EXPECT_EQ(ReadText(dir / "m.war"), "");
+  EXPECT_EQ(ReadText(dir / "stderr.txt"), "");
 }
 
 TEST(StrakonEntry, BaseNameKeepsDottedDirectories)
 {
-  const fs::path dir = ScratchDir("dotted");
+  const fs::path dir = ScratchDir("strakon", "dotted");
   fs::create_directories(dir / "run.v2");
-  WriteFile(dir / "run.v2" / "model", NoMesh);
+  WriteText(dir / "run.v2" / "model", NoMesh);
   EXPECT_EQ(RunStrakon(dir, "-a run.v2/model"), 2);
-  EXPECT_EQ(ReadFile(dir / "run.v2" / "model.err"), "error: it is necessary at least one mesh\n");
+  EXPECT_EQ(ReadText(dir / "run.v2" / "model.err"), "error: it is necessary at least one mesh\n");
   EXPECT_TRUE(fs::exists(dir / "run.v2" / "model.info"));
 }
 
 TEST(StrakonEntry, ErrorsWithoutErrorFileGoToTheMessageBox)
 {
-  const fs::path dir = ScratchDir("nofile");
+  const fs::path dir = ScratchDir("strakon", "nofile");
   EXPECT_EQ(RunStrakon(dir, "-a missing.dat"), 2);
-  EXPECT_EQ(ReadFile(dir / "stderr.txt"), "ERROR!\ncan't open file missing.dat\n");
+  EXPECT_EQ(ReadText(dir / "stderr.txt"), "ERROR!\ncan't open file missing.dat\n");
   EXPECT_FALSE(fs::exists(dir / "missing.err"));
 
-  WriteFile(dir / "m.dat", NoMesh);
+  WriteText(dir / "m.dat", NoMesh);
   EXPECT_EQ(RunStrakon(dir, "m.dat"), 2);
-  EXPECT_EQ(ReadFile(dir / "stderr.txt"), "ERROR!\nerror: it is necessary at least one mesh\n");
+  EXPECT_EQ(ReadText(dir / "stderr.txt"), "ERROR!\nerror: it is necessary at least one mesh\n");
 
   EXPECT_EQ(RunStrakon(dir, "-e - m.dat"), 2);
-  EXPECT_EQ(ReadFile(dir / "stdout.txt"), "error: it is necessary at least one mesh\n");
-  EXPECT_EQ(ReadFile(dir / "stderr.txt"), "");
+  EXPECT_EQ(ReadText(dir / "stdout.txt"), "error: it is necessary at least one mesh\n");
+  EXPECT_EQ(ReadText(dir / "stderr.txt"), "");
 
   EXPECT_EQ(RunStrakon(dir, "-e no/such/dir/m.err m.dat"), 2);
-  EXPECT_EQ(ReadFile(dir / "stderr.txt"), "ERROR!\nError: Could not open file 'no/such/dir/m.err'\n"
+  EXPECT_EQ(ReadText(dir / "stderr.txt"), "ERROR!\nError: Could not open file 'no/such/dir/m.err'\n"
                                           "ERROR!\nCould not open file no/such/dir/m.err\n");
 }
 
 TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)
 {
-  const fs::path dir = ScratchDir("refused");
+  const fs::path dir = ScratchDir("strakon", "refused");
   struct Case {
     const char* text;
     const char* message;
@@ -136,13 +103,13 @@ TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)
       {"colour red\n", "Unknown key name=colour\n"},
   };
   for (const Case& c : table) {
-    WriteFile(dir / "m.dat", std::string(OneBeam) + c.text);
+    WriteText(dir / "m.dat", std::string(OneBeam) + c.text);
     EXPECT_EQ(RunStrakon(dir, "-e m.err m.dat"), 2) << c.text;
-    EXPECT_EQ(ReadFile(dir / "m.err"), c.message) << c.text;
+    EXPECT_EQ(ReadText(dir / "m.err"), c.message) << c.text;
   }
   for (const char* option : {"-t", "-d", "-c"}) {
     EXPECT_EQ(RunStrakon(dir, std::string("-a ") + option + " m.dat"), 2) << option;
-    EXPECT_NE(ReadFile(dir / "stderr.txt").find(std::string("error: option ") + option), std::string::npos);
+    EXPECT_NE(ReadText(dir / "stderr.txt").find(std::string("error: option ") + option), std::string::npos);
   }
   fs::remove(dir / "m.err");
   EXPECT_EQ(RunStrakon(dir, "-a -c m.dat"), 2);
@@ -151,35 +118,35 @@ TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)
 
 TEST(StrakonEntry, CouplingBounds)
 {
-  const fs::path dir = ScratchDir("coupling");
-  WriteFile(dir / "m.dat", OneBeam);
+  const fs::path dir = ScratchDir("strakon", "coupling");
+  WriteText(dir / "m.dat", OneBeam);
   EXPECT_EQ(RunStrakon(dir, "-e m.err -fluvanecoupling 1000 5000 m.dat"), 2);
-  EXPECT_EQ(ReadFile(dir / "m.err"), "error: port number in fluvanecoupling must be bigger than 1000");
+  EXPECT_EQ(ReadText(dir / "m.err"), "error: port number in fluvanecoupling must be bigger than 1000");
   EXPECT_EQ(RunStrakon(dir, "-e m.err -fluvanecoupling 1001 100 m.dat"), 2);
-  EXPECT_EQ(ReadFile(dir / "m.err"), "error: timeout in fluvanecoupling must be bigger than 100");
+  EXPECT_EQ(ReadText(dir / "m.err"), "error: timeout in fluvanecoupling must be bigger than 100");
 
   // No peer answers within the time-out: the run ends with the library's
   // reason inside the entry's message.
   const std::string port = std::to_string(20000 + getpid() % 20000);
   EXPECT_EQ(RunStrakon(dir, "-e m.err -i m.info -fluvanecoupling " + port + " 200 m.dat"), 2);
-  const std::string error = ReadFile(dir / "m.err");
+  const std::string error = ReadText(dir / "m.err");
   const std::string prefix = "Failed when initializing coupling with Fluvane (";
   EXPECT_EQ(error.substr(0, prefix.size()), prefix) << error;
   EXPECT_EQ(error.substr(error.size() - 2), ")\n") << error;
-  EXPECT_EQ(ReadFile(dir / "m.info"), "Connecting with fluvane...\n\n-----------ERROR---------------\n" + error + "\n");
+  EXPECT_EQ(ReadText(dir / "m.info"), "Connecting with fluvane...\n\n-----------ERROR---------------\n" + error + "\n");
 }
 
 // The listing file is opened only after the whole model has been read; the
 // example has no materials or supports, so the run ends in the analysis.
 TEST(StrakonEntry, ExampleModelIsReadCompletely)
 {
-  const fs::path dir = ScratchDir("frame");
+  const fs::path dir = ScratchDir("strakon", "frame");
   fs::copy_file(fs::path(EXAMPLES_DIR) / "strakon" / "frame.dat", dir / "frame.dat");
   EXPECT_EQ(RunStrakon(dir, "-a -p frame.dat listing.txt"), 2);
   EXPECT_TRUE(fs::exists(dir / "listing.txt"));
   EXPECT_TRUE(fs::exists(dir / "frame.info"));
 
-  WriteFile(dir / "nomesh.dat", NoMesh);
+  WriteText(dir / "nomesh.dat", NoMesh);
   EXPECT_EQ(RunStrakon(dir, "-a nomesh.dat nomesh_listing.txt"), 2);
   EXPECT_FALSE(fs::exists(dir / "nomesh_listing.txt"));
 }
@@ -192,8 +159,8 @@ TEST(StrakonEntry, ExampleModelIsReadCompletely)
 // case in capitals: names match without regard to case.
 TEST(StrakonEntry, SixtyCombinedCasesAfterTheSupports)
 {
-  const fs::path dir = ScratchDir("sixty");
-  std::string text = ReadFile(fs::path(EXAMPLES_DIR) / "strakon" / "cantilever" / "cantilever.dat");
+  const fs::path dir = ScratchDir("strakon", "sixty");
+  std::string text = ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "cantilever" / "cantilever.dat");
   const std::string load = "11 0 3000 0 0 0 0\n";
   ASSERT_NE(text.find(load), std::string::npos);
   text.replace(text.find(load), load.size(), "11 0 3000 0 0 0 0 name=Tip\n");
@@ -202,10 +169,10 @@ TEST(StrakonEntry, SixtyCombinedCasesAfterTheSupports)
     text += "combined_load name=C" + std::to_string(i) + " type=deformation\n" + std::to_string(i / 10.0) +
             (i % 2 ? ", Tip\nend\n" : ", TIP\nend\n");
   text += "end\n";
-  WriteFile(dir / "many.dat", text);
-  ASSERT_EQ(RunStrakon(dir, "-a many.dat"), 0) << ReadFile(dir / "many.err");
-  EXPECT_EQ(ReadFile(dir / "many.err"), "");
-  const std::string results = ReadFile(dir / "many.moravel.res");
+  WriteText(dir / "many.dat", text);
+  ASSERT_EQ(RunStrakon(dir, "-a many.dat"), 0) << ReadText(dir / "many.err");
+  EXPECT_EQ(ReadText(dir / "many.err"), "");
+  const std::string results = ReadText(dir / "many.moravel.res");
   const std::size_t displacements = results.find("Result \"Displacements (m)\" \"C60\" 1 Vector OnNodes\n");
   ASSERT_NE(displacements, std::string::npos);
   EXPECT_NE(results.find("\n11 0 0.024 0\nEnd Values\n", displacements), std::string::npos);
@@ -216,7 +183,7 @@ TEST(StrakonEntry, SixtyCombinedCasesAfterTheSupports)
   EXPECT_FALSE(fs::exists(dir / "many.moravel.msh"));
   // The information file ends with the total time in minutes and seconds
   // (two significant digits each).
-  const std::string info = ReadFile(dir / "many.info");
+  const std::string info = ReadText(dir / "many.info");
   const std::size_t last = info.rfind("\nTotal time = ");
   ASSERT_NE(last, std::string::npos) << info;
   double minutes = -1.0, seconds = -1.0;
@@ -233,10 +200,10 @@ TEST(StrakonEntry, SixtyCombinedCasesAfterTheSupports)
 // reported anywhere.
 TEST(StrakonEntry, MeshFileWhenAskedAndSilentWithoutInformationFile)
 {
-  const fs::path dir = ScratchDir("meshfile");
-  const std::string example = ReadFile(fs::path(EXAMPLES_DIR) / "strakon" / "cantilever" / "cantilever.dat");
-  WriteFile(dir / "plain.dat", example);
-  WriteFile(dir / "borders.dat", example + "DoSmoothingMaterials\n");
+  const fs::path dir = ScratchDir("strakon", "meshfile");
+  const std::string example = ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "cantilever" / "cantilever.dat");
+  WriteText(dir / "plain.dat", example);
+  WriteText(dir / "borders.dat", example + "DoSmoothingMaterials\n");
   struct Case {
     const char* arguments;
     const char* mesh;
@@ -250,11 +217,11 @@ TEST(StrakonEntry, MeshFileWhenAskedAndSilentWithoutInformationFile)
     fs::remove(dir / c.mesh);
     EXPECT_EQ(RunStrakon(dir, c.arguments), 0) << c.arguments;
     EXPECT_EQ(fs::exists(dir / c.mesh), c.written) << c.arguments;
-    EXPECT_EQ(ReadFile(dir / "stdout.txt"), "") << c.arguments;
-    EXPECT_EQ(ReadFile(dir / "stderr.txt"), "") << c.arguments;
-    EXPECT_EQ(ReadFile(dir / "e.txt"), "") << c.arguments;
+    EXPECT_EQ(ReadText(dir / "stdout.txt"), "") << c.arguments;
+    EXPECT_EQ(ReadText(dir / "stderr.txt"), "") << c.arguments;
+    EXPECT_EQ(ReadText(dir / "e.txt"), "") << c.arguments;
   }
-  const std::string mesh = ReadFile(dir / "plain.moravel.msh");
+  const std::string mesh = ReadText(dir / "plain.moravel.msh");
   EXPECT_EQ(mesh.substr(0, mesh.find('\n') + 1), "MESH    dimension = 3 ElemType Linear  Nnode = 2\n");
   EXPECT_NE(mesh.find("\n   11               2               0               0\n"), std::string::npos);
 }

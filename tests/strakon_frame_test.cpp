@@ -3,111 +3,20 @@
 // results, against closed forms, across solvers and across the text and
 // binary forms.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "postfile/binaryreader.h"
+#include "tests/strakonrun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& file)
-{
-  std::ifstream f(file, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-fs::path FrameDir(const std::string& name)
-{
-  const fs::path dir = fs::path(SCRATCH_DIR) / "strakon_frame" / (name + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-int Strakon(const fs::path& dir, const std::string& arguments)
-{
-  const std::string command = "cd '" + dir.string() + "' && '" + BIN_DIR + "/strakon' " + arguments +
-                              " </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The example input with some of its lines replaced (or dropped when the
-// replacement is empty), written into dir under the given name.
-void CopyExample(const std::string& example, const fs::path& dir, const std::string& name,
-                 const std::map<std::string, std::string>& replace = {})
-{
-  std::istringstream in(ReadText(fs::path(EXAMPLES_DIR) / "strakon" / example / (example + ".dat")));
-  std::ofstream out(dir / name, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    const auto r = replace.find(line);
-    if (r == replace.end())
-      out << line << "\n";
-    else if (!r->second.empty())
-      out << r->second << "\n";
-  }
-}
-
-// One result block: its rows in file order, each with its entity (the
-// element number repeated over the Gauss points of an element).
-struct Block {
-  std::string name;  // with the unit, as in the file
-  std::string analysis;
-  std::string gaussSet;
-  std::vector<std::pair<int, std::vector<double>>> rows;
-};
-
-std::vector<std::string> Quoted(const std::string& line)
-{
-  std::vector<std::string> q;
-  for (std::size_t a = line.find('"'); a != std::string::npos; a = line.find('"', a + 1)) {
-    const std::size_t b = line.find('"', a + 1);
-    q.push_back(line.substr(a + 1, b - a - 1));
-    a = b;
-  }
-  return q;
-}
-
-std::vector<Block> ReadTextResults(const fs::path& file)
-{
-  std::istringstream in(ReadText(file));
-  std::vector<Block> blocks;
-  bool values = false;
-  int entity = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("Result ", 0) == 0) {
-      const std::vector<std::string> q = Quoted(line);
-      blocks.push_back({q[0], q[1], q.size() > 2 ? q[2] : "", {}});
-    } else if (line == "Values") {
-      values = true;
-    } else if (line == "End Values") {
-      values = false;
-    } else if (values) {
-      std::istringstream row(line);
-      if (line[0] != ' ')
-        row >> entity;
-      std::vector<double> v;
-      for (double x; row >> x;)
-        v.push_back(x);
-      blocks.back().rows.push_back({entity, v});
-    }
-  }
-  return blocks;
-}
+using namespace strakonrun;
 
 std::vector<Block> ReadBinaryResults(const fs::path& file)
 {
@@ -157,9 +66,9 @@ double Deflection(double x)
 
 TEST(StrakonFrame, CantileverTextResultsMatchTheClosedForms)
 {
-  const fs::path dir = FrameDir("cantilever");
+  const fs::path dir = ScratchDir("strakon_frame", "cantilever");
   CopyExample("cantilever", dir, "cantilever.dat");
-  ASSERT_EQ(Strakon(dir, "-p -e cantilever.err -w cantilever.war cantilever.dat"), 0)
+  ASSERT_EQ(RunStrakon(dir, "-p -e cantilever.err -w cantilever.war cantilever.dat"), 0)
       << ReadText(dir / "cantilever.err");
   EXPECT_EQ(ReadText(dir / "cantilever.err"), "");
   EXPECT_EQ(ReadText(dir / "cantilever.war"), "");
@@ -263,12 +172,12 @@ TEST(StrakonFrame, CantileverTextResultsMatchTheClosedForms)
 TEST(StrakonFrame, MaximumBeamStressesWhenAsked)
 {
   // Wz = 1e-4 m3 and Aty = 2e-3 m2: Sx = |Mz| / Wz and Txy = P / Aty.
-  const fs::path dir = FrameDir("stresses");
+  const fs::path dir = ScratchDir("strakon_frame", "stresses");
   CopyExample("cantilever", dir, "stresses.dat",
               {{"NumOfDivisions 4", "NumOfDivisions 4\nGiveResultsStresses"},
                {"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3",
                 "1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3 Wy=1e-4 Wz=1e-4 Aty=2e-3 Atz=2e-3"}});
-  ASSERT_EQ(Strakon(dir, "stresses.dat"), 0);
+  ASSERT_EQ(RunStrakon(dir, "stresses.dat"), 0);
   const std::vector<Block> blocks = ReadTextResults(dir / "stresses.moravel.res");
   const Block& s = Find(blocks, "Max_Beam_Stresses (Pa)", "Estatic");
   ASSERT_EQ(s.rows.size(), static_cast<std::size_t>(Elements * Points));
@@ -282,11 +191,11 @@ TEST(StrakonFrame, MaximumBeamStressesWhenAsked)
 
 TEST(StrakonFrame, BinaryResultsHoldTheTextValues)
 {
-  const fs::path dir = FrameDir("binary");
+  const fs::path dir = ScratchDir("strakon_frame", "binary");
   CopyExample("cantilever", dir, "text.dat");
   CopyExample("cantilever", dir, "binary.dat", {{"WriteAsciiResults", ""}});
-  ASSERT_EQ(Strakon(dir, "text.dat"), 0);
-  ASSERT_EQ(Strakon(dir, "binary.dat"), 0);
+  ASSERT_EQ(RunStrakon(dir, "text.dat"), 0);
+  ASSERT_EQ(RunStrakon(dir, "binary.dat"), 0);
   EXPECT_FALSE(fs::exists(dir / "binary.moravel.msh"));
   const std::vector<Block> text = ReadTextResults(dir / "text.moravel.res");
   const std::vector<Block> binary = ReadBinaryResults(dir / "binary.moravel.res");
@@ -359,14 +268,14 @@ void ExpectEquilibrium(const std::vector<Block>& blocks, const std::string& anal
 
 TEST(StrakonFrame, PortalGivesTheSameSolutionWithEverySolverAndBalancesItsLoads)
 {
-  const fs::path dir = FrameDir("portal");
+  const fs::path dir = ScratchDir("strakon_frame", "portal");
   const char* const solvers[] = {"SkyLine", "Sparse 1e-12 1e-10 1000", "SparseKelt 1e-12 1e-10 1000"};
   std::vector<std::vector<Block>> runs;
   for (int s = 0; s < 3; ++s) {
     const std::string name = "portal" + std::to_string(s) + ".dat";
     CopyExample("portal", dir, name,
                 {{"WriteAsciiResults", ""}, {"Solver Automatic", std::string("Solver ") + solvers[s]}});
-    ASSERT_EQ(Strakon(dir, name), 0) << solvers[s];
+    ASSERT_EQ(RunStrakon(dir, name), 0) << solvers[s];
     runs.push_back(ReadBinaryResults(dir / ("portal" + std::to_string(s) + ".moravel.res")));
   }
   for (const char* analysis : {"Dead", "Wind", "Design"}) {
@@ -451,9 +360,9 @@ TEST(StrakonFrame, PortalGivesTheSameSolutionWithEverySolverAndBalancesItsLoads)
 
 TEST(StrakonFrame, FrameWithoutSupportsReportsTheSingularSystem)
 {
-  const fs::path dir = FrameDir("free");
+  const fs::path dir = ScratchDir("strakon_frame", "free");
   CopyExample("cantilever", dir, "free.dat", {{"1 111111 0 0 0 0 0 0", ""}});
-  EXPECT_EQ(Strakon(dir, "-e free.err -w free.war free.dat"), 2);
+  EXPECT_EQ(RunStrakon(dir, "-e free.err -w free.war free.dat"), 2);
   EXPECT_EQ(ReadText(dir / "free.war"), "There are no prescribed nodes in the model!!!\n");
   const std::string error = ReadText(dir / "free.err");
   EXPECT_EQ(error.rfind("error when solving system(", 0), 0u) << error;
@@ -468,10 +377,10 @@ TEST(StrakonFrame, FrameWithoutSupportsReportsTheSingularSystem)
 // check adds its own block.
 TEST(StrakonFrame, SteelProfilesAreAnalysed)
 {
-  const fs::path dir = FrameDir("steel");
+  const fs::path dir = ScratchDir("strakon_frame", "steel");
   CopyExample("cantilever", dir, "steel.dat",
               {{"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3", "1 Section=IPE-200 Steel=A42"}});
-  EXPECT_EQ(Strakon(dir, "-p -e steel.err steel.dat"), 0);
+  EXPECT_EQ(RunStrakon(dir, "-p -e steel.err steel.dat"), 0);
   EXPECT_EQ(ReadText(dir / "steel.err"), "");
   const std::vector<Block> blocks = ReadTextResults(dir / "steel.moravel.res");
   const Block& r = Find(blocks, "Reactions (N)", "Estatic");

@@ -2,57 +2,31 @@
 // given by name and by element end code, and the same beam without it,
 // against beam theory; hinges on unknown nodes or elements end the run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tests/strakonrun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace strakonrun;
 
-using Edits = std::map<std::string, std::string>;
-
-std::string ReadText(const fs::path& file)
-{
-  std::ifstream f(file, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// A fresh directory holding the hinge example with some lines replaced
-// (dropped when the replacement is empty) as hinge.dat.
+// A fresh directory holding the hinge example with the edits as hinge.dat.
 fs::path HingeInput(const std::string& name, const Edits& edits)
 {
-  const fs::path dir = fs::path(SCRATCH_DIR) / "strakon_hinge" / (name + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::istringstream in(ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "hinge" / "hinge.dat"));
-  std::ofstream out(dir / "hinge.dat", std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    const auto e = edits.find(line);
-    if (e == edits.end())
-      out << line << "\n";
-    else if (!e->second.empty())
-      out << e->second << "\n";
-  }
+  const fs::path dir = ScratchDir("strakon_hinge", name);
+  CopyExample("hinge", dir, "hinge.dat", edits);
   return dir;
 }
 
 int Strakon(const fs::path& dir)
 {
-  const std::string command = "cd '" + dir.string() + "' && '" + BIN_DIR +
-                              "/strakon' -e hinge.err hinge.dat </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunStrakon(dir, "-e hinge.err hinge.dat");
 }
 
 // The rows of the text result blocks of one analysis, by block name; a
@@ -61,26 +35,11 @@ using Rows = std::vector<std::pair<int, std::vector<double>>>;
 
 std::map<std::string, Rows> ReadResults(const fs::path& file, const std::string& analysis)
 {
-  std::istringstream in(ReadText(file));
   std::map<std::string, Rows> blocks;
-  Rows* rows = nullptr;
-  bool values = false;
-  int entity = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("Result \"", 0) == 0) {
-      const std::size_t end = line.find('"', 8);
-      const bool wanted = line.compare(end + 1, analysis.size() + 3, " \"" + analysis + "\"") == 0;
-      rows = wanted ? &blocks[line.substr(8, end - 8)] : nullptr;
-    } else if (line == "Values" || line == "End Values") {
-      values = line == "Values";
-    } else if (values && rows) {
-      std::istringstream row(line);
-      if (line[0] != ' ')
-        row >> entity;
-      std::vector<double> v;
-      for (double x; row >> x;)
-        v.push_back(x);
-      rows->push_back({entity, v});
+  for (const Block& b : ReadTextResults(file)) {
+    if (b.analysis == analysis) {
+      Rows& rows = blocks[b.name];
+      rows.insert(rows.end(), b.rows.begin(), b.rows.end());
     }
   }
   return blocks;

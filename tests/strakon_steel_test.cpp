@@ -2,79 +2,31 @@
 // resistance factors in the Vistrel results against a hand calculation from
 // the catalogue values of the profile, the ranges table, and the HTML report.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/strakonrun.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using namespace strakonrun;
 
-std::string ReadText(const fs::path& file)
-{
-  std::ifstream f(file, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-fs::path SteelDir(const std::string& name)
-{
-  const fs::path dir = fs::path(SCRATCH_DIR) / "strakon_steel" / (name + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-int Strakon(const fs::path& dir, const std::string& arguments)
-{
-  const std::string command = "cd '" + dir.string() + "' && '" + BIN_DIR + "/strakon' " + arguments +
-                              " </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The steelframe example with some of its lines replaced (or dropped when
-// the replacement is empty), written into dir as steel.dat.
-void CopyExample(const fs::path& dir, const std::map<std::string, std::string>& replace = {})
-{
-  std::istringstream in(ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "steelframe" / "steelframe.dat"));
-  std::ofstream out(dir / "steel.dat", std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    const auto r = replace.find(line);
-    if (r == replace.end())
-      out << line << "\n";
-    else if (!r->second.empty())
-      out << r->second << "\n";
-  }
-}
-
-// The values of the "Resistance_factor" block of the text results, by
+// The values of the first "Resistance_factor" block of the text results, by
 // element, and the analysis name of the block.
-std::map<int, double> ResistanceFactors(const std::string& results, std::string& analysis)
+std::map<int, double> ResistanceFactors(const fs::path& results, std::string& analysis)
 {
   std::map<int, double> factors;
-  const std::string head = "Result \"Resistance_factor\" \"";
-  const std::size_t at = results.find(head);
-  if (at == std::string::npos)
-    return factors;
-  const std::size_t name = at + head.size();
-  analysis = results.substr(name, results.find('"', name) - name);
-  std::istringstream in(results.substr(results.find("Values\n", at) + 7));
-  for (std::string line; std::getline(in, line) && line != "End Values";) {
-    std::istringstream row(line);
-    int elem;
-    double f;
-    row >> elem >> f;
-    factors[elem] = f;
+  for (const Block& b : ReadTextResults(results)) {
+    if (b.name != "Resistance_factor")
+      continue;
+    analysis = b.analysis;
+    for (const auto& [elem, v] : b.rows)
+      factors[elem] = v.at(0);
+    break;
   }
   return factors;
 }
@@ -120,9 +72,9 @@ double HandFactor(int elem, double scale = 1.0)
 
 TEST(StrakonSteel, ExampleFactorsAndReportFollowTheHandCalculation)
 {
-  const fs::path dir = SteelDir("example");
-  CopyExample(dir);
-  ASSERT_EQ(Strakon(dir, "-p -e steel.err steel.dat"), 0) << ReadText(dir / "steel.err");
+  const fs::path dir = ScratchDir("strakon_steel", "example");
+  CopyExample("steelframe", dir, "steel.dat");
+  ASSERT_EQ(RunStrakon(dir, "-p -e steel.err steel.dat"), 0) << ReadText(dir / "steel.err");
   const std::string results = ReadText(dir / "steel.moravel.res");
   EXPECT_NE(results.find("ResultRangesTable \"Resistance_factor\"\n"
                          " 0 - 0.9 : \"Very safe\"\n"
@@ -135,7 +87,7 @@ TEST(StrakonSteel, ExampleFactorsAndReportFollowTheHandCalculation)
             std::string::npos);
   // Full (the first case) governs over Half; the factor is Sx / fy.
   std::string analysis;
-  const std::map<int, double> factors = ResistanceFactors(results, analysis);
+  const std::map<int, double> factors = ResistanceFactors(dir / "steel.moravel.res", analysis);
   EXPECT_EQ(analysis, "Max_Min");
   ASSERT_EQ(factors.size(), 4u);
   for (const auto& [elem, f] : factors)
@@ -208,11 +160,11 @@ TEST(StrakonSteel, VariantsOfTheExample)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = SteelDir(c.name);
-    CopyExample(dir, c.replace);
-    ASSERT_EQ(Strakon(dir, "-p -e steel.err steel.dat"), 0) << ReadText(dir / "steel.err");
+    const fs::path dir = ScratchDir("strakon_steel", c.name);
+    CopyExample("steelframe", dir, "steel.dat", c.replace);
+    ASSERT_EQ(RunStrakon(dir, "-p -e steel.err steel.dat"), 0) << ReadText(dir / "steel.err");
     std::string analysis;
-    const std::map<int, double> factors = ResistanceFactors(ReadText(dir / "steel.moravel.res"), analysis);
+    const std::map<int, double> factors = ResistanceFactors(dir / "steel.moravel.res", analysis);
     EXPECT_EQ(analysis, c.analysis);
     ASSERT_EQ(factors.size(), 4u);
     if (c.scale > 0.0) {
@@ -226,11 +178,12 @@ TEST(StrakonSteel, OverloadedBarIsNotSafe)
 {
   // Three times the lateral loads: elements 1 to 3 exceed fy, element 4
   // still holds.
-  const fs::path dir = SteelDir("overload");
-  CopyExample(dir, {{"5 50000 1000 -10000 0 0 0 name=Tip", "5 50000 3000 -30000 0 0 0 name=Tip"}});
-  ASSERT_EQ(Strakon(dir, "-p -e steel.err steel.dat"), 0) << ReadText(dir / "steel.err");
+  const fs::path dir = ScratchDir("strakon_steel", "overload");
+  CopyExample("steelframe", dir, "steel.dat",
+              {{"5 50000 1000 -10000 0 0 0 name=Tip", "5 50000 3000 -30000 0 0 0 name=Tip"}});
+  ASSERT_EQ(RunStrakon(dir, "-p -e steel.err steel.dat"), 0) << ReadText(dir / "steel.err");
   std::string analysis;
-  const std::map<int, double> factors = ResistanceFactors(ReadText(dir / "steel.moravel.res"), analysis);
+  const std::map<int, double> factors = ResistanceFactors(dir / "steel.moravel.res", analysis);
   ASSERT_EQ(factors.size(), 4u);
   const double sx1 = N / A + 3 * (Pz * L / Wy + Py * L / Wz);
   const double sx4 = N / A + 3 * (Pz * 0.5 / Wy + Py * 0.5 / Wz);
@@ -247,19 +200,20 @@ TEST(StrakonSteel, OverloadedBarIsNotSafe)
 
 TEST(StrakonSteel, ModelWithoutSteelProfilesHasNoCheck)
 {
-  const fs::path dir = SteelDir("plain");
-  CopyExample(dir, {{"1 Section=IPE-200 Steel=A42", "1 E=2.1e11 Iy=1.94e-5 Iz=1.42e-6 G=8.1e10 J=6.67e-8 A=0.00285"}});
-  ASSERT_EQ(Strakon(dir, "-p -e steel.err steel.dat"), 0) << ReadText(dir / "steel.err");
+  const fs::path dir = ScratchDir("strakon_steel", "plain");
+  CopyExample("steelframe", dir, "steel.dat",
+              {{"1 Section=IPE-200 Steel=A42", "1 E=2.1e11 Iy=1.94e-5 Iz=1.42e-6 G=8.1e10 J=6.67e-8 A=0.00285"}});
+  ASSERT_EQ(RunStrakon(dir, "-p -e steel.err steel.dat"), 0) << ReadText(dir / "steel.err");
   EXPECT_EQ(ReadText(dir / "steel.moravel.res").find("Resistance_factor"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "steel_steel.html"));
 }
 
 TEST(StrakonSteel, ReportThatCannotBeWrittenIsFatal)
 {
-  const fs::path dir = SteelDir("blocked");
-  CopyExample(dir);
+  const fs::path dir = ScratchDir("strakon_steel", "blocked");
+  CopyExample("steelframe", dir, "steel.dat");
   fs::create_directory(dir / "steel_steel.html");
-  EXPECT_EQ(Strakon(dir, "-p -e steel.err steel.dat"), 2);
+  EXPECT_EQ(RunStrakon(dir, "-p -e steel.err steel.dat"), 2);
   EXPECT_EQ(ReadText(dir / "steel.err"), "Error: could not write file: steel_steel.html\n");
 }
 

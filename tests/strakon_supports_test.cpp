@@ -3,20 +3,16 @@
 // Vistrel results against the closed forms of beam theory; and the
 // numbering harness run on a hinged beam.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
+
+#include "tests/strakonrun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace strakonrun;
 
 // Length 2 m in two beams, EI = 2e11 Pa x 1e-5 m4 = 2e6 N m2, clamped at
 // node 1; the prop at node 3 and the load at node 2 (midspan) are given.
@@ -30,42 +26,20 @@ std::string Cantilever(const std::string& prop, const std::string& load)
          prop + "\nend constraints\nnodal_point_loads\n2 0 " + load + " 0 0 0 0\nend\n";
 }
 
-fs::path ScratchDir(const std::string& name)
-{
-  const fs::path dir = fs::path(SCRATCH_DIR) / "strakon_supports" / (name + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 // Runs strakon on the input; the y reactions by node number, by the
 // analysis name of their result block.
 std::map<std::string, std::map<int, double>> ReactionsY(const std::string& name, const std::string& input)
 {
-  const fs::path dir = ScratchDir(name);
-  std::ofstream(dir / "prop.dat", std::ios::binary) << input;
-  const std::string command =
-      "cd '" + dir.string() + "' && '" + BIN_DIR + "/strakon' prop.dat </dev/null >stdout.txt 2>stderr.txt";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
-  std::ifstream results(dir / "prop.moravel.res", std::ios::binary);
+  const fs::path dir = ScratchDir("strakon_supports", name);
+  WriteText(dir / "prop.dat", input);
+  EXPECT_EQ(RunStrakon(dir, "prop.dat"), 0) << name;
   std::map<std::string, std::map<int, double>> cases;
-  const std::string title = "Result \"Reactions (N)\" \"";
-  std::string line;
-  while (std::getline(results, line)) {
-    if (line.rfind(title, 0) != 0)
+  for (const Block& b : ReadTextResults(dir / "prop.moravel.res")) {
+    if (b.name != "Reactions (N)")
       continue;
-    const std::string analysis = line.substr(title.size(), line.find('"', title.size()) - title.size());
-    while (std::getline(results, line) && line.rfind("Values", 0) != 0) {
-    }
-    std::map<int, double>& reactions = cases[analysis];
-    while (std::getline(results, line) && line.rfind("End Values", 0) != 0) {
-      std::istringstream row(line);
-      int node = 0;
-      double x = 0.0, y = 0.0;
-      row >> node >> x >> y;
-      reactions[node] = y;
-    }
+    std::map<int, double>& reactions = cases[b.analysis];
+    for (const auto& [node, v] : b.rows)
+      reactions[node] = v.at(1);
   }
   return cases;
 }
@@ -128,23 +102,19 @@ TEST(StrakonSupports, ReactionsOfCombinedCasesReadAfterTheSupports)
 // only it reaches, its rotations are the hinge run after the translations.
 TEST(StrakonNumbering, HarnessPrintsEquationRuns)
 {
-  const fs::path dir = ScratchDir("numbering");
-  std::ofstream(dir / "model.dat", std::ios::binary)
-      << "problem type 3d\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 -1 0 0\n2 0 0 0\n3 1 0 0\n"
-         "end coordinates\nelements\n1 1 2\n2 2 3\nend elements\n";
-  std::ofstream(dir / "hinges.dat", std::ios::binary) << "elem_rotules\r\n2 00\r\nend\r\n";
-  const std::string harness = "cd '" + dir.string() + "' && '" + BIN_DIR + "/strakon_numbering'";
-  int status = std::system((harness + " model.dat hinges.dat >dump.txt 2>stderr.txt").c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::ifstream dump(dir / "dump.txt", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "NumEquations=21\n"
+  const fs::path dir = ScratchDir("strakon_supports", "numbering");
+  WriteText(dir / "model.dat",
+            "problem type 3d\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 -1 0 0\n2 0 0 0\n3 1 0 0\n"
+            "end coordinates\nelements\n1 1 2\n2 2 3\nend elements\n");
+  WriteText(dir / "hinges.dat", "elem_rotules\r\n2 00\r\nend\r\n");
+  const std::string harness = "'" + std::string(BIN_DIR) + "/strakon_numbering'";
+  ASSERT_EQ(RunIn(dir, harness + " model.dat hinges.dat >dump.txt 2>stderr.txt"), 0);
+  EXPECT_EQ(ReadText(dir / "dump.txt"), "NumEquations=21\n"
                   "node 1 equations 1-6 elm 1 1:1-6\n"
                   "node 2 equations 7-15 mask 63 global elm 1 7:1-6 elm 2 7:1-3 13:4-6\n"
                   "node 3 equations 16-21 mask 56 global elm 2 16:1-6\n");
 
-  status = std::system((harness + " >usage.txt 2>&1").c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+  EXPECT_EQ(RunIn(dir, harness + " >usage.txt 2>&1"), 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace strakon {
 
 class Assambler;
 class Elem;
+class Mesh;
 class LinearSolver;
 class Node;
 
@@ -109,6 +110,10 @@ private:
   Envelope envelopes_[Project::MaxMeshes];
   mutable ReaVec nodeValues_;
 };
+
+// Ends the run unless the mesh is of linear (beam) elements; what names the
+// step that needs them in the message.
+void RequireBeams(const Mesh& mesh, const char* what);
 
 // A progress line in the information file, flushed; nothing without one.
 void Progress(std::FILE* info, const char* format, ...) __attribute__((format(printf, 2, 3)));

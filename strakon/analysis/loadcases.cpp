@@ -217,11 +217,7 @@ void Analysis::FillStiffnessMatrix()
     const Mesh& mesh = *p.Meshes[i];
     if (mesh.Noop == 1)
       continue;
-    if (mesh.ElemType < Linear || mesh.ElemType > Hexahedra)
-      FatalMessage("error: elemtype unknown\n");
-    if (mesh.ElemType != Linear)
-      FatalMessage("error: the stiffness of ", ElemTypeName(mesh.ElemType),
-                   " elements is not available in this version\n");
+    RequireBeams(mesh, "stiffness");
     FillStiffnessBeams(p, i, *TheAssambler, *Solver, p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
   }
 }

@@ -57,18 +57,21 @@ void RefuseUnsupported(Project& p)
   if (p.Dynamics)
     FatalMessage("error: dynamic analyses (analysis_type Dynamic) are not available in this version\n");
   for (int i = 0; i < p.NumMeshes; ++i) {
-    const Mesh& mesh = *p.Meshes[i];
-    if (mesh.Noop == 1)
-      continue;
-    if (mesh.ElemType < Linear || mesh.ElemType > Hexahedra)
-      FatalMessage("error: elemtype unknown\n");
-    if (mesh.ElemType != Linear)
-      FatalMessage("error: the analysis of ", ElemTypeName(mesh.ElemType),
-                   " elements is not available in this version\n");
+    if (p.Meshes[i]->Noop != 1)
+      RequireBeams(*p.Meshes[i], "analysis");
   }
 }
 
 }  // namespace
+
+void RequireBeams(const Mesh& mesh, const char* what)
+{
+  if (mesh.ElemType < Linear || mesh.ElemType > Hexahedra)
+    FatalMessage("error: elemtype unknown\n");
+  if (mesh.ElemType != Linear)
+    FatalMessage("error: the ", what, " of ", ElemTypeName(mesh.ElemType),
+                 " elements is not available in this version\n");
+}
 
 void Progress(std::FILE* info, const char* format, ...)
 {

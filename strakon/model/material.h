@@ -137,6 +137,8 @@ private:
   void StoreIfGiven(int32_t i, double value);
   int32_t EulerSlot() const;
   BeamSection GiveBeamSection() const;
+  double GiveSectionWidth(int32_t axis, const char* caller) const;
+  double GiveSectionWidthAprox(int32_t axis, const char* caller) const;
   ShellConstants GiveShellConstants(const char* message) const;
 
   int32_t type_ = Noop;

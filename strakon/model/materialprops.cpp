@@ -85,44 +85,48 @@ double Material::GiveShellThickness() const
   }
 }
 
+// The width along local y (axis 0) or z (axis 1) of a concrete beam or a
+// steel profile; caller names the entry point in the fatal message.
+double Material::GiveSectionWidth(int32_t axis, const char* caller) const
+{
+  double width[2], Iy, Iz, J, A, cy, cz, Aty, Atz;
+  if (type_ == ConcreteBeam)
+    return Field(3 + axis);
+  if (type_ != SteelProfile)
+    FatalMessage("error in Material::", caller, "\n");
+  GiveSteelProfileValues(width[0], width[1], Iy, Iz, J, A, cy, cz, Aty, Atz);
+  return width[axis];
+}
+
+// The same, or for a general beam the side of the square of the same
+// inertia about the other axis.
+double Material::GiveSectionWidthAprox(int32_t axis, const char* caller) const
+{
+  if (type_ == Beam)
+    return std::pow(12.0 * Field(6 - axis), 0.25);
+  if (type_ != ConcreteBeam && type_ != SteelProfile)
+    FatalMessage("error in Material::", caller, "\n");
+  return GiveSectionWidth(axis, caller);
+}
+
 double Material::GiveWidthY() const
 {
-  double widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz;
-  if (type_ == ConcreteBeam)
-    return Field(3);
-  if (type_ != SteelProfile)
-    FatalMessage("error in Material::GiveWidthY\n");
-  GiveSteelProfileValues(widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz);
-  return widthY;
+  return GiveSectionWidth(0, "GiveWidthY");
 }
 
 double Material::GiveWidthZ() const
 {
-  double widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz;
-  if (type_ == ConcreteBeam)
-    return Field(4);
-  if (type_ != SteelProfile)
-    FatalMessage("error in Material::GiveWidthZ\n");
-  GiveSteelProfileValues(widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz);
-  return widthZ;
+  return GiveSectionWidth(1, "GiveWidthZ");
 }
 
 double Material::GiveWidthYAprox() const
 {
-  if (type_ == Beam)
-    return std::pow(12.0 * Field(6), 0.25);
-  if (type_ != ConcreteBeam && type_ != SteelProfile)
-    FatalMessage("error in Material::GiveWidthYAprox\n");
-  return GiveWidthY();
+  return GiveSectionWidthAprox(0, "GiveWidthYAprox");
 }
 
 double Material::GiveWidthZAprox() const
 {
-  if (type_ == Beam)
-    return std::pow(12.0 * Field(5), 0.25);
-  if (type_ != ConcreteBeam && type_ != SteelProfile)
-    FatalMessage("error in Material::GiveWidthZAprox\n");
-  return GiveWidthZ();
+  return GiveSectionWidthAprox(1, "GiveWidthZAprox");
 }
 
 Material::BeamSection Material::GiveBeamSection() const

@@ -92,60 +92,65 @@ void FillValues(NodeLoad& record, const LoadLine& load)
   }
 }
 
+// The lines of a nodal loads block: the keys the common reader does not know
+// go to otherKey(key, value), then each line to store(number, load).
+template <class OtherKey, class Store>
+void ReadLoadLines(std::istream& is, Project& p, OtherKey otherKey, Store store)
+{
+  int32_t number = 0;
+  std::string text;
+  while (ReadLoadNode(is, p, number)) {
+    LoadLine load;
+    KeyValueScanner keys(text, ReadLoadValues(is, p, number, text, load));
+    std::string key, value;
+    while (keys.Next(key, value)) {
+      RequireValue(value, number);
+      if (!ReadCommonKey(p, key, value, load))
+        otherKey(key, value);
+    }
+    store(number, load);
+  }
+}
+
 }  // namespace
 
 void Project::ReadNodalLoads(std::istream& is)
 {
-  int32_t number = 0;
-  std::string text;
-  while (ReadLoadNode(is, *this, number)) {
-    LoadLine load;
-    KeyValueScanner keys(text, ReadLoadValues(is, *this, number, text, load));
-    std::string key, value;
-    while (keys.Next(key, value)) {
-      RequireValue(value, number);
-      ReadCommonKey(*this, key, value, load);
-    }
-    auto record = std::make_unique<NodeLoad>(DofsPerNode, load.hasName ? load.name.c_str() : nullptr);
-    FillValues(*record, load);
-    AppendLoad(GiveNode(number)->Loads, record.release());
-  }
+  ReadLoadLines(
+      is, *this, [](const std::string&, const std::string&) {},
+      [&](int32_t number, const LoadLine& load) {
+        auto record = std::make_unique<NodeLoad>(DofsPerNode, load.hasName ? load.name.c_str() : nullptr);
+        FillValues(*record, load);
+        AppendLoad(GiveNode(number)->Loads, record.release());
+      });
 }
 
 void Project::ReadDynamicNodalLoads(std::istream& is)
 {
   TimeFunction function;
-  int32_t number = 0;
-  std::string text;
-  while (ReadLoadNode(is, *this, number)) {
-    LoadLine load;
-    KeyValueScanner keys(text, ReadLoadValues(is, *this, number, text, load));
-    std::string key, value;
-    while (keys.Next(key, value)) {
-      RequireValue(value, number);
-      if (ReadCommonKey(*this, key, value, load))
-        continue;
-      const double real = std::strtod(value.c_str(), nullptr);
-      if (StartsNoCase(key, "function")) {
-        if (EqualNoCase(value, "Armonic"))
-          function.FunctionType = 0;
-        else if (EqualNoCase(value, "Table"))
-          function.FunctionType = 1;
-      } else if (function.FunctionType == 0) {
-        if (StartsNoCase(key, "freq"))
-          function.Frequency = real;
-        else if (StartsNoCase(key, "phi"))
-          function.Phase = real;
-        else if (StartsNoCase(key, "ti"))
-          function.StartTime = real;
-        else if (StartsNoCase(key, "tf"))
-          function.EndTime = real;
-      } else if (StartsNoCase(key, "tablename")) {
-        function.TableName = value;
-      } else if (EqualNoCase(key, "tablenum")) {
-        function.TableNumber = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
-      }
+  const auto functionKey = [&](const std::string& key, const std::string& value) {
+    const double real = std::strtod(value.c_str(), nullptr);
+    if (StartsNoCase(key, "function")) {
+      if (EqualNoCase(value, "Armonic"))
+        function.FunctionType = 0;
+      else if (EqualNoCase(value, "Table"))
+        function.FunctionType = 1;
+    } else if (function.FunctionType == 0) {
+      if (StartsNoCase(key, "freq"))
+        function.Frequency = real;
+      else if (StartsNoCase(key, "phi"))
+        function.Phase = real;
+      else if (StartsNoCase(key, "ti"))
+        function.StartTime = real;
+      else if (StartsNoCase(key, "tf"))
+        function.EndTime = real;
+    } else if (StartsNoCase(key, "tablename")) {
+      function.TableName = value;
+    } else if (EqualNoCase(key, "tablenum")) {
+      function.TableNumber = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
     }
+  };
+  ReadLoadLines(is, *this, functionKey, [&](int32_t number, const LoadLine& load) {
     auto record = std::make_unique<DynamicNodeLoad>(number, DofsPerNode, load.hasName ? load.name.c_str() : nullptr);
     FillValues(*record, load);
     record->Function = function;
@@ -156,7 +161,7 @@ void Project::ReadDynamicNodalLoads(std::istream& is)
       DynamicNodalLoads.Put(number, static_cast<NodeLoad*>(record.get()));
       record.release();
     }
-  }
+  });
 }
 
 }  // namespace strakon

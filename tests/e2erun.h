@@ -1,0 +1,47 @@
+// Helpers of the end-to-end tests: a scratch directory per test and process,
+// whole files read and written, and shell commands run there.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadText(const fs::path& file)
+{
+  std::ifstream f(file, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+inline void WriteText(const fs::path& file, const std::string& text)
+{
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// A fresh, empty directory group/name_<pid> below the scratch folder.
+inline fs::path ScratchDir(const std::string& group, const std::string& name)
+{
+  const fs::path dir = fs::path(SCRATCH_DIR) / group / (name + "_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Runs the shell command in dir; gives its exit code, -1 when it did not exit.
+inline int RunIn(const fs::path& dir, const std::string& command)
+{
+  const int status = std::system(("cd '" + dir.string() + "' && " + command).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace e2e
