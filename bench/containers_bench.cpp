@@ -23,7 +23,8 @@ std::vector<int> Indices(int n, bool scattered)
 {
   std::vector<int> indices(static_cast<size_t>(n));
   std::iota(indices.begin(), indices.end(), 1001);
-  if (scattered) std::shuffle(indices.begin(), indices.end(), std::mt19937(1));
+  if (scattered)
+    std::shuffle(indices.begin(), indices.end(), std::mt19937(1));
   return indices;
 }
 
@@ -33,9 +34,11 @@ void BM_PlexGet(benchmark::State& state)
   const auto indices = Indices(n, state.range(1) != 0);
   std::vector<int> items(static_cast<size_t>(n));
   Plex<int> plex(100, "Nodes");
-  for (int k = 0; k < n; ++k) plex.Put(1001 + k, &items[static_cast<size_t>(k)]);
+  for (int k = 0; k < n; ++k)
+    plex.Put(1001 + k, &items[static_cast<size_t>(k)]);
   for (auto _ : state) {
-    for (int i : indices) benchmark::DoNotOptimize(plex.Get(i));
+    for (int i : indices)
+      benchmark::DoNotOptimize(plex.Get(i));
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -47,9 +50,11 @@ void BM_UnorderedMapGet(benchmark::State& state)
   const auto indices = Indices(n, state.range(1) != 0);
   std::vector<int> items(static_cast<size_t>(n));
   std::unordered_map<int, int*> map;
-  for (int k = 0; k < n; ++k) map[1001 + k] = &items[static_cast<size_t>(k)];
+  for (int k = 0; k < n; ++k)
+    map[1001 + k] = &items[static_cast<size_t>(k)];
   for (auto _ : state) {
-    for (int i : indices) benchmark::DoNotOptimize(map.find(i)->second);
+    for (int i : indices)
+      benchmark::DoNotOptimize(map.find(i)->second);
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -60,10 +65,12 @@ void BM_PlexNext(benchmark::State& state)
   const int n = static_cast<int>(state.range(0));
   std::vector<int> items(static_cast<size_t>(n));
   Plex<int> plex(100, "Nodes");
-  for (int k = 0; k < n; ++k) plex.Put(1001 + 2 * k, &items[static_cast<size_t>(k)]);
+  for (int k = 0; k < n; ++k)
+    plex.Put(1001 + 2 * k, &items[static_cast<size_t>(k)]);
   for (auto _ : state) {
     int cursor = 0;
-    while (int* item = plex.Next(cursor)) benchmark::DoNotOptimize(item);
+    while (int* item = plex.Next(cursor))
+      benchmark::DoNotOptimize(item);
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -74,7 +81,8 @@ void BM_QuickSortIntWithValues(benchmark::State& state)
   const int n = static_cast<int>(state.range(0));
   std::mt19937 gen(2);
   std::vector<int> keys0(static_cast<size_t>(n));
-  for (auto& k : keys0) k = static_cast<int>(gen() % 1000000);
+  for (auto& k : keys0)
+    k = static_cast<int>(gen() % 1000000);
   std::vector<double> values0(keys0.begin(), keys0.end());
   for (auto _ : state) {
     state.PauseTiming();
@@ -101,8 +109,7 @@ void BM_StdSortPairs(benchmark::State& state)
     state.PauseTiming();
     auto pairs = pairs0;
     state.ResumeTiming();
-    std::sort(pairs.begin(), pairs.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     benchmark::DoNotOptimize(pairs.data());
   }
   state.SetItemsProcessed(state.iterations() * n);
@@ -114,10 +121,12 @@ void BM_HeapList(benchmark::State& state)
   const int n = static_cast<int>(state.range(0));
   std::mt19937 gen(3);
   std::vector<double> keys(static_cast<size_t>(n));
-  for (auto& k : keys) k = static_cast<double>(gen());
+  for (auto& k : keys)
+    k = static_cast<double>(gen());
   fluvane::HeapList heap(n);
   for (auto _ : state) {
-    for (double& k : keys) heap.Append(&k, k);
+    for (double& k : keys)
+      heap.Append(&k, k);
     while (heap.Count() != 0) {
       benchmark::DoNotOptimize(heap.Top());
       heap.Pop();
@@ -132,11 +141,13 @@ void BM_StdPriorityQueue(benchmark::State& state)
   const int n = static_cast<int>(state.range(0));
   std::mt19937 gen(3);
   std::vector<double> keys(static_cast<size_t>(n));
-  for (auto& k : keys) k = static_cast<double>(gen());
+  for (auto& k : keys)
+    k = static_cast<double>(gen());
   using Entry = std::pair<double, double*>;
   for (auto _ : state) {
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
-    for (double& k : keys) queue.emplace(k, &k);
+    for (double& k : keys)
+      queue.emplace(k, &k);
     while (!queue.empty()) {
       benchmark::DoNotOptimize(queue.top().second);
       queue.pop();

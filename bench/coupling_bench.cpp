@@ -19,7 +19,8 @@ constexpr int kTimeout = 10000;
 constexpr int kStop = -1;
 
 // The child's side: reads and confirms messages until the stop message.
-[[noreturn]] void Receive(bool dde) {
+[[noreturn]] void Receive(bool dde)
+{
   char error[fluvane::kCouplingErrorSize] = "";
   int result = dde ? InitCouplingLibraryDDE(ddeIndex, 1, kTimeout, error) : InitCouplingLibrary(port, kTimeout, error);
   std::vector<double> values;
@@ -28,24 +29,30 @@ constexpr int kStop = -1;
   double value = 0;
   while (result == 0 && kind != kStop) {
     result = RetrieveCouplingHeader(&kind, &value, &count, error);
-    if (result == 0) result = fluvane::RetrieveCouplingValues(values, error);
+    if (result == 0)
+      result = fluvane::RetrieveCouplingValues(values, error);
   }
-  if (result != 0) std::fprintf(stderr, "receiver: %s\n", error);
+  if (result != 0)
+    std::fprintf(stderr, "receiver: %s\n", error);
   _exit(result == 0 ? 0 : 1);
 }
 
-pid_t StartReceiver(bool dde) {
+pid_t StartReceiver(bool dde)
+{
   const pid_t pid = fork();
-  if (pid == 0) Receive(dde);
+  if (pid == 0)
+    Receive(dde);
   return pid;
 }
 
-void Stop() {
+void Stop()
+{
   char error[fluvane::kCouplingErrorSize] = "";
   SendCouplingData(kStop, 0, 0, nullptr, error);
 }
 
-void Send(benchmark::State& state) {
+void Send(benchmark::State& state)
+{
   const std::vector<double> values(std::size_t(state.range(0)), 1.5);
   char error[fluvane::kCouplingErrorSize] = "";
   for (auto _ : state) {
@@ -57,7 +64,8 @@ void Send(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(8 * values.size()));
 }
 
-void BM_TcpMessage(benchmark::State& state) {
+void BM_TcpMessage(benchmark::State& state)
+{
   static const int init = [] {
     char error[fluvane::kCouplingErrorSize] = "";
     return InitCouplingLibrary(port, kTimeout, error);
@@ -69,7 +77,8 @@ void BM_TcpMessage(benchmark::State& state) {
   Send(state);
 }
 
-void BM_DdeMessage(benchmark::State& state) {
+void BM_DdeMessage(benchmark::State& state)
+{
   static const int init = [] {
     Stop();
     char error[fluvane::kCouplingErrorSize] = "";
@@ -87,7 +96,8 @@ BENCHMARK(BM_DdeMessage)->Arg(0)->Arg(1000)->Arg(100000);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
   port = 20000 + getpid() % 20000;
   ddeIndex = getpid();
   // Both receivers start before this process initialises Tcl.

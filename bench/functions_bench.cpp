@@ -29,8 +29,8 @@ void BM_EvaluateAtPoints(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
-  state.counters["instructions/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kPoints * 20, benchmark::Counter::kIsRate);
+  state.counters["instructions/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kPoints * 20, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EvaluateAtPoints)->Unit(benchmark::kMillisecond);
 

@@ -25,7 +25,8 @@ using namespace fluvane;
 constexpr double kTolerance = 1e-8;
 constexpr int kLimit = 5000;
 
-double Milliseconds(std::chrono::steady_clock::time_point since) {
+double Milliseconds(std::chrono::steady_clock::time_point since)
+{
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
@@ -41,16 +42,20 @@ struct Problem {
 
   // entries(i, add): calls add(j, a_ij) for every entry of row i.
   template <class Entries>
-  void Build(int size, bool symmetric, Entries entries) {
+  void Build(int size, bool symmetric, Entries entries)
+  {
     n = size;
     structure = std::make_unique<SparseMatrixStruct>(n, n, 1, 1, 0);
-    for (int i = 0; i < n; ++i) entries(i, [&](int j, double) { structure->AddPosition(i, j); });
+    for (int i = 0; i < n; ++i)
+      entries(i, [&](int j, double) { structure->AddPosition(i, j); });
     A = std::make_unique<SystemSparseMatrix>(*structure);
-    if (symmetric) S = std::make_unique<SymmetricSparseMatrix>(*structure);
+    if (symmetric)
+      S = std::make_unique<SymmetricSparseMatrix>(*structure);
     for (int i = 0; i < n; ++i)
       entries(i, [&](int j, double a) {
         A->addValue(i, j, a);
-        if (S) S->addValue(i, j, a);
+        if (S)
+          S->addValue(i, j, a);
       });
     b.assign(n, 1.0);
 #ifdef HAVE_EIGEN
@@ -68,26 +73,34 @@ struct Problem {
 };
 
 // -Laplace on a 100^3 grid, 7-point stencil, Dirichlet boundary.
-Problem& Poisson3D() {
+Problem& Poisson3D()
+{
   static Problem p;
   if (p.n == 0) {
     const int m = 100;
     p.Build(m * m * m, true, [m](int i, auto add) {
       const int x = i % m, y = (i / m) % m, z = i / (m * m);
       add(i, 6.0);
-      if (x > 0) add(i - 1, -1.0);
-      if (x + 1 < m) add(i + 1, -1.0);
-      if (y > 0) add(i - m, -1.0);
-      if (y + 1 < m) add(i + m, -1.0);
-      if (z > 0) add(i - m * m, -1.0);
-      if (z + 1 < m) add(i + m * m, -1.0);
+      if (x > 0)
+        add(i - 1, -1.0);
+      if (x + 1 < m)
+        add(i + 1, -1.0);
+      if (y > 0)
+        add(i - m, -1.0);
+      if (y + 1 < m)
+        add(i + m, -1.0);
+      if (z > 0)
+        add(i - m * m, -1.0);
+      if (z + 1 < m)
+        add(i + m * m, -1.0);
     });
   }
   return p;
 }
 
 // -Laplace u + v . grad u on a 500^2 grid, first-order upwind, v = (200, 100).
-Problem& ConvectionDiffusion2D() {
+Problem& ConvectionDiffusion2D()
+{
   static Problem p;
   if (p.n == 0) {
     const int m = 500;
@@ -95,25 +108,32 @@ Problem& ConvectionDiffusion2D() {
     p.Build(m * m, false, [=](int i, auto add) {
       const int x = i % m, y = i / m;
       add(i, 4.0 + vx + vy);
-      if (x > 0) add(i - 1, -1.0 - vx);
-      if (x + 1 < m) add(i + 1, -1.0);
-      if (y > 0) add(i - m, -1.0 - vy);
-      if (y + 1 < m) add(i + m, -1.0);
+      if (x > 0)
+        add(i - 1, -1.0 - vx);
+      if (x + 1 < m)
+        add(i + 1, -1.0);
+      if (y > 0)
+        add(i - m, -1.0 - vy);
+      if (y + 1 < m)
+        add(i + m, -1.0);
     });
   }
   return p;
 }
 
-Problem& ProblemOf(const benchmark::State& state) {
+Problem& ProblemOf(const benchmark::State& state)
+{
   return state.range(0) == 0 ? Poisson3D() : ConvectionDiffusion2D();
 }
 
-void SetFlops(benchmark::State& state, long nnz) {
+void SetFlops(benchmark::State& state, long nnz)
+{
   state.counters["GFLOP/s"] =
       benchmark::Counter(2.0 * nnz, benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::kIs1000);
 }
 
-void BM_SpMV(benchmark::State& state) {
+void BM_SpMV(benchmark::State& state)
+{
   Problem& p = ProblemOf(state);
   std::vector<double> x(p.n, 1.0), y(p.n);
   for (auto _ : state) {
@@ -123,7 +143,8 @@ void BM_SpMV(benchmark::State& state) {
   SetFlops(state, p.A->StoredCount());
 }
 
-void BM_SpMV_Symmetric(benchmark::State& state) {
+void BM_SpMV_Symmetric(benchmark::State& state)
+{
   Problem& p = Poisson3D();
   std::vector<double> x(p.n, 1.0), y(p.n);
   for (auto _ : state) {
@@ -139,12 +160,15 @@ void BM_SpMV_Symmetric(benchmark::State& state) {
 class Counting : public Preconditioner {
  public:
   explicit Counting(std::unique_ptr<Preconditioner> inner)
-      : Preconditioner(inner->Dimension()), inner_(std::move(inner)) {}
-  void Solve(const double* r, double* z) const override {
+      : Preconditioner(inner->Dimension()), inner_(std::move(inner))
+  {}
+  void Solve(const double* r, double* z) const override
+  {
     ++applications_;
     inner_->Solve(r, z);
   }
-  void TransSolve(const double* r, double* z) const override {
+  void TransSolve(const double* r, double* z) const override
+  {
     ++applications_;
     inner_->TransSolve(r, z);
   }
@@ -158,7 +182,8 @@ class Counting : public Preconditioner {
 
 // One solve with its preconditioner set-up, from x = 0.
 template <class Make, class Method>
-void Run(benchmark::State& state, Make make, Method method, bool halfSteps = false) {
+void Run(benchmark::State& state, Make make, Method method, bool halfSteps = false)
+{
   Problem& p = ProblemOf(state);
   long iterations = 0;
   double residual = 0.0, setup = 0.0, solve = 0.0;
@@ -187,21 +212,24 @@ auto IC = [](Problem& p) { return std::make_unique<ICPreconditioner>(*p.S); };
 auto ILU = [](Problem& p) { return std::make_unique<ILUPreconditioner>(*p.A); };
 
 // Residual test alone: the increment tolerance is left wide open.
-void BM_CG_Diagonal(benchmark::State& state) {
+void BM_CG_Diagonal(benchmark::State& state)
+{
   Run(state, Diagonal, [](Problem& p, const Preconditioner& M, double* x, int& count, double& tol) {
     double tol2 = 1e300;
     return SolveCG(*p.S, x, p.b.data(), M, count, tol, tol2, nullptr);
   });
 }
 
-void BM_CG_IC(benchmark::State& state) {
+void BM_CG_IC(benchmark::State& state)
+{
   Run(state, IC, [](Problem& p, const Preconditioner& M, double* x, int& count, double& tol) {
     double tol2 = 1e300;
     return SolveCG(*p.S, x, p.b.data(), M, count, tol, tol2, nullptr);
   });
 }
 
-void BM_BiCGSTAB_ILU(benchmark::State& state) {
+void BM_BiCGSTAB_ILU(benchmark::State& state)
+{
   Run(
       state, ILU,
       [](Problem& p, const Preconditioner& M, double* x, int& count, double& tol) {
@@ -211,7 +239,8 @@ void BM_BiCGSTAB_ILU(benchmark::State& state) {
       true);
 }
 
-void BM_GMRES20_ILU(benchmark::State& state) {
+void BM_GMRES20_ILU(benchmark::State& state)
+{
   Run(state, ILU, [](Problem& p, const Preconditioner& M, double* x, int& count, double& tol) {
     hmatrix H(20);
     return SolveGMRES(*p.A, x, p.b.data(), M, H, 20, count, tol);
@@ -221,7 +250,8 @@ void BM_GMRES20_ILU(benchmark::State& state) {
 #ifdef HAVE_EIGEN
 using EigenVector = Eigen::VectorXd;
 
-void BM_Eigen_SpMV(benchmark::State& state) {
+void BM_Eigen_SpMV(benchmark::State& state)
+{
   Problem& p = ProblemOf(state);
   const EigenVector x = EigenVector::Ones(p.n);
   EigenVector y(p.n);
@@ -233,7 +263,8 @@ void BM_Eigen_SpMV(benchmark::State& state) {
 }
 
 template <class EigenSolver>
-void RunEigen(benchmark::State& state, EigenSolver& solver) {
+void RunEigen(benchmark::State& state, EigenSolver& solver)
+{
   Problem& p = ProblemOf(state);
   const Eigen::Map<const EigenVector> b(p.b.data(), p.n);
   long iterations = 0;
@@ -257,14 +288,16 @@ void RunEigen(benchmark::State& state, EigenSolver& solver) {
   state.counters["solve_ms"] = solve;
 }
 
-void BM_Eigen_CG_Diagonal(benchmark::State& state) {
+void BM_Eigen_CG_Diagonal(benchmark::State& state)
+{
   Eigen::ConjugateGradient<Eigen::SparseMatrix<double, Eigen::RowMajor>, Eigen::Lower | Eigen::Upper,
                            Eigen::DiagonalPreconditioner<double>>
       solver;
   RunEigen(state, solver);
 }
 
-void BM_Eigen_BiCGSTAB_ILUT(benchmark::State& state) {
+void BM_Eigen_BiCGSTAB_ILUT(benchmark::State& state)
+{
   Eigen::BiCGSTAB<Eigen::SparseMatrix<double, Eigen::RowMajor>, Eigen::IncompleteLUT<double>> solver;
   solver.preconditioner().setDroptol(0.0);
   solver.preconditioner().setFillfactor(1);

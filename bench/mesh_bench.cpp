@@ -27,25 +27,24 @@ struct Box {
     for (int k = 0; k <= n; ++k)
       for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i)
-          nodeText << number(i, j, k) << ' ' << i << ' ' << j + 0.3 * std::sin(i) << ' ' << k * k
-                   << '\n';
+          nodeText << number(i, j, k) << ' ' << i << ' ' << j + 0.3 * std::sin(i) << ' ' << k * k << '\n';
     int e = 0;
     for (int k = 0; k < n; ++k)
       for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i)
-          hexes << ++e << ' ' << number(i, j, k) << ' ' << number(i + 1, j, k) << ' '
-                << number(i + 1, j + 1, k) << ' ' << number(i, j + 1, k) << ' '
-                << number(i, j, k + 1) << ' ' << number(i + 1, j, k + 1) << ' '
+          hexes << ++e << ' ' << number(i, j, k) << ' ' << number(i + 1, j, k) << ' ' << number(i + 1, j + 1, k) << ' '
+                << number(i, j + 1, k) << ' ' << number(i, j, k + 1) << ' ' << number(i + 1, j, k + 1) << ' '
                 << number(i + 1, j + 1, k + 1) << ' ' << number(i, j + 1, k + 1) << '\n';
     e = 0;
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i)
-        quads << ++e << ' ' << number(i, j, 0) << ' ' << number(i + 1, j, 0) << ' '
-              << number(i + 1, j + 1, 0) << ' ' << number(i, j + 1, 0) << '\n';
+        quads << ++e << ' ' << number(i, j, 0) << ' ' << number(i + 1, j, 0) << ' ' << number(i + 1, j + 1, 0) << ' '
+              << number(i, j + 1, 0) << '\n';
     std::istringstream nodeStream(nodeText.str());
     fluvane::ReadNodes(nodeStream, nodes, 1.0, 3);
     int cursor = 0;
-    while (Node* node = nodes.Next(cursor)) node->number[1] = node->number[0];
+    while (Node* node = nodes.Next(cursor))
+      node->number[1] = node->number[0];
     std::istringstream volume("ElmType Hexahedra NNode 8 Elements\n" + hexes.str() + "End Elements");
     std::istringstream wall("ElmType Quadrilateral NNode 4 Elements\n" + quads.str() + "End Elements");
     fluid = Mesh::ReadMeshFile(1, volume, nodes);
@@ -56,7 +55,8 @@ struct Box {
   ~Box()
   {
     int cursor = 0;
-    while (Node* node = nodes.Next(cursor)) delete node;
+    while (Node* node = nodes.Next(cursor))
+      delete node;
   }
 
   Plex<Node> nodes{1000, "All the Nodes"};
@@ -69,7 +69,8 @@ struct Box {
 void BM_CalcNodeElements(benchmark::State& state)
 {
   const Box box(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(fluvane::CalcNodeElements(box.nodes, box.fluids, 1));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(fluvane::CalcNodeElements(box.nodes, box.fluids, 1));
   state.SetItemsProcessed(state.iterations() * box.nodes.Count());
 }
 BENCHMARK(BM_CalcNodeElements)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
@@ -80,7 +81,8 @@ void BM_DistanceField(benchmark::State& state)
   const int n = box.nodes.Count();
   const auto graph = fluvane::CalcNodeElements(box.nodes, box.fluids, 1);
   fluvane::IntVec map(n);
-  for (int i = 1; i <= n; ++i) map[i] = i;
+  for (int i = 1; i <= n; ++i)
+    map[i] = i;
   fluvane::ReaVec distance(static_cast<std::uint32_t>(n), 0.0);
   for (auto _ : state)
     benchmark::DoNotOptimize(fluvane::DistanceField(box.nodes, box.walls, *graph, map, distance, 1));

@@ -8,27 +8,30 @@
 #include "panel/matrix/lu.h"
 
 #ifdef HAVE_OPENBLAS
-extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv,
-                       double* b, const int* ldb, int* info);
+extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b, const int* ldb,
+                       int* info);
 #endif
 
 namespace {
 
-std::vector<double> sistema(int n) {
+std::vector<double> sistema(int n)
+{
   std::mt19937 gen(42);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   std::vector<double> a(static_cast<std::size_t>(n) * n);
-  for (double& x : a) x = u(gen);
+  for (double& x : a)
+    x = u(gen);
   return a;
 }
 
-void contadores(benchmark::State& state, int n) {
+void contadores(benchmark::State& state, int n)
+{
   const double flops = 2.0 / 3.0 * n * n * n + 2.0 * n * n;
-  state.counters["GFLOP/s"] =
-      benchmark::Counter(flops * state.iterations() * 1e-9, benchmark::Counter::kIsRate);
+  state.counters["GFLOP/s"] = benchmark::Counter(flops * state.iterations() * 1e-9, benchmark::Counter::kIsRate);
 }
 
-void BM_panel_lu(benchmark::State& state) {
+void BM_panel_lu(benchmark::State& state)
+{
   const int n = static_cast<int>(state.range(0));
   const std::vector<double> origen = sistema(n);
   panel::MATRIZ a = panel::MCREA(n, n);
@@ -37,7 +40,8 @@ void BM_panel_lu(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) a.m[i][j] = origen[static_cast<std::size_t>(i - 1) * n + j - 1];
+      for (int j = 1; j <= n; ++j)
+        a.m[i][j] = origen[static_cast<std::size_t>(i - 1) * n + j - 1];
       r.m[1][i] = 1.0;
     }
     state.ResumeTiming();
@@ -54,7 +58,8 @@ void BM_panel_lu(benchmark::State& state) {
 BENCHMARK(BM_panel_lu)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef HAVE_OPENBLAS
-void BM_openblas_dgesv(benchmark::State& state) {
+void BM_openblas_dgesv(benchmark::State& state)
+{
   const int n = static_cast<int>(state.range(0));
   const std::vector<double> origen = sistema(n);
   std::vector<double> a(origen.size()), b(n);

@@ -29,9 +29,10 @@ constexpr Malla kMallas[] = {
 
 // The model files of a mesh in a directory of its own, which becomes the
 // working directory (panelsolver reads Vinfinit.dat from there).
-void prepara(const Malla& m) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("panelsolver_bench_" + std::to_string(getpid()) + "_" + std::to_string(m.casco_x));
+void prepara(const Malla& m)
+{
+  const fs::path dir =
+      fs::temp_directory_path() / ("panelsolver_bench_" + std::to_string(getpid()) + "_" + std::to_string(m.casco_x));
   fs::create_directories(dir);
   fs::current_path(dir);
   panel::Wigley w;
@@ -40,10 +41,12 @@ void prepara(const Malla& m) {
   w.fs_x = m.fs_x;
   w.fs_y = m.fs_y;
   panel::ESCRIBE_WIGLEY(dir, w);
-  if (panel::panelprep() != 0) std::abort();
+  if (panel::panelprep() != 0)
+    std::abort();
 }
 
-void BM_panelsolver(benchmark::State& state) {
+void BM_panelsolver(benchmark::State& state)
+{
   const Malla& m = kMallas[state.range(0)];
   const fs::path antes = fs::current_path();
   prepara(m);
@@ -51,8 +54,7 @@ void BM_panelsolver(benchmark::State& state) {
   using Etapa = void (*)(panel::Corrida&);
   const Etapa etapas[5] = {panel::ETAPA_GEOMETRIA, panel::ETAPA_DOBLE_MODELO, panel::ETAPA_SUPERFICIE_LIBRE,
                            panel::ETAPA_VELOCIDADES, panel::ETAPA_OLA};
-  const char* const nombres[5] = {"1_geometry_s", "2_double_body_s", "3_free_surface_s", "4_velocity_s",
-                                  "5_wave_s"};
+  const char* const nombres[5] = {"1_geometry_s", "2_double_body_s", "3_free_surface_s", "4_velocity_s", "5_wave_s"};
   double tiempos[5] = {};
   int paneles = 0, incognitas = 0;
   for (auto _ : state) {
@@ -66,7 +68,8 @@ void BM_panelsolver(benchmark::State& state) {
     incognitas = c.s.unknowns;
     panel::LIBERA_CORRIDA(c);
   }
-  for (int k = 0; k < 5; ++k) state.counters[nombres[k]] = tiempos[k] / static_cast<double>(state.iterations());
+  for (int k = 0; k < 5; ++k)
+    state.counters[nombres[k]] = tiempos[k] / static_cast<double>(state.iterations());
   state.counters["panels"] = paneles;
   state.counters["unknowns"] = incognitas;
   const fs::path dir = fs::current_path();

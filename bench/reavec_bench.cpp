@@ -17,9 +17,13 @@ namespace {
 using fluvane::PoolReaVec;
 using fluvane::ReaVec;
 
-void Sizes(benchmark::internal::Benchmark* b) { b->Arg(1000)->Arg(100000)->Arg(1000000); }
+void Sizes(benchmark::internal::Benchmark* b)
+{
+  b->Arg(1000)->Arg(100000)->Arg(1000000);
+}
 
-void AddScaled(benchmark::State& state) {
+void AddScaled(benchmark::State& state)
+{
   const auto n = static_cast<std::uint32_t>(state.range(0));
   ReaVec x(n, 1.5);
   ReaVec y(n, 0.5);
@@ -31,16 +35,19 @@ void AddScaled(benchmark::State& state) {
 }
 BENCHMARK(AddScaled)->Apply(Sizes);
 
-void Dot(benchmark::State& state) {
+void Dot(benchmark::State& state)
+{
   const auto n = static_cast<std::uint32_t>(state.range(0));
   const ReaVec x(n, 1.5);
   const ReaVec y(n, 0.5);
-  for (auto _ : state) benchmark::DoNotOptimize(ReaVec::Dot(x, y));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ReaVec::Dot(x, y));
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(Dot)->Apply(Sizes);
 
-void BDF2Step(benchmark::State& state) {
+void BDF2Step(benchmark::State& state)
+{
   const auto n = static_cast<std::uint32_t>(state.range(0));
   ReaVec v(n, 1.0);
   ReaVec old(n, 0.5);
@@ -54,7 +61,8 @@ void BDF2Step(benchmark::State& state) {
 BENCHMARK(BDF2Step)->Apply(Sizes);
 
 // Six work vectors per solve, as an iterative solver takes them.
-void WorkVectorsFromPool(benchmark::State& state) {
+void WorkVectorsFromPool(benchmark::State& state)
+{
   const auto n = static_cast<std::uint32_t>(state.range(0));
   fluvane::AllocRelease();
   fluvane::AllocInit(static_cast<std::int32_t>(12 * 8 * n));
@@ -69,7 +77,8 @@ void WorkVectorsFromPool(benchmark::State& state) {
 }
 BENCHMARK(WorkVectorsFromPool)->Apply(Sizes);
 
-void WorkVectorsFromHeap(benchmark::State& state) {
+void WorkVectorsFromHeap(benchmark::State& state)
+{
   const auto n = static_cast<std::uint32_t>(state.range(0));
   for (auto _ : state) {
     for (int i = 0; i < 6; ++i) {
@@ -81,7 +90,8 @@ void WorkVectorsFromHeap(benchmark::State& state) {
 BENCHMARK(WorkVectorsFromHeap)->Apply(Sizes);
 
 #ifdef HAVE_EIGEN
-void EigenAddScaled(benchmark::State& state) {
+void EigenAddScaled(benchmark::State& state)
+{
   const auto n = state.range(0);
   const Eigen::VectorXd x = Eigen::VectorXd::Constant(n, 1.5);
   Eigen::VectorXd y = Eigen::VectorXd::Constant(n, 0.5);
@@ -93,11 +103,13 @@ void EigenAddScaled(benchmark::State& state) {
 }
 BENCHMARK(EigenAddScaled)->Apply(Sizes);
 
-void EigenDot(benchmark::State& state) {
+void EigenDot(benchmark::State& state)
+{
   const auto n = state.range(0);
   const Eigen::VectorXd x = Eigen::VectorXd::Constant(n, 1.5);
   const Eigen::VectorXd y = Eigen::VectorXd::Constant(n, 0.5);
-  for (auto _ : state) benchmark::DoNotOptimize(x.dot(y));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(x.dot(y));
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(EigenDot)->Apply(Sizes);

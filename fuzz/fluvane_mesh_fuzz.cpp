@@ -20,7 +20,8 @@ struct Nodes {
   ~Nodes()
   {
     int cursor = 0;
-    while (fluvane::Node* node = list.Next(cursor)) delete node;
+    while (fluvane::Node* node = list.Next(cursor))
+      delete node;
   }
 };
 

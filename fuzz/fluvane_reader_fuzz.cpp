@@ -24,8 +24,7 @@ bool IncludesOutsideFiles(const std::string& text)
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower.find("include") != std::string::npos &&
-         text.find_first_of("/\\") != std::string::npos;
+  return lower.find("include") != std::string::npos && text.find_first_of("/\\") != std::string::npos;
 }
 
 void ReadCard(fluvane::Input& input)

@@ -13,31 +13,39 @@
 
 namespace {
 
-const char* directorio() {
+const char* directorio()
+{
   static std::string dir = [] {
     char plantilla[] = "/tmp/panelprep_fuzz_XXXXXX";
     const char* d = mkdtemp(plantilla);
-    if (d == nullptr) std::abort();
+    if (d == nullptr)
+      std::abort();
     return std::string(d);
   }();
   return dir.c_str();
 }
 
-void escribe(const char* nombre, const uint8_t* datos, size_t n) {
+void escribe(const char* nombre, const uint8_t* datos, size_t n)
+{
   std::FILE* f = std::fopen(nombre, "wb");
-  if (f == nullptr) std::abort();
-  if (n > 0) std::fwrite(datos, 1, n, f);
+  if (f == nullptr)
+    std::abort();
+  if (n > 0)
+    std::fwrite(datos, 1, n, f);
   std::fclose(f);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (chdir(directorio()) != 0) std::abort();
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  if (chdir(directorio()) != 0)
+    std::abort();
   const std::string particulares = "Length(m): 2\nBeam(m): 0.5\nDraft(m): 0.5\nSpeed(knots): 10\n";
   escribe("pre-1.txt", reinterpret_cast<const uint8_t*>(particulares.data()), particulares.size());
   escribe("pre.txt", data, size);
   std::remove("err.err");
-  if (panel::panelprep() != 0) std::abort();
+  if (panel::panelprep() != 0)
+    std::abort();
   return 0;
 }

@@ -5,7 +5,8 @@
 
 #include "postfile/binaryreader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
   try {
     postfile::DecodeBinaryPost({data, size});
   } catch (const std::runtime_error&) {

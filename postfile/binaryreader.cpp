@@ -14,71 +14,92 @@ namespace {
 constexpr int32_t kStartMarker = 2333;
 
 // Words of a line; a text in double quotes is one word, without its quotes.
-std::vector<std::string> Words(std::string_view line) {
+std::vector<std::string> Words(std::string_view line)
+{
   std::vector<std::string> words;
   std::size_t at = 0;
   while ((at = line.find_first_not_of(' ', at)) != std::string_view::npos) {
     const bool quoted = line[at] == '"';
     const std::size_t begin = quoted ? at + 1 : at;
     std::size_t end = line.find(quoted ? '"' : ' ', begin);
-    if (end == std::string_view::npos) end = line.size();
+    if (end == std::string_view::npos)
+      end = line.size();
     words.emplace_back(line.substr(begin, end - begin));
     at = quoted && end < line.size() ? end + 1 : end;
   }
   return words;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
   return text.substr(0, prefix.size()) == prefix;
 }
 
-int ValuesPerRow(std::string_view type) {
-  if (type == "Scalar") return 1;
-  if (type == "Vector") return 4;  // x, y, z and the modulus
-  if (type == "Matrix") return 6;
-  if (type == "PlainDeformationMatrix") return 4;
-  if (type == "MainMatrix") return 12;
-  if (type == "LocalAxes") return 3;
+int ValuesPerRow(std::string_view type)
+{
+  if (type == "Scalar")
+    return 1;
+  if (type == "Vector")
+    return 4;  // x, y, z and the modulus
+  if (type == "Matrix")
+    return 6;
+  if (type == "PlainDeformationMatrix")
+    return 4;
+  if (type == "MainMatrix")
+    return 12;
+  if (type == "LocalAxes")
+    return 3;
   return 0;
 }
 
 class Decoder {
-public:
+ public:
   explicit Decoder(std::span<const unsigned char> stream) : data_(stream) {}
 
-  BinaryPostData Run() {
-    if (Int32() != kStartMarker) Fail("no start marker 2333");
-    if (String() != "VistrelPostEx1.1") Fail("unknown header");
-    while (pos_ < data_.size()) Block(String());
+  BinaryPostData Run()
+  {
+    if (Int32() != kStartMarker)
+      Fail("no start marker 2333");
+    if (String() != "VistrelPostEx1.1")
+      Fail("unknown header");
+    while (pos_ < data_.size())
+      Block(String());
     return std::move(out_);
   }
 
-private:
-  [[noreturn]] void Fail(const std::string& what) const {
-    throw std::runtime_error("binary result stream: " + what + " at byte " +
-                             std::to_string(pos_));
+ private:
+  [[noreturn]] void Fail(const std::string& what) const
+  {
+    throw std::runtime_error("binary result stream: " + what + " at byte " + std::to_string(pos_));
   }
 
-  void Need(std::size_t bytes) const {
-    if (data_.size() - pos_ < bytes) Fail("truncated");
+  void Need(std::size_t bytes) const
+  {
+    if (data_.size() - pos_ < bytes)
+      Fail("truncated");
   }
 
-  int32_t Int32() {
+  int32_t Int32()
+  {
     Need(4);
     uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits |= uint32_t{data_[pos_ + i]} << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      bits |= uint32_t{data_[pos_ + i]} << (8 * i);
     pos_ += 4;
     return static_cast<int32_t>(bits);
   }
 
   float Float32() { return std::bit_cast<float>(Int32()); }
 
-  std::string String() {
+  std::string String()
+  {
     const int32_t length = Int32();
-    if (length < 1) Fail("bad string length");
+    if (length < 1)
+      Fail("bad string length");
     Need(static_cast<std::size_t>(length));
     const auto* text = reinterpret_cast<const char*>(data_.data() + pos_);
-    if (text[length - 1] != '\0') Fail("string without terminating zero");
+    if (text[length - 1] != '\0')
+      Fail("string without terminating zero");
     pos_ += static_cast<std::size_t>(length);
     std::string s(text, static_cast<std::size_t>(length - 1));
     out_.strings.push_back(s);
@@ -86,54 +107,71 @@ private:
   }
 
   // Consumes the string when it comes next.
-  bool NextIs(std::string_view text) {
+  bool NextIs(std::string_view text)
+  {
     const std::size_t length = text.size() + 1;
-    if (data_.size() - pos_ < 4 + length) return false;
+    if (data_.size() - pos_ < 4 + length)
+      return false;
     const std::size_t at = pos_;
     const bool match = Int32() == static_cast<int32_t>(length) &&
                        std::memcmp(data_.data() + pos_, text.data(), text.size()) == 0 &&
                        data_[pos_ + text.size()] == 0;
     pos_ = at;
-    if (match) String();
+    if (match)
+      String();
     return match;
   }
 
-  void Expect(std::string_view text) {
-    if (String() != text) Fail("expected \"" + std::string(text) + "\"");
+  void Expect(std::string_view text)
+  {
+    if (String() != text)
+      Fail("expected \"" + std::string(text) + "\"");
   }
 
-  std::vector<float> Floats(int count) {
+  std::vector<float> Floats(int count)
+  {
     std::vector<float> values(static_cast<std::size_t>(count));
-    for (float& v : values) v = Float32();
+    for (float& v : values)
+      v = Float32();
     return values;
   }
 
-  void Block(const std::string& line) {
-    if (StartsWith(line, "MESH ")) return Mesh(line);
-    if (line == "Coordinates -1 Indexed") return Coordinates();
-    if (line == "Elements -1 Indexed") return Elements();
-    if (StartsWith(line, "GaussPoints ")) return GaussPoints(line);
-    if (StartsWith(line, "ResultRangesTable ")) return RangesTable(line);
-    if (StartsWith(line, "Result ")) return Result(line);
+  void Block(const std::string& line)
+  {
+    if (StartsWith(line, "MESH "))
+      return Mesh(line);
+    if (line == "Coordinates -1 Indexed")
+      return Coordinates();
+    if (line == "Elements -1 Indexed")
+      return Elements();
+    if (StartsWith(line, "GaussPoints "))
+      return GaussPoints(line);
+    if (StartsWith(line, "ResultRangesTable "))
+      return RangesTable(line);
+    if (StartsWith(line, "Result "))
+      return Result(line);
     Fail("unexpected string \"" + line + "\"");
   }
 
-  BinaryMesh& LastMesh() {
-    if (out_.meshes.empty()) Fail("mesh rows without a MESH line");
+  BinaryMesh& LastMesh()
+  {
+    if (out_.meshes.empty())
+      Fail("mesh rows without a MESH line");
     return out_.meshes.back();
   }
 
-  void Mesh(const std::string& line) {
+  void Mesh(const std::string& line)
+  {
     BinaryMesh mesh;
     mesh.line = line;
     const std::size_t at = line.rfind(" Nnode ");
-    if (at == std::string::npos || std::sscanf(line.c_str() + at, " Nnode %d", &mesh.nnode) != 1 ||
-        mesh.nnode < 0)
+    if (at == std::string::npos || std::sscanf(line.c_str() + at, " Nnode %d", &mesh.nnode) != 1 || mesh.nnode < 0)
       Fail("MESH line without Nnode");
     out_.meshes.push_back(std::move(mesh));
   }
 
-  void Coordinates() {
+  void Coordinates()
+  {
     BinaryMesh& mesh = LastMesh();
     while (!NextIs("End Coordinates")) {
       BinaryRow row;
@@ -143,35 +181,38 @@ private:
     }
   }
 
-  void Elements() {
+  void Elements()
+  {
     BinaryMesh& mesh = LastMesh();
     while (!NextIs("End Elements")) {
       BinaryElement element;
       element.number = Int32();
-      for (int32_t i = 0; i < mesh.nnode; ++i) element.nodes.push_back(Int32());
+      for (int32_t i = 0; i < mesh.nnode; ++i)
+        element.nodes.push_back(Int32());
       element.material = Int32();
       mesh.elements.push_back(std::move(element));
     }
   }
 
-  void GaussPoints(const std::string& line) {
+  void GaussPoints(const std::string& line)
+  {
     BinaryGaussSet set;
     const std::vector<std::string> words = Words(line);
-    if (words.size() < 4 || words[2] != "ElemType") Fail("bad GaussPoints line");
+    if (words.size() < 4 || words[2] != "ElemType")
+      Fail("bad GaussPoints line");
     set.name = words[1];
     set.element_type = words[3];
     const std::string count = String();
-    if (std::sscanf(count.c_str(), "Number Of Gauss Points: %d", &set.npoints) != 1 ||
-        set.npoints < 1)
+    if (std::sscanf(count.c_str(), "Number Of Gauss Points: %d", &set.npoints) != 1 || set.npoints < 1)
       Fail("bad number of Gauss points");
     std::string coordinates = String();
     if (coordinates == "  Nodes included" || coordinates == "  Nodes not included")
       coordinates = String();
     if (coordinates == "Natural Coordinates: Given") {
       set.internal = false;
-      const int dimension =
-          set.element_type == "Tetrahedra" || set.element_type == "Hexahedra" ? 3 : 2;
-      for (int32_t p = 0; p < set.npoints; ++p) set.points.push_back(Floats(dimension));
+      const int dimension = set.element_type == "Tetrahedra" || set.element_type == "Hexahedra" ? 3 : 2;
+      for (int32_t p = 0; p < set.npoints; ++p)
+        set.points.push_back(Floats(dimension));
     } else if (coordinates != "Natural Coordinates: Internal") {
       Fail("bad natural coordinates line");
     }
@@ -179,37 +220,45 @@ private:
     out_.gauss_sets.push_back(std::move(set));
   }
 
-  void RangesTable(const std::string& line) {
+  void RangesTable(const std::string& line)
+  {
     BinaryRangesTable table;
     const std::vector<std::string> words = Words(line);
-    if (words.size() < 2) Fail("ranges table without a name");
+    if (words.size() < 2)
+      Fail("ranges table without a name");
     table.name = words[1];
     for (std::string range = String(); range != "End ResultRangesTable"; range = String())
       table.ranges.push_back(range);
     out_.ranges_tables.push_back(std::move(table));
   }
 
-  int32_t PointsOf(const std::string& set_name) {
+  int32_t PointsOf(const std::string& set_name)
+  {
     for (const BinaryGaussSet& set : out_.gauss_sets)
-      if (set.name == set_name) return set.npoints;
+      if (set.name == set_name)
+        return set.npoints;
     Fail("result on the unknown Gauss-point set \"" + set_name + "\"");
   }
 
-  void Result(const std::string& line) {
+  void Result(const std::string& line)
+  {
     BinaryResult result;
     result.line = line;
     const std::vector<std::string> words = Words(line);
-    if (words.size() < 6) Fail("short Result line");
+    if (words.size() < 6)
+      Fail("short Result line");
     result.first_name = words[1];
     result.second_name = words[2];
     result.step = words[3];
     result.type = words[4];
     result.location = words[5];
     const int per_row = ValuesPerRow(result.type);
-    if (per_row == 0) Fail("unknown result type \"" + result.type + "\"");
+    if (per_row == 0)
+      Fail("unknown result type \"" + result.type + "\"");
     int32_t rows_per_entity = 1;
     if (result.location == "OnGaussPoints") {
-      if (words.size() < 7) Fail("Gauss-point result without its set");
+      if (words.size() < 7)
+        Fail("Gauss-point result without its set");
       result.gauss_set = words[6];
       rows_per_entity = PointsOf(result.gauss_set);
     } else if (result.location != "OnNodes") {
@@ -238,38 +287,45 @@ private:
 
 }  // namespace
 
-const BinaryResult* BinaryPostData::FindResult(std::string_view name,
-                                               std::string_view step) const {
+const BinaryResult* BinaryPostData::FindResult(std::string_view name, std::string_view step) const
+{
   for (const BinaryResult& result : results)
-    if (result.first_name == name && result.step == step) return &result;
+    if (result.first_name == name && result.step == step)
+      return &result;
   return nullptr;
 }
 
-BinaryPostData DecodeBinaryPost(std::span<const unsigned char> stream) {
+BinaryPostData DecodeBinaryPost(std::span<const unsigned char> stream)
+{
   return Decoder(stream).Run();
 }
 
-std::string ReadGzipFile(const std::string& path, bool& complete) {
+std::string ReadGzipFile(const std::string& path, bool& complete)
+{
   gzFile file = gzopen(path.c_str(), "rb");
-  if (!file) throw std::runtime_error("cannot open " + path);
+  if (!file)
+    throw std::runtime_error("cannot open " + path);
   std::string bytes;
   char chunk[65536];
   int got = 0;
-  while ((got = gzread(file, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<std::size_t>(got));
+  while ((got = gzread(file, chunk, sizeof chunk)) > 0)
+    bytes.append(chunk, static_cast<std::size_t>(got));
   int error = Z_OK;
   gzerror(file, &error);
   gzclose(file);
   complete = error == Z_OK;
-  if (got < 0 && error != Z_BUF_ERROR) throw std::runtime_error("corrupt gzip file " + path);
+  if (got < 0 && error != Z_BUF_ERROR)
+    throw std::runtime_error("corrupt gzip file " + path);
   return bytes;
 }
 
-BinaryPostData ReadBinaryPostFile(const std::string& path) {
+BinaryPostData ReadBinaryPostFile(const std::string& path)
+{
   bool complete = false;
   const std::string bytes = ReadGzipFile(path, complete);
-  if (!complete) throw std::runtime_error("gzip stream of " + path + " ends early");
-  return DecodeBinaryPost(
-      {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  if (!complete)
+    throw std::runtime_error("gzip stream of " + path + " ends early");
+  return DecodeBinaryPost({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
 }  // namespace postfile

@@ -16,18 +16,21 @@ namespace {
 using test::Bytes;
 using test::ScratchPath;
 
-BinaryPostData Decode(const std::string& bytes) {
+BinaryPostData Decode(const std::string& bytes)
+{
   return DecodeBinaryPost({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
-Bytes Start() {
+Bytes Start()
+{
   Bytes b;
   b.Int(2333).Str("VistrelPostEx1.1");
   return b;
 }
 
 // Message of the exception thrown, or "" when the stream decodes.
-std::string DecodeError(const std::string& bytes) {
+std::string DecodeError(const std::string& bytes)
+{
   try {
     Decode(bytes);
   } catch (const std::runtime_error& error) {
@@ -36,7 +39,8 @@ std::string DecodeError(const std::string& bytes) {
   return "";
 }
 
-TEST(BinaryReader, MalformedStreamsAreReported) {
+TEST(BinaryReader, MalformedStreamsAreReported)
+{
   const std::string result = "Result \"T\" \"A\" 1 Scalar OnNodes";
   struct Case {
     const char* what;
@@ -53,14 +57,10 @@ TEST(BinaryReader, MalformedStreamsAreReported) {
       {"unknown item", Start().Str("Hello").data, "unexpected string \"Hello\""},
       {"rows without mesh", Start().Str("Coordinates -1 Indexed").data, "without a MESH line"},
       {"MESH without Nnode", Start().Str("MESH \"m\" dimension 2").data, "without Nnode"},
-      {"unknown type", Start().Str("Result \"T\" \"A\" 1 Tensor OnNodes").data,
-       "unknown result type"},
-      {"unknown set", Start().Str("Result \"T\" \"A\" 1 Scalar OnGaussPoints \"g\"").data,
-       "unknown Gauss-point set"},
-      {"values not ended", Start().Str(result.c_str()).Str("Values -1 Indexed").Int(1).data,
-       "truncated"},
-      {"end marker without End Values",
-       Start().Str(result.c_str()).Str("Values -1 Indexed").Int(-1).Str("End").data,
+      {"unknown type", Start().Str("Result \"T\" \"A\" 1 Tensor OnNodes").data, "unknown result type"},
+      {"unknown set", Start().Str("Result \"T\" \"A\" 1 Scalar OnGaussPoints \"g\"").data, "unknown Gauss-point set"},
+      {"values not ended", Start().Str(result.c_str()).Str("Values -1 Indexed").Int(1).data, "truncated"},
+      {"end marker without End Values", Start().Str(result.c_str()).Str("Values -1 Indexed").Int(-1).Str("End").data,
        "expected \"End Values\""},
   };
   for (const Case& c : cases) {
@@ -69,14 +69,16 @@ TEST(BinaryReader, MalformedStreamsAreReported) {
   }
 }
 
-TEST(BinaryReader, GaussResultRowsRepeatTheElement) {
+TEST(BinaryReader, GaussResultRowsRepeatTheElement)
+{
   Bytes b = Start();
   b.Str("GaussPoints \"g3\" ElemType Tetrahedra").Str("Number Of Gauss Points: 2");
   b.Str("Natural Coordinates: Given").Float(0.25f).Float(0.5f).Float(0).Float(1).Float(0).Float(0);
   b.Str("End GaussPoints");
   b.Str("Result \"S\" \"A\" 3 Matrix OnGaussPoints \"g3\"").Str("Values -1 Indexed");
   b.Int(5);
-  for (int v = 1; v <= 12; ++v) b.Float(static_cast<float>(v));
+  for (int v = 1; v <= 12; ++v)
+    b.Float(static_cast<float>(v));
   b.Int(-1).Str("End Values");
   const BinaryPostData data = Decode(b.data);
   ASSERT_EQ(data.gauss_sets.size(), 1u);
@@ -89,7 +91,8 @@ TEST(BinaryReader, GaussResultRowsRepeatTheElement) {
   EXPECT_EQ(data.FindResult("S", "1"), nullptr);
 }
 
-TEST(BinaryReader, FilesThatCannotBeRead) {
+TEST(BinaryReader, FilesThatCannotBeRead)
+{
   EXPECT_THROW(ReadBinaryPostFile("/nonexistent-directory/file.res"), std::runtime_error);
   const std::string path = ScratchPath("cut.res");
   {

@@ -6,42 +6,65 @@ namespace postfile {
 
 int32_t PostFile::close_status_ = 0;
 
-int PostFile::BeginCoordinates() { return WriteString("Coordinates"); }
+int PostFile::BeginCoordinates()
+{
+  return WriteString("Coordinates");
+}
 
-int PostFile::BeginElements() { return WriteString("Elements"); }
+int PostFile::BeginElements()
+{
+  return WriteString("Elements");
+}
 
-int PostFile::BeginValues() { return WriteString("Values"); }
+int PostFile::BeginValues()
+{
+  return WriteString("Values");
+}
 
-int PostFile::EndValues() { return WriteString("End Values"); }
+int PostFile::EndValues()
+{
+  return WriteString("End Values");
+}
 
-int PostFile::Write2D(double x, double y) {
+int PostFile::Write2D(double x, double y)
+{
   char line[64];
   std::snprintf(line, sizeof line, "%g %g", x, y);
   return WriteString(line);
 }
 
-int PostFile::Write3D(double x, double y, double z) {
+int PostFile::Write3D(double x, double y, double z)
+{
   char line[96];
   std::snprintf(line, sizeof line, "%g %g %g", x, y, z);
   return WriteString(line);
 }
 
-int PostFile::WriteHeader() { return WriteString("Vistrel Post Results File 1.0"); }
+int PostFile::WriteHeader()
+{
+  return WriteString("Vistrel Post Results File 1.0");
+}
 
-int PostFile::MatchNodeCount(int count) const {
-  if (count == nodes_per_element_) return 0;
-  if (count == nodes_per_element_ + 1) return 1;
+int PostFile::MatchNodeCount(int count) const
+{
+  if (count == nodes_per_element_)
+    return 0;
+  if (count == nodes_per_element_ + 1)
+    return 1;
   return 2;
 }
 
-int PostFile::RecordClose(int library_result) {
+int PostFile::RecordClose(int library_result)
+{
   close_status_ = (library_result != 0 || write_failed_) ? 1 : 0;
   write_failed_ = false;
   return close_status_;
 }
 
-int PostFile::Check(int status) {
-  if (status != 0) write_failed_ = true;
+int PostFile::Check(int status)
+{
+  if (status != 0)
+    write_failed_ = true;
   return status;
 }
 

@@ -8,7 +8,7 @@ namespace postfile {
 // one writer per open file and destroy it to close the file. Every operation
 // answers a status: 0 success, 1 failure.
 class PostFile {
-public:
+ public:
   PostFile() = default;
   PostFile(const PostFile&) = delete;
   PostFile& operator=(const PostFile&) = delete;
@@ -41,7 +41,7 @@ public:
   static int32_t GiveCloseStatus() { return close_status_; }
   static void ResetCloseStatus() { close_status_ = 0; }
 
-protected:
+ protected:
   // Records the outcome of a close; a write or flush that failed while the
   // file was open makes the close fail too, so no lost data goes unreported.
   int RecordClose(int library_result);
@@ -52,7 +52,7 @@ protected:
   int32_t nodes_per_element_ = 0;
   bool write_failed_ = false;
 
-private:
+ private:
   static int32_t close_status_;
 };
 

@@ -31,8 +31,10 @@ const Form kForms[] = {
 };
 
 // The file's bytes, decompressed for the gzip forms.
-std::string Content(const std::string& path, bool compressed) {
-  if (!compressed) return ReadFile(path);
+std::string Content(const std::string& path, bool compressed)
+{
+  if (!compressed)
+    return ReadFile(path);
   bool complete = false;
   std::string bytes = ReadGzipFile(path, complete);
   EXPECT_TRUE(complete);
@@ -41,7 +43,8 @@ std::string Content(const std::string& path, bool compressed) {
 
 // Two Gauss points per element, two values per point, elements 7 and 8
 // with the values 1 to 8 in order.
-void WriteTwoPointRows(PostFile& file) {
+void WriteTwoPointRows(PostFile& file)
+{
   const double values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_EQ(file.WriteValues(7, 2, values), 0);
   EXPECT_EQ(file.WriteValues(7, 2, values + 2), 0);
@@ -50,7 +53,8 @@ void WriteTwoPointRows(PostFile& file) {
   EXPECT_EQ(file.EndValues(), 0);
 }
 
-TEST(PostFile, TwoPointsPerElementRowsInEveryForm) {
+TEST(PostFile, TwoPointsPerElementRowsInEveryForm)
+{
   const std::string text = "7 1 2\n 3 4\n8 5 6\n 7 8\nEnd Values\n";
   Bytes binary;
   binary.Int(2333).Int(7).Float(1).Float(2).Float(3).Float(4);
@@ -70,9 +74,11 @@ TEST(PostFile, TwoPointsPerElementRowsInEveryForm) {
   }
 }
 
-TEST(PostFile, CompressedFormsUseLevelOne) {
+TEST(PostFile, CompressedFormsUseLevelOne)
+{
   for (const Form& form : kForms) {
-    if (!form.compressed) continue;
+    if (!form.compressed)
+      continue;
     SCOPED_TRACE(form.name);
     const std::string path = ScratchPath(form.name);
     {
@@ -89,7 +95,8 @@ TEST(PostFile, CompressedFormsUseLevelOne) {
   }
 }
 
-TEST(PostFile, BinaryElementRowsFollowTheNodeCount) {
+TEST(PostFile, BinaryElementRowsFollowTheNodeCount)
+{
   const std::string path = ScratchPath("elements");
   PostFileBinary file;
   ASSERT_EQ(file.Open(path.c_str()), 0);
@@ -110,7 +117,8 @@ TEST(PostFile, BinaryElementRowsFollowTheNodeCount) {
   std::remove(path.c_str());
 }
 
-TEST(PostFile, ClosedWriterAnswersFailure) {
+TEST(PostFile, ClosedWriterAnswersFailure)
+{
   for (const Form& form : kForms) {
     SCOPED_TRACE(form.name);
     auto file = form.make();
@@ -125,9 +133,11 @@ TEST(PostFile, ClosedWriterAnswersFailure) {
   PostFile::ResetCloseStatus();
 }
 
-TEST(PostFile, FlushLeavesADecompressibleFileAndWritingGoesOn) {
+TEST(PostFile, FlushLeavesADecompressibleFileAndWritingGoesOn)
+{
   for (const Form& form : kForms) {
-    if (!form.compressed) continue;
+    if (!form.compressed)
+      continue;
     SCOPED_TRACE(form.name);
     const std::string path = ScratchPath(form.name);
     auto file = form.make();
@@ -153,20 +163,23 @@ TEST(PostFile, FlushLeavesADecompressibleFileAndWritingGoesOn) {
   }
 }
 
-TEST(PostFile, FullDiskIsReportedByTheClose) {
+TEST(PostFile, FullDiskIsReportedByTheClose)
+{
   std::string row(100, 'x');
   for (const Form& form : kForms) {
     SCOPED_TRACE(form.name);
     auto file = form.make();
     ASSERT_EQ(file->Open("/dev/full"), 0);
-    for (int i = 0; i < 1000; ++i) file->WriteString(row.c_str());
+    for (int i = 0; i < 1000; ++i)
+      file->WriteString(row.c_str());
     EXPECT_EQ(file->Close(), 1);
     EXPECT_EQ(PostFile::GiveCloseStatus(), 1);
   }
   PostFile::ResetCloseStatus();
 }
 
-TEST(PostFile, FullDiskIsReportedByTheFlush) {
+TEST(PostFile, FullDiskIsReportedByTheFlush)
+{
   for (const Form& form : kForms) {
     SCOPED_TRACE(form.name);
     auto file = form.make();

@@ -2,28 +2,38 @@
 
 namespace postfile {
 
-PostFileAscii::~PostFileAscii() { Close(); }
+PostFileAscii::~PostFileAscii()
+{
+  Close();
+}
 
-int PostFileAscii::Open(const char* name) {
+int PostFileAscii::Open(const char* name)
+{
   Close();
   file_ = name ? std::fopen(name, "w") : nullptr;
   return file_ ? 0 : 1;
 }
 
-int PostFileAscii::Close() {
-  if (!file_) return RecordClose(1);
+int PostFileAscii::Close()
+{
+  if (!file_)
+    return RecordClose(1);
   const int result = std::fclose(file_);
   file_ = nullptr;
   return RecordClose(result);
 }
 
-int PostFileAscii::Flush() {
-  if (!file_) return 1;
+int PostFileAscii::Flush()
+{
+  if (!file_)
+    return 1;
   return Check(std::fflush(file_) == 0 ? 0 : 1);
 }
 
-int PostFileAscii::Put(const char* data, std::size_t size) {
-  if (!file_) return 1;
+int PostFileAscii::Put(const char* data, std::size_t size)
+{
+  if (!file_)
+    return 1;
   return std::fwrite(data, 1, size, file_) == size ? 0 : 1;
 }
 

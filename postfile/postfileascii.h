@@ -8,7 +8,7 @@ namespace postfile {
 
 // Plain text form, written with the C standard file functions.
 class PostFileAscii : public PostFileText {
-public:
+ public:
   PostFileAscii() = default;
   ~PostFileAscii() override;
 
@@ -16,10 +16,10 @@ public:
   int Close() override;
   int Flush() override;
 
-protected:
+ protected:
   int Put(const char* data, std::size_t size) override;
 
-private:
+ private:
   std::FILE* file_ = nullptr;
 };
 

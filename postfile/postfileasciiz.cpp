@@ -4,23 +4,34 @@
 
 namespace postfile {
 
-PostFileAsciiZ::~PostFileAsciiZ() { Close(); }
+PostFileAsciiZ::~PostFileAsciiZ()
+{
+  Close();
+}
 
-int PostFileAsciiZ::Open(const char* name) {
+int PostFileAsciiZ::Open(const char* name)
+{
   Close();
   file_ = name ? gzopen(name, "w1") : nullptr;
   return file_ ? 0 : 1;
 }
 
-int PostFileAsciiZ::Close() { return RecordClose(GzClose(file_)); }
+int PostFileAsciiZ::Close()
+{
+  return RecordClose(GzClose(file_));
+}
 
-int PostFileAsciiZ::Flush() {
-  if (!file_) return 1;
+int PostFileAsciiZ::Flush()
+{
+  if (!file_)
+    return 1;
   return Check(GzFullFlush(file_));
 }
 
-int PostFileAsciiZ::Put(const char* data, std::size_t size) {
-  if (!file_) return 1;
+int PostFileAsciiZ::Put(const char* data, std::size_t size)
+{
+  if (!file_)
+    return 1;
   return GzWriteAll(file_, data, size);
 }
 

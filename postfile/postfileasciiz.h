@@ -8,7 +8,7 @@ namespace postfile {
 
 // Compressed text form: the plain text as one gzip stream at level 1.
 class PostFileAsciiZ : public PostFileText {
-public:
+ public:
   PostFileAsciiZ() = default;
   ~PostFileAsciiZ() override;
 
@@ -16,10 +16,10 @@ public:
   int Close() override;
   int Flush() override;
 
-protected:
+ protected:
   int Put(const char* data, std::size_t size) override;
 
-private:
+ private:
   gzFile file_ = nullptr;
 };
 

@@ -13,7 +13,7 @@ namespace postfile {
 // Binary form: one gzip stream at level 1 of little-endian int32, float32 and
 // length-prefixed strings, opened by the marker 2333.
 class PostFileBinary : public PostFile {
-public:
+ public:
   static constexpr int32_t kStartMarker = 2333;
 
   PostFileBinary() = default;
@@ -34,7 +34,7 @@ public:
   int WriteElement(int32_t number, int count, const int32_t* numbers) override;
   int WriteHeader() override;
 
-private:
+ private:
   void AppendInt32(int32_t value);
   void AppendFloat32(double value);
   // Writes the bytes gathered in the buffer as one gzip write and clears it.

@@ -4,7 +4,8 @@
 
 namespace postfile {
 
-void PostFileText::FormatValueRow(int32_t entity, int count, const double* values) {
+void PostFileText::FormatValueRow(int32_t entity, int count, const double* values)
+{
   char number[32];
   row_.clear();
   if (entity != last_entity_) {
@@ -19,7 +20,8 @@ void PostFileText::FormatValueRow(int32_t entity, int count, const double* value
   row_ += '\n';
 }
 
-void PostFileText::FormatElementRow(int32_t number, int count, const int32_t* numbers) {
+void PostFileText::FormatElementRow(int32_t number, int count, const int32_t* numbers)
+{
   char text[16];
   std::snprintf(text, sizeof text, "%d", number);
   row_ = text;
@@ -30,18 +32,21 @@ void PostFileText::FormatElementRow(int32_t number, int count, const int32_t* nu
   row_ += '\n';
 }
 
-int PostFileText::WriteString(const char* text) {
+int PostFileText::WriteString(const char* text)
+{
   row_ = text ? text : "";
   row_ += '\n';
   return Check(Put(row_.data(), row_.size()));
 }
 
-int PostFileText::WriteValues(int32_t entity, int count, const double* values) {
+int PostFileText::WriteValues(int32_t entity, int count, const double* values)
+{
   FormatValueRow(entity, count, values);
   return Check(Put(row_.data(), row_.size()));
 }
 
-int PostFileText::WriteElement(int32_t number, int count, const int32_t* numbers) {
+int PostFileText::WriteElement(int32_t number, int count, const int32_t* numbers)
+{
   FormatElementRow(number, count, numbers);
   return Check(Put(row_.data(), row_.size()));
 }

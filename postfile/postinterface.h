@@ -64,8 +64,8 @@ int PostEndElements();
 int PostWriteElement(int32_t element, const int32_t* nodes);
 int PostWriteElementMaterial(int32_t element, const int32_t* nodes_and_material);
 
-int PostBeginGaussPoints(const char* name, int element_type, const char* mesh_name,
-                         int npoints, int nodes_included, int internal_coordinates);
+int PostBeginGaussPoints(const char* name, int element_type, const char* mesh_name, int npoints, int nodes_included,
+                         int internal_coordinates);
 int PostEndGaussPoints();
 int PostWriteGaussPoint2D(double x, double y);
 int PostWriteGaussPoint3D(double x, double y, double z);
@@ -78,9 +78,8 @@ int PostWriteMaxRange(double min, const char* label);
 
 // The result line holds the two names in the order given: the result's name
 // first, then the analysis name.
-int PostBeginResult(const char* result_name, const char* analysis_name, double step,
-                    int result_type, int location, const char* gauss_set,
-                    const char* ranges_table, int ncomponents,
+int PostBeginResult(const char* result_name, const char* analysis_name, double step, int result_type, int location,
+                    const char* gauss_set, const char* ranges_table, int ncomponents,
                     const char* const* component_names);
 int PostEndResult();
 
@@ -91,11 +90,9 @@ int PostWrite3Components(int32_t entity, double v1, double v2, double v3);
 int PostWrite3ComponentsAlt(int32_t entity, double v1, double v2, double v3);
 int PostWrite4Components(int32_t entity, double v1, double v2, double v3, double v4);
 int PostWrite4ComponentsAlt(int32_t entity, double v1, double v2, double v3, double v4);
-int PostWrite6Components(int32_t entity, double v1, double v2, double v3, double v4,
-                         double v5, double v6);
-int PostWrite12Components(int32_t entity, double v1, double v2, double v3, double v4,
-                          double v5, double v6, double v7, double v8, double v9,
-                          double v10, double v11, double v12);
+int PostWrite6Components(int32_t entity, double v1, double v2, double v3, double v4, double v5, double v6);
+int PostWrite12Components(int32_t entity, double v1, double v2, double v3, double v4, double v5, double v6, double v7,
+                          double v8, double v9, double v10, double v11, double v12);
 
 // The flow solver's opening of its result file, with one code per outcome.
 namespace flow {

@@ -19,8 +19,9 @@ using test::ScratchPath;
 
 // Leaves no file open behind a failed test.
 class PostInterface : public ::testing::Test {
-protected:
-  void TearDown() override {
+ protected:
+  void TearDown() override
+  {
     PostCloseResultFile();
     PostCloseMeshFile();
     PostFile::ResetCloseStatus();
@@ -28,7 +29,8 @@ protected:
 };
 
 // One sequence of every kind of block, written into the result file alone.
-void WriteSequence(const std::string& path, int format) {
+void WriteSequence(const std::string& path, int format)
+{
   ASSERT_EQ(PostOpenResultFile(path.c_str(), format), 0);
   ASSERT_EQ(PostBeginMesh("plate", 2, kPostTriangle, 3), 0);
   EXPECT_EQ(PostBeginCoordinates(), 0);
@@ -58,8 +60,7 @@ void WriteSequence(const std::string& path, int format) {
   EXPECT_EQ(PostWriteMaxRange(1.5, "high"), 0);
   EXPECT_EQ(PostEndRangesTable(), 0);
 
-  EXPECT_EQ(PostBeginResult("Pressure", "Load case 1", 1, kPostScalar, kPostOnNodes, nullptr,
-                            "levels", 0, nullptr), 0);
+  EXPECT_EQ(PostBeginResult("Pressure", "Load case 1", 1, kPostScalar, kPostOnNodes, nullptr, "levels", 0, nullptr), 0);
   EXPECT_EQ(PostWriteScalar(1, 0.5), 0);
   EXPECT_EQ(PostWriteScalar(2, -1.25), 0);
   EXPECT_EQ(PostWriteScalar(3, 1e-7), 0);
@@ -67,8 +68,8 @@ void WriteSequence(const std::string& path, int format) {
   EXPECT_EQ(PostEndResult(), 0);
 
   const char* const components[] = {"Vx", "Vy", "Vz"};
-  EXPECT_EQ(PostBeginResult("Velocity", "Load case 1", 2.5, kPostVector, kPostOnNodes, nullptr,
-                            "levels", 3, components), 0);
+  EXPECT_EQ(
+      PostBeginResult("Velocity", "Load case 1", 2.5, kPostVector, kPostOnNodes, nullptr, "levels", 3, components), 0);
   EXPECT_EQ(PostWriteVector(1, 3, 4, 0), 0);
   EXPECT_EQ(PostWriteVector(2, 1, 2, 2), 0);
   EXPECT_EQ(PostWriteVector(3, 0, 0, 0), 0);
@@ -76,8 +77,8 @@ void WriteSequence(const std::string& path, int format) {
   EXPECT_EQ(PostEndResult(), 0);
 
   for (int step = 1; step <= 2; ++step) {
-    EXPECT_EQ(PostBeginResult("Force", "Load case 1", step, kPostScalar, kPostOnGaussPoints,
-                              "bars", nullptr, 0, nullptr), 0);
+    EXPECT_EQ(
+        PostBeginResult("Force", "Load case 1", step, kPostScalar, kPostOnGaussPoints, "bars", nullptr, 0, nullptr), 0);
     // The second block starts on the element that ended the first one.
     for (int32_t element = 6 + step; element <= 8; ++element)
       for (int point = 1; point <= 2; ++point)
@@ -87,7 +88,8 @@ void WriteSequence(const std::string& path, int format) {
   EXPECT_EQ(PostCloseResultFile(), 0);
 }
 
-TEST_F(PostInterface, PlainTextEqualsTheHandWrittenFile) {
+TEST_F(PostInterface, PlainTextEqualsTheHandWrittenFile)
+{
   const std::string path = ScratchPath("sequence.res");
   WriteSequence(path, kPostAscii);
   EXPECT_EQ(ReadFile(path), ReadFile(TEST_SOURCE_DIR "/testdata/sequence.res"));
@@ -96,17 +98,21 @@ TEST_F(PostInterface, PlainTextEqualsTheHandWrittenFile) {
 
 // Output of "gzip -dc" on the file: the system's own decompressor, not zlib
 // as linked into the writer.
-std::string GunzipOutput(const std::string& path) {
+std::string GunzipOutput(const std::string& path)
+{
   std::string text;
   FILE* pipe = popen(("gzip -dc '" + path + "' 2>/dev/null").c_str(), "r");
-  if (!pipe) return text;
+  if (!pipe)
+    return text;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    text.append(buffer, n);
   EXPECT_EQ(pclose(pipe), 0);
   return text;
 }
 
-TEST_F(PostInterface, CompressedTextDecompressesToThePlainText) {
+TEST_F(PostInterface, CompressedTextDecompressesToThePlainText)
+{
   const std::string path = ScratchPath("sequence.res");
   WriteSequence(path, kPostAsciiZipped);
   const std::string expected = ReadFile(TEST_SOURCE_DIR "/testdata/sequence.res");
@@ -117,31 +123,48 @@ TEST_F(PostInterface, CompressedTextDecompressesToThePlainText) {
   std::remove(path.c_str());
 }
 
-TEST_F(PostInterface, BinaryStreamReadsBack) {
+TEST_F(PostInterface, BinaryStreamReadsBack)
+{
   const std::string path = ScratchPath("sequence.res");
   WriteSequence(path, kPostBinary);
   const BinaryPostData data = ReadBinaryPostFile(path);
   std::remove(path.c_str());
 
-  const std::vector<std::string> strings = {
-      "VistrelPostEx1.1",
-      "MESH \"plate\" dimension 2 ElemType Triangle Nnode 3",
-      "Coordinates -1 Indexed", "End Coordinates",
-      "Elements -1 Indexed", "End Elements",
-      "GaussPoints \"g3\" ElemType Triangle \"plate\"", "Number Of Gauss Points: 3",
-      "Natural Coordinates: Internal", "End GaussPoints",
-      "GaussPoints \"bars\" ElemType Linear", "Number Of Gauss Points: 2", "  Nodes included",
-      "Natural Coordinates: Given", "End GaussPoints",
-      "ResultRangesTable \"levels\"", " - 0 : \"low\"", " 0 - 1.5 : \"mid\"",
-      "1.5 - : \"high\"", "End ResultRangesTable",
-      "Result \"Pressure\" \"Load case 1\" 1 Scalar OnNodes", "ResultRangesTable \"levels\"",
-      "Values -1 Indexed", "End Values",
-      "Result \"Velocity\" \"Load case 1\" 2.5 Vector OnNodes", "ResultRangesTable \"levels\"",
-      "ComponentNames \"Vx\" \"Vy\" \"Vz\"", "Values -1 Indexed", "End Values",
-      "Result \"Force\" \"Load case 1\" 1 Scalar OnGaussPoints \"bars\"", "Values -1 Indexed",
-      "End Values",
-      "Result \"Force\" \"Load case 1\" 2 Scalar OnGaussPoints \"bars\"", "Values -1 Indexed",
-      "End Values"};
+  const std::vector<std::string> strings = {"VistrelPostEx1.1",
+                                            "MESH \"plate\" dimension 2 ElemType Triangle Nnode 3",
+                                            "Coordinates -1 Indexed",
+                                            "End Coordinates",
+                                            "Elements -1 Indexed",
+                                            "End Elements",
+                                            "GaussPoints \"g3\" ElemType Triangle \"plate\"",
+                                            "Number Of Gauss Points: 3",
+                                            "Natural Coordinates: Internal",
+                                            "End GaussPoints",
+                                            "GaussPoints \"bars\" ElemType Linear",
+                                            "Number Of Gauss Points: 2",
+                                            "  Nodes included",
+                                            "Natural Coordinates: Given",
+                                            "End GaussPoints",
+                                            "ResultRangesTable \"levels\"",
+                                            " - 0 : \"low\"",
+                                            " 0 - 1.5 : \"mid\"",
+                                            "1.5 - : \"high\"",
+                                            "End ResultRangesTable",
+                                            "Result \"Pressure\" \"Load case 1\" 1 Scalar OnNodes",
+                                            "ResultRangesTable \"levels\"",
+                                            "Values -1 Indexed",
+                                            "End Values",
+                                            "Result \"Velocity\" \"Load case 1\" 2.5 Vector OnNodes",
+                                            "ResultRangesTable \"levels\"",
+                                            "ComponentNames \"Vx\" \"Vy\" \"Vz\"",
+                                            "Values -1 Indexed",
+                                            "End Values",
+                                            "Result \"Force\" \"Load case 1\" 1 Scalar OnGaussPoints \"bars\"",
+                                            "Values -1 Indexed",
+                                            "End Values",
+                                            "Result \"Force\" \"Load case 1\" 2 Scalar OnGaussPoints \"bars\"",
+                                            "Values -1 Indexed",
+                                            "End Values"};
   EXPECT_EQ(data.strings, strings);
 
   ASSERT_EQ(data.meshes.size(), 1u);
@@ -157,8 +180,7 @@ TEST_F(PostInterface, BinaryStreamReadsBack) {
   EXPECT_EQ(mesh.elements[1].material, 7);
 
   ASSERT_EQ(data.gauss_sets.size(), 2u);
-  EXPECT_EQ(data.gauss_sets[1].points,
-            (std::vector<std::vector<float>>{{-0.5f, 0}, {0.5f, 0}}));
+  EXPECT_EQ(data.gauss_sets[1].points, (std::vector<std::vector<float>>{{-0.5f, 0}, {0.5f, 0}}));
 
   const BinaryResult* pressure = data.FindResult("Pressure", "1");
   ASSERT_NE(pressure, nullptr);
@@ -172,8 +194,7 @@ TEST_F(PostInterface, BinaryStreamReadsBack) {
   const BinaryResult* velocity = data.FindResult("Velocity", "2.5");
   ASSERT_NE(velocity, nullptr);
   EXPECT_EQ(velocity->component_names, (std::vector<std::string>{"Vx", "Vy", "Vz"}));
-  const std::vector<std::vector<float>> vectors = {
-      {3, 4, 0, 5}, {1, 2, 2, 3}, {0, 0, 0, 0}, {-6, 0, 8, 10}};
+  const std::vector<std::vector<float>> vectors = {{3, 4, 0, 5}, {1, 2, 2, 3}, {0, 0, 0, 0}, {-6, 0, 8, 10}};
   ASSERT_EQ(velocity->rows.size(), vectors.size());
   for (std::size_t i = 0; i < vectors.size(); ++i) {
     EXPECT_EQ(velocity->rows[i].entity, static_cast<int32_t>(i + 1));
@@ -188,11 +209,11 @@ TEST_F(PostInterface, BinaryStreamReadsBack) {
   EXPECT_EQ(force->rows[1].values, std::vector<float>{6});
 }
 
-TEST_F(PostInterface, ComponentWritersWriteTheirValuesInOrder) {
+TEST_F(PostInterface, ComponentWritersWriteTheirValuesInOrder)
+{
   const std::string path = ScratchPath("components.txt");
   ASSERT_EQ(PostOpenResultFile(path.c_str(), kPostAscii), 0);
-  ASSERT_EQ(PostBeginResult("Stress", "A", 1, kPostMainMatrix, kPostOnNodes, nullptr, nullptr,
-                            0, nullptr), 0);
+  ASSERT_EQ(PostBeginResult("Stress", "A", 1, kPostMainMatrix, kPostOnNodes, nullptr, nullptr, 0, nullptr), 0);
   EXPECT_EQ(PostWrite3Components(1, 1, 2, 3), 0);
   EXPECT_EQ(PostWrite3ComponentsAlt(2, 1, 2, 3), 0);
   EXPECT_EQ(PostWrite4Components(3, 1, 2, 3, 4), 0);
@@ -215,7 +236,8 @@ TEST_F(PostInterface, ComponentWritersWriteTheirValuesInOrder) {
   std::remove(path.c_str());
 }
 
-TEST_F(PostInterface, FreshFilesHoldMarkerAndHeader) {
+TEST_F(PostInterface, FreshFilesHoldMarkerAndHeader)
+{
   const std::string text = ScratchPath("empty.txt");
   const std::string binary = ScratchPath("empty.bin");
   ASSERT_EQ(PostOpenResultFile(text.c_str(), kPostAscii), 0);
@@ -231,7 +253,8 @@ TEST_F(PostInterface, FreshFilesHoldMarkerAndHeader) {
   std::remove(binary.c_str());
 }
 
-TEST_F(PostInterface, MeshFileAndResultFileTogether) {
+TEST_F(PostInterface, MeshFileAndResultFileTogether)
+{
   const std::string mesh = ScratchPath("mesh.bin");
   const std::string results = ScratchPath("results.txt");
   ASSERT_EQ(PostOpenMeshFile(mesh.c_str(), kPostBinary), 0);
@@ -253,13 +276,13 @@ TEST_F(PostInterface, MeshFileAndResultFileTogether) {
   expected.Str("MESH \"bar\" dimension 3 ElemType Linear Nnode 2").Str("Elements -1 Indexed");
   expected.Int(9).Int(4).Int(5).Int(1).Str("End Elements");
   EXPECT_EQ(ReadGzipFile(mesh, complete), expected.data);
-  EXPECT_EQ(ReadFile(results),
-            "Vistrel Post Results File 1.0\nMESH \"dot\" dimension 3 ElemType Point Nnode 1\n");
+  EXPECT_EQ(ReadFile(results), "Vistrel Post Results File 1.0\nMESH \"dot\" dimension 3 ElemType Point Nnode 1\n");
   std::remove(mesh.c_str());
   std::remove(results.c_str());
 }
 
-TEST_F(PostInterface, TextMeshFileHasNoHeader) {
+TEST_F(PostInterface, TextMeshFileHasNoHeader)
+{
   const std::string mesh = ScratchPath("mesh.txt");
   ASSERT_EQ(PostOpenMeshFile(mesh.c_str(), kPostAscii), 0);
   EXPECT_EQ(PostBeginMesh("m", 2, kPostQuadrilateral, 4), 0);
@@ -268,7 +291,8 @@ TEST_F(PostInterface, TextMeshFileHasNoHeader) {
   std::remove(mesh.c_str());
 }
 
-TEST_F(PostInterface, OpeningFailuresAndStatusCodes) {
+TEST_F(PostInterface, OpeningFailuresAndStatusCodes)
+{
   const std::string path = ScratchPath("first.txt");
   const std::string missing = "/nonexistent-directory/file.res";
   struct Case {
@@ -315,36 +339,41 @@ TEST_F(PostInterface, OpeningFailuresAndStatusCodes) {
   std::remove(path.c_str());
 }
 
-TEST_F(PostInterface, FullDiskFailsTheClose) {
+TEST_F(PostInterface, FullDiskFailsTheClose)
+{
   for (int format : {kPostAscii, kPostAsciiZipped, kPostBinary}) {
     SCOPED_TRACE(format);
     ASSERT_EQ(PostOpenResultFile("/dev/full", format), 0);
-    EXPECT_EQ(PostBeginResult("T", "A", 0, kPostScalar, kPostOnNodes, nullptr, nullptr, 0,
-                              nullptr), 0);
-    for (int32_t node = 1; node <= 20000; ++node) PostWriteScalar(node, node * 0.37);
+    EXPECT_EQ(PostBeginResult("T", "A", 0, kPostScalar, kPostOnNodes, nullptr, nullptr, 0, nullptr), 0);
+    for (int32_t node = 1; node <= 20000; ++node)
+      PostWriteScalar(node, node * 0.37);
     PostEndResult();
     EXPECT_NE(PostCloseResultFile(), 0);
     EXPECT_EQ(PostFile::GiveCloseStatus(), 0);
   }
 }
 
-TEST_F(PostInterface, LongLinesAreCutAt8191Characters) {
+TEST_F(PostInterface, LongLinesAreCutAt8191Characters)
+{
   const std::string path = ScratchPath("long.txt");
   const std::string name(9000, 'n');
   const std::vector<const char*> components(800, "component");
   ASSERT_EQ(PostOpenResultFile(path.c_str(), kPostAscii), 0);
   EXPECT_EQ(PostBeginRangesTable(name.c_str()), 0);
   EXPECT_EQ(PostBeginResult("R", "A", 1, kPostScalar, kPostOnNodes, nullptr, nullptr,
-                            static_cast<int>(components.size()), components.data()), 0);
+                            static_cast<int>(components.size()), components.data()),
+            0);
   EXPECT_EQ(PostCloseResultFile(), 0);
   std::string components_line = "ComponentNames";
-  for (const char* component : components) components_line += " \"" + std::string(component) + "\"";
+  for (const char* component : components)
+    components_line += " \"" + std::string(component) + "\"";
   const std::vector<std::string> expected = {
       "Vistrel Post Results File 1.0", ("ResultRangesTable \"" + name).substr(0, 8191),
       "Result \"R\" \"A\" 1 Scalar OnNodes", components_line.substr(0, 8191), "Values"};
   std::istringstream text(ReadFile(path));
   std::vector<std::string> lines;
-  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  for (std::string line; std::getline(text, line);)
+    lines.push_back(line);
   ASSERT_EQ(lines.size(), expected.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].size(), expected[i].size()) << "line " << i + 1;
@@ -353,15 +382,18 @@ TEST_F(PostInterface, LongLinesAreCutAt8191Characters) {
   std::remove(path.c_str());
 }
 
-TEST(PostTypeNames, TablesAndOutOfRangeIndices) {
-  const char* const elements[] = {"",           "Point",      "Linear",   "Triangle",
-                                  "Quadrilateral", "Tetrahedra", "Hexahedra"};
-  for (int i = 0; i < 7; ++i) EXPECT_STREQ(PostElementTypeName(i), elements[i]);
-  const char* const results[] = {"Scalar",     "Vector",    "Matrix",
-                                 "PlainDeformationMatrix", "MainMatrix", "LocalAxes"};
-  for (int i = 0; i < 6; ++i) EXPECT_STREQ(PostResultTypeName(i), results[i]);
-  for (int bad : {-1, 7, 1000}) EXPECT_STREQ(PostElementTypeName(bad), "");
-  for (int bad : {-1, 6, 1000}) EXPECT_STREQ(PostResultTypeName(bad), "");
+TEST(PostTypeNames, TablesAndOutOfRangeIndices)
+{
+  const char* const elements[] = {"", "Point", "Linear", "Triangle", "Quadrilateral", "Tetrahedra", "Hexahedra"};
+  for (int i = 0; i < 7; ++i)
+    EXPECT_STREQ(PostElementTypeName(i), elements[i]);
+  const char* const results[] = {"Scalar", "Vector", "Matrix", "PlainDeformationMatrix", "MainMatrix", "LocalAxes"};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_STREQ(PostResultTypeName(i), results[i]);
+  for (int bad : {-1, 7, 1000})
+    EXPECT_STREQ(PostElementTypeName(bad), "");
+  for (int bad : {-1, 6, 1000})
+    EXPECT_STREQ(PostResultTypeName(bad), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer and warnings as errors, and runs every test.
 source "$(dirname "$0")/setup.sh"
 install_packages "${BUILD_PACKAGES[@]}"
+"$ROOT/scripts/check-format.sh"
 BUILD="$ROOT/build/test"
 configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DWERROR=ON -DBUILD_BENCH=OFF
 cd "$BUILD"

@@ -29,14 +29,19 @@ const std::string kCabecera = "\n--------------------------------\n";
 constexpr int kHullX = 10, kHullZ = 3, kFsX = 12, kFsY = 6;
 constexpr double kEslora = 100.0;
 
-void escribe_wigley(const fs::path& dir) { panel::ESCRIBE_WIGLEY(dir, panel::Wigley{}); }
+void escribe_wigley(const fs::path& dir)
+{
+  panel::ESCRIBE_WIGLEY(dir, panel::Wigley{});
+}
 
-int ejecuta(const fs::path& dir, const std::string& orden) {
+int ejecuta(const fs::path& dir, const std::string& orden)
+{
   return RunIn(dir, std::string(BIN_DIR) + "/" + orden + " </dev/null 2>stderr.txt >stdout.txt");
 }
 
 // Lines of a text matrix file after its header, each split at the tabs.
-std::vector<std::vector<std::string>> lineas(const fs::path& fichero) {
+std::vector<std::vector<std::string>> lineas(const fs::path& fichero)
+{
   const std::string texto = ReadText(fichero);
   EXPECT_EQ(texto.substr(0, kCabecera.size()), kCabecera) << fichero;
   std::vector<std::vector<std::string>> r;
@@ -46,31 +51,36 @@ std::vector<std::vector<std::string>> lineas(const fs::path& fichero) {
   while (std::getline(s, l)) {
     std::vector<std::string> campos;
     std::istringstream c(l);
-    for (std::string x; std::getline(c, x, '\t');) campos.push_back(x);
+    for (std::string x; std::getline(c, x, '\t');)
+      campos.push_back(x);
     r.push_back(campos);
   }
   return r;
 }
 
 // Banner lines of out.out in order: every non-empty line but the progress.
-std::vector<std::string> estandartes(const std::string& out) {
+std::vector<std::string> estandartes(const std::string& out)
+{
   std::vector<std::string> r;
   std::istringstream s(out);
   for (std::string l; std::getline(s, l);) {
-    if (!l.empty() && l.find("Per Cent") == std::string::npos) r.push_back(l);
+    if (!l.empty() && l.find("Per Cent") == std::string::npos)
+      r.push_back(l);
   }
   return r;
 }
 
 class CadenaPaneles : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite()
+  {
     dir_ = ScratchDir("panel_chain", "wigley");
     escribe_wigley(dir_);
     ASSERT_EQ(ejecuta(dir_, "panelprep"), 0);
     panel::IMATRIZ datos = panel::MICREA(20, 1);
     panel::MILEE(datos, (dir_ / "datos.dat").c_str());
-    for (int i = 1; i <= 20; ++i) d_[i] = datos.m[i][1];
+    for (int i = 1; i <= 20; ++i)
+      d_[i] = datos.m[i][1];
     panel::MILIBERA(datos);
     paneles_prep_ = ReadText(dir_ / "PANELES.dat");
     estado_solver_ = ejecuta(dir_, std::string("panelsolver") + kArgumentos);
@@ -91,7 +101,8 @@ int CadenaPaneles::estado_solver_ = -1;
 int CadenaPaneles::estado_post_ = -1;
 int CadenaPaneles::estado_ondrix_ = -1;
 
-TEST_F(CadenaPaneles, SolverLogsTheFiveStages) {
+TEST_F(CadenaPaneles, SolverLogsTheFiveStages)
+{
   ASSERT_EQ(estado_solver_, 0) << ReadText(dir_ / "stderr.txt");
   EXPECT_FALSE(fs::exists(dir_ / "err.err"));
   const std::string out = ReadText(dir_ / "out.out");
@@ -99,7 +110,8 @@ TEST_F(CadenaPaneles, SolverLogsTheFiveStages) {
                       "\t   SOLVE LINEAR SYSTEM\n\n\t\tLU DECOMPOSITION\n",
                       0),
             0u);
-  const std::string fin = "\n\n******** CFD CALCULATION FINISHED ********\n\n******************************************\n\n";
+  const std::string fin =
+      "\n\n******** CFD CALCULATION FINISHED ********\n\n******************************************\n\n";
   ASSERT_GE(out.size(), fin.size());
   EXPECT_EQ(out.substr(out.size() - fin.size()), fin);
   // The LU of the free-surface system and of the multiquadric system appear
@@ -113,16 +125,26 @@ TEST_F(CadenaPaneles, SolverLogsTheFiveStages) {
       ++k;
     }
   }
-  const std::vector<std::string> esperado = {
-      "1/5\tGEOMETRIC AND MECHANICAL PROPERTIES", "2/5\tDOUBLE MODEL CALCULATIONS", "\t   SOLVE LINEAR SYSTEM",
-      lu[0], lu[1], "\t\tPANEL INFLUENCE", "3/5\tFS CALCULATIONS", "\t\tBS CONDITIONS", "\t\tFS CONDITION",
-      "\t   SOLVE LINEAR SYSTEM", "4/5\tVELOCITY FIELD CALCULATION", "\t\tPANEL INFLUENCE",
-      "5/5\tWAVE PATTERN CALCULATION: MULTIQUADRATIC INTERP.", "******** CFD CALCULATION FINISHED ********",
-      "******************************************"};
+  const std::vector<std::string> esperado = {"1/5\tGEOMETRIC AND MECHANICAL PROPERTIES",
+                                             "2/5\tDOUBLE MODEL CALCULATIONS",
+                                             "\t   SOLVE LINEAR SYSTEM",
+                                             lu[0],
+                                             lu[1],
+                                             "\t\tPANEL INFLUENCE",
+                                             "3/5\tFS CALCULATIONS",
+                                             "\t\tBS CONDITIONS",
+                                             "\t\tFS CONDITION",
+                                             "\t   SOLVE LINEAR SYSTEM",
+                                             "4/5\tVELOCITY FIELD CALCULATION",
+                                             "\t\tPANEL INFLUENCE",
+                                             "5/5\tWAVE PATTERN CALCULATION: MULTIQUADRATIC INTERP.",
+                                             "******** CFD CALCULATION FINISHED ********",
+                                             "******************************************"};
   EXPECT_EQ(e, esperado);
 }
 
-TEST_F(CadenaPaneles, SolverResultFilesHaveOneLinePerPanelOrNode) {
+TEST_F(CadenaPaneles, SolverResultFilesHaveOneLinePerPanelOrNode)
+{
   ASSERT_EQ(estado_solver_, 0);
   const int paneles = d_[3] + d_[4], nodos = d_[1] + d_[2];
   ASSERT_EQ(paneles, 4 * kHullX * kHullZ + 2 * kFsX * kFsY);
@@ -130,9 +152,9 @@ TEST_F(CadenaPaneles, SolverResultFilesHaveOneLinePerPanelOrNode) {
     const char* nombre;
     int lineas, campos;
   };
-  for (const Fichero& f : {Fichero{"centr_cp.dat", paneles, 5}, Fichero{"perfilv.dat", paneles, 4},
-                           Fichero{"PANELES.dat", paneles, 5}, Fichero{"XX.dat", nodos, 4},
-                           Fichero{"mq_a.dat", d_[4] / 2, 2}}) {
+  for (const Fichero& f :
+       {Fichero{"centr_cp.dat", paneles, 5}, Fichero{"perfilv.dat", paneles, 4}, Fichero{"PANELES.dat", paneles, 5},
+        Fichero{"XX.dat", nodos, 4}, Fichero{"mq_a.dat", d_[4] / 2, 2}}) {
     const auto l = lineas(dir_ / f.nombre);
     ASSERT_EQ(static_cast<int>(l.size()), f.lineas) << f.nombre;
     for (int i = 0; i < f.lineas; ++i) {
@@ -148,12 +170,14 @@ TEST_F(CadenaPaneles, SolverResultFilesHaveOneLinePerPanelOrNode) {
     EXPECT_GT(c, -0.5) << p + 1;
     EXPECT_LT(c, 1.0) << p + 1;
   }
-  for (int p = d_[3]; p < paneles; ++p) EXPECT_LT(std::fabs(std::stod(cp[p][3])), 0.05 * kEslora) << p + 1;
+  for (int p = d_[3]; p < paneles; ++p)
+    EXPECT_LT(std::fabs(std::stod(cp[p][3])), 0.05 * kEslora) << p + 1;
   // The connectivity is rewritten as panelprep wrote it.
   EXPECT_EQ(ReadText(dir_ / "PANELES.dat"), paneles_prep_);
 }
 
-TEST_F(CadenaPaneles, PostWritesMeshAndResults) {
+TEST_F(CadenaPaneles, PostWritesMeshAndResults)
+{
   ASSERT_EQ(estado_post_, 0) << ReadText(dir_ / "stderr.txt");
   const int h = d_[1] / 2, k = d_[3] / 2, puntos = d_[2] + h, elementos = d_[4] + k;
   const std::string malla = ReadText(dir_ / "dawson.moravel.bon");
@@ -165,18 +189,21 @@ TEST_F(CadenaPaneles, PostWritesMeshAndResults) {
 
   std::vector<std::string> res;
   std::istringstream s(ReadText(dir_ / "dawson.moravel.res"));
-  for (std::string l; std::getline(s, l);) res.push_back(l);
+  for (std::string l; std::getline(s, l);)
+    res.push_back(l);
   ASSERT_EQ(static_cast<int>(res.size()), 3 * (puntos + 1));
   EXPECT_EQ(res[0], "Velocities_    1   0.250000   2   1   0");
   EXPECT_EQ(res[puntos + 1], "Presure__Coef_    1   0.250000   1   1   0");
   EXPECT_EQ(res[2 * (puntos + 1)], "Wave_Pattern_    1   0.250000   1   1   0");
-  EXPECT_EQ(res[puntos + 1 + h + 1], std::string(4 - std::to_string(h + 1).size(), ' ') + std::to_string(h + 1) + "\t0");
+  EXPECT_EQ(res[puntos + 1 + h + 1],
+            std::string(4 - std::to_string(h + 1).size(), ' ') + std::to_string(h + 1) + "\t0");
   EXPECT_EQ(res[2 * (puntos + 1) + 1], "   1\t0");
 }
 
 // The first x of a cut: the free surface from -150 to 100 gives
 // Lc = 250 x 0.998 and x1 = -150 + 0.001 Lc.
-TEST_F(CadenaPaneles, OndrixWritesThreeCutsAndItsTimes) {
+TEST_F(CadenaPaneles, OndrixWritesThreeCutsAndItsTimes)
+{
   ASSERT_EQ(estado_ondrix_, 0) << ReadText(dir_ / "stderr.txt");
   const double x1 = -150.0 + 0.001 * 250.0 * 0.998;
   const double paso = 250.0 * 0.998 / 249.0;
@@ -203,20 +230,24 @@ TEST_F(CadenaPaneles, OndrixWritesThreeCutsAndItsTimes) {
   // The timer starts with the run also when the coefficients are reused.
   const std::string registro = "\n Funcion Velocidades y elevaciones en FS\n Tiempo 0 hr. 0 min. ";
   std::size_t registros = 0;
-  for (std::size_t p = 0; (p = tiempo.find(registro, p)) != std::string::npos; ++p) ++registros;
+  for (std::size_t p = 0; (p = tiempo.find(registro, p)) != std::string::npos; ++p)
+    ++registros;
   EXPECT_EQ(registros, 3u);
 }
 
 // Without mq_a.dat, or with fewer values than centres, ondrix computes the
 // coefficients itself; its cuts agree with those from panelsolver's.
-TEST_F(CadenaPaneles, OndrixComputesMissingOrShortCoefficients) {
+TEST_F(CadenaPaneles, OndrixComputesMissingOrShortCoefficients)
+{
   ASSERT_EQ(estado_ondrix_, 0);
   const auto referencia = lineas(dir_ / "long_cut_1.0587B.dat");
   const auto mq = ReadText(dir_ / "mq_a.dat");
   for (const std::string& caso : {std::string("sin"), std::string("corto")}) {
     const fs::path dir = ScratchDir("panel_chain", "ondrix_" + caso);
-    for (const char* f : {"datos.dat", "resultados.dat", "XX.dat", "centr_cp.dat"}) fs::copy_file(dir_ / f, dir / f);
-    if (caso == "corto") std::ofstream(dir / "mq_a.dat") << mq.substr(0, mq.find("\n10\t"));
+    for (const char* f : {"datos.dat", "resultados.dat", "XX.dat", "centr_cp.dat"})
+      fs::copy_file(dir_ / f, dir / f);
+    if (caso == "corto")
+      std::ofstream(dir / "mq_a.dat") << mq.substr(0, mq.find("\n10\t"));
     ASSERT_EQ(ejecuta(dir, "ondrix"), 0) << caso << ReadText(dir / "stderr.txt");
     EXPECT_NE(ReadText(dir / "jacobi.kk").find("CONVERGE="), std::string::npos);
     EXPECT_EQ(lineas(dir / "mq_a.dat").size(), static_cast<std::size_t>(d_[4] / 2));
@@ -230,7 +261,8 @@ TEST_F(CadenaPaneles, OndrixComputesMissingOrShortCoefficients) {
 }
 
 // A text matrix file written by hand: one line per row of `filas`.
-void escribe_matriz(const fs::path& fichero, const std::vector<std::vector<double>>& filas, bool enteros = false) {
+void escribe_matriz(const fs::path& fichero, const std::vector<std::vector<double>>& filas, bool enteros = false)
+{
   std::string t = kCabecera;
   for (std::size_t i = 0; i < filas.size(); ++i) {
     t += "\n" + std::to_string(i + 1) + "\t";
@@ -250,11 +282,13 @@ void escribe_matriz(const fs::path& fichero, const std::vector<std::vector<doubl
 // panelpost on a hand-made model of 2 hull points and 2 free-surface points:
 // node velocities are the means over the panel corners that use them, a node
 // of no panel keeps (0, 0, 0) and Cp = 1, heights are divided by L.
-TEST(PanelpostAMano, AveragesVelocitiesAndWritesBothFiles) {
+TEST(PanelpostAMano, AveragesVelocitiesAndWritesBothFiles)
+{
   const fs::path dir = ScratchDir("panel_chain", "post_a_mano");
   // d1 = 4 (h = 2), d2 = 2, d3 = 2 (k = 1), d4 = 2: 6 nodes, 4 panels.
-  escribe_matriz(dir / "datos.dat", {{4}, {2}, {2}, {2}, {0}, {0}, {0}, {0}, {0}, {0},
-                                     {1}, {0}, {0}, {1}, {0}, {0}, {0}, {0}, {0}, {0}}, true);
+  escribe_matriz(dir / "datos.dat",
+                 {{4}, {2}, {2}, {2}, {0}, {0}, {0}, {0}, {0}, {0}, {1}, {0}, {0}, {1}, {0}, {0}, {0}, {0}, {0}, {0}},
+                 true);
   escribe_matriz(dir / "XX.dat", {{1, 2, -3}, {4, 5, -6}, {1, 2, 3}, {4, 5, 6}, {10, 20, 0.12}, {1000, -20, -0.6}});
   escribe_matriz(dir / "PANELES.dat", {{1, 3, 4, 1}, {1, 3, 4, 3}, {5, 6, 6, 5}, {5, 5, 5, 6}}, true);
   escribe_matriz(dir / "perfilv.dat", {{1, 0, 0}, {3, 0, 0}, {0, 2, 0}, {0, 4, 1}});
@@ -304,7 +338,8 @@ TEST(PanelpostAMano, AveragesVelocitiesAndWritesBothFiles) {
 // ondrix with a single multiquadric centre: the surface is a sqrt(r^2 + 1)
 // with the coefficient a read from mq_a.dat, or a = the centre's height
 // (the 1 x 1 system) when the coefficients are computed.
-TEST(OndrixAMano, CutsOfASingleCentreSurface) {
+TEST(OndrixAMano, CutsOfASingleCentreSurface)
+{
   // Symmetric case: d4 = 2 free-surface panels give n = 1 centre; the free
   // surface spans x = -100 .. 300 and the beam is 32.26.
   const double xc = 5.0, yc = -20.0, zc = 0.75;
@@ -316,13 +351,15 @@ TEST(OndrixAMano, CutsOfASingleCentreSurface) {
   for (const Caso& c : {Caso{"coefficients read", true, 2.0}, Caso{"coefficients computed", false, zc}}) {
     SCOPED_TRACE(c.nombre);
     const fs::path dir = ScratchDir("panel_chain", std::string("ondrix_a_mano_") + (c.con_mq ? "con" : "sin"));
-    escribe_matriz(dir / "datos.dat", {{2}, {2}, {4}, {2}, {0}, {0}, {0}, {0}, {0}, {0},
-                                       {1}, {0}, {0}, {1}, {0}, {0}, {0}, {0}, {0}, {0}}, true);
+    escribe_matriz(dir / "datos.dat",
+                   {{2}, {2}, {4}, {2}, {0}, {0}, {0}, {0}, {0}, {0}, {1}, {0}, {0}, {1}, {0}, {0}, {0}, {0}, {0}, {0}},
+                   true);
     escribe_matriz(dir / "resultados.dat", {{100.0}, {32.26}, {4.0}});
     escribe_matriz(dir / "XX.dat", {{0, 1, 0}, {0, 1, 0}, {300, -10, 0}, {-100, -10, 0}});
     escribe_matriz(dir / "centr_cp.dat",
                    {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {xc, yc, zc, 0}, {7, 7, 7, 0}});
-    if (c.con_mq) escribe_matriz(dir / "mq_a.dat", {{c.a}});
+    if (c.con_mq)
+      escribe_matriz(dir / "mq_a.dat", {{c.a}});
     ASSERT_EQ(ejecuta(dir, "ondrix"), 0) << ReadText(dir / "stderr.txt");
     EXPECT_EQ(fs::exists(dir / "jacobi.kk"), !c.con_mq);
     if (!c.con_mq) {
@@ -350,9 +387,8 @@ TEST(OndrixAMano, CutsOfASingleCentreSurface) {
     }
     EXPECT_NE(ReadText(dir / "stderr.txt").find(valores), std::string::npos);
     std::size_t registros = 0;
-    for (std::size_t p = 0; (p = tiempo.find("\n Funcion Velocidades y elevaciones en FS\n Tiempo ", p)) !=
-                            std::string::npos;
-         ++p) {
+    for (std::size_t p = 0;
+         (p = tiempo.find("\n Funcion Velocidades y elevaciones en FS\n Tiempo ", p)) != std::string::npos; ++p) {
       ++registros;
     }
     EXPECT_EQ(registros, 3u);
@@ -371,16 +407,18 @@ TEST(OndrixAMano, CutsOfASingleCentreSurface) {
   }
 }
 
-TEST(CadenaPanelesErrores, SolverReportsTheFirstMissingInput) {
+TEST(CadenaPanelesErrores, SolverReportsTheFirstMissingInput)
+{
   const char* const entradas[6] = {"datos.dat", "X.dat", "Vinfinit.dat", "Xflot.dat", "PANELES.dat", "resultados.dat"};
   const char* const mensajes[6] = {
-      "\nCould not open file: datos.dat\n\n",     "\nCould not open file: X.dat.dat\n\n",
+      "\nCould not open file: datos.dat\n\n",        "\nCould not open file: X.dat.dat\n\n",
       "\nCould not open file: Vinfinit.dat.dat\n\n", "\nCould not open file: Xflot.dat.dat\n\n",
       "\nCould not open file: Paneles.dat.dat\n\n",  "\nCould not open file: resultados.dat.dat\n\n"};
   for (int falta = 0; falta < 6; ++falta) {
     const fs::path dir = ScratchDir("panel_chain", "falta_" + std::to_string(falta));
     for (int k = 0; k < 6; ++k) {
-      if (k != falta) std::ofstream(dir / entradas[k]) << "\n";
+      if (k != falta)
+        std::ofstream(dir / entradas[k]) << "\n";
     }
     ASSERT_EQ(ejecuta(dir, std::string("panelsolver") + kArgumentos), 0) << entradas[falta];
     EXPECT_EQ(ReadText(dir / "err.err"), mensajes[falta]);
@@ -389,7 +427,8 @@ TEST(CadenaPanelesErrores, SolverReportsTheFirstMissingInput) {
   }
 }
 
-TEST(CadenaPanelesErrores, PostReportsMissingResults) {
+TEST(CadenaPanelesErrores, PostReportsMissingResults)
+{
   const fs::path dir = ScratchDir("panel_chain", "post_sin_xx");
   ASSERT_EQ(ejecuta(dir, "panelpost"), 0);
   EXPECT_EQ(ReadText(dir / "err.err"), "\nCould not open file: XX.dat\n\n");
@@ -398,7 +437,8 @@ TEST(CadenaPanelesErrores, PostReportsMissingResults) {
 
 // A truncated input ends through the framed error exit before any result
 // file is written.
-TEST(CadenaPanelesErrores, CorruptedMatrixFilesStopEveryProgram) {
+TEST(CadenaPanelesErrores, CorruptedMatrixFilesStopEveryProgram)
+{
   const fs::path dir = ScratchDir("panel_chain", "corrupto");
   escribe_wigley(dir);
   ASSERT_EQ(ejecuta(dir, "panelprep"), 0);
@@ -408,7 +448,8 @@ TEST(CadenaPanelesErrores, CorruptedMatrixFilesStopEveryProgram) {
   const std::string err = ReadText(dir / "stderr.txt");
   EXPECT_NE(err.find("Error en la ejecuci\xa2n por ..."), std::string::npos);
   EXPECT_NE(err.find("X.dat"), std::string::npos);
-  for (const char* f : {"centr_cp.dat", "perfilv.dat", "XX.dat", "mq_a.dat"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
+  for (const char* f : {"centr_cp.dat", "perfilv.dat", "XX.dat", "mq_a.dat"})
+    EXPECT_FALSE(fs::exists(dir / f)) << f;
 
   // panelpost and ondrix on a truncated XX.dat.
   std::ofstream(dir / "XX.dat") << X.substr(0, X.size() / 3);
@@ -424,7 +465,8 @@ TEST(CadenaPanelesErrores, CorruptedMatrixFilesStopEveryProgram) {
 
 // The prefix is prepended to every file panelsolver writes; the free stream
 // is always read from "Vinfinit.dat" in the working directory.
-TEST(CadenaPanelesErrores, SolverWritesUnderItsPrefixAndReadsVinfinitFromTheWorkingDirectory) {
+TEST(CadenaPanelesErrores, SolverWritesUnderItsPrefixAndReadsVinfinitFromTheWorkingDirectory)
+{
   const fs::path dir = ScratchDir("panel_chain", "prefijo");
   escribe_wigley(dir);
   ASSERT_EQ(ejecuta(dir, "panelprep"), 0);
@@ -451,7 +493,8 @@ TEST(CadenaPanelesErrores, SolverWritesUnderItsPrefixAndReadsVinfinitFromTheWork
 
 // Only the symmetric case runs: a free stream with a y component, or a model
 // of symmetry type 2 (two-sided), stops right after the banner of stage 1.
-TEST(CadenaPanelesErrores, SolverStopsOnANonSymmetricCase) {
+TEST(CadenaPanelesErrores, SolverStopsOnANonSymmetricCase)
+{
   struct Caso {
     const char* nombre;
     std::function<void(const fs::path&)> cambio;
@@ -459,7 +502,9 @@ TEST(CadenaPanelesErrores, SolverStopsOnANonSymmetricCase) {
   };
   const Caso casos[] = {
       {"free stream across the centre plane",
-       [](const fs::path& dir) { escribe_matriz(dir / "Vinfinit.dat", {{-5.0}, {0.1}, {0.0}}); },
+       [](const fs::path& dir) {
+         escribe_matriz(dir / "Vinfinit.dat", {{-5.0}, {0.1}, {0.0}});
+       },
        "SOLO FUNCIONA CON SIMETRIA."},
       {"two-sided model",
        [](const fs::path& dir) {
@@ -485,7 +530,8 @@ TEST(CadenaPanelesErrores, SolverStopsOnANonSymmetricCase) {
   }
 }
 
-TEST(CadenaPanelesErrores, SolverNeedsItsEightArguments) {
+TEST(CadenaPanelesErrores, SolverNeedsItsEightArguments)
+{
   const fs::path dir = ScratchDir("panel_chain", "argumentos");
   EXPECT_EQ(ejecuta(dir, "panelsolver datos.dat"), 1);
   EXPECT_NE(ReadText(dir / "stderr.txt").find("uso: panelsolver"), std::string::npos);

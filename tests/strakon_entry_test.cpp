@@ -14,8 +14,9 @@ using namespace strakonrun;
 
 const char* const NoMesh = "problem type 3d\nunits_names\nSI N m Pa kg 1 1 1 1\nend\nunits_res SI\n";
 
-const char* const OneBeam = "problem type = 3d\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n"
-                            "1 0 0 0\n2 1 0 0\nend coordinates\nelements\n1 1 2\nend elements\n";
+const char* const OneBeam =
+    "problem type = 3d\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n"
+    "1 0 0 0\n2 1 0 0\nend coordinates\nelements\n1 1 2\nend elements\n";
 
 TEST(StrakonEntry, UsageWithoutArgumentsAndForUnknownOptions)
 {
@@ -81,8 +82,9 @@ TEST(StrakonEntry, ErrorsWithoutErrorFileGoToTheMessageBox)
   EXPECT_EQ(ReadText(dir / "stderr.txt"), "");
 
   EXPECT_EQ(RunStrakon(dir, "-e no/such/dir/m.err m.dat"), 2);
-  EXPECT_EQ(ReadText(dir / "stderr.txt"), "ERROR!\nError: Could not open file 'no/such/dir/m.err'\n"
-                                          "ERROR!\nCould not open file no/such/dir/m.err\n");
+  EXPECT_EQ(ReadText(dir / "stderr.txt"),
+            "ERROR!\nError: Could not open file 'no/such/dir/m.err'\n"
+            "ERROR!\nCould not open file no/such/dir/m.err\n");
 }
 
 TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)

@@ -23,8 +23,8 @@ std::vector<Block> ReadBinaryResults(const fs::path& file)
   bool complete = false;
   const std::string bytes = postfile::ReadGzipFile(file.string(), complete);
   EXPECT_TRUE(complete);
-  const postfile::BinaryPostData data = postfile::DecodeBinaryPost(
-      std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  const postfile::BinaryPostData data =
+      postfile::DecodeBinaryPost(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
   std::vector<Block> blocks;
   for (const postfile::BinaryResult& r : data.results) {
     Block b{r.first_name, r.second_name, r.gauss_set, {}};
@@ -368,8 +368,7 @@ TEST(StrakonFrame, FrameWithoutSupportsReportsTheSingularSystem)
   EXPECT_EQ(error.rfind("error when solving system(", 0), 0u) << error;
   EXPECT_NE(error.find(").\nOne diagonal=0 in node="), std::string::npos) << error;
   EXPECT_NE(error.find(" (Use Meshing->Mesh View and Utilities->Signal).\nDegree of freedom "), std::string::npos);
-  EXPECT_EQ(error.substr(error.size() - 69),
-            "Could not solve system. Probably boundary conditions are not correct\n");
+  EXPECT_EQ(error.substr(error.size() - 69), "Could not solve system. Probably boundary conditions are not correct\n");
   EXPECT_FALSE(fs::exists(dir / "free.moravel.res"));
 }
 

@@ -149,13 +149,17 @@ TEST(StrakonSteel, VariantsOfTheExample)
       {"single", {{"active", ""}}, "Estatic", 1.0, "<td>N(N)<td>"},
       // Half first, Full last: the kept point is still Full's.
       {"order", {{"1.0, Tip", "0.5, Tip"}, {"0.5, Tip", "1.0, Tip"}}, "Max_Min", 1.0, "<td>A42<td>"},
-      {"pdelta", {{"WriteAsciiResults", "WriteAsciiResults\nConsiderPDelta"}}, "Max_Min", 0.0,
+      {"pdelta",
+       {{"WriteAsciiResults", "WriteAsciiResults\nConsiderPDelta"}},
+       "Max_Min",
+       0.0,
        "<ul><li>Se ha considerado an&aacute;lisis P-DELTA. Por tanto los efectos de segundo orden van incluidos en "
        "dicho an&aacute;lisis</li>\n"},
       // Results in kN and MPa: forces, stresses and yield stresses follow.
       {"units",
        {{"WriteAsciiResults", "WriteAsciiResults\nunits_names\nkNm kN m MPa 1000 1 1e6\nend\nunits_res kNm"}},
-       "Max_Min", 1.0,
+       "Max_Min",
+       1.0,
        "<tr><td>1<td>0.5<td>IPE-200<td>A42<td>50<td>-20<td>2<td>-1<td>10<td>0<td>191.1<td>0.75</tr>\n"},
   };
   for (const auto& c : cases) {

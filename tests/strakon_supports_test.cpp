@@ -81,10 +81,11 @@ TEST(StrakonSupports, ReactionsOfCombinedCasesReadAfterTheSupports)
   std::string input = Cantilever("010000 0 0 0 0 0 0", "-1000");
   const std::string load = "2 0 -1000 0 0 0 0\n";
   input.replace(input.find(load), load.size(), "2 0 -1000 0 0 0 0 name=P\n");
-  input += "combined_load_cases\nactive\n"
-           "combined_load name=Once\n1.0, P\nend\n"
-           "combined_load name=Twice\n2.0, P\nend\n"
-           "combined_load name=Thrice\n3.0, P\nend\nend\n";
+  input +=
+      "combined_load_cases\nactive\n"
+      "combined_load name=Once\n1.0, P\nend\n"
+      "combined_load name=Twice\n2.0, P\nend\n"
+      "combined_load name=Thrice\n3.0, P\nend\nend\n";
   const std::map<std::string, std::map<int, double>> solved = ReactionsY("cases", input);
   const char* const names[] = {"Once", "Twice", "Thrice"};
   for (int k = 0; k < 3; ++k) {
@@ -109,10 +110,11 @@ TEST(StrakonNumbering, HarnessPrintsEquationRuns)
   WriteText(dir / "hinges.dat", "elem_rotules\r\n2 00\r\nend\r\n");
   const std::string harness = "'" + std::string(BIN_DIR) + "/strakon_numbering'";
   ASSERT_EQ(RunIn(dir, harness + " model.dat hinges.dat >dump.txt 2>stderr.txt"), 0);
-  EXPECT_EQ(ReadText(dir / "dump.txt"), "NumEquations=21\n"
-                  "node 1 equations 1-6 elm 1 1:1-6\n"
-                  "node 2 equations 7-15 mask 63 global elm 1 7:1-6 elm 2 7:1-3 13:4-6\n"
-                  "node 3 equations 16-21 mask 56 global elm 2 16:1-6\n");
+  EXPECT_EQ(ReadText(dir / "dump.txt"),
+            "NumEquations=21\n"
+            "node 1 equations 1-6 elm 1 1:1-6\n"
+            "node 2 equations 7-15 mask 63 global elm 1 7:1-6 elm 2 7:1-3 13:4-6\n"
+            "node 3 equations 16-21 mask 56 global elm 2 16:1-6\n");
 
   EXPECT_EQ(RunIn(dir, harness + " >usage.txt 2>&1"), 2);
 }

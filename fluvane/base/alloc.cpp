@@ -14,11 +14,15 @@ constexpr std::align_val_t kAlign{16};
 std::int32_t blockSize = 0;
 PoolRecord* pool = nullptr;
 
-std::size_t Rounded(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
+std::size_t Rounded(std::size_t n)
+{
+  return (n + 15) & ~std::size_t{15};
+}
 
 // Takes r bytes from the current block, or from the next one (built when the
 // chain ends) when the request would reach the current block's end.
-void* Bump(std::size_t r) {
+void* Bump(std::size_t r)
+{
   PoolBlock* block = pool->current;
   if (r < static_cast<std::size_t>(block->end - block->cursor)) {
     void* p = block->cursor;
@@ -37,12 +41,15 @@ void* Bump(std::size_t r) {
   return p;
 }
 
-bool Fits(std::size_t n) {
+bool Fits(std::size_t n)
+{
   return n <= static_cast<std::size_t>(blockSize) && Rounded(n) <= static_cast<std::size_t>(blockSize);
 }
 
-void FreeChain() {
-  if (!pool) return;
+void FreeChain()
+{
+  if (!pool)
+    return;
   for (PoolBlock* block = pool->first; block;) {
     PoolBlock* next = block->next;
     ::operator delete[](block->start, kAlign);
@@ -60,57 +67,78 @@ struct PoolOwner {
 
 }  // namespace
 
-PoolRecord* AllocInit(std::int32_t size) {
-  if (blockSize != 0) return pool;
-  if (size < 0) AllocError("Wrong Initialisation");
+PoolRecord* AllocInit(std::int32_t size)
+{
+  if (blockSize != 0)
+    return pool;
+  if (size < 0)
+    AllocError("Wrong Initialisation");
   FreeChain();  // the record of an earlier initialisation with size 0
   blockSize = size;
   pool = new (std::nothrow) PoolRecord{};
-  if (!pool) AllocError("Out of memory in AllocInit");
+  if (!pool)
+    AllocError("Out of memory in AllocInit");
   pool->first = pool->current = AllocHdr();
   pool->added = 0;
   pool->changes = 0;
   return pool;
 }
 
-PoolBlock* AllocHdr() {
+PoolBlock* AllocHdr()
+{
   const auto size = static_cast<std::size_t>(blockSize);
   auto* start = static_cast<char*>(::operator new[](size, kAlign, std::nothrow));
   auto* block = start ? new (std::nothrow) PoolBlock{nullptr, start, start, start + size} : nullptr;
-  if (!block) AllocError("Out of memory in AllocHdr");
-  if (pool) ++pool->added;
+  if (!block)
+    AllocError("Out of memory in AllocHdr");
+  if (pool)
+    ++pool->added;
   return block;
 }
 
-int AllocNotInit() { return blockSize == 0 ? 1 : 0; }
+int AllocNotInit()
+{
+  return blockSize == 0 ? 1 : 0;
+}
 
-void* Alloc(std::size_t n) {
-  if (blockSize == 0) FatalError("Alloc - Memory pool not initialised");
-  if (!Fits(n)) FatalError("Alloc - requested block is bigger than allowed block size");
+void* Alloc(std::size_t n)
+{
+  if (blockSize == 0)
+    FatalError("Alloc - Memory pool not initialised");
+  if (!Fits(n))
+    FatalError("Alloc - requested block is bigger than allowed block size");
   return Bump(Rounded(n));
 }
 
-void* New(std::size_t n) {
+void* New(std::size_t n)
+{
   if (AllocNotInit()) {
     // Ten times the rounded request, so that the first request always fits.
     constexpr std::size_t kLargest = std::numeric_limits<std::int32_t>::max();
     const std::size_t r = Rounded(n);
     AllocInit(static_cast<std::int32_t>(r <= kLargest / 10 ? 10 * r : kLargest));
   }
-  if (!Fits(n)) FatalError("New - Requested block is bigger than allowed block size in pool");
+  if (!Fits(n))
+    FatalError("New - Requested block is bigger than allowed block size in pool");
   return Bump(Rounded(n));
 }
 
-void AllocReset() {
-  if (!pool) return;
+void AllocReset()
+{
+  if (!pool)
+    return;
   pool->current = pool->first;
   pool->first->cursor = pool->first->start;
   pool->changes = 0;
 }
 
-void AllocError(const std::string& text) { FatalError("\n" + text + "\n"); }
+void AllocError(const std::string& text)
+{
+  FatalError("\n" + text + "\n");
+}
 
-void AllocRelease() {
+void AllocRelease()
+{
   FreeChain();
   blockSize = 0;
 }

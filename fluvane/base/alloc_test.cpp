@@ -12,7 +12,10 @@ namespace {
 
 using test::ExpectFatal;
 
-char* Address(void* p) { return static_cast<char*>(p); }
+char* Address(void* p)
+{
+  return static_cast<char*>(p);
+}
 
 // Every test starts from an uninitialised pool.
 class MemoryPool : public ::testing::Test {
@@ -21,7 +24,8 @@ class MemoryPool : public ::testing::Test {
   void TearDown() override { AllocRelease(); }
 };
 
-TEST_F(MemoryPool, AllocationsBumpThroughTheBlockAndMoveToANewOne) {
+TEST_F(MemoryPool, AllocationsBumpThroughTheBlockAndMoveToANewOne)
+{
   PoolRecord* pool = AllocInit(40);
   char* start = pool->first->start;
   EXPECT_EQ(Address(Alloc(16)), start);
@@ -39,7 +43,8 @@ TEST_F(MemoryPool, AllocationsBumpThroughTheBlockAndMoveToANewOne) {
   EXPECT_EQ(Address(Alloc(16)), start);
 }
 
-TEST_F(MemoryPool, RequestsAreRoundedToSixteenBytesAndAligned) {
+TEST_F(MemoryPool, RequestsAreRoundedToSixteenBytesAndAligned)
+{
   PoolRecord* pool = AllocInit(160);
   char* start = pool->first->start;
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(start) % 16, 0u);
@@ -48,7 +53,8 @@ TEST_F(MemoryPool, RequestsAreRoundedToSixteenBytesAndAligned) {
   EXPECT_EQ(Address(Alloc(8)), start + 48);
 }
 
-TEST_F(MemoryPool, RequestOfTheWholeBlockTakesTheNextBlock) {
+TEST_F(MemoryPool, RequestOfTheWholeBlockTakesTheNextBlock)
+{
   PoolRecord* pool = AllocInit(48);
   char* p = Address(Alloc(48));
   EXPECT_NE(p, pool->first->start);
@@ -59,14 +65,16 @@ TEST_F(MemoryPool, RequestOfTheWholeBlockTakesTheNextBlock) {
   EXPECT_EQ(pool->added, 1);
 }
 
-TEST_F(MemoryPool, LaterInitialisationKeepsTheFirstPool) {
+TEST_F(MemoryPool, LaterInitialisationKeepsTheFirstPool)
+{
   PoolRecord* pool = AllocInit(64);
   EXPECT_EQ(AllocInit(1000), pool);
   EXPECT_EQ(pool->first->end - pool->first->start, 64);
   EXPECT_EQ(AllocNotInit(), 0);
 }
 
-TEST_F(MemoryPool, InitialisationWithSizeZeroLeavesThePoolUninitialised) {
+TEST_F(MemoryPool, InitialisationWithSizeZeroLeavesThePoolUninitialised)
+{
   ASSERT_NE(AllocInit(0), nullptr);
   EXPECT_EQ(AllocNotInit(), 1);
   ExpectFatal([] { Alloc(8); }, "Alloc - Memory pool not initialised");
@@ -75,7 +83,8 @@ TEST_F(MemoryPool, InitialisationWithSizeZeroLeavesThePoolUninitialised) {
   EXPECT_EQ(AllocNotInit(), 0);
 }
 
-TEST_F(MemoryPool, NewSizesThePoolFromItsFirstRequest) {
+TEST_F(MemoryPool, NewSizesThePoolFromItsFirstRequest)
+{
   // Ten times the request rounded to 16 bytes: 160-byte blocks.
   char* first = Address(New(1));
   EXPECT_EQ(AllocNotInit(), 0);
@@ -85,7 +94,8 @@ TEST_F(MemoryPool, NewSizesThePoolFromItsFirstRequest) {
   ExpectFatal([] { New(161); }, "New - Requested block is bigger than allowed block size in pool");
 }
 
-TEST_F(MemoryPool, NewGrowsTheChainInsteadOfReusingLiveStorage) {
+TEST_F(MemoryPool, NewGrowsTheChainInsteadOfReusingLiveStorage)
+{
   PoolRecord* pool = AllocInit(32);
   auto* a = static_cast<double*>(New(16));
   a[0] = 1.5;
@@ -104,7 +114,8 @@ TEST_F(MemoryPool, NewGrowsTheChainInsteadOfReusingLiveStorage) {
   EXPECT_EQ(pool->added, 1);
 }
 
-TEST_F(MemoryPool, FatalErrors) {
+TEST_F(MemoryPool, FatalErrors)
+{
   const struct {
     const char* what;
     void (*call)();

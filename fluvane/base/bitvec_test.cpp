@@ -21,7 +21,8 @@ std::vector<unsigned> Bytes(const BitVec& v)
 std::vector<bool> Flags(const BitVec& v)
 {
   std::vector<bool> flags;
-  for (uint32_t i = 1; i <= v.Bits(); ++i) flags.push_back(v.Test(static_cast<int>(i)) != 0);
+  for (uint32_t i = 1; i <= v.Bits(); ++i)
+    flags.push_back(v.Test(static_cast<int>(i)) != 0);
   return flags;
 }
 
@@ -147,11 +148,13 @@ TEST(BitVec, RandomOperationsMatchVectorOfBool)
       switch (gen() % 6) {
         case 0:
           v.Set(i);
-          if (inRange) model[static_cast<size_t>(i - 1)] = true;
+          if (inRange)
+            model[static_cast<size_t>(i - 1)] = true;
           break;
         case 1:
           v.Clear(i);
-          if (inRange) model[static_cast<size_t>(i - 1)] = false;
+          if (inRange)
+            model[static_cast<size_t>(i - 1)] = false;
           break;
         case 2:
           if (inRange) {
@@ -161,13 +164,15 @@ TEST(BitVec, RandomOperationsMatchVectorOfBool)
           break;
         case 3:
           v -= other;
-          for (size_t k = 0; k < bits; ++k) model[k] = model[k] && !otherModel[k];
+          for (size_t k = 0; k < bits; ++k)
+            model[k] = model[k] && !otherModel[k];
           break;
         case 4: {
           BitVec sum(bits);
           sum.Or(v, other);
           std::vector<bool> sumModel(bits);
-          for (size_t k = 0; k < bits; ++k) sumModel[k] = model[k] || otherModel[k];
+          for (size_t k = 0; k < bits; ++k)
+            sumModel[k] = model[k] || otherModel[k];
           ASSERT_EQ(Flags(sum), sumModel);
           break;
         }

@@ -21,20 +21,23 @@ char CharPlex::Get(int i) const
 
 void CharPlex::Print(std::ostream& out) const
 {
-  for (int i = 1; i < chars_.NextIndex(); ++i) out << chars_.At(i);
+  for (int i = 1; i < chars_.NextIndex(); ++i)
+    out << chars_.At(i);
 }
 
 std::string CharPlex::Text() const
 {
   std::string text;
   text.reserve(static_cast<size_t>(Length()));
-  for (int i = 1; i < chars_.NextIndex(); ++i) text += chars_.At(i);
+  for (int i = 1; i < chars_.NextIndex(); ++i)
+    text += chars_.At(i);
   return text;
 }
 
 CharString& CharString::operator+=(const char* text)
 {
-  if (text) text_ += text;
+  if (text)
+    text_ += text;
   return *this;
 }
 

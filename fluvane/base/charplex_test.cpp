@@ -24,7 +24,8 @@ TEST(CharPlex, ChunksOf48)
   EXPECT_EQ(line.ChunkCount(), 3);  // 1-48, 49-96, 97-144
   EXPECT_EQ(line.NextIndex(), 101);
   EXPECT_EQ(line.Text(), text);
-  for (int i : {1, 48, 49, 96, 97, 100}) EXPECT_EQ(line.Get(i), text[static_cast<size_t>(i - 1)]);
+  for (int i : {1, 48, 49, 96, 97, 100})
+    EXPECT_EQ(line.Get(i), text[static_cast<size_t>(i - 1)]);
   std::ostringstream out;
   line.Print(out);
   EXPECT_EQ(out.str(), text);
@@ -43,7 +44,8 @@ TEST(CharPlex, FatalReports)
   ExpectFatal(
       [] {
         CharPlex line(4);
-        for (char c : std::string("Nodes 12;")) line.Append(c);
+        for (char c : std::string("Nodes 12;"))
+          line.Append(c);
         line.Get(line.NextIndex());
       },
       "Attempt to access invalid index 10\n\tCharPlex = Nodes 12;");
@@ -55,7 +57,8 @@ TEST(CharString, Appends)
   CharString s;
   EXPECT_STREQ(s.Text(), "");
   EXPECT_EQ(s.Size(), 1);
-  for (int v : {0, 7, 10, -12}) s += v;
+  for (int v : {0, 7, 10, -12})
+    s += v;
   EXPECT_STREQ(s.Text(), "0710-12");
   s += 'x';
   s += " y";
@@ -77,15 +80,9 @@ TEST(CharString, RealsInExponentNotation)
     double value;
     const char* text;
   } cases[] = {
-      {0.0, "0.000e+00"},
-      {3600.0, "3.6e+03"},
-      {0.3048, "3.048e-01"},
-      {1.0 / 60.0, "1.667e-02"},
-      {-2.54e-5, "-2.540e-05"},
-      {-0.9995, "-9.995e-01"},
-      {1.0, "1.0e+00"},
-      {-1.25, "-1.2e+00"},
-      {1e100, "1.0e+100"},
+      {0.0, "0.000e+00"},        {3600.0, "3.6e+03"},      {0.3048, "3.048e-01"},
+      {1.0 / 60.0, "1.667e-02"}, {-2.54e-5, "-2.540e-05"}, {-0.9995, "-9.995e-01"},
+      {1.0, "1.0e+00"},          {-1.25, "-1.2e+00"},      {1e100, "1.0e+100"},
   };
   for (const auto& c : cases) {
     CharString s("f=");

@@ -16,14 +16,16 @@ class ChunkList {
  public:
   explicit ChunkList(int chunkSize) : chunkSize_(chunkSize)
   {
-    if (chunkSize <= 0) FatalError("Invalid ructor specification");
+    if (chunkSize <= 0)
+      FatalError("Invalid ructor specification");
     AddChunk();
   }
 
   void Append(T value)
   {
     const int offset = nextIndex_ - 1;
-    if (static_cast<size_t>(offset / chunkSize_) == chunks_.size()) AddChunk();
+    if (static_cast<size_t>(offset / chunkSize_) == chunks_.size())
+      AddChunk();
     chunks_[offset / chunkSize_][offset % chunkSize_] = value;
     ++nextIndex_;
   }
@@ -46,7 +48,8 @@ class ChunkList {
   void AddChunk()
   {
     T* chunk = new (std::nothrow) T[static_cast<size_t>(chunkSize_)];
-    if (!chunk) FatalError("No more memory available.");
+    if (!chunk)
+      FatalError("No more memory available.");
     chunks_.emplace_back(chunk);
   }
 

@@ -22,15 +22,19 @@ bool off = false;
 int level = 1;
 ClockFunction readClock = ProcessClock;
 
-TimerNode* FindChild(TimerNode* parent, const char* label) {
+TimerNode* FindChild(TimerNode* parent, const char* label)
+{
   for (TimerNode* node = parent ? parent->first : nullptr; node; node = node->next)
-    if (node->label == label) return node;
+    if (node->label == label)
+      return node;
   return nullptr;
 }
 
-TimerNode* NewChild(TimerNode* parent, const char* label) {
+TimerNode* NewChild(TimerNode* parent, const char* label)
+{
   auto* node = new (std::nothrow) TimerNode{parent, nullptr, nullptr, nullptr, label, 0, 0.0, 0};
-  if (!node) FatalError(kNoMemory);
+  if (!node)
+    FatalError(kNoMemory);
   if (parent) {
     (parent->last ? parent->last->next : parent->first) = node;
     parent->last = node;
@@ -40,33 +44,53 @@ TimerNode* NewChild(TimerNode* parent, const char* label) {
 
 }  // namespace
 
-std::int64_t ProcessClock() { return static_cast<std::int64_t>(std::clock()) * 1000 / CLOCKS_PER_SEC; }
+std::int64_t ProcessClock()
+{
+  return static_cast<std::int64_t>(std::clock()) * 1000 / CLOCKS_PER_SEC;
+}
 
-TimeTable::TimeTable(const char* label) { Start(label); }
+TimeTable::TimeTable(const char* label)
+{
+  Start(label);
+}
 
-TimeTable::~TimeTable() { Stop(); }
+TimeTable::~TimeTable()
+{
+  Stop();
+}
 
-void TimeTable::SetOff(bool state) { off = state; }
+void TimeTable::SetOff(bool state)
+{
+  off = state;
+}
 
-void TimeTable::SetClock(ClockFunction function) { readClock = function ? function : ProcessClock; }
+void TimeTable::SetClock(ClockFunction function)
+{
+  readClock = function ? function : ProcessClock;
+}
 
-void TimeTable::Start(const char* label) {
-  if (off) return;
+void TimeTable::Start(const char* label)
+{
+  if (off)
+    return;
   if (!current) {
     OpenFile(label);
     label = "Total Time";
   }
   parent_ = current;
   TimerNode* node = FindChild(current, label);
-  if (!node) node = NewChild(current, label);
+  if (!node)
+    node = NewChild(current, label);
   ++node->uses;
   current = node;
   running_ = true;
   start_ = readClock();
 }
 
-void TimeTable::Stop() {
-  if (!running_) return;
+void TimeTable::Stop()
+{
+  if (!running_)
+    return;
   current->ticks += readClock() - start_;
   if (parent_) {
     current = parent_;
@@ -80,22 +104,26 @@ void TimeTable::Stop() {
   table.close();
 }
 
-void TimeTable::OpenFile(const char* label) {
+void TimeTable::OpenFile(const char* label)
+{
   const std::string name = std::string(label) + ".tim";
   table.open(name, std::ios::out | std::ios::trunc);
-  if (!table) FatalError("Cannot open output file \"", name, "\"");
+  if (!table)
+    FatalError("Cannot open output file \"", name, "\"");
   table.imbue(std::locale::classic());
   table << std::fixed << std::setprecision(1);
 }
 
 // Writes the node, its subtree and its following siblings, releasing them.
-void TimeTable::WriteNode(TimerNode* node) {
+void TimeTable::WriteNode(TimerNode* node)
+{
   while (node) {
     const double seconds = node->ticks * 0.001;
     double percent = 100.0;
     if (TimerNode* parent = node->parent) {
       parent->childSeconds += seconds;
-      if (parent->ticks != 0) percent = seconds * 100 / (parent->ticks * 0.001);
+      if (parent->ticks != 0)
+        percent = seconds * 100 / (parent->ticks * 0.001);
     }
     WriteLine(table, level, node->label, seconds, percent, node->uses);
     ++level;
@@ -103,7 +131,8 @@ void TimeTable::WriteNode(TimerNode* node) {
     if (seconds > 1.0 && node->childSeconds != 0) {
       const double rest = seconds - node->childSeconds;
       const double share = rest * 100 / seconds;
-      if (rest > 0.1 && share > 0.1) WriteLine(table, level, "Other operations", rest, share, 0);
+      if (rest > 0.1 && share > 0.1)
+        WriteLine(table, level, "Other operations", rest, share, 0);
     }
     --level;
     TimerNode* next = node->next;
@@ -113,13 +142,16 @@ void TimeTable::WriteNode(TimerNode* node) {
 }
 
 void TimeTable::WriteLine(std::ostream& out, int depth, const char* label, double seconds, double percent,
-                          std::int32_t uses) {
+                          std::int32_t uses)
+{
   out << "   ";
-  for (int i = 1; i < depth; ++i) out << " . ";
+  for (int i = 1; i < depth; ++i)
+    out << " . ";
   const int dots = 35 - static_cast<int>(std::strlen(label));
   out << label << " " << std::setfill('.') << std::setw(dots) << " " << std::setfill(' ');
   out << std::setw(7) << seconds << "[s] (" << std::setw(4) << percent << "[%])";
-  if (uses != 0) out << " " << uses;
+  if (uses != 0)
+    out << " " << uses;
   out << "\n" << std::flush;
 }
 

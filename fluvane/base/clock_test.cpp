@@ -14,28 +14,35 @@ using test::ReadFile;
 using test::ScratchName;
 
 std::int64_t now = 0;  // milliseconds of the injected clock
-std::int64_t FakeClock() { return now; }
+std::int64_t FakeClock()
+{
+  return now;
+}
 
 const std::string kHeader = "\n Time Table: " + std::string(15, '.') + "  cputime[s] (percent[%]) Uses\n\n";
 
 // One table line as laid out by hand: indentation, label, dots to column 35,
 // then the times.
-std::string Line(int level, const std::string& label, const std::string& times) {
+std::string Line(int level, const std::string& label, const std::string& times)
+{
   std::string line = "   ";
-  for (int i = 1; i < level; ++i) line += " . ";
+  for (int i = 1; i < level; ++i)
+    line += " . ";
   const int dots = 34 - static_cast<int>(label.size());
   return line + label + " " + std::string(dots > 0 ? dots : 0, '.') + " " + times + "\n";
 }
 
 class CpuTimeTable : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override
+  {
     now = 0;
     TimeTable::SetClock(FakeClock);
     name_ = ScratchName("case");
     std::filesystem::remove(name_ + ".tim");
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     TimeTable::SetClock(nullptr);
     TimeTable::SetOff(false);
   }
@@ -44,7 +51,8 @@ class CpuTimeTable : public ::testing::Test {
   std::string name_;
 };
 
-TEST_F(CpuTimeTable, RootWithOneChildShowsOtherOperations) {
+TEST_F(CpuTimeTable, RootWithOneChildShowsOtherOperations)
+{
   {
     TimeTable root(name_.c_str());
     now = 1000;
@@ -60,7 +68,8 @@ TEST_F(CpuTimeTable, RootWithOneChildShowsOtherOperations) {
                          Line(2, "Other operations", "    2.3[s] (18.7[%])") + "\n\n");
 }
 
-TEST_F(CpuTimeTable, ShortRootHasNoOtherOperations) {
+TEST_F(CpuTimeTable, ShortRootHasNoOtherOperations)
+{
   {
     TimeTable root(name_.c_str());
     TimeTable read("Read");
@@ -70,7 +79,8 @@ TEST_F(CpuTimeTable, ShortRootHasNoOtherOperations) {
                          Line(2, "Read", "    0.9[s] (100.0[%]) 1") + "\n\n");
 }
 
-TEST_F(CpuTimeTable, PhasesAreToldApartByTheirLabelPointer) {
+TEST_F(CpuTimeTable, PhasesAreToldApartByTheirLabelPointer)
+{
   static const char kAssemble[] = "Assemble";
   static const char kPhase1[] = "Phase";
   static const char kPhase2[] = "Phase";
@@ -83,17 +93,21 @@ TEST_F(CpuTimeTable, PhasesAreToldApartByTheirLabelPointer) {
         now += 200;
       }
     }
-    { TimeTable first(kPhase1); }
-    { TimeTable second(kPhase2); }
+    {
+      TimeTable first(kPhase1);
+    }
+    {
+      TimeTable second(kPhase2);
+    }
   }
   EXPECT_EQ(Table(), kHeader + Line(1, "Total Time", "    1.0[s] (100.0[%]) 1") +
-                         Line(2, "Step", "    1.0[s] (100.0[%]) 1") +
-                         Line(3, "Assemble", "    1.0[s] (100.0[%]) 5") +
-                         Line(2, "Phase", "    0.0[s] ( 0.0[%]) 1") +
-                         Line(2, "Phase", "    0.0[s] ( 0.0[%]) 1") + "\n\n");
+                         Line(2, "Step", "    1.0[s] (100.0[%]) 1") + Line(3, "Assemble", "    1.0[s] (100.0[%]) 5") +
+                         Line(2, "Phase", "    0.0[s] ( 0.0[%]) 1") + Line(2, "Phase", "    0.0[s] ( 0.0[%]) 1") +
+                         "\n\n");
 }
 
-TEST_F(CpuTimeTable, LongLabelsGetNoDots) {
+TEST_F(CpuTimeTable, LongLabelsGetNoDots)
+{
   const std::string label(34, 'x');
   {
     TimeTable root(name_.c_str());
@@ -104,8 +118,11 @@ TEST_F(CpuTimeTable, LongLabelsGetNoDots) {
                          "      0.0[s] (100.0[%]) 1\n\n\n");
 }
 
-TEST_F(CpuTimeTable, ANewRootRewritesTheTable) {
-  { TimeTable root(name_.c_str()); }
+TEST_F(CpuTimeTable, ANewRootRewritesTheTable)
+{
+  {
+    TimeTable root(name_.c_str());
+  }
   {
     TimeTable root(name_.c_str());
     now = 2000;
@@ -113,7 +130,8 @@ TEST_F(CpuTimeTable, ANewRootRewritesTheTable) {
   EXPECT_EQ(Table(), kHeader + Line(1, "Total Time", "    2.0[s] (100.0[%]) 1") + "\n\n");
 }
 
-TEST_F(CpuTimeTable, SwitchedOffWritesNothing) {
+TEST_F(CpuTimeTable, SwitchedOffWritesNothing)
+{
   TimeTable::SetOff(true);
   {
     TimeTable root(name_.c_str());
@@ -123,7 +141,8 @@ TEST_F(CpuTimeTable, SwitchedOffWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(name_ + ".tim"));
 }
 
-TEST_F(CpuTimeTable, UnopenableTableIsFatal) {
+TEST_F(CpuTimeTable, UnopenableTableIsFatal)
+{
   const std::string label = name_ + "_missing/case";
   test::ExpectFatal([&] { TimeTable root(label.c_str()); }, "Cannot open output file \"" + label + ".tim\"");
 }

@@ -17,11 +17,14 @@ FatalHook fatalHook = nullptr;
 std::int64_t heapLive = 0;
 std::int64_t heapBaseline = 0;
 
-void WriteBanner(LogStream& out, LogStream::Kind kind, int level) {
+void WriteBanner(LogStream& out, LogStream::Kind kind, int level)
+{
   switch (kind) {
     case LogStream::Kind::Error:
       out << "\n\n";
-      if (!out.IsConsole()) out << " ERROR DETECTED :\n\n" << "\n -->\t";
+      if (!out.IsConsole())
+        out << " ERROR DETECTED :\n\n"
+            << "\n -->\t";
       break;
     case LogStream::Kind::Warning:
       if (level == 0)
@@ -38,7 +41,8 @@ void WriteBanner(LogStream& out, LogStream::Kind kind, int level) {
 
 }  // namespace
 
-LogStream::LogStream(Kind kind, int level) : std::ostream(nullptr) {
+LogStream::LogStream(Kind kind, int level) : std::ostream(nullptr)
+{
   const bool error = kind == Kind::Error;
   const std::optional<std::string>& log = error ? errorLog : warningLog;
   const std::ios::openmode mode = error ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app;
@@ -50,15 +54,28 @@ LogStream::LogStream(Kind kind, int level) : std::ostream(nullptr) {
   WriteBanner(*this, kind, level);
 }
 
-LogStream::~LogStream() { flush(); }
+LogStream::~LogStream()
+{
+  flush();
+}
 
-LogStream ErrorStream() { return LogStream(LogStream::Kind::Error); }
+LogStream ErrorStream()
+{
+  return LogStream(LogStream::Kind::Error);
+}
 
-LogStream WarningStream(int level) { return LogStream(LogStream::Kind::Warning, level); }
+LogStream WarningStream(int level)
+{
+  return LogStream(LogStream::Kind::Warning, level);
+}
 
-LogStream MessageStream() { return LogStream(LogStream::Kind::Message); }
+LogStream MessageStream()
+{
+  return LogStream(LogStream::Kind::Message);
+}
 
-void ErrorInit(const char* name) {
+void ErrorInit(const char* name)
+{
   if (name) {
     errorLog = std::string(name) + ".err";
     warningLog = std::string(name) + ".war";
@@ -66,10 +83,12 @@ void ErrorInit(const char* name) {
     std::cerr << "\n" << std::flush;
   }
   heapBaseline = heapLive;
-  if (heapBaseline < 0) Warning(0, "Can't verify \"new\"/\"delete\" instructions");
+  if (heapBaseline < 0)
+    Warning(0, "Can't verify \"new\"/\"delete\" instructions");
 }
 
-void ErrorEnd() {
+void ErrorEnd()
+{
   std::cout.flush();
   std::cerr.flush();
   if (heapLive > heapBaseline)
@@ -79,13 +98,23 @@ void ErrorEnd() {
   warningLog.reset();
 }
 
-int Verbosity() { return verbosity; }
+int Verbosity()
+{
+  return verbosity;
+}
 
-void SetVerbosity(int level) { verbosity = level; }
+void SetVerbosity(int level)
+{
+  verbosity = level;
+}
 
-void SetFatalHook(FatalHook hook) { fatalHook = hook; }
+void SetFatalHook(FatalHook hook)
+{
+  fatalHook = hook;
+}
 
-void FatalError(const std::string& text) {
+void FatalError(const std::string& text)
+{
   if (fatalHook)
     fatalHook(text);
   else
@@ -93,10 +122,19 @@ void FatalError(const std::string& text) {
   std::exit(1);
 }
 
-void HeapTaken() { ++heapLive; }
+void HeapTaken()
+{
+  ++heapLive;
+}
 
-void HeapGiven() { --heapLive; }
+void HeapGiven()
+{
+  --heapLive;
+}
 
-std::int64_t HeapLive() { return heapLive; }
+std::int64_t HeapLive()
+{
+  return heapLive;
+}
 
 }  // namespace fluvane

@@ -66,7 +66,8 @@ void SetFatalHook(FatalHook hook);  // null restores the default
 // Text of the parts as the report streams write them (C locale), e.g.
 // FatalError("Different lenght vectors ", n, " != ", m).
 template <class... Parts>
-std::string Compose(const Parts&... parts) {
+std::string Compose(const Parts&... parts)
+{
   std::ostringstream out;
   out.imbue(std::locale::classic());
   (out << ... << parts);
@@ -74,8 +75,8 @@ std::string Compose(const Parts&... parts) {
 }
 
 template <class... Parts>
-  requires(sizeof...(Parts) > 1)
-[[noreturn]] void FatalError(const Parts&... parts) {
+requires(sizeof...(Parts) > 1) [[noreturn]] void FatalError(const Parts&... parts)
+{
   FatalError(Compose(parts...));
 }
 
@@ -87,13 +88,17 @@ void HeapGiven();
 std::int64_t HeapLive();
 
 template <class... Parts>
-void Warning(int level, const Parts&... parts) {
-  if (Verbosity() < 2) (WarningStream(level) << ... << parts) << "\n";
+void Warning(int level, const Parts&... parts)
+{
+  if (Verbosity() < 2)
+    (WarningStream(level) << ... << parts) << "\n";
 }
 
 template <class... Parts>
-void Message(const Parts&... parts) {
-  if (Verbosity() < 1) (MessageStream() << ... << parts) << "\n";
+void Message(const Parts&... parts)
+{
+  if (Verbosity() < 1)
+    (MessageStream() << ... << parts) << "\n";
 }
 
 }  // namespace fluvane

@@ -21,13 +21,15 @@ const std::string kLeak =
 // Named logs for one test, removed first; ends the logs on destruction.
 class Logs {
  public:
-  explicit Logs(const std::string& stem, int verbosity = 0) : name_(ScratchName(stem)) {
+  explicit Logs(const std::string& stem, int verbosity = 0) : name_(ScratchName(stem))
+  {
     std::filesystem::remove(name_ + ".err");
     std::filesystem::remove(name_ + ".war");
     SetVerbosity(verbosity);
     ErrorInit(name_.c_str());
   }
-  ~Logs() {
+  ~Logs()
+  {
     ErrorEnd();
     SetVerbosity(0);
   }
@@ -40,7 +42,8 @@ class Logs {
   std::string name_;
 };
 
-TEST(ErrorStreams, FatalReportWritesTheErrorBlockAndExitsWithOne) {
+TEST(ErrorStreams, FatalReportWritesTheErrorBlockAndExitsWithOne)
+{
   const std::string name = ScratchName("case.dat");
   {
     std::ofstream old(name + ".err");
@@ -56,7 +59,8 @@ TEST(ErrorStreams, FatalReportWritesTheErrorBlockAndExitsWithOne) {
   EXPECT_EQ(ReadFile(name + ".err"), "\n\n ERROR DETECTED :\n\n\n -->\tSomething failed: 42\n");
 }
 
-TEST(ErrorStreams, NormalRunLeavesAnOldErrorLogUntouched) {
+TEST(ErrorStreams, NormalRunLeavesAnOldErrorLogUntouched)
+{
   const std::string name = ScratchName("run");
   {
     std::ofstream old(name + ".err");
@@ -67,7 +71,8 @@ TEST(ErrorStreams, NormalRunLeavesAnOldErrorLogUntouched) {
   EXPECT_EQ(ReadFile(name + ".err"), "old report");
 }
 
-TEST(ErrorStreams, FatalReportWithoutLogGoesToStandardErrorWithoutBanner) {
+TEST(ErrorStreams, FatalReportWithoutLogGoesToStandardErrorWithoutBanner)
+{
   EXPECT_EXIT(FatalError("No log here"), ExitedWithCode(1), "^\n\nNo log here\n$");
   EXPECT_EXIT(
       {
@@ -77,7 +82,8 @@ TEST(ErrorStreams, FatalReportWithoutLogGoesToStandardErrorWithoutBanner) {
       ExitedWithCode(1), "^\n\nUnnamed run\n$");
 }
 
-TEST(ErrorStreams, UnopenableLogFallsBackToStandardError) {
+TEST(ErrorStreams, UnopenableLogFallsBackToStandardError)
+{
   const std::string name = ScratchName("missing_dir") + "/case";
   EXPECT_EXIT(
       {
@@ -94,7 +100,8 @@ TEST(ErrorStreams, UnopenableLogFallsBackToStandardError) {
       ExitedWithCode(0), "\t\\*\\*\\*  WARNING! LEVEL 2 \\*\\*\\*\n -->\ton the console\n$");
 }
 
-TEST(ErrorStreams, FatalHookReplacesTheReportAndTheProcessStillEnds) {
+TEST(ErrorStreams, FatalHookReplacesTheReportAndTheProcessStillEnds)
+{
   EXPECT_EXIT(
       {
         SetFatalHook([](const std::string& text) {
@@ -112,17 +119,19 @@ TEST(ErrorStreams, FatalHookReplacesTheReportAndTheProcessStillEnds) {
       ExitedWithCode(1), "^$");
 }
 
-TEST(ErrorStreams, WarningsAndMessagesAppendWithTheirBanners) {
+TEST(ErrorStreams, WarningsAndMessagesAppendWithTheirBanners)
+{
   const Logs logs("warnings");
   Warning(0, "first ", 1.5);
   Warning(3, "third level");
   Message("progress");
-  EXPECT_EQ(logs.War(), kWarning0 + "first 1.5\n" + "\t***  WARNING! LEVEL 3 ***\n -->\tthird level\n" +
-                            " -->\tprogress\n");
+  EXPECT_EQ(logs.War(),
+            kWarning0 + "first 1.5\n" + "\t***  WARNING! LEVEL 3 ***\n -->\tthird level\n" + " -->\tprogress\n");
   EXPECT_FALSE(std::filesystem::exists(logs.Name() + ".err"));
 }
 
-TEST(ErrorStreams, VerbosityLevelsSuppressMessagesThenWarnings) {
+TEST(ErrorStreams, VerbosityLevelsSuppressMessagesThenWarnings)
+{
   for (int level : {1, 2}) {
     const Logs logs("verbosity" + std::to_string(level), level);
     Warning(0, "warning");
@@ -134,7 +143,8 @@ TEST(ErrorStreams, VerbosityLevelsSuppressMessagesThenWarnings) {
   }
 }
 
-TEST(ErrorStreams, StreamsTakeSeveralWritesPerReport) {
+TEST(ErrorStreams, StreamsTakeSeveralWritesPerReport)
+{
   const Logs logs("stream");
   {
     LogStream out = WarningStream(1);
@@ -145,7 +155,8 @@ TEST(ErrorStreams, StreamsTakeSeveralWritesPerReport) {
   EXPECT_EQ(logs.War(), "\t***  WARNING! LEVEL 1 ***\n -->\tcount 3, value 0.25\n");
 }
 
-TEST(ErrorStreams, HeapAccountingWarnsOnlyAboutArraysStillLive) {
+TEST(ErrorStreams, HeapAccountingWarnsOnlyAboutArraysStillLive)
+{
   {
     const Logs clean("clean");
     HeapTaken();
@@ -169,7 +180,8 @@ TEST(ErrorStreams, HeapAccountingWarnsOnlyAboutArraysStillLive) {
   }
 }
 
-TEST(ErrorStreams, InconsistentAccountingAtStartCannotBeVerified) {
+TEST(ErrorStreams, InconsistentAccountingAtStartCannotBeVerified)
+{
   HeapGiven();
   {
     const Logs logs("unverifiable");

@@ -22,25 +22,30 @@ class LineEndFilter : public std::streambuf {
  protected:
   int_type underflow() override
   {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (gptr() < egptr())
+      return traits_type::to_int_type(*gptr());
     const std::ptrdiff_t keep = std::min<std::ptrdiff_t>(kPutback, gptr() - eback());
-    if (keep > 0) std::memmove(buffer_ + kPutback - keep, gptr() - keep, static_cast<size_t>(keep));
+    if (keep > 0)
+      std::memmove(buffer_ + kPutback - keep, gptr() - keep, static_cast<size_t>(keep));
     char* const begin = buffer_ + kPutback;
     char* out = begin;
     while (out == begin) {
       const std::streamsize n = file_.sgetn(raw_, kSize);
       if (pendingCr_) {
         pendingCr_ = false;
-        if (n == 0 || raw_[0] != '\n') *out++ = '\r';
+        if (n == 0 || raw_[0] != '\n')
+          *out++ = '\r';
       }
-      if (n == 0) break;
+      if (n == 0)
+        break;
       for (std::streamsize k = 0; k < n; ++k) {
         if (raw_[k] == '\r') {
           if (k + 1 == n) {
             pendingCr_ = true;  // decided by the next read
             break;
           }
-          if (raw_[k + 1] == '\n') continue;
+          if (raw_[k + 1] == '\n')
+            continue;
         }
         *out++ = raw_[k];
       }
@@ -69,8 +74,7 @@ std::string NativePath(const std::string& name)
 }  // namespace
 
 struct FileStack::Entry {
-  Entry(std::filebuf&& file, const std::string& fileName)
-      : buffer(std::move(file)), stream(&buffer), name(fileName)
+  Entry(std::filebuf&& file, const std::string& fileName) : buffer(std::move(file)), stream(&buffer), name(fileName)
   {
     stream.imbue(std::locale::classic());
   }
@@ -92,8 +96,7 @@ void FileStack::Push(const std::string& name)
     FatalError("Cannot find input file \"" + name + "\"");
   }
   std::filebuf file;
-  if (std::filesystem::is_directory(path, error) ||
-      !file.open(path, std::ios::in | std::ios::binary)) {
+  if (std::filesystem::is_directory(path, error) || !file.open(path, std::ios::in | std::ios::binary)) {
     FatalError("Cannot open input file \"" + name + "\"");
   }
   entries_.push_back(std::make_unique<Entry>(std::move(file), name));

@@ -71,12 +71,10 @@ TEST(FileStack, LineEndsAcrossBufferRefills)
   const struct {
     std::string bytes, text;
   } cases[] = {
-      {"a\rb\r\n\r\r\n", "a\rb\n\r\n"},
-      {"end\r", "end\r"},
-      {"", ""},
-      {block + "\r\ny", block + "\ny"},       // CR last of the first read
-      {block + "\rz", block + "\rz"},         // lone CR last of the first read
-      {block + "x\r\n", block + "x\n"},       // CR first of the second read
+      {"a\rb\r\n\r\r\n", "a\rb\n\r\n"}, {"end\r", "end\r"}, {"", ""},
+      {block + "\r\ny", block + "\ny"},  // CR last of the first read
+      {block + "\rz", block + "\rz"},    // lone CR last of the first read
+      {block + "x\r\n", block + "x\n"},  // CR first of the second read
       {block + "\r", block + "\r"},
   };
   int n = 0;
@@ -96,10 +94,12 @@ TEST(FileStack, RandomLineEndsMatchAReferenceFilter)
   for (int trial = 0; trial < 12; ++trial) {
     const size_t size = 65530 + gen() % 16 + (trial % 3) * 65536;
     std::string bytes(size, 'a');
-    for (char& c : bytes) c = alphabet[gen() % 3];
+    for (char& c : bytes)
+      c = alphabet[gen() % 3];
     std::string expected;
     for (size_t k = 0; k < size; ++k) {
-      if (!(bytes[k] == '\r' && k + 1 < size && bytes[k + 1] == '\n')) expected += bytes[k];
+      if (!(bytes[k] == '\r' && k + 1 < size && bytes[k + 1] == '\n'))
+        expected += bytes[k];
     }
     FileStack files;
     files.Push(WriteFile(ScratchName("mix" + std::to_string(trial)), bytes));
@@ -109,8 +109,7 @@ TEST(FileStack, RandomLineEndsMatchAReferenceFilter)
 
 TEST(FileStack, PutBackAndNumbersAfterARefill)
 {
-  const std::string path =
-      WriteFile(ScratchName("numbers.dat"), std::string(65536, ' ') + "1.5\r\n-2.25e3 : 7\r\n");
+  const std::string path = WriteFile(ScratchName("numbers.dat"), std::string(65536, ' ') + "1.5\r\n-2.25e3 : 7\r\n");
   FileStack files;
   files.Push(path);
   std::istream& in = files.Stream();

@@ -15,7 +15,8 @@ template <class T>
 std::unique_ptr<T[]> NewArray(int n)
 {
   std::unique_ptr<T[]> array(new (std::nothrow) T[static_cast<size_t>(n)]());
-  if (!array) FatalError("No more memory available.");
+  if (!array)
+    FatalError("No more memory available.");
   return array;
 }
 
@@ -23,7 +24,8 @@ std::unique_ptr<T[]> NewArray(int n)
 
 HeapList::HeapList(int capacity) : capacity_(capacity)
 {
-  if (capacity < 1) FatalError("Invalid HeapList size specification");
+  if (capacity < 1)
+    FatalError("Invalid HeapList size specification");
   items_ = NewArray<void*>(capacity);
   keys_ = NewArray<double>(capacity);
   heap_ = NewArray<int>(capacity);
@@ -47,12 +49,14 @@ void HeapList::Append(void* item, double key)
   smallestKey_ = std::min(smallestKey_, key);
   SiftUp(count_);
   ++count_;
-  if (slotsUsed_ < capacity_) ++slotsUsed_;
+  if (slotsUsed_ < capacity_)
+    ++slotsUsed_;
 }
 
 void HeapList::Pop()
 {
-  if (count_ == 0) FatalError("HeapList is empty");
+  if (count_ == 0)
+    FatalError("HeapList is empty");
   --count_;
   const int slot = heap_[0];
   keys_[slot] = kFreeKey;
@@ -67,7 +71,8 @@ void HeapList::SiftUp(int position)
 {
   while (position != 0) {
     const int parent = (position + 1) / 2 - 1;
-    if (!(KeyAt(position) < KeyAt(parent))) return;
+    if (!(KeyAt(position) < KeyAt(parent)))
+      return;
     std::swap(heap_[position], heap_[parent]);
     position = parent;
   }
@@ -78,10 +83,12 @@ void HeapList::SiftDown(int position)
 {
   for (;;) {
     const int left = 2 * position + 1;
-    if (left >= count_) return;
+    if (left >= count_)
+      return;
     const int right = left + 1;
     const int child = right < count_ && !(KeyAt(left) < KeyAt(right)) ? right : left;
-    if (!(KeyAt(child) < KeyAt(position))) return;
+    if (!(KeyAt(child) < KeyAt(position)))
+      return;
     std::swap(heap_[position], heap_[child]);
     position = child;
   }

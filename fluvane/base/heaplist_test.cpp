@@ -43,7 +43,8 @@ TEST(HeapList, FatalReports)
       [] {
         static int item;
         HeapList heap(3);
-        for (double key : {5.0, 2.0, 8.0, 1.0}) heap.Append(&item, key);
+        for (double key : {5.0, 2.0, 8.0, 1.0})
+          heap.Append(&item, key);
       },
       "Cannot append item in a full HeapList. Size = 3");
   ExpectFatal(
@@ -79,7 +80,8 @@ TEST(HeapList, RandomOperationsMatchAMultimap)
       ASSERT_EQ(key, model.begin()->first);
       auto range = model.equal_range(key);
       auto found = range.first;
-      while (found != range.second && found->second != item) ++found;
+      while (found != range.second && found->second != item)
+        ++found;
       ASSERT_NE(found, range.second) << "popped item does not carry its key";
       model.erase(found);
       heap.Pop();

@@ -14,7 +14,8 @@ TEST(IntPlex, PrintBreaksBeforeEveryTwelfthIndex)
   std::string expected;
   for (int i = 1; i <= 30; ++i) {
     list.Append(i);
-    if (i % 12 == 0) expected += "\n\t";
+    if (i % 12 == 0)
+      expected += "\n\t";
     expected += std::to_string(i) + "\t";
   }
   std::ostringstream out;
@@ -27,9 +28,11 @@ TEST(IntPlex, PrintBreaksBeforeEveryTwelfthIndex)
 TEST(IntPlex, ValuesSurviveAcrossChunks)
 {
   IntPlex list(3);
-  for (int i = 1; i <= 10; ++i) list.Append(-i * 7);
+  for (int i = 1; i <= 10; ++i)
+    list.Append(-i * 7);
   EXPECT_EQ(list.Count(), 10);
-  for (int i = 1; i <= 10; ++i) EXPECT_EQ(list.At(i), -i * 7);
+  for (int i = 1; i <= 10; ++i)
+    EXPECT_EQ(list.At(i), -i * 7);
   std::ostringstream empty;
   IntPlex(5).Print(empty);
   EXPECT_EQ(empty.str(), "");

@@ -12,10 +12,13 @@ namespace {
 
 int* NewElements(int n, const char* failure)
 {
-  if (n < 0) FatalError("Can't create a vector of size " + std::to_string(n));
-  if (n == 0) return nullptr;
+  if (n < 0)
+    FatalError("Can't create a vector of size " + std::to_string(n));
+  if (n == 0)
+    return nullptr;
   int* elements = new (std::nothrow) int[static_cast<size_t>(n)];
-  if (!elements) FatalError(failure);
+  if (!elements)
+    FatalError(failure);
   return elements;
 }
 
@@ -34,8 +37,7 @@ IntVec::IntVec(const IntVec& other)
   std::copy_n(other.elements_.get(), length_, elements_.get());
 }
 
-IntVec::IntVec(IntVec&& other) noexcept
-    : length_(other.length_), elements_(std::move(other.elements_))
+IntVec::IntVec(IntVec&& other) noexcept : length_(other.length_), elements_(std::move(other.elements_))
 {
   other.length_ = 0;
 }

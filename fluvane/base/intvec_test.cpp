@@ -84,7 +84,12 @@ TEST(IntVec, FatalReports)
 {
   ExpectFatal([] { IntVec v(-2); }, "Can't create a vector of size -2");
   ExpectFatal([] { IntVec v(-1, 0); }, "Can't create a vector of size -1");
-  ExpectFatal([] { IntVec v; v = 3; }, "Can't fill with 3 a zero lenght vector.");
+  ExpectFatal(
+      [] {
+        IntVec v;
+        v = 3;
+      },
+      "Can't fill with 3 a zero lenght vector.");
   ExpectFatal(
       [] {
         IntVec v(2, 1);

@@ -100,20 +100,19 @@ class Plex {
 
 template <class T>
 Plex<T>::Plex(int chunkSize) : Plex(chunkSize, "Type", "Invalid ructor specification in Plex")
-{
-}
+{}
 
 template <class T>
 Plex<T>::Plex(int chunkSize, const std::string& name)
     : Plex(chunkSize, name, "Invalid ructor specification in Plex " + name)
-{
-}
+{}
 
 template <class T>
 Plex<T>::Plex(int chunkSize, const std::string& name, const std::string& invalidSize)
     : chunkSize_(chunkSize), name_(name)
 {
-  if (chunkSize <= 0) FatalError(invalidSize);
+  if (chunkSize <= 0)
+    FatalError(invalidSize);
   head_ = NewChunk(0);
   head_->next = head_->prev = head_;
   current_ = head_;
@@ -145,7 +144,8 @@ void Plex<T>::InvalidIndex(int i) const
 template <class T>
 void Plex<T>::CheckRange(int i) const
 {
-  if (i <= 0 || i < first_ || i > last_) InvalidIndex(i);
+  if (i <= 0 || i < first_ || i > last_)
+    InvalidIndex(i);
 }
 
 template <class T>
@@ -166,7 +166,8 @@ template <class T>
 typename Plex<T>::PlexChunk* Plex<T>::NewChunk(int number)
 {
   auto* chunk = new (std::nothrow) PlexChunk{};
-  if (!chunk) NoMemory();
+  if (!chunk)
+    NoMemory();
   chunk->slots.reset(new (std::nothrow) T*[chunkSize_]());
   if (!chunk->slots) {
     delete chunk;
@@ -191,8 +192,10 @@ void Plex<T>::Register(int number, PlexChunk* chunk)
 {
   const size_t block = static_cast<size_t>(number) >> kBlockBits;
   try {
-    if (block >= directory_.size()) directory_.resize(block + 1);
-    if (!directory_[block]) directory_[block].reset(new PlexChunk*[kBlockMask + 1]());
+    if (block >= directory_.size())
+      directory_.resize(block + 1);
+    if (!directory_[block])
+      directory_[block].reset(new PlexChunk*[kBlockMask + 1]());
   } catch (const std::bad_alloc&) {
     NoMemory();
   }
@@ -203,7 +206,8 @@ template <class T>
 typename Plex<T>::PlexChunk* Plex<T>::Directory(int number) const
 {
   const size_t block = static_cast<size_t>(number) >> kBlockBits;
-  if (block >= directory_.size() || !directory_[block]) return nullptr;
+  if (block >= directory_.size() || !directory_[block])
+    return nullptr;
   return directory_[block][number & kBlockMask];
 }
 
@@ -211,9 +215,11 @@ typename Plex<T>::PlexChunk* Plex<T>::Directory(int number) const
 template <class T>
 typename Plex<T>::PlexChunk* Plex<T>::Find(int i) const
 {
-  if (i >= current_->first && i <= current_->last) return current_;
+  if (i >= current_->first && i <= current_->last)
+    return current_;
   PlexChunk* chunk = Directory(ChunkNumber(i));
-  if (chunk) current_ = chunk;
+  if (chunk)
+    current_ = chunk;
   return chunk;
 }
 
@@ -222,15 +228,18 @@ template <class T>
 typename Plex<T>::PlexChunk* Plex<T>::ChunkBelow(int number) const
 {
   PlexChunk* lastChunk = head_->prev;
-  if (ChunkNumber(lastChunk->first) < number) return lastChunk;
-  if (number <= ChunkNumber(head_->first)) return nullptr;
+  if (ChunkNumber(lastChunk->first) < number)
+    return lastChunk;
+  if (number <= ChunkNumber(head_->first))
+    return nullptr;
   for (int m = number - 1; m >= 0; --m) {
     const size_t block = static_cast<size_t>(m) >> kBlockBits;
     if (!directory_[block]) {
       m = static_cast<int>(block << kBlockBits);  // skip the empty block
       continue;
     }
-    if (PlexChunk* chunk = directory_[block][m & kBlockMask]) return chunk;
+    if (PlexChunk* chunk = directory_[block][m & kBlockMask])
+      return chunk;
   }
   return nullptr;
 }
@@ -239,16 +248,19 @@ typename Plex<T>::PlexChunk* Plex<T>::ChunkBelow(int number) const
 template <class T>
 typename Plex<T>::PlexChunk* Plex<T>::ChunkAbove(int number) const
 {
-  if (number < ChunkNumber(head_->first)) return head_;
+  if (number < ChunkNumber(head_->first))
+    return head_;
   const int lastNumber = ChunkNumber(head_->prev->first);
-  if (lastNumber <= number) return nullptr;
+  if (lastNumber <= number)
+    return nullptr;
   for (int m = number + 1; m < lastNumber; ++m) {
     const size_t block = static_cast<size_t>(m) >> kBlockBits;
     if (!directory_[block]) {
       m = static_cast<int>(((block + 1) << kBlockBits) - 1);  // skip the empty block
       continue;
     }
-    if (PlexChunk* chunk = directory_[block][m & kBlockMask]) return chunk;
+    if (PlexChunk* chunk = directory_[block][m & kBlockMask])
+      return chunk;
   }
   return head_->prev;
 }
@@ -267,7 +279,8 @@ template <class T>
 typename Plex<T>::PlexChunk* Plex<T>::Locate(int i)
 {
   CheckRange(i);
-  if (PlexChunk* chunk = Find(i)) return chunk;
+  if (PlexChunk* chunk = Find(i))
+    return chunk;
   const int number = ChunkNumber(i);
   PlexChunk* chunk = NewChunk(number);
   if (PlexChunk* before = ChunkBelow(number)) {
@@ -299,7 +312,8 @@ void Plex<T>::Release(PlexChunk* chunk)
 template <class T>
 void Plex<T>::Clear()
 {
-  while (head_->next != head_) Release(head_->next);
+  while (head_->next != head_)
+    Release(head_->next);
   std::fill(head_->slots.get(), head_->slots.get() + chunkSize_, nullptr);
   current_ = head_;
   first_ = last_ = count_ = 0;
@@ -320,7 +334,8 @@ T* Plex<T>::Get(int i) const
 template <class T>
 int Plex<T>::IsFree(int i) const
 {
-  if (i <= 0 || i < first_ || i > last_) return 1;
+  if (i <= 0 || i < first_ || i > last_)
+    return 1;
   const PlexChunk* chunk = Find(i);
   return chunk && Slot(chunk, i) ? 0 : 1;
 }
@@ -328,7 +343,8 @@ int Plex<T>::IsFree(int i) const
 template <class T>
 void Plex<T>::Put(int i, T* p)
 {
-  if (i < 1) InvalidIndex(i);
+  if (i < 1)
+    InvalidIndex(i);
   if (first_ == 0) {
     Clear();
     Unregister(head_);
@@ -343,7 +359,8 @@ void Plex<T>::Put(int i, T* p)
   T*& slot = chunk->slots[i - chunk->first];
   if (!p) {
     Vacate(i);
-    if (first_ == 0) Clear();
+    if (first_ == 0)
+      Clear();
     return;
   }
   if (slot) {
@@ -375,12 +392,14 @@ void Plex<T>::Vacate(int i)
   PlexChunk* chunk = Find(i);
   if (chunk) {
     T*& slot = chunk->slots[i - chunk->first];
-    if (slot) --count_;
+    if (slot)
+      --count_;
     slot = nullptr;
   }
   if (i == first_) {
     first_ = OccupiedAfter(i);
-    if (first_ == 0) last_ = 0;
+    if (first_ == 0)
+      last_ = 0;
   } else if (i == last_) {
     last_ = OccupiedBefore(i);
   }
@@ -390,12 +409,14 @@ void Plex<T>::Vacate(int i)
 template <class T>
 int Plex<T>::OccupiedAfter(int i) const
 {
-  if (i >= last_) return 0;
+  if (i >= last_)
+    return 0;
   PlexChunk* chunk = Find(i);
   int k = i + 1;
   if (!chunk || k > chunk->last) {
     chunk = chunk ? (chunk->next == head_ ? nullptr : chunk->next) : ChunkAbove(ChunkNumber(i));
-    if (!chunk) return 0;
+    if (!chunk)
+      return 0;
     k = chunk->first;
   }
   for (;;) {
@@ -406,7 +427,8 @@ int Plex<T>::OccupiedAfter(int i) const
         return k;
       }
     }
-    if (end == last_ || chunk->next == head_) return 0;
+    if (end == last_ || chunk->next == head_)
+      return 0;
     chunk = chunk->next;
     k = chunk->first;
   }
@@ -416,12 +438,14 @@ int Plex<T>::OccupiedAfter(int i) const
 template <class T>
 int Plex<T>::OccupiedBefore(int i) const
 {
-  if (i <= first_ || i <= 1) return 0;
+  if (i <= first_ || i <= 1)
+    return 0;
   PlexChunk* chunk = Find(i);
   int k = i - 1;
   if (!chunk || k < chunk->first) {
     chunk = chunk ? (chunk == head_ ? nullptr : chunk->prev) : ChunkBelow(ChunkNumber(i));
-    if (!chunk) return 0;
+    if (!chunk)
+      return 0;
     k = chunk->last;
   }
   for (;;) {
@@ -432,7 +456,8 @@ int Plex<T>::OccupiedBefore(int i) const
         return k;
       }
     }
-    if (begin == first_ || chunk == head_) return 0;
+    if (begin == first_ || chunk == head_)
+      return 0;
     chunk = chunk->prev;
     k = chunk->last;
   }

@@ -20,7 +20,8 @@ std::vector<int> Forward(const Plex<int>& plex)
 {
   std::vector<int> seen;
   int cursor = 0;
-  while (plex.Next(cursor)) seen.push_back(cursor);
+  while (plex.Next(cursor))
+    seen.push_back(cursor);
   EXPECT_EQ(cursor, 0);
   return seen;
 }
@@ -30,8 +31,10 @@ std::vector<int> Backward(const Plex<int>& plex)
   // Started on the last item, as no cursor lies above an item at INT_MAX.
   std::vector<int> seen;
   int cursor = plex.Last();
-  if (cursor) seen.push_back(cursor);
-  while (plex.Prev(cursor)) seen.push_back(cursor);
+  if (cursor)
+    seen.push_back(cursor);
+  while (plex.Prev(cursor))
+    seen.push_back(cursor);
   EXPECT_EQ(cursor, 0);
   return seen;
 }
@@ -71,7 +74,8 @@ TEST(Plex, StoringBelowTheHeadKeepsTheRingAscending)
 {
   std::vector<int> items = {201, 5, 1001, 450, 2};
   Plex<int> plex(100, "Meshes");
-  for (int& item : items) plex.Put(item, &item);
+  for (int& item : items)
+    plex.Put(item, &item);
   EXPECT_EQ(Forward(plex), (std::vector<int>{2, 5, 201, 450, 1001}));
   EXPECT_EQ(Backward(plex), (std::vector<int>{1001, 450, 201, 5, 2}));
   EXPECT_EQ(plex.ChunkCount(), 4);
@@ -231,12 +235,14 @@ TEST(Plex, RandomOperationsMatchAMap)
       ASSERT_EQ(plex.Last(), model.empty() ? 0 : model.rbegin()->first);
       if (step % 97 == 0) {
         std::vector<int> keys;
-        for (const auto& entry : model) keys.push_back(entry.first);
+        for (const auto& entry : model)
+          keys.push_back(entry.first);
         ASSERT_EQ(Forward(plex), keys);
         std::reverse(keys.begin(), keys.end());
         ASSERT_EQ(Backward(plex), keys);
         int cursor = 0;
-        for (const auto& entry : model) ASSERT_EQ(plex.Next(cursor), entry.second);
+        for (const auto& entry : model)
+          ASSERT_EQ(plex.Next(cursor), entry.second);
       }
     }
   }
@@ -246,11 +252,12 @@ TEST(Plex, WalksResumeFromAnyCursor)
 {
   std::vector<int> items(30);
   Plex<int> plex(4);
-  for (int i : {2, 3, 9, 17, 18, 26}) plex.Put(i, &items[i]);
+  for (int i : {2, 3, 9, 17, 18, 26})
+    plex.Put(i, &items[i]);
   const struct {
     int cursor, next, prev;
   } cases[] = {
-      {-5, 2, 0}, {0, 2, 0}, {2, 3, 0}, {4, 9, 3}, {10, 17, 9},
+      {-5, 2, 0},  {0, 2, 0},    {2, 3, 0},    {4, 9, 3},   {10, 17, 9},
       {13, 17, 9}, {18, 26, 17}, {25, 26, 18}, {26, 0, 18}, {40, 0, 26},
   };
   for (const auto& c : cases) {

@@ -8,7 +8,7 @@ namespace fluvane {
 // generator, 15-bit values, seed 1. Shared so every program draws the same
 // sequence on every platform (never the host rand).
 class Random {
-public:
+ public:
   static constexpr int kRandMax = 32767;
 
   Random() = default;
@@ -24,7 +24,7 @@ public:
 
   uint32_t State() const { return state_; }
 
-private:
+ private:
   uint32_t state_ = 1;
 };
 

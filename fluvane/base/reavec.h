@@ -61,19 +61,19 @@ class ReaVec {
   void Abs();
   void ChangeSign();
   void Invert();
-  void SetInverse(const ReaVec& a);                     // this_i = 1/a_i
-  ReaVec& operator*=(const ReaVec& a);                  // element-wise
-  ReaVec& operator/=(const ReaVec& a);                  // element-wise
-  void SetProduct(const ReaVec& a, const ReaVec& b);    // this_i = a_i b_i
-  void SetQuotient(const ReaVec& a, const ReaVec& b);   // this_i = a_i / b_i
-  void SetScaled(const ReaVec& a, double x);            // this = x a
-  void AddProduct(const ReaVec& a, const ReaVec& b);    // this_i += a_i b_i
-  void SubProduct(const ReaVec& a, const ReaVec& b);    // this_i -= a_i b_i
-  void AddScaled(const ReaVec& a, double x);            // this += x a
-  void SubScaled(const ReaVec& a, double x);            // this -= x a
-  void DivideBounded(const ReaVec& a, double x);        // this_i /= max(a_i, x)
+  void SetInverse(const ReaVec& a);                           // this_i = 1/a_i
+  ReaVec& operator*=(const ReaVec& a);                        // element-wise
+  ReaVec& operator/=(const ReaVec& a);                        // element-wise
+  void SetProduct(const ReaVec& a, const ReaVec& b);          // this_i = a_i b_i
+  void SetQuotient(const ReaVec& a, const ReaVec& b);         // this_i = a_i / b_i
+  void SetScaled(const ReaVec& a, double x);                  // this = x a
+  void AddProduct(const ReaVec& a, const ReaVec& b);          // this_i += a_i b_i
+  void SubProduct(const ReaVec& a, const ReaVec& b);          // this_i -= a_i b_i
+  void AddScaled(const ReaVec& a, double x);                  // this += x a
+  void SubScaled(const ReaVec& a, double x);                  // this -= x a
+  void DivideBounded(const ReaVec& a, double x);              // this_i /= max(a_i, x)
   void quotient(const ReaVec& a, const ReaVec& b, double x);  // a_i / b_i, a_i/|x| where b_i < |x|
-  void LimitByQuotient(const ReaVec& a, double c);      // this_i = min(this_i, c / a_i)
+  void LimitByQuotient(const ReaVec& a, double c);            // this_i = min(this_i, c / a_i)
   void MinWith(const ReaVec& a);
   void MaxWith(const ReaVec& a);
   void LimitMax(double x);
@@ -87,7 +87,7 @@ class ReaVec {
   friend ReaVec operator/(const ReaVec& v, double x);
   ReaVec operator-() const;
   void SetModule(const ReaVec& x, const ReaVec& y, const ReaVec& z);  // (x)
-  void RemoveComponent(const ReaVec& v);  // this -= (this . v) v        (v)
+  void RemoveComponent(const ReaVec& v);                              // this -= (this . v) v        (v)
 
   using Function1 = double (*)(double);
   using Function2 = double (*)(double, double);
@@ -139,7 +139,7 @@ class ReaVec {
 
 std::ostream& operator<<(std::ostream& out, const ReaVec& v);
 
-double WeightedMean(const ReaVec& v, const ReaVec& w);                        // over v's length
+double WeightedMean(const ReaVec& v, const ReaVec& w);                         // over v's length
 double WeightedDifference(const ReaVec& w, const ReaVec& a, const ReaVec& b);  // over a's length
 double MaxDifference(const ReaVec& a, const ReaVec& b);                        // over a's length
 double MaxDifferenceFree(const ReaVec& a, const ReaVec& b, const BitVec& fixed);

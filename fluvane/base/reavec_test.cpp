@@ -17,15 +17,21 @@ namespace {
 
 using test::ExpectFatal;
 
-ReaVec Vec(const std::vector<double>& values) {
+ReaVec Vec(const std::vector<double>& values)
+{
   ReaVec v(static_cast<std::uint32_t>(values.size()));
-  for (std::uint32_t i = 1; i <= v.Length(); ++i) v[i] = values[i - 1];
+  for (std::uint32_t i = 1; i <= v.Length(); ++i)
+    v[i] = values[i - 1];
   return v;
 }
 
-std::vector<double> Values(const ReaVec& v) { return {v.begin(), v.end()}; }
+std::vector<double> Values(const ReaVec& v)
+{
+  return {v.begin(), v.end()};
+}
 
-TEST(RealVector, ConstructionFillsAndOwnsItsArray) {
+TEST(RealVector, ConstructionFillsAndOwnsItsArray)
+{
   const ReaVec filled(3, 2.5);
   EXPECT_EQ(Values(filled), (std::vector<double>{2.5, 2.5, 2.5}));
   const ReaVec empty(0, 5.0);
@@ -59,7 +65,8 @@ TEST(RealVector, ConstructionFillsAndOwnsItsArray) {
   EXPECT_EQ(Values(shorter), (std::vector<double>{-1, -1, -1}));
 }
 
-TEST(RealVector, ResizeKeepsTheHeadAndFillsTheTail) {
+TEST(RealVector, ResizeKeepsTheHeadAndFillsTheTail)
+{
   ReaVec v = Vec({1, 2, 3});
   v.Resize(5, 9);
   EXPECT_EQ(Values(v), (std::vector<double>{1, 2, 3, 9, 9}));
@@ -72,7 +79,8 @@ TEST(RealVector, ResizeKeepsTheHeadAndFillsTheTail) {
   EXPECT_EQ(Values(v), (std::vector<double>{4, 4}));
 }
 
-TEST(RealVector, FillRangeCountsFromOne) {
+TEST(RealVector, FillRangeCountsFromOne)
+{
   ReaVec v(5, 0.0);
   v.FillRange(7, 2, 2);
   EXPECT_EQ(Values(v), (std::vector<double>{0, 7, 7, 0, 0}));
@@ -80,7 +88,8 @@ TEST(RealVector, FillRangeCountsFromOne) {
   EXPECT_EQ(Values(v), (std::vector<double>{0, 7, 7, 1, 1}));
 }
 
-TEST(RealVector, HeapArraysAreAccountedPoolStorageIsNot) {
+TEST(RealVector, HeapArraysAreAccountedPoolStorageIsNot)
+{
   const std::int64_t before = HeapLive();
   {
     ReaVec v(3);
@@ -93,7 +102,8 @@ TEST(RealVector, HeapArraysAreAccountedPoolStorageIsNot) {
   AllocRelease();
 }
 
-TEST(RealVector, ElementWiseOperations) {
+TEST(RealVector, ElementWiseOperations)
+{
   const ReaVec a = Vec({1, 2, 4});
   const ReaVec b = Vec({4, 0.5, -2});
   const struct {
@@ -107,7 +117,11 @@ TEST(RealVector, ElementWiseOperations) {
       {"Sub", [](ReaVec& t, const ReaVec& a, const ReaVec&) { t.Sub(a); }, {1, -6, 4}},
       {"SetDifference", [](ReaVec& t, const ReaVec& a, const ReaVec& b) { t.SetDifference(a, b); }, {-3, 1.5, 6}},
       {"SetSquare", [](ReaVec& t, const ReaVec&, const ReaVec& b) { t.SetSquare(b); }, {16, 0.25, 4}},
-      {"sqroot of", [](ReaVec& t, const ReaVec&, const ReaVec&) { t.sqroot(Vec({9, 0.25, 16})); }, {3, 0.5, 4}},
+      {"sqroot of",
+       [](ReaVec& t, const ReaVec&, const ReaVec&) {
+         t.sqroot(Vec({9, 0.25, 16}));
+       },
+       {3, 0.5, 4}},
       {"Square", [](ReaVec& t, const ReaVec&, const ReaVec&) { t.Square(); }, {4, 16, 64}},
       {"Abs", [](ReaVec& t, const ReaVec&, const ReaVec&) { t.Abs(); }, {2, 4, 8}},
       {"ChangeSign", [](ReaVec& t, const ReaVec&, const ReaVec&) { t.ChangeSign(); }, {-2, 4, -8}},
@@ -142,13 +156,18 @@ TEST(RealVector, ElementWiseOperations) {
       {"x * v", [](ReaVec& t, const ReaVec& a, const ReaVec&) { t = 2 * a; }, {2, 4, 8}},
       {"v / x", [](ReaVec& t, const ReaVec& a, const ReaVec&) { t = a / 4; }, {0.25, 0.5, 1}},
       {"-v", [](ReaVec& t, const ReaVec&, const ReaVec& b) { t = -b; }, {-4, -0.5, 2}},
-      {"RemoveComponent", [](ReaVec& t, const ReaVec&, const ReaVec&) { t.RemoveComponent(Vec({0, 0, 1})); },
+      {"RemoveComponent",
+       [](ReaVec& t, const ReaVec&, const ReaVec&) {
+         t.RemoveComponent(Vec({0, 0, 1}));
+       },
        {2, -4, 0}},
       {"limit", [](ReaVec& t, const ReaVec&, const ReaVec&) { t.limit(5, -1); }, {2, -1, 5}},
       {"limit equal", [](ReaVec& t, const ReaVec&, const ReaVec&) { t.limit(2, 2); }, {2, 2, 2}},
-      {"Apply", [](ReaVec& t, const ReaVec&, const ReaVec&) { t.Apply([](double x) { return 10 * x; }); },
+      {"Apply",
+       [](ReaVec& t, const ReaVec&, const ReaVec&) { t.Apply([](double x) { return 10 * x; }); },
        {20, -40, 80}},
-      {"Apply1", [](ReaVec& t, const ReaVec& a, const ReaVec&) { t.Apply1([](double x) { return -x; }, a); },
+      {"Apply1",
+       [](ReaVec& t, const ReaVec& a, const ReaVec&) { t.Apply1([](double x) { return -x; }, a); },
        {-1, -2, -4}},
       {"Apply2",
        [](ReaVec& t, const ReaVec& a, const ReaVec& b) { t.Apply2([](double x, double y) { return x + y; }, a, b); },
@@ -186,7 +205,8 @@ TEST(RealVector, ElementWiseOperations) {
   }
 }
 
-TEST(RealVector, LoopLengthComesFromTheNamedOperand) {
+TEST(RealVector, LoopLengthComesFromTheNamedOperand)
+{
   ReaVec t = Vec({1, 1, 1});
   t.Add(Vec({1, 1}));
   EXPECT_EQ(Values(t), (std::vector<double>{2, 2, 1}));
@@ -200,7 +220,8 @@ TEST(RealVector, LoopLengthComesFromTheNamedOperand) {
   EXPECT_EQ(module(1), 13.0);
 }
 
-TEST(RealVector, RelaxedAdditionIntoATarget) {
+TEST(RealVector, RelaxedAdditionIntoATarget)
+{
   const ReaVec increment = Vec({1, -2});
   ReaVec target = Vec({10, 10});
   increment.AddRelaxed(target, 0.5);
@@ -211,7 +232,8 @@ TEST(RealVector, RelaxedAdditionIntoATarget) {
   EXPECT_EQ(Values(target), (std::vector<double>{13, 4}));
 }
 
-TEST(RealVector, FixedEntriesAreLeftOut) {
+TEST(RealVector, FixedEntriesAreLeftOut)
+{
   BitVec fixed(3);
   fixed.Set(2);
   ReaVec v = Vec({2, 2, 2});
@@ -224,7 +246,8 @@ TEST(RealVector, FixedEntriesAreLeftOut) {
   EXPECT_EQ(MaxDifferenceFree(EmptyReaVec, EmptyReaVec, fixed), 0.0);
 }
 
-TEST(RealVector, SecondOrderBackwardStepShiftsTheOldValues) {
+TEST(RealVector, SecondOrderBackwardStepShiftsTheOldValues)
+{
   ReaVec v = Vec({3, 6});
   ReaVec old = Vec({3, 0});
   v.BDF2Step(old, Vec({1, 0}), 1.5);
@@ -234,7 +257,8 @@ TEST(RealVector, SecondOrderBackwardStepShiftsTheOldValues) {
   EXPECT_EQ(Values(old), (std::vector<double>{3, 6}));
 }
 
-TEST(RealVector, CrossProducts) {
+TEST(RealVector, CrossProducts)
+{
   EXPECT_EQ(Values(Vec({1, 2, 3}) ^ Vec({4, 5, 6})), (std::vector<double>{-3, 6, -3}));
   EXPECT_EQ(Values(Vec({1, 2}) ^ Vec({3, 4})), (std::vector<double>{0, 0, -2}));
   ReaVec fresh;
@@ -247,7 +271,8 @@ TEST(RealVector, CrossProducts) {
   EXPECT_EQ(Values(held), (std::vector<double>{0, 0, -2}));
 }
 
-TEST(RealVector, Reductions) {
+TEST(RealVector, Reductions)
+{
   const ReaVec v = Vec({-3, 3, 2});
   EXPECT_EQ(v.Sum(), 2.0);
   EXPECT_EQ(v.SquaredNorm(), 22.0);
@@ -280,7 +305,8 @@ TEST(RealVector, Reductions) {
   EXPECT_DOUBLE_EQ(n(2), 0.8);
 }
 
-TEST(RealVector, TextWriters) {
+TEST(RealVector, TextWriters)
+{
   std::ostringstream ascii;
   Vec({1, -2}).WriteAscii(ascii, "V", 3);
   EXPECT_EQ(ascii.str(), "V\tlen = 2;\n  1.000E+00 -2.000E+00 \n");
@@ -300,30 +326,69 @@ TEST(RealVector, TextWriters) {
   EXPECT_EQ(empty.str(), "\t operator << (Zero size vector)\n");
 }
 
-TEST(RealVector, FatalErrors) {
+TEST(RealVector, FatalErrors)
+{
   const struct {
     const char* what;
     void (*call)();
     const char* text;
   } cases[] = {
-      {"sum", [] { Vec({1, 2, 3}) + Vec({1, 2}); }, "Different lenght vectors 3 != 2"},
-      {"difference", [] { Vec({1, 2, 3}) - Vec({1, 2}); }, "Different lenght vectors 3 != 2"},
-      {"cross", [] { Vec({1, 2, 3}) ^ Vec({1, 2}); }, "Different lenght vectors 3 != 2"},
-      {"+=", [] { Vec({1, 2}) += Vec({1, 2, 3}); }, "Different lenght vectors 2 != 3"},
-      {"-=", [] { Vec({1, 2}) -= Vec({1, 2, 3}); }, "Different lenght vectors 2 != 3"},
-      {"AddRelaxed", [] { Vec({1, 2, 3}).AddRelaxed(EmptyReaVec, 1); }, "Different lenght vectors 0 != 3"},
-      {"cross 4", [] { Vec({1, 2, 3, 4}) ^ Vec({1, 2, 3, 4}); }, "Operator ^ only works for two or three dimensions"},
+      {"sum",
+       [] {
+         Vec({1, 2, 3}) + Vec({1, 2});
+       },
+       "Different lenght vectors 3 != 2"},
+      {"difference",
+       [] {
+         Vec({1, 2, 3}) - Vec({1, 2});
+       },
+       "Different lenght vectors 3 != 2"},
+      {"cross",
+       [] {
+         Vec({1, 2, 3}) ^ Vec({1, 2});
+       },
+       "Different lenght vectors 3 != 2"},
+      {"+=",
+       [] {
+         Vec({1, 2}) += Vec({1, 2, 3});
+       },
+       "Different lenght vectors 2 != 3"},
+      {"-=",
+       [] {
+         Vec({1, 2}) -= Vec({1, 2, 3});
+       },
+       "Different lenght vectors 2 != 3"},
+      {"AddRelaxed",
+       [] {
+         Vec({1, 2, 3}).AddRelaxed(EmptyReaVec, 1);
+       },
+       "Different lenght vectors 0 != 3"},
+      {"cross 4",
+       [] {
+         Vec({1, 2, 3, 4}) ^ Vec({1, 2, 3, 4});
+       },
+       "Operator ^ only works for two or three dimensions"},
       {"vectorial 4",
-       [] { ReaVec().vectorial(Vec({1, 2, 3, 4}), Vec({1, 2, 3, 4})); },
+       [] {
+         ReaVec().vectorial(Vec({1, 2, 3, 4}), Vec({1, 2, 3, 4}));
+       },
        "ReaVec::vectorial only works for two or three dimensions"},
       {"fill empty", [] { ReaVec(0, 5.0) = 5; }, "Can't fill with 5 a zero lenght vector."},
       {"fill empty pool", [] { PoolReaVec(0) = 2.5; }, "Can't fill with 2.5 a zero lenght vector."},
       {"fill range", [] { ReaVec(5).FillRange(1, 4, 3); }, "Index 5 out of range."},
       {"fill range start 0", [] { ReaVec(5).FillRange(1, 0, 1); }, "Index 4294967295 out of range."},
-      {"sqroot", [] { Vec({4, -1}).sqroot(); }, "Wrong input data in ReaVec::sqroot"},
+      {"sqroot",
+       [] {
+         Vec({4, -1}).sqroot();
+       },
+       "Wrong input data in ReaVec::sqroot"},
       {"quotient", [] { ReaVec(1).quotient(Vec({1}), Vec({1}), 0); }, "Wrong input data in ReaVec::quotient"},
       {"divide", [] { Vec({1}) /= 0; }, "Division by zero."},
-      {"normalise", [] { Vec({0, 0}).normalise(); }, "ReaVec::normalise: Cannot normalise vector"},
+      {"normalise",
+       [] {
+         Vec({0, 0}).normalise();
+       },
+       "ReaVec::normalise: Cannot normalise vector"},
       {"limit", [] { Vec({1}).limit(1, 2); }, "Wrong input in ReaVec::limit. Maximum 1, minimum 2"},
       {"limit empty", [] { ReaVec().limit(2, 2); }, "Can't fill with 2 a zero lenght vector."},
       {"WriteAscii empty",
@@ -345,7 +410,8 @@ class PoolVector : public ::testing::Test {
   void TearDown() override { AllocRelease(); }
 };
 
-TEST_F(PoolVector, StorageComesFromThePool) {
+TEST_F(PoolVector, StorageComesFromThePool)
+{
   PoolReaVec p(4, 1.5);
   EXPECT_EQ(reinterpret_cast<char*>(p.Data()), AllocInit(0)->first->start);
   EXPECT_EQ(Values(p), (std::vector<double>{1.5, 1.5, 1.5, 1.5}));
@@ -355,7 +421,8 @@ TEST_F(PoolVector, StorageComesFromThePool) {
   EXPECT_EQ(Values(p), (std::vector<double>{1, 2}));
 }
 
-TEST_F(PoolVector, ResizeKeepsTheHeadAndFillsTheTail) {
+TEST_F(PoolVector, ResizeKeepsTheHeadAndFillsTheTail)
+{
   PoolReaVec p(PoolReaVec(Vec({1, 2, 3})));
   p.Resize(2);
   EXPECT_EQ(Values(p), (std::vector<double>{1, 2}));
@@ -365,7 +432,8 @@ TEST_F(PoolVector, ResizeKeepsTheHeadAndFillsTheTail) {
   EXPECT_EQ(p.Data(), nullptr);
 }
 
-TEST_F(PoolVector, HeapAndPoolStorageNeverMix) {
+TEST_F(PoolVector, HeapAndPoolStorageNeverMix)
+{
   PoolReaVec p = Vec({1, 2});
   ReaVec& base = p;
   base = Vec({4, 5, 6});  // another length: new pool storage through Resize

@@ -47,23 +47,27 @@ inline void SortExchange(Keys& keys, int a, int b, Carried&... carried)
 // Partitions keys[lo..hi] around the median of its first, middle and last
 // keys; on return lo..j holds keys not above the pivot, i..hi keys not below.
 template <class Keys, class... Carried>
-inline void SortPartition(Keys& keys, int lo, int hi, int& i, int& j,
-                          Carried&... carried)
+inline void SortPartition(Keys& keys, int lo, int hi, int& i, int& j, Carried&... carried)
 {
   const int mid = lo + (hi - lo) / 2;
-  if (keys[mid] < keys[lo]) SortExchange(keys, lo, mid, carried...);
+  if (keys[mid] < keys[lo])
+    SortExchange(keys, lo, mid, carried...);
   if (keys[hi] < keys[mid]) {
     SortExchange(keys, mid, hi, carried...);
-    if (keys[mid] < keys[lo]) SortExchange(keys, lo, mid, carried...);
+    if (keys[mid] < keys[lo])
+      SortExchange(keys, lo, mid, carried...);
   }
   const auto pivot = keys[mid];
   i = lo + 1;
   j = hi - 1;
   do {
-    while (keys[i] < pivot) ++i;
-    while (pivot < keys[j]) --j;
+    while (keys[i] < pivot)
+      ++i;
+    while (pivot < keys[j])
+      --j;
     if (i <= j) {
-      if (i < j) SortExchange(keys, i, j, carried...);
+      if (i < j)
+        SortExchange(keys, i, j, carried...);
       ++i;
       --j;
     }
@@ -75,13 +79,16 @@ inline void SortPartition(Keys& keys, int lo, int hi, int& i, int& j,
 template <class Keys, class... Carried>
 inline void SortInsertion(Keys& keys, int first, int last, Carried&... carried)
 {
-  if (last <= first) return;
+  if (last <= first)
+    return;
   const int probeEnd = last < first + 4 ? last : first + 4;
   int smallest = first;
   for (int p = first + 1; p <= probeEnd; ++p) {
-    if (keys[p] < keys[smallest]) smallest = p;
+    if (keys[p] < keys[smallest])
+      smallest = p;
   }
-  if (smallest != first) SortExchange(keys, first, smallest, carried...);
+  if (smallest != first)
+    SortExchange(keys, first, smallest, carried...);
   for (int p = first + 2; p <= last; ++p) {
     auto key = std::move(keys[p]);
     auto values = std::make_tuple(std::move(carried[p])...);
@@ -92,8 +99,7 @@ inline void SortInsertion(Keys& keys, int first, int last, Carried&... carried)
       --hole;
     }
     keys[hole] = std::move(key);
-    std::apply([&](auto&... v) { ((carried[hole] = std::move(v)), ...); },
-               values);
+    std::apply([&](auto&... v) { ((carried[hole] = std::move(v)), ...); }, values);
   }
 }
 
@@ -121,7 +127,8 @@ void QuickSortCarrying(Keys&& keys, int first, int count, Carried&&... carried)
       const bool leftShort = j - lo < kShort;
       const bool rightShort = hi - i < kShort;
       if (leftShort && rightShort) {
-        if (depth == 0) break;
+        if (depth == 0)
+          break;
         --depth;
         lo = stack[depth].first;
         hi = stack[depth].second;

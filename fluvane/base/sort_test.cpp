@@ -18,17 +18,13 @@ struct SearchCase {
 TEST(BinarySearchInt, HandCases)
 {
   const SearchCase cases[] = {
-      {{1, 3, 5, 7}, 5, 0, 3, 2},
-      {{1, 3, 5, 7}, 4, 0, 3, -1},
-      {{1, 3, 5, 7}, 1, 0, 3, 0},
-      {{1, 3, 5, 7}, 7, 0, 3, 3},
-      {{1, 3, 5, 7}, 8, 0, 3, -1},
-      {{1, 3, 5, 7}, 0, 0, 3, -1},
-      {{1, 3, 5, 7}, 5, 0, -1, -1},  // empty range
-      {{1, 3, 5, 7}, 3, 1, 1, 1},    // one element, found
-      {{1, 3, 5, 7}, 5, 1, 1, -1},   // one element, absent
-      {{9, 1, 3, 5, 7}, 7, 1, 4, 4}, // 1-based use of slots 1..4
-      {{1, 3, 5, 7}, 1, 1, 3, -1},   // outside the range searched
+      {{1, 3, 5, 7}, 5, 0, 3, 2},    {{1, 3, 5, 7}, 4, 0, 3, -1}, {{1, 3, 5, 7}, 1, 0, 3, 0},
+      {{1, 3, 5, 7}, 7, 0, 3, 3},    {{1, 3, 5, 7}, 8, 0, 3, -1}, {{1, 3, 5, 7}, 0, 0, 3, -1},
+      {{1, 3, 5, 7}, 5, 0, -1, -1},   // empty range
+      {{1, 3, 5, 7}, 3, 1, 1, 1},     // one element, found
+      {{1, 3, 5, 7}, 5, 1, 1, -1},    // one element, absent
+      {{9, 1, 3, 5, 7}, 7, 1, 4, 4},  // 1-based use of slots 1..4
+      {{1, 3, 5, 7}, 1, 1, 3, -1},    // outside the range searched
   };
   for (const auto& c : cases) {
     EXPECT_EQ(BinarySearchInt(c.key, c.array.data(), c.first, c.last), c.expected)
@@ -42,7 +38,8 @@ TEST(BinarySearchInt, AgreesWithLowerBoundOnRandomArrays)
   for (int trial = 0; trial < 300; ++trial) {
     const int n = static_cast<int>(gen() % 40);
     std::vector<int> a(n);
-    for (auto& v : a) v = static_cast<int>(gen() % 30);
+    for (auto& v : a)
+      v = static_cast<int>(gen() % 30);
     std::sort(a.begin(), a.end());
     for (int key = -1; key <= 31; ++key) {
       const int p = BinarySearchInt(key, a, 0, n - 1);
@@ -101,7 +98,8 @@ void CheckAgainstPairs(std::mt19937& gen, int count, int keyRange)
     values[p] = p;
   }
   std::vector<std::pair<Key, double>> expected;
-  for (int p = first; p < first + count; ++p) expected.emplace_back(keys[p], values[p]);
+  for (int p = first; p < first + count; ++p)
+    expected.emplace_back(keys[p], values[p]);
   const auto before = keys;
 
   if constexpr (std::is_integral_v<Key>) {
@@ -111,15 +109,17 @@ void CheckAgainstPairs(std::mt19937& gen, int count, int keyRange)
   }
 
   std::vector<std::pair<Key, double>> got;
-  for (int p = first; p < first + count; ++p) got.emplace_back(keys[p], values[p]);
-  ASSERT_TRUE(std::is_sorted(got.begin(), got.end(),
-                             [](auto& a, auto& b) { return a.first < b.first; }))
+  for (int p = first; p < first + count; ++p)
+    got.emplace_back(keys[p], values[p]);
+  ASSERT_TRUE(std::is_sorted(got.begin(), got.end(), [](auto& a, auto& b) { return a.first < b.first; }))
       << "count " << count;
   std::sort(expected.begin(), expected.end());
   std::sort(got.begin(), got.end());
   ASSERT_EQ(got, expected) << "count " << count;
-  for (int p = 0; p < first; ++p) ASSERT_EQ(keys[p], before[p]);
-  for (int p = first + count; p < size; ++p) ASSERT_EQ(keys[p], before[p]);
+  for (int p = 0; p < first; ++p)
+    ASSERT_EQ(keys[p], before[p]);
+  for (int p = first + count; p < size; ++p)
+    ASSERT_EQ(keys[p], before[p]);
 }
 
 TEST(QuickSort, RandomKeysWithValuesMatchSortedPairs)
@@ -184,7 +184,8 @@ TEST(QuickSort, ReaVecPairSortsWholeLength)
   }
   SortReaVecWithValues(keys, values);
   const double sortedKeys[] = {-2.0, -1.0, 0.5, 0.5, 3.0};
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(keys[i], sortedKeys[i - 1]);
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_EQ(keys[i], sortedKeys[i - 1]);
   EXPECT_EQ(values[1], 50.0);
   EXPECT_EQ(values[2], 20.0);
   EXPECT_EQ(values[3] + values[4], 10.0 + 40.0);

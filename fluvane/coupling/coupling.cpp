@@ -18,51 +18,63 @@ struct CouplingState {
   fluvane::CouplingHeader kept;
 };
 
-CouplingState& State() {
+CouplingState& State()
+{
   static CouplingState state;
   return state;
 }
 
-void CreateInterp() {
+void CreateInterp()
+{
   CouplingState& s = State();
-  if (s.interp) return;
+  if (s.interp)
+    return;
   Tcl_FindExecutable(nullptr);
   s.interp = Tcl_CreateInterp();
 }
 
-bool Connected() {
+bool Connected()
+{
   const CouplingState& s = State();
   return s.dde ? fluvane::DdeInitialised() : s.tcp.Open();
 }
 
 }  // namespace
 
-int InitCouplingLibrary(int port, int timeout, char* error) {
+int InitCouplingLibrary(int port, int timeout, char* error)
+{
   CreateInterp();
   return State().tcp.Connect(State().interp, port, timeout, error);
 }
 
-int InitCouplingLibraryDDE(int index, int side, int timeout, char* error) {
+int InitCouplingLibraryDDE(int index, int side, int timeout, char* error)
+{
   State().dde = true;
   CreateInterp();
   return fluvane::DdeInit(index, side, timeout, error);
 }
 
-int SendCouplingData(int kind, double value, int count, const double* values, char* error) {
+int SendCouplingData(int kind, double value, int count, const double* values, char* error)
+{
   CouplingState& s = State();
-  if (!Connected()) return CouplingError(error, "Library not init when trying to send data");
+  if (!Connected())
+    return CouplingError(error, "Library not init when trying to send data");
   if (!fluvane::CouplingCountInRange(count))
     return CouplingError(error, "Failed to write header data. Wrong count=%d", count);
-  if (count > 0 && !values) return CouplingError(error, "Failed to write data");
+  if (count > 0 && !values)
+    return CouplingError(error, "Failed to write data");
   const fluvane::CouplingHeader header{kind, value, count};
   return s.dde ? fluvane::DdeSend(header, values, error) : s.tcp.Send(header, values, error);
 }
 
-int RetrieveCouplingHeader(int* kind, double* value, int* count, char* error) {
+int RetrieveCouplingHeader(int* kind, double* value, int* count, char* error)
+{
   CouplingState& s = State();
-  if (!Connected()) return CouplingError(error, "Library not init when trying to retrieve h data");
+  if (!Connected())
+    return CouplingError(error, "Library not init when trying to retrieve h data");
   fluvane::CouplingHeader header;
-  if ((s.dde ? fluvane::DdeReceiveHeader(header, error) : s.tcp.ReceiveHeader(header, error)) != 0) return -1;
+  if ((s.dde ? fluvane::DdeReceiveHeader(header, error) : s.tcp.ReceiveHeader(header, error)) != 0)
+    return -1;
   if (!fluvane::CouplingCountInRange(header.count))
     return CouplingError(error, "Failed to read header data. Wrong count=%d", header.count);
   s.kept = header;
@@ -72,18 +84,22 @@ int RetrieveCouplingHeader(int* kind, double* value, int* count, char* error) {
   return 0;
 }
 
-int RetrieveCouplingData(double* data, char* error) {
+int RetrieveCouplingData(double* data, char* error)
+{
   CouplingState& s = State();
-  if (!Connected()) return CouplingError(error, "Library not init when trying to retrieve data");
+  if (!Connected())
+    return CouplingError(error, "Library not init when trying to retrieve data");
   const int count = s.kept.count;
-  if ((s.dde ? fluvane::DdeReceiveData(count, data, error) : s.tcp.ReceiveData(count, data, error)) != 0) return -1;
+  if ((s.dde ? fluvane::DdeReceiveData(count, data, error) : s.tcp.ReceiveData(count, data, error)) != 0)
+    return -1;
   s.kept.count = 0;
   return s.dde ? fluvane::DdeConfirm(s.kept, error) : s.tcp.Confirm(s.kept, error);
 }
 
 namespace fluvane {
 
-int RetrieveCouplingValues(std::vector<double>& values, char* error) {
+int RetrieveCouplingValues(std::vector<double>& values, char* error)
+{
   values.resize(std::size_t(State().kept.count));
   return RetrieveCouplingData(values.data(), error);
 }

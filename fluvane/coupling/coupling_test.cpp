@@ -20,7 +20,8 @@ using namespace platform;
 
 // These tests never initialise the library in this process; the ones that
 // must run in a child of their own.
-TEST(Coupling, CallsBeforeInitialisationFail) {
+TEST(Coupling, CallsBeforeInitialisationFail)
+{
   char error[kCouplingErrorSize] = "";
   const double values[2] = {1, 2};
   EXPECT_EQ(SendCouplingData(2, 0.5, 2, values, error), -1);
@@ -40,7 +41,8 @@ TEST(Coupling, CallsBeforeInitialisationFail) {
   EXPECT_EQ(SendCouplingData(2, 0.5, 2, values, nullptr), -1);
 }
 
-TEST(CouplingDde, ServiceNamesOfTheTwoSides) {
+TEST(CouplingDde, ServiceNamesOfTheTwoSides)
+{
   EXPECT_EQ(DdeOwnService(1200, 0), "VOZUDODE1200");
   EXPECT_EQ(DdePartnerService(1200, 0), "VARIZORE1200");
   EXPECT_EQ(DdeOwnService(1200, 1), "VARIZORE1200");
@@ -52,20 +54,25 @@ TEST(CouplingDde, ServiceNamesOfTheTwoSides) {
 // it does not inherit the DDE state that other tests left in this process.
 struct ChildChecks {
   std::string failures;
-  void Check(bool ok, const std::string& what) {
-    if (!ok) failures += what + "; ";
+  void Check(bool ok, const std::string& what)
+  {
+    if (!ok)
+      failures += what + "; ";
   }
-  [[noreturn]] void Exit() {
+  [[noreturn]] void Exit()
+  {
     std::fprintf(stderr, "%s", failures.c_str());
     _exit(failures.empty() ? 0 : 1);
   }
 };
 
-HDDEDATA AcceptAll(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
+HDDEDATA AcceptAll(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR)
+{
   return reinterpret_cast<HDDEDATA>(std::uintptr_t(type == XTYP_CONNECT ? 1 : DDE_FACK));
 }
 
-void CallbackQueuesPokesAndAnswersWildConnects() {
+void CallbackQueuesPokesAndAnswersWildConnects()
+{
   ChildChecks c;
   char error[kCouplingErrorSize] = "";
   const int index = couplingtest::UniqueIndex();
@@ -132,14 +139,16 @@ void CallbackQueuesPokesAndAnswersWildConnects() {
   c.Exit();
 }
 
-TEST(CouplingDdeDeathTest, CallbackQueuesPokesAndAnswersWildConnects) {
+TEST(CouplingDdeDeathTest, CallbackQueuesPokesAndAnswersWildConnects)
+{
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(CallbackQueuesPokesAndAnswersWildConnects(), ::testing::ExitedWithCode(0), "");
 }
 
 // With no descriptor left, the DDE instance cannot be created: the
 // initialisation says so, and sends find no library.
-void InitialisationFailureIsReported() {
+void InitialisationFailureIsReported()
+{
   ChildChecks c;
   Tcl_FindExecutable(nullptr);
   Tcl_CreateInterp();
@@ -157,7 +166,8 @@ void InitialisationFailureIsReported() {
   c.Exit();
 }
 
-TEST(CouplingDdeDeathTest, InitialisationFailureIsReported) {
+TEST(CouplingDdeDeathTest, InitialisationFailureIsReported)
+{
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(InitialisationFailureIsReported(), ::testing::ExitedWithCode(0), "");
 }

@@ -23,12 +23,13 @@ using couplingtest::Lines;
 using couplingtest::PeerProcess;
 using couplingtest::PeerValues;
 
-Lines Args(int index, int side, int timeout, const Lines& script) {
-  return couplingtest::PeerArgs({"dde", std::to_string(index), std::to_string(side), std::to_string(timeout)},
-                                script);
+Lines Args(int index, int side, int timeout, const Lines& script)
+{
+  return couplingtest::PeerArgs({"dde", std::to_string(index), std::to_string(side), std::to_string(timeout)}, script);
 }
 
-TEST(CouplingDdePeers, ConnectInEitherOrderAndExchange) {
+TEST(CouplingDdePeers, ConnectInEitherOrderAndExchange)
+{
   couplingtest::ExpectExchangeInEitherOrder([](bool flowFirst) {
     const int index = couplingtest::UniqueIndex();
     return couplingtest::Exchange{
@@ -37,7 +38,8 @@ TEST(CouplingDdePeers, ConnectInEitherOrderAndExchange) {
   });
 }
 
-TEST(CouplingDdePeers, ThirdProcessCannotTakeABusyName) {
+TEST(CouplingDdePeers, ThirdProcessCannotTakeABusyName)
+{
   const int index = couplingtest::UniqueIndex();
   PeerProcess receiver(Args(index, 0, 5000, {"retrieve"}));
   PeerProcess sender(Args(index, 1, 5000, {"wait", "send:2:1000"}));
@@ -62,13 +64,15 @@ class RawDdePartner : public ::testing::Test {
  protected:
   enum class Answer { Accept, Busy, Refuse, Late };
 
-  void SetUp() override {
+  void SetUp() override
+  {
     current = this;
     ASSERT_EQ(DdeInitializeA(&instance, Callback, 0, 0), DMLERR_NO_ERROR);
     index = couplingtest::UniqueIndex();
     ASSERT_NE(DdeNameService(instance, Name(DdePartnerService(index, 0)), nullptr, DNS_REGISTER), nullptr);
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     DdeUninitialize(instance);
     instance = 0;
     pokes.clear();
@@ -76,12 +80,15 @@ class RawDdePartner : public ::testing::Test {
     current = nullptr;
   }
 
-  static HDDEDATA Callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
-    if (type == XTYP_CONNECT) return reinterpret_cast<HDDEDATA>(std::uintptr_t(1));
+  static HDDEDATA Callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR)
+  {
+    if (type == XTYP_CONNECT)
+      return reinterpret_cast<HDDEDATA>(std::uintptr_t(1));
     Bytes bytes(DdeGetData(data, nullptr, 0, 0));
     DdeGetData(data, bytes.data(), DWORD(bytes.size()), 0);
     current->pokes.push_back(bytes);
-    if (current->answer == Answer::Late) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (current->answer == Answer::Late)
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
     const DWORD answers[] = {DDE_FACK, DDE_FBUSY, DDE_FNOTPROCESSED, DDE_FACK};
     return reinterpret_cast<HDDEDATA>(std::uintptr_t(answers[int(current->answer)]));
   }
@@ -89,7 +96,8 @@ class RawDdePartner : public ::testing::Test {
   HSZ Name(const std::string& text) { return DdeCreateStringHandleA(instance, text.c_str(), CP_WINANSI); }
 
   // Pokes each block into the child's service in one conversation.
-  bool PokeChild(const std::vector<Bytes>& blocks) {
+  bool PokeChild(const std::vector<Bytes>& blocks)
+  {
     HCONV conv = nullptr;
     couplingtest::WaitUntil(
         [&] { return (conv = DdeConnect(instance, Name(DdeOwnService(index, 0)), Name("data"), nullptr)) != nullptr; });
@@ -102,7 +110,8 @@ class RawDdePartner : public ::testing::Test {
   }
 
   // Dispatches this process's messages until `count` pokes have arrived.
-  bool AwaitPokes(std::size_t count) {
+  bool AwaitPokes(std::size_t count)
+  {
     return couplingtest::WaitUntil([&] {
       DdeDispatchMessages();
       return pokes.size() >= count;
@@ -118,7 +127,8 @@ class RawDdePartner : public ::testing::Test {
 
 RawDdePartner* RawDdePartner::current = nullptr;
 
-TEST_F(RawDdePartner, ReceiverRefusesBrokenMessages) {
+TEST_F(RawDdePartner, ReceiverRefusesBrokenMessages)
+{
   struct Case {
     const char* name;
     std::vector<Bytes> blocks;
@@ -145,7 +155,8 @@ TEST_F(RawDdePartner, ReceiverRefusesBrokenMessages) {
   }
 }
 
-TEST_F(RawDdePartner, ReceiverConfirmsWithTheHeaderAndCountZero) {
+TEST_F(RawDdePartner, ReceiverConfirmsWithTheHeaderAndCountZero)
+{
   PeerProcess child(Args(index, 0, 5000, {"retrieve"}));
   EXPECT_TRUE(PokeChild({Header({7, 7.5, 2}), PeerValues(7, 2)}));
   ASSERT_TRUE(AwaitPokes(1));
@@ -156,7 +167,8 @@ TEST_F(RawDdePartner, ReceiverConfirmsWithTheHeaderAndCountZero) {
 
 // The confirmation connects once: a partner gone by then is an error, not a
 // wait.
-TEST_F(RawDdePartner, ConfirmationToAVanishedPartnerFails) {
+TEST_F(RawDdePartner, ConfirmationToAVanishedPartnerFails)
+{
   PeerProcess child(Args(index, 0, 5000, {"retrieve"}));
   EXPECT_TRUE(PokeChild({Header({7, 7.5, 2}), PeerValues(7, 2)}));
   DdeUninitialize(instance);
@@ -165,7 +177,8 @@ TEST_F(RawDdePartner, ConfirmationToAVanishedPartnerFails) {
   EXPECT_EQ(child.Finish(), 1);
 }
 
-TEST_F(RawDdePartner, SenderPokesHeaderThenValuesAndWaitsForTheConfirmation) {
+TEST_F(RawDdePartner, SenderPokesHeaderThenValuesAndWaitsForTheConfirmation)
+{
   PeerProcess child(Args(index, 0, 5000, {"send:5:3", "send:4:0"}));
   ASSERT_TRUE(AwaitPokes(2));
   EXPECT_EQ(pokes, (std::vector<Bytes>{Header({5, 5.5, 3}), PeerValues(5, 3)}));
@@ -181,7 +194,8 @@ TEST_F(RawDdePartner, SenderPokesHeaderThenValuesAndWaitsForTheConfirmation) {
   EXPECT_EQ(child.Finish(), 0);
 }
 
-TEST_F(RawDdePartner, FailedPokeGivesTheDdeErrorText) {
+TEST_F(RawDdePartner, FailedPokeGivesTheDdeErrorText)
+{
   struct Case {
     Answer answer;
     const char* line;
@@ -204,7 +218,8 @@ TEST_F(RawDdePartner, FailedPokeGivesTheDdeErrorText) {
   }
 }
 
-TEST_F(RawDdePartner, TakenServiceNameFailsTheInitialisation) {
+TEST_F(RawDdePartner, TakenServiceNameFailsTheInitialisation)
+{
   ASSERT_NE(DdeNameService(instance, Name(DdeOwnService(index, 0)), nullptr, DNS_REGISTER), nullptr);
   PeerProcess child(Args(index, 0, 300, {"send:2:1"}));
   EXPECT_EQ(child.Output(),

@@ -5,7 +5,8 @@
 
 namespace fluvane {
 
-int CouplingError(char* error, const char* format, ...) {
+int CouplingError(char* error, const char* format, ...)
+{
   if (error) {
     va_list args;
     va_start(args, format);

@@ -13,20 +13,23 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes Encode(const CouplingHeader& header) {
+Bytes Encode(const CouplingHeader& header)
+{
   Bytes bytes(kCouplingHeaderSize, 0xAA);
   EncodeCouplingHeader(header, bytes.data());
   return bytes;
 }
 
-TEST(CouplingHeader, LayoutIsLittleEndianWithZeroPadding) {
+TEST(CouplingHeader, LayoutIsLittleEndianWithZeroPadding)
+{
   // 2.5 = 0x4004000000000000, -1.0 = 0xBFF0000000000000.
   EXPECT_EQ(Encode({5, 2.5, 3}), (Bytes{5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x04, 0x40, 3, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Encode({-2, -1.0, 100000}),
             (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0xBF, 0xA0, 0x86, 0x01, 0, 0, 0, 0, 0}));
 }
 
-TEST(CouplingHeader, DecodeIgnoresPaddingAndInvertsEncode) {
+TEST(CouplingHeader, DecodeIgnoresPaddingAndInvertsEncode)
+{
   for (const CouplingHeader& h : {CouplingHeader{0, 0.0, 0}, CouplingHeader{2, 1234.5678, 100000},
                                   CouplingHeader{-7, -1e300, kCouplingMaxCount}}) {
     Bytes bytes = Encode(h);
@@ -38,7 +41,8 @@ TEST(CouplingHeader, DecodeIgnoresPaddingAndInvertsEncode) {
   }
 }
 
-TEST(CouplingHeader, CheckBlockNeedsZeroKindAndCountOnly) {
+TEST(CouplingHeader, CheckBlockNeedsZeroKindAndCountOnly)
+{
   struct Case {
     std::size_t offset;
     bool check;
@@ -51,7 +55,8 @@ TEST(CouplingHeader, CheckBlockNeedsZeroKindAndCountOnly) {
   }
 }
 
-TEST(CouplingHeader, CountRange) {
+TEST(CouplingHeader, CountRange)
+{
   struct Case {
     std::int32_t count;
     bool inRange;
@@ -62,7 +67,8 @@ TEST(CouplingHeader, CountRange) {
   EXPECT_LE(8LL * kCouplingMaxCount, INT32_MAX);
 }
 
-TEST(CouplingHeader, ValuesRoundTripAsLittleEndianDoubles) {
+TEST(CouplingHeader, ValuesRoundTripAsLittleEndianDoubles)
+{
   const std::vector<double> values{1.0, -0.0, 3.141592653589793, 1e-310};
   Bytes bytes(8 * values.size());
   EncodeCouplingValues(values.data(), values.size(), bytes.data());
@@ -73,7 +79,8 @@ TEST(CouplingHeader, ValuesRoundTripAsLittleEndianDoubles) {
   EXPECT_EQ(std::memcmp(back.data(), values.data(), 8 * values.size()), 0);
 }
 
-TEST(CouplingError, TextIsCutToTheBufferAndNullIsSkipped) {
+TEST(CouplingError, TextIsCutToTheBufferAndNullIsSkipped)
+{
   std::vector<char> buffer(kCouplingErrorSize + 16, '#');
   const std::string longText(1000, 'x');
   EXPECT_EQ(CouplingError(buffer.data(), "Failed as client (%s)", longText.c_str()), -1);

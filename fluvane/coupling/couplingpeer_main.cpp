@@ -25,9 +25,13 @@
 
 namespace {
 
-double Expected(int kind, int i) { return kind * 1e6 + i + 0.25; }
+double Expected(int kind, int i)
+{
+  return kind * 1e6 + i + 0.25;
+}
 
-int Report(const char* step, int result, const char* error) {
+int Report(const char* step, int result, const char* error)
+{
   if (result == 0)
     std::printf("%s 0\n", step);
   else
@@ -36,51 +40,63 @@ int Report(const char* step, int result, const char* error) {
   return result;
 }
 
-int Send(int kind, int count) {
+int Send(int kind, int count)
+{
   std::vector<double> values(std::size_t(count > 0 ? count : 0));
-  for (int i = 0; i < count; ++i) values[std::size_t(i)] = Expected(kind, i);
+  for (int i = 0; i < count; ++i)
+    values[std::size_t(i)] = Expected(kind, i);
   char error[fluvane::kCouplingErrorSize] = "";
   return Report("send", SendCouplingData(kind, kind + 0.5, count, values.data(), error), error);
 }
 
-int Retrieve() {
+int Retrieve()
+{
   char error[fluvane::kCouplingErrorSize] = "";
   int kind = 0;
   int count = 0;
   double value = 0;
-  if (RetrieveCouplingHeader(&kind, &value, &count, error) != 0) return Report("retrieve", -1, error);
+  if (RetrieveCouplingHeader(&kind, &value, &count, error) != 0)
+    return Report("retrieve", -1, error);
   std::vector<double> values(static_cast<std::size_t>(count));
-  if (RetrieveCouplingData(values.data(), error) != 0) return Report("retrieve", -1, error);
+  if (RetrieveCouplingData(values.data(), error) != 0)
+    return Report("retrieve", -1, error);
   bool same = value == kind + 0.5;
-  for (int i = 0; i < count; ++i) same = same && values[std::size_t(i)] == Expected(kind, i);
+  for (int i = 0; i < count; ++i)
+    same = same && values[std::size_t(i)] == Expected(kind, i);
   std::printf("retrieve %d %.17g %d %s\n", kind, value, count, same ? "ok" : "bad");
   std::fflush(stdout);
   return same ? 0 : 1;
 }
 
-int Wait() {
+int Wait()
+{
   char line[64];
   return Report("wait", std::fgets(line, sizeof line, stdin) ? 0 : -1, "no input");
 }
 
-int Run(const std::string& op) {
+int Run(const std::string& op)
+{
   int kind = 0;
   int count = 0;
   int ms = 0;
-  if (std::sscanf(op.c_str(), "send:%d:%d", &kind, &count) == 2) return Send(kind, count);
+  if (std::sscanf(op.c_str(), "send:%d:%d", &kind, &count) == 2)
+    return Send(kind, count);
   if (std::sscanf(op.c_str(), "sleep:%d", &ms) == 1) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return 0;
   }
-  if (op == "retrieve") return Retrieve();
-  if (op == "wait") return Wait();
+  if (op == "retrieve")
+    return Retrieve();
+  if (op == "wait")
+    return Wait();
   std::fprintf(stderr, "unknown step %s\n", op.c_str());
   return 2;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
   const bool tcp = argc >= 4 && std::strcmp(argv[1], "tcp") == 0;
   const bool dde = argc >= 5 && std::strcmp(argv[1], "dde") == 0;
   if (!tcp && !dde) {
@@ -93,7 +109,8 @@ int main(int argc, char** argv) {
   const bool initFailed = Report("init", init, error) != 0;
   for (int i = tcp ? 4 : 5; i < argc; ++i) {
     const int result = Run(argv[i]);
-    if (result != 0) return result == 2 ? 2 : 1;
+    if (result != 0)
+      return result == 2 ? 2 : 1;
   }
   return initFailed ? 1 : 0;
 }

@@ -25,11 +25,13 @@ using couplingtest::PeerProcess;
 using couplingtest::PeerValues;
 using couplingtest::RawSocket;
 
-Lines Args(int port, int timeout, const Lines& script) {
+Lines Args(int port, int timeout, const Lines& script)
+{
   return couplingtest::PeerArgs({"tcp", std::to_string(port), std::to_string(timeout)}, script);
 }
 
-TEST(CouplingTcp, PeersConnectInEitherOrderAndExchange) {
+TEST(CouplingTcp, PeersConnectInEitherOrderAndExchange)
+{
   couplingtest::ExpectExchangeInEitherOrder([](bool) {
     const int port = couplingtest::FreePort();
     return couplingtest::Exchange{Args(port, 10000, couplingtest::kFlowScript),
@@ -38,14 +40,16 @@ TEST(CouplingTcp, PeersConnectInEitherOrderAndExchange) {
   });
 }
 
-TEST(CouplingTcp, ServerGivesUpAfterItsTimeOut) {
+TEST(CouplingTcp, ServerGivesUpAfterItsTimeOut)
+{
   PeerProcess lonely(Args(couplingtest::FreePort(), 200, {}));
   EXPECT_TRUE(lonely.ReadLine().starts_with("init -1 Failed as server, timeout ("));
   EXPECT_EQ(lonely.Finish(), 1);
 }
 
 // The waiting server is reachable from this host only.
-TEST(CouplingTcp, ServerListensOnTheLoopbackAddressOnly) {
+TEST(CouplingTcp, ServerListensOnTheLoopbackAddressOnly)
+{
   // The socket-table probe itself sees a listener on every address.
   const int wildcard = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in any{};
@@ -69,7 +73,8 @@ TEST(CouplingTcp, ServerListensOnTheLoopbackAddressOnly) {
   EXPECT_EQ(server.Finish(), 1);
 }
 
-TEST(CouplingTcp, ClientFailsWhenThePortIsHeldButNobodyListens) {
+TEST(CouplingTcp, ClientFailsWhenThePortIsHeldButNobodyListens)
+{
   const int port = couplingtest::FreePort();
   const RawSocket holder = RawSocket::Bind(port);
   ASSERT_TRUE(holder.Valid());
@@ -84,7 +89,8 @@ TEST(CouplingTcp, ClientFailsWhenThePortIsHeldButNobodyListens) {
 // check exchange has happened when the function returns.
 struct RawServer {
   explicit RawServer(const Lines& script, const Bytes& check = Bytes(kCouplingHeaderSize, 0))
-      : port(couplingtest::FreePort()), listener(RawSocket::Listen(port)), child(Args(port, 5000, script)) {
+      : port(couplingtest::FreePort()), listener(RawSocket::Listen(port)), child(Args(port, 5000, script))
+  {
     peer = listener.Accept();
     childCheck = peer.Receive(kCouplingHeaderSize);
     peer.Send(check);
@@ -96,7 +102,8 @@ struct RawServer {
   Bytes childCheck;
 };
 
-TEST(CouplingTcp, CheckBlockIsZeroAndOnlyKindAndCountAreChecked) {
+TEST(CouplingTcp, CheckBlockIsZeroAndOnlyKindAndCountAreChecked)
+{
   struct Case {
     const char* name;
     Bytes check;
@@ -124,7 +131,8 @@ TEST(CouplingTcp, CheckBlockIsZeroAndOnlyKindAndCountAreChecked) {
   }
 }
 
-TEST(CouplingTcp, ReceiverRefusesBrokenMessages) {
+TEST(CouplingTcp, ReceiverRefusesBrokenMessages)
+{
   struct Case {
     const char* name;
     Bytes bytes;
@@ -149,7 +157,8 @@ TEST(CouplingTcp, ReceiverRefusesBrokenMessages) {
   }
 }
 
-TEST(CouplingTcp, ReceiverConfirmsWithTheHeaderAndCountZero) {
+TEST(CouplingTcp, ReceiverConfirmsWithTheHeaderAndCountZero)
+{
   RawServer server({"retrieve", "retrieve"});
   server.peer.Send(Join(Header({7, 7.5, 2}), PeerValues(7, 2)));
   EXPECT_EQ(server.peer.Receive(24), Header({7, 7.5, 0}));
@@ -159,7 +168,8 @@ TEST(CouplingTcp, ReceiverConfirmsWithTheHeaderAndCountZero) {
   EXPECT_EQ(server.child.Finish(), 0);
 }
 
-TEST(CouplingTcp, SenderWaitsForTheConfirmation) {
+TEST(CouplingTcp, SenderWaitsForTheConfirmation)
+{
   RawServer server({"send:5:3", "send:4:0"});
   EXPECT_EQ(server.peer.Receive(24 + 24), Join(Header({5, 5.5, 3}), PeerValues(5, 3)));
   server.peer.Send(Bytes(24, 0xEE));  // its content is not examined
@@ -170,14 +180,16 @@ TEST(CouplingTcp, SenderWaitsForTheConfirmation) {
 }
 
 // A count the receiver would refuse is not sent at all.
-TEST(CouplingTcp, SenderRefusesANegativeCount) {
+TEST(CouplingTcp, SenderRefusesANegativeCount)
+{
   RawServer server({"send:2:-1"});
   EXPECT_EQ(server.child.Output(), (Lines{"init 0", "send -1 Failed to write header data. Wrong count=-1"}));
   EXPECT_EQ(server.child.Finish(), 1);
   EXPECT_EQ(server.peer.Receive(1), Bytes{});
 }
 
-TEST(CouplingTcp, ThirdProcessLeavesABusyPairAlone) {
+TEST(CouplingTcp, ThirdProcessLeavesABusyPairAlone)
+{
   const int port = couplingtest::FreePort();
   PeerProcess receiver(Args(port, 10000, {"retrieve"}));
   ASSERT_TRUE(couplingtest::WaitUntil([&] { return couplingtest::Listening(port); }));

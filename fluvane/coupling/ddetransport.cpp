@@ -28,14 +28,19 @@ struct DdeState {
 constexpr DWORD kConfirmTimeout = 5000;
 constexpr auto kConnectRetry = std::chrono::milliseconds(500);
 
-DdeState& State() {
+DdeState& State()
+{
   static DdeState state;
   return state;
 }
 
-HDDEDATA Flag(std::uintptr_t value) { return reinterpret_cast<HDDEDATA>(value); }
+HDDEDATA Flag(std::uintptr_t value)
+{
+  return reinterpret_cast<HDDEDATA>(value);
+}
 
-const char* DdeErrorText(UINT error) {
+const char* DdeErrorText(UINT error)
+{
   switch (error) {
     case DMLERR_BUSY:
       return "remote server is busy";
@@ -50,22 +55,35 @@ const char* DdeErrorText(UINT error) {
   }
 }
 
-int DdeFailure(char* error) { return CouplingError(error, "%s", DdeErrorText(DdeGetLastError(State().instance))); }
-
-std::string ServiceName(const char* stem, int index) { return stem + std::to_string(index); }
-
-void DispatchDde(ClientData, int) { DdeDispatchMessages(); }
-
-void WaitForArrival() {
-  while (State().arrivals.empty()) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+int DdeFailure(char* error)
+{
+  return CouplingError(error, "%s", DdeErrorText(DdeGetLastError(State().instance)));
 }
 
-bool Poke(HCONV conv, const unsigned char* bytes, std::size_t size, DWORD timeout) {
+std::string ServiceName(const char* stem, int index)
+{
+  return stem + std::to_string(index);
+}
+
+void DispatchDde(ClientData, int)
+{
+  DdeDispatchMessages();
+}
+
+void WaitForArrival()
+{
+  while (State().arrivals.empty())
+    Tcl_DoOneEvent(TCL_ALL_EVENTS);
+}
+
+bool Poke(HCONV conv, const unsigned char* bytes, std::size_t size, DWORD timeout)
+{
   DdeState& s = State();
   return DdeClientTransaction(bytes, DWORD(size), conv, s.item, CF_TEXT, XTYP_POKE, timeout, nullptr) != nullptr;
 }
 
-HDDEDATA WildConnect(HSZ topic, HSZ service, UINT format) {
+HDDEDATA WildConnect(HSZ topic, HSZ service, UINT format)
+{
   DdeState& s = State();
   if ((topic && DdeCmpStringHandles(topic, s.topic) != 0) || (service && DdeCmpStringHandles(service, s.own) != 0))
     return nullptr;
@@ -74,9 +92,11 @@ HDDEDATA WildConnect(HSZ topic, HSZ service, UINT format) {
                              format, 0);
 }
 
-HDDEDATA StorePoke(HSZ topic, HSZ item, HDDEDATA data) {
+HDDEDATA StorePoke(HSZ topic, HSZ item, HDDEDATA data)
+{
   DdeState& s = State();
-  if (DdeCmpStringHandles(topic, s.topic) != 0 || DdeCmpStringHandles(item, s.item) != 0) return nullptr;
+  if (DdeCmpStringHandles(topic, s.topic) != 0 || DdeCmpStringHandles(item, s.item) != 0)
+    return nullptr;
   std::vector<unsigned char> bytes(DdeGetData(data, nullptr, 0, 0));
   DdeGetData(data, bytes.data(), DWORD(bytes.size()), 0);
   s.arrivals.push_back(std::move(bytes));
@@ -86,22 +106,38 @@ HDDEDATA StorePoke(HSZ topic, HSZ item, HDDEDATA data) {
 
 }  // namespace
 
-std::string DdeOwnService(int index, int side) { return ServiceName(side == 0 ? "VOZUDODE" : "VARIZORE", index); }
+std::string DdeOwnService(int index, int side)
+{
+  return ServiceName(side == 0 ? "VOZUDODE" : "VARIZORE", index);
+}
 
-std::string DdePartnerService(int index, int side) { return ServiceName(side == 0 ? "VARIZORE" : "VOZUDODE", index); }
+std::string DdePartnerService(int index, int side)
+{
+  return ServiceName(side == 0 ? "VARIZORE" : "VOZUDODE", index);
+}
 
-HDDEDATA DdeCouplingCallback(UINT type, UINT format, HCONV, HSZ hsz1, HSZ hsz2, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
-  if (type == XTYP_CONNECT) return Flag(1);
-  if (type == XTYP_WILDCONNECT) return WildConnect(hsz1, hsz2, format);
-  if (format != CF_TEXT) return nullptr;
-  if (type == XTYP_ADVSTART || type == XTYP_ADVSTOP) return Flag(1);
-  if (type == XTYP_POKE) return StorePoke(hsz1, hsz2, data);
+HDDEDATA DdeCouplingCallback(UINT type, UINT format, HCONV, HSZ hsz1, HSZ hsz2, HDDEDATA data, ULONG_PTR, ULONG_PTR)
+{
+  if (type == XTYP_CONNECT)
+    return Flag(1);
+  if (type == XTYP_WILDCONNECT)
+    return WildConnect(hsz1, hsz2, format);
+  if (format != CF_TEXT)
+    return nullptr;
+  if (type == XTYP_ADVSTART || type == XTYP_ADVSTOP)
+    return Flag(1);
+  if (type == XTYP_POKE)
+    return StorePoke(hsz1, hsz2, data);
   return nullptr;
 }
 
-bool DdeInitialised() { return State().instance != 0; }
+bool DdeInitialised()
+{
+  return State().instance != 0;
+}
 
-int DdeInit(int index, int side, int timeout, char* error) {
+int DdeInit(int index, int side, int timeout, char* error)
+{
   DdeState& s = State();
   if (s.instance != 0) {
     s.timeout = DWORD(timeout);
@@ -129,10 +165,12 @@ int DdeInit(int index, int side, int timeout, char* error) {
   return 0;
 }
 
-int DdeSend(const CouplingHeader& header, const double* values, char* error) {
+int DdeSend(const CouplingHeader& header, const double* values, char* error)
+{
   DdeState& s = State();
   HCONV conv;
-  while (!(conv = DdeConnect(s.instance, s.partner, s.topic, nullptr))) std::this_thread::sleep_for(kConnectRetry);
+  while (!(conv = DdeConnect(s.instance, s.partner, s.topic, nullptr)))
+    std::this_thread::sleep_for(kConnectRetry);
   unsigned char head[kCouplingHeaderSize];
   EncodeCouplingHeader(header, head);
   std::vector<unsigned char> bytes(8 * std::size_t(header.count));
@@ -140,13 +178,15 @@ int DdeSend(const CouplingHeader& header, const double* values, char* error) {
   const bool poked = Poke(conv, head, sizeof head, s.timeout) && Poke(conv, bytes.data(), bytes.size(), s.timeout);
   const int result = poked ? 0 : DdeFailure(error);
   DdeDisconnect(conv);
-  if (!poked) return result;
+  if (!poked)
+    return result;
   WaitForArrival();
   s.arrivals.pop_front();
   return 0;
 }
 
-int DdeReceiveHeader(CouplingHeader& header, char* error) {
+int DdeReceiveHeader(CouplingHeader& header, char* error)
+{
   DdeState& s = State();
   WaitForArrival();
   const std::vector<unsigned char>& bytes = s.arrivals.front();
@@ -157,7 +197,8 @@ int DdeReceiveHeader(CouplingHeader& header, char* error) {
   return 0;
 }
 
-int DdeReceiveData(std::int32_t count, double* values, char* error) {
+int DdeReceiveData(std::int32_t count, double* values, char* error)
+{
   DdeState& s = State();
   WaitForArrival();
   const std::vector<unsigned char>& bytes = s.arrivals.front();
@@ -168,10 +209,12 @@ int DdeReceiveData(std::int32_t count, double* values, char* error) {
   return 0;
 }
 
-int DdeConfirm(const CouplingHeader& kept, char* error) {
+int DdeConfirm(const CouplingHeader& kept, char* error)
+{
   DdeState& s = State();
   HCONV conv = DdeConnect(s.instance, s.partner, s.topic, nullptr);
-  if (!conv) return DdeFailure(error);
+  if (!conv)
+    return DdeFailure(error);
   unsigned char head[kCouplingHeaderSize];
   EncodeCouplingHeader(kept, head);
   const bool poked = Poke(conv, head, sizeof head, kConfirmTimeout);

@@ -32,22 +32,26 @@ namespace fluvane::couplingtest {
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<unsigned char>;
 
-inline Bytes Header(const CouplingHeader& h) {
+inline Bytes Header(const CouplingHeader& h)
+{
   Bytes bytes(kCouplingHeaderSize);
   EncodeCouplingHeader(h, bytes.data());
   return bytes;
 }
 
 // The values couplingpeer sends and expects in a message of `kind`.
-inline Bytes PeerValues(int kind, int count) {
+inline Bytes PeerValues(int kind, int count)
+{
   std::vector<double> values;
-  for (int i = 0; i < count; ++i) values.push_back(kind * 1e6 + i + 0.25);
+  for (int i = 0; i < count; ++i)
+    values.push_back(kind * 1e6 + i + 0.25);
   Bytes bytes(8 * values.size());
   EncodeCouplingValues(values.data(), values.size(), bytes.data());
   return bytes;
 }
 
-inline Bytes Join(Bytes a, const Bytes& b) {
+inline Bytes Join(Bytes a, const Bytes& b)
+{
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -75,17 +79,20 @@ const Lines kOtherOutput = {"init 0",
                             "send 0",
                             "send 0"};
 
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
+{
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
 }
 
 // A port nobody listens on now.
-inline int FreePort() {
+inline int FreePort()
+{
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -100,7 +107,8 @@ inline int FreePort() {
 // Whether some process listens on `address`:`port` (both as the kernel's
 // socket table `table` prints them), read from that table so that no probe
 // connection disturbs the listener.
-inline bool ListeningOn(const char* table, const std::string& address, int port) {
+inline bool ListeningOn(const char* table, const std::string& address, int port)
+{
   char suffix[8];
   std::snprintf(suffix, sizeof suffix, ":%04X", port);
   const std::string local = address + suffix;
@@ -109,31 +117,38 @@ inline bool ListeningOn(const char* table, const std::string& address, int port)
   while (std::getline(in, line)) {
     std::istringstream fields(line);
     std::string slot, here, there, state;
-    if (fields >> slot >> here >> there >> state && here == local && state == "0A") return true;
+    if (fields >> slot >> here >> there >> state && here == local && state == "0A")
+      return true;
   }
   return false;
 }
 
 // Whether some process listens on the loopback port.
-inline bool Listening(int port) { return ListeningOn("/proc/net/tcp", "0100007F", port); }
+inline bool Listening(int port)
+{
+  return ListeningOn("/proc/net/tcp", "0100007F", port);
+}
 
 // Whether some process listens on the port on every address, IPv4 or IPv6.
-inline bool ListeningOnAnyAddress(int port) {
-  return ListeningOn("/proc/net/tcp", "00000000", port) ||
-         ListeningOn("/proc/net/tcp6", std::string(32, '0'), port);
+inline bool ListeningOnAnyAddress(int port)
+{
+  return ListeningOn("/proc/net/tcp", "00000000", port) || ListeningOn("/proc/net/tcp6", std::string(32, '0'), port);
 }
 
 // Whether a DDE service is registered: its abstract socket exists.
-inline bool Registered(const std::string& service) {
+inline bool Registered(const std::string& service)
+{
   std::ifstream table("/proc/net/unix");
   std::string line;
   while (std::getline(table, line))
-    if (line.size() > service.size() && line.ends_with(" @" + service)) return true;
+    if (line.size() > service.size() && line.ends_with(" @" + service))
+      return true;
   return false;
 }
 
 // A DDE index no other test run uses at the same time.
-inline int UniqueIndex() {
+inline int UniqueIndex()
+{
   static int next = 0;
   return int(getpid() % 20000) * 100 + next++;
 }
@@ -142,15 +157,18 @@ inline int UniqueIndex() {
 // killed and reaped at the latest when the object goes.
 class PeerProcess {
  public:
-  explicit PeerProcess(const Lines& args) {
+  explicit PeerProcess(const Lines& args)
+  {
     std::vector<std::string> all{TEST_BIN_DIR "/couplingpeer"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
+    for (auto& a : all)
+      argv.push_back(a.data());
     argv.push_back(nullptr);
     int in[2];
     int out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+      return;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], 0);
@@ -165,17 +183,21 @@ class PeerProcess {
   }
   PeerProcess(const PeerProcess&) = delete;
   PeerProcess& operator=(const PeerProcess&) = delete;
-  ~PeerProcess() {
+  ~PeerProcess()
+  {
     if (pid_ > 0 && status_ < 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    if (input_ >= 0) close(input_);
-    if (output_ >= 0) close(output_);
+    if (input_ >= 0)
+      close(input_);
+    if (output_ >= 0)
+      close(output_);
   }
 
   // The next line of output without its end, or "<none>" after `ms`.
-  std::string ReadLine(int ms = 10000) {
+  std::string ReadLine(int ms = 10000)
+  {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
       const auto end = buffer_.find('\n');
@@ -188,28 +210,36 @@ class PeerProcess {
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd fd{output_, POLLIN, 0};
       char chunk[4096];
-      if (left.count() <= 0 || poll(&fd, 1, int(left.count())) <= 0) return "<none>";
+      if (left.count() <= 0 || poll(&fd, 1, int(left.count())) <= 0)
+        return "<none>";
       const ssize_t n = read(output_, chunk, sizeof chunk);
-      if (n <= 0) return "<none>";
+      if (n <= 0)
+        return "<none>";
       buffer_.append(chunk, std::size_t(n));
     }
   }
 
   // Every remaining line of output, until the process closes it.
-  Lines Output(int ms = 10000) {
+  Lines Output(int ms = 10000)
+  {
     Lines lines;
-    for (std::string line = ReadLine(ms); line != "<none>"; line = ReadLine(ms)) lines.push_back(line);
+    for (std::string line = ReadLine(ms); line != "<none>"; line = ReadLine(ms))
+      lines.push_back(line);
     return lines;
   }
 
-  void WriteLine(const std::string& line) {
+  void WriteLine(const std::string& line)
+  {
     const std::string text = line + "\n";
-    if (write(input_, text.data(), text.size()) < 0) return;
+    if (write(input_, text.data(), text.size()) < 0)
+      return;
   }
 
   // The exit code; -1 when the process had to be killed after `ms`.
-  int Finish(int ms = 10000) {
-    if (status_ >= 0) return WEXITSTATUS(status_);
+  int Finish(int ms = 10000)
+  {
+    if (status_ >= 0)
+      return WEXITSTATUS(status_);
     int status = 0;
     if (WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, ms)) {
       status_ = status;
@@ -227,7 +257,8 @@ class PeerProcess {
 };
 
 // A couplingpeer command line: the transport's arguments, then the script.
-inline Lines PeerArgs(Lines args, const Lines& script) {
+inline Lines PeerArgs(Lines args, const Lines& script)
+{
   args.insert(args.end(), script.begin(), script.end());
   return args;
 }
@@ -244,7 +275,8 @@ struct Exchange {
 // connection from connect(flowFirst), with the flow side first and then the
 // other side first; the second side starts once the first is up. Checks both
 // outputs and exit codes.
-inline void ExpectExchangeInEitherOrder(const std::function<Exchange(bool flowFirst)>& connect) {
+inline void ExpectExchangeInEitherOrder(const std::function<Exchange(bool flowFirst)>& connect)
+{
   for (bool flowFirst : {true, false}) {
     SCOPED_TRACE(flowFirst ? "flow side first" : "other side first");
     const Exchange e = connect(flowFirst);
@@ -266,14 +298,16 @@ class RawSocket {
   RawSocket() = default;
   explicit RawSocket(int fd) : fd_(fd) {}
   RawSocket(RawSocket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  RawSocket& operator=(RawSocket&& other) noexcept {
+  RawSocket& operator=(RawSocket&& other) noexcept
+  {
     std::swap(fd_, other.fd_);
     return *this;
   }
   ~RawSocket() { Close(); }
 
   // Holds the loopback port without listening on it.
-  static RawSocket Bind(int port) {
+  static RawSocket Bind(int port)
+  {
     // No SO_REUSEADDR: a later bind by the library must fail.
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -287,40 +321,50 @@ class RawSocket {
     return RawSocket(fd);
   }
 
-  static RawSocket Listen(int port) {
+  static RawSocket Listen(int port)
+  {
     RawSocket s = Bind(port);
-    if (s.Valid() && listen(s.fd_, 4) != 0) s.Close();
+    if (s.Valid() && listen(s.fd_, 4) != 0)
+      s.Close();
     return s;
   }
 
-  RawSocket Accept(int ms = 10000) const {
+  RawSocket Accept(int ms = 10000) const
+  {
     pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, ms) != 1) return RawSocket();
+    if (poll(&p, 1, ms) != 1)
+      return RawSocket();
     return RawSocket(accept(fd_, nullptr, nullptr));
   }
 
   bool Valid() const { return fd_ >= 0; }
 
-  bool Send(const std::vector<unsigned char>& bytes) const {
+  bool Send(const std::vector<unsigned char>& bytes) const
+  {
     return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
   }
 
   // Exactly `size` bytes, or fewer when the peer closes or `ms` pass.
-  std::vector<unsigned char> Receive(std::size_t size, int ms = 10000) const {
+  std::vector<unsigned char> Receive(std::size_t size, int ms = 10000) const
+  {
     std::vector<unsigned char> bytes;
     unsigned char chunk[65536];
     while (bytes.size() < size) {
       pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, ms) != 1) break;
+      if (poll(&p, 1, ms) != 1)
+        break;
       const ssize_t n = recv(fd_, chunk, std::min(sizeof chunk, size - bytes.size()), 0);
-      if (n <= 0) break;
+      if (n <= 0)
+        break;
       bytes.insert(bytes.end(), chunk, chunk + n);
     }
     return bytes;
   }
 
-  void Close() {
-    if (fd_ >= 0) close(fd_);
+  void Close()
+  {
+    if (fd_ >= 0)
+      close(fd_);
     fd_ = -1;
   }
 

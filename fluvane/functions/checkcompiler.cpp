@@ -12,12 +12,15 @@ struct ArgumentRow {
   int op;
 };
 
-constexpr ArgumentRow kArgumentWords[] = {
-    {"maxs", "MaxS", opcode::MaxS},       {"mins", "MinS", opcode::MinS},
-    {"meds", "MedS", opcode::MedS},       {"aver", "Aver", opcode::Aver},
-    {"maxvar", "MaxVar", opcode::MaxVar}, {"minvar", "MinVar", opcode::MinVar},
-    {"dx", "dx", opcode::Dx},             {"dy", "dy", opcode::Dy},
-    {"dz", "dz", opcode::Dz}};
+constexpr ArgumentRow kArgumentWords[] = {{"maxs", "MaxS", opcode::MaxS},
+                                          {"mins", "MinS", opcode::MinS},
+                                          {"meds", "MedS", opcode::MedS},
+                                          {"aver", "Aver", opcode::Aver},
+                                          {"maxvar", "MaxVar", opcode::MaxVar},
+                                          {"minvar", "MinVar", opcode::MinVar},
+                                          {"dx", "dx", opcode::Dx},
+                                          {"dy", "dy", opcode::Dy},
+                                          {"dz", "dz", opcode::Dz}};
 
 constexpr struct {
   const char* word;

@@ -24,48 +24,136 @@ struct KeywordRow {
 };
 
 // Source words in the order of comparison; the first match decides.
-constexpr KeywordRow kKeywords[] = {
-    {"Interpolate", kInterpolate}, {"(", 0}, {")", 1}, {"*", 39}, {"/", 40}, {"+", 55},
-    {"-", 56}, {"^", 38}, {"mod", 41}, {"div", 42}, {"rmod", 43}, {"rdiv", 44}, {"F", 9},
-    {"dF", 10}, {"pi", 2}, {"exp", 3}, {"maxV", 5}, {"infinite", 4}, {"e", kExponent},
-    {"ln", 28}, {"log", 29}, {"abs", 27}, {"srand", 31}, {"rand", 32}, {"sqrt", 13},
-    {"fac", 30}, {"int", 45}, {"sin", 14}, {"cos", 15}, {"tan", 16}, {"asin", 17},
-    {"acos", 18}, {"atan", 19}, {"sinh", 20}, {"cosh", 21}, {"tanh", 22}, {"asinh", 23},
-    {"acosh", 24}, {"atanh", 25}, {"if", 33}, {"then", 34}, {"elif", 35}, {"else", 36},
-    {"endif", 37}, {"<", kLess}, {">", kGreater}, {"~", kTilde}, {"=", 50}, {"|", 53},
-    {"&", 54}, {",", 57}, {"#", 58}, {"step", 85}, {"t", 61}, {"it", 62}, {"dt", 63},
-    {"rhos", 87}, {"rhoc", 86}, {"phis", 90}, {"thetac", 88}, {"thetas", 89}, {"xrot", 91},
-    {"yrot", 92}, {"autodt", 93}, {"min", 59}, {"max", 60}, {"idiv", 96}, {"imod", 95},
-    {"ddiv", 98}, {"dmod", 97}, {"heaviside", 99}, {"pfx", 100}, {"pfy", 101},
-    {"pfz", 102}, {"vfx", 103}, {"vfy", 104}, {"vfz", 105}, {"pmx", 106}, {"pmy", 107},
-    {"pmz", 108}, {"vmx", 109}, {"vmy", 110}, {"vmz", 111}, {"comm", 112}};
+constexpr KeywordRow kKeywords[] = {{"Interpolate", kInterpolate},
+                                    {"(", 0},
+                                    {")", 1},
+                                    {"*", 39},
+                                    {"/", 40},
+                                    {"+", 55},
+                                    {"-", 56},
+                                    {"^", 38},
+                                    {"mod", 41},
+                                    {"div", 42},
+                                    {"rmod", 43},
+                                    {"rdiv", 44},
+                                    {"F", 9},
+                                    {"dF", 10},
+                                    {"pi", 2},
+                                    {"exp", 3},
+                                    {"maxV", 5},
+                                    {"infinite", 4},
+                                    {"e", kExponent},
+                                    {"ln", 28},
+                                    {"log", 29},
+                                    {"abs", 27},
+                                    {"srand", 31},
+                                    {"rand", 32},
+                                    {"sqrt", 13},
+                                    {"fac", 30},
+                                    {"int", 45},
+                                    {"sin", 14},
+                                    {"cos", 15},
+                                    {"tan", 16},
+                                    {"asin", 17},
+                                    {"acos", 18},
+                                    {"atan", 19},
+                                    {"sinh", 20},
+                                    {"cosh", 21},
+                                    {"tanh", 22},
+                                    {"asinh", 23},
+                                    {"acosh", 24},
+                                    {"atanh", 25},
+                                    {"if", 33},
+                                    {"then", 34},
+                                    {"elif", 35},
+                                    {"else", 36},
+                                    {"endif", 37},
+                                    {"<", kLess},
+                                    {">", kGreater},
+                                    {"~", kTilde},
+                                    {"=", 50},
+                                    {"|", 53},
+                                    {"&", 54},
+                                    {",", 57},
+                                    {"#", 58},
+                                    {"step", 85},
+                                    {"t", 61},
+                                    {"it", 62},
+                                    {"dt", 63},
+                                    {"rhos", 87},
+                                    {"rhoc", 86},
+                                    {"phis", 90},
+                                    {"thetac", 88},
+                                    {"thetas", 89},
+                                    {"xrot", 91},
+                                    {"yrot", 92},
+                                    {"autodt", 93},
+                                    {"min", 59},
+                                    {"max", 60},
+                                    {"idiv", 96},
+                                    {"imod", 95},
+                                    {"ddiv", 98},
+                                    {"dmod", 97},
+                                    {"heaviside", 99},
+                                    {"pfx", 100},
+                                    {"pfy", 101},
+                                    {"pfz", 102},
+                                    {"vfx", 103},
+                                    {"vfy", 104},
+                                    {"vfz", 105},
+                                    {"pmx", 106},
+                                    {"pmy", 107},
+                                    {"pmz", 108},
+                                    {"vmx", 109},
+                                    {"vmy", 110},
+                                    {"vmz", 111},
+                                    {"comm", 112}};
 
 constexpr const char* kVariableNames[] = {
-    "Vx", "Vy", "Vz", "Vx_", "Vy_", "Vz_", "Vs", "KVs", "Vt", "Vc", "Vc_", "Tau", "Wc",
-    "Ds", "Tm", "Tm_", "Pr", "Prc", "Ps", "Ps_", "KE", "KE_", "PK", "EN", "EN_", "EP",
-    "EP_", "OM", "OM_", "KT", "KT_", "Dn", "Dn_", "Cm", "Bt", "Mx", "My", "Mz", "Mx_",
-    "My_", "Mz_", "SDn", "Cp", "Kis", "Kxx", "Kxy", "Kyy", "Kxz", "Kyz", "Kzz"};
+    "Vx",  "Vy", "Vz",  "Vx_", "Vy_", "Vz_", "Vs",  "KVs", "Vt", "Vc",  "Vc_", "Tau", "Wc",  "Ds",  "Tm",  "Tm_", "Pr",
+    "Prc", "Ps", "Ps_", "KE",  "KE_", "PK",  "EN",  "EN_", "EP", "EP_", "OM",  "OM_", "KT",  "KT_", "Dn",  "Dn_", "Cm",
+    "Bt",  "Mx", "My",  "Mz",  "Mx_", "My_", "Mz_", "SDn", "Cp", "Kis", "Kxx", "Kxy", "Kyy", "Kxz", "Kyz", "Kzz"};
 
 bool IsOperand(int op)
 {
-  return op == 2 || op == 4 || op == 5 || op == 8 || op == 32 || (op >= 61 && op <= 85) ||
-         (op >= 100 && op <= 111);
+  return op == 2 || op == 4 || op == 5 || op == 8 || op == 32 || (op >= 61 && op <= 85) || (op >= 100 && op <= 111);
 }
 
 bool IsUnary(int op)
 {
-  return op == 3 || (op >= 9 && op <= 11) || (op >= 13 && op <= 25) ||
-         (op >= 27 && op <= 31) || op == 45 || op == 52 || (op >= 86 && op <= 93);
+  return op == 3 || (op >= 9 && op <= 11) || (op >= 13 && op <= 25) || (op >= 27 && op <= 31) || op == 45 || op == 52 ||
+         (op >= 86 && op <= 93);
 }
 
-bool IsTwoArgument(int op) { return op == 59 || op == 60 || (op >= 95 && op <= 99) || op == 112; }
+bool IsTwoArgument(int op)
+{
+  return op == 59 || op == 60 || (op >= 95 && op <= 99) || op == 112;
+}
 
-bool IsOr(int op) { return op == opcode::Or; }
-bool IsAnd(int op) { return op == opcode::And; }
-bool IsComparison(int op) { return op >= 46 && op <= 51; }
-bool IsSumOperator(int op) { return op == opcode::Plus || op == opcode::Minus; }
-bool IsProductOperator(int op) { return op == 6 || op == 7 || (op >= 39 && op <= 44); }
-bool IsPower(int op) { return op == opcode::Power; }
+bool IsOr(int op)
+{
+  return op == opcode::Or;
+}
+bool IsAnd(int op)
+{
+  return op == opcode::And;
+}
+bool IsComparison(int op)
+{
+  return op >= 46 && op <= 51;
+}
+bool IsSumOperator(int op)
+{
+  return op == opcode::Plus || op == opcode::Minus;
+}
+bool IsProductOperator(int op)
+{
+  return op == 6 || op == 7 || (op >= 39 && op <= 44);
+}
+bool IsPower(int op)
+{
+  return op == opcode::Power;
+}
 
 // Change of the evaluation stack's count by one instruction; an "else"
 // drops the value of the branch before it, since only one branch runs.
@@ -75,8 +163,8 @@ int StackEffect(int op)
     return 1;
   if (op == opcode::If || op == opcode::Elif || op == opcode::Else)
     return -1;
-  if (IsTwoArgument(op) || IsOr(op) || IsAnd(op) || IsComparison(op) || IsSumOperator(op) ||
-      IsProductOperator(op) || IsPower(op))
+  if (IsTwoArgument(op) || IsOr(op) || IsAnd(op) || IsComparison(op) || IsSumOperator(op) || IsProductOperator(op) ||
+      IsPower(op))
     return -1;
   return 0;
 }
@@ -86,7 +174,10 @@ bool Is(const std::unique_ptr<Instruction>& instruction, int op)
   return instruction && instruction->opcode == op;
 }
 
-bool IsText(const Word* word, const char* text) { return word && SameWord(word->Text(), text); }
+bool IsText(const Word* word, const char* text)
+{
+  return word && SameWord(word->Text(), text);
+}
 
 // Decimal integer at the start of text: blanks skipped, optional sign,
 // digits up to the first other character (none read as 0), saturated.
@@ -163,16 +254,21 @@ std::unique_ptr<Instruction> Compiler::Keyword(const std::string& text)
   if (row == std::end(kKeywords))
     return nullptr;
   switch (row->op) {
-    case kInterpolate: return Table();
+    case kInterpolate:
+      return Table();
     case kExponent: {
       if (current_->GiveNumberCount() == 0 && IsText(current_->PeekNext(), "-"))
         return OptionalSecond(opcode::ExponentPlus, "-", opcode::ExponentMinus);
       return OptionalSecond(opcode::ExponentPlus, "+", opcode::ExponentPlus);
     }
-    case kLess: return OptionalSecond(opcode::Less, "=", opcode::LessEqual);
-    case kGreater: return OptionalSecond(opcode::Greater, "=", opcode::GreaterEqual);
-    case kTilde: return OptionalSecond(opcode::Not, "=", opcode::NotEqual);
-    default: break;
+    case kLess:
+      return OptionalSecond(opcode::Less, "=", opcode::LessEqual);
+    case kGreater:
+      return OptionalSecond(opcode::Greater, "=", opcode::GreaterEqual);
+    case kTilde:
+      return OptionalSecond(opcode::Not, "=", opcode::NotEqual);
+    default:
+      break;
   }
   if (row->op >= opcode::Pfx && row->op <= opcode::Vmz)
     return BodyForce(row->op, row->word);

@@ -61,15 +61,13 @@ TEST(CompilerTest, ListingsFollowPrecedenceAndAssociativity)
       {"7 mod 2 div 3", "7 2 (.)mod(.) 3 (.)div(.)"},
       {"max(t, sin(pi)) + heaviside(t,1)", "t pi sin(.) max(.,.) t 1 heaviside(.,.) +"},
       {"if (t < 1) then 0 else 1 endif", "t 1 < if 0 else 1 endif"},
-      {"if (t<1) then 2 elif (t<2) then 3 else 4 endif",
-       "t 1 < if 2 else t 2 < elif 3 else 4 endif"},
+      {"if (t<1) then 2 elif (t<2) then 3 else 4 endif", "t 1 < if 2 else t 2 < elif 3 else 4 endif"},
       {"1 + (if (t < 1) then 0 else 1 endif)", "1 t 1 < if 0 else 1 endif +"},
       {"Interpolate(#-1 0 1 10#t)", "t interpolate"},
       {"F(1)*dF(2) + step + rand + srand(3) + autodt(1) + maxV + infinite",
        "1 F(.) 2 \"Unknown Instruction\" * Current Step + rand + 3 srand(.) + 1 Autodt(.) + "
        "Velocity Maximum + inf +"},
-      {"pfx(hull) + comm(1, 2) + xrot(0.1)",
-       "Pressure Force - pfx('name') - 1 2 comm(.,.) + 0.1 X Rotation +"},
+      {"pfx(hull) + comm(1, 2) + xrot(0.1)", "Pressure Force - pfx('name') - 1 2 comm(.,.) + 0.1 X Rotation +"},
       {"asinh(1)", "1 asinh(.)"},
   };
   for (const auto& c : cases)
@@ -105,8 +103,7 @@ TEST(CompilerTest, WrongExpressionsAreFatal)
 {
   const auto compile = [](const std::string& text, bool check = false) {
     return [text, check] {
-      std::unique_ptr<Compiler> compiler =
-          check ? std::make_unique<CheckCompiler>() : std::make_unique<Compiler>();
+      std::unique_ptr<Compiler> compiler = check ? std::make_unique<CheckCompiler>() : std::make_unique<Compiler>();
       compiler->SetName("f");
       CompileText(*compiler, text);
     };
@@ -130,8 +127,7 @@ TEST(CompilerTest, WrongExpressionsAreFatal)
       {compile("if (t then 0 else 1 endif"), "Function f compiler error: \")\" expected after if(..."},
       {compile("if (t) 0 else 1 endif"), "Function f compiler error: \"then\" expected after if(...)"},
       {compile("if (t) then 0 else 1"), "Function f compiler error: \"endif\" missing"},
-      {compile("if (t) then 0 elif t then 1 else 2 endif"),
-       "Function f compiler error: \"(\" expected after elif"},
+      {compile("if (t) then 0 elif t then 1 else 2 endif"), "Function f compiler error: \"(\" expected after elif"},
       {compile("if (t) then 0 elif (t then 1 else 2 endif"),
        "Function f compiler error: \")\" expected after elif(..."},
       {compile("if (t) then 0 elif (t) 1 else 2 endif"),
@@ -145,8 +141,7 @@ TEST(CompilerTest, WrongExpressionsAreFatal)
       {compile("Interpolate(#0 0 1 1 2#t)"), "Function f compiler error: Interpolate needs par number of points"},
       {compile("Interpolate t"), "Function f compiler error: \"(#\" expected after Interpolate"},
       {compile("Interpolate(0 0 1 1)"), "Function f compiler error: \"#\" expected after Interpolate(#data..."},
-      {compile("Interpolate(#0 0 1 1#t"),
-       "Function f compiler error: \")\" expected after Interpolate(#data#func..."},
+      {compile("Interpolate(#0 0 1 1#t"), "Function f compiler error: \")\" expected after Interpolate(#data#func..."},
       {compile("pfx hull"), "Function f compiler error: \"(\" expected after pfx"},
       {compile("pfx(hull"), "Function f compiler error: \")\" expected at the end ofpfx"},
       {compile("Sp0", true), "Function f compiler error: Wrong Variable index 0"},

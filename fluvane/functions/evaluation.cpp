@@ -4,7 +4,10 @@
 
 namespace fluvane {
 
-void DomainError(const char* text) { FatalError("Function evaluation error: ", text); }
+void DomainError(const char* text)
+{
+  FatalError("Function evaluation error: ", text);
+}
 
 double Factorial(double v)
 {

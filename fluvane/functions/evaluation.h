@@ -67,19 +67,33 @@ double ExecuteList(InstructionList& list, Context& context)
   for (list.cursor = 0; list.cursor < n;) {
     const Instruction& ins = list[list.cursor++];
     switch (ins.opcode) {
-      case opcode::Number: s.Push(static_cast<const NumberInstruction&>(ins).value); break;
-      case opcode::Pi: s.Push(kPi); break;
-      case opcode::Infinite: s.Push(1e+100); break;
-      case opcode::Exp: s.Push(std::pow(2.718281828459045, s.Pop())); break;
+      case opcode::Number:
+        s.Push(static_cast<const NumberInstruction&>(ins).value);
+        break;
+      case opcode::Pi:
+        s.Push(kPi);
+        break;
+      case opcode::Infinite:
+        s.Push(1e+100);
+        break;
+      case opcode::Exp:
+        s.Push(std::pow(2.718281828459045, s.Pop()));
+        break;
       case opcode::Sqrt:
         a = s.Pop();
         if (a < 0.0)
           DomainError("sqrt(x) with x<0 error");
         s.Push(std::sqrt(a));
         break;
-      case opcode::Sin: s.Push(std::sin(s.Pop())); break;
-      case opcode::Cos: s.Push(std::cos(s.Pop())); break;
-      case opcode::Tan: s.Push(std::tan(s.Pop())); break;
+      case opcode::Sin:
+        s.Push(std::sin(s.Pop()));
+        break;
+      case opcode::Cos:
+        s.Push(std::cos(s.Pop()));
+        break;
+      case opcode::Tan:
+        s.Push(std::tan(s.Pop()));
+        break;
       case opcode::Asin:
         a = s.Pop();
         if (std::fabs(a) > 1.0)
@@ -92,12 +106,24 @@ double ExecuteList(InstructionList& list, Context& context)
           DomainError("acos(x) with abs(x)>1 error");
         s.Push(std::acos(a));
         break;
-      case opcode::Atan: s.Push(std::atan(s.Pop())); break;
-      case opcode::Sinh: s.Push(std::sinh(s.Pop())); break;
-      case opcode::Cosh: s.Push(std::cosh(s.Pop())); break;
-      case opcode::Tanh: s.Push(std::tanh(s.Pop())); break;
-      case opcode::ChangeSign: s.Push(-s.Pop()); break;
-      case opcode::Abs: s.Push(std::fabs(s.Pop())); break;
+      case opcode::Atan:
+        s.Push(std::atan(s.Pop()));
+        break;
+      case opcode::Sinh:
+        s.Push(std::sinh(s.Pop()));
+        break;
+      case opcode::Cosh:
+        s.Push(std::cosh(s.Pop()));
+        break;
+      case opcode::Tanh:
+        s.Push(std::tanh(s.Pop()));
+        break;
+      case opcode::ChangeSign:
+        s.Push(-s.Pop());
+        break;
+      case opcode::Abs:
+        s.Push(std::fabs(s.Pop()));
+        break;
       case opcode::Ln:
         a = s.Pop();
         if (a < 0.0)
@@ -110,13 +136,31 @@ double ExecuteList(InstructionList& list, Context& context)
           DomainError("log(x) with x<0 error");
         s.Push(std::log10(a));
         break;
-      case opcode::Fac: s.Push(Factorial(s.Pop())); break;
-      case opcode::Int: s.Push(TruncateToInt(s.Pop())); break;
-      case opcode::Not: s.Push(s.Pop() == 0.0 ? 1.0 : 0.0); break;
-      case opcode::ExponentPlus: operands(); s.Push(a * std::pow(10.0, b)); break;
-      case opcode::ExponentMinus: operands(); s.Push(a * std::pow(10.0, -b)); break;
-      case opcode::Power: operands(); s.Push(std::pow(a, b)); break;
-      case opcode::Times: operands(); s.Push(a * b); break;
+      case opcode::Fac:
+        s.Push(Factorial(s.Pop()));
+        break;
+      case opcode::Int:
+        s.Push(TruncateToInt(s.Pop()));
+        break;
+      case opcode::Not:
+        s.Push(s.Pop() == 0.0 ? 1.0 : 0.0);
+        break;
+      case opcode::ExponentPlus:
+        operands();
+        s.Push(a * std::pow(10.0, b));
+        break;
+      case opcode::ExponentMinus:
+        operands();
+        s.Push(a * std::pow(10.0, -b));
+        break;
+      case opcode::Power:
+        operands();
+        s.Push(std::pow(a, b));
+        break;
+      case opcode::Times:
+        operands();
+        s.Push(a * b);
+        break;
       case opcode::Divide:
         operands();
         if (b == 0.0)
@@ -124,7 +168,10 @@ double ExecuteList(InstructionList& list, Context& context)
         s.Push(a / b);
         break;
       case opcode::Mod:
-      case opcode::IMod: operands(); s.Push(Modulo(a, b)); break;
+      case opcode::IMod:
+        operands();
+        s.Push(Modulo(a, b));
+        break;
       case opcode::Div:
       case opcode::IDiv:
         operands();
@@ -146,19 +193,58 @@ double ExecuteList(InstructionList& list, Context& context)
           DomainError("a rdiv x with x==0 error");
         s.Push(TruncateToInt(a / b));
         break;
-      case opcode::Heaviside: operands(); s.Push(Heaviside(a, b)); break;
-      case opcode::Min: operands(); s.Push(b < a ? b : a); break;
-      case opcode::Max: operands(); s.Push(b > a ? b : a); break;
-      case opcode::Greater: operands(); s.Push(a > b); break;
-      case opcode::Less: operands(); s.Push(a < b); break;
-      case opcode::GreaterEqual: operands(); s.Push(a >= b); break;
-      case opcode::LessEqual: operands(); s.Push(a <= b); break;
-      case opcode::Equal: operands(); s.Push(a == b); break;
-      case opcode::NotEqual: operands(); s.Push(a != b); break;
-      case opcode::Or: operands(); s.Push(a != 0.0 || b != 0.0); break;
-      case opcode::And: operands(); s.Push(a != 0.0 && b != 0.0); break;
-      case opcode::Plus: operands(); s.Push(a + b); break;
-      case opcode::Minus: operands(); s.Push(a - b); break;
+      case opcode::Heaviside:
+        operands();
+        s.Push(Heaviside(a, b));
+        break;
+      case opcode::Min:
+        operands();
+        s.Push(b < a ? b : a);
+        break;
+      case opcode::Max:
+        operands();
+        s.Push(b > a ? b : a);
+        break;
+      case opcode::Greater:
+        operands();
+        s.Push(a > b);
+        break;
+      case opcode::Less:
+        operands();
+        s.Push(a < b);
+        break;
+      case opcode::GreaterEqual:
+        operands();
+        s.Push(a >= b);
+        break;
+      case opcode::LessEqual:
+        operands();
+        s.Push(a <= b);
+        break;
+      case opcode::Equal:
+        operands();
+        s.Push(a == b);
+        break;
+      case opcode::NotEqual:
+        operands();
+        s.Push(a != b);
+        break;
+      case opcode::Or:
+        operands();
+        s.Push(a != 0.0 || b != 0.0);
+        break;
+      case opcode::And:
+        operands();
+        s.Push(a != 0.0 && b != 0.0);
+        break;
+      case opcode::Plus:
+        operands();
+        s.Push(a + b);
+        break;
+      case opcode::Minus:
+        operands();
+        s.Push(a - b);
+        break;
       case opcode::Interpolate:
         s.Push(InterpolateTable(static_cast<const InterpolateInstruction&>(ins).table, s.Pop()));
         break;
@@ -167,12 +253,16 @@ double ExecuteList(InstructionList& list, Context& context)
         if (s.Pop() == 0.0)
           list.SkipToElse();
         break;
-      case opcode::Else: list.SkipToEndif(); break;
-      case opcode::Endif: break;
+      case opcode::Else:
+        list.SkipToEndif();
+        break;
+      case opcode::Endif:
+        break;
       case opcode::OpenParen:
       case opcode::CloseParen:
       case opcode::Then:
-      case opcode::Comma: SyntaxGuard(ins.opcode);
+      case opcode::Comma:
+        SyntaxGuard(ins.opcode);
       default:
         if (!context.Execute(ins, s))
           FatalError(Context::kCannot, OpcodeName(ins.opcode));

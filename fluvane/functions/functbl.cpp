@@ -8,10 +8,12 @@ namespace fluvane {
 
 FuncTbl::FuncTbl(std::unique_ptr<Compiler> compiler, int chunkSize, const std::string& name)
     : compiler_(std::move(compiler)), functions_(chunkSize, name)
-{
-}
+{}
 
-FuncTbl::~FuncTbl() { Clear(); }
+FuncTbl::~FuncTbl()
+{
+  Clear();
+}
 
 void FuncTbl::Read(Input& input)
 {
@@ -43,25 +45,43 @@ void FuncTbl::EvaluateAll(double t, double it, double dt, int step)
     f->EvaluateTime(t, it, dt, step, *this);
 }
 
-Function* FuncTbl::GiveFunction(int n) { return Exists(n) ? functions_.Get(n) : nullptr; }
+Function* FuncTbl::GiveFunction(int n)
+{
+  return Exists(n) ? functions_.Get(n) : nullptr;
+}
 
-int FuncTbl::Exists(int n) { return functions_.IsFree(n) ? 0 : 1; }
+int FuncTbl::Exists(int n)
+{
+  return functions_.IsFree(n) ? 0 : 1;
+}
 
-int FuncTbl::IsConstant(int n) { return Exists(n) ? functions_.Get(n)->IsConstant() : 1; }
+int FuncTbl::IsConstant(int n)
+{
+  return Exists(n) ? functions_.Get(n)->IsConstant() : 1;
+}
 
-int FuncTbl::IsVariable(int n) { return Exists(n) ? functions_.Get(n)->IsVariable() : 0; }
+int FuncTbl::IsVariable(int n)
+{
+  return Exists(n) ? functions_.Get(n)->IsVariable() : 0;
+}
 
 int FuncTbl::UsesNodalValues(int n, int flag)
 {
   return Exists(n) ? functions_.Get(n)->UsesNodalValues(flag) : 1;
 }
 
-double FuncTbl::GiveValue(int n) { return n == 0 ? 1.0 : functions_.Get(n)->GiveValue(); }
+double FuncTbl::GiveValue(int n)
+{
+  return n == 0 ? 1.0 : functions_.Get(n)->GiveValue();
+}
 
-double FuncTbl::GiveChange(int n) { return n == 0 ? 1.0 : functions_.Get(n)->GiveChange(); }
+double FuncTbl::GiveChange(int n)
+{
+  return n == 0 ? 1.0 : functions_.Get(n)->GiveChange();
+}
 
-void FuncTbl::value(int n, double t, double it, double dt, const ReaVec& x, const ReaVec& y,
-                    const ReaVec& z, const ReaVec& w, ReaVec& res, double def)
+void FuncTbl::value(int n, double t, double it, double dt, const ReaVec& x, const ReaVec& y, const ReaVec& z,
+                    const ReaVec& w, ReaVec& res, double def)
 {
   if (res.Length() == 0)
     FatalError("FuncTbl::value res vector is not correct");
@@ -83,9 +103,7 @@ void FuncTbl::value(int n, double t, double it, double dt, const ReaVec& x, cons
     }
   }
   const std::uint32_t length = res.Length();
-  const auto at = [length, def](const ReaVec& v, std::uint32_t i) {
-    return v.Length() == length ? v[i] : def;
-  };
+  const auto at = [length, def](const ReaVec& v, std::uint32_t i) { return v.Length() == length ? v[i] : def; };
   for (std::uint32_t i = 1; i <= length; ++i) {
     point.x = at(x, i);
     point.y = at(y, i);

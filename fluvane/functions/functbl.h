@@ -37,8 +37,8 @@ class FuncTbl {
   virtual double GiveChange(int n);
   // Fills res with function n over a set of nodes (the default where a
   // coordinate vector is shorter than res, or everywhere when n is missing).
-  virtual void value(int n, double t, double it, double dt, const ReaVec& x, const ReaVec& y,
-                     const ReaVec& z, const ReaVec& w, ReaVec& res, double def);
+  virtual void value(int n, double t, double it, double dt, const ReaVec& x, const ReaVec& y, const ReaVec& z,
+                     const ReaVec& w, ReaVec& res, double def);
   virtual double EvaluateAt(int n, const EvaluationPoint& point, double def);
   virtual void Clear();
 

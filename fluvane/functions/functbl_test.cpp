@@ -65,8 +65,9 @@ TEST(FuncTblTest, QueriesOnMissingFunctionsGiveDefaults)
 TEST(FuncTblTest, ValuesOverNodes)
 {
   FuncTbl table(std::make_unique<CheckCompiler>(), 4, "Test functions");
-  ReadAll(table, "F(1) = 5;\nF(2) = 1 + t;\nF(3) = 2 * X + t;\n"
-                 "F(4) = Interpolate(#0 0 1 1D1#t) ! 2.5 at 0.25\n;\n");
+  ReadAll(table,
+          "F(1) = 5;\nF(2) = 1 + t;\nF(3) = 2 * X + t;\n"
+          "F(4) = Interpolate(#0 0 1 1D1#t) ! 2.5 at 0.25\n;\n");
   ReaVec res(4, 0.0);
   const ReaVec x3(3, 1.0), x4(4, 3.0);
   table.value(1, 1.0, 0, 0, x3, res, res, res, res, 9.0);

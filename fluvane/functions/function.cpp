@@ -38,14 +38,29 @@ struct PointContext {
   bool Execute(const Instruction& ins, EvaluationStack& s)
   {
     switch (ins.opcode) {
-      case opcode::T: s.Push(p.t); return true;
-      case opcode::It: s.Push(p.it); return true;
-      case opcode::Dt: s.Push(p.dt); return true;
-      case opcode::X: s.Push(p.x); return true;
-      case opcode::Y: s.Push(p.y); return true;
-      case opcode::Z: s.Push(p.z); return true;
-      case opcode::Autodt: s.Push(AutoIncrement(s.Pop())); return true;
-      default: return ExecuteRandom(ins.opcode, s);
+      case opcode::T:
+        s.Push(p.t);
+        return true;
+      case opcode::It:
+        s.Push(p.it);
+        return true;
+      case opcode::Dt:
+        s.Push(p.dt);
+        return true;
+      case opcode::X:
+        s.Push(p.x);
+        return true;
+      case opcode::Y:
+        s.Push(p.y);
+        return true;
+      case opcode::Z:
+        s.Push(p.z);
+        return true;
+      case opcode::Autodt:
+        s.Push(AutoIncrement(s.Pop()));
+        return true;
+      default:
+        return ExecuteRandom(ins.opcode, s);
     }
   }
 };
@@ -57,29 +72,43 @@ struct ConstantContext {
 
 bool MakesNotConstant(int op)
 {
-  return op == 5 || op == 9 || op == 10 || op == 31 || op == 32 || (op >= 61 && op <= 93) ||
-         (op >= 100 && op <= 112);
+  return op == 5 || op == 9 || op == 10 || op == 31 || op == 32 || (op >= 61 && op <= 93) || (op >= 100 && op <= 112);
 }
 
 bool MakesVariable(int op)
 {
-  return op == 5 || op == 31 || op == 32 || (op >= 61 && op <= 63) || (op >= 70 && op <= 83) ||
-         op == 85 || op == 93 || op == 112;
+  return op == 5 || op == 31 || op == 32 || (op >= 61 && op <= 63) || (op >= 70 && op <= 83) || op == 85 || op == 93 ||
+         op == 112;
 }
 
-bool IsNodalValue(int op) { return op == 73 || (op >= 75 && op <= 83); }
+bool IsNodalValue(int op)
+{
+  return op == 73 || (op >= 75 && op <= 83);
+}
 
 }  // namespace
 
 bool TimeContext::Execute(const Instruction& ins, EvaluationStack& s)
 {
   switch (ins.opcode) {
-    case opcode::T: s.Push(t); return true;
-    case opcode::It: s.Push(it); return true;
-    case opcode::Dt: s.Push(dt); return true;
-    case opcode::Step: s.Push(step); return true;
-    case opcode::MaxV: s.Push(ProgramRunState().maxVelocity); return true;
-    case opcode::Autodt: s.Push(AutoIncrement(s.Pop())); return true;
+    case opcode::T:
+      s.Push(t);
+      return true;
+    case opcode::It:
+      s.Push(it);
+      return true;
+    case opcode::Dt:
+      s.Push(dt);
+      return true;
+    case opcode::Step:
+      s.Push(step);
+      return true;
+    case opcode::MaxV:
+      s.Push(ProgramRunState().maxVelocity);
+      return true;
+    case opcode::Autodt:
+      s.Push(AutoIncrement(s.Pop()));
+      return true;
     case opcode::F:
     case opcode::dF: {
       if (!table)
@@ -88,7 +117,8 @@ bool TimeContext::Execute(const Instruction& ins, EvaluationStack& s)
       s.Push(ins.opcode == opcode::F ? table->GiveValue(n) : table->GiveChange(n));
       return true;
     }
-    default: return ExecuteRandom(ins.opcode, s);
+    default:
+      return ExecuteRandom(ins.opcode, s);
   }
 }
 
@@ -180,7 +210,10 @@ int Function::IsConstant()
   return 1;
 }
 
-int Function::IsZero() { return IsConstant() && value_ == 0.0 ? 1 : 0; }
+int Function::IsZero()
+{
+  return IsConstant() && value_ == 0.0 ? 1 : 0;
+}
 
 int Function::IsVariable()
 {
@@ -199,8 +232,14 @@ int Function::IsVariable()
 }
 
 // Leaves the variable state alone: a function of time only stays variable.
-int Function::UsesNodalValues(int) { return list_->Contains(IsNodalValue) ? 1 : 0; }
+int Function::UsesNodalValues(int)
+{
+  return list_->Contains(IsNodalValue) ? 1 : 0;
+}
 
-int Function::IsAnalysed() { return constant_ != -1 && variable_ != -1 ? 1 : 0; }
+int Function::IsAnalysed()
+{
+  return constant_ != -1 && variable_ != -1 ? 1 : 0;
+}
 
 }  // namespace fluvane

@@ -35,10 +35,10 @@ TEST(FunctionTest, OperatorsAndFunctionsMatchHandValues)
     const char* text;
     double t, expected;
   } cases[] = {
-      {"7 mod 2.6", 0, 1},        // 7 remainder 3
-      {"(0-7) mod 3", 0, 0},      // truncated -6.5 is -6
-      {"7 mod (0-3)", 0, 1},      // the divisor -3 + 0.5 truncates to -2
-      {"7 div 2", 0, 4},          // 3.5 + 0.5 truncated
+      {"7 mod 2.6", 0, 1},    // 7 remainder 3
+      {"(0-7) mod 3", 0, 0},  // truncated -6.5 is -6
+      {"7 mod (0-3)", 0, 1},  // the divisor -3 + 0.5 truncates to -2
+      {"7 div 2", 0, 4},      // 3.5 + 0.5 truncated
       {"7 rdiv 2", 0, 3},
       {"7 rmod 2", 0, 0.5},
       {"imod(7, 2.6) + idiv(7, 2) + ddiv(7, 2) + dmod(7, 2)", 0, 1 + 4 + 3 + 0.5},
@@ -60,8 +60,7 @@ TEST(FunctionTest, OperatorsAndFunctionsMatchHandValues)
       {"1.5e3 + 2e-2 + 2e(1+1)", 0, 1500 + 0.02 + 200},
       {"exp(1) + ln(exp(2)) + log(1000)", 0, std::exp(1.0) + 2 + 3},
       {"int(0-2.7) + abs(0-3) + sqrt(16)", 0, -2 + 3 + 4},
-      {"sinh(1) - cosh(1) + tanh(0) + atan(1) + cos(pi) + tan(0)", 0,
-       std::sinh(1.0) - std::cosh(1.0) + kPi / 4 - 1},
+      {"sinh(1) - cosh(1) + tanh(0) + atan(1) + cos(pi) + tan(0)", 0, std::sinh(1.0) - std::cosh(1.0) + kPi / 4 - 1},
       {"infinite", 0, 1e100},
       {"1 < 2 = 1", 0, 1},
       {"3 >= 3 & 2 <= 1", 0, 0},

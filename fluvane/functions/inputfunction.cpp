@@ -16,8 +16,7 @@ double InputFunction::EvaluateTimeConverted(double t, double it, double dt, int 
   return conversion_.Apply(result);
 }
 
-std::unique_ptr<InputFunction> Input::GiveFunction(const std::string& word, int k,
-                                                   const Units* units)
+std::unique_ptr<InputFunction> Input::GiveFunction(const std::string& word, int k, const Units* units)
 {
   Word* text = GiveFunctionWord(word);
   Line expression(text->Text(), 1);

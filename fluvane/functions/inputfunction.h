@@ -10,7 +10,8 @@ namespace fluvane {
 class InputFunction : public Function {
  public:
   InputFunction(std::unique_ptr<InstructionList> list, const UnitConversion& conversion)
-      : Function(std::move(list)), conversion_(conversion) {}
+      : Function(std::move(list)), conversion_(conversion)
+  {}
 
   double GiveValue() override { return conversion_.Apply(value_); }
   double GiveChange() override { return conversion_.Apply(change_); }

@@ -19,8 +19,8 @@ std::string WriteScratch(const std::string& stem, const std::string& text)
 
 TEST(InputFunctionTest, FunctionsCompileWithTheirUnits)
 {
-  const std::string name = WriteScratch(
-      "functions", "Speed \"if (t < 1) then 2*t else 36 endif\" [Km/h] Plain 2*t Hot \"300\" [K];");
+  const std::string name =
+      WriteScratch("functions", "Speed \"if (t < 1) then 2*t else 36 endif\" [Km/h] Plain 2*t Hot \"300\" [K];");
   Input input(name);
   input.NextLine();
   std::unique_ptr<InputFunction> speed = input.GiveFunction("speed", magnitude::Velocity);
@@ -58,8 +58,7 @@ TEST(InputFunctionTest, BadFunctionCardsAreFatal)
       {card("F;", "F", magnitude::None), "Input file error: Cannot read function F"},
       {card("G 1;", "F", magnitude::None), "Function F not found."},
       {card("F \"2*t+\";", "F", magnitude::None), "Function  compiler error: expression code missing"},
-      {card("F \"F(1)\";", "F", magnitude::None),
-       "Function evaluation: Can not evaluate instruction F(.)"},
+      {card("F \"F(1)\";", "F", magnitude::None), "Function evaluation: Can not evaluate instruction F(.)"},
   };
   for (const auto& c : cases)
     test::ExpectFatal(c.body, c.message);

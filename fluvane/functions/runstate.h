@@ -11,8 +11,8 @@ struct RunState {
   double timeIncrement = 0.0;  // current time increment
   int step = 0;
   int iteration = 0;
-  double autoFactor = 1.0;     // automatic time-increment factor
-  double maxVelocity = 0.0;    // reference maximum velocity of the flow
+  double autoFactor = 1.0;   // automatic time-increment factor
+  double maxVelocity = 0.0;  // reference maximum velocity of the flow
 };
 
 RunState& ProgramRunState();

@@ -24,9 +24,15 @@ Input::Input(const std::string& fileName)
   files_.Push(fileName);
 }
 
-Input::~Input() { files_.Clear(); }
+Input::~Input()
+{
+  files_.Clear();
+}
 
-std::istream& Input::GiveStream() { return files_.Stream(); }
+std::istream& Input::GiveStream()
+{
+  return files_.Stream();
+}
 
 void Input::NextLine()
 {
@@ -103,7 +109,10 @@ void Input::ClearLine()
   line_.Clear();
 }
 
-int Input::HasWord(const std::string& word) { return line_.FindWord(word) ? 1 : 0; }
+int Input::HasWord(const std::string& word)
+{
+  return line_.FindWord(word) ? 1 : 0;
+}
 
 int Input::GiveNumberCount(const std::string& word)
 {
@@ -149,7 +158,10 @@ int Input::GiveIntMin(const std::string& word, int minimum)
   return value;
 }
 
-IntVec Input::GiveIntVec(const std::string& word) { return FindWithNumbers(word)->GiveIntVec(); }
+IntVec Input::GiveIntVec(const std::string& word)
+{
+  return FindWithNumbers(word)->GiveIntVec();
+}
 
 double Input::GiveReal(const std::string& word, int k, const Units* units)
 {
@@ -214,8 +226,7 @@ int Input::GetAsciiReaVec(ReaVec& vector, int mode)
   const int n = GiveInt("len");
   const int m = static_cast<int>(vector.Length());
   if (n < 0)
-    FatalError("Wrong data found in GetAsciiReaVec.\n\tVector length = ", m, " and found ", n,
-               " in file.");
+    FatalError("Wrong data found in GetAsciiReaVec.\n\tVector length = ", m, " and found ", n, " in file.");
   bool discard = false;
   bool resize = false;
   if (m != n) {
@@ -226,8 +237,7 @@ int Input::GetAsciiReaVec(ReaVec& vector, int mode)
     } else if (mode == -1) {
       return -1;
     } else {
-      FatalError("Wrong data found in GetAsciiReaVec.\n\tVector length = ", m, " and found ", n,
-                 " in file.");
+      FatalError("Wrong data found in GetAsciiReaVec.\n\tVector length = ", m, " and found ", n, " in file.");
     }
   }
   std::istream& in = GiveStream();
@@ -267,8 +277,7 @@ Word* Input::GiveFunctionWord(const std::string& word)
   return text;
 }
 
-UnitConversion Input::GiveFunctionUnits(Word* text, const std::string& word, int k,
-                                        const Units* units)
+UnitConversion Input::GiveFunctionUnits(Word* text, const std::string& word, int k, const Units* units)
 {
   if (k == magnitude::None)
     return UnitConversion{};

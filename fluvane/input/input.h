@@ -69,11 +69,9 @@ class Input {
   // Functions. The word holding the function text after the keyword, and
   // the units conversion of the token after it (steps of every form).
   Word* GiveFunctionWord(const std::string& word);
-  UnitConversion GiveFunctionUnits(Word* text, const std::string& word, int k,
-                                   const Units* units);
+  UnitConversion GiveFunctionUnits(Word* text, const std::string& word, int k, const Units* units);
   // Compiles the function after the keyword (defined with InputFunction).
-  std::unique_ptr<InputFunction> GiveFunction(const std::string& word, int k,
-                                              const Units* units = nullptr);
+  std::unique_ptr<InputFunction> GiveFunction(const std::string& word, int k, const Units* units = nullptr);
 
  private:
   CharPlex buffer_;

@@ -18,10 +18,9 @@ std::string WriteScratch(const std::string& stem, const std::string& text)
 
 TEST(InputTest, IncludedFileReadsWithUnitsConverted)
 {
-  const std::string included = WriteScratch(
-      "included", "Density 1 [g/cc] ;\r\nSpeed 36 [Km/h] Still 0 Ratio 50 [%];\r\nHot 300 [K]");
-  const std::string main = WriteScratch(
-      "main", "Start;\nInclude \"" + included + "\";\nAfter 2 Flag\n   ;\nEnd;\n");
+  const std::string included =
+      WriteScratch("included", "Density 1 [g/cc] ;\r\nSpeed 36 [Km/h] Still 0 Ratio 50 [%];\r\nHot 300 [K]");
+  const std::string main = WriteScratch("main", "Start;\nInclude \"" + included + "\";\nAfter 2 Flag\n   ;\nEnd;\n");
   Input input(main);
   input.ExpectCard("start");
   input.NextLine();
@@ -41,9 +40,9 @@ TEST(InputTest, IncludedFileReadsWithUnitsConverted)
 
 TEST(InputTest, GettersReadWordsAndNumbers)
 {
-  const std::string name = WriteScratch(
-      "getters", "Card Name Hull Count 3.9 List 1 2 -3.7 Scale 1 2 Speeds 1 2 [Km/h] Last;\n"
-                 "Vector len 3 ;\n = : 1.5  2.5\n 3.5\nNext len 2;\n7 8\nEnd;");
+  const std::string name = WriteScratch("getters",
+                                        "Card Name Hull Count 3.9 List 1 2 -3.7 Scale 1 2 Speeds 1 2 [Km/h] Last;\n"
+                                        "Vector len 3 ;\n = : 1.5  2.5\n 3.5\nNext len 2;\n7 8\nEnd;");
   Input input(name);
   input.NextLine();
   EXPECT_EQ(input.GiveWord("Name"), "Hull");
@@ -107,26 +106,28 @@ TEST(InputTest, BadCardsAreFatal)
        "Speed must be followed by 1 number, not by 2"},
       {card("Count 2 3;", [](Input& in) { in.GiveInt("Count"); }),
        "The word \"Count\" must be followed by 1 number, not by 2"},
-      {card("Count;", [](Input& in) { in.GiveInt("Count"); }),
-       "Don't exist any number after a word \"Count\""},
+      {card("Count;", [](Input& in) { in.GiveInt("Count"); }), "Don't exist any number after a word \"Count\""},
       {card("Count 0;", [](Input& in) { in.GiveIntMin("Count", 1); }), "Wrong minimum Count given"},
-      {card("Name;", [](Input& in) { in.GiveWordAfter("Name"); }),
-       "\"Name\" must be followed by a word"},
-      {card("Other;", [](Input& in) {
-         in.BackLine();
-         in.ExpectCard("Nodes");
-       }), "Wrong \"Nodes\" card"},
-      {card("V len 4;", [](Input& in) {
-         ReaVec v(2, 0.0);
-         in.GetAsciiReaVec(v, 0);
-       }),
+      {card("Name;", [](Input& in) { in.GiveWordAfter("Name"); }), "\"Name\" must be followed by a word"},
+      {card("Other;",
+            [](Input& in) {
+              in.BackLine();
+              in.ExpectCard("Nodes");
+            }),
+       "Wrong \"Nodes\" card"},
+      {card("V len 4;",
+            [](Input& in) {
+              ReaVec v(2, 0.0);
+              in.GetAsciiReaVec(v, 0);
+            }),
        "Wrong data found in GetAsciiReaVec.\n\tVector length = 2 and found 4 in file."},
       {card("Include missing.dat;", [](Input&) {}), "Cannot find input file \"missing.dat\""},
       // A wrong length ends at the missing values, before any allocation of that size.
-      {card("V len 2000000000;\n1 2\n", [](Input& in) {
-         ReaVec v;
-         in.GetAsciiReaVec(v, 1);
-       }),
+      {card("V len 2000000000;\n1 2\n",
+            [](Input& in) {
+              ReaVec v;
+              in.GetAsciiReaVec(v, 1);
+            }),
        "Wrong data found in GetAsciiReaVec.\n\tCannot read value 3 of 2000000000."},
   };
   for (const auto& c : cases)

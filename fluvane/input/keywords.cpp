@@ -64,7 +64,7 @@ constexpr UnkRow kUnknowns[] = {
     {"MechanicalStrain", magnitude::Undimensional},
 };
 
-constexpr const char* kElmTypes[] = {"Punctual", "Linear", "Triangle", "Quadrilateral",
+constexpr const char* kElmTypes[] = {"Punctual",   "Linear",    "Triangle", "Quadrilateral",
                                      "Tetrahedra", "Hexahedra", "Prisma"};
 constexpr int kLinearNodes[] = {0, 2, 3, 4, 4, 8, 6};
 
@@ -106,10 +106,9 @@ constexpr SchemeRow kSchemes[] = {
     {"Adams_Moulton_3", "Adams Moulton order 3"},
 };
 
-constexpr const char* kTools[] = {"Check_Units",   "Check_Function", "Sink_and_Trim",
-                                  "Interpolate_Rst", "Create_Rst",   "Write_Mesh",
-                                  "Write_BoundMesh", "Write_Average", "TCL_Script",
-                                  "Convert_Units"};
+constexpr const char* kTools[] = {"Check_Units", "Check_Function", "Sink_and_Trim",   "Interpolate_Rst",
+                                  "Create_Rst",  "Write_Mesh",     "Write_BoundMesh", "Write_Average",
+                                  "TCL_Script",  "Convert_Units"};
 
 // Index of name in a table of names, or -1.
 template <class Table, class Name>
@@ -121,7 +120,10 @@ int Find(const Table& table, const std::string& name, Name nameOf)
   return -1;
 }
 
-const char* Itself(const char* s) { return s; }
+const char* Itself(const char* s)
+{
+  return s;
+}
 
 void CheckElmType(int type)
 {
@@ -156,13 +158,22 @@ int GiveUnkMagnitude(int unkType)
 int GiveUnkIndex(int unkType)
 {
   switch (unkType) {
-    case 1: case 2: case 3: return 1;
-    case 4: return 2;
-    case 5: return 3;
-    case 6: return 5;
-    case 7: return 22;
-    case 8: return 12;
-    default: FatalError(unkType, " is not an UnkType");
+    case 1:
+    case 2:
+    case 3:
+      return 1;
+    case 4:
+      return 2;
+    case 5:
+      return 3;
+    case 6:
+      return 5;
+    case 7:
+      return 22;
+    case 8:
+      return 12;
+    default:
+      FatalError(unkType, " is not an UnkType");
   }
 }
 
@@ -202,14 +213,19 @@ std::ostream& WriteElementKind(std::ostream& stream, int kind)
   return stream << Kind(kind, "Element ").name;
 }
 
-int GiveElementOrder(int kind) { return Kind(kind, "Element Order ").order; }
+int GiveElementOrder(int kind)
+{
+  return Kind(kind, "Element Order ").order;
+}
 
-int IsQuadratic(int kind) { return Kind(kind, "Element Order ").quadratic; }
+int IsQuadratic(int kind)
+{
+  return Kind(kind, "Element Order ").quadratic;
+}
 
 std::ostream& WriteAnalysisType(std::ostream& stream, int type)
 {
-  static constexpr const char* kNames[] = {"OneDim", "PlaneStress", "PlaneStrain",
-                                           "Axisymmetric", "ThreeDim"};
+  static constexpr const char* kNames[] = {"OneDim", "PlaneStress", "PlaneStrain", "Axisymmetric", "ThreeDim"};
   if (type >= 0 && type < 5)
     stream << kNames[type];
   return stream;
@@ -238,19 +254,26 @@ std::ostream& WriteTimeScheme(std::ostream& stream, int scheme)
   return stream << kSchemes[scheme].display;
 }
 
-double TimeIntegrate(int scheme, double dt, double yPrev, double y, double rPrev2,
-                     double rPrev, double r, double rNext)
+double TimeIntegrate(int scheme, double dt, double yPrev, double y, double rPrev2, double rPrev, double r, double rNext)
 {
   constexpr double k4_3 = 4.0 / 3.0, k1_3 = 1.0 / 3.0, k2_3 = 2.0 / 3.0, k1_12 = 1.0 / 12.0;
   switch (scheme) {
-    case 0: return y + dt * r;
-    case 1: return y + dt * rNext;
-    case 2: return y + dt * (rNext + r) * 0.5;
-    case 3: return k4_3 * y - k1_3 * yPrev + k2_3 * r;
-    case 4: return y + dt * (3.0 * r - rPrev) * 0.5;
-    case 5: return y + dt * (23.0 * r - 16.0 * rPrev + 5.0 * rPrev2) * k1_12;
-    case 6: return y + dt * (8.0 * r + 5.0 * rNext - rPrev) * k1_12;
-    default: FatalError("Integration type ", scheme, " not implemented");
+    case 0:
+      return y + dt * r;
+    case 1:
+      return y + dt * rNext;
+    case 2:
+      return y + dt * (rNext + r) * 0.5;
+    case 3:
+      return k4_3 * y - k1_3 * yPrev + k2_3 * r;
+    case 4:
+      return y + dt * (3.0 * r - rPrev) * 0.5;
+    case 5:
+      return y + dt * (23.0 * r - 16.0 * rPrev + 5.0 * rPrev2) * k1_12;
+    case 6:
+      return y + dt * (8.0 * r + 5.0 * rNext - rPrev) * k1_12;
+    default:
+      FatalError("Integration type ", scheme, " not implemented");
   }
 }
 
@@ -273,7 +296,10 @@ int GiveStartUpControl(const std::string& name)
   return 0;
 }
 
-int IsSpeedStartUp(int control) { return control == 1 || control == 3 ? 1 : 0; }
+int IsSpeedStartUp(int control)
+{
+  return control == 1 || control == 3 ? 1 : 0;
+}
 
 int GiveBackgroundMeshType(const std::string& name)
 {

@@ -27,8 +27,8 @@ std::ostream& WriteDimension(std::ostream& stream, int dimension);
 int GiveTimeScheme(const std::string& name);
 std::ostream& WriteTimeScheme(std::ostream& stream, int scheme);
 // One step of scheme from y(n-1), y(n) and the rates r(n-2) to r(n+1).
-double TimeIntegrate(int scheme, double dt, double yPrev, double y, double rPrev2,
-                     double rPrev, double r, double rNext);
+double TimeIntegrate(int scheme, double dt, double yPrev, double y, double rPrev2, double rPrev, double r,
+                     double rNext);
 
 int GiveToolType(const std::string& name);
 int GiveStartUpControl(const std::string& name);

@@ -52,8 +52,12 @@ TEST(KeywordsTest, NamesAndCodes)
 TEST(KeywordsTest, TimeIntegrationSchemes)
 {
   // y(n-1) = 1, y(n) = 2, rates r(n-2..n+1) = 3, 4, 5, 6, dt = 0.5.
-  const double expected[] = {2 + 0.5 * 5, 2 + 0.5 * 6, 2 + 0.5 * 5.5, 4.0 / 3 * 2 - 1.0 / 3 + 2.0 / 3 * 5,
-                             2 + 0.5 * (15 - 4) * 0.5, 2 + 0.5 * (115 - 64 + 15) / 12.0,
+  const double expected[] = {2 + 0.5 * 5,
+                             2 + 0.5 * 6,
+                             2 + 0.5 * 5.5,
+                             4.0 / 3 * 2 - 1.0 / 3 + 2.0 / 3 * 5,
+                             2 + 0.5 * (15 - 4) * 0.5,
+                             2 + 0.5 * (115 - 64 + 15) / 12.0,
                              2 + 0.5 * (40 + 30 - 4) / 12.0};
   for (int scheme = 0; scheme < 7; ++scheme)
     EXPECT_NEAR(TimeIntegrate(scheme, 0.5, 1, 2, 3, 4, 5, 6), expected[scheme], 1e-14);

@@ -126,8 +126,18 @@ int Line::ClassifyChar(char c)
         }
       }
       break;
-    case '&': case '(': case ')': case '*': case '+': case '-':
-    case '/': case '<': case '>': case '^': case '~': case '|':
+    case '&':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+    case '<':
+    case '>':
+    case '^':
+    case '~':
+    case '|':
       operator_ = expression_ && free;
       break;
     case ',':

@@ -85,8 +85,7 @@ TEST(LineTest, WordsOfAnyLength)
 TEST(LineTest, ExpressionModeCardsCutOperators)
 {
   EXPECT_EQ(ReadCard("F(1) = 2*t^1e3;", true), "F ((1) ) =(2) * t ^(1) e(3)");
-  EXPECT_EQ(ReadCard("F(1) = Interpolate(#0 -1 1e1 2D1#t);", true),
-            "F ((1) ) = Interpolate ((0,-1,10,20) # t )");
+  EXPECT_EQ(ReadCard("F(1) = Interpolate(#0 -1 1e1 2D1#t);", true), "F ((1) ) = Interpolate ((0,-1,10,20) # t )");
   EXPECT_EQ(ReadCard("F(1)=a<=b,c;", true), "F ((1) ) = a < = b , c");
 }
 

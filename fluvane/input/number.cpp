@@ -10,7 +10,10 @@ namespace fluvane {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
 
 std::size_t SkipDigits(const std::string& s, std::size_t i)
 {

@@ -18,37 +18,68 @@ struct MagnitudeRow {
 };
 
 constexpr MagnitudeRow kMagnitudes[magnitude::Count] = {
-    {"Undimensional", 0, 0, 0, 0, 0},       {"Length", 1, 0, 0, 0, 0},
-    {"Time", 0, 1, 0, 0, 0},                {"Mass", 0, 0, 1, 0, 0},
-    {"Angle", 0, 0, 0, 1, 0},               {"Temperature", 0, 0, 0, 0, 1},
-    {"TemperatureIncrement", 0, 0, 0, 0, 1}, {"Area", 2, 0, 0, 0, 0},
-    {"Volume", 3, 0, 0, 0, 0},              {"Inertia", 4, 0, 0, 0, 0},
-    {"MassInertia", 2, 0, 1, 0, 0},         {"Velocity", 1, -1, 0, 0, 0},
-    {"Acceleration", 1, -2, 0, 0, 0},       {"Density", -3, 0, 1, 0, 0},
-    {"Viscosity", -1, -1, 1, 0, 0},         {"KinematicViscosity", 2, -1, 0, 0, 0},
-    {"Force", 1, -2, 1, 0, 0},              {"ForcePerLength", 0, -2, 1, 0, 0},
-    {"ForcePerAngle", 1, -2, 1, -1, 0},     {"Tension", -1, -2, 1, 0, 0},
-    {"Pressure", -1, -2, 1, 0, 0},          {"ForcePerVolume", -2, -2, 1, 0, 0},
-    {"Moment", 2, -2, 1, 0, 0},             {"MomentPerLength", 1, -2, 1, -1, 0},
-    {"Energy", 2, -2, 1, 0, 0},             {"EnergyPerArea", 0, -2, 1, 0, 0},
-    {"EnergyPerVolume", -1, -2, 1, 0, 0},   {"Potency", 2, -3, 1, 0, 0},
-    {"PotencyPerArea", 0, -3, 1, 0, 0},     {"PotencyPerVolume", -1, -3, 1, 0, 0},
-    {"Frequency", 0, -1, 0, 0, 0},          {"Divergency", 0, -1, 0, 0, 0},
-    {"AngleFrequency", 0, -1, 0, 1, 0},     {"AngularVelocity", 0, -1, 0, 1, 0},
-    {"AngularAcceleration", 0, -2, 0, 1, 0}, {"VelocityDamping", 0, -1, 1, 0, 0},
-    {"RotVelocityDamping", 1, -1, 1, -1, 0}, {"ThermalDilatancy", 1, 0, 0, 0, -1},
-    {"TemperatureGradient", -1, 0, 0, 0, 1}, {"VolumeExpansion", 0, 0, 0, 0, -1},
-    {"ThermalTransmission", 0, -3, 1, 0, -1}, {"SpecificHeat", 2, -2, 0, 0, -1},
-    {"HeatConductivity", 1, -3, 1, 0, -1},  {"HeatConvection", 0, -3, 1, 0, -1},
-    {"Dynamic_Pressure", 2, -2, 0, 0, 0},   {"Energy_per_Mass", 2, -2, 0, 0, 0},
-    {"Eddy_Kt", 2, -1, 0, 0, 0},            {"Eddy_Omega", 0, -1, 0, 0, 0},
-    {"Eddy_Epsilon", 2, -3, 0, 0, 0},       {"Flow", 3, -1, 0, 0, 0},
-    {"Flow_Coefficient", -4, -1, 1, 0, 0},  {"Compressibility", -2, 2, 0, 0, 0},
-    {"HeatReaction", -1, -3, 1, 0, -1},     {"HeatFluxReaction", 0, -3, 1, 0, -1},
-    {"Phi_F1", -3, 0, 0, 0, 0},             {"Phi_F2", -1, -1, 0, 0, 0},
-    {"Phi_F3", -3, -1, 0, 0, 0},            {"Phi_Flux", -2, -1, 0, 0, 0},
-    {"Spc_F2", 2, -1, 0, 0, 0},             {"Spc_F3", 0, -1, 0, 0, 0},
-    {"Spc_F5", 0, 1, 0, 0, 0},              {"Spc_Flux", 1, -1, 0, 0, 0},
+    {"Undimensional", 0, 0, 0, 0, 0},
+    {"Length", 1, 0, 0, 0, 0},
+    {"Time", 0, 1, 0, 0, 0},
+    {"Mass", 0, 0, 1, 0, 0},
+    {"Angle", 0, 0, 0, 1, 0},
+    {"Temperature", 0, 0, 0, 0, 1},
+    {"TemperatureIncrement", 0, 0, 0, 0, 1},
+    {"Area", 2, 0, 0, 0, 0},
+    {"Volume", 3, 0, 0, 0, 0},
+    {"Inertia", 4, 0, 0, 0, 0},
+    {"MassInertia", 2, 0, 1, 0, 0},
+    {"Velocity", 1, -1, 0, 0, 0},
+    {"Acceleration", 1, -2, 0, 0, 0},
+    {"Density", -3, 0, 1, 0, 0},
+    {"Viscosity", -1, -1, 1, 0, 0},
+    {"KinematicViscosity", 2, -1, 0, 0, 0},
+    {"Force", 1, -2, 1, 0, 0},
+    {"ForcePerLength", 0, -2, 1, 0, 0},
+    {"ForcePerAngle", 1, -2, 1, -1, 0},
+    {"Tension", -1, -2, 1, 0, 0},
+    {"Pressure", -1, -2, 1, 0, 0},
+    {"ForcePerVolume", -2, -2, 1, 0, 0},
+    {"Moment", 2, -2, 1, 0, 0},
+    {"MomentPerLength", 1, -2, 1, -1, 0},
+    {"Energy", 2, -2, 1, 0, 0},
+    {"EnergyPerArea", 0, -2, 1, 0, 0},
+    {"EnergyPerVolume", -1, -2, 1, 0, 0},
+    {"Potency", 2, -3, 1, 0, 0},
+    {"PotencyPerArea", 0, -3, 1, 0, 0},
+    {"PotencyPerVolume", -1, -3, 1, 0, 0},
+    {"Frequency", 0, -1, 0, 0, 0},
+    {"Divergency", 0, -1, 0, 0, 0},
+    {"AngleFrequency", 0, -1, 0, 1, 0},
+    {"AngularVelocity", 0, -1, 0, 1, 0},
+    {"AngularAcceleration", 0, -2, 0, 1, 0},
+    {"VelocityDamping", 0, -1, 1, 0, 0},
+    {"RotVelocityDamping", 1, -1, 1, -1, 0},
+    {"ThermalDilatancy", 1, 0, 0, 0, -1},
+    {"TemperatureGradient", -1, 0, 0, 0, 1},
+    {"VolumeExpansion", 0, 0, 0, 0, -1},
+    {"ThermalTransmission", 0, -3, 1, 0, -1},
+    {"SpecificHeat", 2, -2, 0, 0, -1},
+    {"HeatConductivity", 1, -3, 1, 0, -1},
+    {"HeatConvection", 0, -3, 1, 0, -1},
+    {"Dynamic_Pressure", 2, -2, 0, 0, 0},
+    {"Energy_per_Mass", 2, -2, 0, 0, 0},
+    {"Eddy_Kt", 2, -1, 0, 0, 0},
+    {"Eddy_Omega", 0, -1, 0, 0, 0},
+    {"Eddy_Epsilon", 2, -3, 0, 0, 0},
+    {"Flow", 3, -1, 0, 0, 0},
+    {"Flow_Coefficient", -4, -1, 1, 0, 0},
+    {"Compressibility", -2, 2, 0, 0, 0},
+    {"HeatReaction", -1, -3, 1, 0, -1},
+    {"HeatFluxReaction", 0, -3, 1, 0, -1},
+    {"Phi_F1", -3, 0, 0, 0, 0},
+    {"Phi_F2", -1, -1, 0, 0, 0},
+    {"Phi_F3", -3, -1, 0, 0, 0},
+    {"Phi_Flux", -2, -1, 0, 0, 0},
+    {"Spc_F2", 2, -1, 0, 0, 0},
+    {"Spc_F3", 0, -1, 0, 0, 0},
+    {"Spc_F5", 0, 1, 0, 0, 0},
+    {"Spc_Flux", 1, -1, 0, 0, 0},
 };
 
 struct SymbolRow {
@@ -59,55 +90,94 @@ struct SymbolRow {
 
 // In search order: the first exact match wins.
 constexpr SymbolRow kSymbols[] = {
-    {"", magnitude::Undimensional, 1.0}, {"%", magnitude::Undimensional, 0.01},
-    {"%o", magnitude::Undimensional, 0.001}, {"pi", magnitude::Undimensional, 3.14159265358979},
-    {"e", magnitude::Undimensional, 2.71828182845905}, {"ppmC", magnitude::Undimensional, 1e-06},
-    {"ppbC", magnitude::Undimensional, 1e-09}, {"U", magnitude::Undimensional, 1.0},
-    {"C", magnitude::Undimensional, 1.0}, {"Np", magnitude::Undimensional, 1.0},
-    {"m", magnitude::Length, 1.0}, {"An", magnitude::Length, 1e-10},
-    {"in", magnitude::Length, 0.0254}, {"pica", magnitude::Length, 0.00423333333333},
-    {"ft", magnitude::Length, 0.3048}, {"yd", magnitude::Length, 0.9144},
-    {"mi", magnitude::Length, 1609.344}, {"leg", magnitude::Length, 4828.032},
-    {"Nmi", magnitude::Length, 1852.0}, {"au", magnitude::Length, 149597870691.0},
+    {"", magnitude::Undimensional, 1.0},
+    {"%", magnitude::Undimensional, 0.01},
+    {"%o", magnitude::Undimensional, 0.001},
+    {"pi", magnitude::Undimensional, 3.14159265358979},
+    {"e", magnitude::Undimensional, 2.71828182845905},
+    {"ppmC", magnitude::Undimensional, 1e-06},
+    {"ppbC", magnitude::Undimensional, 1e-09},
+    {"U", magnitude::Undimensional, 1.0},
+    {"C", magnitude::Undimensional, 1.0},
+    {"Np", magnitude::Undimensional, 1.0},
+    {"m", magnitude::Length, 1.0},
+    {"An", magnitude::Length, 1e-10},
+    {"in", magnitude::Length, 0.0254},
+    {"pica", magnitude::Length, 0.00423333333333},
+    {"ft", magnitude::Length, 0.3048},
+    {"yd", magnitude::Length, 0.9144},
+    {"mi", magnitude::Length, 1609.344},
+    {"leg", magnitude::Length, 4828.032},
+    {"Nmi", magnitude::Length, 1852.0},
+    {"au", magnitude::Length, 149597870691.0},
     {"ua", magnitude::Length, 149597870691.0},
-    {"s", magnitude::Time, 1.0}, {"min", magnitude::Time, 60.0},
-    {"hour", magnitude::Time, 3600.0}, {"day", magnitude::Time, 86400.0},
-    {"week", magnitude::Time, 604800.0}, {"month", magnitude::Time, 2629743.831288},
-    {"year", magnitude::Time, 31556925.975456}, {"h", magnitude::Time, 3600.0},
+    {"s", magnitude::Time, 1.0},
+    {"min", magnitude::Time, 60.0},
+    {"hour", magnitude::Time, 3600.0},
+    {"day", magnitude::Time, 86400.0},
+    {"week", magnitude::Time, 604800.0},
+    {"month", magnitude::Time, 2629743.831288},
+    {"year", magnitude::Time, 31556925.975456},
+    {"h", magnitude::Time, 3600.0},
     {"d", magnitude::Time, 86400.0},
-    {"Kg", magnitude::Mass, 1.0}, {"g", magnitude::Mass, 0.001},
-    {"qui", magnitude::Mass, 100.0}, {"lb", magnitude::Mass, 0.45359237},
-    {"t", magnitude::Mass, 1000.0}, {"ton", magnitude::Mass, 907.18474},
-    {"oz", magnitude::Mass, 0.028349523125}, {"amu", magnitude::Mass, 1.6605402e-27},
-    {"kg", magnitude::Mass, 1.0}, {"u", magnitude::Mass, 1.6605402e-27},
-    {"rad", magnitude::Angle, 1.0}, {"deg", magnitude::Angle, 0.01745329251994},
-    {"grad", magnitude::Angle, 0.01570796326795}, {"turn", magnitude::Angle, 6.28318530717959},
+    {"Kg", magnitude::Mass, 1.0},
+    {"g", magnitude::Mass, 0.001},
+    {"qui", magnitude::Mass, 100.0},
+    {"lb", magnitude::Mass, 0.45359237},
+    {"t", magnitude::Mass, 1000.0},
+    {"ton", magnitude::Mass, 907.18474},
+    {"oz", magnitude::Mass, 0.028349523125},
+    {"amu", magnitude::Mass, 1.6605402e-27},
+    {"kg", magnitude::Mass, 1.0},
+    {"u", magnitude::Mass, 1.6605402e-27},
+    {"rad", magnitude::Angle, 1.0},
+    {"deg", magnitude::Angle, 0.01745329251994},
+    {"grad", magnitude::Angle, 0.01570796326795},
+    {"turn", magnitude::Angle, 6.28318530717959},
     {"mdeg", magnitude::Angle, 0.000290888208665721},
     {"sdeg", magnitude::Angle, 4.84813681109535e-06},
-    {"Gt", magnitude::Temperature, 1.0}, {"K", magnitude::Temperature, 1.0},
+    {"Gt", magnitude::Temperature, 1.0},
+    {"K", magnitude::Temperature, 1.0},
     {"Fh", magnitude::Temperature, 0.55555555555556},
-    {"ha", magnitude::Area, 10000.0}, {"acre", magnitude::Area, 4046.8564224},
-    {"barn", magnitude::Area, 1e-28}, {"are", magnitude::Area, 100.0},
-    {"a", magnitude::Area, 100.0}, {"b", magnitude::Area, 1e-28},
-    {"lt", magnitude::Volume, 0.001}, {"gal", magnitude::Volume, 0.003785411784},
-    {"brgal", magnitude::Volume, 0.00454609929488}, {"imp", magnitude::Volume, 1.20095},
-    {"pt", magnitude::Volume, 0.001892705892}, {"qt", magnitude::Volume, 0.000946352946},
-    {"cc", magnitude::Volume, 1e-06}, {"L", magnitude::Volume, 0.001},
+    {"ha", magnitude::Area, 10000.0},
+    {"acre", magnitude::Area, 4046.8564224},
+    {"barn", magnitude::Area, 1e-28},
+    {"are", magnitude::Area, 100.0},
+    {"a", magnitude::Area, 100.0},
+    {"b", magnitude::Area, 1e-28},
+    {"lt", magnitude::Volume, 0.001},
+    {"gal", magnitude::Volume, 0.003785411784},
+    {"brgal", magnitude::Volume, 0.00454609929488},
+    {"imp", magnitude::Volume, 1.20095},
+    {"pt", magnitude::Volume, 0.001892705892},
+    {"qt", magnitude::Volume, 0.000946352946},
+    {"cc", magnitude::Volume, 1e-06},
+    {"L", magnitude::Volume, 0.001},
     {"l", magnitude::Volume, 0.001},
-    {"knot", magnitude::Velocity, 0.51444444444444}, {"nudo", magnitude::Velocity, 0.51444444444444},
-    {"mach", magnitude::Velocity, 331.46}, {"c", magnitude::Velocity, 299792500.0},
+    {"knot", magnitude::Velocity, 0.51444444444444},
+    {"nudo", magnitude::Velocity, 0.51444444444444},
+    {"mach", magnitude::Velocity, 331.46},
+    {"c", magnitude::Velocity, 299792500.0},
     {"G", magnitude::Acceleration, 9.80665},
-    {"N", magnitude::Force, 1.0}, {"dn", magnitude::Force, 1e-05},
-    {"Kp", magnitude::Force, 9.80665}, {"lbf", magnitude::Force, 4.448222},
+    {"N", magnitude::Force, 1.0},
+    {"dn", magnitude::Force, 1e-05},
+    {"Kp", magnitude::Force, 9.80665},
+    {"lbf", magnitude::Force, 4.448222},
     {"tonf", magnitude::Force, 8896.443230521},
-    {"Pa", magnitude::Pressure, 1.0}, {"mmHg", magnitude::Pressure, 133.322},
-    {"atm", magnitude::Pressure, 101325.0}, {"bar", magnitude::Pressure, 100000.0},
+    {"Pa", magnitude::Pressure, 1.0},
+    {"mmHg", magnitude::Pressure, 133.322},
+    {"atm", magnitude::Pressure, 101325.0},
+    {"bar", magnitude::Pressure, 100000.0},
     {"psi", magnitude::Pressure, 6894.7578895157},
-    {"J", magnitude::Energy, 1.0}, {"erg", magnitude::Energy, 1e-07},
-    {"cal", magnitude::Energy, 4.1868}, {"btu", magnitude::Energy, 1055.06},
-    {"W", magnitude::Potency, 1.0}, {"hp", magnitude::Potency, 745.6999},
+    {"J", magnitude::Energy, 1.0},
+    {"erg", magnitude::Energy, 1e-07},
+    {"cal", magnitude::Energy, 4.1868},
+    {"btu", magnitude::Energy, 1055.06},
+    {"W", magnitude::Potency, 1.0},
+    {"hp", magnitude::Potency, 745.6999},
     {"hz", magnitude::Frequency, 1.0},
-    {"ppm", magnitude::Density, 1e-06}, {"ppb", magnitude::Density, 1e-09},
+    {"ppm", magnitude::Density, 1e-06},
+    {"ppb", magnitude::Density, 1e-09},
     {"St", magnitude::KinematicViscosity, 0.0001},
     {"P", magnitude::Viscosity, 0.1},
 };
@@ -115,23 +185,40 @@ constexpr SymbolRow kSymbols[] = {
 double PrefixFactor(char c)
 {
   switch (c) {
-    case 'D': return 10.0;
-    case 'H': return 100.0;
-    case 'K': return 1e3;
-    case 'M': return 1e6;
-    case 'G': return 1e9;
-    case 'T': return 1e12;
-    case 'P': return 1e15;
-    case 'E': return 1e18;
-    case 'd': return 0.1;
-    case 'c': return 0.01;
-    case 'm': return 0.001;
-    case 'u': return 1e-6;
-    case 'n': return 1e-9;
-    case 'p': return 1e-12;
-    case 'f': return 1e-15;
-    case 'a': return 1e-18;
-    default: return 0.0;
+    case 'D':
+      return 10.0;
+    case 'H':
+      return 100.0;
+    case 'K':
+      return 1e3;
+    case 'M':
+      return 1e6;
+    case 'G':
+      return 1e9;
+    case 'T':
+      return 1e12;
+    case 'P':
+      return 1e15;
+    case 'E':
+      return 1e18;
+    case 'd':
+      return 0.1;
+    case 'c':
+      return 0.01;
+    case 'm':
+      return 0.001;
+    case 'u':
+      return 1e-6;
+    case 'n':
+      return 1e-9;
+    case 'p':
+      return 1e-12;
+    case 'f':
+      return 1e-15;
+    case 'a':
+      return 1e-18;
+    default:
+      return 0.0;
   }
 }
 
@@ -159,7 +246,10 @@ UnitDims Invalid()
   return d;
 }
 
-bool IsInvalid(const UnitDims& d) { return d.conversion.factor == 0.0; }
+bool IsInvalid(const UnitDims& d)
+{
+  return d.conversion.factor == 0.0;
+}
 
 // Recursive descent over the text between the brackets of a units token. The
 // prefix-only form (for offset magnitudes) counts exact symbols as 1, takes
@@ -189,10 +279,7 @@ class UnitParser {
   std::string& text_;
   bool prefixOnly_;
 
-  static UnitDims Finite(const UnitDims& d)
-  {
-    return std::isfinite(d.conversion.factor) ? d : Invalid();
-  }
+  static UnitDims Finite(const UnitDims& d) { return std::isfinite(d.conversion.factor) ? d : Invalid(); }
 
   UnitDims ParseProduct(std::size_t begin, std::size_t end)
   {
@@ -285,7 +372,10 @@ bool HasBrackets(const std::string& token)
   return token.size() >= 2 && token.front() == '[' && token.back() == ']';
 }
 
-std::string Inner(const std::string& token) { return token.substr(1, token.size() - 2); }
+std::string Inner(const std::string& token)
+{
+  return token.substr(1, token.size() - 2);
+}
 
 [[noreturn]] void NotAUnit(const std::string& token)
 {
@@ -294,8 +384,7 @@ std::string Inner(const std::string& token) { return token.substr(1, token.size(
 
 [[noreturn]] void WrongDimensions(const std::string& token, int k)
 {
-  FatalError("\"", token, "\" has not \"", kMagnitudes[k].name,
-             "\" Dimensions.\nWrong units definition.");
+  FatalError("\"", token, "\" has not \"", kMagnitudes[k].name, "\" Dimensions.\nWrong units definition.");
 }
 
 bool SameExponents(const UnitDims& d, int k)
@@ -368,8 +457,8 @@ UnitConversion& UnitConversion::operator/=(const UnitConversion& other)
   return *this;
 }
 
-Units::Units(const std::string& length, const std::string& time, const std::string& mass,
-             const std::string& angle, const std::string& temperature, const std::string& extra)
+Units::Units(const std::string& length, const std::string& time, const std::string& mass, const std::string& angle,
+             const std::string& temperature, const std::string& extra)
 {
   for (int k = 0; k < magnitude::Count; ++k) {
     const MagnitudeRow& row = kMagnitudes[k];
@@ -384,8 +473,8 @@ Units::Units(const std::string& length, const std::string& time, const std::stri
   if (!extra.empty() && extra[0] == '[')
     extra_ = BaseSymbol(extra, 14);
 
-  const int baseMagnitudes[5] = {magnitude::Length, magnitude::Time, magnitude::Mass,
-                                 magnitude::Angle, magnitude::TemperatureIncrement};
+  const int baseMagnitudes[5] = {magnitude::Length, magnitude::Time, magnitude::Mass, magnitude::Angle,
+                                 magnitude::TemperatureIncrement};
   double size[5];
   for (int i = 0; i < 5; ++i)
     size[i] = GiveConversion("[" + base_[i] + "]", baseMagnitudes[i]).factor;
@@ -442,8 +531,7 @@ UnitConversion Units::GiveConversion(const std::string& token, int k) const
   for (int i = 0; i < 5; ++i)
     d.exponents[i] -= magnitudes_[k].dims.exponents[i];
   d.conversion /= own;
-  if (d.conversion.factor == 0.0 || !std::isfinite(d.conversion.factor) ||
-      d.exponents != std::array<int, 5>{})
+  if (d.conversion.factor == 0.0 || !std::isfinite(d.conversion.factor) || d.exponents != std::array<int, 5>{})
     WrongDimensions(token, k);
   return d.conversion;
 }
@@ -555,13 +643,12 @@ void Units::GiveUnitsLabel(CharString& label, int k) const
     return;
   const std::string u = LabelUnit(k);
   const double x = 1.0 / GiveConversion("[" + u + "]", k).factor;
-  const bool imperial = strcasecmp(base_[0].c_str(), "in") == 0 ||
-                        strcasecmp(base_[0].c_str(), "ft") == 0;
+  const bool imperial = strcasecmp(base_[0].c_str(), "in") == 0 || strcasecmp(base_[0].c_str(), "ft") == 0;
   static constexpr struct {
     double value;
     const char* letter;
-  } kLetters[] = {{1e-6, "u"}, {0.001, "m"}, {0.01, "c"}, {0.1, "d"}, {1.0, ""},
-                  {10.0, "D"}, {1000.0, "K"}, {1e6, "M"}, {1e9, "G"}};
+  } kLetters[] = {{1e-6, "u"}, {0.001, "m"},  {0.01, "c"}, {0.1, "d"}, {1.0, ""},
+                  {10.0, "D"}, {1000.0, "K"}, {1e6, "M"},  {1e9, "G"}};
   if (!imperial) {
     for (const auto& p : kLetters) {
       if (x == p.value) {
@@ -590,8 +677,7 @@ int Units::CheckUnits(const std::string& token, int k) const
   for (int i = 0; i < 5; ++i)
     d.exponents[i] -= magnitudes_[k].dims.exponents[i];
   d.conversion /= magnitudes_[k].dims.conversion;
-  if (d.conversion.factor != 0.0 && std::isfinite(d.conversion.factor) &&
-      d.exponents == std::array<int, 5>{})
+  if (d.conversion.factor != 0.0 && std::isfinite(d.conversion.factor) && d.exponents == std::array<int, 5>{})
     return 1;
   FatalError("Wrong dimension found");
 }

@@ -11,7 +11,10 @@
 namespace fluvane {
 namespace {
 
-Units DefaultUnits() { return Units("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"); }
+Units DefaultUnits()
+{
+  return Units("[m]", "[s]", "[Kg]", "[rad]", "[Gt]");
+}
 
 TEST(UnitsTest, TokensConvertIntoTheDefaultSystem)
 {
@@ -46,8 +49,7 @@ TEST(UnitsTest, TokensConvertIntoTheDefaultSystem)
       {"anything", magnitude::Undimensional, 4.0, 4.0},
   };
   for (const auto& c : cases)
-    EXPECT_NEAR(units.GiveConversion(c.token, c.k).Apply(c.value), c.expected,
-                1e-12 * std::fabs(c.expected))
+    EXPECT_NEAR(units.GiveConversion(c.token, c.k).Apply(c.value), c.expected, 1e-12 * std::fabs(c.expected))
         << c.token;
 }
 
@@ -56,8 +58,7 @@ TEST(UnitsTest, KelvinSystemTakesValuesOfTheGtScale)
   const Units kelvin("[m]", "[s]", "[Kg]", "[rad]", "[K]");
   EXPECT_DOUBLE_EQ(kelvin.GiveConversion("[Gt]", magnitude::Temperature).Apply(20.0), 293.16);
   EXPECT_DOUBLE_EQ(kelvin.GiveConversion("[K]", magnitude::Temperature).Apply(20.0), 20.0);
-  EXPECT_DOUBLE_EQ(kelvin.GiveConversionTo(DefaultUnits(), magnitude::Temperature).Apply(0.0),
-                   273.16);
+  EXPECT_DOUBLE_EQ(kelvin.GiveConversionTo(DefaultUnits(), magnitude::Temperature).Apply(0.0), 273.16);
 }
 
 // Every magnitude goes from one system to another and back unchanged.
@@ -70,14 +71,12 @@ TEST(UnitsTest, ConversionsBetweenSystemsRoundTrip)
     for (int k = 0; k < magnitude::Count; ++k) {
       for (double v : {-3.5, 0.0, 1.0, 273.16, 1234.5}) {
         const double there = b.GiveConversionTo(a, k).Apply(v);
-        EXPECT_NEAR(a.GiveConversionTo(b, k).Apply(there), v, 1e-9 * (1.0 + std::fabs(v)))
-            << k;
+        EXPECT_NEAR(a.GiveConversionTo(b, k).Apply(there), v, 1e-9 * (1.0 + std::fabs(v))) << k;
       }
     }
   }
   // 1 ft/min is 0.00508 m/s.
-  EXPECT_NEAR(a.GiveConversionTo(systems[0], magnitude::Velocity).Apply(1.0), 0.3048 / 60.0,
-              1e-15);
+  EXPECT_NEAR(a.GiveConversionTo(systems[0], magnitude::Velocity).Apply(1.0), 0.3048 / 60.0, 1e-15);
 }
 
 TEST(UnitsTest, SymbolStringsAndLabels)
@@ -120,10 +119,9 @@ TEST(UnitsTest, SymbolsAtTheirFieldLimits)
 {
   const Units units("[pica]", "[hour]", "[Kg]", "[mdeg]", "[Gt]", "[NNNNNNNNNNNNNN]");
   EXPECT_EQ(units.GiveBaseSymbol(0), "pica");
-  EXPECT_NEAR(units.GiveConversion("[m]", magnitude::Length).Apply(1.0), 1.0 / 0.00423333333333,
-              1e-9);
-  EXPECT_NEAR(units.GiveConversion("[rad/s]", magnitude::AngularVelocity).Apply(1.0),
-              3600.0 / 0.000290888208665721, 1e-3);
+  EXPECT_NEAR(units.GiveConversion("[m]", magnitude::Length).Apply(1.0), 1.0 / 0.00423333333333, 1e-9);
+  EXPECT_NEAR(units.GiveConversion("[rad/s]", magnitude::AngularVelocity).Apply(1.0), 3600.0 / 0.000290888208665721,
+              1e-3);
   EXPECT_EQ(units.GiveSymbolString(magnitude::Velocity, true), "[pica/hour]");
 }
 
@@ -155,17 +153,14 @@ TEST(UnitsTest, WrongTokensAreFatal)
        "\"[m.s-1]\" has not \"Velocity\" Dimensions.\nWrong units definition."},
       {conversion("[m/s/s]", magnitude::Acceleration),
        "\"[m/s/s]\" has not \"Acceleration\" Dimensions.\nWrong units definition."},
-      {conversion("[m0]", magnitude::Length),
-       "\"[m0]\" has not \"Length\" Dimensions.\nWrong units definition."},
+      {conversion("[m0]", magnitude::Length), "\"[m0]\" has not \"Length\" Dimensions.\nWrong units definition."},
       {conversion("[m99999999999999999999/m99999999999999999998]", magnitude::Length),
        "\"[m99999999999999999999/m99999999999999999998]\" has not \"Length\" "
        "Dimensions.\nWrong units definition."},
-      {conversion("m/s", magnitude::Velocity),
-       "\"m/s\" is not a unit symbol of any type.\nWrong units definition."},
+      {conversion("m/s", magnitude::Velocity), "\"m/s\" is not a unit symbol of any type.\nWrong units definition."},
       {conversion("[m]", magnitude::Temperature),
        "\"[m]\" has not \"Temperature\" Dimensions.\nWrong units definition."},
-      {conversion("[Q]", magnitude::Temperature),
-       "GiveBasicUnits cannot calculate factor for units [Q]."},
+      {conversion("[Q]", magnitude::Temperature), "GiveBasicUnits cannot calculate factor for units [Q]."},
       {[] { Units("[m]", "[s]", "[Kg]", "[Gt]", "[Gt]"); },
        "\"[Gt]\" has not \"Angle\" Dimensions.\nWrong units definition."},
       {[] { Units("[mmmmm]", "[s]", "[Kg]", "[rad]", "[Gt]"); },

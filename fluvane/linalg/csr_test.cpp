@@ -15,29 +15,34 @@ struct Lower {
   double at(int i, int j) const { return dense[i * n + j]; }
 };
 
-Lower MakeLower(int n, bool unit, unsigned seed) {
+Lower MakeLower(int n, bool unit, unsigned seed)
+{
   std::mt19937 gen(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   Lower L{n, std::vector<double>(n * n, 0.0)};
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < i; ++j)
-      if ((i + 2 * j) % 3 != 0) L.dense[i * n + j] = u(gen);
+      if ((i + 2 * j) % 3 != 0)
+        L.dense[i * n + j] = u(gen);
     L.dense[i * n + i] = unit ? 1.0 : 2.0 + u(gen);
   }
   return L;
 }
 
 // Dense reference: solve op(L) x = b by substitution.
-std::vector<double> DenseSolve(const Lower& L, bool transposed, std::vector<double> b) {
+std::vector<double> DenseSolve(const Lower& L, bool transposed, std::vector<double> b)
+{
   const int n = L.n;
   if (!transposed) {
     for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < i; ++j) b[i] -= L.at(i, j) * b[j];
+      for (int j = 0; j < i; ++j)
+        b[i] -= L.at(i, j) * b[j];
       b[i] /= L.at(i, i);
     }
   } else {
     for (int i = n - 1; i >= 0; --i) {
-      for (int j = i + 1; j < n; ++j) b[i] -= L.at(j, i) * b[j];
+      for (int j = i + 1; j < n; ++j)
+        b[i] -= L.at(j, i) * b[j];
       b[i] /= L.at(i, i);
     }
   }
@@ -51,7 +56,8 @@ struct Compressed {
 
 // L by columns (diagonal first) or by rows (diagonal last); the diagonal is
 // left out for unit storage. base shifts every index and pointer.
-Compressed Compress(const Lower& L, bool byColumns, bool unit, int base) {
+Compressed Compress(const Lower& L, bool byColumns, bool unit, int base)
+{
   Compressed c;
   const int n = L.n;
   for (int line = 0; line < n; ++line) {
@@ -61,13 +67,17 @@ Compressed Compress(const Lower& L, bool byColumns, bool unit, int base) {
       c.indx.push_back(k + base);
     };
     if (byColumns) {
-      if (!unit) add(line, L.at(line, line));
+      if (!unit)
+        add(line, L.at(line, line));
       for (int i = line + 1; i < n; ++i)
-        if (L.at(i, line) != 0.0) add(i, L.at(i, line));
+        if (L.at(i, line) != 0.0)
+          add(i, L.at(i, line));
     } else {
       for (int j = 0; j < line; ++j)
-        if (L.at(line, j) != 0.0) add(j, L.at(line, j));
-      if (!unit) add(line, L.at(line, line));
+        if (L.at(line, j) != 0.0)
+          add(j, L.at(line, j));
+      if (!unit)
+        add(line, L.at(line, line));
     }
   }
   c.pntr.push_back(static_cast<int>(c.val.size()) + base);
@@ -75,7 +85,8 @@ Compressed Compress(const Lower& L, bool byColumns, bool unit, int base) {
 }
 
 std::vector<double> KernelSolve(const Compressed& c, bool byColumns, int transa, int triangle, int unitDiag,
-                                const std::vector<double>& b, int nrhs = 1) {
+                                const std::vector<double>& b, int nrhs = 1)
+{
   const int m = static_cast<int>(c.pntr.size()) - 1;
   const int unitd = 1;
   const double alpha = 1.0, beta = 0.0;
@@ -89,10 +100,12 @@ std::vector<double> KernelSolve(const Compressed& c, bool byColumns, int transa,
 
 // Every dispatch of both drivers against dense substitution. The arrays of L
 // by columns read as rows are U = L^T by rows, and vice versa.
-TEST(SparseTriangularSolve, MatchesDenseSubstitution) {
+TEST(SparseTriangularSolve, MatchesDenseSubstitution)
+{
   const int n = 9;
   std::vector<double> b(n);
-  for (int i = 0; i < n; ++i) b[i] = 1.0 + 0.5 * i - 0.1 * i * i;
+  for (int i = 0; i < n; ++i)
+    b[i] = 1.0 + 0.5 * i - 0.1 * i * i;
   for (int unit = 0; unit <= 1; ++unit)
     for (int base = 0; base <= 1; ++base) {
       const Lower L = MakeLower(n, unit, 7 + unit);
@@ -123,12 +136,14 @@ TEST(SparseTriangularSolve, MatchesDenseSubstitution) {
     }
 }
 
-TEST(SparseTriangularSolve, InPlaceAlphaAndSeveralRightHandSides) {
+TEST(SparseTriangularSolve, InPlaceAlphaAndSeveralRightHandSides)
+{
   const int n = 5;
   const Lower L = MakeLower(n, false, 3);
   const Compressed cols = Compress(L, true, false, 0);
   std::vector<double> b(2 * n);
-  for (int i = 0; i < 2 * n; ++i) b[i] = i + 1.0;
+  for (int i = 0; i < 2 * n; ++i)
+    b[i] = i + 1.0;
   std::vector<double> c = b;
   const int transa = 0, m = n, nrhs = 2, unitd = 1;
   const double alpha = 2.0, beta = 0.0;
@@ -137,13 +152,16 @@ TEST(SparseTriangularSolve, InPlaceAlphaAndSeveralRightHandSides) {
                                cols.pntr.data(), c.data(), &m, &beta, c.data(), &m);
   for (int k = 0; k < 2; ++k) {
     std::vector<double> bk(b.begin() + k * n, b.begin() + (k + 1) * n);
-    for (double& v : bk) v *= 2.0;
+    for (double& v : bk)
+      v *= 2.0;
     const auto expected = DenseSolve(L, false, bk);
-    for (int i = 0; i < n; ++i) EXPECT_NEAR(c[k * n + i], expected[i], 1e-12);
+    for (int i = 0; i < n; ++i)
+      EXPECT_NEAR(c[k * n + i], expected[i], 1e-12);
   }
 }
 
-TEST(SparseTriangularSolve, AlphaZeroLeavesResultUntouched) {
+TEST(SparseTriangularSolve, AlphaZeroLeavesResultUntouched)
+{
   const Lower L = MakeLower(3, false, 1);
   const Compressed cols = Compress(L, true, false, 0);
   const std::vector<double> b{1, 2, 3};
@@ -156,7 +174,8 @@ TEST(SparseTriangularSolve, AlphaZeroLeavesResultUntouched) {
   EXPECT_EQ(c, (std::vector<double>{7, 8, 9}));
 }
 
-TEST(SparseTriangularSolveDeathTest, RejectedRequests) {
+TEST(SparseTriangularSolveDeathTest, RejectedRequests)
+{
   const std::vector<double> val{1.0};
   const std::vector<int> indx{0}, pntr{0, 1};
   double c[1] = {1.0};

@@ -21,7 +21,8 @@ struct Problem {
   std::unique_ptr<SparseMatrix> A;
   std::vector<double> x, b;
 
-  Problem(int size, double c, bool symmetric) : n(size), x(size, 0.0), b(size) {
+  Problem(int size, double c, bool symmetric) : n(size), x(size, 0.0), b(size)
+  {
     structure = std::make_unique<SparseMatrixStruct>(n, n, 1, 1, 0);
     for (int i = 0; i + 1 < n; ++i) {
       structure->AddPosition(i, i + 1);
@@ -33,12 +34,16 @@ struct Problem {
       A = std::make_unique<SystemSparseMatrix>(*structure);
     for (int i = 0; i < n; ++i) {
       A->addValue(i, i, 2.0 + 0.01 * i);
-      if (i + 1 < n) A->addValue(i, i + 1, -1.0 + 0.5 * c);
-      if (i > 0) A->addValue(i, i - 1, -1.0 - 0.5 * c);
+      if (i + 1 < n)
+        A->addValue(i, i + 1, -1.0 + 0.5 * c);
+      if (i > 0)
+        A->addValue(i, i - 1, -1.0 - 0.5 * c);
     }
-    for (int i = 0; i < n; ++i) b[i] = 1.0 + std::sin(0.3 * i);
+    for (int i = 0; i < n; ++i)
+      b[i] = 1.0 + std::sin(0.3 * i);
   }
-  double Residual() const {
+  double Residual() const
+  {
     std::vector<double> r(n);
     A->Multiply(x.data(), r.data());
     double s = 0.0, bb = 0.0;
@@ -59,7 +64,8 @@ class IterativeSolvers : public testing::Test {
 using Krylov = int (*)(const SparseMatrix&, double*, const double*, const Preconditioner&, int&, double&, double&,
                        const double*);
 
-TEST_F(IterativeSolvers, KrylovMethodsReachTheTolerance) {
+TEST_F(IterativeSolvers, KrylovMethodsReachTheTolerance)
+{
   struct Case {
     const char* name;
     Krylov method;
@@ -90,7 +96,8 @@ TEST_F(IterativeSolvers, KrylovMethodsReachTheTolerance) {
     }
 }
 
-TEST_F(IterativeSolvers, WeightedCorrectionMeasure) {
+TEST_F(IterativeSolvers, WeightedCorrectionMeasure)
+{
   Problem p(30, 0.0, true);
   IdentityPreconditioner M(*p.A);
   const std::vector<double> w(30, 1.0);
@@ -100,7 +107,8 @@ TEST_F(IterativeSolvers, WeightedCorrectionMeasure) {
   EXPECT_LT(p.Residual(), 1e-9);
 }
 
-TEST_F(IterativeSolvers, GMRESRestartsUntilConverged) {
+TEST_F(IterativeSolvers, GMRESRestartsUntilConverged)
+{
   for (int m : {5, 20}) {
     Problem p(40, 0.8, false);
     IdentityPreconditioner M(*p.A);
@@ -114,7 +122,8 @@ TEST_F(IterativeSolvers, GMRESRestartsUntilConverged) {
   }
 }
 
-TEST_F(IterativeSolvers, StationaryMethods) {
+TEST_F(IterativeSolvers, StationaryMethods)
+{
   Problem p(20, 0.0, true);
   IdentityPreconditioner M(*p.A);
   int count = 5000;
@@ -128,7 +137,8 @@ TEST_F(IterativeSolvers, StationaryMethods) {
   EXPECT_LT(q.Residual(), 1e-11);
 }
 
-TEST_F(IterativeSolvers, GaussSeidelWithLimitZeroSweepsOnce) {
+TEST_F(IterativeSolvers, GaussSeidelWithLimitZeroSweepsOnce)
+{
   Problem p(10, 0.3, false);
   IdentityPreconditioner M(*p.A);
   std::vector<double> expected(10, 0.0);
@@ -141,10 +151,12 @@ TEST_F(IterativeSolvers, GaussSeidelWithLimitZeroSweepsOnce) {
   EXPECT_GT(tol, 0.0);
 }
 
-TEST_F(IterativeSolvers, JacobiOnADiagonalMatrixConvergesInOnePass) {
+TEST_F(IterativeSolvers, JacobiOnADiagonalMatrixConvergesInOnePass)
+{
   SparseMatrixStruct s(3, 3, 1, 1, 0);
   SystemSparseMatrix A(s);
-  for (int i = 0; i < 3; ++i) A.addValue(i, i, i + 2.0);
+  for (int i = 0; i < 3; ++i)
+    A.addValue(i, i, i + 2.0);
   IdentityPreconditioner M(A);
   std::vector<double> x(3, 0.0);
   const std::vector<double> b{2.0, 6.0, 12.0};
@@ -156,10 +168,12 @@ TEST_F(IterativeSolvers, JacobiOnADiagonalMatrixConvergesInOnePass) {
   EXPECT_EQ(*A(2, 2), 4.0);
 }
 
-TEST_F(IterativeSolvers, StartingGuessAlreadySolves) {
+TEST_F(IterativeSolvers, StartingGuessAlreadySolves)
+{
   Problem p(12, 0.5, false);
   IdentityPreconditioner M(*p.A);
-  for (int i = 0; i < p.n; ++i) p.x[i] = 1.0;
+  for (int i = 0; i < p.n; ++i)
+    p.x[i] = 1.0;
   p.A->Multiply(p.x.data(), p.b.data());
   for (Krylov method : {SolveCG, SolveBiCG, SolveBiCGSTAB, SolveCGS}) {
     int count = 50;
@@ -172,7 +186,8 @@ TEST_F(IterativeSolvers, StartingGuessAlreadySolves) {
   }
 }
 
-TEST_F(IterativeSolvers, LimitBelowOneReturnsAtOnce) {
+TEST_F(IterativeSolvers, LimitBelowOneReturnsAtOnce)
+{
   Problem p(12, 0.5, false);
   IdentityPreconditioner M(*p.A);
   for (Krylov method : {SolveCG, SolveBiCG, SolveBiCGSTAB, SolveCGS}) {
@@ -183,10 +198,12 @@ TEST_F(IterativeSolvers, LimitBelowOneReturnsAtOnce) {
   }
 }
 
-TEST_F(IterativeSolvers, BiCGSTABConvergedAtTheHalfStepKeepsTheCount) {
+TEST_F(IterativeSolvers, BiCGSTABConvergedAtTheHalfStepKeepsTheCount)
+{
   SparseMatrixStruct s(4, 4, 1, 1, 0);
   SystemSparseMatrix A(s);
-  for (int i = 0; i < 4; ++i) A.addValue(i, i, 3.0);
+  for (int i = 0; i < 4; ++i)
+    A.addValue(i, i, 3.0);
   IdentityPreconditioner M(A);
   std::vector<double> x(4, 0.0);
   const std::vector<double> b{3.0, 6.0, 9.0, 12.0};
@@ -194,10 +211,12 @@ TEST_F(IterativeSolvers, BiCGSTABConvergedAtTheHalfStepKeepsTheCount) {
   double tol = 1e-10, tol2 = 1e-10;
   EXPECT_EQ(SolveBiCGSTAB(A, x.data(), b.data(), M, count, tol, tol2, nullptr), 0);
   EXPECT_EQ(count, 17);
-  for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(x[i], i + 1.0);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_DOUBLE_EQ(x[i], i + 1.0);
 }
 
-TEST(Givens, Rotations) {
+TEST(Givens, Rotations)
+{
   struct Case {
     double dx, dy, c, s;
   };
@@ -213,7 +232,8 @@ TEST(Givens, Rotations) {
   }
 }
 
-TEST(IterativeSolversDeathTest, Failures) {
+TEST(IterativeSolversDeathTest, Failures)
+{
   AllocInit(1 << 20);
   Problem p(10, 0.5, false);
   IdentityPreconditioner M(*p.A);

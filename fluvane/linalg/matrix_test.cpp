@@ -11,19 +11,24 @@ namespace {
 
 // A regular matrix whose (1, 1) element is not 0: diagonally dominant with
 // varied off-diagonal terms.
-Matrix Regular(int n) {
+Matrix Regular(int n)
+{
   Matrix a(n, n);
   for (int r = 1; r <= n; ++r)
-    for (int c = 1; c <= n; ++c) a(r, c) = r == c ? 2.0 * n + r : std::sin(1.0 + r * 3.0 + c);
+    for (int c = 1; c <= n; ++c)
+      a(r, c) = r == c ? 2.0 * n + r : std::sin(1.0 + r * 3.0 + c);
   return a;
 }
 
-void ExpectIdentity(const Matrix& m, double tol) {
+void ExpectIdentity(const Matrix& m, double tol)
+{
   for (int r = 1; r <= m.Rows(); ++r)
-    for (int c = 1; c <= m.Columns(); ++c) EXPECT_NEAR(m(r, c), r == c ? 1.0 : 0.0, tol) << r << "," << c;
+    for (int c = 1; c <= m.Columns(); ++c)
+      EXPECT_NEAR(m(r, c), r == c ? 1.0 : 0.0, tol) << r << "," << c;
 }
 
-TEST(Matrix, InverseTimesMatrixIsIdentity) {
+TEST(Matrix, InverseTimesMatrixIsIdentity)
+{
   for (int n = 1; n <= 6; ++n) {
     const Matrix a = Regular(n);
     ExpectIdentity(a.Inverse() * a, 1e-13);
@@ -33,18 +38,22 @@ TEST(Matrix, InverseTimesMatrixIsIdentity) {
   }
 }
 
-TEST(Matrix, DeterminantByCofactors) {
+TEST(Matrix, DeterminantByCofactors)
+{
   Matrix a(3, 3);
   const double v[9] = {2, -1, 0, -1, 2, -1, 0, -1, 2};
-  for (int k = 0; k < 9; ++k) a(k / 3 + 1, k % 3 + 1) = v[k];
+  for (int k = 0; k < 9; ++k)
+    a(k / 3 + 1, k % 3 + 1) = v[k];
   EXPECT_DOUBLE_EQ(a.Determinant(), 4.0);
   Matrix d(4, 4);
   d = 0.0;
-  for (int k = 1; k <= 4; ++k) d(k, 5 - k) = k;  // anti-diagonal: sign of the reversal is +1
+  for (int k = 1; k <= 4; ++k)
+    d(k, 5 - k) = k;  // anti-diagonal: sign of the reversal is +1
   EXPECT_DOUBLE_EQ(d.Determinant(), 24.0);
 }
 
-TEST(Matrix, NonFatalInversionOfSingularMatricesEmptiesTheResult) {
+TEST(Matrix, NonFatalInversionOfSingularMatricesEmptiesTheResult)
+{
   for (int n : {2, 5}) {
     Matrix s(n, n);
     s = 1.0;
@@ -56,7 +65,8 @@ TEST(Matrix, NonFatalInversionOfSingularMatricesEmptiesTheResult) {
   }
 }
 
-TEST(Matrix, ArithmeticAndProducts) {
+TEST(Matrix, ArithmeticAndProducts)
+{
   Matrix a(2, 3), b(3, 2);
   for (int r = 1; r <= 2; ++r)
     for (int c = 1; c <= 3; ++c) {
@@ -66,14 +76,18 @@ TEST(Matrix, ArithmeticAndProducts) {
   const Matrix ab = a * b;
   Matrix p(2, 2);
   p.SetProduct(a, b, 1.0);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(p.Data()[k], ab.Data()[k]);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(p.Data()[k], ab.Data()[k]);
   p.SetProduct(a, b, 2.0);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(p.Data()[k], 2.0 * ab.Data()[k]);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(p.Data()[k], 2.0 * ab.Data()[k]);
   p.AddProductTrans(a, b.Transpose(), -2.0);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(p.Data()[k], 0.0);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(p.Data()[k], 0.0);
   Matrix q(2, 2);
   q.SetTransProduct(a.Transpose(), b, 1.0);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(q.Data()[k], ab.Data()[k]);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(q.Data()[k], ab.Data()[k]);
 
   Matrix sum;
   sum += a;  // an empty matrix becomes a copy
@@ -103,7 +117,8 @@ TEST(Matrix, ArithmeticAndProducts) {
 
 // Local axes are orthonormal and right-handed (t1 x t2 = n); the auxiliary
 // axis switches when the normal lies nearly along the third axis.
-TEST(Matrix, LocalAxesFromANormal) {
+TEST(Matrix, LocalAxesFromANormal)
+{
   struct Case {
     double n[3];
     bool alongThird;
@@ -112,7 +127,8 @@ TEST(Matrix, LocalAxesFromANormal) {
                         Case{{0.0, 0.0, -1.0}, true}}) {
     ReaVec n(3, 0.0);
     const double norm = std::sqrt(k.n[0] * k.n[0] + k.n[1] * k.n[1] + k.n[2] * k.n[2]);
-    for (int i = 0; i < 3; ++i) n.Data()[i] = k.n[i] / norm;
+    for (int i = 0; i < 3; ++i)
+      n.Data()[i] = k.n[i] / norm;
     Matrix z, x;
     z.LocalAxesNormalZ(n);
     x.LocalAxesNormalX(n);
@@ -129,7 +145,8 @@ TEST(Matrix, LocalAxesFromANormal) {
   }
 }
 
-TEST(MatrixDeathTest, Failures) {
+TEST(MatrixDeathTest, Failures)
+{
   struct Case {
     void (*run)();
     const char* message;
@@ -162,7 +179,8 @@ TEST(MatrixDeathTest, Failures) {
        },
        "Can't multiply by 2 a zero size Matrix\n"},
   };
-  for (const Case& c : cases) EXPECT_EXIT(c.run(), testing::ExitedWithCode(1), c.message);
+  for (const Case& c : cases)
+    EXPECT_EXIT(c.run(), testing::ExitedWithCode(1), c.message);
 }
 
 }  // namespace

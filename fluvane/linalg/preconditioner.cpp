@@ -14,7 +14,8 @@ namespace {
 
 // One compressed triangle handed to the triangular kernels.
 void TriangularSolve(bool byColumns, int transposed, int triangle, int unit, const std::vector<double>& values,
-                     const std::vector<int>& columns, const std::vector<int>& starts, double* z) {
+                     const std::vector<int>& columns, const std::vector<int>& starts, double* z)
+{
   const int m = static_cast<int>(starts.size()) - 1;
   const int one = 1;
   const int descra[3] = {0, triangle, unit};
@@ -24,22 +25,29 @@ void TriangularSolve(bool byColumns, int transposed, int triangle, int unit, con
         &beta, z, &m);
 }
 
-void Copy(const double* r, double* z, int n) {
+void Copy(const double* r, double* z, int n)
+{
   if (r != z)
-    for (int i = 0; i < n; ++i) z[i] = r[i];
+    for (int i = 0; i < n; ++i)
+      z[i] = r[i];
 }
 
 }  // namespace
 
 IdentityPreconditioner::IdentityPreconditioner(const SparseMatrix& matrix) : Preconditioner(matrix.Dimension()) {}
 
-void IdentityPreconditioner::Solve(const double* r, double* z) const { Copy(r, z, n_); }
+void IdentityPreconditioner::Solve(const double* r, double* z) const
+{
+  Copy(r, z, n_);
+}
 
-DiagPreconditioner::DiagPreconditioner(const SparseMatrix& matrix) : Preconditioner(matrix.Dimension()) {
+DiagPreconditioner::DiagPreconditioner(const SparseMatrix& matrix) : Preconditioner(matrix.Dimension())
+{
   Compute(matrix);
 }
 
-void DiagPreconditioner::Compute(const SparseMatrix& matrix) {
+void DiagPreconditioner::Compute(const SparseMatrix& matrix)
+{
   inverseDiagonal_.resize(n_);
   const double* values = matrix.StoredValues();
   for (int i = 0; i < n_; ++i) {
@@ -54,17 +62,22 @@ void DiagPreconditioner::Compute(const SparseMatrix& matrix) {
   }
 }
 
-void DiagPreconditioner::New_Matrix(const SparseMatrix& matrix) {
-  if (matrix.Dimension() != n_) FatalError("Wrong use of DiagPreconditioner::New_Matrix");
+void DiagPreconditioner::New_Matrix(const SparseMatrix& matrix)
+{
+  if (matrix.Dimension() != n_)
+    FatalError("Wrong use of DiagPreconditioner::New_Matrix");
   Compute(matrix);
 }
 
-void DiagPreconditioner::Solve(const double* r, double* z) const {
+void DiagPreconditioner::Solve(const double* r, double* z) const
+{
   const double* d = inverseDiagonal_.data();
-  for (int i = 0; i < n_; ++i) z[i] = d[i] * r[i];
+  for (int i = 0; i < n_; ++i)
+    z[i] = d[i] * r[i];
 }
 
-ICPreconditioner::ICPreconditioner(const SparseMatrix& matrix) : Preconditioner(matrix.Dimension()) {
+ICPreconditioner::ICPreconditioner(const SparseMatrix& matrix) : Preconditioner(matrix.Dimension())
+{
   entries_ = CountUpper(matrix);
   values_.resize(entries_);
   columns_.resize(entries_);
@@ -72,27 +85,32 @@ ICPreconditioner::ICPreconditioner(const SparseMatrix& matrix) : Preconditioner(
   CopyAndFactor(matrix);
 }
 
-int ICPreconditioner::CountUpper(const SparseMatrix& matrix) {
+int ICPreconditioner::CountUpper(const SparseMatrix& matrix)
+{
   int count = 0;
   for (int i = 0; i < matrix.Dimension(); ++i)
     for (int p = *matrix.RowPointer(i); p < *matrix.RowPointer(i + 1); ++p)
-      if (*matrix.ColumnIndex(p) >= i) ++count;
+      if (*matrix.ColumnIndex(p) >= i)
+        ++count;
   return count;
 }
 
-void ICPreconditioner::New_Matrix(const SparseMatrix& matrix) {
+void ICPreconditioner::New_Matrix(const SparseMatrix& matrix)
+{
   if (matrix.Dimension() != n_ || CountUpper(matrix) != entries_)
     FatalError("Wrong use of ICPreconditioner::New_Matrix");
   CopyAndFactor(matrix);
 }
 
-void ICPreconditioner::CopyAndFactor(const SparseMatrix& matrix) {
+void ICPreconditioner::CopyAndFactor(const SparseMatrix& matrix)
+{
   int k = 0;
   for (int i = 0; i < n_; ++i) {
     rowStarts_[i] = k;
     for (int p = *matrix.RowPointer(i); p < *matrix.RowPointer(i + 1); ++p) {
       const int j = *matrix.ColumnIndex(p);
-      if (j < i) continue;
+      if (j < i)
+        continue;
       columns_[k] = j;
       values_[k++] = *matrix.Value(p);
     }
@@ -114,28 +132,34 @@ void ICPreconditioner::CopyAndFactor(const SparseMatrix& matrix) {
     const int d = start[row];
     const int end = start[row + 1];
     val[d] = std::sqrt(val[d]);
-    for (int i = d + 1; i < end; ++i) val[i] /= val[d];
+    for (int i = d + 1; i < end; ++i)
+      val[i] /= val[d];
     for (int i = d + 1; i < end; ++i) {
       const double z = val[i];
       const int h = col[i];
       int g = i;
       for (int j = start[h]; j < start[h + 1]; ++j) {
-        while (g < end && col[g] < col[j]) ++g;
-        if (g == end) break;
-        if (col[g] == col[j]) val[j] -= z * val[g];
+        while (g < end && col[g] < col[j])
+          ++g;
+        if (g == end)
+          break;
+        if (col[g] == col[j])
+          val[j] -= z * val[g];
       }
     }
   }
 }
 
-void ICPreconditioner::Solve(const double* r, double* z) const {
+void ICPreconditioner::Solve(const double* r, double* z) const
+{
   Copy(r, z, n_);
   // Rows of U are the columns of the lower triangle U^T, diagonal first.
   TriangularSolve(true, 0, 1, 0, values_, columns_, rowStarts_, z);
   TriangularSolve(true, 1, 1, 0, values_, columns_, rowStarts_, z);
 }
 
-ILUPreconditioner::ILUPreconditioner(const SparseMatrix& matrix) : Preconditioner(matrix.Dimension()) {
+ILUPreconditioner::ILUPreconditioner(const SparseMatrix& matrix) : Preconditioner(matrix.Dimension())
+{
   Count(matrix, lower_.entries, upper_.entries);
   for (Part* part : {&lower_, &upper_}) {
     part->values.resize(part->entries);
@@ -145,14 +169,16 @@ ILUPreconditioner::ILUPreconditioner(const SparseMatrix& matrix) : Preconditione
   CopyAndFactor(matrix);
 }
 
-void ILUPreconditioner::Count(const SparseMatrix& matrix, int& lower, int& upper) const {
+void ILUPreconditioner::Count(const SparseMatrix& matrix, int& lower, int& upper) const
+{
   lower = upper = 0;
   for (int i = 0; i < matrix.Dimension(); ++i)
     for (int p = *matrix.RowPointer(i); p < *matrix.RowPointer(i + 1); ++p)
       ++(*matrix.ColumnIndex(p) < i ? lower : upper);
 }
 
-void ILUPreconditioner::New_Matrix(const SparseMatrix& matrix) {
+void ILUPreconditioner::New_Matrix(const SparseMatrix& matrix)
+{
   int lower = 0, upper = 0;
   Count(matrix, lower, upper);
   if (matrix.Dimension() != n_ || lower != lower_.entries || upper != upper_.entries)
@@ -160,7 +186,8 @@ void ILUPreconditioner::New_Matrix(const SparseMatrix& matrix) {
   CopyAndFactor(matrix);
 }
 
-void ILUPreconditioner::CopyAndFactor(const SparseMatrix& matrix) {
+void ILUPreconditioner::CopyAndFactor(const SparseMatrix& matrix)
+{
   int kl = 0, ku = 0;
   for (int i = 0; i < n_; ++i) {
     lower_.rowStarts[i] = kl;
@@ -196,24 +223,30 @@ void ILUPreconditioner::CopyAndFactor(const SparseMatrix& matrix) {
       int qn = j + 1;
       int rn = us[i];
       for (++pn; pn < cEnd && uc[pn] < i; ++pn) {
-        while (qn < lEnd && lc[qn] < uc[pn]) ++qn;
-        if (qn < lEnd && lc[qn] == uc[pn]) lv[qn] -= m * uv[pn];
+        while (qn < lEnd && lc[qn] < uc[pn])
+          ++qn;
+        if (qn < lEnd && lc[qn] == uc[pn])
+          lv[qn] -= m * uv[pn];
       }
       for (; pn < cEnd; ++pn) {
-        while (rn < uEnd && uc[rn] < uc[pn]) ++rn;
-        if (rn < uEnd && uc[rn] == uc[pn]) uv[rn] -= m * uv[pn];
+        while (rn < uEnd && uc[rn] < uc[pn])
+          ++rn;
+        if (rn < uEnd && uc[rn] == uc[pn])
+          uv[rn] -= m * uv[pn];
       }
     }
   }
 }
 
-void ILUPreconditioner::Solve(const double* r, double* z) const {
+void ILUPreconditioner::Solve(const double* r, double* z) const
+{
   Copy(r, z, n_);
   TriangularSolve(false, 0, 1, 1, lower_.values, lower_.columns, lower_.rowStarts, z);
   TriangularSolve(false, 0, 2, 0, upper_.values, upper_.columns, upper_.rowStarts, z);
 }
 
-void ILUPreconditioner::TransSolve(const double* r, double* z) const {
+void ILUPreconditioner::TransSolve(const double* r, double* z) const
+{
   Copy(r, z, n_);
   TriangularSolve(false, 1, 2, 0, upper_.values, upper_.columns, upper_.rowStarts, z);
   TriangularSolve(false, 1, 1, 1, lower_.values, lower_.columns, lower_.rowStarts, z);

@@ -20,7 +20,8 @@ struct Pattern {
   std::unique_ptr<SparseMatrixStruct> structure;
   double diagonal = 4.0;
 
-  Pattern(int size, std::vector<std::pair<int, int>> e, int sorted = 1) : n(size), edges(std::move(e)) {
+  Pattern(int size, std::vector<std::pair<int, int>> e, int sorted = 1) : n(size), edges(std::move(e))
+  {
     structure = std::make_unique<SparseMatrixStruct>(n, n, 1, sorted, 0);
     for (auto [i, j] : edges) {
       structure->AddPosition(i, j);
@@ -29,8 +30,10 @@ struct Pattern {
   }
   // Symmetric (lower = upper) or not; the diagonal keeps every row dominant.
   template <class M>
-  void Fill(M& m, bool symmetric) const {
-    for (int i = 0; i < n; ++i) m.addValue(i, i, diagonal + 0.5 * i);
+  void Fill(M& m, bool symmetric) const
+  {
+    for (int i = 0; i < n; ++i)
+      m.addValue(i, i, diagonal + 0.5 * i);
     for (std::size_t k = 0; k < edges.size(); ++k) {
       auto [i, j] = edges[k];
       m.addValue(i, j, -1.0 - 0.1 * k);
@@ -39,49 +42,62 @@ struct Pattern {
   }
 };
 
-Pattern Tridiagonal(int n, int sorted = 1) {
+Pattern Tridiagonal(int n, int sorted = 1)
+{
   std::vector<std::pair<int, int>> e;
-  for (int i = 0; i + 1 < n; ++i) e.push_back({i, i + 1});
+  for (int i = 0; i + 1 < n; ++i)
+    e.push_back({i, i + 1});
   return Pattern(n, e, sorted);
 }
 
 // Every node's parent has a higher number: elimination creates no fill.
-Pattern Tree() { return Pattern(8, {{0, 4}, {1, 4}, {2, 5}, {3, 5}, {4, 6}, {5, 6}, {6, 7}}); }
+Pattern Tree()
+{
+  return Pattern(8, {{0, 4}, {1, 4}, {2, 5}, {3, 5}, {4, 6}, {5, 6}, {6, 7}});
+}
 
 // Full band of half-width 2: the neighbours of each eliminated row are
 // coupled already, so no fill either; rows hold two entries beyond the
 // diagonal, and the update from the first of them is not the row's last.
-Pattern Band(int n) {
+Pattern Band(int n)
+{
   std::vector<std::pair<int, int>> e;
   for (int i = 0; i + 1 < n; ++i) {
     e.push_back({i, i + 1});
-    if (i + 2 < n) e.push_back({i, i + 2});
+    if (i + 2 < n)
+      e.push_back({i, i + 2});
   }
   Pattern p(n, e);
   p.diagonal = 12.0;
   return p;
 }
 
-std::vector<double> Ramp(int n) {
+std::vector<double> Ramp(int n)
+{
   std::vector<double> x(n);
-  for (int i = 0; i < n; ++i) x[i] = std::sin(1.0 + i);
+  for (int i = 0; i < n; ++i)
+    x[i] = std::sin(1.0 + i);
   return x;
 }
 
 // M^-1 (A x) = x when the factorisation is exact.
-void ExpectExactInverse(const SparseMatrix& A, const Preconditioner& M) {
+void ExpectExactInverse(const SparseMatrix& A, const Preconditioner& M)
+{
   const int n = A.Dimension();
   const auto x = Ramp(n);
   std::vector<double> b(n), z(n), bt(n);
   A.Multiply(x.data(), b.data());
   M.Solve(b.data(), z.data());
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(z[i], x[i], 1e-12);
+  for (int i = 0; i < n; ++i)
+    EXPECT_NEAR(z[i], x[i], 1e-12);
   A.TransMultiply(x.data(), bt.data());
   M.TransSolve(bt.data(), z.data());
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(z[i], x[i], 1e-12);
+  for (int i = 0; i < n; ++i)
+    EXPECT_NEAR(z[i], x[i], 1e-12);
 }
 
-TEST(Preconditioner, IncompleteFactorsAreExactWithoutFill) {
+TEST(Preconditioner, IncompleteFactorsAreExactWithoutFill)
+{
   for (const Pattern& p : {Tridiagonal(9), Tree(), Band(9)}) {
     SymmetricSparseMatrix S(*p.structure);
     p.Fill(S, true);
@@ -96,11 +112,13 @@ TEST(Preconditioner, IncompleteFactorsAreExactWithoutFill) {
   }
 }
 
-TEST(Preconditioner, ICOfTridiagonalIsTheCholeskyFactor) {
+TEST(Preconditioner, ICOfTridiagonalIsTheCholeskyFactor)
+{
   // [4 -1; -1 4 -1; -1 4]: U = chol(A), computed by hand row by row.
   const Pattern p = Tridiagonal(3);
   SymmetricSparseMatrix S(*p.structure);
-  for (int i = 0; i < 3; ++i) S.addValue(i, i, 4.0);
+  for (int i = 0; i < 3; ++i)
+    S.addValue(i, i, 4.0);
   S.addValue(0, 1, -1.0);
   S.addValue(1, 2, -1.0);
   ICPreconditioner ic(S);
@@ -108,18 +126,22 @@ TEST(Preconditioner, ICOfTridiagonalIsTheCholeskyFactor) {
   const double u22 = std::sqrt(4.0 - u12 * u12);
   const std::vector<double> expected{u00, u01, u11, u12, u22};
   ASSERT_EQ(ic.Values().size(), expected.size());
-  for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(ic.Values()[k], expected[k], 1e-15);
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    EXPECT_NEAR(ic.Values()[k], expected[k], 1e-15);
 }
 
-TEST(Preconditioner, ICOfDiagonalMatrixIsItsSquareRoot) {
+TEST(Preconditioner, ICOfDiagonalMatrixIsItsSquareRoot)
+{
   SparseMatrixStruct s(3, 3, 1, 1, 0);
   SymmetricSparseMatrix S(s);
-  for (int i = 0; i < 3; ++i) S.addValue(i, i, (i + 1.0) * (i + 1.0));
+  for (int i = 0; i < 3; ++i)
+    S.addValue(i, i, (i + 1.0) * (i + 1.0));
   ICPreconditioner ic(S);
   EXPECT_EQ(ic.Values(), (std::vector<double>{1.0, 2.0, 3.0}));
 }
 
-TEST(Preconditioner, UnsortedRowsGiveTheSameFactors) {
+TEST(Preconditioner, UnsortedRowsGiveTheSameFactors)
+{
   const Pattern sorted = Tridiagonal(6, 1);
   const Pattern unsorted = Tridiagonal(6, 0);
   SystemSparseMatrix A(*sorted.structure), B(*unsorted.structure);
@@ -131,7 +153,8 @@ TEST(Preconditioner, UnsortedRowsGiveTheSameFactors) {
   EXPECT_EQ(a.Upper().columns, b.Upper().columns);
 }
 
-TEST(Preconditioner, RefreshFollowsNewValues) {
+TEST(Preconditioner, RefreshFollowsNewValues)
+{
   const Pattern p = Tridiagonal(7);
   SystemSparseMatrix A(*p.structure);
   p.Fill(A, false);
@@ -146,7 +169,8 @@ TEST(Preconditioner, RefreshFollowsNewValues) {
   EXPECT_DOUBLE_EQ(z[3], 1.0 / ((4.0 + 1.5) / 2.0));
 }
 
-TEST(Preconditioner, IdentityAndDiagonal) {
+TEST(Preconditioner, IdentityAndDiagonal)
+{
   const Pattern p = Tridiagonal(4);
   SystemSparseMatrix A(*p.structure);
   p.Fill(A, true);
@@ -159,10 +183,12 @@ TEST(Preconditioner, IdentityAndDiagonal) {
   EXPECT_EQ(z, r);
   DiagPreconditioner d(A);
   d.Solve(r.data(), z.data());
-  for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(z[i], r[i] / (4.0 + 0.5 * i));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_DOUBLE_EQ(z[i], r[i] / (4.0 + 0.5 * i));
 }
 
-TEST(PreconditionerDeathTest, Failures) {
+TEST(PreconditionerDeathTest, Failures)
+{
   const Pattern p = Tridiagonal(5);
   SystemSparseMatrix A(*p.structure);
   p.Fill(A, true);
@@ -172,7 +198,8 @@ TEST(PreconditionerDeathTest, Failures) {
 
   SparseMatrixStruct noDiagonal(6, 6, 0, 1, 0);
   for (int i = 0; i < 6; ++i)
-    if (i != 5) noDiagonal.AddPosition(i, i);
+    if (i != 5)
+      noDiagonal.AddPosition(i, i);
   noDiagonal.AddPosition(4, 5);
   noDiagonal.AddPosition(5, 4);
   SymmetricSparseMatrix S(noDiagonal);

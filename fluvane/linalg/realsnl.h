@@ -15,11 +15,13 @@ class RealSNL {
   RealSNL(int type, double tolerance, int maxIterations);
   void SetEquation(int type, double tolerance, int maxIterations);
 
-  void SetParameters(const double* p, const double* q) {
+  void SetParameters(const double* p, const double* q)
+  {
     P = p;
     Q = q;
   }
-  void SetBounds(double lower, double upper) {
+  void SetBounds(double lower, double upper)
+  {
     lower_ = lower;
     upper_ = upper;
   }

@@ -7,10 +7,17 @@
 namespace fluvane {
 namespace {
 
-void Square(double x, double* f, void*, void*) { *f = x * x - 2.0; }
-void SquareSlope(double x, double* f, void*, void*) { *f = 2.0 * x; }
+void Square(double x, double* f, void*, void*)
+{
+  *f = x * x - 2.0;
+}
+void SquareSlope(double x, double* f, void*, void*)
+{
+  *f = 2.0 * x;
+}
 
-TEST(NewtonRaphsonScalar, SquareRootOfTwo) {
+TEST(NewtonRaphsonScalar, SquareRootOfTwo)
+{
   double x = 1.0;
   EXPECT_EQ(NewtonRaphsonScalar(Square, SquareSlope, x, nullptr, nullptr, 50, 1e-14), 0.0);
   EXPECT_NEAR(x, std::sqrt(2.0), 1e-14);
@@ -27,7 +34,8 @@ struct LogLaw : testing::Test {
   const double Q[3] = {1.0, 0.0, 0.0};
 };
 
-TEST_F(LogLaw, EveryMethodFindsTheRoot) {
+TEST_F(LogLaw, EveryMethodFindsTheRoot)
+{
   for (int method : {RealSNL::Newton, RealSNL::BroydenInverse, RealSNL::WhittakerMethod}) {
     RealSNL snl(0, 1e-12, 200);
     snl.SetParameters(P, Q);
@@ -38,7 +46,8 @@ TEST_F(LogLaw, EveryMethodFindsTheRoot) {
   }
 }
 
-TEST_F(LogLaw, StartValuesAndBounds) {
+TEST_F(LogLaw, StartValuesAndBounds)
+{
   RealSNL snl(0, 1e-12, 100);
   snl.SetParameters(P, Q);
   snl.SetBounds(0.0, 10.0);
@@ -54,7 +63,8 @@ TEST_F(LogLaw, StartValuesAndBounds) {
   EXPECT_EQ(y, 7.0);
 }
 
-TEST_F(LogLaw, LimitReached) {
+TEST_F(LogLaw, LimitReached)
+{
   RealSNL snl(0, 1e-300, 3);
   snl.SetParameters(P, Q);
   double x = 2.0;
@@ -64,7 +74,8 @@ TEST_F(LogLaw, LimitReached) {
 }
 
 // Type 1 (Reichardt): the residual of the found root is below the tolerance.
-TEST(RealSNL, ReichardtRootSatisfiesTheLaw) {
+TEST(RealSNL, ReichardtRootSatisfiesTheLaw)
+{
   const double P[3] = {1.0e4, 1.0e3, 0.0};
   const double Q[3] = {0.41, 0.0, 0.0};
   RealSNL snl(1, 1e-10, 100);

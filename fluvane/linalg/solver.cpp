@@ -49,36 +49,54 @@ constexpr Keyword kPreconditionerKeywords[] = {
 
 // Code of the word in the table (letter case ignored), -1 when absent.
 template <std::size_t N>
-int Lookup(const Keyword (&table)[N], const std::string& word) {
+int Lookup(const Keyword (&table)[N], const std::string& word)
+{
   for (const Keyword& k : table)
-    if (strcasecmp(k.word, word.c_str()) == 0) return k.code;
+    if (strcasecmp(k.word, word.c_str()) == 0)
+      return k.code;
   return -1;
 }
 
-double DefaultTolerance2(double tolerance) { return std::max(tolerance, 0.01); }
+double DefaultTolerance2(double tolerance)
+{
+  return std::max(tolerance, 0.01);
+}
 
-bool Tiny(const ReaVec& b) { return b.MaxAbs() < 1e-14; }
+bool Tiny(const ReaVec& b)
+{
+  return b.MaxAbs() < 1e-14;
+}
 
-const double* WeightsOf(const ReaVec& weights) { return weights.Length() > 0 ? weights.Data() : nullptr; }
+const double* WeightsOf(const ReaVec& weights)
+{
+  return weights.Length() > 0 ? weights.Data() : nullptr;
+}
 
 }  // namespace
 
-Solver::Solver(Input& input, const std::string& name) : name_(name) {
+Solver::Solver(Input& input, const std::string& name) : name_(name)
+{
   maxIterations_ = input.GiveInt("Max_Iter");
-  if (maxIterations_ <= 0) FatalError("Wrong definition of Max Iterations in solver " + name_);
+  if (maxIterations_ <= 0)
+    FatalError("Wrong definition of Max Iterations in solver " + name_);
   tolerance_ = input.GiveReal("Tolerance", -1);
-  if (!(tolerance_ >= 1e-50)) FatalError("Wrong definition of Tolerance in solver " + name_);
+  if (!(tolerance_ >= 1e-50))
+    FatalError("Wrong definition of Tolerance in solver " + name_);
   tolerance2_ = input.HasWord("Tolerance2") ? input.GiveReal("Tolerance2", -1) : DefaultTolerance2(tolerance_);
   const std::string word = input.GiveWord("Solver");
   // "Explicit" only ever changed the first unknown: refused rather than
   // reported as converged.
   solverType_ = Lookup(kSolverKeywords, word);
-  if (solverType_ < 0) FatalError("Solver " + word + " not implemented");
-  if (solverType_ == GMRes && input.HasWord("Kdim")) krylovDimension_ = input.GiveInt("Kdim");
+  if (solverType_ < 0)
+    FatalError("Solver " + word + " not implemented");
+  if (solverType_ == GMRes && input.HasWord("Kdim"))
+    krylovDimension_ = input.GiveInt("Kdim");
   const std::string preconditioner = input.GiveWord("Preconditioner", "ILU");
   preconditionerType_ = Lookup(kPreconditionerKeywords, preconditioner);
-  if (preconditionerType_ < 0) FatalError("Preconditioner " + preconditioner + " not implemented");
-  if (solverType_ == GaussSeidel || solverType_ == Jacobi) preconditionerType_ = None;
+  if (preconditionerType_ < 0)
+    FatalError("Preconditioner " + preconditioner + " not implemented");
+  if (solverType_ == GaussSeidel || solverType_ == Jacobi)
+    preconditionerType_ = None;
 }
 
 Solver::Solver(int type, double tolerance, int maxIterations, const std::string& name)
@@ -87,25 +105,30 @@ Solver::Solver(int type, double tolerance, int maxIterations, const std::string&
       tolerance_(tolerance),
       tolerance2_(DefaultTolerance2(tolerance)),
       solverType_(type),
-      preconditionerType_(type == GaussSeidel ? None : ILU) {}
+      preconditionerType_(type == GaussSeidel ? None : ILU)
+{}
 
 Solver::~Solver() = default;
 
-void Solver::SetMatrix(SparseMatrix* A) {
+void Solver::SetMatrix(SparseMatrix* A)
+{
   matrix_ = A;
   dimension_ = A->Dimension();
 }
 
-bool Solver::PreconditionerFits() const {
+bool Solver::PreconditionerFits() const
+{
   return preconditioner_ && builtRowPointers_ == matrix_->StoredRowPointers() &&
          builtStoredCount_ == matrix_->StoredCount() && builtDimension_ == matrix_->Dimension();
 }
 
-Preconditioner* Solver::MakePreconditioner(int refresh) {
+Preconditioner* Solver::MakePreconditioner(int refresh)
+{
   TimeTable timer("Preconditioning");
   // One solver serves several matrices: a matrix of another pattern gets a
   // preconditioner of its own instead of a stale one.
-  if (preconditioner_ && !PreconditionerFits()) preconditioner_.reset();
+  if (preconditioner_ && !PreconditionerFits())
+    preconditioner_.reset();
   if (!preconditioner_) {
     switch (preconditionerType_) {
       case Diagonal:
@@ -132,13 +155,17 @@ Preconditioner* Solver::MakePreconditioner(int refresh) {
   return preconditioner_.get();
 }
 
-void Solver::RequirePreconditioner(int refresh) {
-  if (!MakePreconditioner(refresh)) FatalError("Cannot preconditione system " + name_);
+void Solver::RequirePreconditioner(int refresh)
+{
+  if (!MakePreconditioner(refresh))
+    FatalError("Cannot preconditione system " + name_);
 }
 
-int Solver::Iterate(const double* b, double* x, int count, double& t, double tolerance2, const double* weights) {
+int Solver::Iterate(const double* b, double* x, int count, double& t, double tolerance2, const double* weights)
+{
   TimeTable timer("Solving");
-  if (!PreconditionerFits()) RequirePreconditioner(0);
+  if (!PreconditionerFits())
+    RequirePreconditioner(0);
   const SparseMatrix& A = *matrix_;
   const Preconditioner& M = *preconditioner_;
   int result = 0;
@@ -169,19 +196,23 @@ int Solver::Iterate(const double* b, double* x, int count, double& t, double tol
     default:
       FatalError("Wrong Solver Type " + name_);
   }
-  if (!std::isfinite(t)) result = 2;
+  if (!std::isfinite(t))
+    result = 2;
   return result;
 }
 
-void Solver::ReportResult(int result, double norm, const std::string& text) const {
-  if (result == 2) FatalError("Singular system found in " + name_ + " " + text);
+void Solver::ReportResult(int result, double norm, const std::string& text) const
+{
+  if (result == 2)
+    FatalError("Singular system found in " + name_ + " " + text);
   // A BiCGSTAB breakdown (3) has not converged either.
   if ((result == 1 || result == 3) && Verbosity() < 2)
     WarningStream(0) << "Not Solved " << name_ << " " << text << " after " << maxIterations_
                      << " Iterations. Norm = " << norm << "\n";
 }
 
-void Solver::SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* weights, const std::string& text) {
+void Solver::SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* weights, const std::string& text)
+{
   if (Tiny(b)) {
     x = 0.0;
     return;
@@ -193,35 +224,41 @@ void Solver::SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* we
 }
 
 double Solver::SolveMasked(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, const double* limits,
-                           const ReaVec& weights, int refresh, const std::string& text) {
+                           const ReaVec& weights, int refresh, const std::string& text)
+{
   SetMatrix(&A);
   AllocReset();
   PoolReaVec y(x);
   SolveFull(b, y, refresh, nullptr, text);
-  if (limits) y.limit(limits[0], limits[1]);
+  if (limits)
+    y.limit(limits[0], limits[1]);
   const double increment = weights.Length() > 0 ? WeightedDifference(weights, x, y) : MaxDifference(x, y);
   double* xv = x.Data();
   const double* yv = y.Data();
   const int masked = std::min<int>(dimension_, static_cast<int>(fixed.Bits()));
   for (int i = 0; i < dimension_; ++i)
-    if (i >= masked || !fixed.Test0(i)) xv[i] = yv[i];
+    if (i >= masked || !fixed.Test0(i))
+      xv[i] = yv[i];
   AllocReset();
   return increment;
 }
 
 double Solver::Solve(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, const ReaVec& weights,
-                     int refresh, const std::string& text) {
+                     int refresh, const std::string& text)
+{
   return SolveMasked(b, x, A, fixed, nullptr, weights, refresh, text);
 }
 
 double Solver::SolveClamped(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, double maximum,
-                            double minimum, const ReaVec& weights, int refresh, const std::string& text) {
+                            double minimum, const ReaVec& weights, int refresh, const std::string& text)
+{
   const double limits[2] = {maximum, minimum};
   return SolveMasked(b, x, A, fixed, limits, weights, refresh, text);
 }
 
 void Solver::SolveInPlace(ReaVec& b, ReaVec& x, SparseMatrix& A, int refresh, const std::string& text,
-                          const ReaVec& weights) {
+                          const ReaVec& weights)
+{
   SetMatrix(&A);
   AllocReset();
   PoolReaVec y(x);
@@ -230,10 +267,12 @@ void Solver::SolveInPlace(ReaVec& b, ReaVec& x, SparseMatrix& A, int refresh, co
   AllocReset();
 }
 
-int Solver::IterateFew(const ReaVec& b, ReaVec& x, SparseMatrix& A, int count) {
+int Solver::IterateFew(const ReaVec& b, ReaVec& x, SparseMatrix& A, int count)
+{
   TimeTable timer("Solving");
   SetMatrix(&A);
-  if (count <= 0) count = static_cast<int>(maxIterations_ * 0.1);
+  if (count <= 0)
+    count = static_cast<int>(maxIterations_ * 0.1);
   if (Tiny(b)) {
     x = 0.0;
     return 1;
@@ -245,13 +284,15 @@ int Solver::IterateFew(const ReaVec& b, ReaVec& x, SparseMatrix& A, int count) {
 }
 
 void Solver::Solve3(const ReaVec& b1, const ReaVec& b2, const ReaVec& b3, ReaVec& x1, ReaVec& x2, ReaVec& x3,
-                    SparseMatrix& A, SolveCoupler& coupler, int steps, int refresh, const std::string& text) {
+                    SparseMatrix& A, SolveCoupler& coupler, int steps, int refresh, const std::string& text)
+{
   SetMatrix(&A);
   AllocReset();
   const ReaVec* b[3] = {&b1, &b2, &b3};
   ReaVec* x[3] = {&x1, &x2, &x3};
   for (int k = 0; k < 3; ++k)
-    if (Tiny(*b[k])) *x[k] = 0.0;
+    if (Tiny(*b[k]))
+      *x[k] = 0.0;
   RequirePreconditioner(refresh);
   const int passes = steps > 0 ? maxIterations_ / steps + 1 : 0;
   int r[3] = {0, 0, 0};
@@ -267,7 +308,8 @@ void Solver::Solve3(const ReaVec& b1, const ReaVec& b2, const ReaVec& b3, ReaVec
       }
     }
     coupler.Update(x1, x2, x3);
-    if (r[0] == 0 && r[1] == 0 && r[2] == 0) break;
+    if (r[0] == 0 && r[1] == 0 && r[2] == 0)
+      break;
   }
   const bool notSolved = std::any_of(r, r + 3, [](int code) { return code == 1 || code == 3; });
   if (passes > 0 && notSolved && Verbosity() < 2)
@@ -276,7 +318,8 @@ void Solver::Solve3(const ReaVec& b1, const ReaVec& b2, const ReaVec& b3, ReaVec
   AllocReset();
 }
 
-void Solver::Normalise(ReaVec& v, SparseMatrix& A) {
+void Solver::Normalise(ReaVec& v, SparseMatrix& A)
+{
   const double s = A.DiagonalScale();
   A.DivideValues(s);
   v /= s;

@@ -31,13 +31,15 @@ class NoTimeTable : public testing::Environment {
 testing::Environment* const kNoTimeTable = testing::AddGlobalTestEnvironment(new NoTimeTable);
 
 // A scratch file of the running test (tests may run in parallel processes).
-std::string Scratch(const std::string& suffix) {
+std::string Scratch(const std::string& suffix)
+{
   return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
 }
 
 // Reads a solver from one card "NonSymmetric <name> ..." as a domain does,
 // and checks that the card has no unused term.
-std::unique_ptr<Solver> ReadSolver(const std::string& card) {
+std::unique_ptr<Solver> ReadSolver(const std::string& card)
+{
   const std::string path = Scratch(".dat");
   std::ofstream(path) << card << ";\n";
   Input input(path);
@@ -48,7 +50,8 @@ std::unique_ptr<Solver> ReadSolver(const std::string& card) {
   return solver;
 }
 
-TEST(SolverCard, ReadsEveryKeyword) {
+TEST(SolverCard, ReadsEveryKeyword)
+{
   struct Case {
     const char* card;
     int type, preconditioner, kdim, maxIter;
@@ -79,7 +82,8 @@ TEST(SolverCard, ReadsEveryKeyword) {
   }
 }
 
-TEST(SolverCard, ValueConstructorDefaults) {
+TEST(SolverCard, ValueConstructorDefaults)
+{
   const Solver gs(6, 1e-3, 50, "gs");
   EXPECT_EQ(gs.PreconditionerKind(), Solver::None);
   const Solver jacobi(7, 0.5, 50, "j");
@@ -88,7 +92,8 @@ TEST(SolverCard, ValueConstructorDefaults) {
   EXPECT_EQ(jacobi.KrylovDimension(), 20);
 }
 
-TEST(SolverCardDeathTest, RefusedCards) {
+TEST(SolverCardDeathTest, RefusedCards)
+{
   struct Case {
     const char* card;
     const char* message;
@@ -101,7 +106,8 @@ TEST(SolverCardDeathTest, RefusedCards) {
       {"NonSymmetric S Max_Iter 5 Tolerance 1e-6 Solver GMRes Preconditioner AMG",
        "Preconditioner AMG not implemented\n"},
   };
-  for (const Case& c : cases) EXPECT_EXIT(ReadSolver(c.card), testing::ExitedWithCode(1), c.message) << c.card;
+  for (const Case& c : cases)
+    EXPECT_EXIT(ReadSolver(c.card), testing::ExitedWithCode(1), c.message) << c.card;
 }
 
 // Laplace's equation on the unit square, 11 x 11 nodes, 200 linear
@@ -115,12 +121,14 @@ struct Laplace {
   std::unique_ptr<SparseMatrixStruct> structure;
   BitVec boundary{kNodes};
 
-  Laplace() {
+  Laplace()
+  {
     for (int j = 0; j < kSide; ++j)
       for (int i = 0; i < kSide; ++i) {
         x.push_back(0.1 * i);
         y.push_back(0.1 * j);
-        if (i == 0 || j == 0 || i == kSide - 1 || j == kSide - 1) boundary.Set(j * kSide + i + 1);
+        if (i == 0 || j == 0 || i == kSide - 1 || j == kSide - 1)
+          boundary.Set(j * kSide + i + 1);
       }
     for (int j = 0; j + 1 < kSide; ++j)
       for (int i = 0; i + 1 < kSide; ++i) {
@@ -131,13 +139,15 @@ struct Laplace {
     structure = std::make_unique<SparseMatrixStruct>(kNodes, kNodes, 1, 1, 0);
     for (const auto& t : triangles)
       for (int p : t)
-        for (int q : t) structure->AddPosition(p, q);
+        for (int q : t)
+          structure->AddPosition(p, q);
   }
   static double Exact(double px, double py) { return px * px - py * py; }
 
   // Element stiffness of the linear triangle, assembled; then the boundary
   // values eliminated symmetrically.
-  void Assemble(SparseMatrix& A, ReaVec& b) const {
+  void Assemble(SparseMatrix& A, ReaVec& b) const
+  {
     IntVec index(3);
     Matrix local(3, 3);
     for (const auto& t : triangles) {
@@ -150,17 +160,21 @@ struct Laplace {
       }
       const double area = 0.5 * (bx[0] * cy[1] - bx[1] * cy[0]);
       for (int p = 0; p < 3; ++p)
-        for (int q = 0; q < 3; ++q) local(p + 1, q + 1) = (bx[p] * bx[q] + cy[p] * cy[q]) / (4.0 * area);
+        for (int q = 0; q < 3; ++q)
+          local(p + 1, q + 1) = (bx[p] * bx[q] + cy[p] * cy[q]) / (4.0 * area);
       A.Assemble(index, local);
     }
     b = 0.0;
     for (int r = 0; r < kNodes; ++r) {
-      if (!boundary.Test0(r)) continue;
+      if (!boundary.Test0(r))
+        continue;
       const double g = Exact(x[r], y[r]);
       for (int p = *structure->RowPointer(r); p < *structure->RowPointer(r + 1); ++p) {
         const int j = *structure->ColumnIndex(p);
-        if (j == r) continue;
-        if (!boundary.Test0(j)) b.Data()[j] -= *A(j, r) * g;
+        if (j == r)
+          continue;
+        if (!boundary.Test0(j))
+          b.Data()[j] -= *A(j, r) * g;
         *A(r, j) = 0.0;
         *A(j, r) = 0.0;
       }
@@ -168,15 +182,19 @@ struct Laplace {
       b.Data()[r] = g;
     }
   }
-  double MaxError(const ReaVec& u) const {
+  double MaxError(const ReaVec& u) const
+  {
     double e = 0.0;
-    for (int k = 0; k < kNodes; ++k) e = std::max(e, std::fabs(u.Data()[k] - Exact(x[k], y[k])));
+    for (int k = 0; k < kNodes; ++k)
+      e = std::max(e, std::fabs(u.Data()[k] - Exact(x[k], y[k])));
     return e;
   }
-  void WriteMesh() const {
+  void WriteMesh() const
+  {
     postfile::PostBeginMesh("square", 2, postfile::kPostTriangle, 3);
     postfile::PostBeginCoordinates();
-    for (int k = 0; k < kNodes; ++k) postfile::PostWriteCoordinates(k + 1, x[k], y[k], 0.0);
+    for (int k = 0; k < kNodes; ++k)
+      postfile::PostWriteCoordinates(k + 1, x[k], y[k], 0.0);
     postfile::PostEndCoordinates();
     postfile::PostBeginElements();
     for (std::size_t e = 0; e < triangles.size(); ++e) {
@@ -186,16 +204,19 @@ struct Laplace {
     postfile::PostEndElements();
     postfile::PostEndMesh();
   }
-  static void WriteResult(const std::string& name, const ReaVec& u) {
+  static void WriteResult(const std::string& name, const ReaVec& u)
+  {
     postfile::PostBeginResult(name.c_str(), "Laplace", 1.0, postfile::kPostScalar, postfile::kPostOnNodes, nullptr,
                               nullptr, 0, nullptr);
-    for (int k = 0; k < kNodes; ++k) postfile::PostWriteScalar(k + 1, u.Data()[k]);
+    for (int k = 0; k < kNodes; ++k)
+      postfile::PostWriteScalar(k + 1, u.Data()[k]);
     postfile::PostEndResult();
   }
 };
 
 // The scalar values of every result block of an ASCII result file.
-std::vector<std::pair<std::string, std::vector<double>>> ReadResults(const std::string& path) {
+std::vector<std::pair<std::string, std::vector<double>>> ReadResults(const std::string& path)
+{
   std::ifstream in(path);
   std::vector<std::pair<std::string, std::vector<double>>> results;
   std::string line;
@@ -220,13 +241,15 @@ std::vector<std::pair<std::string, std::vector<double>>> ReadResults(const std::
 
 class SolverRuns : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override
+  {
     AllocInit(96 * 2000);
     SetVerbosity(0);
   }
 };
 
-TEST_F(SolverRuns, LaplaceByEveryMethodAndPreconditioner) {
+TEST_F(SolverRuns, LaplaceByEveryMethodAndPreconditioner)
+{
   const char* methods[] = {"ConjugateGradient",
                            "BiConjugateGradient",
                            "StabBiConjugateGradient",
@@ -271,7 +294,8 @@ TEST_F(SolverRuns, LaplaceByEveryMethodAndPreconditioner) {
     EXPECT_EQ(results[k].first, written[k].first);
     ASSERT_EQ(results[k].second.size(), static_cast<std::size_t>(Laplace::kNodes));
     ReaVec u(Laplace::kNodes, 0.0);
-    for (int i = 0; i < Laplace::kNodes; ++i) u.Data()[i] = results[k].second[i];
+    for (int i = 0; i < Laplace::kNodes; ++i)
+      u.Data()[i] = results[k].second[i];
     EXPECT_LT(problem.MaxError(u), 1e-5) << results[k].first;  // written with the file's digits
   }
 }
@@ -282,7 +306,8 @@ struct Chain {
   std::unique_ptr<SparseMatrixStruct> structure;
   std::unique_ptr<SystemSparseMatrix> A;
   ReaVec b;
-  explicit Chain(int n) : b(n, 1.0) {
+  explicit Chain(int n) : b(n, 1.0)
+  {
     structure = std::make_unique<SparseMatrixStruct>(n, n, 1, 1, 0);
     for (int i = 0; i + 1 < n; ++i) {
       structure->AddPosition(i, i + 1);
@@ -291,18 +316,22 @@ struct Chain {
     A = std::make_unique<SystemSparseMatrix>(*structure);
     for (int i = 0; i < n; ++i) {
       A->addValue(i, i, 3.0);
-      if (i + 1 < n) A->addValue(i, i + 1, -1.0);
-      if (i > 0) A->addValue(i, i - 1, -1.0);
+      if (i + 1 < n)
+        A->addValue(i, i + 1, -1.0);
+      if (i > 0)
+        A->addValue(i, i - 1, -1.0);
     }
   }
-  double Residual(const ReaVec& x) const {
+  double Residual(const ReaVec& x) const
+  {
     ReaVec r(b);
     A->MultiplySubtractFrom(x, r);
     return r.MaxAbs();
   }
 };
 
-TEST_F(SolverRuns, PreconditionerFollowsTheMatrix) {
+TEST_F(SolverRuns, PreconditionerFollowsTheMatrix)
+{
   Solver solver(3, 1e-12, 200, "chain");
   const BitVec none(30);
   for (int n : {30, 10, 30}) {
@@ -317,10 +346,11 @@ TEST_F(SolverRuns, PreconditionerFollowsTheMatrix) {
 // whose last row and column are full. ILU(0) is exact on both, so one
 // BiCGSTAB step solves each only when the preconditioner was rebuilt for
 // the second matrix.
-TEST_F(SolverRuns, PreconditionerFollowsAStructureOfTheSameSize) {
+TEST_F(SolverRuns, PreconditionerFollowsAStructureOfTheSameSize)
+{
   const int n = 12;
-  const auto solver = ReadSolver(
-      "NonSymmetric pattern Max_Iter 1 Tolerance 1e-12 Solver StabBiConjugateGradient Preconditioner ILU");
+  const auto solver =
+      ReadSolver("NonSymmetric pattern Max_Iter 1 Tolerance 1e-12 Solver StabBiConjugateGradient Preconditioner ILU");
   Chain tridiagonal(n);
   SparseMatrixStruct s(n, n, 1, 1, 0);
   for (int i = 0; i + 1 < n; ++i) {
@@ -328,7 +358,8 @@ TEST_F(SolverRuns, PreconditionerFollowsAStructureOfTheSameSize) {
     s.AddPosition(n - 1, i);
   }
   SystemSparseMatrix arrow(s);
-  for (int i = 0; i < n; ++i) arrow.addValue(i, i, 2.0 + i);
+  for (int i = 0; i < n; ++i)
+    arrow.addValue(i, i, 2.0 + i);
   for (int i = 0; i + 1 < n; ++i) {
     arrow.addValue(i, n - 1, -1.0);
     arrow.addValue(n - 1, i, 0.5);
@@ -345,7 +376,8 @@ TEST_F(SolverRuns, PreconditionerFollowsAStructureOfTheSameSize) {
   }
 }
 
-TEST_F(SolverRuns, MaskWeightsClampAndZeroRightHandSide) {
+TEST_F(SolverRuns, MaskWeightsClampAndZeroRightHandSide)
+{
   Chain c(8);
   Solver solver(0, 1e-12, 100, "chain");
   ReaVec old(8, 0.0);
@@ -383,7 +415,8 @@ TEST_F(SolverRuns, MaskWeightsClampAndZeroRightHandSide) {
   EXPECT_EQ(solver.Solve(zero, z, *c.A, BitVec(8), w, 0, ""), 8.0);
 }
 
-TEST_F(SolverRuns, SolveInPlaceHandsBackThePreviousUnknowns) {
+TEST_F(SolverRuns, SolveInPlaceHandsBackThePreviousUnknowns)
+{
   Chain c(25);
   Solver solver(4, 1e-12, 100, "chain");
   ReaVec x(25, 0.25);
@@ -394,7 +427,8 @@ TEST_F(SolverRuns, SolveInPlaceHandsBackThePreviousUnknowns) {
   EXPECT_LT(c.Residual(x), 1e-10);
 }
 
-TEST_F(SolverRuns, IterateFewBuildsItsPreconditionerOnDemand) {
+TEST_F(SolverRuns, IterateFewBuildsItsPreconditionerOnDemand)
+{
   Chain c(40);
   Solver solver(0, 1e-12, 300, "chain");
   ReaVec x(40, 0.0);
@@ -407,7 +441,8 @@ TEST_F(SolverRuns, IterateFewBuildsItsPreconditionerOnDemand) {
   AllocReset();
 }
 
-TEST_F(SolverRuns, Solve3RunsPassesWithTheCoupler) {
+TEST_F(SolverRuns, Solve3RunsPassesWithTheCoupler)
+{
   struct Counter : SolveCoupler {
     int calls = 0;
     void Update(ReaVec&, ReaVec&, ReaVec&) override { ++calls; }
@@ -419,11 +454,13 @@ TEST_F(SolverRuns, Solve3RunsPassesWithTheCoupler) {
   solver.Solve3(c.b, b2, b3, x1, x2, x3, *c.A, coupler, 3, 0, "");
   EXPECT_GE(coupler.calls, 1);
   EXPECT_LT(c.Residual(x1), 1e-10);
-  for (int i = 0; i < 20; ++i) EXPECT_NEAR(x2.Data()[i], 2.0 * x1.Data()[i], 1e-10);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_NEAR(x2.Data()[i], 2.0 * x1.Data()[i], 1e-10);
   EXPECT_EQ(x3.MaxAbs(), 0.0);
 }
 
-TEST_F(SolverRuns, NormaliseScalesMatrixAndVector) {
+TEST_F(SolverRuns, NormaliseScalesMatrixAndVector)
+{
   Chain c(4);
   Solver solver(0, 1e-6, 10, "n");
   ReaVec v(4, 6.0);
@@ -432,7 +469,8 @@ TEST_F(SolverRuns, NormaliseScalesMatrixAndVector) {
   EXPECT_DOUBLE_EQ(v.Data()[0], 2.0);
 }
 
-TEST_F(SolverRuns, NotSolvedWarnings) {
+TEST_F(SolverRuns, NotSolvedWarnings)
+{
   Chain c(30);
   struct Case {
     int verbosity;
@@ -468,7 +506,8 @@ TEST_F(SolverRuns, NotSolvedWarnings) {
             std::string::npos);
 }
 
-TEST(SolverDeathTest, SingularAndWrongType) {
+TEST(SolverDeathTest, SingularAndWrongType)
+{
   AllocInit(1 << 20);
   SparseMatrixStruct s(2, 2, 1, 1, 0);
   s.AddPosition(0, 1);

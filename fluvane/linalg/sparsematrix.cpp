@@ -15,7 +15,8 @@ namespace fluvane {
 
 namespace {
 
-[[noreturn]] void NotFound(const char* what, int i, int j) {
+[[noreturn]] void NotFound(const char* what, int i, int j)
+{
   std::ostringstream text;
   text << what << "(" << i << "," << j << ") error. Element not found.";
   FatalError(text.str());
@@ -25,7 +26,8 @@ namespace {
 
 // ---------------------------------------------------------------- base
 
-SparseMatrix::SparseMatrix(SparseMatrixStruct& structure, bool upper) : structure_(&structure) {
+SparseMatrix::SparseMatrix(SparseMatrixStruct& structure, bool upper) : structure_(&structure)
+{
   structure.Build();
   rowPointers_ = upper ? structure.UpperRowPointer(0) : structure.RowPointer(0);
   stored_ = upper ? structure.UpperEntries() : structure.Entries();
@@ -40,13 +42,16 @@ SparseMatrix::SparseMatrix(SparseMatrixStruct& structure, bool upper) : structur
   fullEntries_ = structure.Entries();
 }
 
-void SparseMatrix::Assemble(const IntVec& index, const Matrix& local) {
+void SparseMatrix::Assemble(const IntVec& index, const Matrix& local)
+{
   const int n = index.Length();
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) AddEntry(index[i], index[j], local(i, j));
+    for (int j = 1; j <= n; ++j)
+      AddEntry(index[i], index[j], local(i, j));
 }
 
-int SparseMatrix::StoreEntry(int i, int j, double x, bool set) {
+int SparseMatrix::StoreEntry(int i, int j, double x, bool set)
+{
   const int end = rowPointers_[i + 1];
   for (int p = rowPointers_[i]; p < end; ++p) {
     if (columnIndices_[p] == j || columnIndices_[p] == -1) {
@@ -60,42 +65,60 @@ int SparseMatrix::StoreEntry(int i, int j, double x, bool set) {
   FatalError(text.str());
 }
 
-int SparseMatrix::FindStored(int i, int j) const {
+int SparseMatrix::FindStored(int i, int j) const
+{
   const int first = rowPointers_[i];
   const int last = rowPointers_[i + 1] - 1;
-  if (diagonalFirst_ && i == j) return first <= last ? first : -1;
-  if (sorted_) return BinarySearchInt(j, columnIndices_, first + (diagonalFirst_ ? 1 : 0), last);
+  if (diagonalFirst_ && i == j)
+    return first <= last ? first : -1;
+  if (sorted_)
+    return BinarySearchInt(j, columnIndices_, first + (diagonalFirst_ ? 1 : 0), last);
   for (int p = first; p <= last; ++p)
-    if (columnIndices_[p] == j) return p;
+    if (columnIndices_[p] == j)
+      return p;
   return -1;
 }
 
-int SparseMatrix::DiagonalPosition(int r) const { return FindStored(r, r); }
+int SparseMatrix::DiagonalPosition(int r) const
+{
+  return FindStored(r, r);
+}
 
-double SparseMatrix::DiagonalScale() const {
+double SparseMatrix::DiagonalScale() const
+{
   double smallest = 1e300;
   double largest = 0.0;
   bool any = false;
   for (int r = 0; r < rows_; ++r) {
     const int p = DiagonalPosition(r);
-    if (p < 0) continue;
+    if (p < 0)
+      continue;
     const double a = std::fabs(values_[p]);
-    if (a < smallest) smallest = a;
-    if (a > largest) largest = a;
+    if (a < smallest)
+      smallest = a;
+    if (a > largest)
+      largest = a;
     any = true;
   }
-  if (!any || smallest < 1e-14 || largest < 1e-14) return 1.0;
+  if (!any || smallest < 1e-14 || largest < 1e-14)
+    return 1.0;
   return std::sqrt(smallest * largest);
 }
 
-void SparseMatrix::Zero() { std::fill(values_.begin(), values_.end(), 0.0); }
+void SparseMatrix::Zero()
+{
+  std::fill(values_.begin(), values_.end(), 0.0);
+}
 
-void SparseMatrix::ZeroRow(int r) {
+void SparseMatrix::ZeroRow(int r)
+{
   std::fill(values_.begin() + rowPointers_[r], values_.begin() + rowPointers_[r + 1], 0.0);
 }
 
-void SparseMatrix::TakePattern() {
-  if (OwnsPattern()) return;
+void SparseMatrix::TakePattern()
+{
+  if (OwnsPattern())
+    return;
   ownRowPointers_.assign(rowPointers_, rowPointers_ + rows_ + 1);
   ownColumnIndices_.assign(columnIndices_, columnIndices_ + stored_);
   rowPointers_ = ownRowPointers_.data();
@@ -103,7 +126,8 @@ void SparseMatrix::TakePattern() {
 }
 
 template <class Keep>
-void SparseMatrix::KeepPositions(Keep keep) {
+void SparseMatrix::KeepPositions(Keep keep)
+{
   TakePattern();
   int kept = 0;
   int start = 0;
@@ -111,7 +135,8 @@ void SparseMatrix::KeepPositions(Keep keep) {
     const int end = rowPointers_[r + 1];
     rowPointers_[r] = kept;
     for (int p = start; p < end; ++p) {
-      if (!keep(columnIndices_[p], values_[p])) continue;
+      if (!keep(columnIndices_[p], values_[p]))
+        continue;
       columnIndices_[kept] = columnIndices_[p];
       values_[kept++] = values_[p];
     }
@@ -124,48 +149,62 @@ void SparseMatrix::KeepPositions(Keep keep) {
   ownColumnIndices_.resize(kept);
   columnIndices_ = ownColumnIndices_.data();
   for (int r = 0; r < rows_ && diagonalFirst_; ++r)
-    if (RowLength(r) == 0 || columnIndices_[rowPointers_[r]] != r) diagonalFirst_ = 0;
+    if (RowLength(r) == 0 || columnIndices_[rowPointers_[r]] != r)
+      diagonalFirst_ = 0;
   PatternChanged();
 }
 
-void SparseMatrix::DropSmall(double threshold) {
+void SparseMatrix::DropSmall(double threshold)
+{
   KeepPositions([threshold](int, double v) { return std::fabs(v) >= threshold; });
 }
 
-void SparseMatrix::Compress() {
+void SparseMatrix::Compress()
+{
   KeepPositions([](int c, double) { return c != -1; });
 }
 
-void SparseMatrix::SortRows() {
-  if (sorted_) return;
+void SparseMatrix::SortRows()
+{
+  if (sorted_)
+    return;
   TakePattern();
   const int skip = diagonalFirst_ ? 1 : 0;
   for (int r = 0; r < rows_; ++r) {
     const int count = RowLength(r) - skip;
     const int first = rowPointers_[r] + skip;
-    if (count > 1) QuickSortIntWithValues(columnIndices_ + first, values_.data() + first, 0, count);
+    if (count > 1)
+      QuickSortIntWithValues(columnIndices_ + first, values_.data() + first, 0, count);
   }
   sorted_ = 1;
   PatternChanged();
 }
 
-double SparseMatrix::ClampToNeighbours(int r, const ReaVec& x) const {
+double SparseMatrix::ClampToNeighbours(int r, const ReaVec& x) const
+{
   const double* xv = x.Data();
   double m = 1e100;
   double M = -1e100;
   for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) {
     const int j = columnIndices_[p];
-    if (j == r) continue;
-    if (xv[j] < m) m = xv[j];
-    if (xv[j] > M) M = xv[j];
+    if (j == r)
+      continue;
+    if (xv[j] < m)
+      m = xv[j];
+    if (xv[j] > M)
+      M = xv[j];
   }
-  if (M < xv[r]) return M;
-  if (m > xv[r]) return m;
+  if (M < xv[r])
+    return M;
+  if (m > xv[r])
+    return m;
   return xv[r];
 }
 
-double SparseMatrix::RowWeightedMean(int r, const ReaVec& x) const {
-  if (RowLength(r) == 0) return 0.0;
+double SparseMatrix::RowWeightedMean(int r, const ReaVec& x) const
+{
+  if (RowLength(r) == 0)
+    return 0.0;
   double sum = 0.0, weights = 0.0;
   for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) {
     sum += values_[p] * x.Data()[columnIndices_[p]];
@@ -174,8 +213,10 @@ double SparseMatrix::RowWeightedMean(int r, const ReaVec& x) const {
   return sum / (1e-14 + weights);
 }
 
-double SparseMatrix::RowHarmonicMean(int r, const ReaVec& x) const {
-  if (RowLength(r) == 0) return 0.0;
+double SparseMatrix::RowHarmonicMean(int r, const ReaVec& x) const
+{
+  if (RowLength(r) == 0)
+    return 0.0;
   double sum = 0.0, weights = 0.0;
   for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) {
     sum += x.Data()[columnIndices_[p]] / values_[p];
@@ -184,12 +225,14 @@ double SparseMatrix::RowHarmonicMean(int r, const ReaVec& x) const {
   return sum / (1e-14 + weights);
 }
 
-double SparseMatrix::NeighbourWeightedMean(int r, const ReaVec& x) const {
+double SparseMatrix::NeighbourWeightedMean(int r, const ReaVec& x) const
+{
   double sum = 0.0, weights = 0.0;
   bool any = false;
   for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) {
     const int j = columnIndices_[p];
-    if (j == r) continue;
+    if (j == r)
+      continue;
     sum += values_[p] * x.Data()[j];
     weights += values_[p];
     any = true;
@@ -197,40 +240,49 @@ double SparseMatrix::NeighbourWeightedMean(int r, const ReaVec& x) const {
   return any ? sum / (1e-14 + weights) : 0.0;
 }
 
-double SparseMatrix::NearestNeighbourValue(int r, const ReaVec& x) const {
+double SparseMatrix::NearestNeighbourValue(int r, const ReaVec& x) const
+{
   const double* xv = x.Data();
   double d = 1e100;
   for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) {
     const int j = columnIndices_[p];
-    if (j == r) continue;
+    if (j == r)
+      continue;
     const double e = xv[j] - xv[r];
-    if (std::fabs(e) <= std::fabs(d)) d = e;
+    if (std::fabs(e) <= std::fabs(d))
+      d = e;
   }
   return xv[r] + d;
 }
 
-double SparseMatrix::LimitedNeighbourValue(int r, const ReaVec& x) const {
+double SparseMatrix::LimitedNeighbourValue(int r, const ReaVec& x) const
+{
   const double* xv = x.Data();
   double c = 1e100;
   for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) {
     const int j = columnIndices_[p];
-    if (j == r) continue;
+    if (j == r)
+      continue;
     const double d = xv[j] - xv[r];
     const double t = 2.0 * std::fabs(c) < std::fabs(d) ? 2.0 * c : d;
-    if (std::fabs(c) >= 2.0 * std::fabs(d)) c = 2.0 * d;
-    if (std::fabs(c) < std::fabs(t)) c = t;
+    if (std::fabs(c) >= 2.0 * std::fabs(d))
+      c = 2.0 * d;
+    if (std::fabs(c) < std::fabs(t))
+      c = t;
   }
   return xv[r] + c;
 }
 
-double SparseMatrix::RowProduct(int r, const ReaVec& x) const {
+double SparseMatrix::RowProduct(int r, const ReaVec& x) const
+{
   const double* xv = x.Data();
   double s = 0.0;
   ForFullRow(r, [&](int j, double a) { s += a * xv[j]; });
   return s;
 }
 
-void SparseMatrix::GaussSeidelRow(int i, double* x, const double* b) const {
+void SparseMatrix::GaussSeidelRow(int i, double* x, const double* b) const
+{
   double s = b[i];
   double d = 0.0;
   ForFullRow(i, [&](int j, double a) {
@@ -242,67 +294,90 @@ void SparseMatrix::GaussSeidelRow(int i, double* x, const double* b) const {
   x[i] = s / d;
 }
 
-void SparseMatrix::GaussSeidelForward(double* x, const double* b) const {
-  for (int i = 0; i < rows_; ++i) GaussSeidelRow(i, x, b);
+void SparseMatrix::GaussSeidelForward(double* x, const double* b) const
+{
+  for (int i = 0; i < rows_; ++i)
+    GaussSeidelRow(i, x, b);
 }
 
-void SparseMatrix::GaussSeidelBackward(double* x, const double* b) const {
-  for (int i = rows_ - 1; i >= 0; --i) GaussSeidelRow(i, x, b);
+void SparseMatrix::GaussSeidelBackward(double* x, const double* b) const
+{
+  for (int i = rows_ - 1; i >= 0; --i)
+    GaussSeidelRow(i, x, b);
 }
 
-void SparseMatrix::OffDiagonalMultiply(const double* x, double* y) const {
+void SparseMatrix::OffDiagonalMultiply(const double* x, double* y) const
+{
   for (int i = 0; i < rows_; ++i) {
     double s = 0.0;
     ForFullRow(i, [&](int j, double a) {
-      if (j != i) s += a * x[j];
+      if (j != i)
+        s += a * x[j];
     });
     y[i] = s;
   }
 }
 
-void SparseMatrix::GetDiagonal(double* v, int clear) {
+void SparseMatrix::GetDiagonal(double* v, int clear)
+{
   for (int r = 0; r < rows_; ++r) {
     const int p = DiagonalPosition(r);
     v[r] = p < 0 ? 0.0 : values_[p];
-    if (clear && p >= 0) values_[p] = 0.0;
+    if (clear && p >= 0)
+      values_[p] = 0.0;
   }
 }
 
-void SparseMatrix::SwapDiagonal(double* v) {
+void SparseMatrix::SwapDiagonal(double* v)
+{
   for (int r = 0; r < rows_; ++r) {
     const int p = DiagonalPosition(r);
-    if (p >= 0) std::swap(values_[p], v[r]);
+    if (p >= 0)
+      std::swap(values_[p], v[r]);
   }
 }
 
-ReaVec& SparseMatrix::Multiply(const ReaVec& x, ReaVec& y) const {
+ReaVec& SparseMatrix::Multiply(const ReaVec& x, ReaVec& y) const
+{
   Multiply(x.Data(), y.Data());
   return y;
 }
-ReaVec& SparseMatrix::TransMultiply(const ReaVec& x, ReaVec& y) const {
+ReaVec& SparseMatrix::TransMultiply(const ReaVec& x, ReaVec& y) const
+{
   TransMultiply(x.Data(), y.Data());
   return y;
 }
-ReaVec& SparseMatrix::MultiplyAddTo(const ReaVec& x, ReaVec& y) const {
+ReaVec& SparseMatrix::MultiplyAddTo(const ReaVec& x, ReaVec& y) const
+{
   MultiplyAddTo(x.Data(), y.Data());
   return y;
 }
-ReaVec& SparseMatrix::MultiplySubtractFrom(const ReaVec& x, ReaVec& y) const {
+ReaVec& SparseMatrix::MultiplySubtractFrom(const ReaVec& x, ReaVec& y) const
+{
   MultiplySubtractFrom(x.Data(), y.Data());
   return y;
 }
-ReaVec& SparseMatrix::OffDiagonalMultiply(const ReaVec& x, ReaVec& y) const {
+ReaVec& SparseMatrix::OffDiagonalMultiply(const ReaVec& x, ReaVec& y) const
+{
   OffDiagonalMultiply(x.Data(), y.Data());
   return y;
 }
-ReaVec& SparseMatrix::RowSums(ReaVec& out) const {
+ReaVec& SparseMatrix::RowSums(ReaVec& out) const
+{
   RowSums(out.Data());
   return out;
 }
-void SparseMatrix::SwapDiagonal(ReaVec& v) { SwapDiagonal(v.Data()); }
-void SparseMatrix::GetDiagonal(ReaVec& v, int clear) { GetDiagonal(v.Data(), clear); }
+void SparseMatrix::SwapDiagonal(ReaVec& v)
+{
+  SwapDiagonal(v.Data());
+}
+void SparseMatrix::GetDiagonal(ReaVec& v, int clear)
+{
+  GetDiagonal(v.Data(), clear);
+}
 
-void SparseMatrix::PrintRow(std::ostream& out, int r) const {
+void SparseMatrix::PrintRow(std::ostream& out, int r) const
+{
   out << "\nSparseMatrix row " << r + 1 << ";\n";
   ForFullRow(r, [&](int j, double a) {
     out << "(" << r + 1 << "," << j + 1 << ")"
@@ -310,7 +385,8 @@ void SparseMatrix::PrintRow(std::ostream& out, int r) const {
   });
 }
 
-void SparseMatrix::PrintRowProduct(std::ostream& out, int r, const ReaVec& x) const {
+void SparseMatrix::PrintRowProduct(std::ostream& out, int r, const ReaVec& x) const
+{
   out << "\nSparseMatrix row " << r + 1 << ";\n";
   double sum = 0.0;
   ForFullRow(r, [&](int j, double a) {
@@ -322,90 +398,118 @@ void SparseMatrix::PrintRowProduct(std::ostream& out, int r, const ReaVec& x) co
   out.flush();
 }
 
-double SparseMatrix::SumValues() const {
+double SparseMatrix::SumValues() const
+{
   double s = 0.0;
-  for (double v : values_) s += v;
+  for (double v : values_)
+    s += v;
   return s;
 }
 
-double SparseMatrix::SumRow(int r) const {
+double SparseMatrix::SumRow(int r) const
+{
   double s = 0.0;
-  for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) s += values_[p];
+  for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p)
+    s += values_[p];
   return s;
 }
 
-void SparseMatrix::ScaleRows(const ReaVec& x) {
+void SparseMatrix::ScaleRows(const ReaVec& x)
+{
   for (int r = 0; r < rows_; ++r)
-    for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) values_[p] *= x.Data()[r];
+    for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p)
+      values_[p] *= x.Data()[r];
 }
 
-void SparseMatrix::DivideValues(double s) {
-  for (double& v : values_) v /= s;
+void SparseMatrix::DivideValues(double s)
+{
+  for (double& v : values_)
+    v /= s;
 }
 
-void SparseMatrix::RequireSamePattern(const SparseMatrix& other) const {
+void SparseMatrix::RequireSamePattern(const SparseMatrix& other) const
+{
   if (other.rowPointers_ != rowPointers_ || other.columnIndices_ != columnIndices_)
     FatalError("SparseMatrix: the two matrices do not share one pattern");
 }
 
-void SparseMatrix::RequireMapped(const SparseMatrix& other) const {
+void SparseMatrix::RequireMapped(const SparseMatrix& other) const
+{
   if (fullMap_ != nullptr || other.fullMap_ == nullptr || other.fullRowPointers_ != rowPointers_ ||
       other.fullColumnIndices_ != columnIndices_)
     FatalError("SparseMatrix: the two matrices do not share one pattern");
 }
 
-void SparseMatrix::AddValues(const SparseMatrix& other) {
+void SparseMatrix::AddValues(const SparseMatrix& other)
+{
   RequireSamePattern(other);
-  for (int k = 0; k < stored_; ++k) values_[k] += other.values_[k];
+  for (int k = 0; k < stored_; ++k)
+    values_[k] += other.values_[k];
 }
 
-void SparseMatrix::CopyValues(const SparseMatrix& other) {
+void SparseMatrix::CopyValues(const SparseMatrix& other)
+{
   RequireSamePattern(other);
   values_ = other.values_;
 }
 
-void SparseMatrix::AddScaledRows(const ReaVec& x, const SparseMatrix& other) {
+void SparseMatrix::AddScaledRows(const ReaVec& x, const SparseMatrix& other)
+{
   RequireSamePattern(other);
   for (int r = 0; r < rows_; ++r)
-    for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) values_[p] += x.Data()[r] * other.values_[p];
+    for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p)
+      values_[p] += x.Data()[r] * other.values_[p];
 }
 
-void SparseMatrix::SetScaledRowsMapped(const ReaVec& x, const SparseMatrix& other) {
+void SparseMatrix::SetScaledRowsMapped(const ReaVec& x, const SparseMatrix& other)
+{
   RequireMapped(other);
   for (int r = 0; r < rows_; ++r)
-    for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) values_[p] = x.Data()[r] * *other.Value(p);
+    for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p)
+      values_[p] = x.Data()[r] * *other.Value(p);
 }
 
-void SparseMatrix::AddScaledRowsMapped(const ReaVec& x, const SparseMatrix& other) {
+void SparseMatrix::AddScaledRowsMapped(const ReaVec& x, const SparseMatrix& other)
+{
   RequireMapped(other);
   for (int r = 0; r < rows_; ++r)
-    for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) values_[p] += x.Data()[r] * *other.Value(p);
+    for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p)
+      values_[p] += x.Data()[r] * *other.Value(p);
 }
 
-void SparseMatrix::CopyValuesMapped(const SparseMatrix& other) {
+void SparseMatrix::CopyValuesMapped(const SparseMatrix& other)
+{
   RequireMapped(other);
-  for (int k = 0; k < stored_; ++k) values_[k] = *other.Value(k);
+  for (int k = 0; k < stored_; ++k)
+    values_[k] = *other.Value(k);
 }
 
-void SparseMatrix::AddValuesMapped(const SparseMatrix& other) {
+void SparseMatrix::AddValuesMapped(const SparseMatrix& other)
+{
   RequireMapped(other);
-  for (int k = 0; k < stored_; ++k) values_[k] += *other.Value(k);
+  for (int k = 0; k < stored_; ++k)
+    values_[k] += *other.Value(k);
 }
 
-void SparseMatrix::SetScaledMapped(const SparseMatrix& other, double s) {
+void SparseMatrix::SetScaledMapped(const SparseMatrix& other, double s)
+{
   RequireMapped(other);
-  for (int k = 0; k < stored_; ++k) values_[k] = s * *other.Value(k);
+  for (int k = 0; k < stored_; ++k)
+    values_[k] = s * *other.Value(k);
 }
 
-void SparseMatrix::DivideByRowSums(ReaVec& v) const {
+void SparseMatrix::DivideByRowSums(ReaVec& v) const
+{
   for (int r = 0; r < rows_; ++r) {
     const double s = SumRow(r);
-    if (s != 0.0) v.Data()[r] /= s;
+    if (s != 0.0)
+      v.Data()[r] /= s;
   }
 }
 
 void SparseMatrix::SetDirectionalRow(int r, const ReaVec& n, const SparseMatrix& gx, const SparseMatrix& gy,
-                                     const SparseMatrix& gz) {
+                                     const SparseMatrix& gz)
+{
   RequireSamePattern(gx);
   RequireSamePattern(gy);
   RequireSamePattern(gz);
@@ -414,21 +518,26 @@ void SparseMatrix::SetDirectionalRow(int r, const ReaVec& n, const SparseMatrix&
     values_[p] = d[0] * gx.values_[p] + d[1] * gy.values_[p] + d[2] * gz.values_[p];
 }
 
-void SparseMatrix::AddDiagonal(const ReaVec& v) {
+void SparseMatrix::AddDiagonal(const ReaVec& v)
+{
   for (int r = 0; r < rows_; ++r) {
     const int p = DiagonalPosition(r);
-    if (p >= 0) values_[p] += v.Data()[r];
+    if (p >= 0)
+      values_[p] += v.Data()[r];
   }
 }
 
-void SparseMatrix::AddDiagonalProduct(const ReaVec& u, const ReaVec& v) {
+void SparseMatrix::AddDiagonalProduct(const ReaVec& u, const ReaVec& v)
+{
   for (int r = 0; r < rows_; ++r) {
     const int p = DiagonalPosition(r);
-    if (p >= 0) values_[p] += u.Data()[r] * v.Data()[r];
+    if (p >= 0)
+      values_[p] += u.Data()[r] * v.Data()[r];
   }
 }
 
-double SparseMatrix::ScaleRowOffDiagonal(int r, double s) {
+double SparseMatrix::ScaleRowOffDiagonal(int r, double s)
+{
   double diagonal = s;
   for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) {
     if (columnIndices_[p] == r)
@@ -439,13 +548,16 @@ double SparseMatrix::ScaleRowOffDiagonal(int r, double s) {
   return diagonal;
 }
 
-void SparseMatrix::MultiplyKeepEmpty(const ReaVec& x, ReaVec& y) const {
+void SparseMatrix::MultiplyKeepEmpty(const ReaVec& x, ReaVec& y) const
+{
   Multiply(x.Data(), y.Data());
   for (int r = 0; r < rows_; ++r)
-    if (fullRowPointers_[r + 1] == fullRowPointers_[r]) y.Data()[r] = x.Data()[r];
+    if (fullRowPointers_[r + 1] == fullRowPointers_[r])
+      y.Data()[r] = x.Data()[r];
 }
 
-void SparseMatrix::MultiplyAdd(const ReaVec& x, ReaVec& y, double s) const {
+void SparseMatrix::MultiplyAdd(const ReaVec& x, ReaVec& y, double s) const
+{
   const double* xv = x.Data();
   for (int i = 0; i < rows_; ++i) {
     double sum = 0.0;
@@ -455,18 +567,26 @@ void SparseMatrix::MultiplyAdd(const ReaVec& x, ReaVec& y, double s) const {
 }
 
 template <int Sign>
-void SparseMatrix::TransposedProduct(const double* x, double* y) const {
+void SparseMatrix::TransposedProduct(const double* x, double* y) const
+{
   for (int i = 0; i < rows_; ++i) {
     const double xi = Sign * x[i];
     ForFullRow(i, [&](int j, double a) { y[j] += a * xi; });
   }
 }
 
-void SparseMatrix::TransMultiplyAdd(const ReaVec& x, ReaVec& y) const { TransposedProduct<1>(x.Data(), y.Data()); }
+void SparseMatrix::TransMultiplyAdd(const ReaVec& x, ReaVec& y) const
+{
+  TransposedProduct<1>(x.Data(), y.Data());
+}
 
-void SparseMatrix::TransMultiplySub(const ReaVec& x, ReaVec& y) const { TransposedProduct<-1>(x.Data(), y.Data()); }
+void SparseMatrix::TransMultiplySub(const ReaVec& x, ReaVec& y) const
+{
+  TransposedProduct<-1>(x.Data(), y.Data());
+}
 
-void SparseMatrix::TransMultiplyWeighted(const ReaVec& u, const ReaVec& v, ReaVec& z) const {
+void SparseMatrix::TransMultiplyWeighted(const ReaVec& u, const ReaVec& v, ReaVec& z) const
+{
   const double* uv = u.Data();
   double* zv = z.Data();
   for (int i = 0; i < rows_; ++i) {
@@ -479,98 +599,139 @@ void SparseMatrix::TransMultiplyWeighted(const ReaVec& u, const ReaVec& v, ReaVe
 
 SystemSparseMatrix::SystemSparseMatrix(SparseMatrixStruct& structure) : SparseMatrix(structure, false) {}
 
-int SystemSparseMatrix::AddEntry(int i, int j, double x) { return StoreEntry(i, j, x, false); }
+int SystemSparseMatrix::AddEntry(int i, int j, double x)
+{
+  return StoreEntry(i, j, x, false);
+}
 
-int SystemSparseMatrix::SetEntry(int i, int j, double x) { return StoreEntry(i, j, x, true); }
+int SystemSparseMatrix::SetEntry(int i, int j, double x)
+{
+  return StoreEntry(i, j, x, true);
+}
 
-void SystemSparseMatrix::AddAtLast(double x) { values_[structure_->LastFullPosition()] += x; }
+void SystemSparseMatrix::AddAtLast(double x)
+{
+  values_[structure_->LastFullPosition()] += x;
+}
 
-int SystemSparseMatrix::addValue(int i, int j, double x) {
+int SystemSparseMatrix::addValue(int i, int j, double x)
+{
   const int p = FindStored(i, j);
-  if (p < 0) NotFound("SystemSparseMatrix addValue", i, j);
+  if (p < 0)
+    NotFound("SystemSparseMatrix addValue", i, j);
   values_[p] += x;
   return p;
 }
 
-double* SystemSparseMatrix::operator()(int i, int j) {
+double* SystemSparseMatrix::operator()(int i, int j)
+{
   const int p = FindStored(i, j);
-  if (p < 0) NotFound("SystemSparseMatrix operator", i, j);
+  if (p < 0)
+    NotFound("SystemSparseMatrix operator", i, j);
   return &values_[p];
 }
 
-int SystemSparseMatrix::position(int i, int j) const {
+int SystemSparseMatrix::position(int i, int j) const
+{
   const int p = FindStored(i, j);
-  if (p < 0) NotFound("SystemSparseMatrix position", i, j);
+  if (p < 0)
+    NotFound("SystemSparseMatrix position", i, j);
   return p;
 }
 
 template <int Mode>
-void SystemSparseMatrix::RowProducts(const double* x, double* y) const {
+void SystemSparseMatrix::RowProducts(const double* x, double* y) const
+{
   const int* rp = rowPointers_;
   const int* ci = columnIndices_;
   const double* v = values_.data();
   for (int i = 0; i < rows_; ++i) {
     double s = 0.0;
-    for (int p = rp[i]; p < rp[i + 1]; ++p) s += v[p] * x[ci[p]];
+    for (int p = rp[i]; p < rp[i + 1]; ++p)
+      s += v[p] * x[ci[p]];
     y[i] = Mode == 0 ? s : y[i] + Mode * s;
   }
 }
 
-void SystemSparseMatrix::Multiply(const double* x, double* y) const { RowProducts<0>(x, y); }
+void SystemSparseMatrix::Multiply(const double* x, double* y) const
+{
+  RowProducts<0>(x, y);
+}
 
-void SystemSparseMatrix::MultiplyAddTo(const double* x, double* y) const { RowProducts<1>(x, y); }
+void SystemSparseMatrix::MultiplyAddTo(const double* x, double* y) const
+{
+  RowProducts<1>(x, y);
+}
 
-void SystemSparseMatrix::MultiplySubtractFrom(const double* x, double* y) const { RowProducts<-1>(x, y); }
+void SystemSparseMatrix::MultiplySubtractFrom(const double* x, double* y) const
+{
+  RowProducts<-1>(x, y);
+}
 
-void SystemSparseMatrix::TransMultiply(const double* x, double* y) const {
+void SystemSparseMatrix::TransMultiply(const double* x, double* y) const
+{
   const int* rp = rowPointers_;
   const int* ci = columnIndices_;
   const double* v = values_.data();
-  for (int j = 0; j < columns_; ++j) y[j] = 0.0;
+  for (int j = 0; j < columns_; ++j)
+    y[j] = 0.0;
   for (int i = 0; i < rows_; ++i) {
     const double xi = x[i];
-    for (int p = rp[i]; p < rp[i + 1]; ++p) y[ci[p]] += v[p] * xi;
+    for (int p = rp[i]; p < rp[i + 1]; ++p)
+      y[ci[p]] += v[p] * xi;
   }
 }
 
-void SystemSparseMatrix::RowSums(double* out) const {
-  for (int r = 0; r < rows_; ++r) out[r] = SumRow(r);
+void SystemSparseMatrix::RowSums(double* out) const
+{
+  for (int r = 0; r < rows_; ++r)
+    out[r] = SumRow(r);
 }
 
-void SystemSparseMatrix::SetFirstToUnitDiagonal(int r) {
+void SystemSparseMatrix::SetFirstToUnitDiagonal(int r)
+{
   columnIndices_[rowPointers_[r]] = r;
   values_[rowPointers_[r]] = 1.0;
 }
 
-void SystemSparseMatrix::UnitRow(int r) {
-  for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) values_[p] = 0.0;
+void SystemSparseMatrix::UnitRow(int r)
+{
+  for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p)
+    values_[p] = 0.0;
   const int d = DiagonalPosition(r);
-  if (d >= 0) values_[d] = 1.0;
+  if (d >= 0)
+    values_[d] = 1.0;
 }
 
-void SystemSparseMatrix::FixValue(int r, double value, ReaVec& b) {
+void SystemSparseMatrix::FixValue(int r, double value, ReaVec& b)
+{
   b.Data()[r] = value;
   UnitRow(r);
 }
 
-void SystemSparseMatrix::FixValueEliminate(int r, double value, ReaVec& b) {
+void SystemSparseMatrix::FixValueEliminate(int r, double value, ReaVec& b)
+{
   b.Data()[r] = value;
   UnitRow(r);
   for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p) {
     const int j = columnIndices_[p];
-    if (j != r) b.Data()[j] -= value * *(*this)(j, r);
+    if (j != r)
+      b.Data()[j] -= value * *(*this)(j, r);
   }
 }
 
-void SystemSparseMatrix::DecoupleFlags(const BitVec& p, const BitVec& q) {
+void SystemSparseMatrix::DecoupleFlags(const BitVec& p, const BitVec& q)
+{
   for (int i = 0; i < rows_; ++i)
     for (int k = rowPointers_[i]; k < rowPointers_[i + 1]; ++k) {
       const int j = columnIndices_[k];
-      if (j != i && p.Test0(i) != q.Test0(j)) values_[k] = 0.0;
+      if (j != i && p.Test0(i) != q.Test0(j))
+        values_[k] = 0.0;
     }
 }
 
-void SystemSparseMatrix::PatternChanged() {
+void SystemSparseMatrix::PatternChanged()
+{
   fullRowPointers_ = rowPointers_;
   fullColumnIndices_ = columnIndices_;
   fullEntries_ = stored_;
@@ -578,49 +739,66 @@ void SystemSparseMatrix::PatternChanged() {
 
 // ---------------------------------------------------------------- symmetric
 
-SymmetricSparseMatrix::SymmetricSparseMatrix(SparseMatrixStruct& structure) : SparseMatrix(structure, true) {
+SymmetricSparseMatrix::SymmetricSparseMatrix(SparseMatrixStruct& structure) : SparseMatrix(structure, true)
+{
   fullMap_ = structure.Entries() > 0 ? structure.SymmetricMap(0) : nullptr;
 }
 
-int SymmetricSparseMatrix::AddEntry(int i, int j, double x) {
-  if (j < i) return -1;
+int SymmetricSparseMatrix::AddEntry(int i, int j, double x)
+{
+  if (j < i)
+    return -1;
   return StoreEntry(i, j, x, false);
 }
 
-int SymmetricSparseMatrix::SetEntry(int i, int j, double x) {
-  if (j < i) return -1;
+int SymmetricSparseMatrix::SetEntry(int i, int j, double x)
+{
+  if (j < i)
+    return -1;
   return StoreEntry(i, j, x, true);
 }
 
-void SymmetricSparseMatrix::AddAtLast(double x) {
+void SymmetricSparseMatrix::AddAtLast(double x)
+{
   const int k = structure_->LastSymmetricPosition();
-  if (k != -1) values_[k] += x;
+  if (k != -1)
+    values_[k] += x;
 }
 
-int SymmetricSparseMatrix::addValue(int i, int j, double x) {
-  if (j < i) return -1;
+int SymmetricSparseMatrix::addValue(int i, int j, double x)
+{
+  if (j < i)
+    return -1;
   const int p = FindStored(i, j);
-  if (p < 0) NotFound("SymmetricSparseMatrix addValue", i, j);
+  if (p < 0)
+    NotFound("SymmetricSparseMatrix addValue", i, j);
   values_[p] += x;
   return p;
 }
 
-double* SymmetricSparseMatrix::operator()(int i, int j) {
-  if (j < i) std::swap(i, j);
+double* SymmetricSparseMatrix::operator()(int i, int j)
+{
+  if (j < i)
+    std::swap(i, j);
   const int p = FindStored(i, j);
-  if (p < 0) NotFound("SymmetricSparseMatrix operator", i + 1, j + 1);
+  if (p < 0)
+    NotFound("SymmetricSparseMatrix operator", i + 1, j + 1);
   return &values_[p];
 }
 
-int SymmetricSparseMatrix::position(int i, int j) const {
-  if (j < i) std::swap(i, j);
+int SymmetricSparseMatrix::position(int i, int j) const
+{
+  if (j < i)
+    std::swap(i, j);
   const int p = FindStored(i, j);
-  if (p < 0) NotFound("SymmetricSparseMatrix position", i + 1, j + 1);
+  if (p < 0)
+    NotFound("SymmetricSparseMatrix position", i + 1, j + 1);
   return p;
 }
 
 template <int Sign>
-void SymmetricSparseMatrix::MirroredProduct(const double* x, double* y) const {
+void SymmetricSparseMatrix::MirroredProduct(const double* x, double* y) const
+{
   const int* rp = rowPointers_;
   const int* ci = columnIndices_;
   const double* v = values_.data();
@@ -629,49 +807,69 @@ void SymmetricSparseMatrix::MirroredProduct(const double* x, double* y) const {
     const int end = rp[i + 1];
     const double xi = x[i];
     double s = 0.0;
-    if (diagonalFirst_ && p < end) s = v[p++] * xi;
+    if (diagonalFirst_ && p < end)
+      s = v[p++] * xi;
     for (; p < end; ++p) {
       const int j = ci[p];
       const double a = v[p];
       s += a * x[j];
-      if (j != i) y[j] += Sign * a * xi;
+      if (j != i)
+        y[j] += Sign * a * xi;
     }
     y[i] += Sign * s;
   }
 }
 
-void SymmetricSparseMatrix::Multiply(const double* x, double* y) const {
-  for (int i = 0; i < rows_; ++i) y[i] = 0.0;
+void SymmetricSparseMatrix::Multiply(const double* x, double* y) const
+{
+  for (int i = 0; i < rows_; ++i)
+    y[i] = 0.0;
   MirroredProduct<1>(x, y);
 }
 
-void SymmetricSparseMatrix::TransMultiply(const double* x, double* y) const { Multiply(x, y); }
+void SymmetricSparseMatrix::TransMultiply(const double* x, double* y) const
+{
+  Multiply(x, y);
+}
 
-void SymmetricSparseMatrix::MultiplyAddTo(const double* x, double* y) const { MirroredProduct<1>(x, y); }
+void SymmetricSparseMatrix::MultiplyAddTo(const double* x, double* y) const
+{
+  MirroredProduct<1>(x, y);
+}
 
-void SymmetricSparseMatrix::MultiplySubtractFrom(const double* x, double* y) const { MirroredProduct<-1>(x, y); }
+void SymmetricSparseMatrix::MultiplySubtractFrom(const double* x, double* y) const
+{
+  MirroredProduct<-1>(x, y);
+}
 
-void SymmetricSparseMatrix::RowSums(double* out) const {
-  for (int r = 0; r < rows_; ++r) out[r] = 0.0;
+void SymmetricSparseMatrix::RowSums(double* out) const
+{
+  for (int r = 0; r < rows_; ++r)
+    out[r] = 0.0;
   for (int i = 0; i < rows_; ++i)
     for (int p = rowPointers_[i]; p < rowPointers_[i + 1]; ++p) {
       const int j = columnIndices_[p];
       out[i] += values_[p];
-      if (j != i) out[j] += values_[p];
+      if (j != i)
+        out[j] += values_[p];
     }
 }
 
-void SymmetricSparseMatrix::MultiplyAddScaled(const ReaVec& x, ReaVec& y, double s) const {
+void SymmetricSparseMatrix::MultiplyAddScaled(const ReaVec& x, ReaVec& y, double s) const
+{
   MirroredProduct<1>(x.Data(), y.Data());
   y *= s;
 }
 
-void SymmetricSparseMatrix::MultiplyRowScaled(const ReaVec& p, const ReaVec& x, ReaVec& y) const {
+void SymmetricSparseMatrix::MultiplyRowScaled(const ReaVec& p, const ReaVec& x, ReaVec& y) const
+{
   Multiply(x.Data(), y.Data());
-  for (int i = 0; i < rows_; ++i) y.Data()[i] *= p.Data()[i];
+  for (int i = 0; i < rows_; ++i)
+    y.Data()[i] *= p.Data()[i];
 }
 
-void SymmetricSparseMatrix::AddWeightedProduct(const ReaVec& u, const ReaVec& v, ReaVec& z) const {
+void SymmetricSparseMatrix::AddWeightedProduct(const ReaVec& u, const ReaVec& v, ReaVec& z) const
+{
   const double* uv = u.Data();
   const double* vv = v.Data();
   double* zv = z.Data();
@@ -679,20 +877,24 @@ void SymmetricSparseMatrix::AddWeightedProduct(const ReaVec& u, const ReaVec& v,
     for (int p = rowPointers_[i]; p < rowPointers_[i + 1]; ++p) {
       const int j = columnIndices_[p];
       zv[i] += values_[p] * vv[j] * uv[i];
-      if (j != i) zv[j] += values_[p] * vv[i] * uv[j];
+      if (j != i)
+        zv[j] += values_[p] * vv[i] * uv[j];
     }
 }
 
-void SymmetricSparseMatrix::PatternChanged() {
+void SymmetricSparseMatrix::PatternChanged()
+{
   // Rebuild the full view from the own upper pattern: in each row the
   // diagonal (when first), the mirrored entries, then the stored row.
   std::vector<int> count(rows_ + 1, 0);
   for (int i = 0; i < rows_; ++i)
     for (int p = rowPointers_[i]; p < rowPointers_[i + 1]; ++p) {
       ++count[i + 1];
-      if (columnIndices_[p] != i) ++count[columnIndices_[p] + 1];
+      if (columnIndices_[p] != i)
+        ++count[columnIndices_[p] + 1];
     }
-  for (int r = 0; r < rows_; ++r) count[r + 1] += count[r];
+  for (int r = 0; r < rows_; ++r)
+    count[r + 1] += count[r];
   ownFullRowPointers_ = count;
   fullEntries_ = count[rows_];
   ownFullColumnIndices_.assign(fullEntries_, 0);
@@ -703,10 +905,12 @@ void SymmetricSparseMatrix::PatternChanged() {
     ownFullMap_[next[row]++] = p;
   };
   if (diagonalFirst_)
-    for (int r = 0; r < rows_; ++r) place(r, r, rowPointers_[r]);
+    for (int r = 0; r < rows_; ++r)
+      place(r, r, rowPointers_[r]);
   for (int i = 0; i < rows_; ++i)
     for (int p = rowPointers_[i]; p < rowPointers_[i + 1]; ++p)
-      if (columnIndices_[p] != i) place(columnIndices_[p], i, p);
+      if (columnIndices_[p] != i)
+        place(columnIndices_[p], i, p);
   for (int r = 0; r < rows_; ++r)
     for (int p = rowPointers_[r] + (diagonalFirst_ ? 1 : 0); p < rowPointers_[r + 1]; ++p)
       place(r, columnIndices_[p], p);

@@ -136,12 +136,15 @@ class SparseMatrix {
   virtual void PatternChanged() = 0;
   // Full-view walk of row r: f(column, value).
   template <class F>
-  void ForFullRow(int r, F f) const {
+  void ForFullRow(int r, F f) const
+  {
     const int end = fullRowPointers_[r + 1];
     if (fullMap_)
-      for (int p = fullRowPointers_[r]; p < end; ++p) f(fullColumnIndices_[p], values_[fullMap_[p]]);
+      for (int p = fullRowPointers_[r]; p < end; ++p)
+        f(fullColumnIndices_[p], values_[fullMap_[p]]);
     else
-      for (int p = fullRowPointers_[r]; p < end; ++p) f(fullColumnIndices_[p], values_[p]);
+      for (int p = fullRowPointers_[r]; p < end; ++p)
+        f(fullColumnIndices_[p], values_[p]);
   }
   void GaussSeidelRow(int i, double* x, const double* b) const;
   // y += Sign * A^T x over the full view.

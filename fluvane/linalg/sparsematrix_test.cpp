@@ -23,7 +23,8 @@ struct Fixture {
   std::vector<double> dense;
   double& at(int i, int j) { return dense[i * n + j]; }
 
-  explicit Fixture(int size, unsigned seed = 5, int diagonalFirst = 1, int sorted = 1) : n(size), dense(size * size) {
+  explicit Fixture(int size, unsigned seed = 5, int diagonalFirst = 1, int sorted = 1) : n(size), dense(size * size)
+  {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     structure = std::make_unique<SparseMatrixStruct>(n, n, diagonalFirst, sorted, 0);
@@ -39,33 +40,42 @@ struct Fixture {
     }
   }
   template <class M>
-  void Fill(M& m) {
+  void Fill(M& m)
+  {
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j)
-        if (at(i, j) != 0.0 || i == j) m.addValue(i, j, at(i, j));
+        if (at(i, j) != 0.0 || i == j)
+          m.addValue(i, j, at(i, j));
   }
-  std::vector<double> Product(const std::vector<double>& x, bool transposed = false) {
+  std::vector<double> Product(const std::vector<double>& x, bool transposed = false)
+  {
     std::vector<double> y(n, 0.0);
     for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) y[i] += (transposed ? at(j, i) : at(i, j)) * x[j];
+      for (int j = 0; j < n; ++j)
+        y[i] += (transposed ? at(j, i) : at(i, j)) * x[j];
     return y;
   }
 };
 
-std::vector<double> Ramp(int n) {
+std::vector<double> Ramp(int n)
+{
   std::vector<double> x(n);
-  for (int i = 0; i < n; ++i) x[i] = 1.0 + 0.25 * i - 0.01 * i * i;
+  for (int i = 0; i < n; ++i)
+    x[i] = 1.0 + 0.25 * i - 0.01 * i * i;
   return x;
 }
 
-void ExpectNear(const std::vector<double>& a, const std::vector<double>& b, double tol = 1e-12) {
+void ExpectNear(const std::vector<double>& a, const std::vector<double>& b, double tol = 1e-12)
+{
   ASSERT_EQ(a.size(), b.size());
-  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], tol) << "entry " << i;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    EXPECT_NEAR(a[i], b[i], tol) << "entry " << i;
 }
 
 // A system and a symmetric matrix holding the same values on one structure
 // give the same products and sweeps, and both match the dense matrix.
-TEST(SparseMatrix, SystemAndSymmetricAgreeOnOneStructure) {
+TEST(SparseMatrix, SystemAndSymmetricAgreeOnOneStructure)
+{
   for (int diagonalFirst = 0; diagonalFirst <= 1; ++diagonalFirst)
     for (int sorted = 0; sorted <= 1; ++sorted) {
       Fixture f(17, 11, diagonalFirst, sorted);
@@ -88,7 +98,8 @@ TEST(SparseMatrix, SystemAndSymmetricAgreeOnOneStructure) {
       std::vector<double> acc(f.n, 1.0), accS(f.n, 1.0);
       A.MultiplyAddTo(x.data(), acc.data());
       S.MultiplyAddTo(x.data(), accS.data());
-      for (int i = 0; i < f.n; ++i) EXPECT_NEAR(acc[i], 1.0 + expected[i], 1e-12);
+      for (int i = 0; i < f.n; ++i)
+        EXPECT_NEAR(acc[i], 1.0 + expected[i], 1e-12);
       ExpectNear(accS, acc);
       A.MultiplySubtractFrom(x.data(), acc.data());
       S.MultiplySubtractFrom(x.data(), accS.data());
@@ -97,7 +108,8 @@ TEST(SparseMatrix, SystemAndSymmetricAgreeOnOneStructure) {
 
       A.OffDiagonalMultiply(x.data(), ya.data());
       S.OffDiagonalMultiply(x.data(), ys.data());
-      for (int i = 0; i < f.n; ++i) EXPECT_NEAR(ya[i], expected[i] - f.at(i, i) * x[i], 1e-12);
+      for (int i = 0; i < f.n; ++i)
+        EXPECT_NEAR(ya[i], expected[i] - f.at(i, i) * x[i], 1e-12);
       ExpectNear(ys, ya);
 
       A.RowSums(ya.data());
@@ -114,11 +126,13 @@ TEST(SparseMatrix, SystemAndSymmetricAgreeOnOneStructure) {
       ExpectNear(ga, x);  // x solves A x = A x: the sweeps keep it
 
       // The full view of both presents every position with the same value.
-      for (int k = 0; k < f.structure->Entries(); ++k) EXPECT_EQ(*A.Value(k), *S.Value(k));
+      for (int k = 0; k < f.structure->Entries(); ++k)
+        EXPECT_EQ(*A.Value(k), *S.Value(k));
     }
 }
 
-TEST(SparseMatrix, SymmetricStoresTheUpperTriangle) {
+TEST(SparseMatrix, SymmetricStoresTheUpperTriangle)
+{
   SparseMatrixStruct s(2, 2, 1, 1, 0);
   s.AddPosition(0, 1);
   s.AddPosition(1, 0);
@@ -149,7 +163,8 @@ TEST(SparseMatrix, SymmetricStoresTheUpperTriangle) {
   EXPECT_EQ(*A(0, 0), 12.0);
 }
 
-TEST(SparseMatrix, AssemblyThroughRememberedPosition) {
+TEST(SparseMatrix, AssemblyThroughRememberedPosition)
+{
   Fixture f(6);
   SystemSparseMatrix A(*f.structure);
   SymmetricSparseMatrix S(*f.structure);
@@ -168,10 +183,12 @@ TEST(SparseMatrix, AssemblyThroughRememberedPosition) {
       }
 }
 
-TEST(SparseMatrix, AssembleElementMatrix) {
+TEST(SparseMatrix, AssembleElementMatrix)
+{
   SparseMatrixStruct s(3, 3, 1, 1, 0);
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) s.AddPosition(i, j);
+    for (int j = 0; j < 3; ++j)
+      s.AddPosition(i, j);
   SystemSparseMatrix A(s);
   IntVec index(2);
   index[1] = 2;
@@ -190,7 +207,8 @@ TEST(SparseMatrix, AssembleElementMatrix) {
   EXPECT_EQ(A.SumValues(), 20.0);
 }
 
-TEST(SparseMatrix, DiagonalOperations) {
+TEST(SparseMatrix, DiagonalOperations)
+{
   SparseMatrixStruct s(2, 2, 1, 1, 0);
   s.AddPosition(0, 1);
   SystemSparseMatrix A(s);
@@ -211,14 +229,16 @@ TEST(SparseMatrix, DiagonalOperations) {
   EXPECT_DOUBLE_EQ(A.DiagonalScale(), 1.0);
 }
 
-TEST(SparseMatrix, FixValueAndElimination) {
+TEST(SparseMatrix, FixValueAndElimination)
+{
   Fixture f(5);
   SystemSparseMatrix A(*f.structure);
   f.Fill(A);
   ReaVec b(5, 1.0);
   A.FixValue(2, 7.0, b);
   EXPECT_EQ(b.Data()[2], 7.0);
-  for (int p = *A.RowPointer(2); p < *A.RowPointer(3); ++p) EXPECT_EQ(*A.Value(p), *A.ColumnIndex(p) == 2 ? 1.0 : 0.0);
+  for (int p = *A.RowPointer(2); p < *A.RowPointer(3); ++p)
+    EXPECT_EQ(*A.Value(p), *A.ColumnIndex(p) == 2 ? 1.0 : 0.0);
 
   SystemSparseMatrix E(*f.structure);
   f.Fill(E);
@@ -232,7 +252,8 @@ TEST(SparseMatrix, FixValueAndElimination) {
   EXPECT_EQ(c.Data()[3], 2.0);
 }
 
-TEST(SparseMatrix, RowMeansAndNeighbourValues) {
+TEST(SparseMatrix, RowMeansAndNeighbourValues)
+{
   SparseMatrixStruct s(3, 3, 1, 1, 0);
   s.AddPosition(0, 1);
   s.AddPosition(0, 2);
@@ -255,9 +276,11 @@ TEST(SparseMatrix, RowMeansAndNeighbourValues) {
 
 // Compaction gives the matrix its own pattern: the structure and another
 // matrix on it are not touched, and products stay right.
-TEST(SparseMatrix, CompactionKeepsTheSharedPattern) {
+TEST(SparseMatrix, CompactionKeepsTheSharedPattern)
+{
   SparseMatrixStruct s(1, 3, 0, 1, 0);
-  for (int c = 0; c < 3; ++c) s.AddPosition(0, c);
+  for (int c = 0; c < 3; ++c)
+    s.AddPosition(0, c);
   SystemSparseMatrix A(s), B(s);
   A.addValue(0, 0, 0.1);
   A.addValue(0, 1, 2.0);
@@ -277,7 +300,8 @@ TEST(SparseMatrix, CompactionKeepsTheSharedPattern) {
   EXPECT_NEAR(y[0], 4.0 - 2.1, 1e-12);
 }
 
-TEST(SparseMatrix, SymmetricCompactionRebuildsTheFullView) {
+TEST(SparseMatrix, SymmetricCompactionRebuildsTheFullView)
+{
   Fixture f(12, 3);
   SymmetricSparseMatrix S(*f.structure);
   f.Fill(S);
@@ -285,19 +309,23 @@ TEST(SparseMatrix, SymmetricCompactionRebuildsTheFullView) {
   f.at(0, 0) = 0.0;
   for (int i = 0; i < f.n; ++i)
     for (int j = 0; j < f.n; ++j)
-      if (std::fabs(f.at(i, j)) < 0.3) f.at(i, j) = 0.0;
+      if (std::fabs(f.at(i, j)) < 0.3)
+        f.at(i, j) = 0.0;
   S.DropSmall(0.3);
   const auto x = Ramp(f.n);
   std::vector<double> y(f.n), t(f.n);
   S.Multiply(x.data(), y.data());
   ExpectNear(y, f.Product(x));
   S.OffDiagonalMultiply(x.data(), t.data());
-  for (int i = 0; i < f.n; ++i) EXPECT_NEAR(t[i], y[i] - f.at(i, i) * x[i], 1e-12);
+  for (int i = 0; i < f.n; ++i)
+    EXPECT_NEAR(t[i], y[i] - f.at(i, i) * x[i], 1e-12);
 }
 
-TEST(SparseMatrix, SortRowsCarriesValues) {
+TEST(SparseMatrix, SortRowsCarriesValues)
+{
   SparseMatrixStruct s(1, 4, 0, 0, 0);
-  for (int c : {3, 0, 2}) s.AddPosition(0, c);
+  for (int c : {3, 0, 2})
+    s.AddPosition(0, c);
   SystemSparseMatrix A(s);
   A.addValue(0, 3, 30.0);
   A.addValue(0, 0, 1.0);
@@ -309,7 +337,8 @@ TEST(SparseMatrix, SortRowsCarriesValues) {
   EXPECT_EQ(*A(0, 2), 20.0);
 }
 
-TEST(SparseMatrix, PrintRow) {
+TEST(SparseMatrix, PrintRow)
+{
   SparseMatrixStruct s(2, 2, 1, 1, 0);
   s.AddPosition(1, 0);
   s.AddPosition(0, 1);
@@ -325,7 +354,8 @@ TEST(SparseMatrix, PrintRow) {
   EXPECT_EQ(product.str(), "\nSparseMatrix row 2;\n(2,2)\t2 x 1\n(2,1)\t3 x 1\nResult row x vector = 5\n");
 }
 
-TEST(SparseMatrixDeathTest, Failures) {
+TEST(SparseMatrixDeathTest, Failures)
+{
   SparseMatrixStruct s(2, 2, 1, 1, 0);
   SystemSparseMatrix A(s);
   SymmetricSparseMatrix S(s);

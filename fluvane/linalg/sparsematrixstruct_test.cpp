@@ -10,23 +10,28 @@
 namespace fluvane {
 namespace {
 
-std::vector<int> Row(const SparseMatrixStruct& s, int r) {
+std::vector<int> Row(const SparseMatrixStruct& s, int r)
+{
   return std::vector<int>(s.RowColumns(r), s.RowColumns(r) + s.RowLength(r));
 }
 
-std::vector<int> UpperRow(const SparseMatrixStruct& s, int r) {
+std::vector<int> UpperRow(const SparseMatrixStruct& s, int r)
+{
   return std::vector<int>(s.UpperRowColumns(r), s.UpperRowColumns(r) + s.UpperRowLength(r));
 }
 
 // 3 x 3, diagonal first and sorted, positions (0,2), (0,1), (2,0), (1,0), (0,1).
-SparseMatrixStruct* Small() {
+SparseMatrixStruct* Small()
+{
   auto* s = new SparseMatrixStruct(3, 3, 1, 1, 0);
-  for (auto [r, c] : {std::pair{0, 2}, {0, 1}, {2, 0}, {1, 0}, {0, 1}}) s->AddPosition(r, c);
+  for (auto [r, c] : {std::pair{0, 2}, {0, 1}, {2, 0}, {1, 0}, {0, 1}})
+    s->AddPosition(r, c);
   s->Build();
   return s;
 }
 
-TEST(SparseMatrixStruct, BuildsFullUpperAndMap) {
+TEST(SparseMatrixStruct, BuildsFullUpperAndMap)
+{
   std::unique_ptr<SparseMatrixStruct> s(Small());
   EXPECT_EQ(s->Entries(), 7);
   EXPECT_EQ(s->UpperEntries(), 5);
@@ -49,7 +54,8 @@ TEST(SparseMatrixStruct, BuildsFullUpperAndMap) {
   EXPECT_EQ(s->give_sim_position(2, 0), s->give_sim_position(0, 2));
 }
 
-TEST(SparseMatrixStruct, PositionRemembersBothViews) {
+TEST(SparseMatrixStruct, PositionRemembersBothViews)
+{
   std::unique_ptr<SparseMatrixStruct> s(Small());
   EXPECT_EQ(s->Position(0, 2), 2);
   EXPECT_EQ(s->LastFullPosition(), 2);
@@ -58,9 +64,11 @@ TEST(SparseMatrixStruct, PositionRemembersBothViews) {
   EXPECT_EQ(s->LastSymmetricPosition(), -1);
 }
 
-TEST(SparseMatrixStruct, AddPositionGrowsRowListsAndUnsortedKeepsOrder) {
+TEST(SparseMatrixStruct, AddPositionGrowsRowListsAndUnsortedKeepsOrder)
+{
   SparseMatrixStruct s(1, 9, 0, 0, 0);
-  for (int c : {8, 3, 5, 1, 7}) EXPECT_GE(s.AddPosition(0, c), 0);
+  for (int c : {8, 3, 5, 1, 7})
+    EXPECT_GE(s.AddPosition(0, c), 0);
   EXPECT_EQ(s.AddPosition(0, 6), 5);  // sixth column: the list grows
   EXPECT_EQ(s.AddPosition(0, 3), 1);  // already present
   s.Build();
@@ -68,18 +76,21 @@ TEST(SparseMatrixStruct, AddPositionGrowsRowListsAndUnsortedKeepsOrder) {
   EXPECT_EQ(s.give_uns_position(0, 1), 3);
 }
 
-TEST(SparseMatrixStruct, NextColumnWalksEveryRow) {
+TEST(SparseMatrixStruct, NextColumnWalksEveryRow)
+{
   std::unique_ptr<SparseMatrixStruct> s(Small());
   for (int r = 0; r < 3; ++r) {
     std::vector<int> seen;
     int cursor = 0;
-    for (int c = s->NextColumn(r, cursor); c != -1; c = s->NextColumn(r, cursor)) seen.push_back(c);
+    for (int c = s->NextColumn(r, cursor); c != -1; c = s->NextColumn(r, cursor))
+      seen.push_back(c);
     EXPECT_EQ(seen, Row(*s, r));
     EXPECT_EQ(cursor, 0);
   }
 }
 
-TEST(SparseMatrixStruct, NeighbourOperations) {
+TEST(SparseMatrixStruct, NeighbourOperations)
+{
   // Row 0 has neighbours 1 and 2; a fourth node stands alone.
   SparseMatrixStruct s(4, 4, 1, 1, 0);
   s.AddPosition(0, 1);
@@ -121,7 +132,8 @@ TEST(SparseMatrixStruct, NeighbourOperations) {
   EXPECT_EQ(s.AnyNeighbourFlagged(0, flags), 1);
 }
 
-TEST(SparseMatrixStructDeathTest, Failures) {
+TEST(SparseMatrixStructDeathTest, Failures)
+{
   EXPECT_EXIT(SparseMatrixStruct(0, 3, 1, 1, 0), testing::ExitedWithCode(1),
               "Wrong dimension data in SparseMatrixStruct");
   std::unique_ptr<SparseMatrixStruct> s(Small());

@@ -10,7 +10,10 @@
 
 namespace fluvane {
 
-inline void FillIntegers(int* array, int count, int value) { std::fill(array, array + count, value); }
+inline void FillIntegers(int* array, int count, int value)
+{
+  std::fill(array, array + count, value);
+}
 
 // Compressed rows of pointers: row r (counted from base) holds the entries
 // rowPointers[r - base] up to rowPointers[r - base + 1]. Slots are filled by
@@ -43,19 +46,26 @@ CSR<T>::CSR(int rows, const int* lengths, int base, bool withTags) : base_(base)
 {
   std::int64_t total = 0;
   for (int r = 0; r < rows; ++r) {
-    if (lengths[r] < 0) FatalError("Wrong CSR dimension");
+    if (lengths[r] < 0)
+      FatalError("Wrong CSR dimension");
     total += lengths[r];
   }
-  if (total < 1) FatalError("CSR size must be greater than 0");
-  if (total > INT32_MAX) FatalError("No more memory available.");
+  if (total < 1)
+    FatalError("CSR size must be greater than 0");
+  if (total > INT32_MAX)
+    FatalError("No more memory available.");
   count_ = static_cast<std::int32_t>(total);
   rowPointers_.reset(new (std::nothrow) int[rows + 1]);
   values_.reset(new (std::nothrow) T*[count_]());
-  if (withTags) tags_.reset(new (std::nothrow) int[count_]);
-  if (!rowPointers_ || !values_ || (withTags && !tags_)) FatalError("No more memory available.");
+  if (withTags)
+    tags_.reset(new (std::nothrow) int[count_]);
+  if (!rowPointers_ || !values_ || (withTags && !tags_))
+    FatalError("No more memory available.");
   rowPointers_[0] = 0;
-  for (int r = 0; r < rows; ++r) rowPointers_[r + 1] = rowPointers_[r] + lengths[r];
-  if (tags_) FillIntegers(tags_.get(), count_, -1);
+  for (int r = 0; r < rows; ++r)
+    rowPointers_[r + 1] = rowPointers_[r] + lengths[r];
+  if (tags_)
+    FillIntegers(tags_.get(), count_, -1);
 }
 
 template <class T>
@@ -68,7 +78,8 @@ void CSR<T>::Insert(T* value, int row, int column)
     const bool free = tags_ ? tags_[i] < 0 || tags_[i] == column - base_ : values_[i] == nullptr;
     if (free) {
       values_[i] = value;
-      if (tags_) tags_[i] = column - base_;
+      if (tags_)
+        tags_[i] = column - base_;
       return;
     }
   }
@@ -87,7 +98,8 @@ T* CSR<T>::Next(int& row, int& cursor) const
     cursor = 0;
     return nullptr;
   }
-  while (cursor >= rowPointers_[row - base_ + 1]) ++row;
+  while (cursor >= rowPointers_[row - base_ + 1])
+    ++row;
   return values_[cursor++];
 }
 

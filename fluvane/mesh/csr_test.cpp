@@ -23,7 +23,8 @@ TEST(CSR, FillsRowsAndWalksThemInOrder)
   std::vector<std::pair<int, int>> walk;  // (row, value)
   int row = 0;
   int cursor = 0;
-  while (const int* value = table.Next(row, cursor)) walk.emplace_back(row, *value);
+  while (const int* value = table.Next(row, cursor))
+    walk.emplace_back(row, *value);
   EXPECT_EQ(walk, (std::vector<std::pair<int, int>>{{1, 10}, {1, 11}, {3, 12}, {3, 13}, {3, 14}}));
   EXPECT_EQ(row, 0);
   EXPECT_EQ(cursor, 0);

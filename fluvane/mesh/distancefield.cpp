@@ -41,7 +41,8 @@ class WallGraph {
 
 void WallGraph::Enter(Plex<Node>& list, Node* node, int k)
 {
-  if (list.IsFree(node->number[k])) list.Put(node->number[k], node);
+  if (list.IsFree(node->number[k]))
+    list.Put(node->number[k], node);
 }
 
 WallGraph::WallGraph(const Plex<Mesh>& walls, int k) : files_(50, "Distance NodeFile structure"), k_(k)
@@ -51,9 +52,11 @@ WallGraph::WallGraph(const Plex<Mesh>& walls, int k) : files_(50, "Distance Node
     int cursor = 0;
     while (Node* node = wall->GiveNodes().Next(cursor)) {
       const int number = node->number[k];
-      if (!files_.IsFree(number)) continue;
+      if (!files_.IsFree(number))
+        continue;
       auto* file = new (std::nothrow) NodeFile(node);
-      if (!file) FatalError("No more memory available.");
+      if (!file)
+        FatalError("No more memory available.");
       files_.Put(number, file);
       Enter(file->neighbours, node, k);
     }
@@ -75,7 +78,8 @@ WallGraph::WallGraph(const Plex<Mesh>& walls, int k) : files_(50, "Distance Node
 WallGraph::~WallGraph()
 {
   int cursor = 0;
-  while (NodeFile* file = files_.Next(cursor)) delete file;
+  while (NodeFile* file = files_.Next(cursor))
+    delete file;
 }
 
 Node* WallGraph::Nearest(const Node& u, Node* start, double& s) const
@@ -95,13 +99,16 @@ Node* WallGraph::Nearest(const Node& u, Node* start, double& s) const
         best = d;
       }
     }
-    if (best == from) break;
+    if (best == from)
+      break;
   }
   if (previous) {
     ReaVec middle(3);
-    for (std::uint32_t c = 1; c <= 3; ++c) middle[c] = 0.5 * ((*best)[c] + (*previous)[c]);
+    for (std::uint32_t c = 1; c <= 3; ++c)
+      middle[c] = 0.5 * ((*best)[c] + (*previous)[c]);
     const double m2 = SquaredDistance(u, middle);
-    if (m2 < s) s = m2;
+    if (m2 < s)
+      s = m2;
   }
   return best;
 }
@@ -109,12 +116,14 @@ Node* WallGraph::Nearest(const Node& u, Node* start, double& s) const
 }  // namespace
 
 std::unique_ptr<Plex<Node>> DistanceField(const Plex<Node>& nodes, const Plex<Mesh>& walls,
-                                          const SparseMatrixStruct& graph, const IntVec& nodeMap,
-                                          ReaVec& distance, int k)
+                                          const SparseMatrixStruct& graph, const IntVec& nodeMap, ReaVec& distance,
+                                          int k)
 {
   const int n = nodes.Count();
-  if (nodeMap.Length() != n) FatalError("Wrong Index Converter in DistanceField");
-  if (static_cast<int>(distance.Length()) != n) FatalError("Wrong Distance Vector in DistanceField");
+  if (nodeMap.Length() != n)
+    FatalError("Wrong Index Converter in DistanceField");
+  if (static_cast<int>(distance.Length()) != n)
+    FatalError("Wrong Distance Vector in DistanceField");
   auto nearest = std::make_unique<Plex<Node>>(50, "Distance nodes conectivity");
   const WallGraph wall(walls, k);
 
@@ -123,8 +132,10 @@ std::unique_ptr<Plex<Node>> DistanceField(const Plex<Node>& nodes, const Plex<Me
   int cursor = 0;
   while (const NodeFile* file = wall.Files().Next(cursor)) {
     const int u = file->node->number[k];
-    if (u > n) FatalError("Invalid Plex ", nearest->Name(), " index ", u);
-    if (done.Test(u)) continue;
+    if (u > n)
+      FatalError("Invalid Plex ", nearest->Name(), " index ", u);
+    if (done.Test(u))
+      continue;
     done.Set(u);
     distance[static_cast<std::uint32_t>(u)] = 0.0;
     heap.Append(file->node, 0.0);
@@ -139,7 +150,8 @@ std::unique_ptr<Plex<Node>> DistanceField(const Plex<Node>& nodes, const Plex<Me
     const int* columns = graph.RowColumns(row);
     for (int i = 0; i < graph.RowLength(row); ++i) {
       const int u = columns[i] + 1;
-      if (u - 1 == row || done.Test(u)) continue;
+      if (u - 1 == row || done.Test(u))
+        continue;
       Node* node = nodes.Get(nodeMap[u]);
       double s = 0.0;
       Node* best = wall.Nearest(*node, w, s);

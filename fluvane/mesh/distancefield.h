@@ -19,7 +19,7 @@ namespace fluvane {
 // reached node at its domain number. Nodes without a path to a wall keep
 // their distance and get no entry.
 std::unique_ptr<Plex<Node>> DistanceField(const Plex<Node>& nodes, const Plex<Mesh>& walls,
-                                          const SparseMatrixStruct& graph, const IntVec& nodeMap,
-                                          ReaVec& distance, int k);
+                                          const SparseMatrixStruct& graph, const IntVec& nodeMap, ReaVec& distance,
+                                          int k);
 
 }  // namespace fluvane

@@ -17,14 +17,30 @@ Elem::Elem(Mesh* mesh) : mesh_(mesh)
 {
   const int n = std::max(mesh->GiveNnode(), 0);
   nodes_.reset(new (std::nothrow) Node*[n]());
-  if (!nodes_) FatalError("No more memory available.");
+  if (!nodes_)
+    FatalError("No more memory available.");
 }
 
-int Elem::GiveNnode() const { return mesh_->GiveNnode(); }
-int Elem::GiveNodeCount() const { return GiveLinearNodes(mesh_->GiveElemType()); }
-int Elem::GiveDimension() const { return mesh_->GiveDimension(); }
-int Elem::GiveElemType() const { return mesh_->GiveElemType(); }
-int Elem::GiveElementKind() const { return mesh_->GiveElementKind(); }
+int Elem::GiveNnode() const
+{
+  return mesh_->GiveNnode();
+}
+int Elem::GiveNodeCount() const
+{
+  return GiveLinearNodes(mesh_->GiveElemType());
+}
+int Elem::GiveDimension() const
+{
+  return mesh_->GiveDimension();
+}
+int Elem::GiveElemType() const
+{
+  return mesh_->GiveElemType();
+}
+int Elem::GiveElementKind() const
+{
+  return mesh_->GiveElementKind();
+}
 
 int Elem::ReadLine(std::istream& stream, const Plex<Node>& all, Plex<Node>* meshNodes)
 {
@@ -35,9 +51,11 @@ int Elem::ReadLine(std::istream& stream, const Plex<Node>& all, Plex<Node>* mesh
   for (int i = 0; i < GiveNnode(); ++i) {
     int n = 0;
     stream >> n;
-    if (all.IsFree(n)) FatalError("Do not exist index ", n, " in Plex ", all.Name());
+    if (all.IsFree(n))
+      FatalError("Do not exist index ", n, " in Plex ", all.Name());
     nodes_[i] = all.Get(n);
-    if (meshNodes && meshNodes->IsFree(n)) meshNodes->Put(n, nodes_[i]);
+    if (meshNodes && meshNodes->IsFree(n))
+      meshNodes->Put(n, nodes_[i]);
   }
   if (GiveNnode() == 2 && nodes_[0]->number[0] == nodes_[1]->number[0])
     FatalError("error: Elem: ", number_, "  have both nodes equal\n");
@@ -81,18 +99,22 @@ std::ostream& Elem::WritePostMeshLine(std::ostream& stream) const
   return WriteNumbers(stream, 0);
 }
 
-std::ostream& Elem::WriteNodeNumbers(std::ostream& stream) const { return WriteNumbers(stream, 0); }
+std::ostream& Elem::WriteNodeNumbers(std::ostream& stream) const
+{
+  return WriteNumbers(stream, 0);
+}
 
 std::ostream& Elem::WriteNeutral(std::ostream& stream) const
 {
-  stream << " -1" << std::setw(5) << number_ << std::setw(5) << mesh_->GiveFemviewType()
-         << "    1    1\n"
+  stream << " -1" << std::setw(5) << number_ << std::setw(5) << mesh_->GiveFemviewType() << "    1    1\n"
          << " -2";
   const int n = GiveNnode();
-  for (int i = 0; i < std::min(n, 15); ++i) stream << std::setw(15) << nodes_[i]->number[0];
+  for (int i = 0; i < std::min(n, 15); ++i)
+    stream << std::setw(15) << nodes_[i]->number[0];
   stream << '\n';
   if (n > 15) {
-    for (int i = 15; i < n; ++i) stream << std::setw(5) << nodes_[i]->number[0];
+    for (int i = 15; i < n; ++i)
+      stream << std::setw(5) << nodes_[i]->number[0];
     stream << '\n';
   }
   return stream;
@@ -100,8 +122,7 @@ std::ostream& Elem::WriteNeutral(std::ostream& stream) const
 
 std::ostream& Elem::Print(std::ostream& stream) const
 {
-  stream << "Element " << std::setw(5) << number_ << " of Mesh " << mesh_->GiveName() << '\n'
-         << "Element nodes are:\n";
+  stream << "Element " << std::setw(5) << number_ << " of Mesh " << mesh_->GiveName() << '\n' << "Element nodes are:\n";
   return WriteNumbers(stream, 0);
 }
 
@@ -111,21 +132,25 @@ double Elem::MeanNodalValue(const ReaVec& v, int k) const
   double sum = 0.0;
   for (int i = 0; i < n; ++i) {
     const int number = nodes_[i]->number[k];
-    if (number != 0) sum += v[static_cast<std::uint32_t>(number)];
+    if (number != 0)
+      sum += v[static_cast<std::uint32_t>(number)];
   }
   return sum / n;
 }
 
 void Elem::CalcExtent(ReaVec& ext, int accumulate) const
 {
-  if (ext.Length() != 3) ext.Resize(3);
-  if (!accumulate) ext = 0.0;
+  if (ext.Length() != 3)
+    ext.Resize(3);
+  if (!accumulate)
+    ext = 0.0;
   const int n = GiveNodeCount();
   for (int a = 1; a <= n; ++a) {
     const ReaVec pa = Position(a);
     for (int b = a + 1; b <= n; ++b) {
       const ReaVec pb = Position(b);
-      for (std::uint32_t c = 1; c <= 3; ++c) ext[c] = std::max(ext[c], std::fabs(pa[c] - pb[c]));
+      for (std::uint32_t c = 1; c <= 3; ++c)
+        ext[c] = std::max(ext[c], std::fabs(pa[c] - pb[c]));
     }
   }
 }
@@ -133,9 +158,11 @@ void Elem::CalcExtent(ReaVec& ext, int accumulate) const
 double Elem::MeanSideLength() const
 {
   const int n = GiveNodeCount();
-  if (n < 2) return 0.0;
+  if (n < 2)
+    return 0.0;
   double sum = 0.0;
-  for (int i = 1; i <= n; ++i) sum += std::sqrt(SquaredDistance(Position(i), Position(i % n + 1)));
+  for (int i = 1; i <= n; ++i)
+    sum += std::sqrt(SquaredDistance(Position(i), Position(i % n + 1)));
   return sum / n;
 }
 
@@ -172,7 +199,8 @@ ReaVec Elem::Position(int i) const
 {
   const Node& node = *nodes_[i - 1];
   ReaVec p(3, 0.0);
-  for (std::uint32_t c = 1; c <= std::min(node.Length(), 3u); ++c) p[c] = node[c];
+  for (std::uint32_t c = 1; c <= std::min(node.Length(), 3u); ++c)
+    p[c] = node[c];
   return p;
 }
 
@@ -220,7 +248,8 @@ void Elem::ProjectedArea(ReaVec& area) const
       second.vectorial(s3, Position(4) - Position(1));
       product += second;
     }
-    for (std::uint32_t c = 1; c <= 3; ++c) area[c] = 0.5 * product[c];
+    for (std::uint32_t c = 1; c <= 3; ++c)
+      area[c] = 0.5 * product[c];
     return;
   }
   std::ostringstream name;

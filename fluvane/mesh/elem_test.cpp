@@ -18,12 +18,16 @@ const char kNodes[] =
     "5 0 0 0\n6 1 0 0\n7 1 1 0\n8 0 1 0\n9 0.5 0 0\n10 1 0.5 0\n11 0.5 1 0\n12 0 0.5 0\n"
     "13 0.5 0.5 0\n14 0 0 1\n15 2 3 0\n";
 
-Elem& First(Mesh& mesh) { return *mesh.GiveElements().Get(mesh.GiveElements().First()); }
+Elem& First(Mesh& mesh)
+{
+  return *mesh.GiveElements().Get(mesh.GiveElements().First());
+}
 
 ReaVec Column(const Matrix& m, int c)
 {
   ReaVec v(3);
-  for (int r = 1; r <= 3; ++r) v[static_cast<std::uint32_t>(r)] = m(r, c);
+  for (int r = 1; r <= 3; ++r)
+    v[static_cast<std::uint32_t>(r)] = m(r, c);
   return v;
 }
 
@@ -47,7 +51,8 @@ TEST(Elem, LocalAxesAreOrthonormalAndRightHanded)
     Matrix gram(3, 3);
     gram.SetTransProduct(axes, axes, 1.0);
     for (int r = 1; r <= 3; ++r)
-      for (int c = 1; c <= 3; ++c) EXPECT_NEAR(gram(r, c), r == c ? 1.0 : 0.0, 1e-14);
+      for (int c = 1; c <= 3; ++c)
+        EXPECT_NEAR(gram(r, c), r == c ? 1.0 : 0.0, 1e-14);
     EXPECT_NEAR(axes.Determinant(), 1.0, 1e-14);
 
     // The line's direction is the first axis, a face's unit normal the third.
@@ -63,7 +68,8 @@ TEST(Elem, LocalAxesAreOrthonormalAndRightHanded)
     }
     expected.normalise();
     const ReaVec axis = Column(axes, column);
-    for (std::uint32_t i = 1; i <= 3; ++i) EXPECT_NEAR(axis[i], expected[i], 1e-14);
+    for (std::uint32_t i = 1; i <= 3; ++i)
+      EXPECT_NEAR(axis[i], expected[i], 1e-14);
   }
 }
 
@@ -71,8 +77,7 @@ TEST(Elem, ProjectedAreas)
 {
   test::Geometry geometry(kNodes);
   ReaVec area(3);
-  First(geometry.AddMesh("ElmType Quadrilateral NNode 4 Elements 1 5 6 7 8 End Elements"))
-      .ProjectedArea(area);
+  First(geometry.AddMesh("ElmType Quadrilateral NNode 4 Elements 1 5 6 7 8 End Elements")).ProjectedArea(area);
   EXPECT_EQ(area[1], 0.0);
   EXPECT_EQ(area[2], 0.0);
   EXPECT_EQ(area[3], 1.0);
@@ -81,8 +86,7 @@ TEST(Elem, ProjectedAreas)
   EXPECT_EQ(area[2], 1.0);
   EXPECT_EQ(area[3], 0.0);
   // Triangle (0,0,0) (2,3,0) (0,0,1): half the cross product, area sqrt(13)/2.
-  First(geometry.AddMesh("ElmType Triangle NNode 3 Elements 1 5 15 14 End Elements"))
-      .ProjectedArea(area);
+  First(geometry.AddMesh("ElmType Triangle NNode 3 Elements 1 5 15 14 End Elements")).ProjectedArea(area);
   EXPECT_DOUBLE_EQ(area[1], 1.5);
   EXPECT_DOUBLE_EQ(area[2], -1.0);
   EXPECT_DOUBLE_EQ(area[3], 0.0);
@@ -121,7 +125,8 @@ TEST(Elem, Rotate2DTwiceRestoresTheOrderAndReversesTheNormal)
     element.WriteNodeNumbers(after);
     EXPECT_NE(turned.str(), before.str());
     EXPECT_EQ(after.str(), before.str());
-    for (std::uint32_t i = 1; i <= 3; ++i) EXPECT_EQ(reversed[i], -area[i]);
+    for (std::uint32_t i = 1; i <= 3; ++i)
+      EXPECT_EQ(reversed[i], -area[i]);
   }
   test::ExpectFatal(
       [] {
@@ -158,7 +163,8 @@ TEST(Elem, NodalMeansAndSizes)
 TEST(Elem, OutputLines)
 {
   std::string nodes;
-  for (int i = 1; i <= 20; ++i) nodes += std::to_string(i) + " 0 0 " + std::to_string(i) + "\n";
+  for (int i = 1; i <= 20; ++i)
+    nodes += std::to_string(i) + " 0 0 " + std::to_string(i) + "\n";
   test::Geometry geometry(nodes);
   Mesh& mesh = geometry.AddMesh(
       "ElmType Hexahedra NNode 20 Elements 3 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 "
@@ -167,14 +173,14 @@ TEST(Elem, OutputLines)
   std::ostringstream neutral, print;
   First(mesh).WriteNeutral(neutral);
   std::string expected = " -1    3    4    1    1\n -2";
-  for (int i = 1; i <= 15; ++i) expected += std::string(i < 10 ? 14 : 13, ' ') + std::to_string(i);
+  for (int i = 1; i <= 15; ++i)
+    expected += std::string(i < 10 ? 14 : 13, ' ') + std::to_string(i);
   expected += "\n   16   17   18   19   20\n";
   EXPECT_EQ(neutral.str(), expected);
 
   test::Geometry small("1 0 0 0\n2 1 0 0\n");
   First(small.AddMesh("ElmType Linear NNode 2 Elements 12 2 1 End Elements")).Print(print);
-  EXPECT_EQ(print.str(),
-            "Element    12 of Mesh Mesh\nElement nodes are:\n              2              1\n");
+  EXPECT_EQ(print.str(), "Element    12 of Mesh Mesh\nElement nodes are:\n              2              1\n");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace fluvane {
 // Edges of the surface elements and faces of the volume elements, by local
 // corner node (1-based), in the orientation of the element's own numbering.
 struct FaceTable {
-  int count;       // edges or faces
-  int corners;     // nodes per edge or face
+  int count;    // edges or faces
+  int corners;  // nodes per edge or face
   int node[6][4];
 };
 

@@ -15,17 +15,16 @@ namespace {
 
 const char* TypeName(int type)
 {
-  static const char* const kNames[] = {"", "Linear", "Triangle", "Quadrilateral",
-                                       "Tetrahedra", "Hexahedra", "Prisma"};
+  static const char* const kNames[] = {"", "Linear", "Triangle", "Quadrilateral", "Tetrahedra", "Hexahedra", "Prisma"};
   return type >= 1 && type <= 6 ? kNames[type] : "";
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b)
 {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   }
   return true;
@@ -35,7 +34,8 @@ bool SameIgnoringCase(const std::string& a, const std::string& b)
 void SkipToValue(std::istream& stream)
 {
   for (int c = stream.get(); c != std::char_traits<char>::eof(); c = stream.get()) {
-    if (c == '#') return;
+    if (c == '#')
+      return;
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != ':' && c != '=') {
       stream.unget();
       return;
@@ -54,11 +54,9 @@ int ReadInteger(std::istream& stream)
 
 Mesh::Mesh(int number, int nodeChunk, int elementChunk)
     : number_(number), elements_(elementChunk, "Element"), nodes_(nodeChunk, "Node")
-{
-}
+{}
 
-Mesh::Mesh(int number, int nodeChunk, int elementChunk, Input& input, int defaultType,
-           int defaultNnode)
+Mesh::Mesh(int number, int nodeChunk, int elementChunk, Input& input, int defaultType, int defaultNnode)
     : Mesh(number, nodeChunk, elementChunk)
 {
   type_ = input.HasWord("ElmType") ? GiveElmType(input.GiveWord("ElmType")) : defaultType;
@@ -69,7 +67,8 @@ Mesh::Mesh(int number, int nodeChunk, int elementChunk, Input& input, int defaul
 std::unique_ptr<Mesh> Mesh::ReadMeshFile(int number, std::istream& stream, const Plex<Node>& all)
 {
   std::unique_ptr<Mesh> mesh(new (std::nothrow) Mesh(number, 100, 100));
-  if (!mesh) FatalError("No more memory available.");
+  if (!mesh)
+    FatalError("No more memory available.");
   FindWord(stream, "elmtype");
   SkipToValue(stream);
   mesh->type_ = ReadElemType(stream);
@@ -84,10 +83,12 @@ std::unique_ptr<Mesh> Mesh::ReadMeshFile(int number, std::istream& stream, const
 Mesh::~Mesh()
 {
   int cursor = 0;
-  while (Elem* element = elements_.Next(cursor)) delete element;
+  while (Elem* element = elements_.Next(cursor))
+    delete element;
   if (ownsNodes_) {
     cursor = 0;
-    while (Node* node = nodes_.Next(cursor)) delete node;
+    while (Node* node = nodes_.Next(cursor))
+      delete node;
   }
 }
 
@@ -102,7 +103,8 @@ void Mesh::SetKind()
 void Mesh::MarkNodes(BitVec& bits, int k) const
 {
   int cursor = 0;
-  while (const Node* node = nodes_.Next(cursor)) bits.Set(node->number[k]);
+  while (const Node* node = nodes_.Next(cursor))
+    bits.Set(node->number[k]);
 }
 
 void Mesh::ReadPostHeader(std::istream& stream)
@@ -133,13 +135,16 @@ void Mesh::ReadElements(std::istream& stream, const Plex<Node>& all)
   for (;;) {
     SkipSeparators(stream);
     std::unique_ptr<Elem> element(new (std::nothrow) Elem(this));
-    if (!element) FatalError("No more memory available.");
-    if (!element->ReadIntoMesh(stream, all, nodes_)) break;
+    if (!element)
+      FatalError("No more memory available.");
+    if (!element->ReadIntoMesh(stream, all, nodes_))
+      break;
     elements_.Put(element->GiveNumber(), element.get());
     element.release();
     ++c;
   }
-  if (c == 0) FatalError("Mesh ", number_, ": Element list is empty");
+  if (c == 0)
+    FatalError("Mesh ", number_, ": Element list is empty");
   FindWord(stream, "end");
   FindWord(stream, "elements");
 }
@@ -151,20 +156,22 @@ void Mesh::ReadElementData(Input& input, const Plex<Node>& all)
 
 std::ostream& Mesh::WriteHeader(std::ostream& stream) const
 {
-  return stream << "MESH    dimension = " << dimension_ << " ElemType " << TypeName(type_)
-                << "  Nnode = " << nnode_ << '\n';
+  return stream << "MESH    dimension = " << dimension_ << " ElemType " << TypeName(type_) << "  Nnode = " << nnode_
+                << '\n';
 }
 
 template <class NodeLine, class ElementLine>
-std::ostream& Mesh::WriteParts(std::ostream& stream, int header, int coordinates, int elements,
-                               int frames, NodeLine nodeLine, ElementLine elementLine) const
+std::ostream& Mesh::WriteParts(std::ostream& stream, int header, int coordinates, int elements, int frames,
+                               NodeLine nodeLine, ElementLine elementLine) const
 {
-  if (header || frames) WriteHeader(stream);
+  if (header || frames)
+    WriteHeader(stream);
   if (coordinates || frames) {
     stream << "Coordinates\n";
     int cursor = 0;
     if (coordinates) {
-      while (const Node* node = nodes_.Next(cursor)) nodeLine(*node);
+      while (const Node* node = nodes_.Next(cursor))
+        nodeLine(*node);
     }
     stream << "end coordinates\n";
   }
@@ -172,30 +179,30 @@ std::ostream& Mesh::WriteParts(std::ostream& stream, int header, int coordinates
     stream << "\nElements\n";
     int cursor = 0;
     if (elements) {
-      while (const Elem* element = elements_.Next(cursor)) elementLine(*element);
+      while (const Elem* element = elements_.Next(cursor))
+        elementLine(*element);
     }
     stream << "end elements\n";
   }
   return stream;
 }
 
-std::ostream& Mesh::WritePostMesh(std::ostream& stream, int header, int coordinates, int elements,
-                                  int frames) const
+std::ostream& Mesh::WritePostMesh(std::ostream& stream, int header, int coordinates, int elements, int frames) const
 {
   return WriteParts(
-      stream, header, coordinates, elements, frames,
-      [&stream](const Node& node) { WriteNode(stream, node); },
+      stream, header, coordinates, elements, frames, [&stream](const Node& node) { WriteNode(stream, node); },
       [&stream](const Elem& element) { element.WritePostMeshLine(stream); });
 }
 
-std::ostream& Mesh::WriteScaledPostMesh(std::ostream& stream, double factor, int header,
-                                        int coordinates, int elements, int frames) const
+std::ostream& Mesh::WriteScaledPostMesh(std::ostream& stream, double factor, int header, int coordinates, int elements,
+                                        int frames) const
 {
   return WriteParts(
       stream, header, coordinates, elements, frames,
       [&stream, factor](const Node& node) {
         stream << std::setw(5) << node.number[0];
-        for (double x : node) stream << std::setw(15) << x * factor;
+        for (double x : node)
+          stream << std::setw(15) << x * factor;
         stream << '\n';
       },
       [&stream](const Elem& element) { element.WritePostMeshLine(stream); });
@@ -225,20 +232,22 @@ std::ostream& Mesh::WriteNeutral(std::ostream& stream, const std::string& name) 
 {
   const size_t slash = name.find_last_of("/\\");
   std::string title = slash == std::string::npos ? name : name.substr(slash + 1);
-  if (title.size() > 6) title = title.substr(title.size() - 6);
+  if (title.size() > 6)
+    title = title.substr(title.size() - 6);
   stream << "    1C" << std::left << std::setw(6) << title << std::right << '\n';
   stream << "    2CCOORDE\n";
-  if (nodes_.Count() > 0) FatalError("stprintf");
+  if (nodes_.Count() > 0)
+    FatalError("stprintf");
   stream << " -3\n"
          << "    3CCONECT\n";
   int cursor = 0;
-  while (const Elem* element = elements_.Next(cursor)) element->WriteNeutral(stream);
+  while (const Elem* element = elements_.Next(cursor))
+    element->WriteNeutral(stream);
   return stream << " -3\n"
                 << " 9999\n";
 }
 
-std::ostream& Mesh::WriteBackgroundMesh(std::ostream& stream, const ReaVec& sizes,
-                                        int byNodes) const
+std::ostream& Mesh::WriteBackgroundMesh(std::ostream& stream, const ReaVec& sizes, int byNodes) const
 {
   stream << "BackgroundMesh V 1.0\n";
   WritePostMesh(stream, 1, 1, 1, 1);
@@ -250,7 +259,10 @@ std::ostream& Mesh::WriteBackgroundMesh(std::ostream& stream, const ReaVec& size
   return stream << "End DesiredSize\n";
 }
 
-int Mesh::IsKindOf(const std::string& name) const { return SameIgnoringCase(name, GiveName()) ? 1 : 0; }
+int Mesh::IsKindOf(const std::string& name) const
+{
+  return SameIgnoringCase(name, GiveName()) ? 1 : 0;
+}
 
 void Mesh::SetFemviewType()
 {
@@ -259,7 +271,7 @@ void Mesh::SetFemviewType()
     int nnode;
     int code;
   };
-  static const Code kCodes[] = {{1, 2, 11}, {2, 3, 7}, {2, 6, 8},  {3, 4, 9}, {3, 8, 10},
+  static const Code kCodes[] = {{1, 2, 11}, {2, 3, 7},  {2, 6, 8}, {3, 4, 9}, {3, 8, 10},
                                 {4, 4, 3},  {4, 10, 6}, {5, 8, 1}, {5, 20, 4}};
   for (const Code& code : kCodes) {
     if (code.type == type_ && code.nnode == nnode_) {
@@ -267,7 +279,8 @@ void Mesh::SetFemviewType()
       return;
     }
   }
-  if (type_ >= 1 && type_ <= 5) FatalError("Unknown Femview type\n");
+  if (type_ >= 1 && type_ <= 5)
+    FatalError("Unknown Femview type\n");
 }
 
 }  // namespace fluvane

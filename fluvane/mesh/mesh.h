@@ -24,8 +24,7 @@ class Mesh {
  public:
   // A set described by the input's current card ("ElmType", "NNode"); its
   // elements are read afterwards with ReadElementData.
-  Mesh(int number, int nodeChunk, int elementChunk, Input& input, int defaultType,
-       int defaultNnode);
+  Mesh(int number, int nodeChunk, int elementChunk, Input& input, int defaultType, int defaultNnode);
   // A set read from a raw data-file stream positioned before its
   // "ElmType" word.
   static std::unique_ptr<Mesh> ReadMeshFile(int number, std::istream& stream, const Plex<Node>& all);
@@ -44,12 +43,11 @@ class Mesh {
   virtual std::ostream& WriteMesh(std::ostream& stream, int flag) const;
   virtual std::ostream& WriteMeshLists(std::ostream& stream, int flag) const;
   virtual std::ostream& WriteNeutral(std::ostream& stream, const std::string& name) const;
-  virtual std::ostream& WriteScaledPostMesh(std::ostream& stream, double factor, int header,
-                                            int coordinates, int elements, int frames) const;
-  virtual std::ostream& WritePostMesh(std::ostream& stream, int header, int coordinates,
-                                      int elements, int frames) const;
-  virtual std::ostream& WriteBackgroundMesh(std::ostream& stream, const ReaVec& sizes,
-                                            int byNodes) const;
+  virtual std::ostream& WriteScaledPostMesh(std::ostream& stream, double factor, int header, int coordinates,
+                                            int elements, int frames) const;
+  virtual std::ostream& WritePostMesh(std::ostream& stream, int header, int coordinates, int elements,
+                                      int frames) const;
+  virtual std::ostream& WriteBackgroundMesh(std::ostream& stream, const ReaVec& sizes, int byNodes) const;
   virtual std::string GiveName() const { return "Mesh"; }
   virtual int IsKindOf(const std::string& name) const;
 
@@ -85,8 +83,8 @@ class Mesh {
   void SetKind();
   std::ostream& WriteHeader(std::ostream& stream) const;
   template <class NodeLine, class ElementLine>
-  std::ostream& WriteParts(std::ostream& stream, int header, int coordinates, int elements,
-                           int frames, NodeLine nodeLine, ElementLine elementLine) const;
+  std::ostream& WriteParts(std::ostream& stream, int header, int coordinates, int elements, int frames,
+                           NodeLine nodeLine, ElementLine elementLine) const;
 
   bool ownsNodes_ = false;  // set when the set read its own node list
 };

@@ -34,8 +34,7 @@ std::string ReadAndWriteAgain(const std::string& written, const std::string& typ
 {
   const size_t coordinates = written.find("Coordinates\n");
   test::Geometry again(written.substr(coordinates + 12));
-  const Mesh& mesh =
-      again.AddMesh("ElmType " + type + " NNode " + std::to_string(nnode) + "\n" + written);
+  const Mesh& mesh = again.AddMesh("ElmType " + type + " NNode " + std::to_string(nnode) + "\n" + written);
   return PostMesh(mesh, 1, 1, 1, 1);
 }
 
@@ -93,21 +92,19 @@ TEST(MeshFile, DataFileSetsWriteAndReadBackIdentically)
   input.NextLine();
   EXPECT_EQ(input.GiveFirstWord(), "End");
 
-  EXPECT_EQ(written[0],
-            std::string("MESH    dimension = 3 ElemType Triangle  Nnode = 3\nCoordinates\n") +
-                kNodeLines +
-                "end coordinates\n\nElements\n"
-                "    1                1              2              3\n"
-                "    2                1              3              4\n"
-                "end elements\n");
-  EXPECT_EQ(written[1],
-            std::string("MESH    dimension = 3 ElemType Quadrilateral  Nnode = 4\nCoordinates\n") +
-                kNodeLines +
-                "end coordinates\n\nElements\n"
-                "    5                1              2              3              4\n"
-                "end elements\n");
+  EXPECT_EQ(written[0], std::string("MESH    dimension = 3 ElemType Triangle  Nnode = 3\nCoordinates\n") + kNodeLines +
+                            "end coordinates\n\nElements\n"
+                            "    1                1              2              3\n"
+                            "    2                1              3              4\n"
+                            "end elements\n");
+  EXPECT_EQ(written[1], std::string("MESH    dimension = 3 ElemType Quadrilateral  Nnode = 4\nCoordinates\n") +
+                            kNodeLines +
+                            "end coordinates\n\nElements\n"
+                            "    5                1              2              3              4\n"
+                            "end elements\n");
   int cursor = 0;
-  while (Node* node = all.Next(cursor)) delete node;
+  while (Node* node = all.Next(cursor))
+    delete node;
 }
 
 TEST(MeshFile, WriterFlagsAndLineForms)
@@ -139,8 +136,7 @@ TEST(MeshFile, WriterFlagsAndLineForms)
                                    "              1              2              3\n"
                                    "              1              3              4\n"
                                    "end elements\n");
-  EXPECT_NE(scaled.str().find("    4              0              2              1\n"),
-            std::string::npos);
+  EXPECT_NE(scaled.str().find("    4              0              2              1\n"), std::string::npos);
 
   std::ostringstream background;
   ReaVec sizes(2, 0.5);
@@ -173,15 +169,13 @@ TEST(MeshFile, BadElementListsAreFatal)
 {
   const std::pair<const char*, const char*> cases[] = {
       {"ElmType Tri NNode 3\nElements\nEnd Elements\n", "Mesh 1: Element list is empty"},
-      {"ElmType Tri NNode 3\nElements\n1 1 2 3\n1 2 3 4\nEnd Elements\n",
-       "Repeated index 1 in Plex Element"},
-      {"ElmType Tri NNode 3\nElements\n1 1 2 9\nEnd Elements\n",
-       "Do not exist index 9 in Plex All the Nodes"},
-      {"ElmType Linear NNode 2\nElements\n4 3 3\nEnd Elements\n",
-       "error: Elem: 4  have both nodes equal\n"},
+      {"ElmType Tri NNode 3\nElements\n1 1 2 3\n1 2 3 4\nEnd Elements\n", "Repeated index 1 in Plex Element"},
+      {"ElmType Tri NNode 3\nElements\n1 1 2 9\nEnd Elements\n", "Do not exist index 9 in Plex All the Nodes"},
+      {"ElmType Linear NNode 2\nElements\n4 3 3\nEnd Elements\n", "error: Elem: 4  have both nodes equal\n"},
       {"ElmType Tri NNode 3\nElements\n1 1 2 3\n", "can't find word ***end*** in input file\n"},
-      {"ElmType Wedge NNode 6\nElements\n", "ElemType must be: Linear,Triangle,Quadrilateral, "
-                                           "Tetrahedra, Hexahedra or Prisma\n"},
+      {"ElmType Wedge NNode 6\nElements\n",
+       "ElemType must be: Linear,Triangle,Quadrilateral, "
+       "Tetrahedra, Hexahedra or Prisma\n"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
@@ -224,8 +218,8 @@ TEST(MeshFile, PostHeaderAndFemviewCodes)
     int nnode;
     int code;
   };
-  const Case cases[] = {{1, 2, 11}, {2, 3, 7}, {2, 6, 8},  {3, 4, 9}, {3, 8, 10},
-                        {4, 4, 3},  {4, 10, 6}, {5, 8, 1}, {5, 20, 4}, {6, 6, 0}, {0, 1, 0}};
+  const Case cases[] = {{1, 2, 11}, {2, 3, 7}, {2, 6, 8},  {3, 4, 9}, {3, 8, 10}, {4, 4, 3},
+                        {4, 10, 6}, {5, 8, 1}, {5, 20, 4}, {6, 6, 0}, {0, 1, 0}};
   for (const Case& c : cases) {
     TypedSet set(c.type, c.nnode);
     set.SetFemviewType();

@@ -22,12 +22,14 @@ class Geometry {
     std::istringstream stream(nodeLines);
     ReadNodes(stream, nodes, 1.0, coordinates);
     int cursor = 0;
-    while (Node* node = nodes.Next(cursor)) node->number[1] = node->number[0];
+    while (Node* node = nodes.Next(cursor))
+      node->number[1] = node->number[0];
   }
   ~Geometry()
   {
     int cursor = 0;
-    while (Node* node = nodes.Next(cursor)) delete node;
+    while (Node* node = nodes.Next(cursor))
+      delete node;
   }
   Geometry(const Geometry&) = delete;
   Geometry& operator=(const Geometry&) = delete;

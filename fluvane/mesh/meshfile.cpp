@@ -19,7 +19,8 @@ void SkipLine(std::istream& stream)
 
 std::string Lower(std::string word)
 {
-  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : word)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return word;
 }
 
@@ -27,7 +28,8 @@ template <class T>
 std::unique_ptr<T> NewItem(int count)
 {
   std::unique_ptr<T> item(new (std::nothrow) T(static_cast<std::uint32_t>(count)));
-  if (!item) FatalError("No more memory available.");
+  if (!item)
+    FatalError("No more memory available.");
   return item;
 }
 
@@ -39,7 +41,8 @@ int ReadVectorLine(std::istream& stream, ReaVec& values, int& index)
     return 0;
   }
   for (double& x : values) {
-    if (!(stream >> x)) FatalError("Wrong values given for node ", index);
+    if (!(stream >> x))
+      FatalError("Wrong values given for node ", index);
   }
   SkipLine(stream);
   return 1;
@@ -55,15 +58,19 @@ void ReadList(std::istream& stream, Plex<T>& list, int count, Reader read, Finis
     SkipSeparators(stream);
     std::unique_ptr<T> item = NewItem<T>(count);
     int index = 0;
-    if (!read(*item, index)) break;
+    if (!read(*item, index))
+      break;
     finish(*item);
     ++c;
-    if (index != c) FatalError("Nodes must have consecutive indexes. See index ", c);
+    if (index != c)
+      FatalError("Nodes must have consecutive indexes. See index ", c);
     list.Put(index, item.get());
     item.release();
   }
-  if (c > 0 && list.Last() != c) FatalError("error: list of nodes does not contain all numbers\n");
-  if (c == 0 && list.Count() == 0) FatalError("error: list of nodes does not contain any node\n");
+  if (c > 0 && list.Last() != c)
+    FatalError("error: list of nodes does not contain all numbers\n");
+  if (c == 0 && list.Count() == 0)
+    FatalError("error: list of nodes does not contain any node\n");
 }
 
 template <class Scale>
@@ -72,12 +79,14 @@ void ReadNodeLines(std::istream& stream, Plex<Node>& list, int count, Scale scal
   ReadList(
       stream, list, count,
       [&stream](Node& node, int& index) {
-        if (!node.Read(stream)) return 0;
+        if (!node.Read(stream))
+          return 0;
         index = node.number[0];
         return 1;
       },
       [&scale](Node& node) {
-        for (double& x : node) x = scale(x);
+        for (double& x : node)
+          x = scale(x);
       });
 }
 
@@ -87,7 +96,8 @@ void FindWord(std::istream& stream, const std::string& word)
 {
   std::string read;
   while (stream >> read) {
-    if (Lower(read).find(word) != std::string::npos) return;
+    if (Lower(read).find(word) != std::string::npos)
+      return;
   }
   FatalError("can't find word ***" + word + "*** in input file\n");
 }
@@ -118,8 +128,10 @@ int ReadElemType(std::istream& stream)
     case 'p':
       return 6;
     case 't':
-      if (word.size() > 1 && word[1] == 'r') return 2;
-      if (word.size() > 1 && word[1] == 'e') return 4;
+      if (word.size() > 1 && word[1] == 'r')
+        return 2;
+      if (word.size() > 1 && word[1] == 'e')
+        return 4;
       return 6;
     default:
       FatalError("ElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra, Hexahedra or Prisma\n");
@@ -144,8 +156,7 @@ void ReadNodes(std::istream& stream, Plex<Node>& list, double factor, int count)
   ReadNodeLines(stream, list, count, [factor](double x) { return x * factor; });
 }
 
-void ReadNodesConverted(std::istream& stream, Plex<Node>& list, const UnitConversion& conversion,
-                        int count)
+void ReadNodesConverted(std::istream& stream, Plex<Node>& list, const UnitConversion& conversion, int count)
 {
   ReadNodeLines(stream, list, count, [&conversion](double x) { return conversion.Apply(x); });
 }
@@ -158,8 +169,7 @@ void ReadDataNodes(Input& input, Plex<Node>& list, const UnitConversion& convers
 void ReadNodalVectors(std::istream& stream, Plex<ReaVec>& list, int count)
 {
   ReadList(
-      stream, list, count,
-      [&stream](ReaVec& values, int& index) { return ReadVectorLine(stream, values, index); },
+      stream, list, count, [&stream](ReaVec& values, int& index) { return ReadVectorLine(stream, values, index); },
       [](ReaVec&) {});
 }
 

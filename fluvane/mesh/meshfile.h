@@ -30,8 +30,7 @@ void SkipSeparators(std::istream& stream);
 // coordinates; the list ends before the first line without an index. The
 // nodes are new objects that the list's owner deletes.
 void ReadNodes(std::istream& stream, Plex<Node>& list, double factor, int count);
-void ReadNodesConverted(std::istream& stream, Plex<Node>& list, const UnitConversion& conversion,
-                        int count);
+void ReadNodesConverted(std::istream& stream, Plex<Node>& list, const UnitConversion& conversion, int count);
 void ReadDataNodes(Input& input, Plex<Node>& list, const UnitConversion& conversion, int count);
 // The same form with count values per line, into new vectors.
 void ReadNodalVectors(std::istream& stream, Plex<ReaVec>& list, int count);

@@ -16,7 +16,8 @@ template <class T>
 void DeleteAll(Plex<T>& list)
 {
   int cursor = 0;
-  while (T* item = list.Next(cursor)) delete item;
+  while (T* item = list.Next(cursor))
+    delete item;
 }
 
 TEST(NodeList, SkipsSeparatorsCommentsAndTrailingWords)
@@ -102,7 +103,8 @@ TEST(NodeList, BadListsAreFatal)
         [&c] {
           std::istringstream stream(c.text);
           Plex<Node> nodes(10, "All the Nodes");
-          if (c.preset) nodes.Put(c.preset, new Node(3));
+          if (c.preset)
+            nodes.Put(c.preset, new Node(3));
           ReadNodes(stream, nodes, 1.0, 3);
         },
         c.message);
@@ -122,15 +124,13 @@ TEST(NodeList, EmptyListIntoAFilledContainerIsAccepted)
 TEST(WordReaders, ElementTypeWords)
 {
   const std::pair<const char*, int> cases[] = {
-      {"Tri", 2},   {"Tetra", 4}, {"hexa20", 5}, {"LINEAR", 1},
-      {"Quad", 3},  {"Prisma", 6}, {"tx", 6},    {"t", 6},
+      {"Tri", 2}, {"Tetra", 4}, {"hexa20", 5}, {"LINEAR", 1}, {"Quad", 3}, {"Prisma", 6}, {"tx", 6}, {"t", 6},
   };
   for (const auto& [word, type] : cases) {
     std::istringstream stream(word);
     EXPECT_EQ(ReadElemType(stream), type) << word;
   }
-  const std::string message =
-      "ElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra, Hexahedra or Prisma\n";
+  const std::string message = "ElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra, Hexahedra or Prisma\n";
   for (const char* word : {"wedge", ""}) {
     test::ExpectFatal(
         [word] {

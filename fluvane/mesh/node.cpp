@@ -14,7 +14,8 @@ int Node::Read(std::istream& stream)
     return 0;
   }
   for (double& x : *this) {
-    if (!(stream >> x)) FatalError("Wrong coordinates given for node ", number[0]);
+    if (!(stream >> x))
+      FatalError("Wrong coordinates given for node ", number[0]);
   }
   stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
   return 1;
@@ -23,7 +24,8 @@ int Node::Read(std::istream& stream)
 std::ostream& WriteNode(std::ostream& stream, const Node& node)
 {
   stream << std::setw(5) << node.number[0];
-  for (double x : node) stream << std::setw(15) << x;
+  for (double x : node)
+    stream << std::setw(15) << x;
   return stream << '\n';
 }
 
@@ -37,6 +39,9 @@ double SquaredDistance(const ReaVec& a, const ReaVec& b)
   return sum;
 }
 
-double SquaredNodeDistance(const Node& a, const Node& b) { return SquaredDistance(a, b); }
+double SquaredNodeDistance(const Node& a, const Node& b)
+{
+  return SquaredDistance(a, b);
+}
 
 }  // namespace fluvane

@@ -33,7 +33,8 @@ double SquaredNodeDistance(const Node& a, const Node& b);
 // Fixed total order on node objects: by data-file number, then by identity.
 inline bool NodeBefore(const Node* a, const Node* b)
 {
-  if (a->number[0] != b->number[0]) return a->number[0] < b->number[0];
+  if (a->number[0] != b->number[0])
+    return a->number[0] < b->number[0];
   return std::less<const Node*>()(a, b);
 }
 

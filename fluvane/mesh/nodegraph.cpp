@@ -11,12 +11,10 @@ namespace fluvane {
 
 namespace {
 
-[[noreturn]] void WrongNode(const char* prefix, const Node& node, const Elem& element,
-                            const char* hints)
+[[noreturn]] void WrongNode(const char* prefix, const Node& node, const Elem& element, const char* hints)
 {
   std::ostringstream text;
-  text << prefix << "Wrong mesh data definition detected in node " << node.number[0]
-       << "\nof element\n";
+  text << prefix << "Wrong mesh data definition detected in node " << node.number[0] << "\nof element\n";
   element.Print(text);
   text << "\n" << hints << "\n";
   FatalError(text.str());
@@ -30,15 +28,15 @@ const char kNodeHints[] =
 // The graph of the elements of the meshes over n rows; row(node, element)
 // gives a node's 1-based row, checked in range.
 template <class Row>
-std::unique_ptr<SparseMatrixStruct> BuildGraph(int n, const std::vector<const Mesh*>& meshes,
-                                               Row row)
+std::unique_ptr<SparseMatrixStruct> BuildGraph(int n, const std::vector<const Mesh*>& meshes, Row row)
 {
   std::vector<int> lengths(static_cast<size_t>(n));
   FillIntegers(lengths.data(), n, 0);
   for (const Mesh* mesh : meshes) {
     int cursor = 0;
     while (const Elem* element = mesh->GiveElements().Next(cursor)) {
-      for (int i = 1; i <= element->GiveNnode(); ++i) ++lengths[row(*element->GiveNode(i), *element) - 1];
+      for (int i = 1; i <= element->GiveNnode(); ++i)
+        ++lengths[row(*element->GiveNode(i), *element) - 1];
     }
   }
   CSR<const Elem> table(n, lengths.data(), 1, false);
@@ -58,7 +56,8 @@ std::unique_ptr<SparseMatrixStruct> BuildGraph(int n, const std::vector<const Me
   int previous = 0;
   while (const Elem* element = table.Next(r, cursor)) {
     if (r != previous) {
-      for (int g : marked) seen.Put(g, 0);
+      for (int g : marked)
+        seen.Put(g, 0);
       marked.clear();
       previous = r;
     }
@@ -77,23 +76,24 @@ std::unique_ptr<SparseMatrixStruct> BuildGraph(int n, const std::vector<const Me
 
 }  // namespace
 
-std::unique_ptr<SparseMatrixStruct> CalcNodeElements(const Plex<Node>& nodes,
-                                                     const Plex<Mesh>& meshes, int k)
+std::unique_ptr<SparseMatrixStruct> CalcNodeElements(const Plex<Node>& nodes, const Plex<Mesh>& meshes, int k)
 {
   const int n = nodes.Count();
-  if (n == 0) return nullptr;
+  if (n == 0)
+    return nullptr;
   std::vector<const Mesh*> list;
   int cursor = 0;
-  while (const Mesh* mesh = meshes.Next(cursor)) list.push_back(mesh);
+  while (const Mesh* mesh = meshes.Next(cursor))
+    list.push_back(mesh);
   return BuildGraph(n, list, [n, k](const Node& node, const Elem& element) {
     const int d = node.number[k];
-    if (d < 1 || d > n) WrongNode("A:", node, element, kNodeHints);
+    if (d < 1 || d > n)
+      WrongNode("A:", node, element, kNodeHints);
     return d;
   });
 }
 
-std::unique_ptr<SparseMatrixStruct> CalcNodeElementsOfMesh(const Plex<Node>& nodes, Mesh& mesh,
-                                                           int k)
+std::unique_ptr<SparseMatrixStruct> CalcNodeElementsOfMesh(const Plex<Node>& nodes, Mesh& mesh, int k)
 {
   Plex<Mesh> one(5, "Type");
   one.Put(1, &mesh);
@@ -103,11 +103,13 @@ std::unique_ptr<SparseMatrixStruct> CalcNodeElementsOfMesh(const Plex<Node>& nod
 std::unique_ptr<SparseMatrixStruct> CalcMeshNodeElements(const Mesh& mesh, IntVec map, int k)
 {
   const int n = mesh.GiveNodes().Count();
-  if (n == 0) return nullptr;
+  if (n == 0)
+    return nullptr;
   return BuildGraph(n, {&mesh}, [n, k, &map](const Node& node, const Elem& element) {
     const int number = node.number[k];
     const int d = number >= 1 && number <= map.Length() ? map[number] : 0;
-    if (d < 1 || d > n) WrongNode("B:", node, element, "\tCheck mesh conectivities.");
+    if (d < 1 || d > n)
+      WrongNode("B:", node, element, "\tCheck mesh conectivities.");
     return d;
   });
 }

@@ -15,10 +15,8 @@ namespace fluvane {
 
 // Over all elements of the meshes, one row per entry of the node list, a
 // node's row taken from entry k of its numbers. Null for an empty list.
-std::unique_ptr<SparseMatrixStruct> CalcNodeElements(const Plex<Node>& nodes,
-                                                     const Plex<Mesh>& meshes, int k);
-std::unique_ptr<SparseMatrixStruct> CalcNodeElementsOfMesh(const Plex<Node>& nodes, Mesh& mesh,
-                                                           int k);
+std::unique_ptr<SparseMatrixStruct> CalcNodeElements(const Plex<Node>& nodes, const Plex<Mesh>& meshes, int k);
+std::unique_ptr<SparseMatrixStruct> CalcNodeElementsOfMesh(const Plex<Node>& nodes, Mesh& mesh, int k);
 // One mesh in its own numbering: a node's row is map(entry k of its numbers).
 std::unique_ptr<SparseMatrixStruct> CalcMeshNodeElements(const Mesh& mesh, IntVec map, int k);
 

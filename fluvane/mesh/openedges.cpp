@@ -22,17 +22,21 @@ struct FaceKey {
 
   FaceKey(const Node* a, const Node* b, const Node* c) : first(a), low(b), high(c)
   {
-    if (Before(high, low)) std::swap(low, high);
+    if (Before(high, low))
+      std::swap(low, high);
   }
   static bool Before(const Node* a, const Node* b)
   {
-    if (!a || !b) return !a && b;
+    if (!a || !b)
+      return !a && b;
     return NodeBefore(a, b);
   }
   bool operator<(const FaceKey& o) const
   {
-    if (first != o.first) return Before(first, o.first);
-    if (low != o.low) return Before(low, o.low);
+    if (first != o.first)
+      return Before(first, o.first);
+    if (low != o.low)
+      return Before(low, o.low);
     return Before(high, o.high);
   }
   bool operator==(const FaceKey& o) const = default;
@@ -103,40 +107,45 @@ void CalcWaterplane(const Plex<Elem>& elements, const ReaVec& q, ReaVec& result)
     iy += bx * bx * f;
     ix += by * by * bx * (a[2] - b[2]);
   }
-  if (result.Length() != 3) result.Resize(3);
+  if (result.Length() != 3)
+    result.Resize(3);
   result[1] = std::fabs(area);
   result[2] = std::fabs(ix);
   result[3] = std::fabs(iy);
 }
 
-void CalcFloatingLineNormals(const Plex<Elem>& elements, Plex<ReaVec>& normals,
-                             const BitVec& wall, int k)
+void CalcFloatingLineNormals(const Plex<Elem>& elements, Plex<ReaVec>& normals, const BitVec& wall, int k)
 {
   int cursor = 0;
-  while (ReaVec* normal = normals.Next(cursor)) *normal = 0.0;
+  while (ReaVec* normal = normals.Next(cursor))
+    *normal = 0.0;
   std::vector<EdgeRecord> edges;
   CollectOpenEdges(elements, edges);
   for (const EdgeRecord& edge : edges) {
     const Node& a = *edge.first;
     const Node& b = *edge.second;
-    if (!IsWallNode(wall, a.number[k]) || !IsWallNode(wall, b.number[k])) continue;
+    if (!IsWallNode(wall, a.number[k]) || !IsWallNode(wall, b.number[k]))
+      continue;
     ReaVec r(3, 0.0);
     r[1] = b[2] - a[2];
     r[2] = a[1] - b[1];
-    if (r.Norm() < 1e-14) FatalError("Wrong Floating Line");
+    if (r.Norm() < 1e-14)
+      FatalError("Wrong Floating Line");
     r.normalise();
     for (const Node* node : {&a, &b}) {
       const int number = node->number[k];
       if (normals.IsFree(number)) {
         auto* normal = new (std::nothrow) ReaVec(3, 0.0);
-        if (!normal) FatalError("No more memory available.");
+        if (!normal)
+          FatalError("No more memory available.");
         normals.Put(number, normal);
       }
       normals.Get(number)->Add(r);
     }
   }
   cursor = 0;
-  while (ReaVec* normal = normals.Next(cursor)) normal->normalise();
+  while (ReaVec* normal = normals.Next(cursor))
+    normal->normalise();
 }
 
 std::unique_ptr<Plex<Elem>> CalcBoundaryEdges(const Plex<Elem>& elements)
@@ -153,7 +162,8 @@ std::unique_ptr<Plex<Elem>> CalcBoundaryEdges(const Plex<Elem>& elements)
       }
       continue;
     }
-    if (type < 2 || type > 5) FatalError("CalcBoundaryEdges: Element type ", type, " not implemented.");
+    if (type < 2 || type > 5)
+      FatalError("CalcBoundaryEdges: Element type ", type, " not implemented.");
     if (type <= 3) {
       const int c = element->GiveNnode();
       for (int j = 1; j <= c; ++j) {
@@ -167,17 +177,20 @@ std::unique_ptr<Plex<Elem>> CalcBoundaryEdges(const Plex<Elem>& elements)
     const FaceTable& table = *GiveFaceTable(type);
     for (int f = 0; f < table.count; ++f) {
       std::array<Node*, 4> face{};
-      for (int i = 0; i < table.corners; ++i) face[i] = element->GiveNode(table.node[f][i]);
+      for (int i = 0; i < table.corners; ++i)
+        face[i] = element->GiveNode(table.node[f][i]);
       RotateSmallestFirst(face, table.corners);
       records.push_back({element});
       keys.emplace_back(face[0], face[1], face[2]);
     }
   }
-  if (records.empty()) return nullptr;
+  if (records.empty())
+    return nullptr;
   const std::vector<FaceRecord> kept = KeepUnmatched(keys, records);
   auto result = std::make_unique<Plex<Elem>>(100, "Type");
   int index = 0;
-  for (const FaceRecord& record : kept) result->Put(++index, record.element);
+  for (const FaceRecord& record : kept)
+    result->Put(++index, record.element);
   return result;
 }
 

@@ -32,8 +32,7 @@ void CalcWaterplane(const Plex<Elem>& elements, const ReaVec& q, ReaVec& result)
 // In-plane unit normals at the nodes of the open edges whose two nodes are
 // wall nodes (bits by entry k of their numbers). New vectors are entered
 // into normals and belong to its owner.
-void CalcFloatingLineNormals(const Plex<Elem>& elements, Plex<ReaVec>& normals,
-                             const BitVec& wall, int k);
+void CalcFloatingLineNormals(const Plex<Elem>& elements, Plex<ReaVec>& normals, const BitVec& wall, int k);
 
 // The elements on the boundary of a set of elements, once per boundary edge
 // or face; null when there is none.

@@ -22,8 +22,10 @@ Elem* CommonElement(const Plex<NodeLink>& links, const std::array<Node*, 4>& nod
     bool everywhere = true;
     for (int i = 1; i < n && everywhere; ++i)
       everywhere = !links.Get(nodes[i]->number[0])->elements.IsFree(cursor);
-    if (!everywhere) continue;
-    if (found) return nullptr;
+    if (!everywhere)
+      continue;
+    if (found)
+      return nullptr;
     found = element;
   }
   return found;
@@ -35,13 +37,18 @@ int MatchesFace(const Elem& volume, const std::array<Node*, 4>& nodes, int n)
 {
   const int type = volume.GiveElemType();
   const FaceTable* table = GiveFaceTable(type);
-  if (!table) FatalError("CheckTriangleOrientation error: Wrong Solid Type");
+  if (!table)
+    FatalError("CheckTriangleOrientation error: Wrong Solid Type");
   for (int f = 0; f < table->count; ++f) {
     std::array<Node*, 4> face{};
-    for (int i = 0; i < table->corners; ++i) face[i] = volume.GiveNode(table->node[f][i]);
-    if (type >= 4) RotateSmallestFirst(face, table->corners);
-    if (table->corners != n) continue;
-    if (std::equal(face.begin(), face.begin() + n, nodes.begin())) return 1;
+    for (int i = 0; i < table->corners; ++i)
+      face[i] = volume.GiveNode(table->node[f][i]);
+    if (type >= 4)
+      RotateSmallestFirst(face, table->corners);
+    if (table->corners != n)
+      continue;
+    if (std::equal(face.begin(), face.begin() + n, nodes.begin()))
+      return 1;
   }
   return 0;
 }
@@ -67,29 +74,32 @@ void CheckTriangleOrientation(const Plex<NodeLink>& links, const Plex<Elem>& bou
         FatalError("CheckTriangleOrientation error: Wrong Boundary Type");
     }
     std::array<Node*, 4> nodes{};
-    for (int i = 0; i < n; ++i) nodes[i] = element->GiveNode(i + 1);
-    if (n > 2) RotateSmallestFirst(nodes, n);
+    for (int i = 0; i < n; ++i)
+      nodes[i] = element->GiveNode(i + 1);
+    if (n > 2)
+      RotateSmallestFirst(nodes, n);
     const Elem* volume = CommonElement(links, nodes, n);
-    if (volume && !MatchesFace(*volume, nodes, n)) element->Rotate2D();
+    if (volume && !MatchesFace(*volume, nodes, n))
+      element->Rotate2D();
   }
 }
 
 void CheckBodyOrientation(const Plex<Mesh>& volumes, const Plex<Mesh>& boundaries, int n)
 {
   BitVec marked(static_cast<std::uint32_t>(n));
-  const auto isMarked = [&marked, n](int number) {
-    return number >= 1 && number <= n && marked.Test(number);
-  };
+  const auto isMarked = [&marked, n](int number) { return number >= 1 && number <= n && marked.Test(number); };
   Plex<NodeLink> links(100, "Nodes in CheckBodyOrientation");
   int m = 0;
   while (const Mesh* mesh = boundaries.Next(m)) {
     int cursor = 0;
     while (Node* node = mesh->GiveNodes().Next(cursor)) {
       const int number = node->number[0];
-      if (isMarked(number)) continue;
+      if (isMarked(number))
+        continue;
       marked.Set(number);
       auto* link = new (std::nothrow) NodeLink(node);
-      if (!link) FatalError("No more memory available.");
+      if (!link)
+        FatalError("No more memory available.");
       links.Put(number, link);
     }
   }
@@ -102,14 +112,17 @@ void CheckBodyOrientation(const Plex<Mesh>& volumes, const Plex<Mesh>& boundarie
       ++e;
       for (int i = 1; i <= corners; ++i) {
         const int number = element->GiveNode(i)->number[0];
-        if (isMarked(number)) links.Get(number)->elements.Put(e, element);
+        if (isMarked(number))
+          links.Get(number)->elements.Put(e, element);
       }
     }
   }
   m = 0;
-  while (const Mesh* mesh = boundaries.Next(m)) CheckTriangleOrientation(links, mesh->GiveElements());
+  while (const Mesh* mesh = boundaries.Next(m))
+    CheckTriangleOrientation(links, mesh->GiveElements());
   int cursor = 0;
-  while (NodeLink* link = links.Next(cursor)) delete link;
+  while (NodeLink* link = links.Next(cursor))
+    delete link;
 }
 
 }  // namespace fluvane

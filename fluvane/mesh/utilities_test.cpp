@@ -27,8 +27,7 @@ std::string NodeLine(int n, double x, double y, double z = 0.0)
 
 std::string Set(const std::string& type, int nnode, const std::string& elements)
 {
-  return "ElmType " + type + " NNode " + std::to_string(nnode) + "\nElements\n" + elements +
-         "End Elements\n";
+  return "ElmType " + type + " NNode " + std::to_string(nnode) + "\nElements\n" + elements + "End Elements\n";
 }
 
 std::vector<int> Row(const SparseMatrixStruct& graph, int r)
@@ -63,7 +62,8 @@ TEST(NodeGraph, RowsListNodesSharingAnElement)
   map[4] = 3;
   const auto local = CalcMeshNodeElements(second, map, 1);
   ASSERT_EQ(local->Rows(), 3);
-  for (int r = 0; r < 3; ++r) EXPECT_EQ(Row(*local, r), (std::vector<int>{0, 1, 2}));
+  for (int r = 0; r < 3; ++r)
+    EXPECT_EQ(Row(*local, r), (std::vector<int>{0, 1, 2}));
 
   const Plex<Node> none(10, "None");
   EXPECT_FALSE(CalcNodeElements(none, *geometry.Meshes(), 1));
@@ -112,12 +112,11 @@ struct Structured {
     }
     int e = 0;
     for (int i = 0; i < ni; ++i) {
-      lines += std::to_string(i + 1) + " " + std::to_string(number(i, 0)) + " " +
-               std::to_string(number(i + 1, 0)) + "\n";
+      lines +=
+          std::to_string(i + 1) + " " + std::to_string(number(i, 0)) + " " + std::to_string(number(i + 1, 0)) + "\n";
       for (int j = 0; j < nj; ++j) {
-        quads += std::to_string(++e) + " " + std::to_string(number(i, j)) + " " +
-                 std::to_string(number(i + 1, j)) + " " + std::to_string(number(i + 1, j + 1)) +
-                 " " + std::to_string(number(i, j + 1)) + "\n";
+        quads += std::to_string(++e) + " " + std::to_string(number(i, j)) + " " + std::to_string(number(i + 1, j)) +
+                 " " + std::to_string(number(i + 1, j + 1)) + " " + std::to_string(number(i, j + 1)) + "\n";
       }
     }
     geometry = std::make_unique<test::Geometry>(nodes);
@@ -130,9 +129,7 @@ struct Structured {
 TEST(DistanceField, EqualsTheBruteForceNearestWallNode)
 {
   constexpr double kPi = std::numbers::pi;
-  const Structured strip(8, 5, false, [](int i, int j) {
-    return std::pair{0.25 * i, 0.1 * j * j + 0.05 * j};
-  });
+  const Structured strip(8, 5, false, [](int i, int j) { return std::pair{0.25 * i, 0.1 * j * j + 0.05 * j}; });
   const Structured ring(24, 6, true, [kPi](int i, int j) {
     const double r = 1.0 + 0.15 * j;
     const double a = 2 * kPi * i / 24;
@@ -143,7 +140,8 @@ TEST(DistanceField, EqualsTheBruteForceNearestWallNode)
     const int n = g.nodes.Count();
     const auto graph = CalcNodeElements(g.nodes, *g.Meshes(0, 1), 1);
     IntVec map(n);
-    for (int i = 1; i <= n; ++i) map[i] = i;
+    for (int i = 1; i <= n; ++i)
+      map[i] = i;
     ReaVec distance(static_cast<std::uint32_t>(n), -1.0);
     const auto nearest = DistanceField(g.nodes, *g.Meshes(1), *graph, map, distance, 1);
     EXPECT_EQ(nearest->Count(), n);
@@ -172,14 +170,13 @@ TEST(DistanceField, ShiftedNodesLieBetweenTheWallAndItsNearestNode)
   // Rows shifted by a third of a cell: the midpoint of the last two wall
   // candidates may come closer than the nearest wall node, never closer
   // than the wall itself (y = 0).
-  const Structured strip(10, 4, false, [](int i, int j) {
-    return std::pair{0.2 * i - (j % 2) * 0.07, 0.15 * j};
-  });
+  const Structured strip(10, 4, false, [](int i, int j) { return std::pair{0.2 * i - (j % 2) * 0.07, 0.15 * j}; });
   const test::Geometry& g = *strip.geometry;
   const int n = g.nodes.Count();
   const auto graph = CalcNodeElements(g.nodes, *g.Meshes(0, 1), 1);
   IntVec map(n);
-  for (int i = 1; i <= n; ++i) map[i] = i;
+  for (int i = 1; i <= n; ++i)
+    map[i] = i;
   ReaVec distance(static_cast<std::uint32_t>(n), -1.0);
   DistanceField(g.nodes, *g.Meshes(1), *graph, map, distance, 1);
   int closerThanANode = 0;
@@ -204,7 +201,8 @@ TEST(DistanceField, UnreachedNodesAndWrongSizes)
   geometry.AddMesh(Set("Linear", 2, "1 1 2\n"));
   const auto graph = CalcNodeElements(geometry.nodes, *geometry.Meshes(0, 1), 1);
   IntVec map(5);
-  for (int i = 1; i <= 5; ++i) map[i] = i;
+  for (int i = 1; i <= 5; ++i)
+    map[i] = i;
   ReaVec distance(5, -1.0);
   const auto nearest = DistanceField(geometry.nodes, *geometry.Meshes(1), *graph, map, distance, 1);
   EXPECT_EQ(distance[1], 0.0);
@@ -234,7 +232,8 @@ std::set<std::pair<int, int>> OpenEdges(const Mesh& mesh)
   const int count = CollectOpenEdges(mesh.GiveElements(), edges);
   EXPECT_EQ(count, static_cast<int>(edges.size()));
   std::set<std::pair<int, int>> pairs;
-  for (const EdgeRecord& e : edges) pairs.insert({e.first->number[0], e.second->number[0]});
+  for (const EdgeRecord& e : edges)
+    pairs.insert({e.first->number[0], e.second->number[0]});
   return pairs;
 }
 
@@ -277,7 +276,8 @@ TEST(OpenEdges, FloatingLineNormals)
   test::Geometry geometry("1 0 0 0\n2 1 0 0\n3 2 0 0\n4 0 1 0\n5 1 1 0\n6 2 1 0\n");
   const Mesh& surface = geometry.AddMesh(Set("Quadrilateral", 4, "1 1 2 5 4\n2 2 3 6 5\n"));
   BitVec wall(6);
-  for (int i : {1, 2, 4}) wall.Set(i);
+  for (int i : {1, 2, 4})
+    wall.Set(i);
   Plex<ReaVec> normals(10, "Normals");
   ReaVec old(3, 5.0);
   normals.Put(1, &old);
@@ -313,7 +313,8 @@ TEST(BoundaryEdges, ElementsOncePerBoundaryEdgeOrFace)
     const auto boundary = CalcBoundaryEdges(mesh.GiveElements());
     int n = 0;
     int cursor = 0;
-    while (const Elem* e = boundary->Next(cursor)) n += e->GiveNumber() == element;
+    while (const Elem* e = boundary->Next(cursor))
+      n += e->GiveNumber() == element;
     return std::pair{boundary->Count(), n};
   };
   const Mesh& tets = geometry.AddMesh(Set("Tetrahedra", 4, "1 1 2 3 4\n2 2 3 4 5\n"));
@@ -335,7 +336,8 @@ TEST(BoundaryEdges, ElementsOncePerBoundaryEdgeOrFace)
 ReaVec Centroid(const Elem& e)
 {
   ReaVec c(3, 0.0);
-  for (int i = 1; i <= e.GiveNodeCount(); ++i) c.Add(*e.GiveNode(i));
+  for (int i = 1; i <= e.GiveNodeCount(); ++i)
+    c.Add(*e.GiveNode(i));
   return c / e.GiveNodeCount();
 }
 
@@ -359,7 +361,8 @@ TEST(Orientation, BoundaryElementsFollowTheirVolumeElement)
   CheckBodyOrientation(*tet.Meshes(0, 1), *tet.Meshes(1), 5);
   std::ostringstream lines;
   int cursor = 0;
-  while (const Elem* e = faces.GiveElements().Next(cursor)) e->WriteNodeNumbers(lines);
+  while (const Elem* e = faces.GiveElements().Next(cursor))
+    e->WriteNodeNumbers(lines);
   // 1 and 2 run as faces (1,2,3) and (4,2,1); 3 and 4 run against (2,4,3)
   // and (3,4,1) and are turned; 5 lies on no single tetrahedron and stays.
   EXPECT_EQ(lines.str(),
@@ -372,11 +375,10 @@ TEST(Orientation, BoundaryElementsFollowTheirVolumeElement)
   faces.GiveElements().Remove(5);
   ExpectFacingInwards(faces, Centroid(*tet.meshes[0]->GiveElements().Get(1)));
 
-  test::Geometry cube(
-      "1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\n5 0 0 1\n6 1 0 1\n7 1 1 1\n8 0 1 1\n");
+  test::Geometry cube("1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\n5 0 0 1\n6 1 0 1\n7 1 1 1\n8 0 1 1\n");
   cube.AddMesh(Set("Hexahedra", 8, "1 1 2 3 4 5 6 7 8\n"));
-  Mesh& sides = cube.AddMesh(Set("Quadrilateral", 4,
-                                 "1 1 4 3 2\n2 5 6 7 8\n3 1 2 6 5\n4 2 6 7 3\n5 3 4 8 7\n6 8 4 1 5\n"));
+  Mesh& sides =
+      cube.AddMesh(Set("Quadrilateral", 4, "1 1 4 3 2\n2 5 6 7 8\n3 1 2 6 5\n4 2 6 7 3\n5 3 4 8 7\n6 8 4 1 5\n"));
   CheckBodyOrientation(*cube.Meshes(0, 1), *cube.Meshes(1), 8);
   ExpectFacingInwards(sides, Centroid(*cube.meshes[0]->GiveElements().Get(1)));
 

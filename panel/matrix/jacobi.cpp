@@ -6,21 +6,25 @@ namespace panel {
 
 namespace {
 
-void barrido(MATRIZ A, MATRIZ b, MATRIZ x, MATRIZ r, int n) {
+void barrido(MATRIZ A, MATRIZ b, MATRIZ x, MATRIZ r, int n)
+{
   for (int i = 1; i <= n; ++i) {
     const double* ai = A.m[i];
     double sum = 0.0;
     for (int j = 1; j <= n; ++j) {
-      if (j != i) sum += ai[j] * x.m[j][1];
+      if (j != i)
+        sum += ai[j] * x.m[j][1];
     }
     r.m[i][1] = b.m[i][1] - sum;
   }
-  for (int i = 1; i <= n; ++i) x.m[i][1] = r.m[i][1] / A.m[i][i];
+  for (int i = 1; i <= n; ++i)
+    x.m[i][1] = r.m[i][1] / A.m[i][i];
 }
 
 }  // namespace
 
-int JACOBI(MATRIZ A, MATRIZ b, int n, const InformeJacobi& informe) {
+int JACOBI(MATRIZ A, MATRIZ b, int n, const InformeJacobi& informe)
+{
   MATRIZ x = MCREA(n, 1);
   MATRIZ r = MCREA(n, 1);
   MIGUAL(b, x);
@@ -32,8 +36,10 @@ int JACOBI(MATRIZ A, MATRIZ b, int n, const InformeJacobi& informe) {
     MRESTA(r, b, r);
     double res = 0.0;
     MNORMA(r, &res);
-    if (informe) informe(s, res);
-    if (!std::isfinite(res) || (s >= 3 && res > anterior)) break;
+    if (informe)
+      informe(s, res);
+    if (!std::isfinite(res) || (s >= 3 && res > anterior))
+      break;
     if (res < 0.01) {
       MIGUAL(x, b);
       resultado = 1;

@@ -5,7 +5,8 @@
 
 namespace panel {
 
-void merror(const char* text) {
+void merror(const char* text)
+{
   std::fflush(stdout);
   std::fputs("\n\n-------------------------------", stderr);
   std::fputs("\nError en la ejecuci\xa2n por ...\n", stderr);
@@ -17,6 +18,9 @@ void merror(const char* text) {
   std::exit(1);
 }
 
-void merror(const std::string& text) { merror(text.c_str()); }
+void merror(const std::string& text)
+{
+  merror(text.c_str());
+}
 
 }  // namespace panel

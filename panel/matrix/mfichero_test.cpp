@@ -11,27 +11,34 @@
 namespace panel {
 namespace {
 
-std::string ruta(const std::string& nombre) { return testing::TempDir() + "mfichero_" + nombre; }
+std::string ruta(const std::string& nombre)
+{
+  return testing::TempDir() + "mfichero_" + nombre;
+}
 
-std::string contenido(const std::string& fichero) {
+std::string contenido(const std::string& fichero)
+{
   std::ifstream f(fichero, std::ios::binary);
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
 }
 
-void escribe_texto(const std::string& fichero, const std::string& texto) {
+void escribe_texto(const std::string& fichero, const std::string& texto)
+{
   std::ofstream(fichero, std::ios::binary) << texto;
 }
 
-std::string enmarcado(const std::string& texto) {
+std::string enmarcado(const std::string& texto)
+{
   return "\n\n-------------------------------\nError en la ejecuci\xa2n por ...\n" + texto +
          "\n...salimos al sistema...\n-------------------------------";
 }
 
 const char* const kCabecera = "\n--------------------------------\n";
 
-TEST(TextMatrixFile, WideMatrixIsWrittenByColumnsAndReadBack) {
+TEST(TextMatrixFile, WideMatrixIsWrittenByColumnsAndReadBack)
+{
   MATRIZ a = MCREA(2, 3);
   for (int j = 1; j <= 3; ++j) {
     a.m[1][j] = j;
@@ -46,13 +53,15 @@ TEST(TextMatrixFile, WideMatrixIsWrittenByColumnsAndReadBack) {
   MATRIZ b = MCREA(2, 3);
   MLEE(b, f.c_str());
   for (int i = 1; i <= 2; ++i) {
-    for (int j = 1; j <= 3; ++j) EXPECT_EQ(b.m[i][j], a.m[i][j]);
+    for (int j = 1; j <= 3; ++j)
+      EXPECT_EQ(b.m[i][j], a.m[i][j]);
   }
   MLIBERA(a);
   MLIBERA(b);
 }
 
-TEST(TextMatrixFile, ColumnsAndSingleValues) {
+TEST(TextMatrixFile, ColumnsAndSingleValues)
+{
   struct Caso {
     int nr, nc;
     double valor;
@@ -66,7 +75,8 @@ TEST(TextMatrixFile, ColumnsAndSingleValues) {
   for (const Caso& c : casos) {
     MATRIZ a = MCREA(c.nr, c.nc);
     for (int i = 1; i <= c.nr; ++i) {
-      for (int j = 1; j <= c.nc; ++j) a.m[i][j] = c.valor;
+      for (int j = 1; j <= c.nc; ++j)
+        a.m[i][j] = c.valor;
     }
     const std::string f = ruta("caso.dat");
     MESCRIBE(a, f.c_str());
@@ -85,14 +95,17 @@ TEST(TextMatrixFile, ColumnsAndSingleValues) {
   MLIBERA(c);
 }
 
-TEST(TextMatrixFile, RoundTripRoundsToSixDecimalsAndIntegersAreExact) {
+TEST(TextMatrixFile, RoundTripRoundsToSixDecimalsAndIntegersAreExact)
+{
   MATRIZ a = MCREA(3, 5);
   IMATRIZ ia = MICREA(4, 6);
   for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 5; ++j) a.m[i][j] = 1.0 / (i + 7.0 * j) - 0.1 * j;
+    for (int j = 1; j <= 5; ++j)
+      a.m[i][j] = 1.0 / (i + 7.0 * j) - 0.1 * j;
   }
   for (int i = 1; i <= 4; ++i) {
-    for (int j = 1; j <= 6; ++j) ia.m[i][j] = (i - 2) * 1000 + j;
+    for (int j = 1; j <= 6; ++j)
+      ia.m[i][j] = (i - 2) * 1000 + j;
   }
   const std::string f = ruta("ida_vuelta.dat");
   const std::string fi = ruta("ida_vuelta_i.dat");
@@ -103,10 +116,12 @@ TEST(TextMatrixFile, RoundTripRoundsToSixDecimalsAndIntegersAreExact) {
   MLEE(b, f.c_str());
   MILEE(ib, fi.c_str());
   for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 5; ++j) EXPECT_NEAR(b.m[i][j], a.m[i][j], 5.0000001e-7);
+    for (int j = 1; j <= 5; ++j)
+      EXPECT_NEAR(b.m[i][j], a.m[i][j], 5.0000001e-7);
   }
   for (int i = 1; i <= 4; ++i) {
-    for (int j = 1; j <= 6; ++j) EXPECT_EQ(ib.m[i][j], ia.m[i][j]);
+    for (int j = 1; j <= 6; ++j)
+      EXPECT_EQ(ib.m[i][j], ia.m[i][j]);
   }
   MLIBERA(a);
   MLIBERA(b);
@@ -114,7 +129,8 @@ TEST(TextMatrixFile, RoundTripRoundsToSixDecimalsAndIntegersAreExact) {
   MILIBERA(ib);
 }
 
-TEST(TextMatrixFile, ReaderAcceptsCrLfAndAnyBlanks) {
+TEST(TextMatrixFile, ReaderAcceptsCrLfAndAnyBlanks)
+{
   const std::string f = ruta("crlf.dat");
   escribe_texto(f, "\r\n-----\r\n\r\n1\t1.5\t2e1\t\r\n2 -3   4.25\r\n3\t\t1E-3\r\n\r\n-inf\r\n");
   MATRIZ a = MCREA(3, 2);
@@ -128,7 +144,8 @@ TEST(TextMatrixFile, ReaderAcceptsCrLfAndAnyBlanks) {
   MLIBERA(a);
 }
 
-TEST(TextMatrixFileDeathTest, MissingShortOrMalformedFilesEndNamingTheFile) {
+TEST(TextMatrixFileDeathTest, MissingShortOrMalformedFilesEndNamingTheFile)
+{
   const std::string corto = ruta("corto.dat");
   escribe_texto(corto, "\n-----\n\n1\t1.0\t2.0\t\n2\t3.0\t4.0\t\n3\t5.0\t");
   const std::string malo = ruta("malo.dat");
@@ -138,10 +155,8 @@ TEST(TextMatrixFileDeathTest, MissingShortOrMalformedFilesEndNamingTheFile) {
   const std::string falta = ruta("no_existe.dat");
   MATRIZ a = MCREA(2, 3);
   IMATRIZ ia = MICREA(2, 3);
-  EXPECT_EXIT(MLEE(a, falta.c_str()), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado(" no poder abrir " + falta)));
-  EXPECT_EXIT(MILEE(ia, falta.c_str()), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado(" no poder abrir " + falta)));
+  EXPECT_EXIT(MLEE(a, falta.c_str()), testing::ExitedWithCode(1), testing::Eq(enmarcado(" no poder abrir " + falta)));
+  EXPECT_EXIT(MILEE(ia, falta.c_str()), testing::ExitedWithCode(1), testing::Eq(enmarcado(" no poder abrir " + falta)));
   const std::string sin_dir = testing::TempDir() + "no/existe/x.dat";
   EXPECT_EXIT(MESCRIBE(a, sin_dir.c_str()), testing::ExitedWithCode(1),
               testing::Eq(enmarcado(" no poder abrir " + sin_dir)));

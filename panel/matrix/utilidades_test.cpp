@@ -10,7 +10,8 @@
 namespace panel {
 namespace {
 
-MATRIZ tabla(std::vector<double> x, std::vector<double> y) {
+MATRIZ tabla(std::vector<double> x, std::vector<double> y)
+{
   MATRIZ t = MCREA(2, static_cast<int>(x.size()));
   for (int k = 1; k <= t.nc; ++k) {
     t.m[1][k] = x[k - 1];
@@ -19,15 +20,15 @@ MATRIZ tabla(std::vector<double> x, std::vector<double> y) {
   return t;
 }
 
-TEST(Utilidades, LinterpInsideAndBeyondTheTable) {
+TEST(Utilidades, LinterpInsideAndBeyondTheTable)
+{
   struct Caso {
     std::vector<double> x, y;
     double en, esperado;
   };
   const Caso casos[] = {
-      {{0, 1, 2}, {0, 10, 40}, 1.5, 25.0},  {{0, 1, 2}, {0, 10, 40}, -1.0, -10.0},
-      {{0, 1, 2}, {0, 10, 40}, 3.0, 70.0},  {{2, 1, 0}, {40, 10, 0}, 1.5, 25.0},
-      {{2, 1, 0}, {40, 10, 0}, 0.25, 2.5},  {{0, 1, 2}, {0, 10, 40}, 1.0, 10.0},
+      {{0, 1, 2}, {0, 10, 40}, 1.5, 25.0}, {{0, 1, 2}, {0, 10, 40}, -1.0, -10.0}, {{0, 1, 2}, {0, 10, 40}, 3.0, 70.0},
+      {{2, 1, 0}, {40, 10, 0}, 1.5, 25.0}, {{2, 1, 0}, {40, 10, 0}, 0.25, 2.5},   {{0, 1, 2}, {0, 10, 40}, 1.0, 10.0},
   };
   for (const Caso& c : casos) {
     MATRIZ t = tabla(c.x, c.y);
@@ -36,7 +37,8 @@ TEST(Utilidades, LinterpInsideAndBeyondTheTable) {
   }
 }
 
-TEST(UtilidadesDeathTest, LinterpRejectsUnorderedAndRepeatedAbscissae) {
+TEST(UtilidadesDeathTest, LinterpRejectsUnorderedAndRepeatedAbscissae)
+{
   const char* marco =
       "\n\n-------------------------------\nError en la ejecuci\xa2n por ...\nERROR 1 EN LINTERP"
       "\n...salimos al sistema...\n-------------------------------";
@@ -47,14 +49,18 @@ TEST(UtilidadesDeathTest, LinterpRejectsUnorderedAndRepeatedAbscissae) {
   }
 }
 
-TEST(Utilidades, Monotona) {
+TEST(Utilidades, Monotona)
+{
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Caso {
     std::vector<double> x;
     int modo1, modo2;
   };
   const Caso casos[] = {
-      {{1, 1, 2}, 1, 0}, {{3}, 1, 1}, {{3, 2, 2}, 0, 1}, {{1, nan, 2}, 1, 0},
+      {{1, 1, 2}, 1, 0},
+      {{3}, 1, 1},
+      {{3, 2, 2}, 0, 1},
+      {{1, nan, 2}, 1, 0},
   };
   for (const Caso& c : casos) {
     MATRIZ t = tabla(c.x, {});
@@ -64,7 +70,8 @@ TEST(Utilidades, Monotona) {
   }
 }
 
-TEST(Utilidades, LocalAGlobalComparaAndSmallHelpers) {
+TEST(Utilidades, LocalAGlobalComparaAndSmallHelpers)
+{
   MATRIZ a = MCREA(3, 1), b = MCREA(3, 1), c = MCREA(3, 1);
   MATRIZ e1 = MCREA(3, 1), e2 = MCREA(3, 1), e3 = MCREA(3, 1);
   // Axes rotated 90 degrees about z: local (1, 2, 3) -> global (-2, 1, 3), shifted by c.
@@ -82,7 +89,8 @@ TEST(Utilidades, LocalAGlobalComparaAndSmallHelpers) {
   EXPECT_EQ(NORMA2(a), 14.0);
 
   MATRIZ fila = MCREA(1, 3);
-  for (int k = 1; k <= 3; ++k) fila.m[1][k] = a.m[k][1];
+  for (int k = 1; k <= 3; ++k)
+    fila.m[1][k] = a.m[k][1];
   EXPECT_EQ(MCOMPARA(a, fila), 0);
   EXPECT_EQ(MCOMPARA(a, a), 1);
   EXPECT_EQ(MCOMPARA(a, b), 0);
@@ -107,7 +115,8 @@ TEST(Utilidades, LocalAGlobalComparaAndSmallHelpers) {
   EXPECT_EQ(h, 1);
   EXPECT_EQ(m, 2);
   EXPECT_EQ(s, 5);
-  for (MATRIZ x : {a, b, c, e1, e2, e3, fila}) MLIBERA(x);
+  for (MATRIZ x : {a, b, c, e1, e2, e3, fila})
+    MLIBERA(x);
   MILIBERA(ia);
 }
 

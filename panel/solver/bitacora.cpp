@@ -4,16 +4,20 @@
 
 namespace panel {
 
-void ANOTA(const std::string& log, const char* texto) {
+void ANOTA(const std::string& log, const char* texto)
+{
   std::FILE* f = std::fopen(log.c_str(), "a");
-  if (f == nullptr) return;
+  if (f == nullptr)
+    return;
   std::fputs(texto, f);
   std::fflush(f);
   std::fclose(f);
 }
 
-void Progreso::tras(int cuenta) {
-  if (cuenta - marca_ != paso_) return;
+void Progreso::tras(int cuenta)
+{
+  if (cuenta - marca_ != paso_)
+    return;
   char linea[48];
   std::snprintf(linea, sizeof linea, "\n\t\t%i\tPer Cent", porcentaje_);
   ANOTA(log_, linea);
@@ -21,8 +25,10 @@ void Progreso::tras(int cuenta) {
   porcentaje_ += 10;
 }
 
-void Progreso::cierra() {
-  if (porcentaje_ < 110) ANOTA(log_, "\n\t\t100\tPer Cent");
+void Progreso::cierra()
+{
+  if (porcentaje_ < 110)
+    ANOTA(log_, "\n\t\t100\tPer Cent");
 }
 
 }  // namespace panel

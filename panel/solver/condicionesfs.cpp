@@ -21,9 +21,11 @@ struct Plantilla {
   int panel[4] = {};
   double w[4] = {};
 
-  double aplica(const double* f) const {
+  double aplica(const double* f) const
+  {
     double s = 0.0;
-    for (int k = 0; k < puntos; ++k) s += w[k] * f[k];
+    for (int k = 0; k < puntos; ++k)
+      s += w[k] * f[k];
     return s;
   }
 };
@@ -31,7 +33,8 @@ struct Plantilla {
 // Four-point stencil from the values u at the panels m + paso, m + 2 paso,
 // m + 3 paso, with abscissae taken by `abscisa`.
 template <class Abscisa>
-Plantilla cuatro_puntos(const PANEL* campo, int m, int paso, Abscisa abscisa) {
+Plantilla cuatro_puntos(const PANEL* campo, int m, int paso, Abscisa abscisa)
+{
   Plantilla t;
   t.puntos = 4;
   double u[4], x[4];
@@ -47,7 +50,8 @@ Plantilla cuatro_puntos(const PANEL* campo, int m, int paso, Abscisa abscisa) {
 
 // (f(otro) - f(m)) / (x(otro) - x(m)).
 template <class Abscisa>
-Plantilla dos_puntos(const PANEL* campo, int m, int otro, Abscisa abscisa) {
+Plantilla dos_puntos(const PANEL* campo, int m, int otro, Abscisa abscisa)
+{
   Plantilla t;
   t.puntos = 2;
   t.panel[0] = m;
@@ -58,7 +62,8 @@ Plantilla dos_puntos(const PANEL* campo, int m, int otro, Abscisa abscisa) {
   return t;
 }
 
-Plantilla a_lo_largo(const PANEL* campo, int m) {
+Plantilla a_lo_largo(const PANEL* campo, int m)
+{
   const auto s = [](const PANEL& p) { return p.s_along; };
   switch (campo[m].along_class) {
     case -1:
@@ -71,7 +76,8 @@ Plantilla a_lo_largo(const PANEL* campo, int m) {
   }
 }
 
-Plantilla a_traves(const PANEL* campo, int m, int L) {
+Plantilla a_traves(const PANEL* campo, int m, int L)
+{
   const auto t = [](const PANEL& p) { return p.s_across; };
   switch (campo[m].across_class) {
     case -3:
@@ -87,14 +93,16 @@ Plantilla a_traves(const PANEL* campo, int m, int L) {
   }
 }
 
-void centroide(const PANEL& p, double P[3]) {
-  for (int i = 0; i < 3; ++i) P[i] = p.centroid.m[i + 1][1];
+void centroide(const PANEL& p, double P[3])
+{
+  for (int i = 0; i < 3; ++i)
+    P[i] = p.centroid.m[i + 1][1];
 }
 
 // Influences of every strength at the points of stencil t (W[k] for point k;
 // point 0, the row's own panel, is W0 and is not evaluated again).
-void evalua(TablaFuentes& tabla, const PANEL* campo, const Plantilla& t, int n,
-            std::vector<double>* W) {
+void evalua(TablaFuentes& tabla, const PANEL* campo, const Plantilla& t, int n, std::vector<double>* W)
+{
   for (int k = 1; k < t.puntos; ++k) {
     double P[3];
     centroide(campo[t.panel[k]], P);
@@ -102,8 +110,9 @@ void evalua(TablaFuentes& tabla, const PANEL* campo, const Plantilla& t, int n,
   }
 }
 
-void filas_casco(const PROBLEMA& pr, const PANEL* campo, TablaFuentes& tabla, SISTEMA s,
-                 const std::string& log, std::vector<double>& W) {
+void filas_casco(const PROBLEMA& pr, const PANEL* campo, TablaFuentes& tabla, SISTEMA s, const std::string& log,
+                 std::vector<double>& W)
+{
   const int Nw = pr.wetted_unknowns / 2;
   const int n = s.unknowns;
   Progreso progreso(log, Nw / 10);
@@ -112,7 +121,8 @@ void filas_casco(const PROBLEMA& pr, const PANEL* campo, TablaFuentes& tabla, SI
     const PANEL& F = campo[pr.block1.m[i][1]];
     double P[3], nn[3];
     centroide(F, P);
-    for (int c = 0; c < 3; ++c) nn[c] = F.normal.m[c + 1][1];
+    for (int c = 0; c < 3; ++c)
+      nn[c] = F.normal.m[c + 1][1];
     tabla.INFLUENCIAS(P, 1, n, W.data());
     double* fila = s.A.m[i];
     for (int j = 1; j <= n; ++j) {
@@ -126,14 +136,16 @@ void filas_casco(const PROBLEMA& pr, const PANEL* campo, TablaFuentes& tabla, SI
 }
 
 // Component c of the velocities at the points of stencil t, W[k] for point k.
-double en_plantilla(const Plantilla& t, const std::vector<double>* W, std::size_t j, int c) {
+double en_plantilla(const Plantilla& t, const std::vector<double>* W, std::size_t j, int c)
+{
   double f[4];
-  for (int k = 0; k < t.puntos; ++k) f[k] = W[k][3 * j + c];
+  for (int k = 0; k < t.puntos; ++k)
+    f[k] = W[k][3 * j + c];
   return t.aplica(f);
 }
 
-void filas_superficie(const PROBLEMA& pr, const PANEL* campo, TablaFuentes& tabla, SISTEMA s,
-                      const std::string& log) {
+void filas_superficie(const PROBLEMA& pr, const PANEL* campo, TablaFuentes& tabla, SISTEMA s, const std::string& log)
+{
   const int d3 = pr.hull_panels;
   const int H = pr.fs_panels / 2;
   const int L = pr.fs_grid[0] - 1;
@@ -194,11 +206,13 @@ void filas_superficie(const PROBLEMA& pr, const PANEL* campo, TablaFuentes& tabl
 
 }  // namespace
 
-void MK_4POP(double f0, double f1, double f2, double f3, double x0, double x1, double x2, double x3,
-             double* df, double* c0, double* c1, double* c2, double* c3) {
+void MK_4POP(double f0, double f1, double f2, double f3, double x0, double x1, double x2, double x3, double* df,
+             double* c0, double* c1, double* c2, double* c3)
+{
   const double d1 = x1 - x0, d2 = x2 - x0, d3 = x3 - x0;
   const double D = (x1 + x2 + x3 - 3.0 * x0) * (x3 - x2) * (x3 - x1) * (x2 - x1) * d3 * d2 * d1;
-  if (D == 0.0 || std::isnan(D)) merror("Error en MK_4POP");
+  if (D == 0.0 || std::isnan(D))
+    merror("Error en MK_4POP");
   *c1 = (x2 + x3 - 2.0 * x0) * (x3 - x2) * d3 * d3 * d2 * d2 / D;
   *c2 = -(x1 + x3 - 2.0 * x0) * (x3 - x1) * d3 * d3 * d1 * d1 / D;
   *c3 = (x1 + x2 - 2.0 * x0) * (x2 - x1) * d2 * d2 * d1 * d1 / D;
@@ -206,8 +220,8 @@ void MK_4POP(double f0, double f1, double f2, double f3, double x0, double x1, d
   *df = *c0 * f0 + *c1 * f1 + *c2 * f2 + *c3 * f3;
 }
 
-void CONDICIONES_FS(const PROBLEMA& pr, const PANEL* campo, const PANEL* fuentes, SISTEMA s,
-                    const std::string& log) {
+void CONDICIONES_FS(const PROBLEMA& pr, const PANEL* campo, const PANEL* fuentes, SISTEMA s, const std::string& log)
+{
   const int Nw = pr.wetted_unknowns / 2;
   ANOTA(log, "\n\n3/5\tFS CALCULATIONS\n\n");
   ANOTA(log, "\t\tBS CONDITIONS\n");

@@ -18,32 +18,38 @@ struct Pesos {
   double df, c[4];
 };
 
-Pesos mk4(const double f[4], const double x[4]) {
+Pesos mk4(const double f[4], const double x[4])
+{
   Pesos p{};
   MK_4POP(f[0], f[1], f[2], f[3], x[0], x[1], x[2], x[3], &p.df, &p.c[0], &p.c[1], &p.c[2], &p.c[3]);
   return p;
 }
 
-TEST(Mk4pop, EquallySpacedWeights) {
+TEST(Mk4pop, EquallySpacedWeights)
+{
   const double f[4] = {0, 1, 4, 9};
   for (double h : {1.0, 0.25, -2.0}) {
     const double x[4] = {0, h, 2 * h, 3 * h};
     const Pesos p = mk4(f, x);
     const double esperado[4] = {-5.0 / 3.0, 2.5, -1.0, 1.0 / 6.0};
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(p.c[k], esperado[k] / h, 1e-12) << h;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(p.c[k], esperado[k] / h, 1e-12) << h;
   }
   const double x[4] = {0, 1, 2, 3};
   EXPECT_NEAR(mk4(f, x).df, 0.0, 1e-12);  // d(s^2)/ds at 0
 }
 
-TEST(Mk4pop, ExactForQuadraticsOnUnequalSpacing) {
+TEST(Mk4pop, ExactForQuadraticsOnUnequalSpacing)
+{
   const double x[4] = {1.0, 1.7, 2.1, 3.4};
   double f[4];
-  for (int k = 0; k < 4; ++k) f[k] = 2.0 * x[k] * x[k] - 3.0 * x[k] + 0.5;
+  for (int k = 0; k < 4; ++k)
+    f[k] = 2.0 * x[k] * x[k] - 3.0 * x[k] + 0.5;
   EXPECT_NEAR(mk4(f, x).df, 4.0 * 1.0 - 3.0, 1e-10);
 }
 
-TEST(Mk4popDeathTest, DegenerateAbscissaeStop) {
+TEST(Mk4popDeathTest, DegenerateAbscissaeStop)
+{
   const double f[4] = {0, 0, 0, 0};
   const double suma_cero[4] = {0, -1, -2, 3};
   const double repetida[4] = {0, 1, 1, 2};
@@ -56,7 +62,8 @@ TEST(Mk4popDeathTest, DegenerateAbscissaeStop) {
 // to u^2 phi_xx + 2 u v phi_xy + v^2 phi_yy - g phi_z. The stencils are rebuilt here from the grid
 // spacing (equal steps: weights (-5/3, 5/2, -1, 1/6) / h, two-point
 // differences at the ends) and the copy sums taken with VEL_2PANELES.
-TEST(CondicionesFs, UniformFlowRowsAreSecondDerivativesMinusGravity) {
+TEST(CondicionesFs, UniformFlowRowsAreSecondDerivativesMinusGravity)
+{
   constexpr int L = 7, franjas = 6, H = L * franjas;
   constexpr double dx = 2.0, dy = 1.5, u = -3.0, v = 0.7, g = 9.80665;
   RejillaPrueba rejilla(L, franjas, dx, dy);
@@ -86,13 +93,16 @@ TEST(CondicionesFs, UniformFlowRowsAreSecondDerivativesMinusGravity) {
     double w[4];
   };
   const auto pasos = [](int clase4, bool atras, int d, double h, bool cero) {
-    if (cero) return Paso{0, {0, 0, 0, 0}};
-    if (clase4) return Paso{d, {-5.0 / 3.0 / h, 2.5 / h, -1.0 / h, 1.0 / 6.0 / h}};
+    if (cero)
+      return Paso{0, {0, 0, 0, 0}};
+    if (clase4)
+      return Paso{d, {-5.0 / 3.0 / h, 2.5 / h, -1.0 / h, 1.0 / 6.0 / h}};
     return atras ? Paso{-d, {1.0 / h, -1.0 / h, 0, 0}} : Paso{d, {-1.0 / h, 1.0 / h, 0, 0}};
   };
   MATRIZ P = MCREA(3, 1), V = MCREA(3, 1);
   const auto u_en = [&](int punto, int j) {
-    for (int c = 1; c <= 3; ++c) P.m[c][1] = m.campo[punto].centroid.m[c][1];
+    for (int c = 1; c <= 3; ++c)
+      P.m[c][1] = m.campo[punto].centroid.m[c][1];
     VEL_2PANELES(m.fuentes[j], m.fuentes[j + H], P, V);
     return Punto{V.m[1][1], V.m[2][1], V.m[3][1]};
   };
@@ -123,7 +133,8 @@ TEST(CondicionesFs, UniformFlowRowsAreSecondDerivativesMinusGravity) {
       ASSERT_NEAR(s.A.m[k][j], esperado, 1e-9 * (1.0 + std::fabs(esperado))) << "row " << k << " column " << j;
     }
   }
-  for (MATRIZ x : {P, V, s.A}) MLIBERA(x);
+  for (MATRIZ x : {P, V, s.A})
+    MLIBERA(x);
   MLIBERA(s.v_inf);
   MLIBERA(s.b);
 }

@@ -8,7 +8,8 @@
 
 namespace panel {
 
-void DOBLE_MODELO(const PROBLEMA& pr, PANEL* campo, const PANEL* fuentes, SISTEMA s, const std::string& log) {
+void DOBLE_MODELO(const PROBLEMA& pr, PANEL* campo, const PANEL* fuentes, SISTEMA s, const std::string& log)
+{
   const int Nw = pr.wetted_unknowns / 2;
   // The Nw x Nw block is factorised in a matrix of its own; stage 3
   // overwrites A entirely.
@@ -32,9 +33,11 @@ void DOBLE_MODELO(const PROBLEMA& pr, PANEL* campo, const PANEL* fuentes, SISTEM
   MATRIZ fila = MCREA(1, Nw);
   double signo = 1.0;
   lu_decmp(A, indice, &signo, log.c_str());
-  for (int j = 1; j <= Nw; ++j) fila.m[1][j] = s.b.m[j][1];
+  for (int j = 1; j <= Nw; ++j)
+    fila.m[1][j] = s.b.m[j][1];
   lu_bcksb(A, indice, fila);
-  for (int j = 1; j <= Nw; ++j) s.b.m[j][1] = fila.m[1][j];
+  for (int j = 1; j <= Nw; ++j)
+    s.b.m[j][1] = fila.m[1][j];
   MILIBERA(indice);
   MLIBERA(fila);
   MLIBERA(A);

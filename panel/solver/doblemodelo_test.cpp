@@ -24,7 +24,8 @@ struct Esfera {
   std::vector<Punto> nodos;
   std::vector<Esquinas> paneles;
 
-  Esfera() {
+  Esfera()
+  {
     for (const Punto& s : {Punto{1, 1, 1}, Punto{1, -1, 1}, Punto{1, 1, -1}, Punto{1, -1, -1}}) {
       for (int i = 0; i <= kTheta; ++i) {
         const double t = kPi * i / kTheta;
@@ -42,7 +43,8 @@ struct Esfera {
         for (int j = 0; j < kPhi; ++j) {
           // Outward normal (P4 - P2) x (P3 - P1) for the first block.
           Esquinas e = {nodo(b, i, j), nodo(b, i, j + 1), nodo(b, i + 1, j + 1), nodo(b, i + 1, j)};
-          if (espejo) e = {e[0], e[3], e[2], e[1]};
+          if (espejo)
+            e = {e[0], e[3], e[2], e[1]};
           paneles.push_back(e);
         }
       }
@@ -50,7 +52,8 @@ struct Esfera {
   }
 };
 
-TEST(DobleModelo, SphereInUniformFlow) {
+TEST(DobleModelo, SphereInUniformFlow)
+{
   Esfera esfera;
   ModeloPrueba m(esfera.nodos, esfera.paneles, static_cast<int>(esfera.paneles.size()));
   m.flotacion(-2.0, 2.0, 0.0);

@@ -11,29 +11,37 @@ namespace panel {
 namespace {
 
 // v = column k of a.
-void columna(MATRIZ a, int k, MATRIZ v) { MSUBMATRIX(a, v, 1, k); }
+void columna(MATRIZ a, int k, MATRIZ v)
+{
+  MSUBMATRIX(a, v, 1, k);
+}
 
 // Distance between columns i and j of the 3-row matrix a.
-double distancia(MATRIZ a, int i, int j) {
+double distancia(MATRIZ a, int i, int j)
+{
   double s = 0.0;
-  for (int f = 1; f <= 3; ++f) s += (a.m[f][i] - a.m[f][j]) * (a.m[f][i] - a.m[f][j]);
+  for (int f = 1; f <= 3; ++f)
+    s += (a.m[f][i] - a.m[f][j]) * (a.m[f][i] - a.m[f][j]);
   return std::sqrt(s);
 }
 
 // Point (x, y) of corner k of L, as a 2 x 1 record.
-void punto(MATRIZ L, int k, MATRIZ p) {
+void punto(MATRIZ L, int k, MATRIZ p)
+{
   p.m[1][1] = L.m[1][k];
   p.m[2][1] = L.m[2][k];
 }
 
-void medio(MATRIZ L, int i, int j, MATRIZ p) {
+void medio(MATRIZ L, int i, int j, MATRIZ p)
+{
   p.m[1][1] = (L.m[1][i] + L.m[1][j]) / 2.0;
   p.m[2][1] = (L.m[2][i] + L.m[2][j]) / 2.0;
 }
 
 }  // namespace
 
-void PLANO_MEDIO(MATRIZ P, MATRIZ Q, MATRIZ n) {
+void PLANO_MEDIO(MATRIZ P, MATRIZ Q, MATRIZ n)
+{
   MATRIZ C = MCREA(3, 1), d24 = MCREA(3, 1), d13 = MCREA(3, 1);
   MMEAN(P, C);
   for (int f = 1; f <= 3; ++f) {
@@ -44,31 +52,37 @@ void PLANO_MEDIO(MATRIZ P, MATRIZ Q, MATRIZ n) {
   MNORMALIZA(n);
   for (int k = 1; k <= 4; ++k) {
     double t = 0.0;
-    for (int f = 1; f <= 3; ++f) t += n.m[f][1] * (C.m[f][1] - P.m[f][k]);
-    for (int f = 1; f <= 3; ++f) Q.m[f][k] = P.m[f][k] + t * n.m[f][1];
+    for (int f = 1; f <= 3; ++f)
+      t += n.m[f][1] * (C.m[f][1] - P.m[f][k]);
+    for (int f = 1; f <= 3; ++f)
+      Q.m[f][k] = P.m[f][k] + t * n.m[f][1];
   }
   MLIBERA(C);
   MLIBERA(d24);
   MLIBERA(d13);
 }
 
-void EJES_LOCALES(MATRIZ Q, MATRIZ n, MATRIZ locales, MATRIZ e1, MATRIZ e2, MATRIZ e3,
-                  MATRIZ centroide, double* area, MATRIZ rotacion) {
+void EJES_LOCALES(MATRIZ Q, MATRIZ n, MATRIZ locales, MATRIZ e1, MATRIZ e2, MATRIZ e3, MATRIZ centroide, double* area,
+                  MATRIZ rotacion)
+{
   MIGUAL(n, e3);
-  for (int f = 1; f <= 3; ++f) e1.m[f][1] = Q.m[f][3] - Q.m[f][1];
+  for (int f = 1; f <= 3; ++f)
+    e1.m[f][1] = Q.m[f][3] - Q.m[f][1];
   double d13 = 0.0;
   MNORMA(e1, &d13);
   MNORMALIZA(e1);
   MPROVECT(e3, e1, e2);
 
   MATRIZ c = MCREA(3, 1), ejes = MCREA(3, 3), Qc = MCREA(3, 4), L = MCREA(3, 4), G = MCREA(3, 1);
-  for (int f = 1; f <= 3; ++f) c.m[f][1] = (Q.m[f][1] + Q.m[f][3]) / 2.0;
+  for (int f = 1; f <= 3; ++f)
+    c.m[f][1] = (Q.m[f][1] + Q.m[f][3]) / 2.0;
   MINCRUSTAR(ejes, e1, 1, 1);
   MINCRUSTAR(ejes, e2, 1, 2);
   MINCRUSTAR(ejes, e3, 1, 3);
   MINV3(ejes, rotacion);
   for (int k = 1; k <= 4; ++k) {
-    for (int f = 1; f <= 3; ++f) Qc.m[f][k] = Q.m[f][k] - c.m[f][1];
+    for (int f = 1; f <= 3; ++f)
+      Qc.m[f][k] = Q.m[f][k] - c.m[f][1];
   }
   MPRODMAT(rotacion, Qc, L);
   const double s1 = std::fabs(L.m[2][2]) * d13 / 2.0;
@@ -76,13 +90,16 @@ void EJES_LOCALES(MATRIZ Q, MATRIZ n, MATRIZ locales, MATRIZ e1, MATRIZ e2, MATR
   *area = s1 + s2;
   CENTROIDE(L, s1, s2, G);
   for (int k = 1; k <= 4; ++k) {
-    for (int f = 1; f <= 3; ++f) locales.m[f][k] = L.m[f][k] - G.m[f][1];
+    for (int f = 1; f <= 3; ++f)
+      locales.m[f][k] = L.m[f][k] - G.m[f][1];
   }
   LOCAL_A_GLOBAL(G, centroide, e1, e2, e3, c);
-  for (MATRIZ m : {c, ejes, Qc, L, G}) MLIBERA(m);
+  for (MATRIZ m : {c, ejes, Qc, L, G})
+    MLIBERA(m);
 }
 
-void CENTROIDE(MATRIZ L, double s1, double s2, MATRIZ G) {
+void CENTROIDE(MATRIZ L, double s1, double s2, MATRIZ G)
+{
   MATRIZ p1 = MCREA(2, 1), p2 = MCREA(2, 1), p4 = MCREA(2, 1);
   MATRIZ m13 = MCREA(2, 1), m23 = MCREA(2, 1), m34 = MCREA(2, 1);
   MATRIZ G1 = MCREA(2, 1), G2 = MCREA(2, 1);
@@ -94,12 +111,15 @@ void CENTROIDE(MATRIZ L, double s1, double s2, MATRIZ G) {
   medio(L, 3, 4, m34);
   INTERSECCION(p2, m13, p1, m23, G1);  // triangle 1-2-3: medians from 2 and from 1
   INTERSECCION(p4, m13, p1, m34, G2);  // triangle 1-3-4: medians from 4 and from 1
-  for (int f = 1; f <= 2; ++f) G.m[f][1] = (s2 * G2.m[f][1] + s1 * G1.m[f][1]) / (s1 + s2);
+  for (int f = 1; f <= 2; ++f)
+    G.m[f][1] = (s2 * G2.m[f][1] + s1 * G1.m[f][1]) / (s1 + s2);
   G.m[3][1] = 0.0;
-  for (MATRIZ m : {p1, p2, p4, m13, m23, m34, G1, G2}) MLIBERA(m);
+  for (MATRIZ m : {p1, p2, p4, m13, m23, m34, G1, G2})
+    MLIBERA(m);
 }
 
-void INTERSECCION(MATRIZ A, MATRIZ B, MATRIZ C, MATRIZ D, MATRIZ S) {
+void INTERSECCION(MATRIZ A, MATRIZ B, MATRIZ C, MATRIZ D, MATRIZ S)
+{
   const double ax = A.m[1][1], ay = A.m[2][1], bx = B.m[1][1], by = B.m[2][1];
   const double cx = C.m[1][1], cy = C.m[2][1], dx = D.m[1][1], dy = D.m[2][1];
   if ((bx - ax) * (dy - cy) - (by - ay) * (dx - cx) == 0.0) {
@@ -133,20 +153,22 @@ void INTERSECCION(MATRIZ A, MATRIZ B, MATRIZ C, MATRIZ D, MATRIZ S) {
   S.m[2][1] = y;
 }
 
-void MOMENTOS(MATRIZ X, MATRIZ M) {
+void MOMENTOS(MATRIZ X, MATRIZ M)
+{
   const double x1 = X.m[1][1], x2 = X.m[1][2], x3 = X.m[1][3], x4 = X.m[1][4];
   const double y1 = X.m[2][1], y2 = X.m[2][2], y4 = X.m[2][4];
   M.m[1][1] = (x3 - x1) / 12.0 *
-              (x2 * y2 * (x1 + x2 + x3) - x4 * y4 * (x1 + x3 + x4) +
-               (y2 - y4) * (x1 * x1 + x1 * x3 + x3 * x3) + y1 * (x4 - x2) * (x1 + x2 + x3 + x4));
-  M.m[2][1] = (x3 - x1) / 24.0 *
-              ((y2 - y4) * (x1 + x3) * (2.0 * y1 + y2 + y4) + 2.0 * x4 * (y1 * y1 - y4 * y4) -
-               2.0 * x2 * (y1 * y1 - y2 * y2));
+              (x2 * y2 * (x1 + x2 + x3) - x4 * y4 * (x1 + x3 + x4) + (y2 - y4) * (x1 * x1 + x1 * x3 + x3 * x3) +
+               y1 * (x4 - x2) * (x1 + x2 + x3 + x4));
+  M.m[2][1] =
+      (x3 - x1) / 24.0 *
+      ((y2 - y4) * (x1 + x3) * (2.0 * y1 + y2 + y4) + 2.0 * x4 * (y1 * y1 - y4 * y4) - 2.0 * x2 * (y1 * y1 - y2 * y2));
   const double s = y1 + y2 + y4;
   M.m[3][1] = (x3 - x1) * (y2 - y4) / 12.0 * (s * s - y1 * (y2 + y4) - y2 * y4);
 }
 
-void PROPIEDADES_PANELES(PROBLEMA pr, int first, int last, PANEL* paneles) {
+void PROPIEDADES_PANELES(PROBLEMA pr, int first, int last, PANEL* paneles)
+{
   MATRIZ P = MCREA(3, 4), Q = MCREA(3, 4), n = MCREA(3, 1), v = MCREA(3, 1);
   for (int p = first; p <= last; ++p) {
     PANEL& panel = paneles[p];
@@ -156,8 +178,7 @@ void PROPIEDADES_PANELES(PROBLEMA pr, int first, int last, PANEL* paneles) {
     }
     PLANO_MEDIO(P, Q, n);
     TRI_CUAD(Q, 0.01);
-    EJES_LOCALES(Q, n, panel.local_corners, panel.e1, panel.e2, panel.e3, panel.centroid,
-                 &panel.area, panel.rotation);
+    EJES_LOCALES(Q, n, panel.local_corners, panel.e1, panel.e2, panel.e3, panel.centroid, &panel.area, panel.rotation);
     MIGUAL(n, panel.normal);
     MIGUAL(Q, panel.corners);
     MOMENTOS(panel.local_corners, panel.moments);
@@ -165,7 +186,8 @@ void PROPIEDADES_PANELES(PROBLEMA pr, int first, int last, PANEL* paneles) {
     panel.near_radius = 2.45 * panel.length;
     panel.far_radius = 3.5 * panel.length;
   }
-  for (MATRIZ m : {P, Q, n, v}) MLIBERA(m);
+  for (MATRIZ m : {P, Q, n, v})
+    MLIBERA(m);
 }
 
 }  // namespace panel

@@ -13,8 +13,8 @@ void PROPIEDADES_PANELES(PROBLEMA pr, int first, int last, PANEL* paneles);
 // n = unit (P4 - P2) x (P3 - P1); Q = P projected onto the plane through the
 // mean of the corners with normal n.
 void PLANO_MEDIO(MATRIZ P, MATRIZ Q, MATRIZ n);
-void EJES_LOCALES(MATRIZ Q, MATRIZ n, MATRIZ locales, MATRIZ e1, MATRIZ e2, MATRIZ e3,
-                  MATRIZ centroide, double* area, MATRIZ rotacion);
+void EJES_LOCALES(MATRIZ Q, MATRIZ n, MATRIZ locales, MATRIZ e1, MATRIZ e2, MATRIZ e3, MATRIZ centroide, double* area,
+                  MATRIZ rotacion);
 // Centroid, in the axes of L (corners about the midpoint of diagonal 1-3),
 // of the triangles 1-2-3 and 1-3-4 of areas s1 and s2.
 void CENTROIDE(MATRIZ L, double s1, double s2, MATRIZ G);

@@ -17,19 +17,22 @@ constexpr double kTol = 1e-8;
 // Runs stage 1 on one panel with the given corners as read.
 class UnPanel {
  public:
-  explicit UnPanel(const std::array<Punto, 4>& esquinas) {
+  explicit UnPanel(const std::array<Punto, 4>& esquinas)
+  {
     pr_.nodes = 4;
     pr_.panels = 1;
     pr_.X = MCREA(3, 4);
     pr_.PANELES = MICREA(4, 1);
     for (int k = 1; k <= 4; ++k) {
-      for (int f = 1; f <= 3; ++f) pr_.X.m[f][k] = esquinas[k - 1][f - 1];
+      for (int f = 1; f <= 3; ++f)
+        pr_.X.m[f][k] = esquinas[k - 1][f - 1];
       pr_.PANELES.m[k][1] = k;
     }
     tabla_[1] = CREA_PANEL();
     PROPIEDADES_PANELES(pr_, 1, 1, tabla_);
   }
-  ~UnPanel() {
+  ~UnPanel()
+  {
     LIBERA_PANEL(tabla_[1]);
     MLIBERA(pr_.X);
     MILIBERA(pr_.PANELES);
@@ -41,36 +44,46 @@ class UnPanel {
   PANEL tabla_[2];
 };
 
-void espera_vector(MATRIZ v, const Punto& esperado, int columna = 1) {
-  for (int f = 1; f <= 3; ++f) EXPECT_NEAR(v.m[f][columna], esperado[f - 1], kTol) << "row " << f;
+void espera_vector(MATRIZ v, const Punto& esperado, int columna = 1)
+{
+  for (int f = 1; f <= 3; ++f)
+    EXPECT_NEAR(v.m[f][columna], esperado[f - 1], kTol) << "row " << f;
 }
 
-double punto(MATRIZ a, int i, MATRIZ b, int j) {
+double punto(MATRIZ a, int i, MATRIZ b, int j)
+{
   double s = 0.0;
-  for (int f = 1; f <= 3; ++f) s += a.m[f][i] * b.m[f][j];
+  for (int f = 1; f <= 3; ++f)
+    s += a.m[f][i] * b.m[f][j];
   return s;
 }
 
 // Frame invariants that hold for every panel after stage 1.
-void espera_invariantes(const PANEL& p) {
+void espera_invariantes(const PANEL& p)
+{
   const MATRIZ e[3] = {p.e1, p.e2, p.e3};
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(punto(e[i], 1, e[j], 1), i == j ? 1.0 : 0.0, 1e-12);
-    for (int f = 1; f <= 3; ++f) EXPECT_NEAR(p.rotation.m[i + 1][f], e[i].m[f][1], 1e-12);
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(punto(e[i], 1, e[j], 1), i == j ? 1.0 : 0.0, 1e-12);
+    for (int f = 1; f <= 3; ++f)
+      EXPECT_NEAR(p.rotation.m[i + 1][f], e[i].m[f][1], 1e-12);
   }
   // Right-handed: e1 x e2 = e3.
   MATRIZ c = MCREA(3, 1);
   MPROVECT(p.e1, p.e2, c);
-  for (int f = 1; f <= 3; ++f) EXPECT_NEAR(c.m[f][1], p.e3.m[f][1], 1e-12);
+  for (int f = 1; f <= 3; ++f)
+    EXPECT_NEAR(c.m[f][1], p.e3.m[f][1], 1e-12);
   MLIBERA(c);
-  for (int k = 1; k <= 4; ++k) EXPECT_NEAR(p.local_corners.m[3][k], 0.0, 1e-12);
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_NEAR(p.local_corners.m[3][k], 0.0, 1e-12);
   EXPECT_NEAR(p.local_corners.m[2][1], p.local_corners.m[2][3], 1e-12);
   EXPECT_GT(p.local_corners.m[1][3], p.local_corners.m[1][1]);
   EXPECT_DOUBLE_EQ(p.near_radius, 2.45 * p.length);
   EXPECT_DOUBLE_EQ(p.far_radius, 3.5 * p.length);
 }
 
-TEST(Geometria, UnitSquare) {
+TEST(Geometria, UnitSquare)
+{
   UnPanel u({Punto{0, 0, 0}, Punto{1, 0, 0}, Punto{1, 1, 0}, Punto{0, 1, 0}});
   const PANEL& p = u.p();
   espera_invariantes(p);
@@ -90,7 +103,8 @@ TEST(Geometria, UnitSquare) {
   espera_vector(p.local_corners, {0, -0.70710678, 0}, 4);
 }
 
-TEST(Geometria, UnitSquareInTheOtherOrder) {
+TEST(Geometria, UnitSquareInTheOtherOrder)
+{
   UnPanel u({Punto{0, 0, 0}, Punto{0, 1, 0}, Punto{1, 1, 0}, Punto{1, 0, 0}});
   const PANEL& p = u.p();
   espera_invariantes(p);
@@ -101,7 +115,8 @@ TEST(Geometria, UnitSquareInTheOtherOrder) {
   espera_vector(p.moments, {0.08333333, 0, 0.08333333});
 }
 
-TEST(Geometria, TwoByOneRectangle) {
+TEST(Geometria, TwoByOneRectangle)
+{
   UnPanel u({Punto{0, 0, 0}, Punto{2, 0, 0}, Punto{2, 1, 0}, Punto{0, 1, 0}});
   const PANEL& p = u.p();
   espera_invariantes(p);
@@ -112,7 +127,8 @@ TEST(Geometria, TwoByOneRectangle) {
   EXPECT_NEAR(p.length, 2.23606798, kTol);
 }
 
-TEST(Geometria, TwistedPanelIsProjectedOntoItsMeanPlane) {
+TEST(Geometria, TwistedPanelIsProjectedOntoItsMeanPlane)
+{
   UnPanel u({Punto{0, 0, 0}, Punto{1, 0, 0}, Punto{1, 1, 0}, Punto{0, 1, 0.2}});
   const PANEL& p = u.p();
   espera_invariantes(p);
@@ -126,7 +142,8 @@ TEST(Geometria, TwistedPanelIsProjectedOntoItsMeanPlane) {
   EXPECT_NEAR(p.length, 1.42828569, kTol);
 }
 
-TEST(Geometria, RepairedTriangleAndCollinearCorner) {
+TEST(Geometria, RepairedTriangleAndCollinearCorner)
+{
   struct Caso {
     const char* nombre;
     std::array<Punto, 4> esquinas;
@@ -138,10 +155,22 @@ TEST(Geometria, RepairedTriangleAndCollinearCorner) {
     const char* error;
   };
   const Caso casos[] = {
-      {"triangle", {Punto{0, 0, 0}, Punto{0, 0, 0}, Punto{2, 0, 0}, Punto{0, 1, 0}}, 1,
-       Punto{-0.02, 0.01, 0}, 1.01, Punto{0.66, 0.33336634, 0}, 2.0, "."},
-      {"collinear", {Punto{0, 0, 0}, Punto{1, 0, 0}, Punto{2, 0, 0}, Punto{1, 1, 0}}, 2,
-       Punto{1, 0.01, 0}, 1.01, Punto{1, 0.33006601, 0}, 2.0, ""},
+      {"triangle",
+       {Punto{0, 0, 0}, Punto{0, 0, 0}, Punto{2, 0, 0}, Punto{0, 1, 0}},
+       1,
+       Punto{-0.02, 0.01, 0},
+       1.01,
+       Punto{0.66, 0.33336634, 0},
+       2.0,
+       "."},
+      {"collinear",
+       {Punto{0, 0, 0}, Punto{1, 0, 0}, Punto{2, 0, 0}, Punto{1, 1, 0}},
+       2,
+       Punto{1, 0.01, 0},
+       1.01,
+       Punto{1, 0.33006601, 0},
+       2.0,
+       ""},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -157,7 +186,8 @@ TEST(Geometria, RepairedTriangleAndCollinearCorner) {
 }
 
 // Second moments and area of a plane polygon from Green's theorem.
-std::array<double, 4> poligono(const std::vector<std::array<double, 2>>& v) {
+std::array<double, 4> poligono(const std::vector<std::array<double, 2>>& v)
+{
   double a = 0, ixx = 0, ixy = 0, iyy = 0;
   for (std::size_t k = 0; k < v.size(); ++k) {
     const auto& p = v[k];
@@ -171,7 +201,8 @@ std::array<double, 4> poligono(const std::vector<std::array<double, 2>>& v) {
   return {std::fabs(a), std::fabs(ixx), a < 0 ? -ixy : ixy, std::fabs(iyy)};
 }
 
-TEST(Geometria, AreaAndMomentsAgreeWithGreensTheoremOnSkewQuadrilaterals) {
+TEST(Geometria, AreaAndMomentsAgreeWithGreensTheoremOnSkewQuadrilaterals)
+{
   const std::array<Punto, 4> casos[] = {
       {Punto{0, 0, 0}, Punto{3, -0.5, 0}, Punto{2.5, 2, 0}, Punto{-0.3, 1.2, 0}},
       {Punto{1, 1, 1}, Punto{2, 1.2, 1.5}, Punto{2.2, 2.5, 2.1}, Punto{0.8, 2, 1.4}},
@@ -182,7 +213,8 @@ TEST(Geometria, AreaAndMomentsAgreeWithGreensTheoremOnSkewQuadrilaterals) {
     const PANEL& p = u.p();
     espera_invariantes(p);
     std::vector<std::array<double, 2>> local;
-    for (int k = 1; k <= 4; ++k) local.push_back({p.local_corners.m[1][k], p.local_corners.m[2][k]});
+    for (int k = 1; k <= 4; ++k)
+      local.push_back({p.local_corners.m[1][k], p.local_corners.m[2][k]});
     const auto g = poligono(local);
     EXPECT_NEAR(p.area, g[0], 1e-12);
     EXPECT_NEAR(p.moments.m[1][1], g[1], 1e-12);
@@ -191,19 +223,20 @@ TEST(Geometria, AreaAndMomentsAgreeWithGreensTheoremOnSkewQuadrilaterals) {
   }
 }
 
-TEST(Geometria, InterseccionOfMediansAndOfAxisParallelLines) {
+TEST(Geometria, InterseccionOfMediansAndOfAxisParallelLines)
+{
   struct Caso {
     double a[2], b[2], c[2], d[2], s[2];
   };
   const Caso casos[] = {
-      {{0, 0}, {2, 2}, {0, 2}, {2, 0}, {1, 1}},
-      {{1, -1}, {1, 5}, {0, 0}, {4, 2}, {1, 0.5}},   // AB vertical
-      {{0, 0}, {4, 2}, {3, -1}, {3, 7}, {3, 1.5}},   // CD vertical
-      {{0, 3}, {5, 3}, {1, 0}, {2, 1}, {4, 3}},      // AB horizontal
-      {{0, 0}, {1, 1}, {0, 1}, {1, 1}, {1, 1}},      // CD horizontal
+      {{0, 0}, {2, 2}, {0, 2}, {2, 0}, {1, 1}},    {{1, -1}, {1, 5}, {0, 0}, {4, 2}, {1, 0.5}},  // AB vertical
+      {{0, 0}, {4, 2}, {3, -1}, {3, 7}, {3, 1.5}},                                               // CD vertical
+      {{0, 3}, {5, 3}, {1, 0}, {2, 1}, {4, 3}},                                                  // AB horizontal
+      {{0, 0}, {1, 1}, {0, 1}, {1, 1}, {1, 1}},                                                  // CD horizontal
   };
   MATRIZ p[5];
-  for (MATRIZ& m : p) m = MCREA(2, 1);
+  for (MATRIZ& m : p)
+    m = MCREA(2, 1);
   for (const Caso& c : casos) {
     const double* v[4] = {c.a, c.b, c.c, c.d};
     for (int k = 0; k < 4; ++k) {
@@ -214,22 +247,25 @@ TEST(Geometria, InterseccionOfMediansAndOfAxisParallelLines) {
     EXPECT_NEAR(p[4].m[1][1], c.s[0], 1e-14);
     EXPECT_NEAR(p[4].m[2][1], c.s[1], 1e-14);
   }
-  for (MATRIZ m : p) MLIBERA(m);
+  for (MATRIZ m : p)
+    MLIBERA(m);
 }
 
-std::string enmarcado(const std::string& texto) {
+std::string enmarcado(const std::string& texto)
+{
   return "\n\n-------------------------------\nError en la ejecuci\xa2n por ...\n" + texto +
          "\n...salimos al sistema...\n-------------------------------";
 }
 
-TEST(GeometriaDeathTest, DegeneratePanelsEndTheRun) {
+TEST(GeometriaDeathTest, DegeneratePanelsEndTheRun)
+{
   const std::string opuestos = enmarcado("ERR TRI_CUAD:PANEL C/ VERTICES OPUESTOS COINCIDENTES");
   // Corners 1 and 3 on one node.
-  EXPECT_EXIT(UnPanel({Punto{0, 0, 0}, Punto{1, 0, 0}, Punto{0, 0, 0}, Punto{0, 1, 0}}),
-              testing::ExitedWithCode(1), testing::Eq(opuestos));
+  EXPECT_EXIT(UnPanel({Punto{0, 0, 0}, Punto{1, 0, 0}, Punto{0, 0, 0}, Punto{0, 1, 0}}), testing::ExitedWithCode(1),
+              testing::Eq(opuestos));
   // Two zero-length edges: parallel diagonals, a NaN normal, every pair equal.
-  EXPECT_EXIT(UnPanel({Punto{0, 0, 0}, Punto{0, 0, 0}, Punto{1, 1, 0}, Punto{1, 1, 0}}),
-              testing::ExitedWithCode(1), testing::Eq(opuestos));
+  EXPECT_EXIT(UnPanel({Punto{0, 0, 0}, Punto{0, 0, 0}, Punto{1, 1, 0}, Punto{1, 1, 0}}), testing::ExitedWithCode(1),
+              testing::Eq(opuestos));
 }
 
 }  // namespace

@@ -25,11 +25,11 @@ void VEL_MONOPOLO(MATRIZ r, double d, double A, MATRIZ V);
 // A source panel packed for the pair loops: plain doubles, edge data
 // computed once.
 struct FuenteHS {
-  double c[3];      // centroid
-  double n[3];      // unit normal
-  double T[3][3];   // global to local
-  double e[3][3];   // e[k] = local axis k + 1 in global coordinates
-  double M[3];      // second moments xx, xy, yy
+  double c[3];     // centroid
+  double n[3];     // unit normal
+  double T[3][3];  // global to local
+  double e[3][3];  // e[k] = local axis k + 1 in global coordinates
+  double M[3];     // second moments xx, xy, yy
   double area, R1, R2;
   double x[5], y[5], z[5];  // local corners, corner 5 = corner 1
   double d[4], m[4];        // edge lengths and slopes in local axes

@@ -12,15 +12,18 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-MATRIZ vector3(const Punto& v) {
+MATRIZ vector3(const Punto& v)
+{
   MATRIZ a = MCREA(3, 1);
-  for (int i = 0; i < 3; ++i) a.m[i + 1][1] = v[i];
+  for (int i = 0; i < 3; ++i)
+    a.m[i + 1][1] = v[i];
   return a;
 }
 
 // The square of side 1 about the origin in the local xy plane, clockwise
 // seen from +z.
-MATRIZ cuadrado_local() {
+MATRIZ cuadrado_local()
+{
   MATRIZ X = MCREA(3, 4);
   const double xy[4][2] = {{-0.5, -0.5}, {-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}};
   for (int k = 0; k < 4; ++k) {
@@ -30,17 +33,20 @@ MATRIZ cuadrado_local() {
   return X;
 }
 
-Punto hess_smith(const Punto& p) {
+Punto hess_smith(const Punto& p)
+{
   MATRIZ X = cuadrado_local(), PL = vector3(p), VL = MCREA(3, 1);
   VEL_HESS_SMITH(PL, X, VL);
   const Punto v = {VL.m[1][1], VL.m[2][1], VL.m[3][1]};
-  for (MATRIZ m : {X, PL, VL}) MLIBERA(m);
+  for (MATRIZ m : {X, PL, VL})
+    MLIBERA(m);
   return v;
 }
 
 // Midpoint-rule integral of (P - Q) / |P - Q|^3 over [x0, x0 + 1] x [y0, y0 + 1]
 // in the plane z = 0.
-Punto cuadratura(const Punto& P, double x0, double y0) {
+Punto cuadratura(const Punto& P, double x0, double y0)
+{
   const int N = 400;
   const double h = 1.0 / N;
   Punto V = {0, 0, 0};
@@ -48,13 +54,15 @@ Punto cuadratura(const Punto& P, double x0, double y0) {
     for (int j = 0; j < N; ++j) {
       const double r[3] = {P[0] - (x0 + (i + 0.5) * h), P[1] - (y0 + (j + 0.5) * h), P[2]};
       const double d = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-      for (int c = 0; c < 3; ++c) V[c] += r[c] / (d * d * d) * h * h;
+      for (int c = 0; c < 3; ++c)
+        V[c] += r[c] / (d * d * d) * h * h;
     }
   }
   return V;
 }
 
-TEST(HessSmith, UnitSquareNearItsCentreOnBothSides) {
+TEST(HessSmith, UnitSquareNearItsCentreOnBothSides)
+{
   const Punto arriba = hess_smith({0, 0, 0.01});
   const Punto abajo = hess_smith({0, 0, -0.01});
   EXPECT_NEAR(arriba[0], 0.0, 1e-12);
@@ -64,23 +72,27 @@ TEST(HessSmith, UnitSquareNearItsCentreOnBothSides) {
   EXPECT_NEAR(hess_smith({0, 0, 1e-7})[2], 2 * kPi, 1e-5);
 }
 
-TEST(HessSmith, PointInThePlaneOutsideThePanel) {
+TEST(HessSmith, PointInThePlaneOutsideThePanel)
+{
   const Punto v = hess_smith({2, 0.3, 0});
   EXPECT_NEAR(v[0], 0.2491, 1e-4);
   EXPECT_NEAR(v[1], 0.0371, 1e-4);
   EXPECT_EQ(v[2], 0.0);
 }
 
-TEST(HessSmith, MatchesNumericalQuadrature) {
+TEST(HessSmith, MatchesNumericalQuadrature)
+{
   for (const Punto& p : {Punto{0.3, -0.2, 0.4}, Punto{-0.7, 0.1, -0.25}, Punto{1.1, 0.9, 0.6}}) {
     const Punto v = hess_smith(p);
     const Punto q = cuadratura(p, -0.5, -0.5);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(v[c], q[c], 2e-4) << "component " << c;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(v[c], q[c], 2e-4) << "component " << c;
   }
 }
 
 // A point on any edge has no finite velocity: the run stops.
-TEST(HessSmithDeathTest, PointOnEveryEdgeStops) {
+TEST(HessSmithDeathTest, PointOnEveryEdgeStops)
+{
   const Punto en_arista[4] = {{-0.5, 0.1, 0}, {0.2, 0.5, 0}, {0.5, -0.3, 0}, {0.1, -0.5, 0}};
   for (const Punto& p : en_arista) {
     EXPECT_EXIT(hess_smith(p), ::testing::ExitedWithCode(1), "estoy aqui") << p[0] << " " << p[1];
@@ -92,7 +104,8 @@ class PanelUnidad : public ::testing::Test {
  protected:
   PanelUnidad() : m_({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3, 4}}, 1) {}
 
-  Punto vel(const Punto& p) {
+  Punto vel(const Punto& p)
+  {
     MATRIZ P = vector3(p), V = MCREA(3, 1);
     VEL_PANEL(m_.fuentes[1], P, V);
     const Punto v = {V.m[1][1], V.m[2][1], V.m[3][1]};
@@ -104,7 +117,8 @@ class PanelUnidad : public ::testing::Test {
   ModeloPrueba m_;
 };
 
-TEST_F(PanelUnidad, CentroidGivesTwoPiTimesTheNormal) {
+TEST_F(PanelUnidad, CentroidGivesTwoPiTimesTheNormal)
+{
   // The normal of this panel is (0, 0, -1).
   for (const Punto& p : {Punto{0.5, 0.5, 0}, Punto{0.5, 0.5, 0.0009}, Punto{0.5, 0.5, -0.001}}) {
     const Punto v = vel(p);
@@ -115,24 +129,29 @@ TEST_F(PanelUnidad, CentroidGivesTwoPiTimesTheNormal) {
   EXPECT_NEAR(vel({0.5, 0.5, -0.01})[2], -6.170, 5e-4);
 }
 
-TEST_F(PanelUnidad, FarFieldIsThePointSource) {
+TEST_F(PanelUnidad, FarFieldIsThePointSource)
+{
   const Punto p = {0.5 + 3.0, 0.5 + 4.0, 2.0};  // d = sqrt(29) > 3.5 sqrt(2)
   const double d = std::sqrt(29.0);
   const Punto v = vel(p);
   const double r[3] = {3.0, 4.0, 2.0};
-  for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(v[c], r[c] / (d * d * d));
+  for (int c = 0; c < 3; ++c)
+    EXPECT_DOUBLE_EQ(v[c], r[c] / (d * d * d));
 }
 
-TEST_F(PanelUnidad, MiddleAndNearFieldsMatchQuadrature) {
+TEST_F(PanelUnidad, MiddleAndNearFieldsMatchQuadrature)
+{
   // Within 2.45 and between 2.45 and 3.5 characteristic lengths.
   for (const Punto& p : {Punto{1.3, 0.2, -0.5}, Punto{0.5, 0.5, 4.0}, Punto{3.5, 1.5, 1.0}}) {
     const Punto v = vel(p);
     const Punto q = cuadratura(p, 0.0, 0.0);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(v[c], q[c], 2e-3 * std::fabs(q[2]) + 1e-4) << c;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(v[c], q[c], 2e-3 * std::fabs(q[2]) + 1e-4) << c;
   }
 }
 
-TEST_F(PanelUnidad, CopySumsAddTheCopies) {
+TEST_F(PanelUnidad, CopySumsAddTheCopies)
+{
   MATRIZ P = vector3({2.0, -1.0, 0.7}), V2 = MCREA(3, 1), V4 = MCREA(3, 1);
   const PANEL f = m_.fuentes[1];
   VEL_2PANELES(f, f, P, V2);
@@ -142,7 +161,8 @@ TEST_F(PanelUnidad, CopySumsAddTheCopies) {
     EXPECT_DOUBLE_EQ(V2.m[c + 1][1], 2 * v[c]);
     EXPECT_DOUBLE_EQ(V4.m[c + 1][1], 4 * v[c]);
   }
-  for (MATRIZ m : {P, V2, V4}) MLIBERA(m);
+  for (MATRIZ m : {P, V2, V4})
+    MLIBERA(m);
 }
 
 }  // namespace

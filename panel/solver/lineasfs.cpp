@@ -15,17 +15,28 @@ constexpr int kMaxPasadas = 20;
 // parameters 1..n, coordinates X, Y, Z and their second derivatives.
 struct Linea {
   explicit Linea(int n)
-      : n(n), T(MCREA(n, 1)), X(MCREA(n, 1)), Y(MCREA(n, 1)), Z(MCREA(n, 1)), X2(MCREA(n, 1)),
-        Y2(MCREA(n, 1)), Z2(MCREA(n, 1)) {
-    for (int k = 1; k <= n; ++k) T.m[k][1] = k;
+      : n(n),
+        T(MCREA(n, 1)),
+        X(MCREA(n, 1)),
+        Y(MCREA(n, 1)),
+        Z(MCREA(n, 1)),
+        X2(MCREA(n, 1)),
+        Y2(MCREA(n, 1)),
+        Z2(MCREA(n, 1))
+  {
+    for (int k = 1; k <= n; ++k)
+      T.m[k][1] = k;
   }
-  ~Linea() {
-    for (MATRIZ m : {T, X, Y, Z, X2, Y2, Z2}) MLIBERA(m);
+  ~Linea()
+  {
+    for (MATRIZ m : {T, X, Y, Z, X2, Y2, Z2})
+      MLIBERA(m);
   }
   Linea(const Linea&) = delete;
   Linea& operator=(const Linea&) = delete;
 
-  void ajusta(const PANEL* campo, int primero, int paso) {
+  void ajusta(const PANEL* campo, int primero, int paso)
+  {
     for (int k = 1; k <= n; ++k) {
       const MATRIZ c = campo[primero + (k - 1) * paso].centroid;
       X.m[k][1] = c.m[1][1];
@@ -46,26 +57,38 @@ struct Linea {
   MATRIZ T, X, Y, Z, X2, Y2, Z2;
 };
 
-int clase_along(int r, int d7) {
-  if (r == 0) return -1;
-  if (r < d7 - 4) return 0;
-  if (r < d7 - 2) return 1;
+int clase_along(int r, int d7)
+{
+  if (r == 0)
+    return -1;
+  if (r < d7 - 4)
+    return 0;
+  if (r < d7 - 2)
+    return 1;
   return 2;
 }
 
-int clase_across(int k, int L, int H) {
-  if (k <= L) return -1;
-  if (k <= 2 * L) return -2;
-  if (k <= 3 * L) return -3;
-  if (k <= H - 3 * L) return 0;
-  if (k <= H - 2 * L) return 3;
-  if (k <= H - L) return 2;
+int clase_across(int k, int L, int H)
+{
+  if (k <= L)
+    return -1;
+  if (k <= 2 * L)
+    return -2;
+  if (k <= 3 * L)
+    return -3;
+  if (k <= H - 3 * L)
+    return 0;
+  if (k <= H - 2 * L)
+    return 3;
+  if (k <= H - L)
+    return 2;
   return 1;
 }
 
 }  // namespace
 
-void CLASES_FS(const PROBLEMA& pr, PANEL* campo) {
+void CLASES_FS(const PROBLEMA& pr, PANEL* campo)
+{
   const int d7 = pr.fs_grid[0];
   const int franjas = pr.fs_grid[4] + 1;
   const int L = d7 - 1;
@@ -84,7 +107,8 @@ void CLASES_FS(const PROBLEMA& pr, PANEL* campo) {
   }
 }
 
-void LINEAS_FS(const PROBLEMA& pr, PANEL* campo) {
+void LINEAS_FS(const PROBLEMA& pr, PANEL* campo)
+{
   const int d3 = pr.hull_panels;
   const int L = pr.fs_grid[0] - 1;
   const int franjas = pr.fs_grid[4] + 1;
@@ -99,8 +123,7 @@ void LINEAS_FS(const PROBLEMA& pr, PANEL* campo) {
       const int p = primero + k - 1;
       G.m[1][p] = SPLI_YP1(franja.T, franja.X, franja.X2, k);
       G.m[2][p] = SPLI_YP1(franja.T, franja.Y, franja.Y2, k);
-      campo[p].s_along = SPL_LO3D(franja.T, franja.X, franja.X2, franja.Y, franja.Y2, franja.Z,
-                                  franja.Z2, 1.0, k);
+      campo[p].s_along = SPL_LO3D(franja.T, franja.X, franja.X2, franja.Y, franja.Y2, franja.Z, franja.Z2, 1.0, k);
     }
   }
 
@@ -112,8 +135,7 @@ void LINEAS_FS(const PROBLEMA& pr, PANEL* campo) {
       const int p = primero + (k - 1) * L;
       G.m[3][p] = SPLI_YP1(cruce.T, cruce.X, cruce.X2, k);
       G.m[4][p] = SPLI_YP1(cruce.T, cruce.Y, cruce.Y2, k);
-      campo[p].s_across =
-          SPL_LO3D(cruce.T, cruce.X, cruce.X2, cruce.Y, cruce.Y2, cruce.Z, cruce.Z2, 1.0, k);
+      campo[p].s_across = SPL_LO3D(cruce.T, cruce.X, cruce.X2, cruce.Y, cruce.Y2, cruce.Z, cruce.Z2, 1.0, k);
     }
   }
 
@@ -131,7 +153,8 @@ void LINEAS_FS(const PROBLEMA& pr, PANEL* campo) {
   MLIBERA(G);
 }
 
-void SPLI_Y2(MATRIZ T, MATRIZ Y, int n, double yp1, double ypn, MATRIZ Y2) {
+void SPLI_Y2(MATRIZ T, MATRIZ Y, int n, double yp1, double ypn, MATRIZ Y2)
+{
   const auto t = [&](int i) { return T.m[i][1]; };
   const auto y = [&](int i) { return Y.m[i][1]; };
   double** y2 = Y2.m;
@@ -157,17 +180,23 @@ void SPLI_Y2(MATRIZ T, MATRIZ Y, int n, double yp1, double ypn, MATRIZ Y2) {
     un = (3.0 / (t(n) - t(n - 1))) * (ypn - (y(n) - y(n - 1)) / (t(n) - t(n - 1)));
   }
   y2[n][1] = (un - qn * u[n - 1][1]) / (qn * y2[n - 1][1] + 1.0);
-  for (int k = n - 1; k >= 1; --k) y2[k][1] = y2[k][1] * y2[k + 1][1] + u[k][1];
+  for (int k = n - 1; k >= 1; --k)
+    y2[k][1] = y2[k][1] * y2[k + 1][1] + u[k][1];
   MLIBERA(U);
 }
 
-double SPLI_YP1(MATRIZ T, MATRIZ Y, MATRIZ Y2, double x) {
+double SPLI_YP1(MATRIZ T, MATRIZ Y, MATRIZ Y2, double x)
+{
   const int n = T.nr;
   const auto t = [&](int i) { return T.m[i][1]; };
-  if (x < t(1) && std::fabs(x - t(1)) < 1e-6) x = t(1);
-  if (x > t(n) && std::fabs(x - t(n)) < 1e-6) x = t(n);
-  if (x < t(1)) merror("ERROR EN SPLI_YP1: X<XMIN DEL SPLINE");
-  if (x > t(n)) merror("ERROR EN SPLI_YP2: X>XMAX DEL SPLINE");
+  if (x < t(1) && std::fabs(x - t(1)) < 1e-6)
+    x = t(1);
+  if (x > t(n) && std::fabs(x - t(n)) < 1e-6)
+    x = t(n);
+  if (x < t(1))
+    merror("ERROR EN SPLI_YP1: X<XMIN DEL SPLINE");
+  if (x > t(n))
+    merror("ERROR EN SPLI_YP2: X>XMAX DEL SPLINE");
   int lo = 1, hi = n;
   while (hi - lo > 1) {
     const int k = (hi + lo) / 2;
@@ -178,21 +207,26 @@ double SPLI_YP1(MATRIZ T, MATRIZ Y, MATRIZ Y2, double x) {
     }
   }
   const double h = t(hi) - t(lo);
-  if (h == 0.0) merror("Bad x input to routine spli_yp1.\n");
+  if (h == 0.0)
+    merror("Bad x input to routine spli_yp1.\n");
   const double a = (t(hi) - x) / h;
   const double b = (x - t(lo)) / h;
   return (Y.m[hi][1] - Y.m[lo][1]) / h - (3.0 * a * a - 1.0) * h * Y2.m[lo][1] / 6.0 +
          (3.0 * b * b - 1.0) * h * Y2.m[hi][1] / 6.0;
 }
 
-double SPL_LO3D(MATRIZ T, MATRIZ X, MATRIZ X2, MATRIZ Y, MATRIZ Y2, MATRIZ Z, MATRIZ Z2, double t1,
-                double t2) {
+double SPL_LO3D(MATRIZ T, MATRIZ X, MATRIZ X2, MATRIZ Y, MATRIZ Y2, MATRIZ Z, MATRIZ Z2, double t1, double t2)
+{
   const double tmin = T.m[1][1];
   const double tmax = T.m[X.nr][1];
-  if (t2 < t1) merror("ERROR EN SPL_LO3D: T2>=T1. T1 DEBE SER <= T2");
-  if (t1 < tmin) merror("ERROR EN SPL_LO3D: T1<TMIN DEL SPLINE");
-  if (t2 > tmax) merror("ERROR EN SPL_LO3D: T2>TMAX DEL SPLINE");
-  if (t1 == t2) return 0.0;
+  if (t2 < t1)
+    merror("ERROR EN SPL_LO3D: T2>=T1. T1 DEBE SER <= T2");
+  if (t1 < tmin)
+    merror("ERROR EN SPL_LO3D: T1<TMIN DEL SPLINE");
+  if (t2 > tmax)
+    merror("ERROR EN SPL_LO3D: T2>TMAX DEL SPLINE");
+  if (t1 == t2)
+    return 0.0;
   const auto rapidez = [&](double t) {
     const double dx = SPLI_YP1(T, X, X2, t), dy = SPLI_YP1(T, Y, Y2, t), dz = SPLI_YP1(T, Z, Z2, t);
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -207,8 +241,10 @@ double SPL_LO3D(MATRIZ T, MATRIZ X, MATRIZ X2, MATRIZ Y, MATRIZ Y2, MATRIZ Z, MA
       const double ta = t1 + (i - 1) * w, tb = t1 + i * w;
       longitud += (tb - ta) * (rapidez(ta) + rapidez(tb)) * 0.5;
     }
-    if (!std::isfinite(longitud)) break;
-    if (std::fabs(longitud - anterior) <= 0.0001 * std::fabs(anterior)) return longitud;
+    if (!std::isfinite(longitud))
+      break;
+    if (std::fabs(longitud - anterior) <= 0.0001 * std::fabs(anterior))
+      return longitud;
     anterior = longitud;
   }
   merror("ERROR EN SPL_LO3D: LA LONGITUD NO CONVERGE");

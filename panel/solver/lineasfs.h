@@ -22,7 +22,6 @@ void SPLI_Y2(MATRIZ T, MATRIZ Y, int n, double yp1, double ypn, MATRIZ Y2);
 double SPLI_YP1(MATRIZ T, MATRIZ Y, MATRIZ Y2, double x);
 // Arc length of (X(t), Y(t), Z(t)) from t1 to t2 by trapezoidal passes of
 // 1, 3, 7, ... intervals until two agree to 1e-4; at most 20 passes.
-double SPL_LO3D(MATRIZ T, MATRIZ X, MATRIZ X2, MATRIZ Y, MATRIZ Y2, MATRIZ Z, MATRIZ Z2, double t1,
-                double t2);
+double SPL_LO3D(MATRIZ T, MATRIZ X, MATRIZ X2, MATRIZ Y, MATRIZ Y2, MATRIZ Z, MATRIZ Z2, double t1, double t2);
 
 }  // namespace panel

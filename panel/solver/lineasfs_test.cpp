@@ -13,7 +13,8 @@ namespace {
 
 struct Superficie {
   Superficie(int L, int franjas, double dx = 2.0, double dy = 1.5)
-      : rejilla(L, franjas, dx, dy), m(rejilla.nodos, rejilla.paneles, 0) {
+      : rejilla(L, franjas, dx, dy), m(rejilla.nodos, rejilla.paneles, 0)
+  {
     m.pr.fs_grid[0] = L + 1;
     m.pr.fs_grid[4] = franjas - 1;
   }
@@ -21,7 +22,8 @@ struct Superficie {
   ModeloPrueba m;
 };
 
-TEST(ClasesFs, ClassesBySixStripsOfSevenPanels) {
+TEST(ClasesFs, ClassesBySixStripsOfSevenPanels)
+{
   Superficie s(7, 6);
   CLASES_FS(s.m.pr, s.m.campo.data());
   const int along[7] = {-1, 0, 0, 0, 1, 1, 2};
@@ -34,7 +36,8 @@ TEST(ClasesFs, ClassesBySixStripsOfSevenPanels) {
   }
 }
 
-TEST(ClasesFsDeathTest, GridSmallerThanTheStencilsStops) {
+TEST(ClasesFsDeathTest, GridSmallerThanTheStencilsStops)
+{
   struct Caso {
     int L, franjas, d10;
   };
@@ -42,12 +45,12 @@ TEST(ClasesFsDeathTest, GridSmallerThanTheStencilsStops) {
   for (const Caso& c : {Caso{7, 5, 4}, Caso{3, 6, 5}, Caso{5, 6, 6}}) {
     Superficie s(c.L, c.franjas);
     s.m.pr.fs_grid[4] = c.d10;
-    EXPECT_EXIT(CLASES_FS(s.m.pr, s.m.campo.data()), ::testing::ExitedWithCode(1),
-                "AL MENOS 6 FRANJAS DE 4 PANELES");
+    EXPECT_EXIT(CLASES_FS(s.m.pr, s.m.campo.data()), ::testing::ExitedWithCode(1), "AL MENOS 6 FRANJAS DE 4 PANELES");
   }
 }
 
-TEST(LineasFs, StraightGridLinesGiveArcLengthsAndUnitCoefficients) {
+TEST(LineasFs, StraightGridLinesGiveArcLengthsAndUnitCoefficients)
+{
   Superficie s(6, 6, 2.0, 1.5);
   LINEAS_FS(s.m.pr, s.m.campo.data());
   for (int p = 1; p <= 72; ++p) {
@@ -67,14 +70,16 @@ TEST(LineasFs, StraightGridLinesGiveArcLengthsAndUnitCoefficients) {
 // A spline column of the parameters 1..n and of f(t).
 template <class F>
 struct Spline {
-  Spline(int n, F f) : T(MCREA(n, 1)), Y(MCREA(n, 1)), Y2(MCREA(n, 1)) {
+  Spline(int n, F f) : T(MCREA(n, 1)), Y(MCREA(n, 1)), Y2(MCREA(n, 1))
+  {
     for (int k = 1; k <= n; ++k) {
       T.m[k][1] = k;
       Y.m[k][1] = f(k);
     }
     SPLI_Y2(T, Y, n, (Y.m[2][1] - Y.m[1][1]), (Y.m[n][1] - Y.m[n - 1][1]), Y2);
   }
-  ~Spline() {
+  ~Spline()
+  {
     MLIBERA(T);
     MLIBERA(Y);
     MLIBERA(Y2);
@@ -82,14 +87,17 @@ struct Spline {
   MATRIZ T, Y, Y2;
 };
 
-TEST(Splines, ClampedSplineOfAStraightLineAndItsEnds) {
+TEST(Splines, ClampedSplineOfAStraightLineAndItsEnds)
+{
   Spline s(5, [](double t) { return 3.0 * t - 1.0; });
-  for (double x : {1.0, 2.5, 5.0, 5.0 + 5e-7}) EXPECT_NEAR(SPLI_YP1(s.T, s.Y, s.Y2, x), 3.0, 1e-12) << x;
+  for (double x : {1.0, 2.5, 5.0, 5.0 + 5e-7})
+    EXPECT_NEAR(SPLI_YP1(s.T, s.Y, s.Y2, x), 3.0, 1e-12) << x;
   EXPECT_EXIT(SPLI_YP1(s.T, s.Y, s.Y2, 5.0 + 2e-6), ::testing::ExitedWithCode(1),
               "ERROR EN SPLI_YP2: X>XMAX DEL SPLINE");
 }
 
-TEST(Splines, ArcLengthOfASegmentAndOfACurve) {
+TEST(Splines, ArcLengthOfASegmentAndOfACurve)
+{
   Spline x(5, [](double t) { return 3.0 * t; });
   Spline y(5, [](double t) { return 4.0 * t; });
   Spline z(5, [](double) { return 0.0; });
@@ -104,7 +112,8 @@ TEST(Splines, ArcLengthOfASegmentAndOfACurve) {
   EXPECT_NEAR(SPL_LO3D(cx.T, cx.Y, cx.Y2, cy.Y, cy.Y2, cz.Y, cz.Y2, 1.0, 5.0), 0.4 * 5 * kPi, 6e-3);
 }
 
-TEST(SplinesDeathTest, NotANumberEndsInsteadOfLooping) {
+TEST(SplinesDeathTest, NotANumberEndsInsteadOfLooping)
+{
   Spline x(5, [](double t) { return t; });
   Spline y(5, [](double t) { return t == 3 ? std::numeric_limits<double>::quiet_NaN() : t; });
   EXPECT_EXIT(SPL_LO3D(x.T, x.Y, x.Y2, y.Y, y.Y2, x.Y, x.Y2, 1.0, 4.0), ::testing::ExitedWithCode(1),

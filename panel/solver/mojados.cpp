@@ -8,7 +8,8 @@ namespace panel {
 namespace {
 
 // Row 1 the x, row 2 the z of the first table_points waterline points.
-MATRIZ tabla_flotacion(const PROBLEMA& pr) {
+MATRIZ tabla_flotacion(const PROBLEMA& pr)
+{
   MATRIZ fila = MCREA(1, pr.table_points);
   MATRIZ tabla = MCREA(2, pr.table_points);
   MSUBMATRIX(pr.Xflot, fila, 1, 1);
@@ -21,7 +22,8 @@ MATRIZ tabla_flotacion(const PROBLEMA& pr) {
 
 }  // namespace
 
-void PANELES_MOJADOS(PROBLEMA& pr, const PANEL* campo) {
+void PANELES_MOJADOS(PROBLEMA& pr, const PANEL* campo)
+{
   MICEROS(pr.wetted);
   MICEROS(pr.block1);
   MICEROS(pr.unknown_of_panel);
@@ -35,7 +37,8 @@ void PANELES_MOJADOS(PROBLEMA& pr, const PANEL* campo) {
     const int mojado = LINTERP(tabla, xc) > zc ? 1 : 0;
     pr.wetted.m[k][1] = mojado;
     pr.wetted.m[k + Q][1] = mojado;
-    if (mojado == 0) continue;
+    if (mojado == 0)
+      continue;
     ++Nw;
     pr.block1.m[Nw][1] = k;
     pr.block2.m[Nw][1] = k + Q;
@@ -44,7 +47,8 @@ void PANELES_MOJADOS(PROBLEMA& pr, const PANEL* campo) {
     pr.unknown_of_panel.m[k][1] = Nw;
   }
   pr.wetted_unknowns = Nw;
-  if (pr.symmetry_type == 2) merror("NO ESTA PREPARADO PARA FLUJOS NO SIMETRICOS");
+  if (pr.symmetry_type == 2)
+    merror("NO ESTA PREPARADO PARA FLUJOS NO SIMETRICOS");
   if (pr.symmetry_type == 1) {
     const int H = pr.fs_panels / 2;
     for (int m = d3 + 1; m <= d3 + H; ++m) {

@@ -13,7 +13,8 @@ namespace {
 struct Casco {
   std::vector<Punto> nodos;
   std::vector<Esquinas> paneles;
-  Casco() {
+  Casco()
+  {
     const double z[10] = {0.5, 0.2, -0.3, -1.0, 0.0, 0.4, 0.1, 0.3, -0.2, 0.6};
     for (int p = 0; p < 60; ++p) {
       const double x = p % 10, zc = p < 10 ? z[p] : 5.0;
@@ -26,7 +27,8 @@ struct Casco {
   }
 };
 
-TEST(PanelesMojados, NumbersWettedHullThenFreeSurface) {
+TEST(PanelesMojados, NumbersWettedHullThenFreeSurface)
+{
   Casco casco;
   ModeloPrueba m(casco.nodos, casco.paneles, 40);
   m.flotacion(-1.0, 10.0, 0.0);
@@ -53,7 +55,8 @@ TEST(PanelesMojados, NumbersWettedHullThenFreeSurface) {
   }
 }
 
-TEST(PanelesMojadosDeathTest, NonSymmetricFlowStops) {
+TEST(PanelesMojadosDeathTest, NonSymmetricFlowStops)
+{
   Casco casco;
   ModeloPrueba m(casco.nodos, casco.paneles, 40);
   m.flotacion(-1.0, 10.0, 0.0);

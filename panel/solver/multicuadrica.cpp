@@ -13,9 +13,11 @@ namespace panel {
 namespace {
 
 // Rows of P holding u, v and w for the type, or false.
-bool filas(int tipo, int* u, int* v, int* w) {
+bool filas(int tipo, int* u, int* v, int* w)
+{
   static constexpr int kFilas[3][3] = {{2, 3, 1}, {1, 3, 2}, {1, 2, 3}};
-  if (tipo < 1 || tipo > 3) return false;
+  if (tipo < 1 || tipo > 3)
+    return false;
   *u = kFilas[tipo - 1][0];
   *v = kFilas[tipo - 1][1];
   *w = kFilas[tipo - 1][2];
@@ -27,9 +29,11 @@ constexpr double kBernoulli = 0.0509858;
 
 }  // namespace
 
-MATRIZ MQ_SISTEMA(int tipo, MATRIZ P, MATRIZ coef, double c) {
+MATRIZ MQ_SISTEMA(int tipo, MATRIZ P, MATRIZ coef, double c)
+{
   int fu = 0, fv = 0, fw = 0;
-  if (!filas(tipo, &fu, &fv, &fw)) merror("ERROR DE TIPO EN MQ_COEFS");
+  if (!filas(tipo, &fu, &fv, &fw))
+    merror("ERROR DE TIPO EN MQ_COEFS");
   const int n = P.nc;
   const double* u = P.m[fu];
   const double* v = P.m[fv];
@@ -45,7 +49,8 @@ MATRIZ MQ_SISTEMA(int tipo, MATRIZ P, MATRIZ coef, double c) {
   return A;
 }
 
-void MQ_COEFS(int tipo, MATRIZ P, MATRIZ coef, double c, const std::string& log) {
+void MQ_COEFS(int tipo, MATRIZ P, MATRIZ coef, double c, const std::string& log)
+{
   const int n = P.nc;
   MATRIZ A = MQ_SISTEMA(tipo, P, coef, c);
   if (JACOBI(A, coef, n) == 0)
@@ -53,7 +58,8 @@ void MQ_COEFS(int tipo, MATRIZ P, MATRIZ coef, double c, const std::string& log)
   MLIBERA(A);
 }
 
-void MQ_LU(MATRIZ A, MATRIZ coef, const std::function<void(MATRIZ, IMATRIZ, double*)>& descomponer) {
+void MQ_LU(MATRIZ A, MATRIZ coef, const std::function<void(MATRIZ, IMATRIZ, double*)>& descomponer)
+{
   const int n = A.nr;
   IMATRIZ indice = MICREA(1, n);
   MATRIZ fila = MCREA(1, n);
@@ -66,9 +72,11 @@ void MQ_LU(MATRIZ A, MATRIZ coef, const std::function<void(MATRIZ, IMATRIZ, doub
   MLIBERA(fila);
 }
 
-double mq_inter(double x, double y, int tipo, MATRIZ P, MATRIZ coef, double c) {
+double mq_inter(double x, double y, int tipo, MATRIZ P, MATRIZ coef, double c)
+{
   int fu = 0, fv = 0, fw = 0;
-  if (!filas(tipo, &fu, &fv, &fw)) merror("ERROR DE TIPO EN mq_inter");
+  if (!filas(tipo, &fu, &fv, &fw))
+    merror("ERROR DE TIPO EN mq_inter");
   const double* u = P.m[fu];
   const double* v = P.m[fv];
   double s = 0.0;
@@ -79,7 +87,8 @@ double mq_inter(double x, double y, int tipo, MATRIZ P, MATRIZ coef, double c) {
   return s;
 }
 
-void PATRON_OLA(PROBLEMA pr, PANEL* campo, SISTEMA s, const std::string& prefijo) {
+void PATRON_OLA(PROBLEMA pr, PANEL* campo, SISTEMA s, const std::string& prefijo)
+{
   const int h = pr.fs_nodes / 2;
   const int m = pr.fs_panels / 2;
   const int d3 = pr.hull_panels;
@@ -93,7 +102,8 @@ void PATRON_OLA(PROBLEMA pr, PANEL* campo, SISTEMA s, const std::string& prefijo
     panel.wave_change = dz;
     panel.centroid.m[3][1] += dz;
     campo[i + m].centroid.m[3][1] += dz;
-    for (int f = 1; f <= 3; ++f) P.m[f][i - d3] = panel.centroid.m[f][1];
+    for (int f = 1; f <= 3; ++f)
+      P.m[f][i - d3] = panel.centroid.m[f][1];
   }
   MQ_COEFS(3, P, e, 1.0, prefijo + "out.out");
   for (int j = pr.hull_nodes + 1; j <= pr.hull_nodes + h; ++j) {

@@ -14,9 +14,13 @@
 namespace panel {
 namespace {
 
-std::string log_prueba() { return ::testing::TempDir() + "mq.out"; }
+std::string log_prueba()
+{
+  return ::testing::TempDir() + "mq.out";
+}
 
-TEST(Multicuadrica, ReproducesItsDataAtTheCentres) {
+TEST(Multicuadrica, ReproducesItsDataAtTheCentres)
+{
   // z = sin(x) cos(y) on a 7 x 5 grid with spacing 0.8; type 3.
   MATRIZ P = MCREA(3, 35), coef = MCREA(35, 1);
   for (int k = 1; k <= 35; ++k) {
@@ -32,7 +36,8 @@ TEST(Multicuadrica, ReproducesItsDataAtTheCentres) {
   MLIBERA(coef);
 }
 
-TEST(Multicuadrica, TypesChooseTheRows) {
+TEST(Multicuadrica, TypesChooseTheRows)
+{
   // One point: coefficient w / sqrt(c), value w sqrt(d^2 + c) / sqrt(c).
   MATRIZ P = MCREA(3, 1), coef = MCREA(1, 1);
   P.m[1][1] = 1.0;
@@ -47,8 +52,7 @@ TEST(Multicuadrica, TypesChooseTheRows) {
     EXPECT_NEAR(coef.m[1][1], c.w / 2.0, 1e-12) << c.tipo;
     EXPECT_NEAR(mq_inter(c.x + 3.0, c.y + 4.0, c.tipo, P, coef, 4.0), c.w * std::sqrt(29.0) / 2.0, 1e-12);
   }
-  EXPECT_EXIT(MQ_COEFS(4, P, coef, 1.0, log_prueba()), ::testing::ExitedWithCode(1),
-              "ERROR DE TIPO EN MQ_COEFS");
+  EXPECT_EXIT(MQ_COEFS(4, P, coef, 1.0, log_prueba()), ::testing::ExitedWithCode(1), "ERROR DE TIPO EN MQ_COEFS");
   EXPECT_EXIT(mq_inter(0, 0, 0, P, coef, 1.0), ::testing::ExitedWithCode(1), "ERROR DE TIPO EN mq_inter");
   MLIBERA(P);
   MLIBERA(coef);
@@ -57,13 +61,15 @@ TEST(Multicuadrica, TypesChooseTheRows) {
 // A flat free surface of two halves of 6 x 6 panels of side 1 (no hull).
 // With the free stream at 5 m/s and every panel at 4 m/s each centroid rises
 // to 9 x 0.0509858 = 0.4588722.
-TEST(PatronOla, BernoulliHeightsAndTheSurfaceThroughThem) {
+TEST(PatronOla, BernoulliHeightsAndTheSurfaceThroughThem)
+{
   std::vector<Punto> nodos;
   std::vector<Esquinas> paneles;
   for (double s : {1.0, -1.0}) {
     const int base = static_cast<int>(nodos.size());
     for (int q = 0; q <= 6; ++q) {
-      for (int r = 0; r <= 6; ++r) nodos.push_back({1.0 * r, -s * q, 0.0});
+      for (int r = 0; r <= 6; ++r)
+        nodos.push_back({1.0 * r, -s * q, 0.0});
     }
     for (int q = 0; q < 6; ++q) {
       for (int r = 0; r < 6; ++r) {
@@ -78,7 +84,8 @@ TEST(PatronOla, BernoulliHeightsAndTheSurfaceThroughThem) {
   SISTEMA s;
   s.v_inf = MCREA(3, 1);
   s.v_inf.m[1][1] = -5.0;
-  for (int p = 1; p <= 72; ++p) m.campo[p].velocity.m[1][1] = -4.0;
+  for (int p = 1; p <= 72; ++p)
+    m.campo[p].velocity.m[1][1] = -4.0;
   const std::string prefijo = ::testing::TempDir();
   PATRON_OLA(m.pr, m.campo.data(), s, prefijo);
   for (int p = 1; p <= 72; ++p) {

@@ -19,14 +19,14 @@ struct PANEL {
   double kx_across = 0.0;
   double ky_along = 0.0;
   double ky_across = 0.0;
-  MATRIZ rotation;   // 3 x 3, global to local
-  MATRIZ centroid;   // 3 x 1
-  MATRIZ e1, e2, e3;  // 3 x 1 each
-  MATRIZ moments;    // 3 x 1: xx, xy, yy about the centroid
-  MATRIZ normal;     // 3 x 1
-  MATRIZ corners;    // 3 x 4, projected and checked
-  MATRIZ spare;      // 1 x 1
-  MATRIZ velocity;   // 3 x 1
+  MATRIZ rotation;                           // 3 x 3, global to local
+  MATRIZ centroid;                           // 3 x 1
+  MATRIZ e1, e2, e3;                         // 3 x 1 each
+  MATRIZ moments;                            // 3 x 1: xx, xy, yy about the centroid
+  MATRIZ normal;                             // 3 x 1
+  MATRIZ corners;                            // 3 x 4, projected and checked
+  MATRIZ spare;                              // 1 x 1
+  MATRIZ velocity;                           // 3 x 1
   MATRIZ work, local_point, local_velocity;  // 3 x 1 scratch
   MATRIZ local_corners;                      // 3 x 4
   double wave_change = 0.0;

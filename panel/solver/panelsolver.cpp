@@ -22,7 +22,7 @@ namespace {
 // Inputs in the order of the command line (positions 2 to 7) with the
 // message written to err.err when one cannot be opened.
 constexpr const char* kFaltan[6] = {
-    "\nCould not open file: datos.dat\n\n",     "\nCould not open file: X.dat.dat\n\n",
+    "\nCould not open file: datos.dat\n\n",        "\nCould not open file: X.dat.dat\n\n",
     "\nCould not open file: Vinfinit.dat.dat\n\n", "\nCould not open file: Xflot.dat.dat\n\n",
     "\nCould not open file: Paneles.dat.dat\n\n",  "\nCould not open file: resultados.dat.dat\n\n",
 };
@@ -30,33 +30,42 @@ constexpr const char* kFaltan[6] = {
 constexpr const char* kUso =
     "uso: panelsolver - datos.dat X.dat Vinfinit.dat Xflot.dat PANELES.dat resultados.dat prefijo";
 
-bool se_abre(const char* fichero) {
+bool se_abre(const char* fichero)
+{
   std::FILE* f = std::fopen(fichero, "r");
-  if (f == nullptr) return false;
+  if (f == nullptr)
+    return false;
   std::fclose(f);
   return true;
 }
 
-void escribe_texto(const std::string& fichero, const char* texto) {
+void escribe_texto(const std::string& fichero, const char* texto)
+{
   std::FILE* f = std::fopen(fichero.c_str(), "w");
-  if (f == nullptr) return;
+  if (f == nullptr)
+    return;
   std::fputs(texto, f);
   std::fclose(f);
 }
 
-std::vector<PANEL> tabla_paneles(int n) {
+std::vector<PANEL> tabla_paneles(int n)
+{
   std::vector<PANEL> t(static_cast<std::size_t>(n) + 1);
-  for (int p = 1; p <= n; ++p) t[p] = CREA_PANEL();
+  for (int p = 1; p <= n; ++p)
+    t[p] = CREA_PANEL();
   return t;
 }
 
-void libera_paneles(std::vector<PANEL>& t) {
-  for (std::size_t p = 1; p < t.size(); ++p) LIBERA_PANEL(t[p]);
+void libera_paneles(std::vector<PANEL>& t)
+{
+  for (std::size_t p = 1; p < t.size(); ++p)
+    LIBERA_PANEL(t[p]);
   t.clear();
 }
 
 // A x = b by Jacobi, else by LU; b receives the solution and A is released.
-void resuelve(SISTEMA& s, const std::string& log) {
+void resuelve(SISTEMA& s, const std::string& log)
+{
   const int n = s.unknowns;
   if (JACOBI(s.A, s.b, n) == 0) {
     IMATRIZ indice = MICREA(1, n);
@@ -76,7 +85,8 @@ void resuelve(SISTEMA& s, const std::string& log) {
 }  // namespace
 
 Corrida CREA_CORRIDA(const char* datos, const char* X, const char* Xflot, const char* PANELES,
-                     const std::string& prefijo) {
+                     const std::string& prefijo)
+{
   Corrida c;
   c.prefijo = prefijo;
   c.out = prefijo + "out.out";
@@ -87,7 +97,8 @@ Corrida CREA_CORRIDA(const char* datos, const char* X, const char* Xflot, const 
   return c;
 }
 
-void ETAPA_GEOMETRIA(Corrida& c) {
+void ETAPA_GEOMETRIA(Corrida& c)
+{
   PROPIEDADES_PANELES(c.pr, 1, c.pr.panels, c.campo.data());
   PROPIEDADES_PANELES(c.pr2, 1, c.pr2.panels, c.fuentes.data());
   CLASES_FS(c.pr, c.campo.data());
@@ -95,35 +106,43 @@ void ETAPA_GEOMETRIA(Corrida& c) {
   LINEAS_FS(c.pr, c.campo.data());
   PANELES_MOJADOS(c.pr, c.campo.data());
   c.s = CREA_SISTEMA(c.pr);
-  if (c.s.symmetry_case != 1) merror("SOLO FUNCIONA CON SIMETRIA.");
-  for (int p = 1; p <= c.pr.panels; ++p) MIGUAL(c.s.v_inf, c.campo[p].velocity);
+  if (c.s.symmetry_case != 1)
+    merror("SOLO FUNCIONA CON SIMETRIA.");
+  for (int p = 1; p <= c.pr.panels; ++p)
+    MIGUAL(c.s.v_inf, c.campo[p].velocity);
 }
 
-void ETAPA_DOBLE_MODELO(Corrida& c) {
+void ETAPA_DOBLE_MODELO(Corrida& c)
+{
   ANOTA(c.out, "2/5\tDOUBLE MODEL CALCULATIONS\n\n");
   ANOTA(c.out, "\t   SOLVE LINEAR SYSTEM\n\n");
   DOBLE_MODELO(c.pr, c.campo.data(), c.fuentes.data(), c.s, c.out);
 }
 
-void ETAPA_SUPERFICIE_LIBRE(Corrida& c) {
+void ETAPA_SUPERFICIE_LIBRE(Corrida& c)
+{
   CONDICIONES_FS(c.pr, c.campo.data(), c.fuentes.data(), c.s, c.out);
   ANOTA(c.out, "\n\n\t   SOLVE LINEAR SYSTEM\n\n");
   resuelve(c.s, c.out);
 }
 
-void ETAPA_VELOCIDADES(Corrida& c) {
+void ETAPA_VELOCIDADES(Corrida& c)
+{
   ANOTA(c.out, "\n\n4/5\tVELOCITY FIELD CALCULATION");
   CAMPO_VELOCIDADES(c.pr, c.campo.data(), c.fuentes.data(), c.s, 0, c.out);
 }
 
-void ETAPA_OLA(Corrida& c) {
+void ETAPA_OLA(Corrida& c)
+{
   ANOTA(c.out, "\n\n5/5\tWAVE PATTERN CALCULATION: MULTIQUADRATIC INTERP.\n\n");
   PATRON_OLA(c.pr, c.campo.data(), c.s, c.prefijo);
   ESCRIBE_RESULTADOS(c.pr, c.campo.data(), c.s, c.prefijo);
 }
 
-void LIBERA_CORRIDA(Corrida& c) {
-  if (c.s.A.m != nullptr) MLIBERA(c.s.A);
+void LIBERA_CORRIDA(Corrida& c)
+{
+  if (c.s.A.m != nullptr)
+    MLIBERA(c.s.A);
   LIBERA_SISTEMA(c.s);
   libera_paneles(c.fuentes);
   LIBERA_PROBLEMA(c.pr2);
@@ -131,8 +150,10 @@ void LIBERA_CORRIDA(Corrida& c) {
   LIBERA_PROBLEMA(c.pr);
 }
 
-int panelsolver(int argc, const char* const* argv) {
-  if (argc < 9) merror(kUso);
+int panelsolver(int argc, const char* const* argv)
+{
+  if (argc < 9)
+    merror(kUso);
   const std::string prefijo = argv[8];
   const std::string err = prefijo + "err.err";
   const std::string out = prefijo + "out.out";

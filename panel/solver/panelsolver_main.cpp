@@ -1,3 +1,6 @@
 #include "panel/solver/panelsolver.h"
 
-int main(int argc, char** argv) { return panel::panelsolver(argc, argv); }
+int main(int argc, char** argv)
+{
+  return panel::panelsolver(argc, argv);
+}

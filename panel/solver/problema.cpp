@@ -10,7 +10,8 @@ namespace panel {
 
 namespace {
 
-void comprueba_nudos(const PROBLEMA& p, const char* fichero) {
+void comprueba_nudos(const PROBLEMA& p, const char* fichero)
+{
   for (int k = 1; k <= 4; ++k) {
     for (int j = 1; j <= p.PANELES.nc; ++j) {
       const int nudo = p.PANELES.m[k][j];
@@ -23,7 +24,8 @@ void comprueba_nudos(const PROBLEMA& p, const char* fichero) {
 
 // The wave stage copies each of the d16 points of one side onto the other:
 // the table must hold both sides.
-void comprueba_flotacion(const PROBLEMA& p, const char* fichero) {
+void comprueba_flotacion(const PROBLEMA& p, const char* fichero)
+{
   if (p.side_points < 0 || p.table_points < p.side_points) {
     merror(std::string(" puntos de flotaci\xa2n incoherentes en ") + fichero);
   }
@@ -31,7 +33,8 @@ void comprueba_flotacion(const PROBLEMA& p, const char* fichero) {
 
 }  // namespace
 
-PROBLEMA LEE_PROBLEMA(const char* datos, const char* X, const char* Xflot, const char* PANELES) {
+PROBLEMA LEE_PROBLEMA(const char* datos, const char* X, const char* Xflot, const char* PANELES)
+{
   PROBLEMA p;
   p.datos = MICREA(20, 1);
   MILEE(p.datos, datos);
@@ -67,7 +70,8 @@ PROBLEMA LEE_PROBLEMA(const char* datos, const char* X, const char* Xflot, const
   return p;
 }
 
-void LIBERA_PROBLEMA(PROBLEMA p) {
+void LIBERA_PROBLEMA(PROBLEMA p)
+{
   MILIBERA(p.datos);
   MLIBERA(p.X);
   MLIBERA(p.Xflot);
@@ -75,7 +79,8 @@ void LIBERA_PROBLEMA(PROBLEMA p) {
   MLIBERA(p.fs_panel_row);
   MILIBERA(p.PANELES);
   MILIBERA(p.wetted);
-  for (IMATRIZ lista : {p.block1, p.block2, p.block3, p.block4, p.unknown_of_panel}) MILIBERA(lista);
+  for (IMATRIZ lista : {p.block1, p.block2, p.block3, p.block4, p.unknown_of_panel})
+    MILIBERA(lista);
 }
 
 }  // namespace panel

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 class EnDirectorio {
  public:
   explicit EnDirectorio(const std::string& nombre)
-      : antes_(fs::current_path()), dir_(fs::path(testing::TempDir()) / nombre) {
+      : antes_(fs::current_path()), dir_(fs::path(testing::TempDir()) / nombre)
+  {
     fs::create_directories(dir_);
     fs::current_path(dir_);
   }
@@ -31,10 +32,12 @@ class EnDirectorio {
 };
 
 // Two hull panels over 6 nodes and one free-surface panel over 4 more.
-void escribe_modelo(int nudo_malo) {
+void escribe_modelo(int nudo_malo)
+{
   IMATRIZ datos = MICREA(20, 1);
   const int valores[20] = {6, 4, 2, 1, 0, 0, 7, 8, 9, 10, 1, 12, 0, 1, 2, 2, 0, 0, 0, 0};
-  for (int i = 1; i <= 20; ++i) datos.m[i][1] = valores[i - 1];
+  for (int i = 1; i <= 20; ++i)
+    datos.m[i][1] = valores[i - 1];
   MIESCRIBE(datos, "datos.dat");
   MATRIZ X = MCREA(10, 3);
   for (int i = 1; i <= 10; ++i) {
@@ -49,7 +52,8 @@ void escribe_modelo(int nudo_malo) {
   IMATRIZ P = MICREA(3, 4);
   const int esquinas[3][4] = {{1, 2, 5, 4}, {2, 3, 6, 5}, {7, 8, 9, nudo_malo}};
   for (int p = 1; p <= 3; ++p) {
-    for (int k = 1; k <= 4; ++k) P.m[p][k] = esquinas[p - 1][k - 1];
+    for (int k = 1; k <= 4; ++k)
+      P.m[p][k] = esquinas[p - 1][k - 1];
   }
   MIESCRIBE(P, "PANELES.dat");
   MILIBERA(datos);
@@ -58,7 +62,8 @@ void escribe_modelo(int nudo_malo) {
   MILIBERA(P);
 }
 
-TEST(Problema, ReadsTheModelWrittenInPanelprepsLayout) {
+TEST(Problema, ReadsTheModelWrittenInPanelprepsLayout)
+{
   EnDirectorio dir("problema_lee");
   escribe_modelo(10);
   PROBLEMA p = LEE_PROBLEMA("datos.dat", "X.dat", "Xflot.dat", "PANELES.dat");
@@ -72,7 +77,8 @@ TEST(Problema, ReadsTheModelWrittenInPanelprepsLayout) {
   EXPECT_EQ(p.table_points, 2);
   EXPECT_EQ(p.side_points, 2);
   const int grid[5] = {7, 8, 9, 12, 10};
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(p.fs_grid[k], grid[k]);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(p.fs_grid[k], grid[k]);
   // Files of the rows-per-node layout come in as columns per node.
   EXPECT_EQ(p.X.nr, 3);
   EXPECT_EQ(p.X.m[1][7], 7.0);
@@ -86,7 +92,8 @@ TEST(Problema, ReadsTheModelWrittenInPanelprepsLayout) {
   LIBERA_PROBLEMA(p);
 }
 
-TEST(Sistema, SizeAndSymmetryCase) {
+TEST(Sistema, SizeAndSymmetryCase)
+{
   EnDirectorio dir("sistema");
   struct Caso {
     int tipo;
@@ -94,8 +101,7 @@ TEST(Sistema, SizeAndSymmetryCase) {
     int caso, n;
   };
   // 6 wetted panels in the first block (12 unknowns) and 120 free-surface panels.
-  const Caso casos[] = {{1, 0.0, 0.0, 1, 66}, {1, 0.1, 0.0, 2, 132}, {1, 0.0, -0.1, 2, 132},
-                        {2, 0.0, 0.0, 2, 132}};
+  const Caso casos[] = {{1, 0.0, 0.0, 1, 66}, {1, 0.1, 0.0, 2, 132}, {1, 0.0, -0.1, 2, 132}, {2, 0.0, 0.0, 2, 132}};
   for (const Caso& c : casos) {
     MATRIZ v = MCREA(3, 1);
     v.m[1][1] = -5.0;
@@ -121,7 +127,8 @@ TEST(Sistema, SizeAndSymmetryCase) {
   }
 }
 
-TEST(Panel, CreatedWithZeroMatricesOfTheirSizes) {
+TEST(Panel, CreatedWithZeroMatricesOfTheirSizes)
+{
   PANEL p = CREA_PANEL();
   EXPECT_EQ(p.kind, 0);
   EXPECT_EQ(p.rotation.nr * p.rotation.nc, 9);
@@ -132,19 +139,20 @@ TEST(Panel, CreatedWithZeroMatricesOfTheirSizes) {
   LIBERA_PANEL(p);
 }
 
-std::string enmarcado(const std::string& texto) {
+std::string enmarcado(const std::string& texto)
+{
   return "\n\n-------------------------------\nError en la ejecuci\xa2n por ...\n" + texto +
          "\n...salimos al sistema...\n-------------------------------";
 }
 
-TEST(ProblemaDeathTest, MissingFilesAndBadNodeNumbers) {
+TEST(ProblemaDeathTest, MissingFilesAndBadNodeNumbers)
+{
   EnDirectorio dir("problema_muerte");
   escribe_modelo(11);
-  EXPECT_EXIT(LEE_PROBLEMA("datos.dat", "X.dat", "Xflot.dat", "PANELES.dat"),
-              testing::ExitedWithCode(1),
+  EXPECT_EXIT(LEE_PROBLEMA("datos.dat", "X.dat", "Xflot.dat", "PANELES.dat"), testing::ExitedWithCode(1),
               testing::Eq(enmarcado(" nudo 11 fuera de rango en PANELES.dat")));
-  EXPECT_EXIT(LEE_PROBLEMA("datos.dat", "X.dat", "falta.dat", "PANELES.dat"),
-              testing::ExitedWithCode(1), testing::Eq(enmarcado(" no poder abrir falta.dat")));
+  EXPECT_EXIT(LEE_PROBLEMA("datos.dat", "X.dat", "falta.dat", "PANELES.dat"), testing::ExitedWithCode(1),
+              testing::Eq(enmarcado(" no poder abrir falta.dat")));
   // More waterline points on one side (d16 = 3) than in the table (d15 = 2).
   IMATRIZ datos = MICREA(20, 1);
   MILEE(datos, "datos.dat");
@@ -154,8 +162,7 @@ TEST(ProblemaDeathTest, MissingFilesAndBadNodeNumbers) {
   EXPECT_EXIT(LEE_PROBLEMA("datos.dat", "X.dat", "Xflot.dat", "PANELES.dat"), testing::ExitedWithCode(1),
               testing::Eq(enmarcado(" puntos de flotaci\xa2n incoherentes en datos.dat")));
   PROBLEMA p;
-  EXPECT_EXIT(CREA_SISTEMA(p), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado(" no poder abrir Vinfinit.dat")));
+  EXPECT_EXIT(CREA_SISTEMA(p), testing::ExitedWithCode(1), testing::Eq(enmarcado(" no poder abrir Vinfinit.dat")));
 }
 
 }  // namespace

@@ -11,22 +11,26 @@ namespace panel {
 
 namespace {
 
-void escribe_centr_cp(PROBLEMA pr, const PANEL* campo, SISTEMA s, const std::string& fichero) {
+void escribe_centr_cp(PROBLEMA pr, const PANEL* campo, SISTEMA s, const std::string& fichero)
+{
   const double V = std::sqrt(NORMA2(s.v_inf));
   std::FILE* f = std::fopen(fichero.c_str(), "w");
-  if (f == nullptr) merror(" no poder abrir " + fichero);
+  if (f == nullptr)
+    merror(" no poder abrir " + fichero);
   std::fputs("\n--------------------------------\n", f);
   for (int i = 1; i <= pr.panels; ++i) {
     const MATRIZ c = campo[i].centroid;
     const double q = std::sqrt(NORMA2(campo[i].velocity));
     std::fprintf(f, "\n%d\t%lf\t%lf\t%lf\t%lf\t", i, c.m[1][1], c.m[2][1], c.m[3][1], 1.0 - q * q / V / V);
   }
-  if (std::fclose(f) != 0) merror(" no poder abrir " + fichero);
+  if (std::fclose(f) != 0)
+    merror(" no poder abrir " + fichero);
 }
 
 }  // namespace
 
-void ESCRIBE_RESULTADOS(PROBLEMA pr, const PANEL* campo, SISTEMA s, const std::string& prefijo) {
+void ESCRIBE_RESULTADOS(PROBLEMA pr, const PANEL* campo, SISTEMA s, const std::string& prefijo)
+{
   escribe_centr_cp(pr, campo, s, prefijo + "centr_cp.dat");
   MESCRIBE(s.velocity_table, (prefijo + "perfilv.dat").c_str());
   MESCRIBE(pr.X, (prefijo + "XX.dat").c_str());

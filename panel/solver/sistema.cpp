@@ -4,28 +4,33 @@
 
 namespace panel {
 
-int FACTORES_SIMETRIA(int symmetry_type, MATRIZ v_inf) {
+int FACTORES_SIMETRIA(int symmetry_type, MATRIZ v_inf)
+{
   int caso = 0;
-  if (symmetry_type == 1) caso = 1;
-  if (symmetry_type == 2) caso = 2;
-  if (v_inf.m[2][1] != 0.0 || v_inf.m[3][1] != 0.0) caso = 2;
+  if (symmetry_type == 1)
+    caso = 1;
+  if (symmetry_type == 2)
+    caso = 2;
+  if (v_inf.m[2][1] != 0.0 || v_inf.m[3][1] != 0.0)
+    caso = 2;
   return caso;
 }
 
-SISTEMA CREA_SISTEMA(PROBLEMA p) {
+SISTEMA CREA_SISTEMA(PROBLEMA p)
+{
   SISTEMA s;
   s.v_inf = MCREA(3, 1);
   MLEE(s.v_inf, "Vinfinit.dat");
   s.symmetry_case = FACTORES_SIMETRIA(p.symmetry_type, s.v_inf);
-  s.unknowns = s.symmetry_case == 1 ? p.wetted_unknowns / 2 + p.fs_panels / 2
-                                    : p.wetted_unknowns + p.fs_panels;
+  s.unknowns = s.symmetry_case == 1 ? p.wetted_unknowns / 2 + p.fs_panels / 2 : p.wetted_unknowns + p.fs_panels;
   s.b = MCREA(s.unknowns, 1);
   s.A = MCREA(s.unknowns, s.unknowns);
   s.velocity_table = MCREA(3, p.panels);
   return s;
 }
 
-void LIBERA_SISTEMA(SISTEMA s) {
+void LIBERA_SISTEMA(SISTEMA s)
+{
   MLIBERA(s.b);
   MLIBERA(s.velocity_table);
   MLIBERA(s.v_inf);

@@ -32,16 +32,23 @@ constexpr Corte kCortes[3] = {
 };
 
 // Free-surface panels per centre: 2 when only the first half are centres.
-int divisor(int d14, int d11) {
-  if (d14 == 1 && d11 >= 0 && d11 <= 2) return 2;
-  if (d14 == 2 && (d11 == 0 || d11 == 1)) return 1;
-  merror(" caso de simetr\xa1" "a desconocido en datos.dat");
+int divisor(int d14, int d11)
+{
+  if (d14 == 1 && d11 >= 0 && d11 <= 2)
+    return 2;
+  if (d14 == 2 && (d11 == 0 || d11 == 1))
+    return 1;
+  merror(
+      " caso de simetr\xa1"
+      "a desconocido en datos.dat");
 }
 
 // Coefficients from "mq_a.dat" when it holds at least n values.
-bool lee_coeficientes(MATRIZ coef) {
+bool lee_coeficientes(MATRIZ coef)
+{
   std::FILE* f = std::fopen("mq_a.dat", "r");
-  if (f == nullptr) return false;
+  if (f == nullptr)
+    return false;
   bool bien = std::fscanf(f, "%*s") != EOF;
   for (int i = 1; bien && i <= coef.nr; ++i) {
     int linea = 0;
@@ -53,12 +60,14 @@ bool lee_coeficientes(MATRIZ coef) {
 
 // The coefficients by Jacobi, logged to "jacobi.kk" and the error stream,
 // else by LU.
-void coeficientes(MATRIZ centros, MATRIZ coef) {
+void coeficientes(MATRIZ centros, MATRIZ coef)
+{
   const int n = centros.nc;
   MATRIZ A = MQ_SISTEMA(3, centros, coef, 1.0);
   std::FILE* kk = std::fopen("jacobi.kk", "w");
   const auto informe = [kk](int barrido, double residuo) {
-    if (kk != nullptr) std::fprintf(kk, "iter=%d\t residuo=%f\n", barrido, residuo);
+    if (kk != nullptr)
+      std::fprintf(kk, "iter=%d\t residuo=%f\n", barrido, residuo);
     std::fprintf(stderr, "iter=%d\t residuo=%f\n", barrido, residuo);
   };
   const int converge = JACOBI(A, coef, n, informe);
@@ -67,21 +76,28 @@ void coeficientes(MATRIZ centros, MATRIZ coef) {
     std::fclose(kk);
   }
   std::fprintf(stderr, "CONVERGE=%d\n", converge);
-  if (converge == 0) MQ_LU(A, coef, lu_decmp_ondrix);
+  if (converge == 0)
+    MQ_LU(A, coef, lu_decmp_ondrix);
   MLIBERA(A);
 }
 
-double interpola(double x, double y, MATRIZ centros, MATRIZ coef) {
+double interpola(double x, double y, MATRIZ centros, MATRIZ coef)
+{
   const double z = mq_inter(x, y, 3, centros, coef, 1.0);
-  if (centros.nc == 1) std::fprintf(stderr, "%f\n", z);
+  if (centros.nc == 1)
+    std::fprintf(stderr, "%f\n", z);
   return z;
 }
 
 }  // namespace
 
-void tiempo_inicio() { g_inicio = std::time(nullptr); }
+void tiempo_inicio()
+{
+  g_inicio = std::time(nullptr);
+}
 
-void tiempo_funcion(const char* etiqueta) {
+void tiempo_funcion(const char* etiqueta)
+{
   std::FILE* f = std::fopen("tiempo.txt", "a");
   if (f == nullptr) {
     std::fprintf(stderr, "\n No puedo abrir '%s'\n", "tiempo.txt");
@@ -93,7 +109,8 @@ void tiempo_funcion(const char* etiqueta) {
   std::fclose(f);
 }
 
-int ondrix() {
+int ondrix()
+{
   // Started here, so that the cut records measure from the start of the run
   // also when the coefficients are read.
   tiempo_inicio();
@@ -112,8 +129,10 @@ int ondrix() {
 
   double xmin = XX.m[1][d1 + 1], xmax = xmin;
   for (int j = d1 + 1; j <= d1 + d2; ++j) {
-    if (XX.m[1][j] < xmin) xmin = XX.m[1][j];
-    if (XX.m[1][j] > xmax) xmax = XX.m[1][j];
+    if (XX.m[1][j] < xmin)
+      xmin = XX.m[1][j];
+    if (XX.m[1][j] > xmax)
+      xmax = XX.m[1][j];
   }
   const double Lc = (xmax - xmin) * 0.998;
   const double x1 = xmin + 0.001 * Lc;
@@ -121,7 +140,8 @@ int ondrix() {
 
   MATRIZ centros = MCREA(3, n);
   for (int k = 1; k <= n; ++k) {
-    for (int f = 1; f <= 3; ++f) centros.m[f][k] = centr.m[f][d3 + k];
+    for (int f = 1; f <= 3; ++f)
+      centros.m[f][k] = centr.m[f][d3 + k];
   }
   MATRIZ coef = MCREA(n, 1);
   // A file with fewer than n values (a two-sided run) is computed anew.
@@ -145,7 +165,8 @@ int ondrix() {
     tiempo_funcion("Velocidades y elevaciones en FS");
     MESCRIBE(corte, c.fichero);
   }
-  for (MATRIZ m : {particulares, XX, centr, corte, centros, coef}) MLIBERA(m);
+  for (MATRIZ m : {particulares, XX, centr, corte, centros, coef})
+    MLIBERA(m);
   MILIBERA(datos);
   return 0;
 }

@@ -1,3 +1,6 @@
 #include "panel/tools/ondrix.h"
 
-int main() { return panel::ondrix(); }
+int main()
+{
+  return panel::ondrix();
+}

@@ -21,31 +21,39 @@ struct Resultados {
   IMATRIZ PANELES;
 };
 
-std::FILE* crea(const char* fichero) {
+std::FILE* crea(const char* fichero)
+{
   std::FILE* f = std::fopen(fichero, "w");
-  if (f == nullptr) merror(std::string(" no poder abrir ") + fichero);
+  if (f == nullptr)
+    merror(std::string(" no poder abrir ") + fichero);
   return f;
 }
 
 // Node velocity: mean of the velocities of the panels that use the node.
-void promedia(Resultados& r) {
+void promedia(Resultados& r)
+{
   MATRIZ cuenta = MCREA(r.velocidad.nr, 1);
   for (int p = 1; p <= r.PANELES.nr; ++p) {
     for (int c = 1; c <= 4; ++c) {
       const int n = r.PANELES.m[p][c];
-      if (n < 1 || n > r.velocidad.nr) merror(" nudo fuera de rango en PANELES.dat");
-      for (int i = 1; i <= 3; ++i) r.velocidad.m[n][i] += r.perfilv.m[p][i];
+      if (n < 1 || n > r.velocidad.nr)
+        merror(" nudo fuera de rango en PANELES.dat");
+      for (int i = 1; i <= 3; ++i)
+        r.velocidad.m[n][i] += r.perfilv.m[p][i];
       cuenta.m[n][1] += 1.0;
     }
   }
   for (int n = 1; n <= r.velocidad.nr; ++n) {
-    if (cuenta.m[n][1] == 0.0) continue;
-    for (int i = 1; i <= 3; ++i) r.velocidad.m[n][i] /= cuenta.m[n][1];
+    if (cuenta.m[n][1] == 0.0)
+      continue;
+    for (int i = 1; i <= 3; ++i)
+      r.velocidad.m[n][i] /= cuenta.m[n][1];
   }
   MLIBERA(cuenta);
 }
 
-void escribe_malla(const Resultados& r) {
+void escribe_malla(const Resultados& r)
+{
   std::FILE* f = crea("dawson.moravel.bon");
   std::fputs("mallado\nversion 1.0\n\n\n\nnelem npoin\n", f);
   std::fprintf(f, "%i\t%i\t%i\n", r.d4 + r.k, r.d2 + r.h, 9);
@@ -53,54 +61,68 @@ void escribe_malla(const Resultados& r) {
   const auto nudo = [&](int numero, int fila) {
     std::fprintf(f, "%4i\t%f\t%f\t%f\n", numero, r.XX.m[fila][1], r.XX.m[fila][2], r.XX.m[fila][3]);
   };
-  for (int i = 1; i <= r.h; ++i) nudo(i, i);
-  for (int j = 1; j <= r.d2; ++j) nudo(r.h + j, 2 * r.h + j);
+  for (int i = 1; i <= r.h; ++i)
+    nudo(i, i);
+  for (int j = 1; j <= r.d2; ++j)
+    nudo(r.h + j, 2 * r.h + j);
   std::fputs("conectividades\n", f);
   const auto elemento = [&](int numero, int panel, int resta, int grupo) {
     std::fprintf(f, "%4i\t", numero);
-    for (int c = 1; c <= 4; ++c) std::fprintf(f, "%i\t", r.PANELES.m[panel][c] - resta);
+    for (int c = 1; c <= 4; ++c)
+      std::fprintf(f, "%i\t", r.PANELES.m[panel][c] - resta);
     std::fprintf(f, "%i\n", grupo);
   };
-  for (int e = 1; e <= r.k; ++e) elemento(e, e, 0, 1);
-  for (int e = 1; e <= r.d4; ++e) elemento(r.k + e, 2 * r.k + e, r.h, 2);
-  if (std::fclose(f) != 0) merror(" no poder abrir dawson.moravel.bon");
+  for (int e = 1; e <= r.k; ++e)
+    elemento(e, e, 0, 1);
+  for (int e = 1; e <= r.d4; ++e)
+    elemento(r.k + e, 2 * r.k + e, r.h, 2);
+  if (std::fclose(f) != 0)
+    merror(" no poder abrir dawson.moravel.bon");
 }
 
-void cabecera(std::FILE* f, const char* nombre, int tipo) {
+void cabecera(std::FILE* f, const char* nombre, int tipo)
+{
   std::fprintf(f, "%s    1   %f   %i   1   0\n", nombre, 0.25, tipo);
 }
 
-void escribe_resultados(const Resultados& r) {
+void escribe_resultados(const Resultados& r)
+{
   std::FILE* f = crea("dawson.moravel.res");
   const auto velocidad = [&](int numero, int fila) {
     std::fprintf(f, "%4i\t%f\t%f\t%f\n", numero, r.velocidad.m[fila][1], r.velocidad.m[fila][2],
                  r.velocidad.m[fila][3]);
   };
   cabecera(f, "Velocities_", 2);
-  for (int i = 1; i <= r.h; ++i) velocidad(i, i);
-  for (int j = 1; j <= r.d2; ++j) velocidad(r.h + j, 2 * r.h + j);
+  for (int i = 1; i <= r.h; ++i)
+    velocidad(i, i);
+  for (int j = 1; j <= r.d2; ++j)
+    velocidad(r.h + j, 2 * r.h + j);
   cabecera(f, "Presure__Coef_", 1);
-  const double V2 = r.Vinf.m[1][1] * r.Vinf.m[1][1] + r.Vinf.m[2][1] * r.Vinf.m[2][1] +
-                    r.Vinf.m[3][1] * r.Vinf.m[3][1];
+  const double V2 = r.Vinf.m[1][1] * r.Vinf.m[1][1] + r.Vinf.m[2][1] * r.Vinf.m[2][1] + r.Vinf.m[3][1] * r.Vinf.m[3][1];
   for (int i = 1; i <= r.h; ++i) {
     const double* v = r.velocidad.m[i];
     std::fprintf(f, "%4i\t%f\n", i, 1.0 - (v[1] * v[1] + v[2] * v[2] + v[3] * v[3]) / V2);
   }
-  for (int j = 1; j <= r.d2; ++j) std::fprintf(f, "%4i\t0\n", r.h + j);
+  for (int j = 1; j <= r.d2; ++j)
+    std::fprintf(f, "%4i\t0\n", r.h + j);
   std::fflush(f);
   MATRIZ particulares = MCREA(35, 1);
   MLEE(particulares, "resultados.dat");
   const double L = particulares.m[1][1];
   MLIBERA(particulares);
   cabecera(f, "Wave_Pattern_", 1);
-  for (int i = 1; i <= r.h; ++i) std::fprintf(f, "%4i\t0\n", i);
-  for (int j = 1; j <= r.d2; ++j) std::fprintf(f, "%4i\t%f\n", r.h + j, r.XX.m[2 * r.h + j][3] / L);
-  if (std::fclose(f) != 0) merror(" no poder abrir dawson.moravel.res");
+  for (int i = 1; i <= r.h; ++i)
+    std::fprintf(f, "%4i\t0\n", i);
+  for (int j = 1; j <= r.d2; ++j)
+    std::fprintf(f, "%4i\t%f\n", r.h + j, r.XX.m[2 * r.h + j][3] / L);
+  if (std::fclose(f) != 0)
+    merror(" no poder abrir dawson.moravel.res");
 }
 
 }  // namespace
 
-int panelpost() {
+int panelpost()
+{
   std::FILE* prueba = std::fopen("XX.dat", "r");
   if (prueba == nullptr) {
     std::FILE* err = std::fopen("err.err", "w");
@@ -133,7 +155,8 @@ int panelpost() {
   promedia(r);
   escribe_malla(r);
   escribe_resultados(r);
-  for (MATRIZ m : {r.XX, r.perfilv, r.Vinf, r.velocidad}) MLIBERA(m);
+  for (MATRIZ m : {r.XX, r.perfilv, r.Vinf, r.velocidad})
+    MLIBERA(m);
   MILIBERA(r.PANELES);
   return 0;
 }

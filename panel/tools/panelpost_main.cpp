@@ -1,3 +1,6 @@
 #include "panel/tools/panelpost.h"
 
-int main() { return panel::panelpost(); }
+int main()
+{
+  return panel::panelpost();
+}

@@ -16,8 +16,7 @@ constexpr double kNudos = -0.5144444444444445;
 // The starboard band width is taken from this panel as read.
 constexpr int kPanelReferencia = 21;
 
-const char* const kNodosCompartidos =
-    "\n\n\tConditions share nodes.\n\n Unassign all conditions and assign again\n\n";
+const char* const kNodosCompartidos = "\n\n\tConditions share nodes.\n\n Unassign all conditions and assign again\n\n";
 const char* const kPocosPaneles =
     "\n\n\tLess than 21 -Starboard Condition- elements.\n\n"
     " Check the free surface mesh and run again\n\n";
@@ -34,23 +33,27 @@ struct Numeracion {
   std::vector<int> local;     // node -> number within its (only) condition
 };
 
-Numeracion numera(const MallaPre& malla) {
+Numeracion numera(const MallaPre& malla)
+{
   std::vector<int> miembro(static_cast<std::size_t>(malla.N) + 1, -1);
   const IMATRIZ condiciones[3] = {malla.casco, malla.estribor, malla.babor};
   for (int k = 0; k < 3; ++k) {
     for (int i = 1; i <= condiciones[k].nr; ++i) {
       for (int j = 1; j <= 4; ++j) {
         int& m = miembro[condiciones[k].m[i][j]];
-        if (m != -1 && m != k) throw ErrorEntrada{kNodosCompartidos};
+        if (m != -1 && m != k)
+          throw ErrorEntrada{kNodosCompartidos};
         m = k;
       }
     }
   }
   Numeracion n;
   n.local.assign(miembro.size(), 0);
-  for (auto& l : n.lista) l.push_back(0);
+  for (auto& l : n.lista)
+    l.push_back(0);
   for (int nodo = 1; nodo <= malla.N; ++nodo) {
-    if (miembro[nodo] < 0) continue;
+    if (miembro[nodo] < 0)
+      continue;
     auto& l = n.lista[miembro[nodo]];
     n.local[nodo] = static_cast<int>(l.size());
     l.push_back(nodo);
@@ -63,10 +66,11 @@ struct Tablas {
   IMATRIZ PANELES;
   IMATRIZ datos;
   int nH = 0, nS = 0, nP = 0, H = 0, S = 0, P = 0;  // working values
-  int B = 0, BP = 0;  // first free-surface node row and panel row, minus one
+  int B = 0, BP = 0;                                // first free-surface node row and panel row, minus one
 
   Tablas() : datos(MICREA(20, 1)) {}
-  ~Tablas() {
+  ~Tablas()
+  {
     MLIBERA(X);
     MILIBERA(PANELES);
     MILIBERA(datos);
@@ -74,13 +78,15 @@ struct Tablas {
   Tablas(const Tablas&) = delete;
   Tablas& operator=(const Tablas&) = delete;
 
-  void nodo(int fila, MATRIZ origen, int i, double sy, double sz) {
+  void nodo(int fila, MATRIZ origen, int i, double sy, double sz)
+  {
     X.m[fila][1] = origen.m[i][1];
     X.m[fila][2] = sy * origen.m[i][2];
     X.m[fila][3] = sz * origen.m[i][3];
   }
   // Panel rows [desde, desde + n) copied to `hacia` in corner order (1, 4, 3, 2), shifted.
-  void refleja(int desde, int n, int hacia, int desplazamiento) {
+  void refleja(int desde, int n, int hacia, int desplazamiento)
+  {
     for (int i = 0; i < n; ++i) {
       const int* e = PANELES.m[desde + i];
       int* f = PANELES.m[hacia + i];
@@ -88,7 +94,8 @@ struct Tablas {
       f[3] = e[3] + desplazamiento, f[4] = e[2] + desplazamiento;
     }
   }
-  void condicion(IMATRIZ elementos, const Numeracion& n, int hacia, int desplazamiento) {
+  void condicion(IMATRIZ elementos, const Numeracion& n, int hacia, int desplazamiento)
+  {
     for (int i = 1; i <= elementos.nr; ++i) {
       for (int j = 1; j <= 4; ++j) {
         PANELES.m[hacia + i - 1][j] = n.local[elementos.m[i][j]] + desplazamiento;
@@ -97,7 +104,8 @@ struct Tablas {
   }
 };
 
-void construye(Tablas& t, const MallaPre& malla, const Numeracion& n) {
+void construye(Tablas& t, const MallaPre& malla, const Numeracion& n)
+{
   const int nH = static_cast<int>(n.lista[kCasco].size()) - 1;
   const int nS = static_cast<int>(n.lista[kEstribor].size()) - 1;
   const int nP = static_cast<int>(n.lista[kBabor].size()) - 1;
@@ -106,23 +114,31 @@ void construye(Tablas& t, const MallaPre& malla, const Numeracion& n) {
   const int factor = simetrico ? 2 : 1;
   t.X = MCREA(factor * (malla.N + nH), 3);
   t.PANELES = MICREA(factor * (H + malla.E), 4);
-  for (int k = 1; k <= nH; ++k) t.nodo(k, malla.nodos, n.lista[kCasco][k], 1, 1);
+  for (int k = 1; k <= nH; ++k)
+    t.nodo(k, malla.nodos, n.lista[kCasco][k], 1, 1);
   t.condicion(malla.casco, n, 1, 0);
   if (simetrico) {
-    for (int k = 1; k <= nH; ++k) t.nodo(nH + k, t.X, k, -1, 1);
-    for (int k = 1; k <= 2 * nH; ++k) t.nodo(2 * nH + k, t.X, k, 1, -1);
+    for (int k = 1; k <= nH; ++k)
+      t.nodo(nH + k, t.X, k, -1, 1);
+    for (int k = 1; k <= 2 * nH; ++k)
+      t.nodo(2 * nH + k, t.X, k, 1, -1);
     t.refleja(1, H, H + 1, nH);
     t.refleja(1, 2 * H, 2 * H + 1, 2 * nH);
-    for (int k = 1; k <= nS; ++k) t.nodo(4 * nH + k, malla.nodos, n.lista[kEstribor][k], 1, 1);
-    for (int k = 1; k <= nS; ++k) t.nodo(4 * nH + nS + k, t.X, 4 * nH + k, -1, 1);
+    for (int k = 1; k <= nS; ++k)
+      t.nodo(4 * nH + k, malla.nodos, n.lista[kEstribor][k], 1, 1);
+    for (int k = 1; k <= nS; ++k)
+      t.nodo(4 * nH + nS + k, t.X, 4 * nH + k, -1, 1);
     t.condicion(malla.estribor, n, 4 * H + 1, 4 * nH);
     t.refleja(4 * H + 1, S, 4 * H + S + 1, nS);
     t.nH = 2 * nH, t.H = 2 * H, t.nS = nS, t.S = S, t.nP = nS, t.P = S;
   } else {
-    for (int k = 1; k <= nH; ++k) t.nodo(nH + k, t.X, k, 1, -1);
+    for (int k = 1; k <= nH; ++k)
+      t.nodo(nH + k, t.X, k, 1, -1);
     t.refleja(1, H, H + 1, nH);
-    for (int k = 1; k <= nS; ++k) t.nodo(2 * nH + k, malla.nodos, n.lista[kEstribor][k], 1, 1);
-    for (int k = 1; k <= nP; ++k) t.nodo(2 * nH + nS + k, malla.nodos, n.lista[kBabor][k], 1, 1);
+    for (int k = 1; k <= nS; ++k)
+      t.nodo(2 * nH + k, malla.nodos, n.lista[kEstribor][k], 1, 1);
+    for (int k = 1; k <= nP; ++k)
+      t.nodo(2 * nH + nS + k, malla.nodos, n.lista[kBabor][k], 1, 1);
     t.condicion(malla.estribor, n, 2 * H + 1, 2 * nH);
     t.condicion(malla.babor, n, 2 * H + S + 1, 2 * nH + nS);
     t.nH = nH, t.H = H, t.nS = nS, t.S = S, t.nP = nP, t.P = P;
@@ -137,15 +153,18 @@ void construye(Tablas& t, const MallaPre& malla, const Numeracion& n) {
   t.datos.m[14][1] = simetrico ? 1 : 2;
 }
 
-void escribe_modelo(const Tablas& t) {
+void escribe_modelo(const Tablas& t)
+{
   MESCRIBE(t.X, "X.dat");
   MIESCRIBE(t.PANELES, "PANELES.dat");
   MIESCRIBE(t.datos, "datos.dat");
 }
 
-void escribe_flotacion(Tablas& t, RejillaFS babor) {
+void escribe_flotacion(Tablas& t, RejillaFS babor)
+{
   const int nxy = babor.nx * babor.ny;
-  if (t.nS != nxy) throw ErrorEntrada{kLadosDistintos};
+  if (t.nS != nxy)
+    throw ErrorEntrada{kLadosDistintos};
   MATRIZ fs = MCREA(2 * nxy, 3);
   MSUBMATRIX(t.X, fs, t.B + 1, 1);
   MATRIZ flot = MCREA(2 * babor.nx, 3);
@@ -163,23 +182,25 @@ void escribe_flotacion(Tablas& t, RejillaFS babor) {
   MIESCRIBE(t.datos, "datos.dat");
 }
 
-void modelo(const MallaPre& malla) {
+void modelo(const MallaPre& malla)
+{
   const Numeracion n = numera(malla);
   Tablas t;
   construye(t, malla, n);
-  if (t.S < kPanelReferencia) throw ErrorEntrada{kPocosPaneles};
-  const RejillaFS estribor =
-      ORDENA_LADO(t.X, t.PANELES, LadoFS{t.B, t.nS, t.BP, t.S, t.BP + kPanelReferencia, true});
+  if (t.S < kPanelReferencia)
+    throw ErrorEntrada{kPocosPaneles};
+  const RejillaFS estribor = ORDENA_LADO(t.X, t.PANELES, LadoFS{t.B, t.nS, t.BP, t.S, t.BP + kPanelReferencia, true});
   escribe_modelo(t);
-  const RejillaFS babor = ORDENA_LADO(
-      t.X, t.PANELES, LadoFS{t.B + t.nS, t.nP, t.BP + t.S, t.P, t.BP + estribor.ny, false});
+  const RejillaFS babor =
+      ORDENA_LADO(t.X, t.PANELES, LadoFS{t.B + t.nS, t.nP, t.BP + t.S, t.P, t.BP + estribor.ny, false});
   t.datos.m[7][1] = estribor.nx;
   t.datos.m[10][1] = estribor.ny - 2;
   escribe_modelo(t);
   escribe_flotacion(t, babor);
 }
 
-void escribe_particulares(const Particulares& p) {
+void escribe_particulares(const Particulares& p)
+{
   MATRIZ v = MCREA(3, 1);
   MATRIZ r = MCREA(35, 1);
   v.m[1][1] = p.velocidad * kNudos;
@@ -192,16 +213,19 @@ void escribe_particulares(const Particulares& p) {
   MLIBERA(r);
 }
 
-void informa(const ErrorEntrada& e) {
+void informa(const ErrorEntrada& e)
+{
   std::FILE* f = std::fopen("err.err", "w");
-  if (f == nullptr) return;
+  if (f == nullptr)
+    return;
   std::fputs(e.mensaje.c_str(), f);
   std::fclose(f);
 }
 
 }  // namespace
 
-int panelprep() {
+int panelprep()
+{
   try {
     escribe_particulares(LEE_PARTICULARES("pre-1.txt"));
     MallaPre malla = LEE_MALLA("pre.txt");

@@ -1,3 +1,6 @@
 #include "panel/tools/panelprep.h"
 
-int main() { return panel::panelprep(); }
+int main()
+{
+  return panel::panelprep();
+}

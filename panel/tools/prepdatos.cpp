@@ -11,14 +11,14 @@ namespace {
 // Longest label word the pre-processor's files may hold.
 constexpr std::size_t kPalabra = 36;
 
-const char* const kSinCasco =
-    "\n\n\tNo -Hull Condition- Assignment.\n\n Check -Condition Menu- and run again\n\n";
+const char* const kSinCasco = "\n\n\tNo -Hull Condition- Assignment.\n\n Check -Condition Menu- and run again\n\n";
 const char* const kMalaAsignacion =
     "\n\n\tBad Assignment of conditions.\n\n Unassign all conditions and assign again\n\n";
 const char* const kSinEstribor =
     "\n\n\tNo -Starboard Condition- Assignment.\n\n Check -Condition Menu- and run again\n\n";
 
-std::string sin_dato(const char* nombre) {
+std::string sin_dato(const char* nombre)
+{
   return std::string("\n\n\tNo -") + nombre + "- Data.\n\n Check -Problem Data Menu- and run again\n\n";
 }
 
@@ -29,39 +29,50 @@ using Fichero = std::unique_ptr<std::FILE, Cierra>;
 
 class Lector {
  public:
-  explicit Lector(const char* nombre) : nombre_(nombre), f_(std::fopen(nombre, "r")) {
-    if (!f_) throw ErrorEntrada{std::string("\nCould not open file: ") + nombre + "\n\n"};
+  explicit Lector(const char* nombre) : nombre_(nombre), f_(std::fopen(nombre, "r"))
+  {
+    if (!f_)
+      throw ErrorEntrada{std::string("\nCould not open file: ") + nombre + "\n\n"};
   }
 
   // Skips n whitespace-delimited words.
-  void palabras(int n) {
-    for (int k = 0; k < n; ++k) palabra();
+  void palabras(int n)
+  {
+    for (int k = 0; k < n; ++k)
+      palabra();
   }
 
   template <class T>
-  T lee(const char* formato) {
+  T lee(const char* formato)
+  {
     T valor{};
-    if (std::fscanf(f_.get(), formato, &valor) != 1) ilegible();
+    if (std::fscanf(f_.get(), formato, &valor) != 1)
+      ilegible();
     return valor;
   }
 
   // A count or node number ("%6i"), at least `minimo`.
-  int cuenta(const char* formato, int minimo) {
+  int cuenta(const char* formato, int minimo)
+  {
     const int valor = lee<int>(formato);
-    if (valor < minimo) ilegible();
+    if (valor < minimo)
+      ilegible();
     return valor;
   }
 
-  [[noreturn]] void ilegible() const {
-    throw ErrorEntrada{"\n\n\tUnreadable data in file: " + nombre_ +
-                       "\n\n Check the file and run again\n\n"};
+  [[noreturn]] void ilegible() const
+  {
+    throw ErrorEntrada{"\n\n\tUnreadable data in file: " + nombre_ + "\n\n Check the file and run again\n\n"};
   }
 
  private:
-  void palabra() {
+  void palabra()
+  {
     int c = std::fgetc(f_.get());
-    while (c != EOF && std::isspace(c)) c = std::fgetc(f_.get());
-    if (c == EOF) ilegible();
+    while (c != EOF && std::isspace(c))
+      c = std::fgetc(f_.get());
+    if (c == EOF)
+      ilegible();
     std::size_t largo = 0;
     while (c != EOF && !std::isspace(c)) {
       if (++largo > kPalabra) {
@@ -76,14 +87,17 @@ class Lector {
   Fichero f_;
 };
 
-double particular(Lector& f, const char* nombre) {
+double particular(Lector& f, const char* nombre)
+{
   f.palabras(1);
   const double valor = f.lee<float>("%f");
-  if (valor == 0.0) throw ErrorEntrada{sin_dato(nombre)};
+  if (valor == 0.0)
+    throw ErrorEntrada{sin_dato(nombre)};
   return valor;
 }
 
-IMATRIZ elementos(Lector& f, int palabras, int cuantos, int nodos) {
+IMATRIZ elementos(Lector& f, int palabras, int cuantos, int nodos)
+{
   f.palabras(palabras);
   IMATRIZ e = MICREA(cuantos, 4);
   try {
@@ -91,7 +105,8 @@ IMATRIZ elementos(Lector& f, int palabras, int cuantos, int nodos) {
       f.lee<int>("%i");
       for (int k = 1; k <= 4; ++k) {
         e.m[i][k] = f.lee<int>("%i");
-        if (e.m[i][k] < 1 || e.m[i][k] > nodos) f.ilegible();
+        if (e.m[i][k] < 1 || e.m[i][k] > nodos)
+          f.ilegible();
       }
     }
   } catch (const ErrorEntrada&) {
@@ -103,7 +118,8 @@ IMATRIZ elementos(Lector& f, int palabras, int cuantos, int nodos) {
 
 }  // namespace
 
-Particulares LEE_PARTICULARES(const char* fichero) {
+Particulares LEE_PARTICULARES(const char* fichero)
+{
   Lector f(fichero);
   Particulares p;
   p.eslora = particular(f, "length");
@@ -113,7 +129,8 @@ Particulares LEE_PARTICULARES(const char* fichero) {
   return p;
 }
 
-MallaPre LEE_MALLA(const char* fichero) {
+MallaPre LEE_MALLA(const char* fichero)
+{
   Lector f(fichero);
   MallaPre m;
   f.palabras(2);
@@ -122,22 +139,28 @@ MallaPre LEE_MALLA(const char* fichero) {
   m.E = f.cuenta("%6i", 0);
   f.palabras(3);
   m.H = f.cuenta("%6i", 0);
-  if (m.H == 0) throw ErrorEntrada{kSinCasco};
-  if (m.H == m.E) throw ErrorEntrada{kMalaAsignacion};
+  if (m.H == 0)
+    throw ErrorEntrada{kSinCasco};
+  if (m.H == m.E)
+    throw ErrorEntrada{kMalaAsignacion};
   f.palabras(4);
   m.S = f.cuenta("%6i", 0);
-  if (m.S == 0) throw ErrorEntrada{kSinEstribor};
-  if (m.S == m.E) throw ErrorEntrada{kMalaAsignacion};
+  if (m.S == 0)
+    throw ErrorEntrada{kSinEstribor};
+  if (m.S == m.E)
+    throw ErrorEntrada{kMalaAsignacion};
   f.palabras(4);
   m.P = f.cuenta("%6i", 0);
   // The panel table holds E rows: the conditions cannot claim more elements.
-  if (m.H + m.S + m.P > m.E) throw ErrorEntrada{kMalaAsignacion};
+  if (m.H + m.S + m.P > m.E)
+    throw ErrorEntrada{kMalaAsignacion};
   f.palabras(1);
   m.nodos = MCREA(m.N, 3);
   try {
     for (int i = 1; i <= m.N; ++i) {
       f.lee<int>("%6i");
-      for (int k = 1; k <= 3; ++k) m.nodos.m[i][k] = f.lee<float>("%f");
+      for (int k = 1; k <= 3; ++k)
+        m.nodos.m[i][k] = f.lee<float>("%f");
     }
     m.casco = elementos(f, 3, m.H, m.N);
     m.estribor = elementos(f, 4, m.S, m.N);
@@ -149,7 +172,8 @@ MallaPre LEE_MALLA(const char* fichero) {
   return m;
 }
 
-void LIBERA_MALLA(MallaPre malla) {
+void LIBERA_MALLA(MallaPre malla)
+{
   MLIBERA(malla.nodos);
   MILIBERA(malla.casco);
   MILIBERA(malla.estribor);

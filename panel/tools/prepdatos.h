@@ -22,11 +22,11 @@ struct Particulares {
 
 // Mesh of "pre.txt": nodes in file order, elements of the three conditions.
 struct MallaPre {
-  int N = 0;  // nodes
-  int E = 0;  // elements
-  int H = 0;  // hull condition
-  int S = 0;  // starboard free surface
-  int P = 0;  // port free surface
+  int N = 0;         // nodes
+  int E = 0;         // elements
+  int H = 0;         // hull condition
+  int S = 0;         // starboard free surface
+  int P = 0;         // port free surface
   MATRIZ nodos;      // N x 3
   IMATRIZ casco;     // H x 4
   IMATRIZ estribor;  // S x 4

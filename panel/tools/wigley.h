@@ -18,12 +18,13 @@ struct Wigley {
   double eslora = 100.0;
   double manga = 10.0;
   double calado = 6.25;
-  double nudos = 18.3;  // Froude number 0.3 for L = 100 m
+  double nudos = 18.3;            // Froude number 0.3 for L = 100 m
   int casco_x = 10, casco_z = 3;  // hull panels along x and down
   int fs_x = 12, fs_y = 6;        // free-surface panels along x and across (strips)
 };
 
-inline void ESCRIBE_WIGLEY(const std::filesystem::path& dir, const Wigley& w) {
+inline void ESCRIBE_WIGLEY(const std::filesystem::path& dir, const Wigley& w)
+{
   const auto semimanga = [&](double x, double z) {
     return 0.5 * w.manga * (1.0 - std::pow(2.0 * x / w.eslora, 2)) * (1.0 - std::pow(z / w.calado, 2));
   };
@@ -48,7 +49,8 @@ inline void ESCRIBE_WIGLEY(const std::filesystem::path& dir, const Wigley& w) {
   for (int c = 0; c <= w.fs_x; ++c) {
     const double x = -1.5 * w.eslora + c * 2.5 * w.eslora / w.fs_x;
     const double dentro = std::fabs(x) <= 0.5 * w.eslora ? -semimanga(x, 0.0) : 0.0;
-    for (int r = 0; r <= w.fs_y; ++r) nodos.push_back({x, dentro + (-w.eslora - dentro) * r / w.fs_y, 0.0});
+    for (int r = 0; r <= w.fs_y; ++r)
+      nodos.push_back({x, dentro + (-w.eslora - dentro) * r / w.fs_y, 0.0});
   }
   for (int c = 0; c < w.fs_x; ++c) {
     for (int r = 0; r < w.fs_y; ++r) {

@@ -79,28 +79,35 @@ struct Process {
 // that stays readable cannot hold the caller's event loop.
 constexpr int kDispatchBatch = 64;
 
-Process& Proc() {
+Process& Proc()
+{
   static Process process;
   return process;
 }
 
-Instance* FindInstance(DWORD id) {
+Instance* FindInstance(DWORD id)
+{
   for (auto& in : Proc().instances)
-    if (in->id == id) return in.get();
+    if (in->id == id)
+      return in.get();
   return nullptr;
 }
 
-HSZ Intern(const std::string& text) {
+HSZ Intern(const std::string& text)
+{
   for (auto& atom : Proc().atoms)
-    if (strcasecmp(atom.text.c_str(), text.c_str()) == 0) return &atom;
+    if (strcasecmp(atom.text.c_str(), text.c_str()) == 0)
+      return &atom;
   Proc().atoms.push_back(HszAtom{text});
   return &Proc().atoms.back();
 }
 
 // The abstract socket address of a service: its name in upper case.
-bool ServiceAddress(HSZ service, sockaddr_un& addr, socklen_t& len) {
+bool ServiceAddress(HSZ service, sockaddr_un& addr, socklen_t& len)
+{
   const std::string& name = service->text;
-  if (name.empty() || name.size() + 1 > sizeof(addr.sun_path)) return false;
+  if (name.empty() || name.size() + 1 > sizeof(addr.sun_path))
+    return false;
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
   std::transform(name.begin(), name.end(), addr.sun_path + 1,
@@ -109,29 +116,36 @@ bool ServiceAddress(HSZ service, sockaddr_un& addr, socklen_t& len) {
   return true;
 }
 
-HDDEDATA Flag(std::uintptr_t value) { return reinterpret_cast<HDDEDATA>(value); }
+HDDEDATA Flag(std::uintptr_t value)
+{
+  return reinterpret_cast<HDDEDATA>(value);
+}
 
-HDDEDATA RunCallback(Instance& in, UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data) {
+HDDEDATA RunCallback(Instance& in, UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data)
+{
   Proc().inCallback = true;
   HDDEDATA result = in.callback(type, format, conv, hsz1, hsz2, data, 0, 0);
   Proc().inCallback = false;
   return result;
 }
 
-bool Watch(Endpoint& e) {
+bool Watch(Endpoint& e)
+{
   epoll_event ev{};
   ev.events = EPOLLIN;
   ev.data.ptr = &e;
   return epoll_ctl(Proc().epollFd, EPOLL_CTL_ADD, e.fd, &ev) == 0;
 }
 
-void RemoveEndpoint(Instance& in, Endpoint* e) {
+void RemoveEndpoint(Instance& in, Endpoint* e)
+{
   epoll_ctl(Proc().epollFd, EPOLL_CTL_DEL, e->fd, nullptr);
   close(e->fd);
   std::erase_if(in.endpoints, [e](const std::unique_ptr<Endpoint>& p) { return p.get() == e; });
 }
 
-Endpoint* AddEndpoint(Instance& in, int fd, bool listening, HSZ service) {
+Endpoint* AddEndpoint(Instance& in, int fd, bool listening, HSZ service)
+{
   auto e = std::make_unique<Endpoint>();
   e->instance = in.id;
   e->fd = fd;
@@ -145,7 +159,8 @@ Endpoint* AddEndpoint(Instance& in, int fd, bool listening, HSZ service) {
   return in.endpoints.back().get();
 }
 
-void SendAck(const Endpoint& e, std::uint32_t serial, std::uint32_t status) {
+void SendAck(const Endpoint& e, std::uint32_t serial, std::uint32_t status)
+{
   DdeFrame ack;
   ack.kind = DdeFrameKind::Ack;
   ack.serial = serial;
@@ -155,7 +170,8 @@ void SendAck(const Endpoint& e, std::uint32_t serial, std::uint32_t status) {
 }
 
 // Handles one frame from a client; false when the conversation must end.
-bool Serve(Instance& in, Endpoint& e, DdeFrame& frame) {
+bool Serve(Instance& in, Endpoint& e, DdeFrame& frame)
+{
   if (frame.kind == DdeFrameKind::Connect && !e.connected) {
     HSZ topic = Intern(frame.name1);
     const bool accepted = RunCallback(in, XTYP_CONNECT, 0, nullptr, topic, e.service, nullptr) != nullptr;
@@ -174,7 +190,8 @@ bool Serve(Instance& in, Endpoint& e, DdeFrame& frame) {
 }
 
 // Reads what a conversation's client sent and serves its whole frames.
-void ServeConversation(Instance& in, Endpoint& e) {
+void ServeConversation(Instance& in, Endpoint& e)
+{
   unsigned char buf[65536];
   bool open = true;
   for (;;) {
@@ -192,19 +209,25 @@ void ServeConversation(Instance& in, Endpoint& e) {
   DdeTake take;
   while (open && (take = TakeDdeFrame(e.inbox, frame)) != DdeTake::Incomplete)
     open = take == DdeTake::Frame && Serve(in, e, frame);
-  if (!open) RemoveEndpoint(in, &e);
+  if (!open)
+    RemoveEndpoint(in, &e);
 }
 
-void AcceptOn(Instance& in, const Endpoint& listener) {
+void AcceptOn(Instance& in, const Endpoint& listener)
+{
   const int fd = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-  if (fd >= 0) AddEndpoint(in, fd, false, listener.service);
+  if (fd >= 0)
+    AddEndpoint(in, fd, false, listener.service);
 }
 
-bool DispatchOne() {
+bool DispatchOne()
+{
   Process& p = Proc();
-  if (p.epollFd < 0 || p.inCallback) return false;
+  if (p.epollFd < 0 || p.inCallback)
+    return false;
   epoll_event ev{};
-  if (epoll_wait(p.epollFd, &ev, 1, 0) != 1) return false;
+  if (epoll_wait(p.epollFd, &ev, 1, 0) != 1)
+    return false;
   auto* e = static_cast<Endpoint*>(ev.data.ptr);
   Instance* in = FindInstance(e->instance);
   if (e->listening)
@@ -218,20 +241,26 @@ enum class Wait { Ready, Timeout };
 
 // Waits until `fd` is ready for `events` or the deadline passes, dispatching
 // the process's messages meanwhile, as a modal DDE loop does.
-Wait WaitFor(int fd, short events, Clock::time_point deadline) {
+Wait WaitFor(int fd, short events, Clock::time_point deadline)
+{
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return Wait::Timeout;
+    if (left <= 0)
+      return Wait::Timeout;
     pollfd fds[2] = {{fd, events, 0}, {Proc().epollFd, POLLIN, 0}};
-    if (poll(fds, 2, int(std::min<long long>(left, 1000))) < 0 && errno != EINTR) return Wait::Ready;
-    if (fds[0].revents != 0) return Wait::Ready;
-    if (fds[1].revents & POLLIN) DdeDispatchMessages();
+    if (poll(fds, 2, int(std::min<long long>(left, 1000))) < 0 && errno != EINTR)
+      return Wait::Ready;
+    if (fds[0].revents != 0)
+      return Wait::Ready;
+    if (fds[1].revents & POLLIN)
+      DdeDispatchMessages();
   }
 }
 
 enum class Result { Done, Timeout, Failed };
 
-Result WriteAll(HconvObject& conv, const std::vector<unsigned char>& bytes, Clock::time_point deadline) {
+Result WriteAll(HconvObject& conv, const std::vector<unsigned char>& bytes, Clock::time_point deadline)
+{
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = send(conv.fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -251,13 +280,16 @@ Result WriteAll(HconvObject& conv, const std::vector<unsigned char>& bytes, Cloc
 
 // Reads until the ack of `serial` arrives; acks of earlier, timed-out
 // transactions are skipped.
-Result ReadAck(HconvObject& conv, std::uint32_t serial, Clock::time_point deadline, DdeFrame& ack) {
+Result ReadAck(HconvObject& conv, std::uint32_t serial, Clock::time_point deadline, DdeFrame& ack)
+{
   unsigned char buf[4096];
   for (;;) {
     DdeTake take;
     while ((take = TakeDdeFrame(conv.inbox, ack)) == DdeTake::Frame)
-      if (ack.kind == DdeFrameKind::Ack && ack.serial == serial) return Result::Done;
-    if (take == DdeTake::Malformed) return Result::Failed;
+      if (ack.kind == DdeFrameKind::Ack && ack.serial == serial)
+        return Result::Done;
+    if (take == DdeTake::Malformed)
+      return Result::Failed;
     const ssize_t n = recv(conv.fd, buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0)
       conv.inbox.insert(conv.inbox.end(), buf, buf + n);
@@ -268,15 +300,18 @@ Result ReadAck(HconvObject& conv, std::uint32_t serial, Clock::time_point deadli
   }
 }
 
-Result Transact(HconvObject& conv, DdeFrame& frame, Clock::time_point deadline, DdeFrame& ack) {
-  if (conv.broken) return Result::Failed;
+Result Transact(HconvObject& conv, DdeFrame& frame, Clock::time_point deadline, DdeFrame& ack)
+{
+  if (conv.broken)
+    return Result::Failed;
   frame.serial = ++conv.serial;
   const Result written = WriteAll(conv, EncodeDdeFrame(frame), deadline);
   return written == Result::Done ? ReadAck(conv, frame.serial, deadline, ack) : written;
 }
 
 // The instance for a client call, or null with its last error set.
-Instance* ClientInstance(DWORD id) {
+Instance* ClientInstance(DWORD id)
+{
   Instance* in = FindInstance(id);
   if (in && Proc().inCallback) {
     in->lastError = DMLERR_REENTRANCY;
@@ -285,18 +320,23 @@ Instance* ClientInstance(DWORD id) {
   return in;
 }
 
-HDDEDATA Fail(Instance& in, UINT error) {
+HDDEDATA Fail(Instance& in, UINT error)
+{
   in.lastError = error;
   return nullptr;
 }
 
 }  // namespace
 
-UINT DdeInitializeA(DWORD* pidInst, PFNCALLBACK pfnCallback, DWORD, DWORD) {
-  if (!pidInst || *pidInst != 0 || !pfnCallback) return DMLERR_INVALIDPARAMETER;
+UINT DdeInitializeA(DWORD* pidInst, PFNCALLBACK pfnCallback, DWORD, DWORD)
+{
+  if (!pidInst || *pidInst != 0 || !pfnCallback)
+    return DMLERR_INVALIDPARAMETER;
   Process& p = Proc();
-  if (p.epollFd < 0) p.epollFd = epoll_create1(EPOLL_CLOEXEC);
-  if (p.epollFd < 0) return DMLERR_SYS_ERROR;
+  if (p.epollFd < 0)
+    p.epollFd = epoll_create1(EPOLL_CLOEXEC);
+  if (p.epollFd < 0)
+    return DMLERR_SYS_ERROR;
   auto in = std::make_unique<Instance>();
   in->id = p.nextId++;
   in->callback = pfnCallback;
@@ -305,64 +345,86 @@ UINT DdeInitializeA(DWORD* pidInst, PFNCALLBACK pfnCallback, DWORD, DWORD) {
   return DMLERR_NO_ERROR;
 }
 
-BOOL DdeUninitialize(DWORD idInst) {
+BOOL DdeUninitialize(DWORD idInst)
+{
   Instance* in = FindInstance(idInst);
-  if (!in) return 0;
-  while (!in->endpoints.empty()) RemoveEndpoint(*in, in->endpoints.back().get());
+  if (!in)
+    return 0;
+  while (!in->endpoints.empty())
+    RemoveEndpoint(*in, in->endpoints.back().get());
   std::erase_if(Proc().instances, [in](const std::unique_ptr<Instance>& p) { return p.get() == in; });
   return 1;
 }
 
-UINT DdeGetLastError(DWORD idInst) {
+UINT DdeGetLastError(DWORD idInst)
+{
   Instance* in = FindInstance(idInst);
-  if (!in) return DMLERR_DLL_NOT_INITIALIZED;
+  if (!in)
+    return DMLERR_DLL_NOT_INITIALIZED;
   const UINT error = in->lastError;
   in->lastError = DMLERR_NO_ERROR;
   return error;
 }
 
-HSZ DdeCreateStringHandleA(DWORD idInst, const char* psz, int) {
-  if (!FindInstance(idInst) || !psz) return nullptr;
+HSZ DdeCreateStringHandleA(DWORD idInst, const char* psz, int)
+{
+  if (!FindInstance(idInst) || !psz)
+    return nullptr;
   return Intern(psz);
 }
 
-DWORD DdeQueryStringA(DWORD idInst, HSZ hsz, char* psz, DWORD cchMax, int) {
-  if (!FindInstance(idInst) || !hsz) return 0;
-  if (!psz) return DWORD(hsz->text.size());
-  if (cchMax == 0) return 0;
+DWORD DdeQueryStringA(DWORD idInst, HSZ hsz, char* psz, DWORD cchMax, int)
+{
+  if (!FindInstance(idInst) || !hsz)
+    return 0;
+  if (!psz)
+    return DWORD(hsz->text.size());
+  if (cchMax == 0)
+    return 0;
   const std::size_t n = std::min<std::size_t>(hsz->text.size(), cchMax - 1);
   std::memcpy(psz, hsz->text.data(), n);
   psz[n] = '\0';
   return DWORD(n);
 }
 
-int DdeCmpStringHandles(HSZ hsz1, HSZ hsz2) {
-  if (hsz1 == hsz2) return 0;
-  if (!hsz1) return -1;
-  if (!hsz2) return 1;
+int DdeCmpStringHandles(HSZ hsz1, HSZ hsz2)
+{
+  if (hsz1 == hsz2)
+    return 0;
+  if (!hsz1)
+    return -1;
+  if (!hsz2)
+    return 1;
   return strcasecmp(hsz1->text.c_str(), hsz2->text.c_str()) < 0 ? -1 : 1;
 }
 
-HDDEDATA DdeNameService(DWORD idInst, HSZ hsz1, HSZ, UINT afCmd) {
+HDDEDATA DdeNameService(DWORD idInst, HSZ hsz1, HSZ, UINT afCmd)
+{
   Instance* in = FindInstance(idInst);
-  if (!in) return nullptr;
+  if (!in)
+    return nullptr;
   auto registered = [&](HSZ name) {
     return std::find_if(in->endpoints.begin(), in->endpoints.end(), [name](const std::unique_ptr<Endpoint>& e) {
       return e->listening && (name == nullptr || e->service == name);
     });
   };
   if (afCmd & DNS_UNREGISTER) {
-    for (auto it = registered(hsz1); it != in->endpoints.end(); it = registered(hsz1)) RemoveEndpoint(*in, it->get());
+    for (auto it = registered(hsz1); it != in->endpoints.end(); it = registered(hsz1))
+      RemoveEndpoint(*in, it->get());
     return Flag(1);
   }
-  if (!(afCmd & DNS_REGISTER) || !hsz1) return Fail(*in, DMLERR_INVALIDPARAMETER);
-  if (registered(hsz1) != in->endpoints.end()) return Flag(1);
+  if (!(afCmd & DNS_REGISTER) || !hsz1)
+    return Fail(*in, DMLERR_INVALIDPARAMETER);
+  if (registered(hsz1) != in->endpoints.end())
+    return Flag(1);
 
   sockaddr_un addr;
   socklen_t len;
-  if (!ServiceAddress(hsz1, addr, len)) return Fail(*in, DMLERR_INVALIDPARAMETER);
+  if (!ServiceAddress(hsz1, addr, len))
+    return Fail(*in, DMLERR_INVALIDPARAMETER);
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return Fail(*in, DMLERR_SYS_ERROR);
+  if (fd < 0)
+    return Fail(*in, DMLERR_SYS_ERROR);
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 16) != 0) {
     close(fd);
     return Fail(*in, DMLERR_SYS_ERROR);
@@ -370,9 +432,11 @@ HDDEDATA DdeNameService(DWORD idInst, HSZ hsz1, HSZ, UINT afCmd) {
   return AddEndpoint(*in, fd, true, hsz1) ? Flag(1) : Fail(*in, DMLERR_SYS_ERROR);
 }
 
-HCONV DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, CONVCONTEXT*) {
+HCONV DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, CONVCONTEXT*)
+{
   Instance* in = ClientInstance(idInst);
-  if (!in) return nullptr;
+  if (!in)
+    return nullptr;
   sockaddr_un addr;
   socklen_t len;
   if (!hszService || !hszTopic || !ServiceAddress(hszService, addr, len)) {
@@ -401,18 +465,23 @@ HCONV DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, CONVCONTEXT*) {
   return conv.release();
 }
 
-BOOL DdeDisconnect(HCONV hConv) {
-  if (!hConv) return 0;
+BOOL DdeDisconnect(HCONV hConv)
+{
+  if (!hConv)
+    return 0;
   close(hConv->fd);
   delete hConv;
   return 1;
 }
 
 HDDEDATA DdeClientTransaction(const unsigned char* pData, DWORD cbData, HCONV hConv, HSZ hszItem, UINT wFmt, UINT wType,
-                              DWORD dwTimeout, DWORD* pdwResult) {
-  if (!hConv) return nullptr;
+                              DWORD dwTimeout, DWORD* pdwResult)
+{
+  if (!hConv)
+    return nullptr;
   Instance* in = ClientInstance(hConv->instance);
-  if (!in) return nullptr;
+  if (!in)
+    return nullptr;
   if (wType != XTYP_POKE || dwTimeout == TIMEOUT_ASYNC || !hszItem || (!pData && cbData > 0))
     return Fail(*in, DMLERR_INVALIDPARAMETER);
 
@@ -420,7 +489,8 @@ HDDEDATA DdeClientTransaction(const unsigned char* pData, DWORD cbData, HCONV hC
   poke.kind = DdeFrameKind::Poke;
   poke.format = wFmt;
   poke.name1 = hszItem->text;
-  if (cbData > 0) poke.data.assign(pData, pData + cbData);
+  if (cbData > 0)
+    poke.data.assign(pData, pData + cbData);
   DdeFrame ack;
   switch (Transact(*hConv, poke, Clock::now() + std::chrono::milliseconds(dwTimeout), ack)) {
     case Result::Timeout:
@@ -431,46 +501,61 @@ HDDEDATA DdeClientTransaction(const unsigned char* pData, DWORD cbData, HCONV hC
       break;
   }
   if (ack.format & DDE_FACK) {
-    if (pdwResult) *pdwResult = ack.format;
+    if (pdwResult)
+      *pdwResult = ack.format;
     return Flag(1);
   }
   return Fail(*in, (ack.format & DDE_FBUSY) ? DMLERR_BUSY : DMLERR_NOTPROCESSED);
 }
 
-BOOL DdePostAdvise(DWORD idInst, HSZ, HSZ) {
+BOOL DdePostAdvise(DWORD idInst, HSZ, HSZ)
+{
   // No advise loops are offered, so there is nobody to notify.
   return FindInstance(idInst) ? 1 : 0;
 }
 
 HDDEDATA DdeCreateDataHandle(DWORD idInst, const unsigned char* pSrc, DWORD cb, DWORD cbOff, HSZ hszItem, UINT wFmt,
-                             UINT) {
-  if (!FindInstance(idInst)) return nullptr;
+                             UINT)
+{
+  if (!FindInstance(idInst))
+    return nullptr;
   auto* data = new HddedataObject;
   data->bytes.assign(std::size_t(cbOff) + cb, 0);
-  if (pSrc && cb > 0) std::memcpy(data->bytes.data() + cbOff, pSrc, cb);
+  if (pSrc && cb > 0)
+    std::memcpy(data->bytes.data() + cbOff, pSrc, cb);
   data->item = hszItem;
   data->format = wFmt;
   return data;
 }
 
-DWORD DdeGetData(HDDEDATA hData, unsigned char* pDst, DWORD cbMax, DWORD cbOff) {
-  if (!hData || cbOff > hData->bytes.size()) return 0;
+DWORD DdeGetData(HDDEDATA hData, unsigned char* pDst, DWORD cbMax, DWORD cbOff)
+{
+  if (!hData || cbOff > hData->bytes.size())
+    return 0;
   const std::size_t available = hData->bytes.size() - cbOff;
-  if (!pDst) return DWORD(available);
+  if (!pDst)
+    return DWORD(available);
   const std::size_t n = std::min<std::size_t>(available, cbMax);
-  if (n > 0) std::memcpy(pDst, hData->bytes.data() + cbOff, n);
+  if (n > 0)
+    std::memcpy(pDst, hData->bytes.data() + cbOff, n);
   return DWORD(n);
 }
 
-BOOL DdeFreeDataHandle(HDDEDATA hData) {
-  if (!hData) return 0;
+BOOL DdeFreeDataHandle(HDDEDATA hData)
+{
+  if (!hData)
+    return 0;
   delete hData;
   return 1;
 }
 
-int DdeMessageFd() { return Proc().epollFd; }
+int DdeMessageFd()
+{
+  return Proc().epollFd;
+}
 
-void DdeDispatchMessages() {
+void DdeDispatchMessages()
+{
   for (int i = 0; i < kDispatchBatch && DispatchOne(); ++i) {
   }
 }

@@ -25,12 +25,14 @@ struct ServerScript {
 };
 ServerScript* script = nullptr;
 
-HDDEDATA ServerCallback(UINT type, UINT, HCONV, HSZ, HSZ hsz2, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
+HDDEDATA ServerCallback(UINT type, UINT, HCONV, HSZ, HSZ hsz2, HDDEDATA data, ULONG_PTR, ULONG_PTR)
+{
   if (type == XTYP_CONNECT) {
     ++script->connects;
     return reinterpret_cast<HDDEDATA>(std::uintptr_t(script->acceptConnect));
   }
-  if (type != XTYP_POKE) return nullptr;
+  if (type != XTYP_POKE)
+    return nullptr;
   std::vector<unsigned char> bytes(DdeGetData(data, nullptr, 0, 0));
   DdeGetData(data, bytes.data(), DWORD(bytes.size()), 0);
   script->pokes.push_back(bytes);
@@ -41,13 +43,17 @@ HDDEDATA ServerCallback(UINT type, UINT, HCONV, HSZ, HSZ hsz2, HDDEDATA data, UL
   return reinterpret_cast<HDDEDATA>(std::uintptr_t(script->pokeAnswer));
 }
 
-HDDEDATA ClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+HDDEDATA ClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR)
+{
+  return nullptr;
+}
 
 // A server and a client instance in this process; the client's waits
 // dispatch the server's messages.
 class DdePair : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override
+  {
     script = &answers;
     ASSERT_EQ(DdeInitializeA(&server, ServerCallback, CBF_FAIL_EXECUTES | CBF_SKIP_ALLNOTIFICATIONS, 0),
               DMLERR_NO_ERROR);
@@ -58,16 +64,19 @@ class DdePair : public ::testing::Test {
         DdeNameService(server, DdeCreateStringHandleA(server, service.c_str(), CP_WINANSI), nullptr, DNS_REGISTER),
         nullptr);
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     DdeUninitialize(client);
     DdeUninitialize(server);
     script = nullptr;
   }
-  HCONV Connect() {
+  HCONV Connect()
+  {
     return DdeConnect(client, DdeCreateStringHandleA(client, service.c_str(), CP_WINANSI),
                       DdeCreateStringHandleA(client, "data", CP_WINANSI), nullptr);
   }
-  HDDEDATA Poke(HCONV conv, const std::vector<unsigned char>& bytes, DWORD timeout = 5000) {
+  HDDEDATA Poke(HCONV conv, const std::vector<unsigned char>& bytes, DWORD timeout = 5000)
+  {
     DWORD result = 0;
     return DdeClientTransaction(bytes.data(), DWORD(bytes.size()), conv,
                                 DdeCreateStringHandleA(client, "data", CP_WINANSI), CF_TEXT, XTYP_POKE, timeout,
@@ -80,7 +89,8 @@ class DdePair : public ::testing::Test {
   std::string service;
 };
 
-TEST(DdeStrings, HandlesAreCaseInsensitiveAtoms) {
+TEST(DdeStrings, HandlesAreCaseInsensitiveAtoms)
+{
   DWORD id = 0;
   ASSERT_EQ(DdeInitializeA(&id, ClientCallback, 0, 0), DMLERR_NO_ERROR);
   HSZ a = DdeCreateStringHandleA(id, "VOZUDODE1200", CP_WINANSI);
@@ -100,7 +110,8 @@ TEST(DdeStrings, HandlesAreCaseInsensitiveAtoms) {
   EXPECT_EQ(DdeGetLastError(id), DMLERR_DLL_NOT_INITIALIZED);
 }
 
-TEST(DdeData, HandleSizeOffsetAndCopy) {
+TEST(DdeData, HandleSizeOffsetAndCopy)
+{
   DWORD id = 0;
   ASSERT_EQ(DdeInitializeA(&id, ClientCallback, 0, 0), DMLERR_NO_ERROR);
   const unsigned char bytes[5] = {1, 2, 3, 4, 5};
@@ -118,7 +129,8 @@ TEST(DdeData, HandleSizeOffsetAndCopy) {
   DdeUninitialize(id);
 }
 
-TEST(DdeInit, RefusesBadArguments) {
+TEST(DdeInit, RefusesBadArguments)
+{
   DWORD id = 5;
   EXPECT_EQ(DdeInitializeA(&id, ClientCallback, 0, 0), DMLERR_INVALIDPARAMETER);
   id = 0;
@@ -126,14 +138,16 @@ TEST(DdeInit, RefusesBadArguments) {
   EXPECT_EQ(id, 0u);
 }
 
-TEST_F(DdePair, PokesArriveWholeAndInOrder) {
+TEST_F(DdePair, PokesArriveWholeAndInOrder)
+{
   HCONV conv = Connect();
   ASSERT_NE(conv, nullptr);
   EXPECT_EQ(answers.connects, 1);
   std::vector<std::vector<unsigned char>> sent;
   for (std::size_t size : {std::size_t(24), std::size_t(0), std::size_t(40000), std::size_t(800000)}) {
     std::vector<unsigned char> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + size);
+    for (std::size_t i = 0; i < size; ++i)
+      bytes[i] = static_cast<unsigned char>(i * 7 + size);
     EXPECT_NE(Poke(conv, bytes), nullptr) << size;
     sent.push_back(bytes);
   }
@@ -142,7 +156,8 @@ TEST_F(DdePair, PokesArriveWholeAndInOrder) {
   EXPECT_TRUE(DdeDisconnect(conv));
 }
 
-TEST_F(DdePair, ServerAnswersBecomeLastErrors) {
+TEST_F(DdePair, ServerAnswersBecomeLastErrors)
+{
   struct Case {
     DWORD answer;
     UINT error;
@@ -158,7 +173,8 @@ TEST_F(DdePair, ServerAnswersBecomeLastErrors) {
   }
 }
 
-TEST_F(DdePair, RefusedOrMissingServiceGivesNoConversation) {
+TEST_F(DdePair, RefusedOrMissingServiceGivesNoConversation)
+{
   answers.acceptConnect = false;
   EXPECT_EQ(Connect(), nullptr);
   EXPECT_EQ(DdeGetLastError(client), DMLERR_NO_CONV_ESTABLISHED);
@@ -170,7 +186,8 @@ TEST_F(DdePair, RefusedOrMissingServiceGivesNoConversation) {
   EXPECT_EQ(DdeGetLastError(client), DMLERR_NO_CONV_ESTABLISHED);
 }
 
-TEST_F(DdePair, ServiceNameBelongsToOneInstance) {
+TEST_F(DdePair, ServiceNameBelongsToOneInstance)
+{
   HSZ name = DdeCreateStringHandleA(client, service.c_str(), CP_WINANSI);
   EXPECT_EQ(DdeNameService(client, name, nullptr, DNS_REGISTER), nullptr);
   EXPECT_EQ(DdeGetLastError(client), DMLERR_SYS_ERROR);
@@ -178,7 +195,8 @@ TEST_F(DdePair, ServiceNameBelongsToOneInstance) {
   EXPECT_NE(DdeNameService(client, name, nullptr, DNS_REGISTER), nullptr);
 }
 
-TEST_F(DdePair, LateAckTimesOutAndIsSkippedAfterwards) {
+TEST_F(DdePair, LateAckTimesOutAndIsSkippedAfterwards)
+{
   HCONV conv = Connect();
   ASSERT_NE(conv, nullptr);
   answers.pokeDelayMs = 150;
@@ -190,7 +208,8 @@ TEST_F(DdePair, LateAckTimesOutAndIsSkippedAfterwards) {
   DdeDisconnect(conv);
 }
 
-TEST_F(DdePair, PokeToVanishedServerFails) {
+TEST_F(DdePair, PokeToVanishedServerFails)
+{
   HCONV conv = Connect();
   ASSERT_NE(conv, nullptr);
   DdeUninitialize(server);
@@ -199,7 +218,8 @@ TEST_F(DdePair, PokeToVanishedServerFails) {
   DdeDisconnect(conv);
 }
 
-TEST_F(DdePair, CallbacksCannotStartTransactions) {
+TEST_F(DdePair, CallbacksCannotStartTransactions)
+{
   HCONV conv = Connect();
   ASSERT_NE(conv, nullptr);
   // Messages are dispatched only outside callbacks; a client call from a
@@ -213,7 +233,8 @@ TEST_F(DdePair, CallbacksCannotStartTransactions) {
   ASSERT_EQ(DdeInitializeA(
                 &probe,
                 [](UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) -> HDDEDATA {
-                  if (type != XTYP_CONNECT) return nullptr;
+                  if (type != XTYP_CONNECT)
+                    return nullptr;
                   HSZ name = DdeCreateStringHandleA(nested, nestedService.c_str(), CP_WINANSI);
                   EXPECT_EQ(DdeConnect(nested, name, name, nullptr), nullptr);
                   nestedError = DdeGetLastError(nested);
@@ -234,7 +255,8 @@ TEST_F(DdePair, CallbacksCannotStartTransactions) {
   DdeUninitialize(probe);
 }
 
-TEST(DdeWire, FramesRoundTripAcrossPartialReads) {
+TEST(DdeWire, FramesRoundTripAcrossPartialReads)
+{
   DdeFrame poke;
   poke.kind = DdeFrameKind::Poke;
   poke.serial = 7;
@@ -258,7 +280,8 @@ TEST(DdeWire, FramesRoundTripAcrossPartialReads) {
   for (unsigned char byte : stream) {
     inbox.push_back(byte);
     DdeFrame frame;
-    if (TakeDdeFrame(inbox, frame) == DdeTake::Frame) got.push_back(frame);
+    if (TakeDdeFrame(inbox, frame) == DdeTake::Frame)
+      got.push_back(frame);
   }
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].kind, DdeFrameKind::Poke);
@@ -270,7 +293,8 @@ TEST(DdeWire, FramesRoundTripAcrossPartialReads) {
   EXPECT_TRUE(inbox.empty());
 }
 
-TEST(DdeWire, MalformedHeadsAreRefused) {
+TEST(DdeWire, MalformedHeadsAreRefused)
+{
   DdeFrame frame;
   frame.kind = DdeFrameKind::Connect;
   frame.name1 = std::string(kDdeMaxName + 1, 'x');

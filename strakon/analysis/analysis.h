@@ -24,7 +24,7 @@ class Node;
 // solver, the equation numbering, the element strengths and the state of
 // the result files.
 class Analysis {
-public:
+ public:
   explicit Analysis(Project& project);
   ~Analysis();
   Analysis(const Analysis&) = delete;
@@ -84,7 +84,7 @@ public:
   double ResultTime = 1.0;
   int CloseResultsAfterBlock = 0;
 
-private:
+ private:
   struct Envelope {
     std::vector<double> MinDeflection, MaxDeflection, MinDiagram, MaxDiagram;
   };

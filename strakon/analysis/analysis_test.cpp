@@ -55,8 +55,8 @@ TEST(StaticAnalysis, CantileverTipDeflectionRotationAndEndForces)
   Analysis a(*p);
   Analyse(*p, a, "cantilever");
   const std::vector<double> tip = NodeValues(*p, a, 11);
-  EXPECT_NEAR(tip[1], 0.004, 1e-9 * 0.004);   // P L^3 / (3 E I)
-  EXPECT_NEAR(tip[5], 0.003, 1e-9 * 0.003);   // P L^2 / (2 E I)
+  EXPECT_NEAR(tip[1], 0.004, 1e-9 * 0.004);  // P L^3 / (3 E I)
+  EXPECT_NEAR(tip[5], 0.003, 1e-9 * 0.003);  // P L^2 / (2 E I)
   EXPECT_NEAR(tip[0], 0.0, 1e-15);
   EXPECT_NEAR(tip[2], 0.0, 1e-15);
 
@@ -153,8 +153,8 @@ std::string Column(double P, double H, bool pDelta)
 {
   std::ostringstream s;
   s.precision(17);
-  s << "problem type 3d\n" << (pDelta ? "ConsiderPDelta\n" : "")
-    << "mesh dimension 3 elemtype linear nnode 2\ncoordinates\n";
+  s << "problem type 3d\n"
+    << (pDelta ? "ConsiderPDelta\n" : "") << "mesh dimension 3 elemtype linear nnode 2\ncoordinates\n";
   for (int i = 0; i <= 10; ++i)
     s << i + 1 << " 0 0 " << 0.4 * i << "\n";
   s << "end coordinates\nelements\n";
@@ -223,7 +223,8 @@ TEST(StaticAnalysis, PDeltaSolvesEveryCaseFromItsOwnLinearSolution)
     const double d = NodeValues(*alone, b, 11)[0];
     EXPECT_NEAR(NodeValues(*both, a, 11, c)[0], d, 1e-9 * d) << c;
     EXPECT_NEAR(both->GiveNode(1)->Constraint->GiveReactions(c)[4], alone->GiveNode(1)->Constraint->GiveReactions(1)[4],
-                1e-9 * H * L) << c;
+                1e-9 * H * L)
+        << c;
   }
 }
 
@@ -248,8 +249,12 @@ TEST(StaticAnalysis, SolverChoice)
     int nodes;
     const char* solver;
     int type;
-  } cases[] = {{2499, "Automatic", 1}, {2500, "Automatic", 4}, {3, "Double", 1},
-               {3, "Sparse 1e-6 1e-3 50", 2}, {3, "SparseKelt 1e-6 1e-3 50", 4}, {3000, "SkyLine", 1}};
+  } cases[] = {{2499, "Automatic", 1},
+               {2500, "Automatic", 4},
+               {3, "Double", 1},
+               {3, "Sparse 1e-6 1e-3 50", 2},
+               {3, "SparseKelt 1e-6 1e-3 50", 4},
+               {3000, "SkyLine", 1}};
   for (const Case& c : cases) {
     const auto p = ReadModel(BeamLine(c.nodes, c.solver));
     Analysis a(*p);
@@ -335,7 +340,9 @@ TEST(SolveFailureDeathTest, VanishedPivotsNameTheirPlace)
     std::string report;
   } cases[] = {
       {7, 0, {2, 1, 0, 0, 6}, head + "7).\nOne diagonal=0 in node=2" + where + "1 from 2 (X displ. TD=6)\n" + tail},
-      {18, 1, {3, 6, 2, 1, 12},
+      {18,
+       1,
+       {3, 6, 2, 1, 12},
        head + "18).\nOne diagonal=0 in node=3" + where + "6 from 3 (Z rotation TD=12)\n" + tail +
            "Error has been produced for element: 2\n"
            "Note that the degree is expressed in local axes for this node\n"
@@ -406,9 +413,9 @@ TEST(ResultTransfer, TitlesComponentsAndCouplingSteps)
       {"Displacements", "m", "Dead", 2, "X\nY\nZ",
        "Result \"Displacements (m)\" \"Dead\" 1 Vector OnNodes\n"
        "ComponentNames \"X\" \"Y\" \"Z\" \"|Displacements|\"\n"},
-      {"Local_Axes_Beam", "", "Estatic", 6, nullptr,
-       "Result \"Local_Axes_Beam\" \"Estatic\" 1 LocalAxes OnNodes\n"},
-      {"Factor", "", "Estatic", 1, "Factor", "Result \"Factor\" \"Estatic\" 1 Scalar OnNodes\nComponentNames \"Factor\"\n"},
+      {"Local_Axes_Beam", "", "Estatic", 6, nullptr, "Result \"Local_Axes_Beam\" \"Estatic\" 1 LocalAxes OnNodes\n"},
+      {"Factor", "", "Estatic", 1, "Factor",
+       "Result \"Factor\" \"Estatic\" 1 Scalar OnNodes\nComponentNames \"Factor\"\n"},
       // The flow-solver step suffix: cut when a number ends the name; the
       // step is the received time of that step, 0 when none was received.
       {"R", "N", "Case_fluvanestep_3", 1, nullptr, "Result \"R (N)\" \"Case\" 0 Scalar OnNodes\n"},

@@ -21,8 +21,8 @@ struct Diagram {
   const char* quantity;
 };
 
-constexpr Diagram Diagrams[6] = {{"B_Axial_Force", "N"},   {"Y'_Shear", "N"},          {"Z'_Shear", "N"},
-                                 {"Torsor", "N\xB7m"}, {"Y'_Momentus", "N\xB7m"}, {"Z'_Momentus", "N\xB7m"}};
+constexpr Diagram Diagrams[6] = {{"B_Axial_Force", "N"}, {"Y'_Shear", "N"},         {"Z'_Shear", "N"},
+                                 {"Torsor", "N\xB7m"},   {"Y'_Momentus", "N\xB7m"}, {"Z'_Momentus", "N\xB7m"}};
 
 // The elements of a mesh in increasing number.
 template <class Visit>
@@ -59,18 +59,18 @@ double Analysis::GiveBeamStrength(int meshIndex, const Elem& elem, int k, double
   const auto E2 = [&](int c) { return ends[n + c - 1]; };
   const auto f = [&](int c) { return E1(c) * (1.0 - t) - E2(c) * t; };
   switch (k) {
-  case 1:
-    return -f(1);
-  case 2:
-  case 3:
-  case 4:
-    return f(k);
-  case 5:
-    return E1(5) + E1(3) * t * L;
-  case 6:
-    return E1(2) * t * L - E1(6);
-  default:
-    return 0.0;
+    case 1:
+      return -f(1);
+    case 2:
+    case 3:
+    case 4:
+      return f(k);
+    case 5:
+      return E1(5) + E1(3) * t * L;
+    case 6:
+      return E1(2) * t * L - E1(6);
+    default:
+      return 0.0;
   }
 }
 
@@ -156,8 +156,7 @@ void Analysis::WriteDeflectionBlock(int meshIndex, const std::string& name, cons
   const int points = project.NumOfDivisions + 1;
   const double f = project.units.GiveResUnitsFactor("m");
   const int32_t lowest = mesh.GiveElems().Lowest();
-  BeginVistrelResult(name, ResultTime, project.units.GiveUnitsNames("m"), analysis, 2, 2, "X\nY\nZ", "Beams",
-                     nullptr);
+  BeginVistrelResult(name, ResultTime, project.units.GiveUnitsNames("m"), analysis, 2, 2, "X\nY\nZ", "Beams", nullptr);
   ForEachElem(mesh, [&](const Elem& e) {
     const double* rows = &table[static_cast<std::size_t>(e.Number - lowest) * points * width];
     for (int j = 0; j < points; ++j)
@@ -177,8 +176,8 @@ void Analysis::WriteDiagramBlocks(int meshIndex, const std::string& analysis, co
   for (int k = 1; k <= width; ++k) {
     const Diagram& d = Diagrams[k - 1];
     const double f = project.units.GiveResUnitsFactor(d.quantity);
-    BeginVistrelResult(std::string(d.name) + suffix, ResultTime, project.units.GiveUnitsNames(d.quantity), analysis,
-                       2, 2, nullptr, "Beams", nullptr);
+    BeginVistrelResult(std::string(d.name) + suffix, ResultTime, project.units.GiveUnitsNames(d.quantity), analysis, 2,
+                       2, nullptr, "Beams", nullptr);
     const int column = (k == 3 || k == 5) ? 3 : 2;
     const double sign = k > 3 ? -1.0 : 1.0;
     ForEachElem(mesh, [&](const Elem& e) {

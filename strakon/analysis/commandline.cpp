@@ -88,20 +88,22 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line)
 
 void WriteUsage(const char* program)
 {
-  std::printf("error. usage: %s [-p|c|a|t|d] [-r0] [-fluvanecoupling port timeout] [-i infofile] [-e errorfile] "
-              "[-w warningfile] inputfile [outputfile]\n",
-              program);
-  std::fputs("    -p: write mesh Vistrel file\n"
-             "    -i: write some information in file 'infofile'\n"
-             "    -e: write error messages in file 'errorfile'\n"
-             "    -w: write warning messages in file 'warningfile'\n"
-             "    -a: write default info,warning and error files\n"
-             "    -c: calc concrete\n"
-             "    -t: Interpolate pressures from Fluvane 3D\n"
-             "    -d: Compare two Vistrel post results files\n"
-             "    -fluvanecoupling: make coupled analysis with Fluvane\n"
-             "    -r0: inhibit renumbering of the nodes\n",
-             stdout);
+  std::printf(
+      "error. usage: %s [-p|c|a|t|d] [-r0] [-fluvanecoupling port timeout] [-i infofile] [-e errorfile] "
+      "[-w warningfile] inputfile [outputfile]\n",
+      program);
+  std::fputs(
+      "    -p: write mesh Vistrel file\n"
+      "    -i: write some information in file 'infofile'\n"
+      "    -e: write error messages in file 'errorfile'\n"
+      "    -w: write warning messages in file 'warningfile'\n"
+      "    -a: write default info,warning and error files\n"
+      "    -c: calc concrete\n"
+      "    -t: Interpolate pressures from Fluvane 3D\n"
+      "    -d: Compare two Vistrel post results files\n"
+      "    -fluvanecoupling: make coupled analysis with Fluvane\n"
+      "    -r0: inhibit renumbering of the nodes\n",
+      stdout);
   std::fflush(stdout);
 }
 

@@ -7,19 +7,19 @@ namespace strakon {
 
 // The options and positional arguments of a strakon run.
 struct CommandLine {
-  bool meshFileWanted = false;   // -p
-  bool renumberNodes = true;     // -r0 clears it
+  bool meshFileWanted = false;       // -p
+  bool renumberNodes = true;         // -r0 clears it
   bool defaultMessageFiles = false;  // -a
-  bool designRun = false;        // -c
-  bool projectionTool = false;   // -t
-  bool comparisonTool = false;   // -d
-  int32_t couplingPort = -1;     // -fluvanecoupling port timeout
+  bool designRun = false;            // -c
+  bool projectionTool = false;       // -t
+  bool comparisonTool = false;       // -d
+  int32_t couplingPort = -1;         // -fluvanecoupling port timeout
   int32_t couplingTimeout = 0;
   std::string infoFile;
   std::string errorFile;
   std::string warningFile;
   std::string inputFile;
-  std::string listingFile;       // empty without a second positional argument
+  std::string listingFile;  // empty without a second positional argument
 };
 
 // Parses the arguments; false when the usage text is due. With -t or -d the

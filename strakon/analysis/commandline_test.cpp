@@ -71,8 +71,12 @@ TEST(FileNames, BaseNameCutsOnlyTheLastComponent)
     const char* name;
     const char* base;
   } table[] = {
-      {"model.dat", "model"},         {"model", "model"},           {"run.v2/model", "run.v2/model"},
-      {"run.v2\\model", "run.v2\\model"}, {"run.v2/model.x.dat", "run.v2/model.x"}, {"./m.dat", "./m"},
+      {"model.dat", "model"},
+      {"model", "model"},
+      {"run.v2/model", "run.v2/model"},
+      {"run.v2\\model", "run.v2\\model"},
+      {"run.v2/model.x.dat", "run.v2/model.x"},
+      {"./m.dat", "./m"},
   };
   for (const Case& c : table)
     EXPECT_EQ(BaseName(c.name), c.base) << c.name;

@@ -31,8 +31,8 @@ void ForEachSupport(Project& project, Visit visit)
 void Analysis::WriteVistrelReactions(const std::string& analysis)
 {
   const double f = project.units.GiveResUnitsFactor("N");
-  BeginVistrelResult("Reactions", ResultTime, project.units.GiveUnitsNames("N"), analysis, 2, 1, "Px\nPy\nPz",
-                     nullptr, nullptr);
+  BeginVistrelResult("Reactions", ResultTime, project.units.GiveUnitsNames("N"), analysis, 2, 1, "Px\nPy\nPz", nullptr,
+                     nullptr);
   ForEachSupport(project, [&](const Node& node, NodeConstraint& c) {
     const double* r = c.GiveReactions(project.CurrentCase);
     WriteVector(node.Number, r[0] * f, r[1] * f, r[2] * f);
@@ -41,8 +41,8 @@ void Analysis::WriteVistrelReactions(const std::string& analysis)
   if (project.DofsPerNode != 6)
     return;
   const double m = project.units.GiveResUnitsFactor("N\xB7m");
-  BeginVistrelResult("M_Reactions", ResultTime, project.units.GiveUnitsNames("N\xB7m"), analysis, 2, 1,
-                     "Mx\nMy\nMz", nullptr, nullptr);
+  BeginVistrelResult("M_Reactions", ResultTime, project.units.GiveUnitsNames("N\xB7m"), analysis, 2, 1, "Mx\nMy\nMz",
+                     nullptr, nullptr);
   ForEachSupport(project, [&](const Node& node, NodeConstraint& c) {
     const double* r = c.GiveReactions(project.CurrentCase);
     WriteVector(node.Number, r[3] * m, r[4] * m, r[5] * m);
@@ -78,19 +78,17 @@ void Analysis::WriteVistrelResultsReactionsMaximums(const std::string& analysis)
   });
   if (!MeetsWritingRule())
     return;
-  BeginVistrelResult("Reactions", ResultTime, project.units.GiveUnitsNames("N"), analysis, 2, 1, "Px\nPy\nPz",
-                     nullptr, nullptr);
-  ForEachSupport(project, [&](const Node& node, NodeConstraint& c) {
-    WriteVector(node.Number, c.Work[0], c.Work[1], c.Work[2]);
-  });
+  BeginVistrelResult("Reactions", ResultTime, project.units.GiveUnitsNames("N"), analysis, 2, 1, "Px\nPy\nPz", nullptr,
+                     nullptr);
+  ForEachSupport(
+      project, [&](const Node& node, NodeConstraint& c) { WriteVector(node.Number, c.Work[0], c.Work[1], c.Work[2]); });
   EndVistrelResult();
   if (!moments)
     return;
-  BeginVistrelResult("M_Reactions", ResultTime, project.units.GiveUnitsNames("N\xB7m"), analysis, 2, 1,
-                     "Mx\nMy\nMz", nullptr, nullptr);
-  ForEachSupport(project, [&](const Node& node, NodeConstraint& c) {
-    WriteVector(node.Number, c.Work[3], c.Work[4], c.Work[5]);
-  });
+  BeginVistrelResult("M_Reactions", ResultTime, project.units.GiveUnitsNames("N\xB7m"), analysis, 2, 1, "Mx\nMy\nMz",
+                     nullptr, nullptr);
+  ForEachSupport(
+      project, [&](const Node& node, NodeConstraint& c) { WriteVector(node.Number, c.Work[3], c.Work[4], c.Work[5]); });
   EndVistrelResult();
 }
 

@@ -111,8 +111,7 @@ int Analysis::BeginVistrelResult(const std::string& name, double step, const std
   if (components) {
     std::string text = components;
     std::size_t start = 0;
-    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos && nl + 1 < text.size();
-         start = nl + 1)
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos && nl + 1 < text.size(); start = nl + 1)
       parts.push_back(text.substr(start, nl - start));
     parts.push_back(text.substr(start));
     if (type == 2)

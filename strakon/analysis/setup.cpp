@@ -103,26 +103,26 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
 
   p.CalcNodeElems(0);
   TheAssambler = std::make_unique<Assambler>();
-  p.NumEquations = TheAssambler->Create(p.NumNodes, *p.Meshes[0], renumber, p.ProblemType, p.DofsPerNode,
-                                        p.NodeElems, p.CoplanarityAngle, &p.Rotules, &p.Materials);
+  p.NumEquations = TheAssambler->Create(p.NumNodes, *p.Meshes[0], renumber, p.ProblemType, p.DofsPerNode, p.NodeElems,
+                                        p.CoplanarityAngle, &p.Rotules, &p.Materials);
   p.Rotules.Clear();
 
   const int32_t n = p.NumEquations;
   const bool given = p.MaxIterations != 0;
   switch (p.SolverType) {
-  case SkyLine:
-    Solver = std::make_unique<SkyMatriu>(n);
-    break;
-  case Sparse:
-    Solver = given ? std::make_unique<SparseSolver>(n, p.Tolerance1, p.Tolerance2, p.MaxIterations)
-                   : std::make_unique<SparseSolver>(n);
-    break;
-  case SparseKelt:
-    Solver = given ? std::make_unique<EsparceSolver>(n, p.Tolerance1, p.Tolerance2, p.MaxIterations)
-                   : std::make_unique<EsparceSolver>(n);
-    break;
-  default:
-    FatalMessage("error: unknown solver\n");
+    case SkyLine:
+      Solver = std::make_unique<SkyMatriu>(n);
+      break;
+    case Sparse:
+      Solver = given ? std::make_unique<SparseSolver>(n, p.Tolerance1, p.Tolerance2, p.MaxIterations)
+                     : std::make_unique<SparseSolver>(n);
+      break;
+    case SparseKelt:
+      Solver = given ? std::make_unique<EsparceSolver>(n, p.Tolerance1, p.Tolerance2, p.MaxIterations)
+                     : std::make_unique<EsparceSolver>(n);
+      break;
+    default:
+      FatalMessage("error: unknown solver\n");
   }
 
   const int cases = p.CombinedLoadCases.GiveNumCL();
@@ -132,9 +132,10 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   VoidPlex& nodes = p.Meshes[0]->GiveNodes();
   for (int c = 1; c <= cases; ++c) {
     const auto belongs = [&](const char* name) { return LoadBelongs(p.CombinedLoadCases, c, name); };
-    CaseHasLoads[c] = AnyLoad(nodes, [](void* n) { return static_cast<const Node*>(n)->Loads; }, belongs);
-    CaseHasDynamicLoads[c] =
-        AnyLoad(p.DynamicNodalLoads, [](void* l) { return static_cast<const NodeLoad*>(l); }, belongs);
+    CaseHasLoads[c] = AnyLoad(
+        nodes, [](void* n) { return static_cast<const Node*>(n)->Loads; }, belongs);
+    CaseHasDynamicLoads[c] = AnyLoad(
+        p.DynamicNodalLoads, [](void* l) { return static_cast<const NodeLoad*>(l); }, belongs);
   }
 
   SizeReactionStores(p);

@@ -97,12 +97,13 @@ void ReportSolverFailure(Project& project, int code, int pass, const EquationPla
   std::ostream& e = ErrorStream();
   int32_t input[2] = {0, 0};
   if (project.GiveInputNode(place.Node, input) == 2)
-    e << "error when solving system(" << code << ").\nOne diagonal=0 in node " << "between node " << input[0]
-      << " and " << input[1];
+    e << "error when solving system(" << code << ").\nOne diagonal=0 in node "
+      << "between node " << input[0] << " and " << input[1];
   else
     e << "error when solving system(" << code << ").\nOne diagonal=0 in node=" << input[0];
-  e << " (Use Meshing->Mesh View and Utilities->Signal).\nDegree of freedom " << place.Degree << " from "
-    << place.Node << " (" << DegreeName(place.Degree) << " " << "TD=" << place.NumEquations << ")\n"
+  e << " (Use Meshing->Mesh View and Utilities->Signal).\nDegree of freedom " << place.Degree << " from " << place.Node
+    << " (" << DegreeName(place.Degree) << " "
+    << "TD=" << place.NumEquations << ")\n"
     << "Could not solve system. Probably boundary conditions are not correct\n";
   TheMessages().Error();
   if (place.Element) {

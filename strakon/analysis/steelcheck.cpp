@@ -94,12 +94,15 @@ struct ReportUnits {
   double lengthFactor, forceFactor, momentFactor, pressureFactor;
 
   explicit ReportUnits(const Units& u)
-      : length(u.GiveUnitsNames("m")), force(u.GiveUnitsNames("N")), moment(u.GiveUnitsNames("N\xB7m")),
-        pressure(u.GiveUnitsNames("Pa")), lengthFactor(u.GiveResUnitsFactor("m")),
-        forceFactor(u.GiveResUnitsFactor("N")), momentFactor(u.GiveResUnitsFactor("N\xB7m")),
+      : length(u.GiveUnitsNames("m")),
+        force(u.GiveUnitsNames("N")),
+        moment(u.GiveUnitsNames("N\xB7m")),
+        pressure(u.GiveUnitsNames("Pa")),
+        lengthFactor(u.GiveResUnitsFactor("m")),
+        forceFactor(u.GiveResUnitsFactor("N")),
+        momentFactor(u.GiveResUnitsFactor("N\xB7m")),
         pressureFactor(u.GiveResUnitsFactor("Pa"))
-  {
-  }
+  {}
 };
 
 void WriteReportHead(SteelReport& report, const ReportUnits& u)
@@ -109,9 +112,9 @@ void WriteReportHead(SteelReport& report, const ReportUnits& u)
   report.Write("", "<table border=1 align=center>\n");
   report.Write("", Format("<b><tr><td>%s<td>%s(%s)<td>%s<td>%s<td>%s(%s)<td>%s(%s)<td>%s(%s)<td>%s(%s)<td>%s(%s)"
                           "<td>%s(%s)<td>%s(%s)<td>%s</tr></b>\n",
-                          "Num", "L", u.length.c_str(), "Perfil", "Acero", "N", u.force.c_str(), "My",
-                          u.moment.c_str(), "Mz", u.moment.c_str(), "Qy", u.force.c_str(), "Qz", u.force.c_str(), "T",
-                          u.moment.c_str(), "Von Misses", u.pressure.c_str(), "FS"));
+                          "Num", "L", u.length.c_str(), "Perfil", "Acero", "N", u.force.c_str(), "My", u.moment.c_str(),
+                          "Mz", u.moment.c_str(), "Qy", u.force.c_str(), "Qz", u.force.c_str(), "T", u.moment.c_str(),
+                          "Von Misses", u.pressure.c_str(), "FS"));
 }
 
 void WriteReportRow(SteelReport& report, const ReportUnits& u, const SteelBar& bar, const std::string& profile,
@@ -133,8 +136,8 @@ std::string CalculationSection(const ReportUnits& u, const SteelBar& bar, const 
   const char* l = u.length.c_str();
   const char* pa = u.pressure.c_str();
   const double f = u.pressureFactor;
-  std::string text = Format("<h3>C\xE1lculo de una barra. Elemento %i Perfil %s</h3>\n", bar.elem->Number,
-                            profile.c_str());
+  std::string text =
+      Format("<h3>C\xE1lculo de una barra. Elemento %i Perfil %s</h3>\n", bar.elem->Number, profile.c_str());
   text += Format("<p>A=%.3g%s<sup>2</sup></p>\n", s.A, l);
   text += Format("<p>Iy=%.3g%s<sup>4</sup></p>\n", s.Iy, l);
   text += Format("<p>Iz=%.3g%s<sup>4</sup></p>\n", s.Iz, l);
@@ -147,17 +150,18 @@ std::string CalculationSection(const ReportUnits& u, const SteelBar& bar, const 
   text += "<p><sym>t</sym><sub>z</sub>=Qz/Atz=" + Format("%.3g%s</p>\n", r.Txz * f, pa);
   text += "<p><sym>s</sym><sub>von misses,1</sub>=" +
           Format("<sym>s</sym><sub>x</sub>=%.3g%s</p>\n", r.VonMises[0] * f, pa);
-  text += std::string("<p><sym>s</sym><sub>von misses,2</sub>=") +
-          "(3.0\xB7<sym>t</sym><sub>y</sub><sup>2</sup>)" + Format("<sup>1/2</sup>=%.3g%s</p>\n", r.VonMises[1] * f, pa);
-  text += std::string("<p><sym>s</sym><sub>von misses,3</sub>=") +
-          "(3.0\xB7<sym>t</sym><sub>z</sub><sup>2</sup>)" + Format("<sup>1/2</sup>=%.3g%s</p>\n", r.VonMises[2] * f, pa);
+  text += std::string("<p><sym>s</sym><sub>von misses,2</sub>=") + "(3.0\xB7<sym>t</sym><sub>y</sub><sup>2</sup>)" +
+          Format("<sup>1/2</sup>=%.3g%s</p>\n", r.VonMises[1] * f, pa);
+  text += std::string("<p><sym>s</sym><sub>von misses,3</sub>=") + "(3.0\xB7<sym>t</sym><sub>z</sub><sup>2</sup>)" +
+          Format("<sup>1/2</sup>=%.3g%s</p>\n", r.VonMises[2] * f, pa);
   if (SteelBarHolds(r.VonMisesMax, s.fy))
     text += Format("<p><sym>s</sym><sub>von misses,max</sub>=%.3g%s &lt; %.3g%s CUMPLE</p>\n", r.VonMisesMax * f, pa,
                    s.fy * f, pa);
   else
-    text += Format("<font color=\"red\"><p><sym>s</sym><sub>von misses,max</sub>=%.3g%s &lt; %.3g%s NO CUMPLE</p>"
-                   "</font>\n",
-                   r.VonMisesMax * f, pa, s.fy * f, pa);
+    text += Format(
+        "<font color=\"red\"><p><sym>s</sym><sub>von misses,max</sub>=%.3g%s &lt; %.3g%s NO CUMPLE</p>"
+        "</font>\n",
+        r.VonMisesMax * f, pa, s.fy * f, pa);
   return text;
 }
 
@@ -173,8 +177,9 @@ void WriteReportTail(SteelReport& report, const ReportUnits& u, int pDelta, cons
                               "factor de resistencia <font color=\"red\">No</font> incluye efectos de segundo orden");
   double fy[3];
   GiveSteelGradeStrengths(fy[0], fy[1], fy[2]);
-  std::string grades = "El l\xEDmite de resistencia considerado para los aceros es de:"
-                       "<center><table border=1 align=center>\n<tr><td>A37<td>A42<td>A52</tr><tr>";
+  std::string grades =
+      "El l\xEDmite de resistencia considerado para los aceros es de:"
+      "<center><table border=1 align=center>\n<tr><td>A37<td>A42<td>A52</tr><tr>";
   for (double v : fy)
     grades += Format("<td>%.3g%s", v * u.pressureFactor, u.pressure.c_str());
   report.Write("li", grades + "</tr></table></center>");

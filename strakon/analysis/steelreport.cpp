@@ -12,9 +12,8 @@ struct Entity {
 };
 
 // Latin-1 bytes the report turns into entities; every other byte passes.
-constexpr Entity Entities[] = {{'\xB7', "&middot;"}, {'\xE1', "&aacute;"}, {'\xE9', "&eacute;"},
-                               {'\xED', "&iacute;"}, {'\xF1', "&ntilde;"}, {'\xF3', "&oacute;"},
-                               {'\xFA', "&uacute;"}};
+constexpr Entity Entities[] = {{'\xB7', "&middot;"}, {'\xE1', "&aacute;"}, {'\xE9', "&eacute;"}, {'\xED', "&iacute;"},
+                               {'\xF1', "&ntilde;"}, {'\xF3', "&oacute;"}, {'\xFA', "&uacute;"}};
 
 constexpr std::size_t MaxSymbolLength = 1017;
 

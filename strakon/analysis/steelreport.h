@@ -9,7 +9,7 @@ namespace strakon {
 // writer wraps a text in an optional tag and turns the accented letters,
 // the middle dot and "<sym>" references into HTML.
 class SteelReport {
-public:
+ public:
   // Opens the base name followed by ".html"; IsOpen tells whether it could.
   explicit SteelReport(const std::string& baseName);
   ~SteelReport();
@@ -25,7 +25,7 @@ public:
   // The text with its markup converted, as Write puts it into the file.
   static std::string ConvertText(const std::string& text);
 
-private:
+ private:
   std::string fileName_;
   std::FILE* file_ = nullptr;
 };

@@ -24,5 +24,4 @@ inline std::string FatalOutput(const std::string& text)
 }  // namespace strakon
 
 // The statement ends the process with exit code 2 and exactly this message.
-#define EXPECT_FATAL(statement, text) \
-  EXPECT_EXIT(statement, testing::ExitedWithCode(2), ::strakon::FatalOutput(text))
+#define EXPECT_FATAL(statement, text) EXPECT_EXIT(statement, testing::ExitedWithCode(2), ::strakon::FatalOutput(text))

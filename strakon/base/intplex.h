@@ -16,7 +16,7 @@ struct IntPlexTexts {
 // Map from 1-based user numbers to integers (0 is a free slot), in chunks
 // created where numbers are used.
 class IntPlex : public PlexChunks<int32_t, IntPlexTexts> {
-public:
+ public:
   explicit IntPlex(int32_t chunkSize) : PlexChunks(chunkSize) {}
 
   void Put(int32_t i, int32_t v);
@@ -34,7 +34,7 @@ public:
     return *this;
   }
 
-private:
+ private:
   void Free(int32_t i);
 };
 

@@ -192,8 +192,14 @@ uint32_t IntVec::MinPosition() const
   return length_ ? static_cast<uint32_t>(std::min_element(data_, data_ + length_) - data_) + 1 : 0;
 }
 
-int32_t IntVec::Max() const { return length_ ? data_[MaxPosition() - 1] : 0; }
-int32_t IntVec::Min() const { return length_ ? data_[MinPosition() - 1] : 0; }
+int32_t IntVec::Max() const
+{
+  return length_ ? data_[MaxPosition() - 1] : 0;
+}
+int32_t IntVec::Min() const
+{
+  return length_ ? data_[MinPosition() - 1] : 0;
+}
 
 int32_t IntVec::Sum() const
 {
@@ -269,9 +275,18 @@ IntVecT IntVec::Apply(Op op) const
 
 namespace {
 
-int32_t Plus(int32_t a, int32_t b) { return Wrap(int64_t(a) + b); }
-int32_t Minus(int32_t a, int32_t b) { return Wrap(int64_t(a) - b); }
-int32_t Times(int32_t a, int32_t b) { return Wrap(int64_t(a) * b); }
+int32_t Plus(int32_t a, int32_t b)
+{
+  return Wrap(int64_t(a) + b);
+}
+int32_t Minus(int32_t a, int32_t b)
+{
+  return Wrap(int64_t(a) - b);
+}
+int32_t Times(int32_t a, int32_t b)
+{
+  return Wrap(int64_t(a) * b);
+}
 
 void CheckScalarDivisor(int32_t s)
 {
@@ -281,9 +296,18 @@ void CheckScalarDivisor(int32_t s)
 
 }  // namespace
 
-IntVecT IntVec::operator+(const IntVec& b) const { return Combine(b, Plus); }
-IntVecT IntVec::operator-(const IntVec& b) const { return Combine(b, Minus); }
-IntVecT IntVec::operator*(const IntVec& b) const { return Combine(b, Times); }
+IntVecT IntVec::operator+(const IntVec& b) const
+{
+  return Combine(b, Plus);
+}
+IntVecT IntVec::operator-(const IntVec& b) const
+{
+  return Combine(b, Minus);
+}
+IntVecT IntVec::operator*(const IntVec& b) const
+{
+  return Combine(b, Times);
+}
 
 IntVecT IntVec::operator/(const IntVec& b) const
 {
@@ -291,9 +315,18 @@ IntVecT IntVec::operator/(const IntVec& b) const
   return Combine(b, Quotient);
 }
 
-IntVecT IntVec::operator+(int32_t s) const { return Apply([s](int32_t x) { return Plus(x, s); }); }
-IntVecT IntVec::operator-(int32_t s) const { return Apply([s](int32_t x) { return Minus(x, s); }); }
-IntVecT IntVec::operator*(int32_t s) const { return Apply([s](int32_t x) { return Times(x, s); }); }
+IntVecT IntVec::operator+(int32_t s) const
+{
+  return Apply([s](int32_t x) { return Plus(x, s); });
+}
+IntVecT IntVec::operator-(int32_t s) const
+{
+  return Apply([s](int32_t x) { return Minus(x, s); });
+}
+IntVecT IntVec::operator*(int32_t s) const
+{
+  return Apply([s](int32_t x) { return Times(x, s); });
+}
 
 IntVecT IntVec::operator/(int32_t s) const
 {
@@ -301,11 +334,23 @@ IntVecT IntVec::operator/(int32_t s) const
   return Apply([s](int32_t x) { return Quotient(x, s); });
 }
 
-IntVecT IntVec::operator-() const { return Apply([](int32_t x) { return Minus(0, x); }); }
+IntVecT IntVec::operator-() const
+{
+  return Apply([](int32_t x) { return Minus(0, x); });
+}
 
-IntVec& IntVec::operator+=(const IntVec& b) { return Update(b, Plus); }
-IntVec& IntVec::operator-=(const IntVec& b) { return Update(b, Minus); }
-IntVec& IntVec::operator*=(const IntVec& b) { return Update(b, Times); }
+IntVec& IntVec::operator+=(const IntVec& b)
+{
+  return Update(b, Plus);
+}
+IntVec& IntVec::operator-=(const IntVec& b)
+{
+  return Update(b, Minus);
+}
+IntVec& IntVec::operator*=(const IntVec& b)
+{
+  return Update(b, Times);
+}
 
 IntVec& IntVec::operator/=(const IntVec& b)
 {

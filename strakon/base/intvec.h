@@ -12,7 +12,7 @@ class IntVecT;
 // that build a vector return an IntVecT whose buffer the receiver adopts.
 // Arithmetic wraps around in 32 bits.
 class IntVec {
-public:
+ public:
   using Procedure = void (*)(int32_t);
   using Function = int32_t (*)(int32_t);
   using Function2 = int32_t (*)(int32_t, int32_t);
@@ -82,7 +82,7 @@ public:
   static IntVecT Merge(const IntVec& a, const IntVec& b, Function2 cmp);
   static IntVecT Reversed(const IntVec& a);
 
-protected:
+ protected:
   void Adopt(IntVec& other) noexcept;
   void CheckLength(const IntVec& b) const;
   void CheckDivisors(const IntVec& b) const;
@@ -99,7 +99,7 @@ protected:
 
 // Temporary result of the integer vector operations.
 class IntVecT : public IntVec {
-public:
+ public:
   explicit IntVecT(uint32_t n) : IntVec(n) {}
   IntVecT(const IntVecT& other) : IntVec(other) {}
   IntVecT(IntVecT&& other) noexcept : IntVec(static_cast<IntVec&&>(other)) {}

@@ -26,8 +26,14 @@ std::vector<int32_t> Values(const IntVec& v)
   return v.Length() ? std::vector<int32_t>(v.At(1), v.At(1) + v.Length()) : std::vector<int32_t>{};
 }
 
-int32_t Diff(int32_t a, int32_t b) { return a - b; }
-int32_t Twice(int32_t a) { return 2 * a; }
+int32_t Diff(int32_t a, int32_t b)
+{
+  return a - b;
+}
+int32_t Twice(int32_t a)
+{
+  return 2 * a;
+}
 
 TEST(IntVec, FatalChecksWriteTheirMessageAndExit2)
 {
@@ -35,17 +41,49 @@ TEST(IntVec, FatalChecksWriteTheirMessageAndExit2)
     std::function<void()> run;
     std::string message;
   } cases[] = {
-      {[] { IntVec v; v = 3; }, "Can't fill with 3 a zero length vector."},
-      {[] { IntVecT t(0); t = 3; }, "Can't fill with 3 a zero lenght vector."},
-      {[] { Make({1, 2, 3, 4, 5}).FillRange(9, 4, 3); }, "Index 5 out of range."},
-      {[] { Make({1, 2}).SubVector(0, 1); }, "Index 4294967295 out of range."},
-      {[] { Make({1, 2}) + Make({1, 2, 3}); }, "Different lenght vectors 2 != 3"},
+      {[] {
+         IntVec v;
+         v = 3;
+       },
+       "Can't fill with 3 a zero length vector."},
+      {[] {
+         IntVecT t(0);
+         t = 3;
+       },
+       "Can't fill with 3 a zero lenght vector."},
+      {[] {
+         Make({1, 2, 3, 4, 5}).FillRange(9, 4, 3);
+       },
+       "Index 5 out of range."},
+      {[] {
+         Make({1, 2}).SubVector(0, 1);
+       },
+       "Index 4294967295 out of range."},
+      {[] {
+         Make({1, 2}) + Make({1, 2, 3});
+       },
+       "Different lenght vectors 2 != 3"},
       {[] { IntVec::Dot(Make({1}), Make({})); }, "Different lenght vectors 1 != 0"},
-      {[] { Make({1, 2}) / 0; }, "Division by zero."},
-      {[] { IntVec v = Make({1}); v /= 0; }, "Division by zero."},
+      {[] {
+         Make({1, 2}) / 0;
+       },
+       "Division by zero."},
+      {[] {
+         IntVec v = Make({1});
+         v /= 0;
+       },
+       "Division by zero."},
       // A zero element of the divisor is refused like a zero scalar.
-      {[] { Make({4, 6}) / Make({2, 0}); }, "Division by zero."},
-      {[] { SortVec s; s = Make({30, 10, 20}); s.Bsearch(15); }, "SortVec::Bsearch Element 15 not found"},
+      {[] {
+         Make({4, 6}) / Make({2, 0});
+       },
+       "Division by zero."},
+      {[] {
+         SortVec s;
+         s = Make({30, 10, 20});
+         s.Bsearch(15);
+       },
+       "SortVec::Bsearch Element 15 not found"},
   };
   for (const Case& c : cases)
     EXPECT_FATAL(c.run(), c.message) << c.message;

@@ -54,8 +54,8 @@ void MultiplyStored(const double* a, const double* b, int32_t r, int32_t n, int3
 
 [[noreturn]] void DimensionError(const char* first, Shape a, Shape b)
 {
-  FatalMessage(first, "\tMatriu 1 : nrows=", a.rows, ", ncols=", a.cols, "\n", "\tMatriu 2 : nrows=",
-               b.rows, ", ncols=", b.cols);
+  FatalMessage(first, "\tMatriu 1 : nrows=", a.rows, ", ncols=", a.cols, "\n", "\tMatriu 2 : nrows=", b.rows,
+               ", ncols=", b.cols);
 }
 
 void CheckSameShape(const OperandTest& t, Shape a, int32_t sizeA, Shape b, int32_t sizeB)
@@ -542,8 +542,8 @@ Matriu Matriu::TransposeCopy() const
 MatriuT Matriu::subMatriu(int32_t r1, int32_t r2, int32_t c1, int32_t c2) const
 {
   if (r1 < 1 || c1 < 1 || r2 > nrows_ || c2 > ncols_ || r1 > r2 || c1 > c2)
-    FatalMessage("subMatriu incorrect size :\n", "\tMatriu size nrows=", nrows_, ", ncols=", ncols_,
-                 "\n", "\tsubMatriu start: row=", r1, ", col=", c1, ", end: row=", r2, ", col=", c2);
+    FatalMessage("subMatriu incorrect size :\n", "\tMatriu size nrows=", nrows_, ", ncols=", ncols_, "\n",
+                 "\tsubMatriu start: row=", r1, ", col=", c1, ", end: row=", r2, ", col=", c2);
   MatriuT r(r2 - r1 + 1, c2 - c1 + 1);
   for (int32_t i = r1; i <= r2; i++)
     std::copy(&(*this)(i, c1), &(*this)(i, c2) + 1, &r(i - r1 + 1, 1));
@@ -553,9 +553,9 @@ MatriuT Matriu::subMatriu(int32_t r1, int32_t r2, int32_t c1, int32_t c2) const
 void Matriu::EnterSubMatriu(int32_t row, int32_t col, const Matriu& b)
 {
   if (row < 1 || col < 1)
-    FatalMessage("subMatriu incorrect size :\n", "\tMatriu size nrows=", nrows_, ", ncols=", ncols_,
-                 "\n", "\tsubMatriu start: row=", row, ", col=", col, ", end: row=",
-                 int64_t(row) + b.nrows_ - 1, ", col=", int64_t(col) + b.ncols_ - 1);
+    FatalMessage("subMatriu incorrect size :\n", "\tMatriu size nrows=", nrows_, ", ncols=", ncols_, "\n",
+                 "\tsubMatriu start: row=", row, ", col=", col, ", end: row=", int64_t(row) + b.nrows_ - 1,
+                 ", col=", int64_t(col) + b.ncols_ - 1);
   const Matriu source = this == &b ? Matriu(b) : Matriu();
   const Matriu& src = this == &b ? source : b;
   int64_t r = std::max<int64_t>(nrows_, int64_t(row) + src.nrows_ - 1);
@@ -904,12 +904,30 @@ MatriuTransp MatriuTransp::operator-(const MatriuTransp& w) &&
   return r;
 }
 
-MatriuTransp MatriuTransp::operator+(const MatriuTransp& w) const& { return OwnedCopy() + w; }
-MatriuTransp MatriuTransp::operator-(const MatriuTransp& w) const& { return OwnedCopy() - w; }
-MatriuTransp MatriuTransp::operator+(double s) const& { return OwnedCopy() + s; }
-MatriuTransp MatriuTransp::operator-(double s) const& { return OwnedCopy() - s; }
-MatriuTransp MatriuTransp::operator*(double s) const& { return OwnedCopy() * s; }
-MatriuTransp MatriuTransp::operator/(double s) const& { return OwnedCopy() / s; }
+MatriuTransp MatriuTransp::operator+(const MatriuTransp& w) const&
+{
+  return OwnedCopy() + w;
+}
+MatriuTransp MatriuTransp::operator-(const MatriuTransp& w) const&
+{
+  return OwnedCopy() - w;
+}
+MatriuTransp MatriuTransp::operator+(double s) const&
+{
+  return OwnedCopy() + s;
+}
+MatriuTransp MatriuTransp::operator-(double s) const&
+{
+  return OwnedCopy() - s;
+}
+MatriuTransp MatriuTransp::operator*(double s) const&
+{
+  return OwnedCopy() * s;
+}
+MatriuTransp MatriuTransp::operator/(double s) const&
+{
+  return OwnedCopy() / s;
+}
 
 MatriuTransp MatriuTransp::operator+(double s) &&
 {

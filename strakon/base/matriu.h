@@ -14,7 +14,7 @@ class MatriuTransp;
 
 // Dense matrix of doubles stored row by row, elements addressed from 1.
 class Matriu {
-public:
+ public:
   Matriu() = default;
   Matriu(int32_t r, int32_t c);
   Matriu(const Matriu& other);
@@ -96,7 +96,7 @@ public:
   int Solve(ReaVec& b, ReaVec& x);
   MatriuT CroutDecomposition() const;
 
-protected:
+ protected:
   friend class ReaVec;
   friend class ReaVec3;
   friend class MatriuTransp;
@@ -117,7 +117,7 @@ protected:
 
 // Temporary result of the matrix operations; a Matriu adopts its buffer.
 class MatriuT : public Matriu {
-public:
+ public:
   MatriuT() = default;
   MatriuT(int32_t r, int32_t c) : Matriu(r, c) {}
   MatriuT(const MatriuT& other) : Matriu(other) {}
@@ -137,7 +137,7 @@ MatriuT operator*(double s, const Matriu& a);
 
 // View standing for the transpose of a stored matrix S without copying it.
 class MatriuTransp {
-public:
+ public:
   MatriuTransp() = default;
   MatriuTransp(const MatriuTransp& other) = delete;
   MatriuTransp(MatriuTransp&& other) noexcept;
@@ -177,7 +177,7 @@ public:
   MatriuT operator*(const Matriu& b) const;
   MatriuTransp operator*(const MatriuTransp& w) const;
 
-private:
+ private:
   friend class Matriu;
 
   MatriuTransp OwnedCopy() const;
@@ -191,7 +191,10 @@ private:
   double* data_ = nullptr;
 };
 
-inline std::ostream& operator<<(std::ostream& os, const Matriu& m) { return m.Print(os); }
+inline std::ostream& operator<<(std::ostream& os, const Matriu& m)
+{
+  return m.Print(os);
+}
 
 // Solves with the factors of Matriu::CroutDecomposition, overwriting b;
 // 1 when a diagonal element of L is below 1e-30 in magnitude.

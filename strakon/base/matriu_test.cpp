@@ -61,9 +61,21 @@ TEST(Matriu, FatalChecksWriteTheirMessageAndExit2)
   } cases[] = {
       {[] { Matriu m(-1, 2); }, "Can't create a Matriu of size -1,2"},
       {[] { Matriu m(70000, 70000); }, "Can't create a Matriu of size 70000,70000"},
-      {[] { Matriu m(2, 2); m.Resize(-1, 1); }, "Can't redimension to a negative values"},
-      {[] { Matriu m; m.Resize(70000, 70000); }, "Not space available on heap"},
-      {[] { Matriu m; m = 1.5; }, "Can't fill with 1.5 a zero size Matriu"},
+      {[] {
+         Matriu m(2, 2);
+         m.Resize(-1, 1);
+       },
+       "Can't redimension to a negative values"},
+      {[] {
+         Matriu m;
+         m.Resize(70000, 70000);
+       },
+       "Not space available on heap"},
+      {[] {
+         Matriu m;
+         m = 1.5;
+       },
+       "Can't fill with 1.5 a zero size Matriu"},
       {[] { Matriu::Identity(0); }, "Can't construct an identity Matriu of size 0"},
       {[] { Sample(2, 3) * Sample(2, 3); }, "Incompatible dimensions for multiply -A-\n" + dims23},
       {[] { Sample(3, 2).Transposed() * Sample(2, 3); }, "Incompatible dimensions for multiply -B-\n" + dims23},
@@ -92,15 +104,19 @@ TEST(Matriu, FatalChecksWriteTheirMessageAndExit2)
       {[] { Matriu().sumAbsVal(); }, "Can't compute the sumAbsVal of a zero size Matriu"},
       {[] { Matriu().maxAbsVal(); }, "Can't compute the maxAbsVal of a zero size Matriu"},
       {[] { Sample(3, 3).subMatriu(2, 1, 1, 1); },
-       "subMatriu incorrect size :\n\tMatriu size nrows=3, ncols=3\n\tsubMatriu start: row=2, col=1, end: row=1, col=1"},
+       "subMatriu incorrect size :\n\tMatriu size nrows=3, ncols=3\n\tsubMatriu start: row=2, col=1, end: row=1, "
+       "col=1"},
       {[] { Matriu::ConcatHorizontal(Sample(2, 2), Matriu()); }, "Can't concatenate a zero size Matriu"},
       {[] { Matriu::ConcatVertical(Sample(2, 2), Matriu()); }, "Can't concatenate a zero size Matriu"},
       {[] { Matriu::ConcatHorizontal(Sample(2, 2), Sample(3, 2)); },
-       "Horizontal concatenation with diferent number of rows\n\tMatriu 1 : nrows=2, ncols=2\n\tMatriu 2 : nrows=3, ncols=2"},
+       "Horizontal concatenation with diferent number of rows\n\tMatriu 1 : nrows=2, ncols=2\n\tMatriu 2 : nrows=3, "
+       "ncols=2"},
       {[] { Matriu::ConcatVertical(Sample(2, 2), Sample(2, 3)); },
-       "Vertical concatenation with diferent number of columns\n\tMatriu 1 : nrows=2, ncols=2\n\tMatriu 2 : nrows=2, ncols=3"},
+       "Vertical concatenation with diferent number of columns\n\tMatriu 1 : nrows=2, ncols=2\n\tMatriu 2 : nrows=2, "
+       "ncols=3"},
       {[] { Sample(2, 2).EnterSubMatriu(0, 1, Sample(1, 1)); },
-       "subMatriu incorrect size :\n\tMatriu size nrows=2, ncols=2\n\tsubMatriu start: row=0, col=1, end: row=0, col=1"},
+       "subMatriu incorrect size :\n\tMatriu size nrows=2, ncols=2\n\tsubMatriu start: row=0, col=1, end: row=0, "
+       "col=1"},
       {[] { Sample(4, 2).Column(1); }, "Can't give column 1 of a Matriu of size 4,2 as a ReaVec3"},
       {[] { ReaVec3 v(Sample(4, 1)); }, "error: Assigning ReaVec3=Matrix where M(num rows)=4\n"},
       {[] { ReaVec3 v(Matriu(2, 0)); }, "error: Assigning ReaVec3=Matrix where M(num cols)=0\n"},

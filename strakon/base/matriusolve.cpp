@@ -47,8 +47,14 @@ void CheckSquare(const Matriu& a, const char* what)
 
 // Components a solver may address: the inline storage of a ReaVec3 whatever
 // its count, the length of a ReaVec.
-int32_t Components(const ReaVec3&) { return ReaVec3::Capacity; }
-int32_t Components(const ReaVec& v) { return v.Length(); }
+int32_t Components(const ReaVec3&)
+{
+  return ReaVec3::Capacity;
+}
+int32_t Components(const ReaVec& v)
+{
+  return v.Length();
+}
 
 // A system must be square and its vectors must hold its order of components:
 // anything else would reach outside their storage.
@@ -56,8 +62,8 @@ void CheckSystem(const Matriu& a, const char* what, int32_t nb, int32_t nx)
 {
   CheckSquare(a, what);
   if (nb < a.Rows() || nx < a.Rows())
-    FatalMessage("Can't compute the ", what, " of a Matriu of size ", a.Rows(), " with vectors of size ", nb,
-                 " and ", nx);
+    FatalMessage("Can't compute the ", what, " of a Matriu of size ", a.Rows(), " with vectors of size ", nb, " and ",
+                 nx);
 }
 
 [[noreturn]] void Singular(int n)

@@ -111,27 +111,49 @@ TEST(DenseSolvers, FatalChecks)
   } cases[] = {
       {[] { Matriu().Inverse(); }, "Can't compute the inverse of a zero size Matriu"},
       {[] { Matriu(2, 3).Inverse(); }, "Can't compute the inverse of a rectangular Matriu\n\tnrows =2, ncols =3"},
-      {[] { Matriu z(1, 1); z = 0.0; z.Inverse(); }, "Inverse of a singular Matriu. Size = (1 X 1)"},
+      {[] {
+         Matriu z(1, 1);
+         z = 0.0;
+         z.Inverse();
+       },
+       "Inverse of a singular Matriu. Size = (1 X 1)"},
       {[] {
          const int shift5[] = {2, 3, 4, 5, 1};
          Permutation(5, shift5).Inverse();
        },
        "Inverse of a singular Matriu. Size = (5 X 5)"},
       {[] { Matriu().Determinant(); }, "Can't compute the determinant of a zero size Matriu"},
-      {[] { Matriu(3, 2).Determinant(); }, "Can't compute the determinant of a rectangular Matriu\n\tnrows =3, ncols =2"},
+      {[] { Matriu(3, 2).Determinant(); },
+       "Can't compute the determinant of a rectangular Matriu\n\tnrows =3, ncols =2"},
       {[] { Dominant(5).Determinant(); }, "Not implemented yet determinant for a Matriu greater than 4"},
       {[] { Matriu().CroutDecomposition(); }, "Can't compute the crout decomposition of a zero size Matriu"},
       {[] { Matriu(1, 2).CroutDecomposition(); },
        "Can't compute the crout decomposition of a rectangular Matriu\n\tnrows =1, ncols =2"},
       // Systems whose matrix or vectors would be read or written past their storage.
-      {[] { ReaVec b, x; Matriu().Solve(b, x); }, "Can't compute the solution of a zero size Matriu"},
-      {[] { ReaVec b(2), x(2); Matriu(2, 3).Solve(b, x); },
+      {[] {
+         ReaVec b, x;
+         Matriu().Solve(b, x);
+       },
+       "Can't compute the solution of a zero size Matriu"},
+      {[] {
+         ReaVec b(2), x(2);
+         Matriu(2, 3).Solve(b, x);
+       },
        "Can't compute the solution of a rectangular Matriu\n\tnrows =2, ncols =3"},
-      {[] { ReaVec3 b(1, 2, 3), x(1, 2, 3); Dominant(4).Solve(b, x); },
+      {[] {
+         ReaVec3 b(1, 2, 3), x(1, 2, 3);
+         Dominant(4).Solve(b, x);
+       },
        "Can't compute the solution of a Matriu of size 4 with vectors of size 3 and 3"},
-      {[] { ReaVec b(3), x(2); Dominant(3).Solve(b, x); },
+      {[] {
+         ReaVec b(3), x(2);
+         Dominant(3).Solve(b, x);
+       },
        "Can't compute the solution of a Matriu of size 3 with vectors of size 3 and 2"},
-      {[] { ReaVec b(2); SolveCrout(Dominant(3).CroutDecomposition(), b); },
+      {[] {
+         ReaVec b(2);
+         SolveCrout(Dominant(3).CroutDecomposition(), b);
+       },
        "Can't compute the crout solution of a Matriu of size 3 with vectors of size 2 and 2"},
   };
   for (const Case& c : cases)

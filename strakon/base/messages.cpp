@@ -102,8 +102,7 @@ std::FILE* Messages::OpenMessageFile(const std::string& name)
   return std::fopen(name.c_str(), "w");
 }
 
-void Messages::OpenFiles(const std::string& info, const std::string& error,
-                         const std::string& warning)
+void Messages::OpenFiles(const std::string& info, const std::string& error, const std::string& warning)
 {
   struct Slot {
     const std::string& name;

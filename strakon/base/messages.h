@@ -10,7 +10,7 @@ namespace strakon {
 // Stream buffer over a fixed character array: keeps at most size - 1
 // characters and silently drops the rest, so the text stays zero-terminated.
 class MessageBuffer : public std::streambuf {
-public:
+ public:
   static constexpr int Size = 2048;
 
   MessageBuffer();
@@ -18,17 +18,17 @@ public:
   // Rewinds to the start and clears the whole array to zeros.
   void Clear();
 
-protected:
+ protected:
   int_type overflow(int_type c) override;
 
-private:
+ private:
   char text_[Size];
 };
 
 // The structural solver's message object: error, warning and information
 // streams whose collected texts are emitted to the optional message files.
 class Messages {
-public:
+ public:
   Messages();
   Messages(const Messages&) = delete;
   Messages& operator=(const Messages&) = delete;
@@ -61,7 +61,7 @@ public:
   std::FILE* WarningFile() const { return warningFile_; }
   std::FILE* ErrorFile() const { return errorFile_; }
 
-private:
+ private:
   void Emit(bool banner);
   static std::FILE* OpenMessageFile(const std::string& name);
 
@@ -81,10 +81,22 @@ private:
 Messages& TheMessages();
 
 // Shorthands for the process-wide object.
-inline std::ostream& ErrorStream() { return TheMessages().ErrorStream(); }
-inline std::ostream& WarningStream() { return TheMessages().WarningStream(); }
-inline std::ostream& InfoStream() { return TheMessages().InfoStream(); }
-[[noreturn]] inline void Fatal() { TheMessages().Fatal(); }
+inline std::ostream& ErrorStream()
+{
+  return TheMessages().ErrorStream();
+}
+inline std::ostream& WarningStream()
+{
+  return TheMessages().WarningStream();
+}
+inline std::ostream& InfoStream()
+{
+  return TheMessages().InfoStream();
+}
+[[noreturn]] inline void Fatal()
+{
+  TheMessages().Fatal();
+}
 
 // Writes the pieces into the error stream, then ends through Fatal.
 template <typename... Pieces>
@@ -101,7 +113,6 @@ int ShowErrorBox(const char* text);
 [[noreturn]] void ExitWithError();
 // printf-style formatting into a 1024-character buffer, inserted into the
 // stream; longer output is cut to 1023 characters.
-std::ostream& StreamPrintf(std::ostream& os, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+std::ostream& StreamPrintf(std::ostream& os, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace strakon

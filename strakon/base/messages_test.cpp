@@ -19,9 +19,9 @@ std::string ReadFile(const std::filesystem::path& p)
 }
 
 class MessagesTest : public testing::Test {
-protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("strakon_messages_" + std::to_string(::getpid()));
+ protected:
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("strakon_messages_" + std::to_string(::getpid()));
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::string Path(const char* name) const { return (dir / name).string(); }
@@ -123,8 +123,7 @@ TEST_F(MessagesTest, FilesThatCannotBeCreatedAreFatal)
   EXPECT_EXIT({ Messages().OpenFiles(bad, "", ""); }, testing::ExitedWithCode(2),
               "^ERROR!\nCould not open file " + bad + "\n$");
   EXPECT_EXIT({ Messages().OpenFiles("", bad, ""); }, testing::ExitedWithCode(2),
-              "^ERROR!\nError: Could not open file '" + bad + "'\nERROR!\nCould not open file " +
-                  bad + "\n$");
+              "^ERROR!\nError: Could not open file '" + bad + "'\nERROR!\nCould not open file " + bad + "\n$");
   const std::string err = Path("ok.err");
   EXPECT_EXIT({ Messages().OpenFiles("", err, bad); }, testing::ExitedWithCode(2),
               "^ERROR!\nError: Could not open file '" + bad + "'\n$");

@@ -225,13 +225,14 @@ int OctTree::Remove(const ReaVec3& p, Matches matches, bool skipFirst)
 
 int OctTree::RemoveItem(void* item)
 {
-  return Remove(PointOf(item), [item](void* it) { return it == item; }, false);
+  return Remove(
+      PointOf(item), [item](void* it) { return it == item; }, false);
 }
 
 int OctTree::RemovePoint(const ReaVec3* coordinates)
 {
-  return Remove(*coordinates, [coordinates](void* it) { return static_cast<OctTreeItem*>(it)->point == coordinates; },
-                true);
+  return Remove(
+      *coordinates, [coordinates](void* it) { return static_cast<OctTreeItem*>(it)->point == coordinates; }, true);
 }
 
 void OctTree::FreeChildren()
@@ -264,7 +265,8 @@ int OctTree::Print(std::ostream& os, int level)
      << " Zmin=" << box_[4] << " Zmax=" << box_[5];
   int total = 0;
   if (count_ > 0) {
-    os << " NumPoints=" << count_ << " entities: " << "\n";
+    os << " NumPoints=" << count_ << " entities: "
+       << "\n";
     os.flush();
     total = count_;
   } else if (count_ < 0) {

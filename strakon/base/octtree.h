@@ -23,7 +23,7 @@ struct OctTreeItem {
 // Spatial index of points in three dimensions. A leaf holds up to 8 items
 // and splits at the centre of its box; the root grows towards outer points.
 class OctTree {
-public:
+ public:
   static constexpr int Capacity = 8;
 
   OctTree(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax, OctTree* parent);
@@ -42,10 +42,10 @@ public:
   void* GiveNearestPoint(const ReaVec3& q, double& d, int check);
   // Appends the items within r of q (optionally only those ahead of origin
   // along direction); -1 when the array is full.
-  int GivePointsInSphere(const ReaVec3& q, void** array, int& count, int capacity, double r,
-                         const ReaVec3* origin, const ReaVec3* direction);
-  int GivePointsAround(const ReaVec3& q, const ReaVec3* normal, void** array, int capacity, int minimum,
-                       double r, double threshold, double offset);
+  int GivePointsInSphere(const ReaVec3& q, void** array, int& count, int capacity, double r, const ReaVec3* origin,
+                         const ReaVec3* direction);
+  int GivePointsAround(const ReaVec3& q, const ReaVec3* normal, void** array, int capacity, int minimum, double r,
+                       double threshold, double offset);
   int GivePointsInShell(const ReaVec3& q, const ReaVec3* normal, double offset, void** array, int capacity,
                         double inner, double outer, double threshold);
   int RemoveItem(void* item);
@@ -60,7 +60,7 @@ public:
   const double* Box() const { return box_; }
   OctTree* Child(int k) const { return children_[k]; }
 
-private:
+ private:
   friend struct PointTreeSearch<OctTree>;
   static constexpr int Axes = 3;
   static constexpr int Children = 8;

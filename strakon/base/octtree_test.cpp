@@ -13,7 +13,10 @@
 namespace strakon {
 namespace {
 
-double Uniform(fluvane::Random& r) { return r.Next() / 32767.0; }
+double Uniform(fluvane::Random& r)
+{
+  return r.Next() / 32767.0;
+}
 
 // Points in the unit cube, 20 copies of one point, and points far outside
 // the first root box.
@@ -74,8 +77,7 @@ TEST(OctTree, NearestPointAndSphereMatchBruteForce)
         expected.push_back(&item);
     std::sort(expected.begin(), expected.end());
     int count = 0;
-    ASSERT_EQ(root.GivePointsInSphere(q, found.data(), count, static_cast<int>(found.size()), radius, nullptr,
-                                      nullptr),
+    ASSERT_EQ(root.GivePointsInSphere(q, found.data(), count, static_cast<int>(found.size()), radius, nullptr, nullptr),
               0);
     EXPECT_EQ(Sorted(found.data(), count), expected);
   }

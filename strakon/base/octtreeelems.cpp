@@ -240,8 +240,9 @@ int OctTreeElems::Print(std::ostream& os, int level) const
 {
   for (int i = 1; i < level; i++)
     os << "***";
-  os << " Octree level=" << level << " size: " << "Xmin=" << box_[0] << " Xmax=" << box_[1] << " Ymin=" << box_[2]
-     << " Ymax=" << box_[3] << " Zmin=" << box_[4] << " Zmax=" << box_[5];
+  os << " Octree level=" << level << " size: "
+     << "Xmin=" << box_[0] << " Xmax=" << box_[1] << " Ymin=" << box_[2] << " Ymax=" << box_[3] << " Zmin=" << box_[4]
+     << " Zmax=" << box_[5];
   if (count_ > 0) {
     os << " NumElems=" << count_ << "\n";
     return count_;

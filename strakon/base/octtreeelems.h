@@ -19,7 +19,7 @@ using TreeElement = ReaVec3* const*;
 // that share a point cannot make the tree split without end. A tree whose construction failed has count -2
 // and answers no query.
 class OctTreeElems {
-public:
+ public:
   static constexpr int Capacity = 20;
   static constexpr int MaxDepth = 16;
   // Splits in a row after which a child still holds every element.
@@ -49,7 +49,7 @@ public:
   int Count() const { return count_; }
   const double* Box() const { return box_; }
 
-private:
+ private:
   OctTreeElems(OctTreeElems& node, OctTreeElems* parent);
   template <typename Walk>
   void BuildFrom(Walk walk);

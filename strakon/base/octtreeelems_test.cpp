@@ -14,7 +14,10 @@
 namespace strakon {
 namespace {
 
-double Uniform(fluvane::Random& r) { return r.Next() / 32767.0; }
+double Uniform(fluvane::Random& r)
+{
+  return r.Next() / 32767.0;
+}
 
 using Record = std::array<ReaVec3*, 4>;
 

@@ -16,7 +16,10 @@
 namespace strakon {
 namespace {
 
-void* P(intptr_t v) { return reinterpret_cast<void*>(v); }
+void* P(intptr_t v)
+{
+  return reinterpret_cast<void*>(v);
+}
 
 template <typename Plex>
 std::vector<std::pair<int32_t, intptr_t>> Forward(Plex& p)
@@ -155,16 +158,59 @@ TEST(IndexMaps, FatalChecks)
   } cases[] = {
       {[] { VoidPlex p(0); }, "Invalid constructor specification"},
       {[] { IntPlex p(-3); }, "Invalid constructor specification"},
-      {[] { VoidPlex p(10); p.Get(0); }, "Invalid void index -2- 0"},
-      {[] { IntPlex p(10); p.Get(0); }, "Invalid Int index(2) 0"},
-      {[] { VoidPlex p(10); p.Put(3, P(1)); p[4]; }, "Invalid void index -2- 4"},
-      {[] { IntPlex p(10); p.Put(3, 1); p[2]; }, "Invalid Int index(2) 2"},
-      {[] { VoidPlex p(10); p.Put(0, P(1)); }, "Invalid void index 0"},
-      {[] { VoidPlex p(10); p.Replace(-1, P(1)); }, "Invalid void index -1"},
-      {[] { IntPlex p(10); p.Put(-2, 1); }, "Invalid Int index(1) -2"},
-      {[] { IntPlex p(10); p.Accumulate(0, 1); }, "Invalid Int index(1) 0"},
-      {[] { IntPlex p(10); p.AccumulateRef(0, 1); }, "Invalid Int index(5) 0"},
-      {[] { VoidPlex p(10); p.Put(7, P(1)); p.Put(7, P(2)); }, "Repeated index 7 in VoidPlex"},
+      {[] {
+         VoidPlex p(10);
+         p.Get(0);
+       },
+       "Invalid void index -2- 0"},
+      {[] {
+         IntPlex p(10);
+         p.Get(0);
+       },
+       "Invalid Int index(2) 0"},
+      {[] {
+         VoidPlex p(10);
+         p.Put(3, P(1));
+         p[4];
+       },
+       "Invalid void index -2- 4"},
+      {[] {
+         IntPlex p(10);
+         p.Put(3, 1);
+         p[2];
+       },
+       "Invalid Int index(2) 2"},
+      {[] {
+         VoidPlex p(10);
+         p.Put(0, P(1));
+       },
+       "Invalid void index 0"},
+      {[] {
+         VoidPlex p(10);
+         p.Replace(-1, P(1));
+       },
+       "Invalid void index -1"},
+      {[] {
+         IntPlex p(10);
+         p.Put(-2, 1);
+       },
+       "Invalid Int index(1) -2"},
+      {[] {
+         IntPlex p(10);
+         p.Accumulate(0, 1);
+       },
+       "Invalid Int index(1) 0"},
+      {[] {
+         IntPlex p(10);
+         p.AccumulateRef(0, 1);
+       },
+       "Invalid Int index(5) 0"},
+      {[] {
+         VoidPlex p(10);
+         p.Put(7, P(1));
+         p.Put(7, P(2));
+       },
+       "Repeated index 7 in VoidPlex"},
   };
   for (const Case& c : cases)
     EXPECT_FATAL(c.run(), c.message) << c.message;

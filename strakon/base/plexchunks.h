@@ -40,7 +40,7 @@ struct PlexChunk {
 // linked in a ring sorted by index. Texts holds the messages of the map.
 template <typename T, typename Texts>
 class PlexChunks {
-public:
+ public:
   explicit PlexChunks(int32_t chunkSize) : chunkSize_(chunkSize)
   {
     if (chunkSize < 1)
@@ -122,10 +122,7 @@ public:
       EmptyKeeping(current_);
   }
 
-  void Clear()
-  {
-    EmptyKeeping(head_);
-  }
+  void Clear() { EmptyKeeping(head_); }
 
   template <typename Derived>
   int32_t AddTo(Derived& self, T v)
@@ -145,7 +142,7 @@ public:
       self.Put(highest_ + 1, v);
   }
 
-protected:
+ protected:
   // Put steps 1 to 3: index test, range widening, locating the slot.
   T& Widen(int32_t i, const char* invalidIndex)
   {
@@ -231,7 +228,7 @@ protected:
   int32_t lowest_ = 0;
   int32_t highest_ = 0;
 
-public:
+ public:
   // Ring of chunk ranges from the head, for inspection.
   template <typename F>
   void ForEachChunk(F f) const

@@ -96,8 +96,8 @@ struct PointTreeSearch {
   // Descends while one child alone reaches the cube of half side r around q,
   // then gathers shells of width r / 5 until minimum items are found or the
   // shells reach r.
-  static int Around(const Node& root, const ReaVec3& q, const ReaVec3* normal, void** array, int capacity,
-                    int minimum, double r, double threshold, double offset)
+  static int Around(const Node& root, const ReaVec3& q, const ReaVec3* normal, void** array, int capacity, int minimum,
+                    double r, double threshold, double offset)
   {
     const Node* node = &root;
     while (node->count_ == -1) {
@@ -128,8 +128,8 @@ struct PointTreeSearch {
   // leaves that the cube of half side inner overlaps; with a normal,
   // only the items whose component along it plus offset passes threshold.
   // Their number, or -1 when more than capacity.
-  static int Shell(const Node& node, const ReaVec3& q, const ReaVec3* normal, double offset, void** array,
-                   int capacity, double inner, double outer, double threshold)
+  static int Shell(const Node& node, const ReaVec3& q, const ReaVec3* normal, double offset, void** array, int capacity,
+                   double inner, double outer, double threshold)
   {
     if (node.count_ < -1)
       return 0;

@@ -148,8 +148,7 @@ int QuadTree::GivePointsInCircle(const ReaVec3& q, void** array, int& count, int
       const ReaVec3& p = PointOf(items_[i]);
       if (SquaredDistanceIn(q, p, 2) > r * r)
         continue;
-      if (origin &&
-          (p[0] - (*origin)[0]) * (*normal)[0] + (p[1] - (*origin)[1]) * (*normal)[1] <= -TreeTolerance)
+      if (origin && (p[0] - (*origin)[0]) * (*normal)[0] + (p[1] - (*origin)[1]) * (*normal)[1] <= -TreeTolerance)
         continue;
       if (count == capacity)
         return -1;
@@ -234,8 +233,8 @@ int QuadTree::Print(std::ostream& os, int level)
 {
   for (int i = 1; i < level; i++)
     os << "***";
-  os << " Octree level=" << level << " size: " << "Xmin=" << box_[0] << " Xmax=" << box_[1] << " Ymin=" << box_[2]
-     << " Ymax=" << box_[3];
+  os << " Octree level=" << level << " size: "
+     << "Xmin=" << box_[0] << " Xmax=" << box_[1] << " Ymin=" << box_[2] << " Ymax=" << box_[3];
   if (count_ > 0) {
     os << " NumPoints=" << count_ << "\n";
     return count_;

@@ -13,7 +13,7 @@ namespace strakon {
 // 4 items per leaf. A node whose box has an extent below 1e-7 is marked too
 // small (count -2) and takes no items.
 class QuadTree {
-public:
+ public:
   static constexpr int Capacity = 4;
 
   QuadTree(double xmin, double xmax, double ymin, double ymax, QuadTree* parent);
@@ -48,7 +48,7 @@ public:
   int Count() const { return count_; }
   const double* Box() const { return box_; }
 
-private:
+ private:
   friend struct PointTreeSearch<QuadTree>;
   static constexpr int Axes = 2;
   static constexpr int Children = 4;

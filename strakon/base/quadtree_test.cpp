@@ -12,7 +12,10 @@
 namespace strakon {
 namespace {
 
-double Uniform(fluvane::Random& r) { return r.Next() / 32767.0; }
+double Uniform(fluvane::Random& r)
+{
+  return r.Next() / 32767.0;
+}
 
 double Distance2(const ReaVec3& a, const ReaVec3& b)
 {
@@ -62,8 +65,7 @@ TEST(QuadTree, NearestPointAndCircleMatchBruteForce)
         expected.push_back(item);
     std::sort(expected.begin(), expected.end());
     int count = 0;
-    ASSERT_EQ(root.GivePointsInCircle(q, found.data(), count, static_cast<int>(found.size()), radius, nullptr,
-                                      nullptr),
+    ASSERT_EQ(root.GivePointsInCircle(q, found.data(), count, static_cast<int>(found.size()), radius, nullptr, nullptr),
               0);
     std::vector<const void*> got(found.begin(), found.begin() + count);
     std::sort(got.begin(), got.end());

@@ -155,21 +155,63 @@ ReaVec& ReaVec::Update(const ReaVec& b, Op op)
   return *this;
 }
 
-ReaVecT ReaVec::operator+(const ReaVec& b) const { return Combine(b, std::plus<>()); }
-ReaVecT ReaVec::operator-(const ReaVec& b) const { return Combine(b, std::minus<>()); }
-ReaVecT ReaVec::operator*(const ReaVec& b) const { return Combine(b, std::multiplies<>()); }
-ReaVecT ReaVec::operator/(const ReaVec& b) const { return Combine(b, std::divides<>()); }
-ReaVecT ReaVec::operator+(double s) const { return Apply([s](double x) { return x + s; }); }
-ReaVecT ReaVec::operator-(double s) const { return Apply([s](double x) { return x - s; }); }
-ReaVecT ReaVec::operator*(double s) const { return Apply([s](double x) { return x * s; }); }
-ReaVecT ReaVec::operator/(double s) const { return Apply([s](double x) { return x / s; }); }
-ReaVecT ReaVec::Negate() const { return Apply([](double x) { return -x; }); }
-ReaVecT operator*(double s, const ReaVec& a) { return a * s; }
+ReaVecT ReaVec::operator+(const ReaVec& b) const
+{
+  return Combine(b, std::plus<>());
+}
+ReaVecT ReaVec::operator-(const ReaVec& b) const
+{
+  return Combine(b, std::minus<>());
+}
+ReaVecT ReaVec::operator*(const ReaVec& b) const
+{
+  return Combine(b, std::multiplies<>());
+}
+ReaVecT ReaVec::operator/(const ReaVec& b) const
+{
+  return Combine(b, std::divides<>());
+}
+ReaVecT ReaVec::operator+(double s) const
+{
+  return Apply([s](double x) { return x + s; });
+}
+ReaVecT ReaVec::operator-(double s) const
+{
+  return Apply([s](double x) { return x - s; });
+}
+ReaVecT ReaVec::operator*(double s) const
+{
+  return Apply([s](double x) { return x * s; });
+}
+ReaVecT ReaVec::operator/(double s) const
+{
+  return Apply([s](double x) { return x / s; });
+}
+ReaVecT ReaVec::Negate() const
+{
+  return Apply([](double x) { return -x; });
+}
+ReaVecT operator*(double s, const ReaVec& a)
+{
+  return a * s;
+}
 
-ReaVec& ReaVec::operator+=(const ReaVec& b) { return Update(b, std::plus<>()); }
-ReaVec& ReaVec::operator-=(const ReaVec& b) { return Update(b, std::minus<>()); }
-ReaVec& ReaVec::operator*=(const ReaVec& b) { return Update(b, std::multiplies<>()); }
-ReaVec& ReaVec::operator/=(const ReaVec& b) { return Update(b, std::divides<>()); }
+ReaVec& ReaVec::operator+=(const ReaVec& b)
+{
+  return Update(b, std::plus<>());
+}
+ReaVec& ReaVec::operator-=(const ReaVec& b)
+{
+  return Update(b, std::minus<>());
+}
+ReaVec& ReaVec::operator*=(const ReaVec& b)
+{
+  return Update(b, std::multiplies<>());
+}
+ReaVec& ReaVec::operator/=(const ReaVec& b)
+{
+  return Update(b, std::divides<>());
+}
 
 ReaVec& ReaVec::operator+=(double s)
 {
@@ -223,8 +265,14 @@ int32_t ReaVec::MinPosition() const
   return best + 1;
 }
 
-double ReaVec::Max() const { return length_ ? data_[MaxPosition() - 1] : 0.0; }
-double ReaVec::Min() const { return length_ ? data_[MinPosition() - 1] : 0.0; }
+double ReaVec::Max() const
+{
+  return length_ ? data_[MaxPosition() - 1] : 0.0;
+}
+double ReaVec::Min() const
+{
+  return length_ ? data_[MinPosition() - 1] : 0.0;
+}
 
 double ReaVec::Sum() const
 {
@@ -242,7 +290,10 @@ double ReaVec::SquaredNorm() const
   return s;
 }
 
-double ReaVec::Norm() const { return std::sqrt(SquaredNorm()); }
+double ReaVec::Norm() const
+{
+  return std::sqrt(SquaredNorm());
+}
 
 double ReaVec::Dot(const ReaVec& a, const ReaVec& b)
 {

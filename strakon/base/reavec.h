@@ -15,7 +15,7 @@ class MatriuT;
 // Heap vector of doubles, elements addressed from 0. Operators return a
 // ReaVecT whose buffer the receiving vector adopts without copying.
 class ReaVec {
-public:
+ public:
   using Procedure = void (*)(double);
   using Function = double (*)(double);
   using Function2 = double (*)(double, double);
@@ -93,7 +93,7 @@ public:
   std::ostream& Print(std::ostream& os) const;
   std::istream& Read(std::istream& is);
 
-protected:
+ protected:
   void CheckLength(const ReaVec& b) const;
   void Adopt(ReaVec& other) noexcept;
   void Reallocate(int32_t n);
@@ -110,7 +110,7 @@ protected:
 
 // Temporary result of the vector operations.
 class ReaVecT : public ReaVec {
-public:
+ public:
   explicit ReaVecT(int32_t n) : ReaVec(n) {}
   ReaVecT(const ReaVecT& other) : ReaVec(other) {}
   ReaVecT(ReaVecT&& other) noexcept : ReaVec(std::move(static_cast<ReaVec&>(other))) {}
@@ -138,7 +138,13 @@ ReaVecT operator*(double s, const ReaVec& a);
 // Cross product of two vectors of length 2 or 3 (a missing z counts as 0).
 ReaVecT VectorProd(const ReaVec& a, const ReaVec& b);
 
-inline std::ostream& operator<<(std::ostream& os, const ReaVec& v) { return v.Print(os); }
-inline std::istream& operator>>(std::istream& is, ReaVec& v) { return v.Read(is); }
+inline std::ostream& operator<<(std::ostream& os, const ReaVec& v)
+{
+  return v.Print(os);
+}
+inline std::istream& operator>>(std::istream& is, ReaVec& v)
+{
+  return v.Read(is);
+}
 
 }  // namespace strakon

@@ -67,24 +67,75 @@ ReaVec3& ReaVec3::Update(Op op)
   return *this;
 }
 
-ReaVec3 ReaVec3::operator+(const ReaVec3& b) const { return Combine(b, std::plus<>()); }
-ReaVec3 ReaVec3::operator-(const ReaVec3& b) const { return Combine(b, std::minus<>()); }
-ReaVec3 ReaVec3::operator*(const ReaVec3& b) const { return Combine(b, std::multiplies<>()); }
-ReaVec3 ReaVec3::operator/(const ReaVec3& b) const { return Combine(b, std::divides<>()); }
-ReaVec3 ReaVec3::operator+(double s) const { return Apply([s](double x) { return x + s; }); }
-ReaVec3 ReaVec3::operator-(double s) const { return Apply([s](double x) { return x - s; }); }
-ReaVec3 ReaVec3::operator*(double s) const { return Apply([s](double x) { return x * s; }); }
-ReaVec3 ReaVec3::operator/(double s) const { return Apply([s](double x) { return x / s; }); }
-ReaVec3 ReaVec3::operator-() const { return Apply([](double x) { return -x; }); }
+ReaVec3 ReaVec3::operator+(const ReaVec3& b) const
+{
+  return Combine(b, std::plus<>());
+}
+ReaVec3 ReaVec3::operator-(const ReaVec3& b) const
+{
+  return Combine(b, std::minus<>());
+}
+ReaVec3 ReaVec3::operator*(const ReaVec3& b) const
+{
+  return Combine(b, std::multiplies<>());
+}
+ReaVec3 ReaVec3::operator/(const ReaVec3& b) const
+{
+  return Combine(b, std::divides<>());
+}
+ReaVec3 ReaVec3::operator+(double s) const
+{
+  return Apply([s](double x) { return x + s; });
+}
+ReaVec3 ReaVec3::operator-(double s) const
+{
+  return Apply([s](double x) { return x - s; });
+}
+ReaVec3 ReaVec3::operator*(double s) const
+{
+  return Apply([s](double x) { return x * s; });
+}
+ReaVec3 ReaVec3::operator/(double s) const
+{
+  return Apply([s](double x) { return x / s; });
+}
+ReaVec3 ReaVec3::operator-() const
+{
+  return Apply([](double x) { return -x; });
+}
 
-ReaVec3& ReaVec3::operator+=(const ReaVec3& b) { return Update([&b](int i, double x) { return x + b.v_[i]; }); }
-ReaVec3& ReaVec3::operator-=(const ReaVec3& b) { return Update([&b](int i, double x) { return x - b.v_[i]; }); }
-ReaVec3& ReaVec3::operator*=(const ReaVec3& b) { return Update([&b](int i, double x) { return x * b.v_[i]; }); }
-ReaVec3& ReaVec3::operator/=(const ReaVec3& b) { return Update([&b](int i, double x) { return x / b.v_[i]; }); }
-ReaVec3& ReaVec3::operator+=(double s) { return Update([s](int, double x) { return x + s; }); }
-ReaVec3& ReaVec3::operator-=(double s) { return Update([s](int, double x) { return x - s; }); }
-ReaVec3& ReaVec3::operator*=(double s) { return Update([s](int, double x) { return x * s; }); }
-ReaVec3& ReaVec3::operator/=(double s) { return Update([s](int, double x) { return x / s; }); }
+ReaVec3& ReaVec3::operator+=(const ReaVec3& b)
+{
+  return Update([&b](int i, double x) { return x + b.v_[i]; });
+}
+ReaVec3& ReaVec3::operator-=(const ReaVec3& b)
+{
+  return Update([&b](int i, double x) { return x - b.v_[i]; });
+}
+ReaVec3& ReaVec3::operator*=(const ReaVec3& b)
+{
+  return Update([&b](int i, double x) { return x * b.v_[i]; });
+}
+ReaVec3& ReaVec3::operator/=(const ReaVec3& b)
+{
+  return Update([&b](int i, double x) { return x / b.v_[i]; });
+}
+ReaVec3& ReaVec3::operator+=(double s)
+{
+  return Update([s](int, double x) { return x + s; });
+}
+ReaVec3& ReaVec3::operator-=(double s)
+{
+  return Update([s](int, double x) { return x - s; });
+}
+ReaVec3& ReaVec3::operator*=(double s)
+{
+  return Update([s](int, double x) { return x * s; });
+}
+ReaVec3& ReaVec3::operator/=(double s)
+{
+  return Update([s](int, double x) { return x / s; });
+}
 
 int32_t ReaVec3::MaxPosition() const
 {
@@ -100,8 +151,14 @@ int32_t ReaVec3::MinPosition() const
   return static_cast<int32_t>(std::min_element(v_, v_ + count_) - v_) + 1;
 }
 
-double ReaVec3::Max() const { return count_ ? v_[MaxPosition() - 1] : 0.0; }
-double ReaVec3::Min() const { return count_ ? v_[MinPosition() - 1] : 0.0; }
+double ReaVec3::Max() const
+{
+  return count_ ? v_[MaxPosition() - 1] : 0.0;
+}
+double ReaVec3::Min() const
+{
+  return count_ ? v_[MinPosition() - 1] : 0.0;
+}
 
 double ReaVec3::Sum() const
 {
@@ -111,8 +168,14 @@ double ReaVec3::Sum() const
   return s;
 }
 
-double ReaVec3::SquaredNorm() const { return Dot(*this, *this); }
-double ReaVec3::Norm() const { return std::sqrt(SquaredNorm()); }
+double ReaVec3::SquaredNorm() const
+{
+  return Dot(*this, *this);
+}
+double ReaVec3::Norm() const
+{
+  return std::sqrt(SquaredNorm());
+}
 
 double ReaVec3::Dot(const ReaVec3& a, const ReaVec3& b)
 {

@@ -11,7 +11,7 @@ class Matriu;
 // Vector of at most three doubles stored inline; results by value. The
 // operations on two vectors run over the count of the left operand.
 class ReaVec3 {
-public:
+ public:
   using Procedure = void (*)(double);
   using Function = double (*)(double);
   using Function2 = double (*)(double, double);
@@ -85,7 +85,7 @@ public:
   std::ostream& Print(std::ostream& os) const;
   std::istream& Read(std::istream& is);
 
-private:
+ private:
   template <typename Op>
   ReaVec3 Combine(const ReaVec3& b, Op op) const;
   template <typename Op>
@@ -117,7 +117,13 @@ void MergeReals(const double* a, int32_t na, const double* b, int32_t nb, ReaVec
 // Cross product with count 3; an operand of count 2 counts with z = 0.
 ReaVec3 VectorProd(const ReaVec3& a, const ReaVec3& b);
 
-inline std::ostream& operator<<(std::ostream& os, const ReaVec3& v) { return v.Print(os); }
-inline std::istream& operator>>(std::istream& is, ReaVec3& v) { return v.Read(is); }
+inline std::ostream& operator<<(std::ostream& os, const ReaVec3& v)
+{
+  return v.Print(os);
+}
+inline std::istream& operator>>(std::istream& is, ReaVec3& v)
+{
+  return v.Read(is);
+}
 
 }  // namespace strakon

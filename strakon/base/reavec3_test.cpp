@@ -17,8 +17,14 @@ std::vector<double> Values(const ReaVec3& v)
   return std::vector<double>(v.Data(), v.Data() + v.Count());
 }
 
-int Sign(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
-double Mul(double a, double b) { return a * b; }
+int Sign(double a, double b)
+{
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+double Mul(double a, double b)
+{
+  return a * b;
+}
 
 TEST(ReaVec3, OperandsRunOverTheLeftCount)
 {
@@ -82,8 +88,7 @@ TEST(ReaVec3, ResizeReductionsAndRanges)
   EXPECT_EQ(Values(v), (std::vector<double>{1, 8, 8}));
   EXPECT_EQ(Values(ReaVec3::Concatenate(ReaVec3(1, 2), v.SubVector(3, 1))), (std::vector<double>{1, 2, 8}));
   EXPECT_EQ(Values(ReaVec3(1, 2, 3).Reversed()), (std::vector<double>{3, 2, 1}));
-  EXPECT_EQ(Values(ReaVec3::Merge(ReaVec3(1, 3).SubVector(1, 1), ReaVec3(0, 2), Sign)),
-            (std::vector<double>{0, 1, 2}));
+  EXPECT_EQ(Values(ReaVec3::Merge(ReaVec3(1, 3).SubVector(1, 1), ReaVec3(0, 2), Sign)), (std::vector<double>{0, 1, 2}));
   EXPECT_EQ(ReaVec3::Zip(Mul, ReaVec3(1, 2), ReaVec3(1, 2, 3)).Count(), 2);
   EXPECT_EQ(ReaVec3(1, 2, 3).Fold(Mul, 1), 6);
 }

@@ -25,9 +25,18 @@ std::vector<double> Values(const ReaVec& v)
   return std::vector<double>(v.Data(), v.Data() + v.Length());
 }
 
-int Sign(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
-double Add(double a, double b) { return a + b; }
-double Square(double a) { return a * a; }
+int Sign(double a, double b)
+{
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+double Add(double a, double b)
+{
+  return a + b;
+}
+double Square(double a)
+{
+  return a * a;
+}
 
 TEST(ReaVec, FatalChecksWriteTheirMessageAndExit2)
 {
@@ -36,19 +45,61 @@ TEST(ReaVec, FatalChecksWriteTheirMessageAndExit2)
     std::string message;
   } cases[] = {
       {[] { ReaVec v(-1); }, "Can't create a vector of size -1"},
-      {[] { ReaVec v(0); v = 2.5; }, "Can't fill with 2.5 a zero length vector."},
-      {[] { ReaVec x = Make({1, 2, 3}) + Make({1, 2, 3, 4}); }, "Different lenght vectors 3 != 4"},
-      {[] { ReaVec a = Make({1, 2}); a -= Make({1}); }, "Different lenght vectors 2 != 1"},
-      {[] { ReaVec::Dot(Make({1}), Make({1, 2})); }, "Different lenght vectors 1 != 2"},
-      {[] { ReaVec a = Make({1, 2}); a /= 0.0; }, "Division by zero."},
-      {[] { Make({1, 2, 3, 4}).FillRange(9, 2, 5); }, "Index 5 out of range."},
-      {[] { Make({1, 2, 3, 4}).SubVector(4, 2); }, "Index 4 out of range."},
+      {[] {
+         ReaVec v(0);
+         v = 2.5;
+       },
+       "Can't fill with 2.5 a zero length vector."},
+      {[] {
+         ReaVec x = Make({1, 2, 3}) + Make({1, 2, 3, 4});
+       },
+       "Different lenght vectors 3 != 4"},
+      {[] {
+         ReaVec a = Make({1, 2});
+         a -= Make({1});
+       },
+       "Different lenght vectors 2 != 1"},
+      {[] {
+         ReaVec::Dot(Make({1}), Make({1, 2}));
+       },
+       "Different lenght vectors 1 != 2"},
+      {[] {
+         ReaVec a = Make({1, 2});
+         a /= 0.0;
+       },
+       "Division by zero."},
+      {[] {
+         Make({1, 2, 3, 4}).FillRange(9, 2, 5);
+       },
+       "Index 5 out of range."},
+      {[] {
+         Make({1, 2, 3, 4}).SubVector(4, 2);
+       },
+       "Index 4 out of range."},
       // Starts before the first element are refused as well.
-      {[] { Make({1, 2, 3, 4}).FillRange(9, 0, 2); }, "Index 0 out of range."},
-      {[] { Make({1, 2, 3, 4}).SubVector(-5, 1); }, "Index -1 out of range."},
-      {[] { VectorProd(Make({1, 2, 3, 4}), Make({1, 2, 3})); }, "VectorProd can only be made in 2D or 3D\n"},
-      {[] { std::istringstream in("1"); ReaVec v; v.Read(in); }, "\t(Zero size vector)\n"},
-      {[] { ReaVec v(2); v.Resize(-1, 0.0); }, "Not space available on heap"},
+      {[] {
+         Make({1, 2, 3, 4}).FillRange(9, 0, 2);
+       },
+       "Index 0 out of range."},
+      {[] {
+         Make({1, 2, 3, 4}).SubVector(-5, 1);
+       },
+       "Index -1 out of range."},
+      {[] {
+         VectorProd(Make({1, 2, 3, 4}), Make({1, 2, 3}));
+       },
+       "VectorProd can only be made in 2D or 3D\n"},
+      {[] {
+         std::istringstream in("1");
+         ReaVec v;
+         v.Read(in);
+       },
+       "\t(Zero size vector)\n"},
+      {[] {
+         ReaVec v(2);
+         v.Resize(-1, 0.0);
+       },
+       "Not space available on heap"},
   };
   for (const Case& c : cases)
     EXPECT_FATAL(c.run(), c.message) << c.message;

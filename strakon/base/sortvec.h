@@ -10,7 +10,7 @@ namespace strakon {
 // Table of integer keys with one integer value each (the key's 1-based
 // position when built from an IntVec), sorted on the first search.
 class SortVec {
-public:
+ public:
   explicit SortVec(uint32_t n = 0);
   SortVec(const SortVec& other);
   SortVec& operator=(const SortVec& other);
@@ -35,7 +35,7 @@ public:
 
   friend std::ostream& operator<<(std::ostream& os, const SortVec& s);
 
-private:
+ private:
   void Allocate(uint32_t n);
   void Free();
 

@@ -48,8 +48,7 @@ void WriteLine(std::ostream& os, int level, const char* label, double seconds, d
     os << " . ";
   const int length = static_cast<int>(std::char_traits<char>::length(label));
   os << label << ' ' << std::setfill('.') << std::setw(31 - length) << ' ' << std::setfill(' ');
-  os << std::fixed << std::setprecision(5) << std::setw(7) << seconds << "[s] (" << std::setw(4) << percent
-     << "[%])";
+  os << std::fixed << std::setprecision(5) << std::setw(7) << seconds << "[s] (" << std::setw(4) << percent << "[%])";
   if (uses != 0)
     os << ' ' << uses;
   if (s.count != 0 && seconds > 0)

@@ -20,7 +20,7 @@ struct TimeNode;
 // stopping it writes the table of every timer started inside it. Timers
 // are told apart by the address of their label, which must outlive the table.
 class TimeTable {
-public:
+ public:
   void Start(const char* label);
   void Stop();
 
@@ -30,7 +30,7 @@ public:
   // Writes the stack of running timers and abandons the open table.
   static void PrintStack(std::ostream& os);
 
-private:
+ private:
   TimeNode* parent_ = nullptr;
   int64_t start_ = 0;
 };

@@ -10,7 +10,10 @@ namespace strakon {
 namespace {
 
 int64_t now = 0;
-int64_t FakeClock() { return now; }
+int64_t FakeClock()
+{
+  return now;
+}
 
 std::string ReadFile(const std::string& name)
 {
@@ -21,7 +24,7 @@ std::string ReadFile(const std::string& name)
 }
 
 class TimeTableTest : public testing::Test {
-protected:
+ protected:
   std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("strakon_tim_" + std::to_string(::getpid()));
   void SetUp() override

@@ -14,7 +14,7 @@ struct VoidPlexTexts {
 // Map from 1-based user numbers to object pointers, in chunks created where
 // numbers are used. The objects are not owned.
 class VoidPlex : public PlexChunks<void*, VoidPlexTexts> {
-public:
+ public:
   explicit VoidPlex(int32_t chunkSize) : PlexChunks(chunkSize) {}
 
   // Stores p at i; a pointer over a used slot is fatal, null frees the slot.

@@ -325,9 +325,8 @@ int32_t Assambler::NumberHinges(Node& node, const NodeRow& row, NodeAssambler& n
     for (const NodeRotule* r : matches) {
       const int32_t released = r->ReleasedDofs & DegreesMask;
       mask |= DegreesMask & ~released;
-      auto seen = std::find_if(names.begin(), names.end(), [&](const auto& n) {
-        return r->HasName() && SameRotuleName(n.first, r->Name);
-      });
+      auto seen = std::find_if(names.begin(), names.end(),
+                               [&](const auto& n) { return r->HasName() && SameRotuleName(n.first, r->Name); });
       if (seen != names.end()) {
         na.Rotules.push_back({e, released, seen->second});
         continue;

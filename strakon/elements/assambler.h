@@ -40,7 +40,7 @@ struct MassTargets {
 // Maps every node of the model to its equations of the global system and
 // puts element blocks, loads and constraints there.
 class Assambler {
-public:
+ public:
   Assambler() = default;
   Assambler(const Assambler&) = delete;
   Assambler& operator=(const Assambler&) = delete;
@@ -84,8 +84,7 @@ public:
   void ConnectNodes(const Node& a, const Node& b, LinearSolver& solver, int withLinks);
   // Adds the block k (rows of a, columns of b, global axes, node width).
   void AddNodeBlock(const Node& a, const Node& b, const Elem* e, LinearSolver& solver, const Matriu& k);
-  void AddBeamBlocks(const Elem& beam, LinearSolver& solver, const Matriu& k11, const Matriu& k12,
-                     const Matriu& k22);
+  void AddBeamBlocks(const Elem& beam, LinearSolver& solver, const Matriu& k11, const Matriu& k12, const Matriu& k22);
   // Adds (or with assign writes) a node load in global axes.
   void AddNodeLoad(const Node& node, ReaVec& load, ReaVec& rhs, const Elem* e, int withLinks, int assign);
 
@@ -115,10 +114,10 @@ public:
   // from its link node through the link matrices.
   void AssembleNodeLinks(VoidPlex& nodes, ReaVec& solution);
 
-private:
+ private:
   // Where a node's equations are: none, a simple run, or its record.
   struct NodeEquations {
-    int32_t first = 0;                    // simple node: first equation
+    int32_t first = 0;  // simple node: first equation
     const NodeAssambler* complex = nullptr;
   };
   NodeEquations Locate(int32_t node) const;
@@ -152,8 +151,8 @@ private:
   };
   NodeClass NumberNode(Node& node, NodeElemTable* nodeElems, double coplanarityAngle, RotulesReader* rotules,
                        int32_t& next);
-  void CreateLinks(const std::vector<Node*>& order, const std::vector<NodeClass>& classes,
-                   NodeElemTable* nodeElems, VoidPlex* materials);
+  void CreateLinks(const std::vector<Node*>& order, const std::vector<NodeClass>& classes, NodeElemTable* nodeElems,
+                   VoidPlex* materials);
   // The link matrices of a linked node and its link node, or null.
   const Node* GiveLink(const Node& node, Matriu& a, Matriu& b) const;
   // Hands the three blocks of a beam to add node pair by node pair; an end
@@ -163,8 +162,7 @@ private:
                   const BlockSink& add) const;
   int32_t NumberHinges(Node& node, const NodeRow& row, NodeAssambler& na, RotulesReader& rotules,
                        double coplanarityAngle, int32_t& next);
-  void NumberShellGroups(Node& node, const NodeRow& row, NodeAssambler& na, double coplanarityAngle,
-                         int32_t& mask);
+  void NumberShellGroups(Node& node, const NodeRow& row, NodeAssambler& na, double coplanarityAngle, int32_t& mask);
   void NumberBeamGroups(Node& node, const NodeRow& row, NodeAssambler& na, double coplanarityAngle);
 
   int simple_ = 0;
@@ -178,8 +176,8 @@ private:
   std::unique_ptr<IntPlex> nodeTable_;
   std::vector<std::unique_ptr<NodeAssambler>> nodeAssamblers_;
   std::unique_ptr<VoidPlex> nodeLinks_;  // node number -> linked node (not owned)
-  Matriu transposed_;  // scratch of the block transposes
-  Matriu turned_;      // scratch of the blocks in local axes
+  Matriu transposed_;                    // scratch of the block transposes
+  Matriu turned_;                        // scratch of the blocks in local axes
 };
 
 }  // namespace strakon

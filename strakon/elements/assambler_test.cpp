@@ -60,8 +60,7 @@ const DumpCase DumpCases[] = {
      "node 5 equations 22-26 mask 190 local elm 1 22:1-5 elm 2 22:1-5\n"
      "node 6 equations 27-31 mask 190 local elm 2 27:1-5\n"},
     {"plane strain: translations x and y only",
-     "problem type Plane_strain\n" +
-         MeshBlock("triangle", 3, 2, "1 0 0\n2 1 0\n3 0 1\n4 1 1\n", "1 1 2 4\n2 1 4 3\n"),
+     "problem type Plane_strain\n" + MeshBlock("triangle", 3, 2, "1 0 0\n2 1 0\n3 0 1\n4 1 1\n", "1 1 2 4\n2 1 4 3\n"),
      "",
      "NumEquations=8\n"
      "node 1 equations 1-2 mask 48 global elm 1 1:1-2 elm 2 1:1-2\n"
@@ -69,8 +68,7 @@ const DumpCase DumpCases[] = {
      "node 3 equations 5-6 mask 48 global elm 2 5:1-2\n"
      "node 4 equations 7-8 mask 48 global elm 1 7:1-2 elm 2 7:1-2\n"},
     {"two shells at 90 degrees: the shared nodes keep six global equations",
-     "problem type 3d\n" + MeshBlock("quadrilateral", 4, 3,
-                                     "1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\n5 1 0 1\n6 1 1 1\n",
+     "problem type 3d\n" + MeshBlock("quadrilateral", 4, 3, "1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\n5 1 0 1\n6 1 1 1\n",
                                      "1 1 2 3 4\n2 2 5 6 3\n"),
      "",
      "NumEquations=32\n"
@@ -110,16 +108,16 @@ const DumpCase DumpCases[] = {
     // are main equations (three more than a plates node has) and the hinge
     // run follows them without reaching node 2.
     {"plates: a hinged node keeps its hinge run after its six main equations",
-     "problem type Plates\n" + MeshBlock("triangle", 3, 3, "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 1 1 0\n",
-                                           "1 1 2 4\n2 1 4 3\n"),
+     "problem type Plates\n" +
+         MeshBlock("triangle", 3, 3, "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 1 1 0\n", "1 1 2 4\n2 1 4 3\n"),
      "rotules\n1 000100 name=H\nend\nelem_rotules\n1 name=H\nend\n",
      "NumEquations=16\n"
      "node 1 equations 1-7 mask 191 global elm 1 1:1-3 7:4-4 5:5-6 elm 2 1:1-6\n"
      "node 2 equations 8-10 mask 14 global elm 1 8:3-5\n"
      "node 3 equations 11-13 mask 14 global elm 2 11:3-5\n"
      "node 4 equations 14-16 mask 14 global elm 1 14:3-5 elm 2 14:3-5\n"},
-    {"a support in local axes makes its node complex",
-     StarModel("constraints\n1 111111 0 0 0 0 0 0 Euler1=0.5\nend\n"), "",
+    {"a support in local axes makes its node complex", StarModel("constraints\n1 111111 0 0 0 0 0 0 Euler1=0.5\nend\n"),
+     "",
      "NumEquations=24\n"
      "node 1 equations 1-6 mask 63 local elm 1 1:1-6\n"
      "node 2 equations 7-12 elm 1 7:1-6 elm 2 7:1-6 elm 3 7:1-6\n"
@@ -201,8 +199,8 @@ TEST(Numbering, SimpleNumberingKeepsNoTable)
   EXPECT_EQ(reordered.assambler.IsSimple(), 0);
   EXPECT_EQ(reordered.equations, 18);
 
-  NumberedModel solid("problem type 3d\n" + MeshBlock("tetrahedra", 4, 3, "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\n",
-                                                       "1 1 2 3 4\n"));
+  NumberedModel solid("problem type 3d\n" +
+                      MeshBlock("tetrahedra", 4, 3, "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\n", "1 1 2 3 4\n"));
   EXPECT_EQ(solid.assambler.IsSimple(), 1);
   EXPECT_EQ(solid.equations, 12);
   EXPECT_EQ(solid.assambler.GiveNodeWidth(), 3);
@@ -228,9 +226,9 @@ TEST(Numbering, NodeCopyTakesTheEquationsOfItsTarget)
 TEST(Numbering, RefusedModels)
 {
   NumberedModel beams(BeamModel());
-  EXPECT_FATAL(Assambler().Create(3, *beams.project->Meshes[0], 0, 0, 6, beams.project->NodeElems, 1e-7, nullptr,
-                                  nullptr),
-               "error in Assambler::Create. Unknown problemtype\n");
+  EXPECT_FATAL(
+      Assambler().Create(3, *beams.project->Meshes[0], 0, 0, 6, beams.project->NodeElems, 1e-7, nullptr, nullptr),
+      "error in Assambler::Create. Unknown problemtype\n");
 
   struct Case {
     std::string model, hinges, message;

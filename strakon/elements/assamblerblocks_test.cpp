@@ -334,7 +334,6 @@ TEST(NodeSupports, ListingLinesOfNodes)
   EXPECT_EQ(os.str(), "1 1 2 3 4 5 6 G\n2 7 8 9 10 11 12 (elm=2) 13 14 15 L\n");
 }
 
-
 // Lumped masses take absolute row sums of element blocks (and column sums
 // for the partner node) but signed row sums of a node's own mass; the
 // effective matrix gets a M + b (alpha M).
@@ -389,7 +388,6 @@ TEST(Masses, ConsistentBlocksLikeStiffness)
     for (int32_t j = 1; j <= m.equations; ++j)
       EXPECT_DOUBLE_EQ(mass.Values()(i, j), stiffness.Values()(i, j)) << i << "," << j;
 }
-
 
 // Two shells at 90 degrees meet at nodes 2 and 3; at node 2 beam 3 is hinged
 // and beam 4 is not, so beam 4 is linked to the next node of shell 1, node 3.

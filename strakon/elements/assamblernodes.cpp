@@ -19,8 +19,7 @@ void ZeroedNodeVector(ReaVec& out, int32_t width)
 
 }  // namespace
 
-int Assambler::TakenDegrees(int32_t node, int32_t* degrees, int32_t* equations,
-                            const NodeAssambler*& complex) const
+int Assambler::TakenDegrees(int32_t node, int32_t* degrees, int32_t* equations, const NodeAssambler*& complex) const
 {
   const NodeEquations where = Locate(node);
   complex = where.complex;
@@ -60,8 +59,8 @@ void Assambler::ForTakenDegrees(const Node& node, ReaVec& out, F f) const
   ToGlobal(complex, out);
 }
 
-void Assambler::ApplyNodeConstraints(const Node& node, const int32_t* flags, const double* values,
-                                     LinearSolver& solver, ReaVec& rhs, ReaVec& out)
+void Assambler::ApplyNodeConstraints(const Node& node, const int32_t* flags, const double* values, LinearSolver& solver,
+                                     ReaVec& rhs, ReaVec& out)
 {
   ForTakenDegrees(node, out, [&](int32_t k, int32_t e) {
     if (flags[k] == 1) {
@@ -93,8 +92,8 @@ void Assambler::ApplyNodeConstraintsDynamic(const Node& node, const int32_t* fla
   });
 }
 
-void Assambler::CalcNodeReactions(const Node& node, const int32_t* flags, const double* values,
-                                  LinearSolver& solver, const ReaVec& solution, ReaVec& out, int noSupports)
+void Assambler::CalcNodeReactions(const Node& node, const int32_t* flags, const double* values, LinearSolver& solver,
+                                  const ReaVec& solution, ReaVec& out, int noSupports)
 {
   ForTakenDegrees(node, out, [&](int32_t k, int32_t e) {
     if (flags[k] == 1)
@@ -112,8 +111,7 @@ void Assambler::NegatePrescribed(const Node& node, const int32_t* flags, ReaVec&
   for (int i = 0; i < n; ++i)
     taken[i] = flags[degrees[i] - 1];
   const auto count = static_cast<std::size_t>(n);
-  ::strakon::NegatePrescribed(std::span<const int32_t>(equations, count), std::span<const int32_t>(taken, count),
-                              v);
+  ::strakon::NegatePrescribed(std::span<const int32_t>(equations, count), std::span<const int32_t>(taken, count), v);
 }
 
 void Assambler::GiveNodeValues(const Node& node, ReaVec& out, const ReaVec& v, const Elem* e) const

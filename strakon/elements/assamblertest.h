@@ -29,9 +29,9 @@ struct NumberedModel {
         rotules.ReadElemRotules(is, project->NumMeshes, project->Meshes);
     }
     project->CalcNodeElems(0);
-    equations = assambler.Create(project->NumNodes, *project->Meshes[0], reorder, project->ProblemType,
-                                 project->DofsPerNode, project->NodeElems, project->CoplanarityAngle, &rotules,
-                                 &project->Materials);
+    equations =
+        assambler.Create(project->NumNodes, *project->Meshes[0], reorder, project->ProblemType, project->DofsPerNode,
+                         project->NodeElems, project->CoplanarityAngle, &rotules, &project->Materials);
   }
 
   std::string Dump() const

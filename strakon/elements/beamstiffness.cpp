@@ -12,8 +12,7 @@
 
 namespace strakon {
 
-void AddBeamGeometricStiffness(int32_t e, int32_t n, double L, const ReaVec& R, Matriu& K11, Matriu& K12,
-                               Matriu& K22)
+void AddBeamGeometricStiffness(int32_t e, int32_t n, double L, const ReaVec& R, Matriu& K11, Matriu& K12, Matriu& K22)
 {
   const double P = -R[2 * e * n];
   const double s = 1.2000000000000002 * P / L;
@@ -42,8 +41,8 @@ void AddBeamGeometricStiffness(int32_t e, int32_t n, double L, const ReaVec& R, 
   plane(3, 5, -1.0);
 }
 
-void FormBeamBlocks(const Material& material, int32_t number, double L2, int32_t problemType,
-                    const ReaVec* strengths, int32_t e, int32_t n, Matriu& K11, Matriu& K12, Matriu& K22)
+void FormBeamBlocks(const Material& material, int32_t number, double L2, int32_t problemType, const ReaVec* strengths,
+                    int32_t e, int32_t n, Matriu& K11, Matriu& K12, Matriu& K22)
 {
   material.GiveAnyBeamPropsByMode(number, K11, K12, K22, L2, problemType, 11);
   if (!strengths)
@@ -95,8 +94,8 @@ void FillStiffnessBeams(Project& project, int meshIndex, Assambler& assambler, L
       continue;
     const double L2 = SquaredDistance(*e->Nodes[0], *e->Nodes[1]);
     const Material& m = GiveExistingMaterial(*e, project.Materials);
-    FormBeamBlocks(m, e->Number, L2, project.ProblemType, strengths, e->Number - lowest, project.DofsPerNode, K11,
-                   K12, K22);
+    FormBeamBlocks(m, e->Number, L2, project.ProblemType, strengths, e->Number - lowest, project.DofsPerNode, K11, K12,
+                   K22);
     if (assambler.BeamEndsInBeamRotules(*e))
       K11(4, 4) *= 1.0001;
     CalcTransfMatrixBeam(*e, T, &m, project.ProblemType);

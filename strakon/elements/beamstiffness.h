@@ -15,14 +15,13 @@ class Project;
 // Adds the consistent geometric stiffness of a beam to its three local
 // blocks. The axial force is the negated first end force of element index e
 // in the strength vector R (n values per end): positive in tension.
-void AddBeamGeometricStiffness(int32_t e, int32_t n, double L, const ReaVec& R, Matriu& K11, Matriu& K12,
-                               Matriu& K22);
+void AddBeamGeometricStiffness(int32_t e, int32_t n, double L, const ReaVec& R, Matriu& K11, Matriu& K12, Matriu& K22);
 
 // The three local 6x6 blocks of beam `number` of squared length L2. With a
 // strength vector (P-Delta) the geometric terms of element index e are
 // added and the first-node block is checked for loss of stability.
-void FormBeamBlocks(const Material& material, int32_t number, double L2, int32_t problemType,
-                    const ReaVec* strengths, int32_t e, int32_t n, Matriu& K11, Matriu& K12, Matriu& K22);
+void FormBeamBlocks(const Material& material, int32_t number, double L2, int32_t problemType, const ReaVec* strengths,
+                    int32_t e, int32_t n, Matriu& K11, Matriu& K12, Matriu& K22);
 
 // K = T K Tt in place, for 6x6 blocks.
 void RotateBeamBlock(const Matriu& T, Matriu& K);

@@ -13,7 +13,7 @@ namespace strakon {
 // A full n x n matrix behind the solver interface, for tests of assembly:
 // it keeps exactly what reaches it, upper triangle only.
 class DenseTestSolver final : public LinearSolver {
-public:
+ public:
   explicit DenseTestSolver(int32_t n) : k_(n, n), connected_(n, n)
   {
     k_ = 0.0;
@@ -46,7 +46,7 @@ public:
   void WriteForVistrel(std::ostream&, std::ostream&) override {}
   void WriteInfo(std::FILE*) override {}
 
-private:
+ private:
   Matriu k_;
   Matriu connected_;
 };

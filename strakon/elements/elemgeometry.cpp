@@ -58,8 +58,7 @@ ReaVec3 UnitSide(const Elem& elem, int32_t i, int32_t j)
   const ReaVec3 x = NodeAt(elem, j) - NodeAt(elem, i);
   const double length = x.Norm();
   if (length < Tiny)
-    FatalMessage("Error in element ", elem.Number,
-                 ". Length 0.0 (Use Meshing->MeshView and Utilities->Signal)\n");
+    FatalMessage("Error in element ", elem.Number, ". Length 0.0 (Use Meshing->MeshView and Utilities->Signal)\n");
   return x / length;
 }
 
@@ -106,8 +105,8 @@ void BeamAxesFromMaterial(const Elem& elem, const ReaVec3& x, Matriu& m, ReaVec3
     c = -c;
   }
   if (c < AxisTolerance)
-    FatalMessage("error: Local x axe is orthogonal to the direction of the beam. Element: ", elem.Number, "    (",
-                 c, "<", AxisTolerance, ").\n");
+    FatalMessage("error: Local x axe is orthogonal to the direction of the beam. Element: ", elem.Number, "    (", c,
+                 "<", AxisTolerance, ").\n");
   if (c < AlignedBeam) {
     const ReaVec3 z = Normalised(VectorProd(x, Normalised(Column(m, 2))));
     axes[0] = x;
@@ -291,12 +290,12 @@ void CalcTransfMatrixSide(const Elem& elem, Matriu& axes, int32_t i, int32_t j)
 int ProjectPoint(const Elem& elem, const ReaVec3& point, double* coordinates, double& distance)
 {
   switch (elem.GiveElemType()) {
-  case Linear:
-    return ProjectOnLine(elem, point, coordinates, distance);
-  case Triangle:
-    return ProjectOnTriangle(elem, point, coordinates, distance);
-  default:
-    return -1;
+    case Linear:
+      return ProjectOnLine(elem, point, coordinates, distance);
+    case Triangle:
+      return ProjectOnTriangle(elem, point, coordinates, distance);
+    default:
+      return -1;
   }
 }
 

@@ -61,8 +61,8 @@ std::unique_ptr<Material> ReadMaterial(const std::string& text)
 
 TEST(BeamAxes, DefaultAxesHaveAHorizontalYAndAnUpwardZ)
 {
-  const ReaVec3 directions[] = {ReaVec3(1, 0, 0), ReaVec3(-1, 0, 0), ReaVec3(0, 2, 0), ReaVec3(1, 1, 1),
-                                ReaVec3(-3, 1, -2), ReaVec3(0, 1, -5)};
+  const ReaVec3 directions[] = {ReaVec3(1, 0, 0), ReaVec3(-1, 0, 0),  ReaVec3(0, 2, 0),
+                                ReaVec3(1, 1, 1), ReaVec3(-3, 1, -2), ReaVec3(0, 1, -5)};
   for (const ReaVec3& d : directions) {
     LoneElement beam(Linear, {ReaVec3(1, 2, 3), ReaVec3(1, 2, 3) + d});
     Matriu axes;

@@ -14,7 +14,7 @@ namespace strakon {
 // One element of a given type on its own nodes at the given points, in a
 // mesh of that type alone.
 class LoneElement {
-public:
+ public:
   LoneElement(int32_t type, const std::vector<ReaVec3>& points)
       : nodeList_(16), mesh_(nullptr, &nodeList_, 1), elem_(&mesh_, static_cast<int32_t>(points.size()))
   {
@@ -35,7 +35,7 @@ public:
   Elem& elem() { return elem_; }
   Node& node(int32_t i) { return *nodes_[static_cast<std::size_t>(i - 1)]; }
 
-private:
+ private:
   VoidPlex nodeList_;
   Mesh mesh_;
   Elem elem_;

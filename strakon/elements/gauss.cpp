@@ -90,16 +90,16 @@ double GiveGaussPoint(int32_t elemType, int32_t numPoints, int32_t point, double
   if (point < 1 || point > numPoints)
     return 0.0;
   switch (elemType) {
-  case 2:
-    return Triangle(numPoints, point, xi, eta);
-  case 3:
-    return numPoints <= 9 ? Quadrilateral(numPoints, point, xi, eta) : 0.0;
-  case 4:
-    return Tetrahedron(numPoints, point, xi, eta, zeta);
-  case 5:
-    return numPoints <= 27 ? Hexahedron(numPoints, point, xi, eta, zeta) : 0.0;
-  default:
-    return 0.0;
+    case 2:
+      return Triangle(numPoints, point, xi, eta);
+    case 3:
+      return numPoints <= 9 ? Quadrilateral(numPoints, point, xi, eta) : 0.0;
+    case 4:
+      return Tetrahedron(numPoints, point, xi, eta, zeta);
+    case 5:
+      return numPoints <= 27 ? Hexahedron(numPoints, point, xi, eta, zeta) : 0.0;
+    default:
+      return 0.0;
   }
 }
 

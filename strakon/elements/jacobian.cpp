@@ -31,13 +31,12 @@ struct Jacobian3 {
   // Inverse times v, by the adjugate.
   void InverseTimes(const double v[3], double det, double out[3]) const
   {
-    const double inv[3][3] = {
-        {j[1][1] * j[2][2] - j[1][2] * j[2][1], j[0][2] * j[2][1] - j[0][1] * j[2][2],
-         j[0][1] * j[1][2] - j[0][2] * j[1][1]},
-        {j[1][2] * j[2][0] - j[1][0] * j[2][2], j[0][0] * j[2][2] - j[0][2] * j[2][0],
-         j[0][2] * j[1][0] - j[0][0] * j[1][2]},
-        {j[1][0] * j[2][1] - j[1][1] * j[2][0], j[0][1] * j[2][0] - j[0][0] * j[2][1],
-         j[0][0] * j[1][1] - j[0][1] * j[1][0]}};
+    const double inv[3][3] = {{j[1][1] * j[2][2] - j[1][2] * j[2][1], j[0][2] * j[2][1] - j[0][1] * j[2][2],
+                               j[0][1] * j[1][2] - j[0][2] * j[1][1]},
+                              {j[1][2] * j[2][0] - j[1][0] * j[2][2], j[0][0] * j[2][2] - j[0][2] * j[2][0],
+                               j[0][2] * j[1][0] - j[0][0] * j[1][2]},
+                              {j[1][0] * j[2][1] - j[1][1] * j[2][0], j[0][1] * j[2][0] - j[0][0] * j[2][1],
+                               j[0][0] * j[1][1] - j[0][1] * j[1][0]}};
     for (int r = 0; r < 3; ++r)
       out[r] = (inv[r][0] * v[0] + inv[r][1] * v[1] + inv[r][2] * v[2]) / det;
   }
@@ -60,28 +59,28 @@ Jacobian2 FaceJacobian(const ReaVec3* points, int32_t nnode, double xi, double e
 FaceDerivative QuadDerivative(int32_t nnode)
 {
   switch (nnode) {
-  case 4:
-    return ShapeQuad4Deriv;
-  case 8:
-    return ShapeQuad8Deriv;
-  case 9:
-    return ShapeQuad9Deriv;
-  default:
-    return nullptr;
+    case 4:
+      return ShapeQuad4Deriv;
+    case 8:
+      return ShapeQuad8Deriv;
+    case 9:
+      return ShapeQuad9Deriv;
+    default:
+      return nullptr;
   }
 }
 
 SolidDerivative HexaDerivative(int32_t nnode)
 {
   switch (nnode) {
-  case 8:
-    return ShapeHexa8Deriv;
-  case 20:
-    return ShapeHexa20Deriv;
-  case 27:
-    return ShapeHexa27Deriv;
-  default:
-    return nullptr;
+    case 8:
+      return ShapeHexa8Deriv;
+    case 20:
+      return ShapeHexa20Deriv;
+    case 27:
+      return ShapeHexa27Deriv;
+    default:
+      return nullptr;
   }
 }
 

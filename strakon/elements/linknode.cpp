@@ -20,11 +20,10 @@ constexpr double Tiny = 1e-15;
 constexpr std::size_t MaxChain = 15;
 
 class LinkSearch {
-public:
+ public:
   LinkSearch(const Node& P, NodeElemTable* nodeElems, const Assambler& assambler, double d, const ReaVec3& t)
       : P_(P), nodeElems_(nodeElems), assambler_(assambler), d_(d), t_(t)
-  {
-  }
+  {}
 
   // The best link node found from e and the shells beyond it, or null.
   Node* From(const Elem& e)
@@ -54,7 +53,7 @@ public:
     return best.node;
   }
 
-private:
+ private:
   struct Candidate {
     Node* node = nullptr;
     double cosine = std::numeric_limits<double>::infinity();

@@ -45,9 +45,9 @@ TEST(LinkNode, NearestCornerAtRightAnglesWithinTheDistance)
     int32_t node;
   };
   const Case cases[] = {
-      {1.0, up, 2},                   // the first corner at right angles in reach
-      {1.2, up, 7},                   // node 2 is too near, node 7 (at sqrt 2) is in reach
-      {0.9, ReaVec3(1, 0, 0), 6},     // along x: node 7 (cos 0.71) in the first shell, node 6 (cos 0) in the next
+      {1.0, up, 2},                // the first corner at right angles in reach
+      {1.2, up, 7},                // node 2 is too near, node 7 (at sqrt 2) is in reach
+      {0.9, ReaVec3(1, 0, 0), 6},  // along x: node 7 (cos 0.71) in the first shell, node 6 (cos 0) in the next
   };
   for (const Case& c : cases)
     EXPECT_EQ(FindLinkNode(first, P, table, model.assambler, c.d, c.t)->Number, c.node) << c.d;

@@ -10,9 +10,9 @@ class Matriu;
 
 // Flags above the six degree bits of the masks of the numbering.
 constexpr int32_t DegreesMask = 63;
-constexpr int32_t BeamsOnlyFlag = 64;   // a hinge run shared by beams only
-constexpr int32_t CoplanarFlag = 128;   // its shells form one coplanar group
-constexpr int32_t ShellsFlag = 256;     // shells use the hinge run
+constexpr int32_t BeamsOnlyFlag = 64;  // a hinge run shared by beams only
+constexpr int32_t CoplanarFlag = 128;  // its shells form one coplanar group
+constexpr int32_t ShellsFlag = 256;    // shells use the hinge run
 
 // Equations of degree k (1..6) are in bit 6 - k of a mask.
 constexpr int32_t MaskBit(int32_t k)
@@ -41,7 +41,7 @@ struct RotuleEquations {
 // Numbering of a node that needs more than a run of global degrees: local
 // axes, a reduced set of degrees, hinges or a beam-to-shell link.
 class NodeAssambler {
-public:
+ public:
   static constexpr double NoAxes = -10000.0;
 
   explicit NodeAssambler(int32_t firstEquation) : FirstEquation(firstEquation) {}
@@ -77,7 +77,7 @@ public:
   int32_t FirstEquation;
   std::vector<RotuleEquations> Rotules;
 
-private:
+ private:
   void Turn(double* v, int32_t width, bool transpose) const;
 
   double Rotation[9] = {};  // the axes matrix of Axes, row by row

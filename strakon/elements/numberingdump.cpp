@@ -18,8 +18,7 @@ void PrintRuns(const EquationRun* runs, int n, std::ostream& os)
 
 }  // namespace
 
-void PrintNumbering(const Assambler& assambler, const Mesh& firstMesh, NodeElemTable* nodeElems,
-                    std::ostream& os)
+void PrintNumbering(const Assambler& assambler, const Mesh& firstMesh, NodeElemTable* nodeElems, std::ostream& os)
 {
   os << "NumEquations=" << assambler.GiveNumEquations() << "\n";
   VoidPlex& nodes = firstMesh.GiveNodes();

@@ -42,12 +42,16 @@ std::vector<std::vector<double>> HexaPositions(int n)
 std::vector<Layout> Layouts()
 {
   const std::vector<std::vector<double>> triangle6 = {{0, 0}, {1, 0}, {0, 1}, {0.5, 0}, {0.5, 0.5}, {0, 0.5}};
-  const std::vector<std::vector<double>> tetra10 = {{0, 0, 0},   {1, 0, 0},     {0, 1, 0},   {0, 0, 1},
-                                                    {0.5, 0, 0}, {0.5, 0.5, 0}, {0, 0.5, 0}, {0, 0, 0.5},
+  const std::vector<std::vector<double>> tetra10 = {{0, 0, 0},     {1, 0, 0},     {0, 1, 0},   {0, 0, 1},
+                                                    {0.5, 0, 0},   {0.5, 0.5, 0}, {0, 0.5, 0}, {0, 0, 0.5},
                                                     {0.5, 0, 0.5}, {0, 0.5, 0.5}};
   return {
       {"line2", 2, 1, [](int i, const double* x) { return ShapeLine2(i, x[0]); }, nullptr, {{-1}, {1}}},
-      {"triangle3", 3, 2, [](int i, const double* x) { return ShapeTriangle3(i, x[0], x[1]); }, nullptr,
+      {"triangle3",
+       3,
+       2,
+       [](int i, const double* x) { return ShapeTriangle3(i, x[0], x[1]); },
+       nullptr,
        {triangle6.begin(), triangle6.begin() + 3}},
       {"triangle6", 6, 2, [](int i, const double* x) { return ShapeTriangle6(i, x[0], x[1]); },
        [](int i, const double* x, int d) { return ShapeTriangle6Deriv(i, x[0], x[1], d); }, triangle6},
@@ -57,7 +61,11 @@ std::vector<Layout> Layouts()
        [](int i, const double* x, int d) { return ShapeQuad8Deriv(i, x[0], x[1], d); }, QuadPositions(8)},
       {"quad9", 9, 2, [](int i, const double* x) { return ShapeQuad9(i, x[0], x[1]); },
        [](int i, const double* x, int d) { return ShapeQuad9Deriv(i, x[0], x[1], d); }, QuadPositions(9)},
-      {"tetra4", 4, 3, [](int i, const double* x) { return ShapeTetra4(i, x[0], x[1], x[2]); }, nullptr,
+      {"tetra4",
+       4,
+       3,
+       [](int i, const double* x) { return ShapeTetra4(i, x[0], x[1], x[2]); },
+       nullptr,
        {tetra10.begin(), tetra10.begin() + 4}},
       {"tetra10", 10, 3, [](int i, const double* x) { return ShapeTetra10(i, x[0], x[1], x[2]); },
        [](int i, const double* x, int d) { return ShapeTetra10Deriv(i, x[0], x[1], x[2], d); }, tetra10},

@@ -46,8 +46,8 @@ int main(int argc, char** argv)
     ReadHinges(argv[2], p, rotules);
   p.CalcNodeElems(0);
   strakon::Assambler assambler;
-  assambler.Create(p.NumNodes, *p.Meshes[0], 0, p.ProblemType, p.DofsPerNode, p.NodeElems, p.CoplanarityAngle,
-                   &rotules, &p.Materials);
+  assambler.Create(p.NumNodes, *p.Meshes[0], 0, p.ProblemType, p.DofsPerNode, p.NodeElems, p.CoplanarityAngle, &rotules,
+                   &p.Materials);
   strakon::PrintNumbering(assambler, *p.Meshes[0], p.NodeElems, std::cout);
   return 0;
 }

@@ -32,8 +32,7 @@ bool IsElementLoadKeyword(const std::string& word)
 
 bool IsDynamicLoadKeyword(const std::string& word)
 {
-  return InTable(word, {"dynamics_global_pressure_loads", "dyn_local_pressure_loads",
-                        "dynamics_local_pressure_loads"});
+  return InTable(word, {"dynamics_global_pressure_loads", "dyn_local_pressure_loads", "dynamics_local_pressure_loads"});
 }
 
 }  // namespace strakon

@@ -11,7 +11,7 @@ bool SameCaseName(const std::string& a, const std::string& b);
 
 // A named linear combination of load cases; a chain in input order.
 class CombinedLoadCase {
-public:
+ public:
   CombinedLoadCase(const std::string& name, int type, const CombinedLoadCase* source = nullptr);
   ~CombinedLoadCase();
   CombinedLoadCase(const CombinedLoadCase&) = delete;
@@ -32,7 +32,7 @@ public:
 
 // The combined load cases of the model, read from combined_load_cases.
 class CombinedLoadCases {
-public:
+ public:
   CombinedLoadCases() = default;
   ~CombinedLoadCases();
   CombinedLoadCases(const CombinedLoadCases&) = delete;
@@ -54,7 +54,7 @@ public:
   int Count = 0;
   CombinedLoadCase* First = nullptr;
 
-private:
+ private:
   CombinedLoadCase* Append(CombinedLoadCase* c);
 };
 

@@ -28,18 +28,19 @@ TEST(CombinedLoadCases, WithoutBlockOneCaseWithUnitFactors)
 TEST(CombinedLoadCases, ActiveCasesGiveTheirFactors)
 {
   CombinedLoadCases cases;
-  ReadCases(cases, "  # comment\r\n"
-                   "active\r\n"
-                   "combined_load name=Dead type=deformation\r\n"
-                   "1.0, Permanent\r\n"
-                   "end\r\n"
-                   "COMBINED_LOAD name = Design\r\n"
-                   "1.35, permanent, 1.5, Wind\r\n"
-                   "end\r\n"
-                   "combined_load name:All type:STRENGTHS\n"
-                   "allone\n"
-                   "end\n"
-                   "end\n");
+  ReadCases(cases,
+            "  # comment\r\n"
+            "active\r\n"
+            "combined_load name=Dead type=deformation\r\n"
+            "1.0, Permanent\r\n"
+            "end\r\n"
+            "COMBINED_LOAD name = Design\r\n"
+            "1.35, permanent, 1.5, Wind\r\n"
+            "end\r\n"
+            "combined_load name:All type:STRENGTHS\n"
+            "allone\n"
+            "end\n"
+            "end\n");
   ASSERT_EQ(cases.GiveNumCL(), 3);
   EXPECT_STREQ(cases.GiveName(2, 0), "Design");
   EXPECT_EQ(cases.GiveType(1), 0);
@@ -50,8 +51,8 @@ TEST(CombinedLoadCases, ActiveCasesGiveTheirFactors)
     const char* load;
     double factor;
   } table[] = {
-      {1, "Permanent", 1.0}, {1, "Wind", 0.0},  {2, "PERMANENT", 1.35},
-      {2, "wind", 1.5},      {3, "Snow", 1.0},  {2, nullptr, 1.0},
+      {1, "Permanent", 1.0}, {1, "Wind", 0.0}, {2, "PERMANENT", 1.35},
+      {2, "wind", 1.5},      {3, "Snow", 1.0}, {2, nullptr, 1.0},
   };
   for (const Case& c : table)
     EXPECT_DOUBLE_EQ(cases.GiveFactor(c.combined, c.load), c.factor) << c.combined << " " << (c.load ? c.load : "");

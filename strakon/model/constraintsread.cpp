@@ -111,8 +111,8 @@ void ConvertDistributedValues(ConstraintLine& line, int kind, double measure)
   const double l = line.lengthRatio;
   for (int32_t k = 0; k < n; ++k) {
     const bool translation = IsTranslation(k, n);
-    const double ratio = kind == LengthMeasure ? (translation ? f / (l * l) : f)
-                                               : (translation ? f / (l * l * l) : f / l);
+    const double ratio =
+        kind == LengthMeasure ? (translation ? f / (l * l) : f) : (translation ? f / (l * l * l) : f / l);
     line.values[k] *= ratio * measure;
   }
 }

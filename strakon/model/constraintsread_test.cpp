@@ -17,11 +17,12 @@
 namespace strakon {
 namespace {
 
-const char* const Units = "units_names\n"
-                          "SI    N  m  Pa  kg  1    1     1    1\n"
-                          "kNmm  kN mm MPa t   1000 0.001 1e6  1000\n"
-                          "end\n"
-                          "units_mat_and_load = SI\nunits_res: SI\n";
+const char* const Units =
+    "units_names\n"
+    "SI    N  m  Pa  kg  1    1     1    1\n"
+    "kNmm  kN mm MPa t   1000 0.001 1e6  1000\n"
+    "end\n"
+    "units_mat_and_load = SI\nunits_res: SI\n";
 
 // A unit square quadrilateral (side 2, area 4) and a 3-4-5 right triangle
 // on the nodes 1..4 and 1, 2, 5.
@@ -88,10 +89,11 @@ TEST(Constraints, ValuesInTheUnitsOfTheLine)
 // 4, so each end takes 2 x 10.
 TEST(Constraints, DistributedSupportsSpreadToCorners)
 {
-  auto p = WithBlock(ShellModel(), "elem_constraints\n"
-                                   "1 002000 0 0 100 0 0 0\n"
-                                   "2 1 200000 10 0 0 0 0 0\n"
-                                   "end elem_constraints\n");
+  auto p = WithBlock(ShellModel(),
+                     "elem_constraints\n"
+                     "1 002000 0 0 100 0 0 0\n"
+                     "2 1 200000 10 0 0 0 0 0\n"
+                     "end elem_constraints\n");
   for (int32_t n : {1, 2, 3, 4})
     EXPECT_DOUBLE_EQ(ConstraintOf(*p, n).Values[2], 100.0) << "node " << n;
   EXPECT_DOUBLE_EQ(ConstraintOf(*p, 5).Values[0], 20.0);
@@ -133,8 +135,9 @@ TEST(Constraints, AreaPerNodeOfEachElementKind)
 
 TEST(Constraints, SolidFacesTakeTheirCorners)
 {
-  auto p = ReadModel("problem type 3d\nmesh dimension 3 elemtype tetrahedra nnode 4\ncoordinates\n"
-                     "1 0 0 0\n2 3 0 0\n3 0 4 0\n4 0 0 5\nend coordinates\nelements\n1 1 2 3 4\nend elements\n");
+  auto p = ReadModel(
+      "problem type 3d\nmesh dimension 3 elemtype tetrahedra nnode 4\ncoordinates\n"
+      "1 0 0 0\n2 3 0 0\n3 0 4 0\n4 0 0 5\nend coordinates\nelements\n1 1 2 3 4\nend elements\n");
   const Elem& e = *p->GiveElem(1);
   int32_t count = 0;
   int kind = 0;
@@ -156,8 +159,9 @@ TEST(Constraints, BadLinesEndTheRun)
     std::string model, block, message;
   };
   // A 2d model reads three flags and three values a line.
-  const std::string plane = "problem type 2d\nmesh dimension 2 elemtype triangle nnode 3\ncoordinates\n"
-                            "1 0 0\n2 1 0\n3 0 1\nend coordinates\nelements\n1 1 2 3\nend elements\n";
+  const std::string plane =
+      "problem type 2d\nmesh dimension 2 elemtype triangle nnode 3\ncoordinates\n"
+      "1 0 0\n2 1 0\n3 0 1\nend coordinates\nelements\n1 1 2 3\nend elements\n";
   const Case cases[] = {
       {beams, "constraints\n9 111111 0 0 0 0 0 0\nend\n", "error: Trying to assign constrain to unknown node\n"},
       {plane, "constraints\n1 110 0 0\nend\n", "Not reading correctly the constraints. Number=1"},
@@ -175,8 +179,9 @@ TEST(Constraints, BadLinesEndTheRun)
        "Not reading correctly the constraints. -A- Element number=1\n"},
       {ShellModel(), "elem_constraints\n1 4 200000 1 0 0 0 0 0\nend\n",
        "error: elastic constraints on element number 1 give face 4, which the element does not have\n"},
-      {ShellModel(), "constraints\n1 111111 0 0 0 0 0 0 Euler1=1\nend\nelem_constraints\n2 200000 1 0 0 0 0 0 "
-                     "Euler1=3\nend\n",
+      {ShellModel(),
+       "constraints\n1 111111 0 0 0 0 0 0 Euler1=1\nend\nelem_constraints\n2 200000 1 0 0 0 0 0 "
+       "Euler1=3\nend\n",
        "Error: Trying to assign to constraints to node 1 with different local axes\n"},
   };
   for (const Case& c : cases)
@@ -231,11 +236,12 @@ TEST(Constraints, MergedMidSideNodeKeepsCommonPrescribedDegrees)
 // for all cases when the analysis is set up.
 TEST(Constraints, ReactionStoresSizedForTheFinalCases)
 {
-  auto p = ReadModel(BeamModel() + "constraints\n1 111111 0 0 0 0 0 0\nend\n"
-                                   "combined_load_cases\nactive\n"
-                                   "combined_load name=A\n1.0, Dead\nend\n"
-                                   "combined_load name=B\n1.5, Dead\nend\n"
-                                   "combined_load name=C\n2.0, Dead\nend\nend\n");
+  auto p = ReadModel(BeamModel() +
+                     "constraints\n1 111111 0 0 0 0 0 0\nend\n"
+                     "combined_load_cases\nactive\n"
+                     "combined_load name=A\n1.0, Dead\nend\n"
+                     "combined_load name=B\n1.5, Dead\nend\n"
+                     "combined_load name=C\n2.0, Dead\nend\nend\n");
   SizeReactionStores(*p);
   NodeConstraint& c = *p->GiveNode(1)->Constraint;
   ASSERT_EQ(p->GiveNumSolvedCases(), 3);

@@ -16,7 +16,7 @@ class VoidPlex;
 // One finite element: its number, its material and its nodes; type, node
 // count and Gauss rule come from its mesh.
 class Elem {
-public:
+ public:
   Elem(Mesh* mesh, int32_t nnode) : Nodes(nnode, nullptr), mesh_(mesh) {}
   ~Elem();
   Elem(const Elem&) = delete;
@@ -46,7 +46,7 @@ public:
   Material* OwnMaterial = nullptr;
   std::vector<Node*> Nodes;  // null for a number that the node list lacks
 
-private:
+ private:
   Mesh* mesh_;
 };
 

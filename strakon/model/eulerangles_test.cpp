@@ -33,8 +33,8 @@ void ExpectRightHandedOrthonormal(const Matriu& m)
 
 TEST(EulerAngles, MatrixRoundTripsWithinTheirRanges)
 {
-  const double triples[][3] = {{0.3, 1.2, 5.0}, {6.0, 0.01, 0.7}, {1.0, 3.1, 4.0}, {Pi, 0.5 * Pi, 0.25 * Pi},
-                               {0.0, 2.0, 0.0}, {5.5, 1.0, 6.2}};
+  const double triples[][3] = {{0.3, 1.2, 5.0},           {6.0, 0.01, 0.7}, {1.0, 3.1, 4.0},
+                               {Pi, 0.5 * Pi, 0.25 * Pi}, {0.0, 2.0, 0.0},  {5.5, 1.0, 6.2}};
   for (const auto& t : triples) {
     Matriu m;
     EulerAnglesToMatrix(t, m);
@@ -85,10 +85,8 @@ TEST(EulerAngles, ComparisonWrapsPhiAndPsiButNotTheta)
     int equal;
   };
   const Case cases[] = {
-      {{6.2831853, 1.0, 2.0}, {0.0000001, 1.0, 2.0}, 1},
-      {{1.0, 1.0, 6.2831853}, {1.0, 1.0, 0.0000001}, 1},
-      {{1.0, 6.2831853, 2.0}, {1.0, 0.0000001, 2.0}, 0},
-      {{1.0, 1.0, 2.0}, {1.0 + 2e-5, 1.0, 2.0}, 0},
+      {{6.2831853, 1.0, 2.0}, {0.0000001, 1.0, 2.0}, 1},   {{1.0, 1.0, 6.2831853}, {1.0, 1.0, 0.0000001}, 1},
+      {{1.0, 6.2831853, 2.0}, {1.0, 0.0000001, 2.0}, 0},   {{1.0, 1.0, 2.0}, {1.0 + 2e-5, 1.0, 2.0}, 0},
       {{1.0, 1.0, 2.0}, {1.0 + 5e-6, 1.0 - 5e-6, 2.0}, 1},
   };
   for (const Case& c : cases)

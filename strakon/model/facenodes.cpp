@@ -78,17 +78,17 @@ bool IsKnownType(int32_t type)
 bool IsSupportFace(const Elem& e, int32_t face)
 {
   switch (e.GiveElemType()) {
-  case Linear:
-    return true;
-  case Triangle:
-  case Quadrilateral:
-    return face >= -1 && face < e.GiveNumVertex();
-  case Tetrahedra:
-    return face >= 0 && face < 4;
-  case Hexahedra:
-    return face >= 0 && face < 6;
-  default:
-    return false;
+    case Linear:
+      return true;
+    case Triangle:
+    case Quadrilateral:
+      return face >= -1 && face < e.GiveNumVertex();
+    case Tetrahedra:
+      return face >= 0 && face < 4;
+    case Hexahedra:
+      return face >= 0 && face < 6;
+    default:
+      return false;
   }
 }
 

@@ -36,12 +36,12 @@ void SkipToEndOfBlock(std::istream& is);
 // after any blanks, ":" and "=" and ends at a blank, tab, carriage return or
 // line feed.
 class KeyValueScanner {
-public:
+ public:
   KeyValueScanner(const std::string& text, std::size_t start) : text_(text), pos_(start) {}
   // False when no key is left. An empty value means the key had none.
   bool Next(std::string& key, std::string& value);
 
-private:
+ private:
   const std::string& text_;
   std::size_t pos_;
 };

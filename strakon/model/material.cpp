@@ -41,12 +41,12 @@ double ReadNumber(std::string_view text)
 // LF; its value is the next token ending at a blank, tab, CR or LF only,
 // taken from just behind the key's end.
 class MaterialWords {
-public:
+ public:
   explicit MaterialWords(const std::string& text) : text_(text) {}
   bool NextKey(std::string_view& key) { return Next(" \t:=\r\n", key); }
   bool NextValue(std::string_view& value) { return Next(" \t\r\n", value); }
 
-private:
+ private:
   bool Next(const char* delimiters, std::string_view& token)
   {
     const std::size_t start = text_.find_first_not_of(delimiters, pos_);
@@ -79,10 +79,7 @@ struct LineRatios {
   double F;
   double L;
 
-  double Factor(int forcePower, int lengthPower) const
-  {
-    return std::pow(F, forcePower) * std::pow(L, lengthPower);
-  }
+  double Factor(int forcePower, int lengthPower) const { return std::pow(F, forcePower) * std::pow(L, lengthPower); }
 };
 
 enum class Rule { Ignore, Value, ConcreteGrade, SteelGrade, Laminate, Section, Euler };
@@ -121,53 +118,53 @@ double MaterialValues::*ValueOfLetterKey(std::string_view key, int& forcePower, 
 {
   forcePower = 0;
   switch (key[0]) {
-  case 't':
-    lengthPower = 1;
-    return &MaterialValues::Thickness;
-  case 'E':
-  case 'e': {
-    forcePower = 1;
-    lengthPower = -2;
-    const char c = CharAt(key, 1);
-    if (c == '\0' || c == 'x')
-      return &MaterialValues::E;
-    if (c == 'y')
-      return &MaterialValues::Ey;
-    FatalMessage("error in materials. Young Modulus can only be E, Ex or Ey\n");
-  }
-  case 'I':
-  case 'i': {
-    lengthPower = 4;
-    const char c = CharAt(key, 1);
-    if (c == 'Y' || c == 'y')
-      return &MaterialValues::Iy;
-    if (c == 'X' || c == 'x')
-      FatalMessage("error in materials. Inertia modules cannot be for X axe\n");
-    return &MaterialValues::Iz;
-  }
-  case 'G':
-  case 'g': {
-    forcePower = 1;
-    lengthPower = -2;
-    const std::string_view rest = key.substr(1, 2);
-    if (rest.empty() || rest == "xy")
-      return &MaterialValues::Gxy;
-    if (rest == "xz")
-      return &MaterialValues::Gxz;
-    if (rest == "yz")
-      return &MaterialValues::Gyz;
-    FatalMessage("error in materials. G can be: G Gxy Gxz or Gyz\n");
-  }
-  case 'J':
-  case 'j':
-    lengthPower = 4;
-    return &MaterialValues::J;
-  case 'A':
-  case 'a':
-    lengthPower = 2;
-    return &MaterialValues::A;
-  default:
-    FatalMessage("Input of materials not correct. Unknown char: '", key, "'\n");
+    case 't':
+      lengthPower = 1;
+      return &MaterialValues::Thickness;
+    case 'E':
+    case 'e': {
+      forcePower = 1;
+      lengthPower = -2;
+      const char c = CharAt(key, 1);
+      if (c == '\0' || c == 'x')
+        return &MaterialValues::E;
+      if (c == 'y')
+        return &MaterialValues::Ey;
+      FatalMessage("error in materials. Young Modulus can only be E, Ex or Ey\n");
+    }
+    case 'I':
+    case 'i': {
+      lengthPower = 4;
+      const char c = CharAt(key, 1);
+      if (c == 'Y' || c == 'y')
+        return &MaterialValues::Iy;
+      if (c == 'X' || c == 'x')
+        FatalMessage("error in materials. Inertia modules cannot be for X axe\n");
+      return &MaterialValues::Iz;
+    }
+    case 'G':
+    case 'g': {
+      forcePower = 1;
+      lengthPower = -2;
+      const std::string_view rest = key.substr(1, 2);
+      if (rest.empty() || rest == "xy")
+        return &MaterialValues::Gxy;
+      if (rest == "xz")
+        return &MaterialValues::Gxz;
+      if (rest == "yz")
+        return &MaterialValues::Gyz;
+      FatalMessage("error in materials. G can be: G Gxy Gxz or Gyz\n");
+    }
+    case 'J':
+    case 'j':
+      lengthPower = 4;
+      return &MaterialValues::J;
+    case 'A':
+    case 'a':
+      lengthPower = 2;
+      return &MaterialValues::A;
+    default:
+      FatalMessage("Input of materials not correct. Unknown char: '", key, "'\n");
   }
 }
 
@@ -177,33 +174,33 @@ void EnterPair(std::string_view key, std::string_view value, const LineRatios& r
     if (!StartsWith(key, r.prefix))
       continue;
     switch (r.rule) {
-    case Rule::Ignore:
-      return;
-    case Rule::Value:
-      v.*r.value = ReadNumber(value) * ratios.Factor(r.forcePower, r.lengthPower);
-      return;
-    case Rule::ConcreteGrade:
-      if (value.size() < 4)
-        FatalMessage("error: propertie HA is not correct\n");
-      v.ConcreteGrade = ReadNumber(value.substr(3));
-      return;
-    case Rule::SteelGrade:
-      if (value.size() < 3)
-        FatalMessage("error: propertie Steel is not correct\n");
-      v.SteelGrade = ReadNumber(value.substr(1));
-      return;
-    case Rule::Laminate:
-      RefuseBlock("laminate");
-    case Rule::Section:
-      v.SectionName = value;
-      return;
-    case Rule::Euler: {
-      const char c = CharAt(key, 5);
-      if (c < '1' || c > '3')
-        FatalMessage("error: Euler angles must be: Euler1,Euler2 or Euler3\n");
-      v.Euler[c - '1'] = ReadNumber(value);
-      return;
-    }
+      case Rule::Ignore:
+        return;
+      case Rule::Value:
+        v.*r.value = ReadNumber(value) * ratios.Factor(r.forcePower, r.lengthPower);
+        return;
+      case Rule::ConcreteGrade:
+        if (value.size() < 4)
+          FatalMessage("error: propertie HA is not correct\n");
+        v.ConcreteGrade = ReadNumber(value.substr(3));
+        return;
+      case Rule::SteelGrade:
+        if (value.size() < 3)
+          FatalMessage("error: propertie Steel is not correct\n");
+        v.SteelGrade = ReadNumber(value.substr(1));
+        return;
+      case Rule::Laminate:
+        RefuseBlock("laminate");
+      case Rule::Section:
+        v.SectionName = value;
+        return;
+      case Rule::Euler: {
+        const char c = CharAt(key, 5);
+        if (c < '1' || c > '3')
+          FatalMessage("error: Euler angles must be: Euler1,Euler2 or Euler3\n");
+        v.Euler[c - '1'] = ReadNumber(value);
+        return;
+      }
     }
   }
   int forcePower = 0;
@@ -225,14 +222,14 @@ struct FieldSlot {
   int32_t field;
 };
 
-constexpr FieldSlot BeamSlots[] = {
-    {&MaterialValues::E, 4},  {&MaterialValues::Iy, 5},  {&MaterialValues::Iz, 6},   {&MaterialValues::Gxy, 7},
-    {&MaterialValues::J, 8},  {&MaterialValues::A, 9},   {&MaterialValues::Wy, 10},  {&MaterialValues::Wz, 11},
-    {&MaterialValues::Aty, 12}, {&MaterialValues::Atz, 13}};
+constexpr FieldSlot BeamSlots[] = {{&MaterialValues::E, 4},   {&MaterialValues::Iy, 5},  {&MaterialValues::Iz, 6},
+                                   {&MaterialValues::Gxy, 7}, {&MaterialValues::J, 8},   {&MaterialValues::A, 9},
+                                   {&MaterialValues::Wy, 10}, {&MaterialValues::Wz, 11}, {&MaterialValues::Aty, 12},
+                                   {&MaterialValues::Atz, 13}};
 constexpr FieldSlot ShellSlots[] = {
     {&MaterialValues::E, 4}, {&MaterialValues::NuXY, 5}, {&MaterialValues::Thickness, 6}};
 constexpr FieldSlot OrthoShellSlots[] = {
-    {&MaterialValues::E, 4},    {&MaterialValues::Ey, 5},  {&MaterialValues::NuXY, 6}, {&MaterialValues::NuYX, 7},
+    {&MaterialValues::E, 4},   {&MaterialValues::Ey, 5},  {&MaterialValues::NuXY, 6}, {&MaterialValues::NuYX, 7},
     {&MaterialValues::Gxy, 8}, {&MaterialValues::Gxz, 9}, {&MaterialValues::Gyz, 10}, {&MaterialValues::Thickness, 11}};
 constexpr FieldSlot SteelShellSlots[] = {{&MaterialValues::Thickness, 3}, {&MaterialValues::SteelGrade, 4}};
 constexpr FieldSlot SolidSlots[] = {{&MaterialValues::E, 1}, {&MaterialValues::NuXY, 2}};
@@ -252,15 +249,29 @@ void ExchangeFields(const FieldSlot (&slots)[N], int mode, MaterialValues& v, st
 }  // namespace
 
 MaterialValues::MaterialValues()
-    : E(Material::NotGiven), Ey(Material::NotGiven), NuXY(Material::NotGiven), NuYX(Material::NotGiven),
-      Iy(Material::NotGiven), Iz(Material::NotGiven), Gxy(Material::NotGiven), Gxz(Material::NotGiven),
-      Gyz(Material::NotGiven), J(Material::NotGiven), A(Material::NotGiven), SpecificWeight(Material::NotGiven),
-      Thickness(Material::NotGiven), Euler{Material::NotGiven, Material::NotGiven, Material::NotGiven},
-      WidthY(Material::NotGiven), WidthZ(Material::NotGiven), ConcreteGrade(Material::NotGiven),
-      SteelGrade(Material::NotGiven), Wy(Material::NotGiven), Wz(Material::NotGiven), Aty(Material::NotGiven),
+    : E(Material::NotGiven),
+      Ey(Material::NotGiven),
+      NuXY(Material::NotGiven),
+      NuYX(Material::NotGiven),
+      Iy(Material::NotGiven),
+      Iz(Material::NotGiven),
+      Gxy(Material::NotGiven),
+      Gxz(Material::NotGiven),
+      Gyz(Material::NotGiven),
+      J(Material::NotGiven),
+      A(Material::NotGiven),
+      SpecificWeight(Material::NotGiven),
+      Thickness(Material::NotGiven),
+      Euler{Material::NotGiven, Material::NotGiven, Material::NotGiven},
+      WidthY(Material::NotGiven),
+      WidthZ(Material::NotGiven),
+      ConcreteGrade(Material::NotGiven),
+      SteelGrade(Material::NotGiven),
+      Wy(Material::NotGiven),
+      Wz(Material::NotGiven),
+      Aty(Material::NotGiven),
       Atz(Material::NotGiven)
-{
-}
+{}
 
 int Material::ReadFromStream(std::istream& is, const Units& units)
 {
@@ -398,18 +409,18 @@ void Material::SolidFields(int mode, MaterialValues& v)
 int32_t Material::EulerSlot() const
 {
   switch (type_) {
-  case Beam:
-  case Shell:
-  case OrthotropicShell:
-  case Laminate:
-    return 1;
-  case ConcreteBeam:
-  case SteelProfile:
-  case ConcreteShell:
-  case SteelShell:
-    return 0;
-  default:
-    return -1;
+    case Beam:
+    case Shell:
+    case OrthotropicShell:
+    case Laminate:
+      return 1;
+    case ConcreteBeam:
+    case SteelProfile:
+    case ConcreteShell:
+    case SteelShell:
+      return 0;
+    default:
+      return -1;
   }
 }
 

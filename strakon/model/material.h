@@ -27,7 +27,7 @@ struct MaterialValues {
 // What an element is made of and, for beams, its section: a type code and
 // the type's values (see MaterialType), in the model's units.
 class Material {
-public:
+ public:
   enum Type : int32_t {
     Noop = 0,
     Beam = 1,              // 0 weight, 1-3 Euler, 4 E, 5 Iy, 6 Iz, 7 G, 8 J, 9 A, 10 Wy, 11 Wz, 12 Aty, 13 Atz
@@ -101,10 +101,10 @@ public:
   void GiveAnySolidProps(int32_t elem, Matriu& D) const;
 
   // Catalogue values of a steel profile (type 3), in model units.
-  void GiveSteelProfileValues(double& widthY, double& widthZ, double& Iy, double& Iz, double& J, double& A,
-                              double& cy, double& cz, double& Aty, double& Atz) const;
-  int GiveSteelSectionProps(double& widthY, double& widthZ, double& Iy, double& Iz, double& J, double& A,
-                            double& cy, double& cz, double& Aty, double& Atz, double& fy) const;
+  void GiveSteelProfileValues(double& widthY, double& widthZ, double& Iy, double& Iz, double& J, double& A, double& cy,
+                              double& cz, double& Aty, double& Atz) const;
+  int GiveSteelSectionProps(double& widthY, double& widthZ, double& Iy, double& Iz, double& J, double& A, double& cy,
+                            double& cz, double& Aty, double& Atz, double& fy) const;
   int GiveSteelSectionName(std::string& name, std::string& grade) const;
 
   // Weights and masses.
@@ -124,7 +124,7 @@ public:
 
   int32_t Number = 0;
 
-private:
+ private:
   struct BeamSection {
     double E, G, Iy, Iz, J, A;
   };

@@ -48,40 +48,40 @@ void FillMatrix(Matriu& m, int32_t rows, int32_t cols, const double* values)
 double Material::GiveE() const
 {
   switch (type_) {
-  case Beam:
-  case Shell:
-  case OrthotropicShell:
-    return Field(4);
-  case ConcreteBeam:
-    return GiveConcreteE(Field(5));
-  case ConcreteShell:
-    return GiveConcreteE(Field(4));
-  case SteelProfile:
-  case SteelShell:
-    return StressFromSI(2.1e11);
-  case Solid:
-    return Field(1);
-  case Laminate:
-    return 1.0;
-  default:
-    FatalMessage("error in Material::GiveE\n");
+    case Beam:
+    case Shell:
+    case OrthotropicShell:
+      return Field(4);
+    case ConcreteBeam:
+      return GiveConcreteE(Field(5));
+    case ConcreteShell:
+      return GiveConcreteE(Field(4));
+    case SteelProfile:
+    case SteelShell:
+      return StressFromSI(2.1e11);
+    case Solid:
+      return Field(1);
+    case Laminate:
+      return 1.0;
+    default:
+      FatalMessage("error in Material::GiveE\n");
   }
 }
 
 double Material::GiveShellThickness() const
 {
   switch (type_) {
-  case Shell:
-    return Field(6);
-  case OrthotropicShell:
-    return Field(11);
-  case ConcreteShell:
-  case SteelShell:
-    return Field(3);
-  case Laminate:
-    return 1.0;
-  default:
-    FatalMessage("error in Material::GiveShellThickness\n");
+    case Shell:
+      return Field(6);
+    case OrthotropicShell:
+      return Field(11);
+    case ConcreteShell:
+    case SteelShell:
+      return Field(3);
+    case Laminate:
+      return 1.0;
+    default:
+      FatalMessage("error in Material::GiveShellThickness\n");
   }
 }
 
@@ -134,19 +134,19 @@ Material::BeamSection Material::GiveBeamSection() const
   BeamSection s{};
   double nu, specificWeight, widthY, widthZ, cy, cz, Aty, Atz;
   switch (type_) {
-  case Beam:
-    s = {Field(4), Field(7), Field(5), Field(6), Field(8), Field(9)};
-    break;
-  case ConcreteBeam:
-    GiveConcreteProps(Field(5), s.E, nu, s.G);
-    GiveRectangleSectionProps(Field(3), Field(4), s.Iy, s.Iz, s.J, s.A);
-    break;
-  case SteelProfile:
-    GiveSteelProps(Field(3), s.E, nu, s.G, specificWeight);
-    GiveSteelProfileValues(widthY, widthZ, s.Iy, s.Iz, s.J, s.A, cy, cz, Aty, Atz);
-    break;
-  default:
-    FatalMessage("error in Material::GiveAnyBeamProps\n");
+    case Beam:
+      s = {Field(4), Field(7), Field(5), Field(6), Field(8), Field(9)};
+      break;
+    case ConcreteBeam:
+      GiveConcreteProps(Field(5), s.E, nu, s.G);
+      GiveRectangleSectionProps(Field(3), Field(4), s.Iy, s.Iz, s.J, s.A);
+      break;
+    case SteelProfile:
+      GiveSteelProps(Field(3), s.E, nu, s.G, specificWeight);
+      GiveSteelProfileValues(widthY, widthZ, s.Iy, s.Iz, s.J, s.A, cy, cz, Aty, Atz);
+      break;
+    default:
+      FatalMessage("error in Material::GiveAnyBeamProps\n");
   }
   return s;
 }
@@ -209,33 +209,33 @@ void Material::GiveAnyBeamSectionProps(double& EIy, double& EIz, double& EA) con
   EA = s.E * s.A;
 }
 
-void Material::GiveAnyBeamStressProps(double& J, double& A, double& Iy, double& Iz, double& Wy, double& Wz,
-                                      double& Aty, double& Atz) const
+void Material::GiveAnyBeamStressProps(double& J, double& A, double& Iy, double& Iz, double& Wy, double& Wz, double& Aty,
+                                      double& Atz) const
 {
   switch (type_) {
-  case Beam:
-    Iy = Field(5), Iz = Field(6), J = Field(8), A = Field(9);
-    Wy = Field(10), Wz = Field(11), Aty = Field(12), Atz = Field(13);
-    return;
-  case ConcreteBeam: {
-    const double b = Field(3), h = Field(4);
-    GiveRectangleSectionProps(b, h, Iy, Iz, J, A);
-    Wy = 2.0 * Iy / h;
-    Wz = 2.0 * Iz / b;
-    Aty = Atz = A;
-    return;
-  }
-  case SteelProfile: {
-    double widthY, widthZ, cy, cz;
-    GiveSteelProfileValues(widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz);
-    const double dz = cz <= 0.5 * widthZ ? widthZ - cz : cz;
-    const double dy = cy <= 0.5 * widthY ? widthY - cy : cy;
-    Wy = Iy / dz;
-    Wz = Iz / dy;
-    return;
-  }
-  default:
-    FatalMessage("error in Material::GiveAnyBeamStressProps\n");
+    case Beam:
+      Iy = Field(5), Iz = Field(6), J = Field(8), A = Field(9);
+      Wy = Field(10), Wz = Field(11), Aty = Field(12), Atz = Field(13);
+      return;
+    case ConcreteBeam: {
+      const double b = Field(3), h = Field(4);
+      GiveRectangleSectionProps(b, h, Iy, Iz, J, A);
+      Wy = 2.0 * Iy / h;
+      Wz = 2.0 * Iz / b;
+      Aty = Atz = A;
+      return;
+    }
+    case SteelProfile: {
+      double widthY, widthZ, cy, cz;
+      GiveSteelProfileValues(widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz);
+      const double dz = cz <= 0.5 * widthZ ? widthZ - cz : cz;
+      const double dy = cy <= 0.5 * widthY ? widthY - cy : cy;
+      Wy = Iy / dz;
+      Wz = Iz / dy;
+      return;
+    }
+    default:
+      FatalMessage("error in Material::GiveAnyBeamStressProps\n");
   }
 }
 
@@ -243,20 +243,20 @@ Material::ShellConstants Material::GiveShellConstants(const char* message) const
 {
   double E, nu, G, specificWeight;
   switch (type_) {
-  case Shell:
-    E = Field(4), nu = Field(5);
-    G = E / (2.0 * (1.0 + nu));
-    return {E, E, nu, nu, G, G, G, Field(6)};
-  case OrthotropicShell:
-    return {Field(4), Field(5), Field(6), Field(7), Field(8), Field(9), Field(10), Field(11)};
-  case ConcreteShell:
-    GiveConcreteProps(Field(4), E, nu, G);
-    return {E, E, nu, nu, G, G, G, Field(3)};
-  case SteelShell:
-    GiveSteelProps(Field(4), E, nu, G, specificWeight);
-    return {E, E, nu, nu, G, G, G, Field(3)};
-  default:
-    FatalMessage(message);
+    case Shell:
+      E = Field(4), nu = Field(5);
+      G = E / (2.0 * (1.0 + nu));
+      return {E, E, nu, nu, G, G, G, Field(6)};
+    case OrthotropicShell:
+      return {Field(4), Field(5), Field(6), Field(7), Field(8), Field(9), Field(10), Field(11)};
+    case ConcreteShell:
+      GiveConcreteProps(Field(4), E, nu, G);
+      return {E, E, nu, nu, G, G, G, Field(3)};
+    case SteelShell:
+      GiveSteelProps(Field(4), E, nu, G, specificWeight);
+      return {E, E, nu, nu, G, G, G, Field(3)};
+    default:
+      FatalMessage(message);
   }
 }
 
@@ -290,8 +290,15 @@ void Material::GiveAnyShellProps(int32_t elem, Matriu& Dm, Matriu& Db, Matriu& D
     ElementError(elem, " Ex*nuXY must be equal to Ey*nuYX\n");
 
   const double f = c.t / (1.0 - n * c.NuYX);
-  const double membrane[9] = {f * c.Ex,          f * c.Ex * c.NuXY, 0.0, f * c.Ey * c.NuYX, f * c.Ey, 0.0,
-                              0.0,               0.0,               (1.0 - c.NuXY * c.NuYX) * f * c.Gxy};
+  const double membrane[9] = {f * c.Ex,
+                              f * c.Ex * c.NuXY,
+                              0.0,
+                              f * c.Ey * c.NuYX,
+                              f * c.Ey,
+                              0.0,
+                              0.0,
+                              0.0,
+                              (1.0 - c.NuXY * c.NuYX) * f * c.Gxy};
   FillMatrix(Dm, 3, 3, membrane);
   Db = Dm;
   Db *= c.t * c.t * Twelfth;

@@ -29,22 +29,22 @@ double Material::GiveSpecificWeight() const
 {
   double E, nu, G, specificWeight;
   switch (type_) {
-  case ConcreteBeam:
-  case ConcreteShell:
-    specificWeight = SpecificWeightFromSI(ConcreteSpecificWeight);
-    PrintConcreteSpecificWeight(specificWeight);
-    return specificWeight;
-  case SteelProfile:
-    GiveSteelProps(Field(3), E, nu, G, specificWeight);
-    return specificWeight;
-  case SteelShell:
-    specificWeight = SpecificWeightFromSI(SteelShellSpecificWeight);
-    PrintSteelShellSpecificWeight(specificWeight);
-    return specificWeight;
-  case Noop:
-    FatalMessage("error in Material::GiveSpecificWeight\n");
-  default:
-    return Field(0);
+    case ConcreteBeam:
+    case ConcreteShell:
+      specificWeight = SpecificWeightFromSI(ConcreteSpecificWeight);
+      PrintConcreteSpecificWeight(specificWeight);
+      return specificWeight;
+    case SteelProfile:
+      GiveSteelProps(Field(3), E, nu, G, specificWeight);
+      return specificWeight;
+    case SteelShell:
+      specificWeight = SpecificWeightFromSI(SteelShellSpecificWeight);
+      PrintSteelShellSpecificWeight(specificWeight);
+      return specificWeight;
+    case Noop:
+      FatalMessage("error in Material::GiveSpecificWeight\n");
+    default:
+      return Field(0);
   }
 }
 
@@ -68,22 +68,22 @@ void Material::GiveAnyShellMassProps(int32_t elem, double addedMass, Matriu& M) 
 {
   double E, nu, G, specificWeight, t;
   switch (type_) {
-  case Shell:
-    t = Field(6);
-    break;
-  case OrthotropicShell:
-    t = Field(11);
-    break;
-  case ConcreteShell:
-    GiveConcreteProps(Field(4), E, nu, G);
-    t = Field(3);
-    break;
-  case SteelShell:
-    GiveSteelProps(Field(4), E, nu, G, specificWeight);
-    t = Field(3);
-    break;
-  default:
-    FatalMessage("error in Material::GiveAnyShellProps\n");
+    case Shell:
+      t = Field(6);
+      break;
+    case OrthotropicShell:
+      t = Field(11);
+      break;
+    case ConcreteShell:
+      GiveConcreteProps(Field(4), E, nu, G);
+      t = Field(3);
+      break;
+    case SteelShell:
+      GiveSteelProps(Field(4), E, nu, G, specificWeight);
+      t = Field(3);
+      break;
+    default:
+      FatalMessage("error in Material::GiveAnyShellProps\n");
   }
   if (t < 1e-15)
     FatalMessage("error in element ", elem, " Shell thickness is 0\n");

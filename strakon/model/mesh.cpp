@@ -21,7 +21,6 @@ constexpr int32_t ListChunk = 100;
 // that no element line allocates for them.
 constexpr int32_t MaxNnode = 27;
 
-
 // Passes over everything up to the first digit and reads an integer there.
 int32_t ReadNumberAfter(std::istream& is)
 {
@@ -87,7 +86,7 @@ const char* InvalidNnodeMessage(int32_t type, int32_t nnode)
     return "error: Unknown element type\n";
   const Rule& rule = rules[type - 1];
   return std::find(std::begin(rule.counts), std::end(rule.counts), nnode) == std::end(rule.counts) ? rule.message
-                                                                                                      : nullptr;
+                                                                                                   : nullptr;
 }
 
 const char* ElemTypeName(int32_t type)
@@ -98,8 +97,7 @@ const char* ElemTypeName(int32_t type)
 
 Mesh::Mesh(Project* project, VoidPlex* nodes, int sharesNodes)
     : SharesNodes(sharesNodes), nodes_(nodes), elems_(new VoidPlex(ListChunk)), project_(project)
-{
-}
+{}
 
 Mesh::~Mesh()
 {
@@ -179,42 +177,41 @@ void Mesh::SetNumVertex()
 void Mesh::SetNumGauss(int useDkt)
 {
   switch (ElemType) {
-  case Linear:
-    NumGauss = 0;
-    break;
-  case Triangle:
-    if (Nnode == 3)
-      NumGauss = useDkt ? 3 : 1;
-    else if (Nnode == 6)
-      NumGauss = 3;
-    break;
-  case Quadrilateral:
-    if (Nnode == 4)
-      NumGauss = 4;
-    else if (Nnode == 8 || Nnode == 9)
-      NumGauss = 9;
-    break;
-  case Tetrahedra:
-    if (Nnode == 4)
-      NumGauss = 1;
-    else if (Nnode == 10)
-      NumGauss = 4;
-    break;
-  case Hexahedra:
-    if (Nnode == 8)
-      NumGauss = 8;
-    else if (Nnode == 20 || Nnode == 27)
-      NumGauss = 27;
-    break;
-  default:
-    break;
+    case Linear:
+      NumGauss = 0;
+      break;
+    case Triangle:
+      if (Nnode == 3)
+        NumGauss = useDkt ? 3 : 1;
+      else if (Nnode == 6)
+        NumGauss = 3;
+      break;
+    case Quadrilateral:
+      if (Nnode == 4)
+        NumGauss = 4;
+      else if (Nnode == 8 || Nnode == 9)
+        NumGauss = 9;
+      break;
+    case Tetrahedra:
+      if (Nnode == 4)
+        NumGauss = 1;
+      else if (Nnode == 10)
+        NumGauss = 4;
+      break;
+    case Hexahedra:
+      if (Nnode == 8)
+        NumGauss = 8;
+      else if (Nnode == 20 || Nnode == 27)
+        NumGauss = 27;
+      break;
+    default:
+      break;
   }
 }
 
 void Mesh::WriteVistrelMesh(std::ostream& os, int inputNumbers, int materialNumbersOnly, int withCoordinates) const
 {
-  os << "MESH    dimension = " << Dimension << " ElemType " << ElemTypeName(ElemType) << "  Nnode = " << Nnode
-     << "\n";
+  os << "MESH    dimension = " << Dimension << " ElemType " << ElemTypeName(ElemType) << "  Nnode = " << Nnode << "\n";
   os << "Coordinates\n";
   int32_t cursor = 0;
   if (withCoordinates) {

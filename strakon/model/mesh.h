@@ -25,7 +25,7 @@ const char* ElemTypeName(int32_t type);
 // The elements of one type and node count. Every mesh after the first
 // shares the first mesh's node list.
 class Mesh {
-public:
+ public:
   // A mesh on a node list, owned unless sharesNodes is set.
   Mesh(Project* project, VoidPlex* nodes, int sharesNodes);
   virtual ~Mesh();
@@ -66,7 +66,7 @@ public:
   int32_t SharesNodes;
   std::vector<int32_t> Renumbering;  // entry n-1: input number of node n; empty when none
 
-private:
+ private:
   void ReadNodes(std::istream& is, double lengthFactor);
   void ReadElems(std::istream& is, const Units& units);
   void SetNumGauss(int useDkt);

@@ -27,19 +27,20 @@ std::string Header(const std::string& type, int nnode, const std::string& rest =
   return "MESH dimension = 3 ElemType " + type + " Nnode = " + std::to_string(nnode) + rest + "\n";
 }
 
-const char* const TwoTriangles = "Coordinates\n"
-                                 "1 0 0 0\n"
-                                 "# a comment between nodes\n"
-                                 "# and another\n"
-                                 "3 1 1 0.5\n"
-                                 "2 1 0 0\r\n"
-                                 "4 0 1 0\n"
-                                 "end coordinates\n"
-                                 "Elements\n"
-                                 "1 1 2 3 7\n"
-                                 "# comment between elements\n"
-                                 "5 1 3 4 010\r\n"
-                                 "end elements\n";
+const char* const TwoTriangles =
+    "Coordinates\n"
+    "1 0 0 0\n"
+    "# a comment between nodes\n"
+    "# and another\n"
+    "3 1 1 0.5\n"
+    "2 1 0 0\r\n"
+    "4 0 1 0\n"
+    "end coordinates\n"
+    "Elements\n"
+    "1 1 2 3 7\n"
+    "# comment between elements\n"
+    "5 1 3 4 010\r\n"
+    "end elements\n";
 
 const char* const NodesOnly = "Coordinates\n1 0 0 0\n2 1 0 0\nend coordinates\nElements\nend elements\n";
 
@@ -120,9 +121,10 @@ TEST(Mesh, CoordinatesTakeTheMeshUnit)
 {
   Units units;
   units.MeshLengthFactor = 0.001;
-  auto mesh = ReadMesh("mesh dimension 2 elemtype linear nnode 2\ncoordinates\n1 1500 -250\n2 0 0\nend\n"
-                       "elements\n1 1 2\nend\n",
-                       units);
+  auto mesh = ReadMesh(
+      "mesh dimension 2 elemtype linear nnode 2\ncoordinates\n1 1500 -250\n2 0 0\nend\n"
+      "elements\n1 1 2\nend\n",
+      units);
   const Node* n = static_cast<Node*>(mesh->GiveNodes().Get(1));
   EXPECT_EQ(n->Count(), 2);
   EXPECT_DOUBLE_EQ((*n)[0], 1.5);
@@ -140,7 +142,8 @@ TEST(Mesh, MalformedBlocksAreRefused)
       {"dimension 4 elemtype linear nnode 2\ncoordinates\nend\n", "error: mesh dimension must be 2 or 3\n"},
       {Header("Linear", 2) + "coordinates\n1 0 0 0\n2 1 0 0\n4 2 0 0\nend\n" + elements,
        "error: list of nodes does not contain all numbers\n"},
-      {Header("Linear", 2) + "coordinates\n1 0 0 0\n2 1 0 0\n2 2 0 0\nend\n" + elements, "Repeated index 2 in VoidPlex"},
+      {Header("Linear", 2) + "coordinates\n1 0 0 0\n2 1 0 0\n2 2 0 0\nend\n" + elements,
+       "Repeated index 2 in VoidPlex"},
       {Header("Linear", 2) + "coordinates\n0 0 0 0\nend\n" + elements, "Invalid void index 0"},
       {Header("Linear", 2) + "coordinates\nend\n" + elements, "error: list of nodes does not contain any node\n"},
       {Header("Linear", 2) + "coordinates\n1 0 0 0\n2 1 0 0\nend\nelements\n1 2 2\nend\n",

@@ -39,8 +39,7 @@ bool ReadLoadNode(std::istream& is, Project& project, int32_t& number)
 }
 
 // Reads the rest of the line and its values; gives the position of the keys.
-std::size_t ReadLoadValues(std::istream& is, const Project& project, int32_t number, std::string& text,
-                           LoadLine& load)
+std::size_t ReadLoadValues(std::istream& is, const Project& project, int32_t number, std::string& text, LoadLine& load)
 {
   if (!ReadLine(is, text))
     FatalMessage("Not reading correctly the loads A. Number=", number, "\n");
@@ -52,9 +51,9 @@ std::size_t ReadLoadValues(std::istream& is, const Project& project, int32_t num
   load.values.assign(static_cast<std::size_t>(std::max(degrees, needed)), 0.0);
   std::size_t pos = 0;
   if (ReadReals(text, pos, load.values.data(), needed) != needed)
-    FatalMessage(degrees != 3 ? "Not reading correctly the loads C. Number="
-                              : "Not reading correctly the loads B. Number=",
-                 number, "\n");
+    FatalMessage(
+        degrees != 3 ? "Not reading correctly the loads C. Number=" : "Not reading correctly the loads B. Number=",
+        number, "\n");
   load.values.resize(static_cast<std::size_t>(degrees));
   return pos;
 }

@@ -11,8 +11,9 @@
 namespace strakon {
 namespace {
 
-const char* const KnAndMm = "units_names\nkNm kN m kPa t 1000 1 1000 1000\nNmm N mm MPa kg 1 0.001 1e6 1\nend\n"
-                            "units_mat_and_load kNm\nunits_res Nmm\n";
+const char* const KnAndMm =
+    "units_names\nkNm kN m kPa t 1000 1 1000 1000\nNmm N mm MPa kg 1 0.001 1e6 1\nend\n"
+    "units_mat_and_load kNm\nunits_res Nmm\n";
 
 std::vector<double> LoadValues(const Project& p, int32_t node, int index = 0)
 {
@@ -38,8 +39,9 @@ TEST(NodalLoads, ForcesAndMomentsTakeTheirUnitRatios)
 
 TEST(NodalLoads, LinesOfOneNodeChainInInputOrder)
 {
-  auto p = ReadModel(BeamModel() + "nodal_point_loads\n: 2 1 0 0 0 0 0 name=A\n# comment\n"
-                                   "2 0 1 0 0 0 0 Name:B colour=red\r\nend\n");
+  auto p = ReadModel(BeamModel() +
+                     "nodal_point_loads\n: 2 1 0 0 0 0 0 name=A\n# comment\n"
+                     "2 0 1 0 0 0 0 Name:B colour=red\r\nend\n");
   const NodeLoad* a = p->GiveNode(2)->Loads;
   ASSERT_NE(a->Next, nullptr);
   EXPECT_STREQ(a->GiveName(), "A");
@@ -69,11 +71,12 @@ TEST(NodalLoads, MalformedLinesAreRefused)
 
 TEST(DynamicNodalLoads, FunctionKeysCarryOverLines)
 {
-  auto p = ReadModel(BeamModel() + "dynamic_loads\ndynamics_nodal_point_loads\n"
-                                   "2 1 0 0 0 0 0 function=armonic freq=3 phi=0.5 ti=1 tf=2\n"
-                                   "3 0 1 0 0 0 0 function=Table tablenum=2 tablename2=gust freq=9\n"
-                                   "2 0 0 1 0 0 0 tablenumber=5 name=W\n"
-                                   "end\nend\n");
+  auto p = ReadModel(BeamModel() +
+                     "dynamic_loads\ndynamics_nodal_point_loads\n"
+                     "2 1 0 0 0 0 0 function=armonic freq=3 phi=0.5 ti=1 tf=2\n"
+                     "3 0 1 0 0 0 0 function=Table tablenum=2 tablename2=gust freq=9\n"
+                     "2 0 0 1 0 0 0 tablenumber=5 name=W\n"
+                     "end\nend\n");
   const auto* first = static_cast<DynamicNodeLoad*>(static_cast<NodeLoad*>(p->DynamicNodalLoads.Get(2)));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->NodeNumber, 2);

@@ -14,7 +14,7 @@ class NodeLoad;
 // A node: its coordinates (2 or 3), its number, its constraint and its
 // chain of static loads, both owned.
 class Node : public ReaVec3 {
-public:
+ public:
   explicit Node(int32_t dimension);
   ~Node();
   Node(const Node&) = delete;

@@ -18,7 +18,8 @@ constexpr int32_t MaxMergeDegrees = 100;
 }  // namespace
 
 NodeConstraint::NodeConstraint(int32_t degrees, int32_t steps)
-    : Flags(static_cast<std::size_t>(degrees), 0), Values(static_cast<std::size_t>(degrees), 0.0),
+    : Flags(static_cast<std::size_t>(degrees), 0),
+      Values(static_cast<std::size_t>(degrees), 0.0),
       Work(static_cast<std::size_t>(degrees), 0.0)
 {
   SizeReactions(steps);
@@ -77,8 +78,8 @@ void NodeConstraint::SizeReactions(int32_t steps)
   Reactions.assign(Flags.size() * static_cast<std::size_t>(steps), 0.0);
 }
 
-NodeConstraint* MergeTwoConstraints(int32_t degrees, const NodeConstraint* a, const NodeConstraint* b,
-                                    double tolerance, int32_t steps)
+NodeConstraint* MergeTwoConstraints(int32_t degrees, const NodeConstraint* a, const NodeConstraint* b, double tolerance,
+                                    int32_t steps)
 {
   if (!a || !b || a->HasLocalAxes != b->HasLocalAxes)
     return nullptr;

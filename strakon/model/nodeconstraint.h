@@ -11,7 +11,7 @@ class Project;
 // Reaction stores are not sized here: the analysis set-up sizes them once
 // the number of solved cases is final, whatever the order of the blocks.
 class NodeConstraint {
-public:
+ public:
   explicit NodeConstraint(int32_t degrees, int32_t steps = 0);
 
   int32_t NumDegrees() const { return static_cast<int32_t>(Flags.size()); }
@@ -32,10 +32,10 @@ public:
   // The reactions of step 1, 2, ...
   double* GiveReactions(int32_t step) { return Reactions.data() + static_cast<std::size_t>(step - 1) * Flags.size(); }
 
-  std::vector<int32_t> Flags;   // 0 free, 1 prescribed value, 2 elastic support
-  std::vector<double> Values;   // prescribed value or spring stiffness, result units
+  std::vector<int32_t> Flags;     // 0 free, 1 prescribed value, 2 elastic support
+  std::vector<double> Values;     // prescribed value or spring stiffness, result units
   std::vector<double> Reactions;  // degrees x steps, step-major
-  std::vector<double> Work;     // components of the kept reaction maxima
+  std::vector<double> Work;       // components of the kept reaction maxima
   double MaxForceSquared = 0.0;
   double MaxMomentSquared = 0.0;
   int HasLocalAxes = 0;
@@ -44,8 +44,8 @@ public:
 
 // The constraint of a node created between two constrained nodes: the
 // degrees prescribed in both, with the mean values; null when none.
-NodeConstraint* MergeTwoConstraints(int32_t degrees, const NodeConstraint* a, const NodeConstraint* b,
-                                    double tolerance, int32_t steps);
+NodeConstraint* MergeTwoConstraints(int32_t degrees, const NodeConstraint* a, const NodeConstraint* b, double tolerance,
+                                    int32_t steps);
 
 // Sizes the reaction store of every constraint of the model's nodes for
 // the model's solved cases.

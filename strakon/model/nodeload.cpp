@@ -39,8 +39,7 @@ double TimeFunction::GiveValue(double t, const TableRows& table) const
 
 NodeLoad::NodeLoad(int32_t degrees, const char* name)
     : HasName(name != nullptr), Name(name ? name : ""), Values(degrees, 0.0)
-{
-}
+{}
 
 NodeLoad::~NodeLoad()
 {

@@ -16,7 +16,7 @@ struct TableRows {
 // Time function of a dynamic load: harmonic (0, "Armonic") or tabulated
 // (1, "Table").
 class TimeFunction {
-public:
+ public:
   void SetHarmonic(int type, double frequency, double phase, double start, double end);
   void SetTable(int type, int32_t tableNumber, const std::string& tableName);
   // Value at time t; a tabulated function reads the rows of its table.
@@ -33,7 +33,7 @@ public:
 
 // Static load of one node in one load case; a chain from the node.
 class NodeLoad {
-public:
+ public:
   NodeLoad(int32_t degrees, const char* name);
   virtual ~NodeLoad();
   NodeLoad(const NodeLoad&) = delete;
@@ -49,11 +49,10 @@ public:
 
 // Dynamic load of one node, scaled by its time function.
 class DynamicNodeLoad : public NodeLoad {
-public:
+ public:
   DynamicNodeLoad(int32_t nodeNumber, int32_t degrees, const char* name)
       : NodeLoad(degrees, name), NodeNumber(nodeNumber)
-  {
-  }
+  {}
   DynamicNodeLoad* GiveNext() const { return static_cast<DynamicNodeLoad*>(Next); }
 
   int32_t NodeNumber;

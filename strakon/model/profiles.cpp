@@ -175,8 +175,7 @@ void GiveConcreteProps(double fck, double& E, double& nu, double& G)
 double RectangleTorsionFactor(double r)
 {
   static constexpr double ratios[] = {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0};
-  static constexpr double betas[] = {0.141, 0.196, 0.229, 0.249, 0.263, 0.281,
-                                     0.291, 0.299, 0.303, 0.307, 0.31,  0.313};
+  static constexpr double betas[] = {0.141, 0.196, 0.229, 0.249, 0.263, 0.281, 0.291, 0.299, 0.303, 0.307, 0.31, 0.313};
   constexpr int n = sizeof(ratios) / sizeof(ratios[0]);
   for (int k = 0; k + 1 < n; ++k) {
     if (0.5 * (ratios[k] + ratios[k + 1]) > r)

@@ -75,11 +75,11 @@ TEST(SteelProfiles, SampleRowsAgreeWithPublishedTables)
     double A, Iy, Iz, J, cy, cz;
   };
   const Case cases[] = {
-      {"IPE-80", 7.64, 80.14, 8.49, 0.70, 0, 0},     {"IPE-300", 53.81, 8356, 603.8, 20.12, 0, 0},
-      {"HEA-200", 53.83, 3692, 1336, 20.98, 0, 0},   {"HEB-300", 149.1, 25170, 8563, 185.0, 0, 0},
+      {"IPE-80", 7.64, 80.14, 8.49, 0.70, 0, 0},        {"IPE-300", 53.81, 8356, 603.8, 20.12, 0, 0},
+      {"HEA-200", 53.83, 3692, 1336, 20.98, 0, 0},      {"HEB-300", 149.1, 25170, 8563, 185.0, 0, 0},
       {"HEM-300-340", 303.1, 59200, 19400, 1408, 0, 0}, {"IPN-200", 33.4, 2140, 117, 13.5, 0, 0},
-      {"UPN-80", 11.0, 106, 19.4, 2.16, 1.45, 0},    {"UPN-100", 13.5, 206, 29.3, 2.81, 1.55, 0},
-      {"UPN-300", 58.8, 8030, 495, 37.4, 2.70, 0},   {"L-80-8", 12.3, 72.2, 72.2, 0, 0, 8.0 - 2.26},
+      {"UPN-80", 11.0, 106, 19.4, 2.16, 1.45, 0},       {"UPN-100", 13.5, 206, 29.3, 2.81, 1.55, 0},
+      {"UPN-300", 58.8, 8030, 495, 37.4, 2.70, 0},      {"L-80-8", 12.3, 72.2, 72.2, 0, 0, 8.0 - 2.26},
   };
   for (const Case& c : cases) {
     const SteelProfileRow* p = FindSteelProfile(c.name);
@@ -134,8 +134,8 @@ TEST(SteelGrades, YieldStressByGradeRange)
   };
   const double a37 = std::nextafter(235.2e6, 1e9);
   const double a42 = std::nextafter(254.8e6, 1e9);
-  const Case cases[] = {{37.0, a37}, {39.9, a37}, {Material::NotGiven, a37}, {40.0, a42},
-                        {42.0, a42}, {52.0, 352.8e6}, {59.9, 352.8e6}};
+  const Case cases[] = {{37.0, a37},     {39.9, a37},    {Material::NotGiven, a37}, {40.0, a42}, {42.0, a42},
+                        {52.0, 352.8e6}, {59.9, 352.8e6}};
   for (const Case& c : cases)
     EXPECT_EQ(GiveSteelYieldStress(c.grade), c.fy) << c.grade;
   double fy37, fy42, fy52;
@@ -183,8 +183,8 @@ TEST(Rectangle, TorsionFactorOfTheNearestTabulatedRatio)
     double ratio;
     double beta;
   };
-  const Case cases[] = {{1.0, 0.141}, {1.2, 0.141}, {1.25, 0.196}, {2.5, 0.249}, {2.74, 0.249},
-                        {9.49, 0.31}, {9.5, 0.313}, {9.7, 0.313}, {10.0, 0.333}, {12.0, 0.333}};
+  const Case cases[] = {{1.0, 0.141}, {1.2, 0.141}, {1.25, 0.196}, {2.5, 0.249},  {2.74, 0.249},
+                        {9.49, 0.31}, {9.5, 0.313}, {9.7, 0.313},  {10.0, 0.333}, {12.0, 0.333}};
   for (const Case& c : cases)
     EXPECT_EQ(RectangleTorsionFactor(c.ratio), c.beta) << c.ratio;
 }

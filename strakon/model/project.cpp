@@ -136,8 +136,7 @@ int Project::GiveNumSolvedCases() const
 
 std::ostream& operator<<(std::ostream& os, const Project& p)
 {
-  os << "\nProblemType=" << p.ProblemType << "\nFreeDegrees=" << p.DofsPerNode << "\nNumNodes=" << p.NumNodes
-     << "\n";
+  os << "\nProblemType=" << p.ProblemType << "\nFreeDegrees=" << p.DofsPerNode << "\nNumNodes=" << p.NumNodes << "\n";
   for (int i = 0; i < p.NumMeshes; ++i)
     p.Meshes[i]->WriteVistrelMesh(os, 1, 0, 1);
   // One empty line per material: the dump lists no material data.
@@ -152,7 +151,8 @@ std::ostream& operator<<(std::ostream& os, const Project& p)
   while (const Node* n = static_cast<const Node*>(nodes.Next(cursor))) {
     if (!n->Constraint)
       continue;
-    os << n->Number << " " << "CT ";
+    os << n->Number << " "
+       << "CT ";
     for (int32_t i = 0; i < n->Constraint->NumDegrees(); ++i)
       os << " deg=" << i + 1 << " " << n->Constraint->Flags[i] << " val=" << n->Constraint->Values[i];
     os << "\n";
@@ -160,7 +160,8 @@ std::ostream& operator<<(std::ostream& os, const Project& p)
   cursor = 0;
   while (const Node* n = static_cast<const Node*>(nodes.Next(cursor))) {
     for (const NodeLoad* l = n->Loads; l; l = l->Next) {
-      os << n->Number << " " << "LD ";
+      os << n->Number << " "
+         << "LD ";
       for (double v : l->Values)
         os << " " << v;
       os << "\n";

@@ -30,7 +30,7 @@ struct NodeElemTable {
 
 // The structural model of one analysis run.
 class Project {
-public:
+ public:
   static constexpr int MaxMeshes = 10;
 
   explicit Project(int32_t chunkSize);
@@ -63,7 +63,7 @@ public:
   int32_t NumActiveDofs = 6;
   int32_t NumEquations = 0;
   int32_t ConvertTo6Nodes = 0;
-  std::string MeshFileName;    // empty when no mesh file is wanted
+  std::string MeshFileName;  // empty when no mesh file is wanted
   std::string ResultFileName;
   int32_t DynamicPhase = 0;
   int32_t UseDkt = 1;
@@ -83,7 +83,7 @@ public:
   int32_t NumElems[MaxMeshes] = {};
   int32_t NumMeshes = 0;
   Mesh* Meshes[MaxMeshes] = {};
-  VoidPlex Materials;  // Material records by number, owned
+  VoidPlex Materials;     // Material records by number, owned
   RotulesReader Rotules;  // the hinges, cleared once the equations are numbered
 
   int32_t SolverType = 0;
@@ -105,7 +105,7 @@ public:
   std::vector<ReaVec> CaseDisplacements;
   std::vector<ReaVec> CaseDynamicVectors;
 
-private:
+ private:
   void ReadHeader(std::istream& is);
   void ReadAnalysisType(std::istream& is);
   void ReadMesh(std::istream& is);

@@ -31,13 +31,14 @@ std::string ExampleText(const char* name)
 TEST(Project, DumpOfTheFrameExample)
 {
   auto p = ReadModel(ExampleText("frame.dat"));
-  const char* coordinates = "Coordinates\n"
-                            "    1               0               0               0\n"
-                            "    2               0               0             1.5\n"
-                            "    3               2               0             1.5\n"
-                            "    4               2               0               0\n"
-                            "    5               0               1             1.5\n"
-                            "end coordinates\n\nElements\n";
+  const char* coordinates =
+      "Coordinates\n"
+      "    1               0               0               0\n"
+      "    2               0               0             1.5\n"
+      "    3               2               0             1.5\n"
+      "    4               2               0               0\n"
+      "    5               0               1             1.5\n"
+      "end coordinates\n\nElements\n";
   std::ostringstream os;
   os << *p;
   EXPECT_EQ(os.str(), std::string("\nProblemType=1\nFreeDegrees=6\nNumNodes=5\n") +
@@ -77,13 +78,15 @@ TEST(Project, DumpOfTheFrameExample)
 // per constrained node with every degree's flag and value.
 TEST(Project, DumpOfMaterialsAndConstraints)
 {
-  auto p = ReadModel(BeamModel() + "materials\n1 E=2e11 A=1e-3\n2 E=7e10 A=2e-3\nend\n"
-                                   "constraints\n3 111000 0 0 0.5 0 0 0\nend\n");
+  auto p = ReadModel(BeamModel() +
+                     "materials\n1 E=2e11 A=1e-3\n2 E=7e10 A=2e-3\nend\n"
+                     "constraints\n3 111000 0 0 0.5 0 0 0\nend\n");
   std::ostringstream os;
   os << *p;
-  const std::string tail = "end elements\n\n\n"
-                           "3 CT  deg=1 1 val=0 deg=2 1 val=0 deg=3 1 val=0.5 deg=4 0 val=0 deg=5 0 val=0 "
-                           "deg=6 0 val=0\n";
+  const std::string tail =
+      "end elements\n\n\n"
+      "3 CT  deg=1 1 val=0 deg=2 1 val=0 deg=3 1 val=0.5 deg=4 0 val=0 deg=5 0 val=0 "
+      "deg=6 0 val=0\n";
   ASSERT_GE(os.str().size(), tail.size());
   EXPECT_EQ(os.str().substr(os.str().size() - tail.size()), tail);
 }
@@ -101,8 +104,9 @@ TEST(Project, WindowsLineEndsAndLatinOneNames)
   windows << *ReadModel(crlf);
   EXPECT_EQ(windows.str(), unix.str());
 
-  auto p = ReadModel(BeamModel("problem type 3d\r\nunits_names\r\nkpm kp m kp/m\xB2 t 9.80665 1 9.80665 1000\r\n"
-                               "end\r\nunits_res kpm\r\n"));
+  auto p =
+      ReadModel(BeamModel("problem type 3d\r\nunits_names\r\nkpm kp m kp/m\xB2 t 9.80665 1 9.80665 1000\r\n"
+                          "end\r\nunits_res kpm\r\n"));
   EXPECT_EQ(p->units.GiveUnitsNames("Pa"), "kp/m\xB2");
   EXPECT_EQ(p->units.GiveUnitsNames("N\xB7m"), "kp\xB7m");
 }
@@ -115,9 +119,12 @@ TEST(Project, ProblemTypeHeader)
     int32_t dofs;
     int32_t active;
   } table[] = {
-      {"problem type reticulat 3d\n", 1, 6, 6},      {"PROBLEM TYPE = PLATES\n", 4, 6, 3},
-      {"Problem Type: 2d\n", 0, 3, 3},                {"problem type Plane_strain\n", 2, 6, 2},
-      {"problem type #\nplane_stress\n", 3, 6, 2},   {"problem\ntype\n\n  beams_AND_shells\n", 1, 6, 6},
+      {"problem type reticulat 3d\n", 1, 6, 6},
+      {"PROBLEM TYPE = PLATES\n", 4, 6, 3},
+      {"Problem Type: 2d\n", 0, 3, 3},
+      {"problem type Plane_strain\n", 2, 6, 2},
+      {"problem type #\nplane_stress\n", 3, 6, 2},
+      {"problem\ntype\n\n  beams_AND_shells\n", 1, 6, 6},
   };
   for (const Case& c : table) {
     auto p = ReadModel(c.header + std::string("mesh dimension 2 elemtype tri nnode 3\ncoordinates\n1 0 0\n2 1 0\n"
@@ -156,8 +163,9 @@ TEST(Project, OptionKeywordsAndValues)
   EXPECT_DOUBLE_EQ(p->GravityDirection[2], -1.0);
   EXPECT_DOUBLE_EQ(p->GravityDirection.Norm(), 1.0);
 
-  auto q = ReadModel(BeamModel() + "MainStressesNone DoSmoothing 3.141592653589793 GravityDirection 0 0 0 "
-                                   "Solver=skyline\n");
+  auto q = ReadModel(BeamModel() +
+                     "MainStressesNone DoSmoothing 3.141592653589793 GravityDirection 0 0 0 "
+                     "Solver=skyline\n");
   EXPECT_EQ(q->MainStresses, -1);
   EXPECT_DOUBLE_EQ(q->SmoothingAngle, std::numbers::pi);
   EXPECT_DOUBLE_EQ(q->GravityDirection.Norm(), 0.0);
@@ -167,8 +175,9 @@ TEST(Project, OptionKeywordsAndValues)
 
 TEST(Project, UnitKeywordsSelectSystems)
 {
-  const std::string units = "units_names\nSI N m Pa kg 1 1 1 1\nkNmm kN mm MPa t 1000 0.001 1e6 1000\n"
-                            "mm2 N mm Pa kg 1 0.002 1 1\nend\n";
+  const std::string units =
+      "units_names\nSI N m Pa kg 1 1 1 1\nkNmm kN mm MPa t 1000 0.001 1e6 1000\n"
+      "mm2 N mm Pa kg 1 0.002 1 1\nend\n";
   auto p = ReadModel(BeamModel("problem type 3d\n" + units + "units_mesh=mm units_res kNmm\nunits_mat_and_load: SI\n"));
   EXPECT_DOUBLE_EQ(p->units.MeshLengthFactor, 0.001);  // kNmm sorts before mm2
   EXPECT_DOUBLE_EQ(p->units.ResForceFactor, 1000.0);
@@ -181,17 +190,18 @@ TEST(Project, UnitKeywordsSelectSystems)
 
 TEST(Project, FinalChecks)
 {
-  const std::string hexa = "mesh dimension 3 elemtype hexahedra nnode 8\ncoordinates\n1 0 0 0\n2 1 0 0\n3 1 1 0\n"
-                           "4 0 1 0\n5 0 0 1\n6 1 0 1\n7 1 1 1\n8 0 1 1\nend\nelements\n7 1 2 3 4 5 6 7 8\nend\n";
-  const std::string triangle7 = "mesh dimension 3 elemtype triangle nnode 3\ncoordinates\nend\nelements\n"
-                                "7 1 2 3\nend\n";
+  const std::string hexa =
+      "mesh dimension 3 elemtype hexahedra nnode 8\ncoordinates\n1 0 0 0\n2 1 0 0\n3 1 1 0\n"
+      "4 0 1 0\n5 0 0 1\n6 1 0 1\n7 1 1 1\n8 0 1 1\nend\nelements\n7 1 2 3 4 5 6 7 8\nend\n";
+  const std::string triangle7 =
+      "mesh dimension 3 elemtype triangle nnode 3\ncoordinates\nend\nelements\n"
+      "7 1 2 3\nend\n";
   struct Case {
     std::string text;
     const char* message;
   } table[] = {
       {"problem type 3d\nunits_names\nSI N m Pa kg 1 1 1 1\nend\n", "error: it is necessary at least one mesh\n"},
-      {"problem type 3d\n" + hexa + triangle7,
-       "error: All elements must have different number. Check elm num: 7\n"},
+      {"problem type 3d\n" + hexa + triangle7, "error: All elements must have different number. Check elm num: 7\n"},
       {BeamModel() + "MainStresses GiveResultsStresses\n",
        "Error: In order to output Stresses in shells, it is necessary to change 'Shell Res axes' to 'none', 'both' "
        "or 'Local axes'\n"},
@@ -229,10 +239,11 @@ TEST(Project, OptionValuesOutOfRange)
       {"Solver Sparse", nullptr},
       {"analysis_type Modal", "Type of problem unkonwn\n"},
   };
-  const char* sparse = "Solver Sparse/SparseKelt need three aditional arguments:\n"
-                       "    Solver: Sparse/SparseKelt tolerance1 tolerance2 MaxIterations\n"
-                       "with 0.0<tolerance<100 and MaxIterations>10 and\n"
-                       " tolerance1<=tolerance2<2000\n";
+  const char* sparse =
+      "Solver Sparse/SparseKelt need three aditional arguments:\n"
+      "    Solver: Sparse/SparseKelt tolerance1 tolerance2 MaxIterations\n"
+      "with 0.0<tolerance<100 and MaxIterations>10 and\n"
+      " tolerance1<=tolerance2<2000\n";
   for (const Case& c : table)
     EXPECT_FATAL(ReadModel(BeamModel() + c.option + "\n"), c.message ? c.message : sparse) << c.option;
 
@@ -267,20 +278,23 @@ TEST(Project, LaterBlocksAreRefusedByName)
 
 TEST(Project, StaticLoadBlockNeedsTwoEnds)
 {
-  auto p = ReadModel(BeamModel() + "static_load\nnodal_point_loads\n2 1 0 0 0 0 0\nend\nend static_load\n"
-                                   "nodal_point_loads\n3 0 1 0 0 0 0\nend\n");
+  auto p = ReadModel(BeamModel() +
+                     "static_load\nnodal_point_loads\n2 1 0 0 0 0 0\nend\nend static_load\n"
+                     "nodal_point_loads\n3 0 1 0 0 0 0\nend\n");
   EXPECT_DOUBLE_EQ(p->GiveNode(2)->Loads->Values[0], 1.0);
   EXPECT_DOUBLE_EQ(p->GiveNode(3)->Loads->Values[1], 1.0);
   // With one "end" the skip swallows the following block up to its "end".
-  auto q = ReadModel(BeamModel() + "static_load\nnodal_point_loads\n2 1 0 0 0 0 0\nend\n"
-                                   "nodal_point_loads\n3 0 1 0 0 0 0\nend\n");
+  auto q = ReadModel(BeamModel() +
+                     "static_load\nnodal_point_loads\n2 1 0 0 0 0 0\nend\n"
+                     "nodal_point_loads\n3 0 1 0 0 0 0\nend\n");
   EXPECT_EQ(q->GiveNode(3)->Loads, nullptr);
 }
 
 TEST(Project, SmoothingDefaultsAndMaterialBorders)
 {
-  const std::string tetra = "problem type 3d\nmesh dimension 3 elemtype tetra nnode 4\ncoordinates\n1 0 0 0\n"
-                            "2 1 0 0\n3 0 1 0\n4 0 0 1\nend\nelements\n1 1 2 3 4\nend\n";
+  const std::string tetra =
+      "problem type 3d\nmesh dimension 3 elemtype tetra nnode 4\ncoordinates\n1 0 0 0\n"
+      "2 1 0 0\n3 0 1 0\n4 0 0 1\nend\nelements\n1 1 2 3 4\nend\n";
   auto solid = ReadModel(tetra);
   EXPECT_EQ(solid->Smoothing, 1);
   EXPECT_EQ(solid->DofsPerNode, 3);
@@ -295,9 +309,10 @@ TEST(Project, SmoothingDefaultsAndMaterialBorders)
 
 TEST(Project, ElementAndNodeLookups)
 {
-  auto p = ReadModel("problem type 3d\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
-                     "3 2 0 0\n4 0 1 0\n5 0.5 0 0\n6 0.5 0.5 0\n7 0 0.5 0\nend\nelements\n1 1 2\n2 2 3\nend\n"
-                     "mesh dimension 3 elemtype tri nnode 6\ncoordinates\nend\nelements\n5 1 2 4 5 6 7\nend\n");
+  auto p = ReadModel(
+      "problem type 3d\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
+      "3 2 0 0\n4 0 1 0\n5 0.5 0 0\n6 0.5 0.5 0\n7 0 0.5 0\nend\nelements\n1 1 2\n2 2 3\nend\n"
+      "mesh dimension 3 elemtype tri nnode 6\ncoordinates\nend\nelements\n5 1 2 4 5 6 7\nend\n");
   EXPECT_EQ(p->GiveElem(5)->GiveElemType(), Triangle);
   EXPECT_EQ(p->GiveElem(2)->GiveElemType(), Linear);
   EXPECT_EQ(p->GiveElem(9), nullptr);

@@ -142,8 +142,7 @@ void Project::ReadMesh(std::istream& is)
 {
   if (NumMeshes == MaxMeshes)
     FatalMessage("error: maximum number of meshes is: ", MaxMeshes, "\n");
-  Mesh* mesh = NumMeshes == 0 ? new Mesh(this, new VoidPlex(ListChunk), 0)
-                              : new Mesh(this, &Meshes[0]->GiveNodes(), 1);
+  Mesh* mesh = NumMeshes == 0 ? new Mesh(this, new VoidPlex(ListChunk), 0) : new Mesh(this, &Meshes[0]->GiveNodes(), 1);
   const int index = NumMeshes++;
   Meshes[index] = mesh;
   mesh->Read(is, units, UseDkt);
@@ -161,11 +160,16 @@ bool Project::ReadOption(std::istream& is, const std::string& word)
     int32_t value;
   };
   static constexpr FlagOption flags[] = {
-      {"ConvertTo6Nodes", &Project::ConvertTo6Nodes, 1},   {"UseDkt", &Project::UseDkt, 1},
-      {"ConsiderPDelta", &Project::ConsiderPDelta, 1},     {"MainStressesNone", &Project::MainStresses, -1},
-      {"MainStresses", &Project::MainStresses, 1},         {"MainAndLocalStresses", &Project::MainStresses, 2},
-      {"GiveResultsStresses", &Project::GiveResultsStresses, 1}, {"WriteAsciiResults", &Project::BinaryResults, 0},
-      {"DoSmoothingMaterials", &Project::Smoothing, 2},    {"NoDoSmoothing", &Project::Smoothing, 0},
+      {"ConvertTo6Nodes", &Project::ConvertTo6Nodes, 1},
+      {"UseDkt", &Project::UseDkt, 1},
+      {"ConsiderPDelta", &Project::ConsiderPDelta, 1},
+      {"MainStressesNone", &Project::MainStresses, -1},
+      {"MainStresses", &Project::MainStresses, 1},
+      {"MainAndLocalStresses", &Project::MainStresses, 2},
+      {"GiveResultsStresses", &Project::GiveResultsStresses, 1},
+      {"WriteAsciiResults", &Project::BinaryResults, 0},
+      {"DoSmoothingMaterials", &Project::Smoothing, 2},
+      {"NoDoSmoothing", &Project::Smoothing, 0},
   };
   for (const FlagOption& f : flags) {
     if (StartsNoCase(word, f.keyword)) {
@@ -174,8 +178,8 @@ bool Project::ReadOption(std::istream& is, const std::string& word)
     }
   }
   static constexpr const char* valueOptions[] = {
-      "units_mesh",  "units_mat_and_load",   "units_res",        "OutputBeamsMaximums", "NumOfDivisions",
-      "DoSmoothing", "NewPostProcessFormat", "CoplanarityAngle", "Solver",              "GravityDirection",
+      "units_mesh",           "units_mat_and_load", "units_res", "OutputBeamsMaximums", "NumOfDivisions", "DoSmoothing",
+      "NewPostProcessFormat", "CoplanarityAngle",   "Solver",    "GravityDirection",
   };
   for (const char* keyword : valueOptions) {
     if (StartsNoCase(word, keyword)) {
@@ -248,8 +252,8 @@ void Project::ReadSolver(std::istream& is, const std::string& value)
 {
   static constexpr std::pair<const char*, int32_t> solvers[] = {
       {"Automatic", 0}, {"SkyLine", 1}, {"SparseKelt", 4}, {"Sparse", 2}, {"Double", 3}};
-  const auto* it = std::find_if(std::begin(solvers), std::end(solvers),
-                                [&](const auto& s) { return StartsNoCase(value, s.first); });
+  const auto* it =
+      std::find_if(std::begin(solvers), std::end(solvers), [&](const auto& s) { return StartsNoCase(value, s.first); });
   if (it == std::end(solvers))
     FatalMessage("error: type of solver must be: Automatic, SkyLine, SparseKelt or Sparse\n");
   SolverType = it->second;
@@ -262,10 +266,11 @@ void Project::ReadSolver(std::istream& is, const std::string& value)
   MaxIterations = ToInt(iterations);
   if (!read || !(Tolerance1 > 0.0 && Tolerance1 < 100.0) || !(Tolerance1 <= Tolerance2 && Tolerance2 < 2000.0) ||
       MaxIterations <= 10)
-    FatalMessage("Solver Sparse/SparseKelt need three aditional arguments:\n"
-                 "    Solver: Sparse/SparseKelt tolerance1 tolerance2 MaxIterations\n"
-                 "with 0.0<tolerance<100 and MaxIterations>10 and\n"
-                 " tolerance1<=tolerance2<2000\n");
+    FatalMessage(
+        "Solver Sparse/SparseKelt need three aditional arguments:\n"
+        "    Solver: Sparse/SparseKelt tolerance1 tolerance2 MaxIterations\n"
+        "with 0.0<tolerance<100 and MaxIterations>10 and\n"
+        " tolerance1<=tolerance2<2000\n");
 }
 
 void Project::ReadBlock(std::istream& is, const std::string& word)
@@ -351,8 +356,9 @@ void Project::CheckModel()
     }
   }
   if (MainStresses == 1 && GiveResultsStresses)
-    FatalMessage("Error: In order to output Stresses in shells, it is necessary to change 'Shell Res axes' to "
-                 "'none', 'both' or 'Local axes'\n");
+    FatalMessage(
+        "Error: In order to output Stresses in shells, it is necessary to change 'Shell Res axes' to "
+        "'none', 'both' or 'Local axes'\n");
   bool solids = false;
   bool beams = false;
   for (int i = 0; i < NumMeshes; ++i) {

@@ -47,7 +47,7 @@ int CompareRotules(const ElemRotule& a, const ElemRotule& b);
 
 // The hinges of the input, by node and by element number.
 class RotulesReader {
-public:
+ public:
   RotulesReader() = default;
   ~RotulesReader();
   RotulesReader(const RotulesReader&) = delete;
@@ -71,7 +71,7 @@ public:
 
   void Clear();
 
-private:
+ private:
   // Rotation hinges named `name` at the ends of element e marked "0" in the code.
   void HingeEnds(const Elem& e, const std::string& code, const std::string& name);
 

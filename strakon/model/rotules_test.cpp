@@ -14,8 +14,7 @@ namespace {
 
 // Beams 1 (nodes 1-2) and 2 (nodes 2-3) with the given blocks read.
 struct Hinged {
-  explicit Hinged(const std::string& nodeBlock, const std::string& elemBlock = "")
-      : project(ReadModel(BeamModel()))
+  explicit Hinged(const std::string& nodeBlock, const std::string& elemBlock = "") : project(ReadModel(BeamModel()))
   {
     std::istringstream nodes(nodeBlock);
     reader.ReadNodeRotules(nodes, *project->Meshes[0]);
@@ -41,12 +40,13 @@ using Chain = std::vector<std::pair<std::string, int32_t>>;
 
 TEST(Rotules, NodeLines)
 {
-  Hinged h("1\n"
-           "2 000011 name=A Euler2=0.5\n"
-           "2 0 0 0 0 1 1 name=a Euler2=0.5\n"
-           "2 000011 name=B\n"
-           "3 110000 name=-any-\n"
-           "end rotules\n");
+  Hinged h(
+      "1\n"
+      "2 000011 name=A Euler2=0.5\n"
+      "2 0 0 0 0 1 1 name=a Euler2=0.5\n"
+      "2 000011 name=B\n"
+      "3 110000 name=-any-\n"
+      "end rotules\n");
   EXPECT_EQ(h.Chain(1), (Chain{{"", 7}}));
   EXPECT_EQ(h.Chain(2), (Chain{{"A", 3}, {"B", 3}}));
   EXPECT_EQ(h.Chain(3), (Chain{{"", 48}}));

@@ -21,13 +21,12 @@ bool NameLess(const UnitSystem& a, const UnitSystem& b)
 // Parses one line of a units_names block in either of its two forms.
 bool ParseUnitSystem(const std::string& line, UnitSystem& u)
 {
-  if (std::sscanf(line.c_str(), "%20s %20s %20s %20s %20s %lf %lf %lf %lf", u.Name, u.ForceName,
-                  u.LengthName, u.PressureName, u.MassName, &u.ForceFactor, &u.LengthFactor,
-                  &u.PressureFactor, &u.MassFactor) == 9)
+  if (std::sscanf(line.c_str(), "%20s %20s %20s %20s %20s %lf %lf %lf %lf", u.Name, u.ForceName, u.LengthName,
+                  u.PressureName, u.MassName, &u.ForceFactor, &u.LengthFactor, &u.PressureFactor, &u.MassFactor) == 9)
     return true;
   u = UnitSystem();
-  if (std::sscanf(line.c_str(), "%20s %20s %20s %20s %lf %lf %lf", u.Name, u.ForceName, u.LengthName,
-                  u.PressureName, &u.ForceFactor, &u.LengthFactor, &u.PressureFactor) != 7)
+  if (std::sscanf(line.c_str(), "%20s %20s %20s %20s %lf %lf %lf", u.Name, u.ForceName, u.LengthName, u.PressureName,
+                  &u.ForceFactor, &u.LengthFactor, &u.PressureFactor) != 7)
     return false;
   std::strcpy(u.MassName, "Kg");
   u.MassFactor = 1.0;
@@ -126,9 +125,10 @@ void Units::ReadUnitsNames(std::istream& is)
     }
     UnitSystem u;
     if (!ParseUnitSystem(line, u))
-      FatalMessage("error: 'units_names' items should be one of:\n"
-                   "name nameN nameM namePa NameKg facN facM facPa facKg\n"
-                   "name nameN nameM namePa facN facM facPa\n");
+      FatalMessage(
+          "error: 'units_names' items should be one of:\n"
+          "name nameN nameM namePa NameKg facN facM facPa facKg\n"
+          "name nameN nameM namePa facN facM facPa\n");
     batch.push_back(u);
     if (static_cast<int>(batch.size()) == BatchSize) {
       AddUnitSystems(batch.data(), BatchSize);

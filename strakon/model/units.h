@@ -24,7 +24,7 @@ struct UnitSystem {
 // The unit systems of the model: the factors of mesh, material-and-load and
 // result units, the result unit names and the table of named systems.
 class Units {
-public:
+ public:
   double MeshLengthFactor = 1.0;
   double LoadForceFactor = 1.0;
   double LoadLengthFactor = 1.0;
@@ -56,7 +56,7 @@ public:
   // Reads the lines of a units_names block up to its "end" line.
   void ReadUnitsNames(std::istream& is);
 
-private:
+ private:
   std::vector<UnitSystem> UnitSystems;
 };
 

@@ -17,10 +17,11 @@ Units ReadUnits(const std::string& block)
   return u;
 }
 
-const char* const TwoSystems = "# name force length pressure mass factors\n"
-                               "SI N m Pa kg 1 1 1 1\r\n"
-                               "kNmm kN mm MPa t 1000 0.001 1e6 1000\n"
-                               "end\n";
+const char* const TwoSystems =
+    "# name force length pressure mass factors\n"
+    "SI N m Pa kg 1 1 1 1\r\n"
+    "kNmm kN mm MPa t 1000 0.001 1e6 1000\n"
+    "end\n";
 
 TEST(Units, DefaultsAreSI)
 {
@@ -55,9 +56,10 @@ TEST(Units, SevenItemLineHasKgMass)
 
 TEST(Units, MalformedBlocksAreRefused)
 {
-  const char* twoForms = "error: 'units_names' items should be one of:\n"
-                         "name nameN nameM namePa NameKg facN facM facPa facKg\n"
-                         "name nameN nameM namePa facN facM facPa\n";
+  const char* twoForms =
+      "error: 'units_names' items should be one of:\n"
+      "name nameN nameM namePa NameKg facN facM facPa facKg\n"
+      "name nameN nameM namePa facN facM facPa\n";
   EXPECT_FATAL(ReadUnits("a N m Pa kg 1 1 1\nend\n"), twoForms);
   EXPECT_FATAL(ReadUnits("SI N m Pa kg 1 1 1 1\n"), "error: 'units_names' should finish with the 'end' word\n");
 }
@@ -92,11 +94,8 @@ TEST(Units, UnitsInLine)
     const char* line;
     const char* name;  // null: no system
   } cases[] = {
-      {"1 0 0 name=A Units=SI", "SI"},
-      {"text units : kNmm other", "kNmm"},
-      {"UNITS=SI", "SI"},
-      {"1 2 3 units:", nullptr},
-      {"1 2 3 name=A", nullptr},
+      {"1 0 0 name=A Units=SI", "SI"}, {"text units : kNmm other", "kNmm"}, {"UNITS=SI", "SI"},
+      {"1 2 3 units:", nullptr},       {"1 2 3 name=A", nullptr},
   };
   for (const Case& c : cases) {
     const UnitSystem* s = u.GiveUnitsInLine(c.line);

@@ -10,7 +10,7 @@ namespace strakon {
 // Symmetric matrix of order n stored as its packed upper triangle, row after
 // row; elements addressed from 1 in either order.
 class PackedMatrix {
-public:
+ public:
   explicit PackedMatrix(int32_t n) : n_(n), values_(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0) {}
 
   double& operator()(int32_t j, int32_t k)
@@ -21,21 +21,21 @@ public:
   }
   int32_t Order() const { return n_; }
 
-private:
+ private:
   int32_t n_;
   std::vector<double> values_;
 };
 
 // Square matrix of order n, row-major, elements addressed from 1.
 class SquareMatrix {
-public:
+ public:
   explicit SquareMatrix(int32_t n) : n_(n), values_(static_cast<std::size_t>(n) * n, 0.0) {}
 
   double& operator()(int32_t r, int32_t c) { return values_[static_cast<std::size_t>(r - 1) * n_ + (c - 1)]; }
   double operator()(int32_t r, int32_t c) const { return values_[static_cast<std::size_t>(r - 1) * n_ + (c - 1)]; }
   int32_t Order() const { return n_; }
 
-private:
+ private:
   int32_t n_;
   std::vector<double> values_;
 };

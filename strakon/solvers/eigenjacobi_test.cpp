@@ -15,7 +15,8 @@ namespace {
 // A x = e B x with B = diag(b) and eigenvectors B^-1/2 Q, Q a product of
 // plane rotations: A = B^1/2 Q diag(lambda) Q^T B^1/2.
 struct KnownProblem {
-  KnownProblem(std::vector<double> b, std::vector<double> lambda) : n(static_cast<int32_t>(b.size())), b(b), lambda(lambda)
+  KnownProblem(std::vector<double> b, std::vector<double> lambda)
+      : n(static_cast<int32_t>(b.size())), b(b), lambda(lambda)
   {
     std::vector<double> Q(static_cast<std::size_t>(n) * n, 0.0);
     for (int32_t i = 0; i < n; ++i)
@@ -87,8 +88,8 @@ TEST(GeneralisedJacobi, EigenpairsOfKnownProblems)
     SquareMatrix X(p.n);
     std::vector<double> e;
     std::vector<double> previous;
-    const std::string log = CaptureFile(
-        [&](std::FILE* f) { GeneralisedJacobi(A, B, X, e, previous, 1e-12, 12, "start", f); });
+    const std::string log =
+        CaptureFile([&](std::FILE* f) { GeneralisedJacobi(A, B, X, e, previous, 1e-12, 12, "start", f); });
     EXPECT_EQ(log.rfind("Sweep number 1... \n", 0), 0u) << log;
     EXPECT_EQ(log.find("maximun"), std::string::npos) << log;
     std::vector<double> found(e.begin() + 1, e.end());

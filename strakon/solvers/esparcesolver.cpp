@@ -10,10 +10,14 @@ namespace strakon {
 EsparceSolver::EsparceSolver(int32_t n) : EsparceSolver(n, 1e-5, 0.1, 20000) {}
 
 EsparceSolver::EsparceSolver(int32_t n, double tolerance, double accepted, int32_t limit)
-    : n_(n), tolerance_(tolerance), accepted_(accepted), limit_(limit), working_(std::make_unique<SparseRows>(n)),
-      removed_(std::make_unique<SparseRows>(n)), prescribed_(static_cast<std::size_t>(n), 0)
-{
-}
+    : n_(n),
+      tolerance_(tolerance),
+      accepted_(accepted),
+      limit_(limit),
+      working_(std::make_unique<SparseRows>(n)),
+      removed_(std::make_unique<SparseRows>(n)),
+      prescribed_(static_cast<std::size_t>(n), 0)
+{}
 
 double& EsparceSolver::GivePosition(int32_t i, int32_t j)
 {

@@ -14,7 +14,7 @@ namespace strakon {
 // working matrix go to a second store, which serves the reactions and the
 // right-hand sides of later load cases.
 class EsparceSolver final : public LinearSolver {
-public:
+ public:
   explicit EsparceSolver(int32_t n);
   EsparceSolver(int32_t n, double tolerance, double accepted, int32_t limit);
 
@@ -31,8 +31,8 @@ public:
   int Solve(ReaVec& b, std::FILE* info) override;
   void EnterPrescribedValue(int32_t d, double value, ReaVec& b) override;
   void FixDegree(int32_t) override {}
-  [[noreturn]] void EigenSolve(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes,
-                               int32_t p, std::FILE* info) override;
+  [[noreturn]] void EigenSolve(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes, int32_t p,
+                               std::FILE* info) override;
   void MultiplyVector(ReaVec& y, const ReaVec& x) override;
   void AddToDiagonal(int32_t d, double value) override;
   double RowTimesVector(int32_t r, const ReaVec& x) override;
@@ -44,7 +44,7 @@ public:
   SparseRows& Working() { return *working_; }
   SparseRows& Removed() { return *removed_; }
 
-private:
+ private:
   int32_t n_;
   double tolerance_ = 1e-5;
   double accepted_ = 0.1;

@@ -15,7 +15,7 @@ namespace {
 // Work vectors of n doubles from the memory pool, which is rewound when the
 // solver starts and when it returns.
 class PoolWork {
-public:
+ public:
   PoolWork(int n, int count)
   {
     fluvane::AllocReset();
@@ -27,7 +27,7 @@ public:
   ~PoolWork() { fluvane::AllocReset(); }
   double* operator[](int k) const { return vectors_[k]; }
 
-private:
+ private:
   std::vector<double*> vectors_;
 };
 
@@ -51,8 +51,8 @@ int Finish(int result, int iterations, double resid, int& count, double& tol)
 
 }  // namespace
 
-int BiCGSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M,
-              int& count, double& tol)
+int BiCGSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M, int& count,
+              double& tol)
 {
   const int n = A.Dimension();
   PoolWork w(n, 8);
@@ -142,8 +142,8 @@ int BiCGSTABSolve(const fluvane::SparseMatrix& A, double* x, const double* b, co
   return Finish(1, count, resid, count, tol);
 }
 
-int CGSSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M,
-             int& count, double& tol)
+int CGSSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M, int& count,
+             double& tol)
 {
   const int n = A.Dimension();
   PoolWork w(n, 10);

@@ -11,12 +11,12 @@ namespace strakon {
 // of ||b - A x|| / ||b|| in (||b|| taken as 1 when b is zero), final value out.
 // Results: 0 converged, 1 limit reached, 2 rho = 0, 3 omega = 0. Work vectors
 // come from the memory pool, rewound on entry and exit.
-int BiCGSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M,
-              int& count, double& tol);
+int BiCGSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M, int& count,
+              double& tol);
 int BiCGSTABSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M,
                   int& count, double& tol);
-int CGSSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M,
-             int& count, double& tol);
+int CGSSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M, int& count,
+             double& tol);
 // Gauss-Seidel sweeps until the relative residual reaches tol or count + 1
 // sweeps are done; count receives the sweeps on convergence. Always 0.
 int GaussSeidelSolve(const fluvane::SparseMatrix& A, double* x, const double* b, int& count, double& tol);

@@ -19,8 +19,8 @@ void LinearSolver::AddMatriu3(int32_t row0, int32_t col0, const Matriu& m)
 
 void LinearSolver::EnterInitialSolution(const double*) {}
 
-void WriteInfoBlock(std::FILE* info, const char* storage, int32_t n, const char* extraLine,
-                    int64_t positions, double megabytes)
+void WriteInfoBlock(std::FILE* info, const char* storage, int32_t n, const char* extraLine, int64_t positions,
+                    double megabytes)
 {
   std::fprintf(info, "\nINFORMATION ABOUT STIFFNESS MATRIX\n");
   std::fprintf(info, "%s", storage);

@@ -13,7 +13,7 @@ namespace strakon {
 // Global symmetric system matrix together with its solution method.
 // Degrees are numbered 1..n; only positions with row <= column are stored.
 class LinearSolver {
-public:
+ public:
   LinearSolver() = default;
   LinearSolver(const LinearSolver&) = delete;
   LinearSolver& operator=(const LinearSolver&) = delete;
@@ -27,8 +27,8 @@ public:
   virtual double& GivePosition(int32_t i, int32_t j) = 0;
   virtual void SetZero() = 0;
   // Adds m(r1..r2, c1..c2) with m(r1, c1) at (row0, col0), upper triangle only.
-  virtual void AddSubMatriu(int32_t row0, int32_t col0, const Matriu& m, int32_t r1, int32_t c1,
-                            int32_t r2, int32_t c2) = 0;
+  virtual void AddSubMatriu(int32_t row0, int32_t col0, const Matriu& m, int32_t r1, int32_t c1, int32_t r2,
+                            int32_t c2) = 0;
   virtual void AddMatriu(int32_t row0, int32_t col0, const Matriu& m);
   // The block m(1..2, 1..2) and the block m(3..5, 3..5).
   virtual void AddMatriu2(int32_t row0, int32_t col0, const Matriu& m);
@@ -40,8 +40,8 @@ public:
   virtual void EnterPrescribedValue(int32_t d, double value, ReaVec& b) = 0;
   virtual void FixDegree(int32_t d) = 0;
   // Lowest p natural modes: circular frequencies and mass-normalised modes.
-  virtual void EigenSolve(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes,
-                          int32_t p, std::FILE* info) = 0;
+  virtual void EigenSolve(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes, int32_t p,
+                          std::FILE* info) = 0;
   // y = K x.
   virtual void MultiplyVector(ReaVec& y, const ReaVec& x) = 0;
   virtual void AddToDiagonal(int32_t d, double value) = 0;
@@ -56,8 +56,7 @@ public:
 // Calls add(row, column, value) for every entry of m(r1..r2, c1..c2) placed
 // with m(r1, c1) at (row0, col0) that lands on or above the diagonal.
 template <class Add>
-void ForUpperBlock(int32_t row0, int32_t col0, const Matriu& m, int32_t r1, int32_t c1, int32_t r2,
-                   int32_t c2, Add add)
+void ForUpperBlock(int32_t row0, int32_t col0, const Matriu& m, int32_t r1, int32_t c1, int32_t r2, int32_t c2, Add add)
 {
   for (int32_t a = 0; a <= r2 - r1; ++a) {
     const int32_t row = row0 + a;
@@ -67,7 +66,7 @@ void ForUpperBlock(int32_t row0, int32_t col0, const Matriu& m, int32_t r1, int3
 }
 
 // Writes the statistics block shared by every solver's WriteInfo.
-void WriteInfoBlock(std::FILE* info, const char* storage, int32_t n, const char* extraLine,
-                    int64_t positions, double megabytes);
+void WriteInfoBlock(std::FILE* info, const char* storage, int32_t n, const char* extraLine, int64_t positions,
+                    double megabytes);
 
 }  // namespace strakon

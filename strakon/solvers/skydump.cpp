@@ -68,7 +68,8 @@ void SkyMatriu::WriteForVistrel(std::ostream& mesh, std::ostream& result)
   for (int32_t i = 0; i < n_; ++i)
     for (int32_t j = 0; j < n_; ++j) {
       const int32_t xs[4] = {i, i + 1, i + 1, i};
-      const double ys[4] = {static_cast<double>(-j), static_cast<double>(-j), static_cast<double>(-j - 1), static_cast<double>(-j - 1)};
+      const double ys[4] = {static_cast<double>(-j), static_cast<double>(-j), static_cast<double>(-j - 1),
+                            static_cast<double>(-j - 1)};
       for (int c = 0; c < 4; ++c)
         mesh << node++ << " " << xs[c] << " " << ys[c] << "\n" << std::flush;
     }
@@ -76,8 +77,7 @@ void SkyMatriu::WriteForVistrel(std::ostream& mesh, std::ostream& result)
   for (int32_t i = 0; i < n_; ++i)
     for (int32_t j = 0; j < n_; ++j) {
       const int64_t a = 4 * (static_cast<int64_t>(n_) * i + j) + 1;
-      mesh << (static_cast<int64_t>(n_) * i + j + 1) << " " << a << " " << a + 1 << " " << a + 2 << " " << a + 3
-           << "\n"
+      mesh << (static_cast<int64_t>(n_) * i + j + 1) << " " << a << " " << a + 1 << " " << a + 2 << " " << a + 3 << "\n"
            << std::flush;
     }
   result << "value          4 1.0 Estatic 1 1 0\n";

@@ -24,7 +24,7 @@ void Fill2x2(SkyMatriu& s)
 }
 
 class SkyDump : public testing::Test {
-protected:
+ protected:
   std::string Read()
   {
     std::ifstream in(path_);

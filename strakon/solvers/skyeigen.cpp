@@ -39,7 +39,7 @@ void ScatterMode(ReaVec& mode, const std::vector<int32_t>& perm, int32_t nfree, 
 
 // Iteration vectors R_1..R_q of nfree values, stored one after the other.
 class Basis {
-public:
+ public:
   Basis(int32_t q, int32_t nfree) : q_(q), nfree_(nfree), values_(static_cast<std::size_t>(q) * nfree, 0.0) {}
   double* operator()(int32_t j) { return values_.data() + static_cast<std::size_t>(j - 1) * nfree_; }
   std::vector<double>& Values() { return values_; }
@@ -94,7 +94,7 @@ public:
     }
   }
 
-private:
+ private:
   int32_t q_;
   int32_t nfree_;
   std::vector<double> values_;
@@ -132,8 +132,8 @@ bool BoundsConverged(const SquareMatrix& VEC, const std::vector<double>& eigen, 
 
 }  // namespace
 
-void SkyMatriu::EigenSolve(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes,
-                           int32_t p, std::FILE* info)
+void SkyMatriu::EigenSolve(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes, int32_t p,
+                           std::FILE* info)
 {
   if (n_ > DenseLimit)
     EigenSubspace(mass, lumped, frequencies, modes, p, info);
@@ -189,8 +189,8 @@ void SkyMatriu::FreeStiffness(const std::vector<int32_t>& perm, const std::vecto
     }
 }
 
-void SkyMatriu::EigenJacobi(LinearSolver* mass, const ReaVec& lumped, ReaVec* modes, ReaVec& frequencies,
-                            double tol, int32_t maxSweeps, int32_t p, std::FILE* info)
+void SkyMatriu::EigenJacobi(LinearSolver* mass, const ReaVec& lumped, ReaVec* modes, ReaVec& frequencies, double tol,
+                            int32_t maxSweeps, int32_t p, std::FILE* info)
 {
   std::vector<int32_t> perm;
   int32_t nfree = 0;
@@ -264,8 +264,8 @@ void SkyMatriu::MassTimesVectorSubset(double* result, LinearSolver* mass, const 
     result[a - 1] = product[perm[a] - 1];
 }
 
-void SkyMatriu::EigenSubspace(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes,
-                              int32_t p, std::FILE* info)
+void SkyMatriu::EigenSubspace(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes, int32_t p,
+                              std::FILE* info)
 {
   const int32_t requested = p;
   int32_t q = SubspaceSize(p);

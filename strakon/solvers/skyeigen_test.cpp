@@ -204,7 +204,8 @@ TEST(EigenSolve, SubspaceLowersTheNumberOfModes)
 // Sturm sequence bisection on the tridiagonal M^-1/2 K M^-1/2.
 struct GroundedRow {
   template <class Ground>
-  GroundedRow(int32_t n, double m, double kc, Ground ground) : n(n), m(m), K(n), lumped(n), diagonal(n), coupling(kc / m)
+  GroundedRow(int32_t n, double m, double kc, Ground ground)
+      : n(n), m(m), K(n), lumped(n), diagonal(n), coupling(kc / m)
   {
     AssembleChain(K, n - 1, kc);
     for (int32_t i = 1; i <= n; ++i) {
@@ -315,14 +316,31 @@ TEST(EigenSolve, ProgressLogsOfBothPaths)
   };
   const Case cases[] = {
       // One free degree: no sweep at all.
-      {"dense, one free degree", [] { Chain c(1, 400.0, 2.0); return RunEigen(c.K, c.lumped, 1); },
+      {"dense, one free degree",
+       [] {
+         Chain c(1, 400.0, 2.0);
+         return RunEigen(c.K, c.lumped, 1);
+       },
        std::sqrt(400.0 / 2.0), ""},
       // Two free degrees: the first sweep diagonalises, the second confirms.
-      {"dense, two free degrees", [] { Chain c(2, 400.0, 2.0); return RunEigen(c.K, c.lumped, 2); },
+      {"dense, two free degrees",
+       [] {
+         Chain c(2, 400.0, 2.0);
+         return RunEigen(c.K, c.lumped, 2);
+       },
        2.0 * std::sqrt(400.0 / 2.0) * std::sin(Pi / 10.0), "Sweep number 1... \nSweep number 2... \n"},
-      {"subspace", [] { GroundedRow r = UniformRow(101); return RunEigen(r.K, r.lumped, 1); }, 20.0,
-       "Solving degree 0 of 101\n" + factorised + IterationLines(1, 2) + converged + IterationLines(3, 3)},
-      {"subspace, 600 degrees", [] { GroundedRow r = UniformRow(600); return RunEigen(r.K, r.lumped, 1); }, 20.0,
+      {"subspace",
+       [] {
+         GroundedRow r = UniformRow(101);
+         return RunEigen(r.K, r.lumped, 1);
+       },
+       20.0, "Solving degree 0 of 101\n" + factorised + IterationLines(1, 2) + converged + IterationLines(3, 3)},
+      {"subspace, 600 degrees",
+       [] {
+         GroundedRow r = UniformRow(600);
+         return RunEigen(r.K, r.lumped, 1);
+       },
+       20.0,
        "Solving degree 0 of 600\nSolving degree 500 of 600\n" + factorised + IterationLines(1, 2) + converged +
            IterationLines(3, 3)},
       {"subspace, factorised before",

@@ -173,8 +173,7 @@ int SkyMatriu::FactorColumns(double tol, std::FILE* info)
   return 0;
 }
 
-void SkyMatriu::UpdateActiveColumns(int32_t j, const double* w, int32_t lj, const int32_t* active,
-                                    int32_t count)
+void SkyMatriu::UpdateActiveColumns(int32_t j, const double* w, int32_t lj, const int32_t* active, int32_t count)
 {
   const double dj = Column(j)[0];
   int32_t a = 0;
@@ -261,7 +260,7 @@ namespace {
 
 // Proportionality of two rows column by column, as a running ratio.
 class RatioTest {
-public:
+ public:
   bool Accept(double a, double x)
   {
     if (std::fabs(a) <= 1e-15)
@@ -275,7 +274,7 @@ public:
     return std::fabs(r - ratio_) <= 1e-15;
   }
 
-private:
+ private:
   bool found_ = false;
   double ratio_ = 0.0;
 };

@@ -87,8 +87,7 @@ void SkyMatriu::SetZero()
 void SkyMatriu::AddSubMatriu(int32_t row0, int32_t col0, const Matriu& m, int32_t r1, int32_t c1, int32_t r2,
                              int32_t c2)
 {
-  ForUpperBlock(row0, col0, m, r1, c1, r2, c2,
-                [this](int32_t i, int32_t j, double v) { GivePosition(i, j) += v; });
+  ForUpperBlock(row0, col0, m, r1, c1, r2, c2, [this](int32_t i, int32_t j, double v) { GivePosition(i, j) += v; });
 }
 
 void SkyMatriu::EnterPrescribedValue(int32_t d, double value, ReaVec& b)

@@ -16,7 +16,7 @@ namespace strakon {
 // as zero but for a unit diagonal. After a factorisation the unmarked values
 // are the factors; the assembled rows of the marked degrees are kept aside.
 class SkyMatriu final : public LinearSolver {
-public:
+ public:
   explicit SkyMatriu(int32_t n);
 
   int32_t GiveSize() const override { return n_; }
@@ -63,7 +63,7 @@ public:
   // Stored values of the profile (sum of |h_j|).
   int64_t Positions() const { return static_cast<int64_t>(values_.size()); }
 
-private:
+ private:
   int32_t Size(int32_t j) const { return height_[j - 1] < 0 ? -height_[j - 1] : height_[j - 1]; }
   bool Marked(int32_t j) const { return height_[j - 1] < 0; }
   double* Column(int32_t j) { return values_.data() + start_[j - 1]; }
@@ -96,8 +96,8 @@ private:
   void SolveSubset(double* x, int32_t q, const std::vector<int32_t>& perm, int32_t nfree,
                    std::vector<double>& block) const;
   // result = M x for reduced vectors; full and product are work space.
-  void MassTimesVectorSubset(double* result, LinearSolver* mass, const ReaVec& lumped, const double* x,
-                             int32_t nfree, const std::vector<int32_t>& perm, ReaVec& full, ReaVec& product) const;
+  void MassTimesVectorSubset(double* result, LinearSolver* mass, const ReaVec& lumped, const double* x, int32_t nfree,
+                             const std::vector<int32_t>& perm, ReaVec& full, ReaVec& product) const;
 
   int32_t n_;
   std::vector<int32_t> height_;

@@ -18,8 +18,11 @@ SparseRows::RowBlock SparseRows::FreeBlock()
 }
 
 SparseRows::SparseRows(int32_t n)
-    : n_(n), rows_(static_cast<std::size_t>(n)), diagonal_(static_cast<std::size_t>(n), 0.0),
-      x_(static_cast<std::size_t>(n), 0.0), y_(static_cast<std::size_t>(n), 0.0)
+    : n_(n),
+      rows_(static_cast<std::size_t>(n)),
+      diagonal_(static_cast<std::size_t>(n), 0.0),
+      x_(static_cast<std::size_t>(n), 0.0),
+      y_(static_cast<std::size_t>(n), 0.0)
 {
   for (SparseRow& row : rows_)
     row.blocks.assign(1, FreeBlock());

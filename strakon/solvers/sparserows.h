@@ -14,7 +14,7 @@ namespace strakon {
 // filled it is compressed into per-row arrays, diagonal first, on which the
 // products and the conjugate-gradient iteration run.
 class SparseRows {
-public:
+ public:
   explicit SparseRows(int32_t n);
 
   int32_t Size() const { return n_; }
@@ -56,7 +56,7 @@ public:
   template <class F>
   void ForEachCoupling(int32_t r, F f);
 
-private:
+ private:
   static constexpr int BlockSlots = 6;
   struct RowBlock {
     int32_t columns[BlockSlots];

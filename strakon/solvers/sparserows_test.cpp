@@ -167,7 +167,8 @@ TEST(EsparceSolver, PrintAndInfo)
             "Degrees of freedom= 2\nTotal number of positions= 1\nAmount of memory= 0.0Mb\n\n");
   std::ostringstream compressed;
   s.Print(compressed);
-  EXPECT_EQ(compressed.str(), "\nprinting Esparce Matrix size=2x2\nfila=1tamany 2\n1 2 \n3 -3 \nfila=2tamany 1\n2 \n3 \n");
+  EXPECT_EQ(compressed.str(),
+            "\nprinting Esparce Matrix size=2x2\nfila=1tamany 2\n1 2 \n3 -3 \nfila=2tamany 1\n2 \n3 \n");
 }
 
 TEST(EsparceSolverDeathTest, ZeroDiagonalAndRefusedOperations)

@@ -14,10 +14,14 @@ namespace strakon {
 SparseSolver::SparseSolver(int32_t n) : SparseSolver(n, 1e-5, 0.1, 10000) {}
 
 SparseSolver::SparseSolver(int32_t n, double tolerance, double accepted, int32_t limit)
-    : n_(n), tolerance_(tolerance), accepted_(accepted), limit_(limit), rows_(static_cast<std::size_t>(n)),
-      removed_(n), prescribed_(static_cast<std::size_t>(n), 0)
-{
-}
+    : n_(n),
+      tolerance_(tolerance),
+      accepted_(accepted),
+      limit_(limit),
+      rows_(static_cast<std::size_t>(n)),
+      removed_(n),
+      prescribed_(static_cast<std::size_t>(n), 0)
+{}
 
 void SparseSolver::AddPattern(int32_t r, int32_t c)
 {

@@ -16,7 +16,7 @@ namespace strakon {
 // preconditioner. Prescribed rows and columns move to a row store that serves
 // the reactions and the right-hand sides of later load cases.
 class SparseSolver final : public LinearSolver {
-public:
+ public:
   explicit SparseSolver(int32_t n);
   SparseSolver(int32_t n, double tolerance, double accepted, int32_t limit);
 
@@ -31,8 +31,8 @@ public:
   int Solve(ReaVec& b, std::FILE* info) override;
   void EnterPrescribedValue(int32_t d, double value, ReaVec& b) override;
   void FixDegree(int32_t) override {}
-  [[noreturn]] void EigenSolve(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes,
-                               int32_t p, std::FILE* info) override;
+  [[noreturn]] void EigenSolve(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes, int32_t p,
+                               std::FILE* info) override;
   void MultiplyVector(ReaVec& y, const ReaVec& x) override;
   void AddToDiagonal(int32_t d, double value) override;
   double RowTimesVector(int32_t r, const ReaVec& x) override;
@@ -43,7 +43,7 @@ public:
 
   SparseRows& Removed() { return removed_; }
 
-private:
+ private:
   // Inserts column c into the sorted pattern row r unless present.
   void AddPattern(int32_t r, int32_t c);
   // Stored upper position of (r, c), r <= c, 0-based; fatal when absent.
