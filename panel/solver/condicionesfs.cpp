@@ -57,16 +57,22 @@ Plantilla dos_puntos(const PANEL* campo, int m, int otro, Abscisa abscisa)
   return t;
 }
 
-// Along a strip the neighbours m + 1, m + 2 lie upstream (larger x). The
-// second-order upwind difference keeps, on fine grids, the numerical damping
-// that suppresses short spurious waves in the wake and waves ahead of the bow.
+// Along a strip the neighbours m + 1, m + 2 lie upstream (larger x). In the
+// open free surface the second-order upwind difference: its damping, unlike
+// that of a four-point operator exact for s^4, does not vanish on fine grids,
+// so no short spurious waves survive, and waves ahead of the bow stay
+// suppressed. In the three strips along the hull the double-body flow
+// stagnates at the bow and the acceleration terms of the condition outgrow
+// that damping at high grid Froude numbers; there the two-point upwind
+// difference, whose damping is first order in the step.
 Plantilla a_lo_largo(const PANEL* campo, int m)
 {
   const auto s = [](const PANEL& p) { return p.s_along; };
+  const bool junto_al_casco = campo[m].across_class < 0;
   switch (campo[m].along_class) {
     case -1:
     case 0:
-      return tres_puntos(campo, m, m + 1, m + 2, s);
+      return junto_al_casco ? dos_puntos(campo, m, m + 1, s) : tres_puntos(campo, m, m + 1, m + 2, s);
     case 1:
       return dos_puntos(campo, m, m + 1, s);
     default:

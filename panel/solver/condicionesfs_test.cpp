@@ -125,8 +125,8 @@ struct Estrella {
 
 // The free-surface rows rebuilt by hand on a grid and compared with
 // CONDICIONES_FS row by row. Along a strip: the panel and the next two
-// upstream (larger x), the next one alone for the two panels before the last,
-// nothing for the last. Across: forward from the strip along the hull,
+// upstream (larger x), the next one alone in the three strips along the hull
+// and for the two panels before the last, nothing for the last. Across: forward from the strip along the hull,
 // backward from the outer strip, central elsewhere. Weights from the arc
 // lengths of the panels, influences from VEL_2PANELES.
 void compara_filas(int L, int franjas, const RejillaCurva& rejilla, double Vx, double Vy,
@@ -163,8 +163,8 @@ void compara_filas(int L, int franjas, const RejillaCurva& rejilla, double Vx, d
       x.push_back(m.campo[p].*abscisa);
     return Estrella{paneles, paneles.size() > 1 ? pesos_derivada(x) : std::vector<double>{0.0}};
   };
-  const auto a_lo_largo = [&](int k, int r) {
-    if (r <= L - 4)
+  const auto a_lo_largo = [&](int k, int r, int q) {
+    if (r <= L - 4 && q >= 3)
       return estrella({k, k + 1, k + 2}, &PANEL::s_along);
     if (r < L - 1)
       return estrella({k, k + 1}, &PANEL::s_along);
@@ -193,7 +193,7 @@ void compara_filas(int L, int franjas, const RejillaCurva& rejilla, double Vx, d
   const auto vel = [&](int c) { return [&, c](int p) { return m.campo[p].velocity.m[c][1]; }; };
   for (int k = 1; k <= H; ++k) {
     const int r = (k - 1) % L, q = (k - 1) / L;  // position in the strip, strip
-    const Estrella a = a_lo_largo(k, r), c = a_traves(k, q);
+    const Estrella a = a_lo_largo(k, r, q), c = a_traves(k, q);
     const PANEL& F = m.campo[k];
     const double u = vel(1)(k), v = vel(2)(k);
     const double us = aplica(a, vel(1)), vs = aplica(a, vel(2)), ut = aplica(c, vel(1)), vt = aplica(c, vel(2));
