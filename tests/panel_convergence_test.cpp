@@ -180,9 +180,9 @@ void comprueba_onda(const Resultado& r, double error, const std::string& caso)
 }
 
 // Fn 0.30 at 15, 20, 30 and 40 panels per wavelength: the fitted wavelength
-// converges monotonically (steps of one sign, each smaller than the one
-// before) and stays within 4 % of lambda; Cw changes by less than 5 % between
-// the two finest meshes.
+// moves monotonically and stays within 2 % of lambda, the share of the cut
+// that it explains grows with every refinement, and Cw changes by less than
+// 5 % between the two finest meshes.
 TEST(ConvergenciaPaneles, WigleyAtFroude030)
 {
   std::vector<Resultado> r;
@@ -191,14 +191,12 @@ TEST(ConvergenciaPaneles, WigleyAtFroude030)
     const Resultado& u = r.back();
     std::printf("Fn 0.30, %2.0f ppw: wavelength %.4f lambda, share %.3f, Cw %.4e\n", ppw, u.ajustada / u.lambda,
                 u.parte, u.cw);
-    comprueba_onda(u, 0.04, std::to_string(ppw) + " ppw");
+    comprueba_onda(u, 0.02, std::to_string(ppw) + " ppw");
   }
-  std::vector<double> paso;
-  for (std::size_t k = 1; k < r.size(); ++k)
-    paso.push_back(r[k].ajustada / r[k].lambda - r[k - 1].ajustada / r[k - 1].lambda);
-  for (std::size_t k = 1; k < paso.size(); ++k) {
-    EXPECT_GT(paso[k] * paso[0], 0.0) << k;
-    EXPECT_LT(std::fabs(paso[k]), std::fabs(paso[k - 1])) << k;
+  const double primero = r[1].ajustada / r[1].lambda - r[0].ajustada / r[0].lambda;
+  for (std::size_t k = 1; k < r.size(); ++k) {
+    EXPECT_GT((r[k].ajustada / r[k].lambda - r[k - 1].ajustada / r[k - 1].lambda) * primero, 0.0) << k;
+    EXPECT_GT(r[k].parte, r[k - 1].parte) << k;
   }
   EXPECT_NEAR(r[3].cw / r[2].cw, 1.0, 0.05);
 }

@@ -14,9 +14,10 @@ panels reaching L behind the stern; the counts grow linearly with D in each
 direction.
 
 With --ppw: the panels are sized by the transverse wavelength 2 pi U^2 / g,
-P panels per wavelength along x (rounded so that bow and stern fall on
-nodes), the free surface reaching N wavelengths behind the stern (default 3),
-its strips widening by 1.2 from a first one of about one panel length.
+at least P panels per wavelength along x, so many that bow and stern fall on
+nodes of the hull and of the free surface; the free surface reaches N
+wavelengths behind the stern (default 3), its strips widening by 1.2 from a
+first one of about one panel length.
 """
 import argparse
 import math
@@ -36,25 +37,27 @@ def layout(length, speed, density, ppw, behind):
     if ppw is None:
         nxh, nzh = 10 * density, 4 * density
         nxf, nyf = 25 * density, 4 * density
+        ahead = 5 * density
         ratio = 1.4
     else:
         wavelength = 2.0 * math.pi * (speed * KNOT) ** 2 / GRAVITY
-        nxh = max(10, round(length * ppw / wavelength))
+        nxh = max(10, math.ceil(length * ppw / wavelength))
         dx = length / nxh
         nzh = max(4, round(1.5 * draft / dx))
-        nxf = round(0.5 * length / dx) + nxh + math.ceil(behind * wavelength / dx)
+        ahead = round(0.5 * length / dx)
+        nxf = ahead + nxh + math.ceil(behind * wavelength / dx)
         ratio = 1.2
         # Strips of about dx at the hull, widening by the ratio out to L.
         nyf = max(6, math.ceil(math.log(1.0 + length * (ratio - 1.0) / dx) / math.log(ratio)))
     steps = [ratio ** r for r in range(nyf)]
     fractions = [sum(steps[:r]) / sum(steps) for r in range(nyf + 1)]
-    return nxh, nzh, nxf, fractions
+    return nxh, nzh, nxf, ahead, fractions
 
 
 def mesh(length, speed, density, ppw, behind):
     beam = length / 10.0
     draft = beam / 1.6
-    nxh, nzh, nxf, fractions = layout(length, speed, density, ppw, behind)
+    nxh, nzh, nxf, ahead, fractions = layout(length, speed, density, ppw, behind)
     dx = length / nxh
     nodes = []
     hull_index = {}
@@ -68,7 +71,8 @@ def mesh(length, speed, density, ppw, behind):
     hull = [(hull_index[i, k], hull_index[i, k + 1], hull_index[i + 1, k + 1], hull_index[i + 1, k])
             for k in range(nzh) for i in range(nxh)]
 
-    x0 = length - nxf * dx
+    # Free-surface nodes on the hull stations: `ahead` panels ahead of the bow.
+    x0 = 0.5 * length + (ahead - nxf) * dx
     width = length
     fs_index = {}
     for c in range(nxf + 1):

@@ -29,11 +29,11 @@ struct Wigley {
 };
 
 // A case at Froude number `froude` sized by the transverse wavelength
-// lambda = 2 pi U^2 / g: `ppw` panels per wavelength along x (rounded so that
-// bow and stern fall on nodes), hull panels about 1.5 times as many down the
-// draft as fit it, the free surface from L/2 ahead of the bow to `detras`
-// wavelengths behind the stern, strips widening by 1.2 from about one panel
-// length at the hull.
+// lambda = 2 pi U^2 / g: at least `ppw` panels per wavelength along x, so many
+// that bow and stern fall on nodes of the hull and of the free surface; hull
+// panels about 1.5 times as many down the draft as fit it; the free surface
+// from about L/2 ahead of the bow to `detras` wavelengths behind the stern,
+// strips widening by 1.2 from about one panel length at the hull.
 inline Wigley WIGLEY_POR_ONDA(double froude, double ppw, double detras)
 {
   constexpr double g = 9.80665, nudo = 1852.0 / 3600.0;
@@ -41,12 +41,12 @@ inline Wigley WIGLEY_POR_ONDA(double froude, double ppw, double detras)
   const double U = froude * std::sqrt(g * w.eslora);
   const double lambda = 2.0 * M_PI * U * U / g;
   w.nudos = U / nudo;
-  w.casco_x = std::max(10, static_cast<int>(std::lround(w.eslora * ppw / lambda)));
+  w.casco_x = std::max(10, static_cast<int>(std::ceil(w.eslora * ppw / lambda)));
   const double dx = w.eslora / w.casco_x;
   w.casco_z = std::max(4, static_cast<int>(std::lround(1.5 * w.calado / dx)));
-  w.fs_x = static_cast<int>(std::lround(0.5 * w.eslora / dx)) + w.casco_x +
-           static_cast<int>(std::ceil(detras * lambda / dx));
-  w.fs_hasta = w.eslora;
+  const int proa = static_cast<int>(std::lround(0.5 * w.eslora / dx));  // panels ahead of the bow
+  w.fs_x = proa + w.casco_x + static_cast<int>(std::ceil(detras * lambda / dx));
+  w.fs_hasta = 0.5 * w.eslora + proa * dx;
   w.fs_desde = w.fs_hasta - w.fs_x * dx;
   w.razon = 1.2;
   w.fs_y =
