@@ -61,14 +61,13 @@ Plantilla dos_puntos(const PANEL* campo, int m, int otro, Abscisa abscisa)
 // open free surface the second-order upwind difference: its damping, unlike
 // that of a four-point operator exact for s^4, does not vanish on fine grids,
 // so no short spurious waves survive, and waves ahead of the bow stay
-// suppressed. In the three strips along the hull the double-body flow
-// stagnates at the bow and the acceleration terms of the condition outgrow
-// that damping at high grid Froude numbers; there the two-point upwind
-// difference, whose damping is first order in the step.
+// suppressed. In the two strips along the hull a mode of a few panels grows
+// towards the bow at high grid Froude numbers under that weak damping; there
+// the two-point upwind difference, whose damping is first order in the step.
 Plantilla a_lo_largo(const PANEL* campo, int m)
 {
   const auto s = [](const PANEL& p) { return p.s_along; };
-  const bool junto_al_casco = campo[m].across_class < 0;
+  const bool junto_al_casco = campo[m].across_class == -1 || campo[m].across_class == -2;
   switch (campo[m].along_class) {
     case -1:
     case 0:

@@ -125,7 +125,7 @@ struct Estrella {
 
 // The free-surface rows rebuilt by hand on a grid and compared with
 // CONDICIONES_FS row by row. Along a strip: the panel and the next two
-// upstream (larger x), the next one alone in the three strips along the hull
+// upstream (larger x), the next one alone in the two strips along the hull
 // and for the two panels before the last, nothing for the last. Across: forward from the strip along the hull,
 // backward from the outer strip, central elsewhere. Weights from the arc
 // lengths of the panels, influences from VEL_2PANELES.
@@ -164,7 +164,7 @@ void compara_filas(int L, int franjas, const RejillaCurva& rejilla, double Vx, d
     return Estrella{paneles, paneles.size() > 1 ? pesos_derivada(x) : std::vector<double>{0.0}};
   };
   const auto a_lo_largo = [&](int k, int r, int q) {
-    if (r <= L - 4 && q >= 3)
+    if (r <= L - 4 && q >= 2)
       return estrella({k, k + 1, k + 2}, &PANEL::s_along);
     if (r < L - 1)
       return estrella({k, k + 1}, &PANEL::s_along);
