@@ -40,9 +40,12 @@ class Writer {
 
   lxw_error Add(const Worksheet& sheet, bool active)
   {
+    // Checked first: libxlsxwriter reports a bad name on its console too.
+    if (const lxw_error e = workbook_validate_sheet_name(book_, sheet.Name().c_str()); e != LXW_NO_ERROR)
+      return e;
     lxw_worksheet* ws = workbook_add_worksheet(book_, sheet.Name().c_str());
     if (ws == nullptr)
-      return SheetNameError(sheet.Name());
+      return LXW_ERROR_MEMORY_MALLOC_FAILED;
     const auto& columns = sheet.RightAlignedColumns();
     for (char c : columns)
       Keep(worksheet_set_column(ws, ColumnIndex(c), ColumnIndex(c), LXW_DEF_COL_WIDTH, right_));
@@ -62,9 +65,11 @@ class Writer {
 
   lxw_error Add(const ChartSheet& sheet, bool active)
   {
+    if (const lxw_error e = workbook_validate_sheet_name(book_, sheet.name.c_str()); e != LXW_NO_ERROR)
+      return e;
     lxw_chartsheet* cs = workbook_add_chartsheet(book_, sheet.name.c_str());
     if (cs == nullptr)
-      return SheetNameError(sheet.name);
+      return LXW_ERROR_MEMORY_MALLOC_FAILED;
     lxw_chart* chart = workbook_add_chart(book_, LXW_CHART_SCATTER_SMOOTH);
     chart_title_set_name(chart, sheet.title.c_str());
     lxw_chart_font font{};
@@ -140,12 +145,6 @@ class Writer {
     line.color = l.colour == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : l.colour;
     line.width = static_cast<float>(l.width);
     return line;
-  }
-
-  lxw_error SheetNameError(const std::string& name)
-  {
-    const lxw_error e = workbook_validate_sheet_name(book_, name.c_str());
-    return e != LXW_NO_ERROR ? e : LXW_ERROR_MEMORY_MALLOC_FAILED;
   }
 
   static lxw_error Write(lxw_worksheet* ws, char column, int row, const Cell& cell, lxw_format* format)
