@@ -41,6 +41,10 @@ constexpr std::uint32_t Colour(int index)
   throw std::logic_error("colour index outside the palette table");
 }
 
+constexpr std::uint32_t kPlotAreaBorder = Colour(16);
+constexpr std::uint32_t kPlotAreaFill = Colour(19);
+constexpr std::uint32_t kSeriesLine = Colour(57);
+
 // Line weights in points: thin and medium.
 constexpr double kThin = 0.75;
 constexpr double kMedium = 1.5;
@@ -104,9 +108,9 @@ platform::ChartSheet ChartSheet(const CutName& c, int number)
     chart.seriesName = std::string("CORTE A ") + c.fraction + "B";
   chart.seriesX = Range(c, 'E');
   chart.seriesY = Range(c, 'F');
-  chart.seriesLine = {Colour(57), kMedium};
-  chart.plotAreaBorder = {Colour(16), kThin};
-  chart.plotAreaFill = Colour(19);
+  chart.seriesLine = {kSeriesLine, kMedium};
+  chart.plotAreaBorder = {kPlotAreaBorder, kThin};
+  chart.plotAreaFill = kPlotAreaFill;
   return chart;
 }
 

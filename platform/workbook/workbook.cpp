@@ -4,6 +4,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +34,7 @@ std::string Quoted(const std::string& sheet)
 // Writes the sheets into an open libxlsxwriter workbook; gives the first error.
 class Writer {
  public:
-  Writer(lxw_workbook* out, const Workbook& book) : book_(out), model_(book), right_(workbook_add_format(out))
+  Writer(lxw_workbook* out, const Workbook& book) : out_(out), model_(book), right_(workbook_add_format(out))
   {
     format_set_align(right_, LXW_ALIGN_RIGHT);
   }
@@ -41,9 +42,9 @@ class Writer {
   lxw_error Add(const Worksheet& sheet, bool active)
   {
     // Checked first: libxlsxwriter reports a bad name on its console too.
-    if (const lxw_error e = workbook_validate_sheet_name(book_, sheet.Name().c_str()); e != LXW_NO_ERROR)
+    if (const lxw_error e = workbook_validate_sheet_name(out_, sheet.Name().c_str()); e != LXW_NO_ERROR)
       return e;
-    lxw_worksheet* ws = workbook_add_worksheet(book_, sheet.Name().c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(out_, sheet.Name().c_str());
     if (ws == nullptr)
       return LXW_ERROR_MEMORY_MALLOC_FAILED;
     const auto& columns = sheet.RightAlignedColumns();
@@ -65,12 +66,12 @@ class Writer {
 
   lxw_error Add(const ChartSheet& sheet, bool active)
   {
-    if (const lxw_error e = workbook_validate_sheet_name(book_, sheet.name.c_str()); e != LXW_NO_ERROR)
+    if (const lxw_error e = workbook_validate_sheet_name(out_, sheet.name.c_str()); e != LXW_NO_ERROR)
       return e;
-    lxw_chartsheet* cs = workbook_add_chartsheet(book_, sheet.name.c_str());
+    lxw_chartsheet* cs = workbook_add_chartsheet(out_, sheet.name.c_str());
     if (cs == nullptr)
       return LXW_ERROR_MEMORY_MALLOC_FAILED;
-    lxw_chart* chart = workbook_add_chart(book_, LXW_CHART_SCATTER_SMOOTH);
+    lxw_chart* chart = workbook_add_chart(out_, LXW_CHART_SCATTER_SMOOTH);
     chart_title_set_name(chart, sheet.title.c_str());
     lxw_chart_font font{};
     font.name = const_cast<char*>(sheet.titleFont.name.c_str());
@@ -120,7 +121,8 @@ class Writer {
       if (ws != nullptr && ws->Name() == cells.sheet)
         data = ws;
     }
-    if (data == nullptr)
+    // The cache counts its points in 16 bits.
+    if (data == nullptr || cells.lastRow - cells.firstRow >= UINT16_MAX)
       return LXW_NO_ERROR;
     range->ignore_cache = 1;
     for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
@@ -170,7 +172,7 @@ class Writer {
       error_ = e;
   }
 
-  lxw_workbook* book_;
+  lxw_workbook* out_;
   const Workbook& model_;
   lxw_format* right_;
   lxw_error error_ = LXW_NO_ERROR;
@@ -254,8 +256,9 @@ std::string SaveWorkbook(const Workbook& book, const std::string& path)
   std::fclose(probe);
 
   lxw_workbook* out = workbook_new(temporary.c_str());
+  std::error_code ec;
   if (out == nullptr) {
-    fs::remove(temporary);
+    fs::remove(temporary, ec);
     return lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED);
   }
   Writer writer(out, book);
@@ -268,12 +271,12 @@ std::string SaveWorkbook(const Workbook& book, const std::string& path)
   const lxw_error closed = workbook_close(out);
   if (error == LXW_NO_ERROR)
     error = closed;
-  std::error_code ec;
   if (error == LXW_NO_ERROR)
     fs::rename(temporary, target, ec);
   if (error != LXW_NO_ERROR || ec) {
-    fs::remove(temporary);
-    return error != LXW_NO_ERROR ? lxw_strerror(error) : ec.message();
+    const std::string reason = error != LXW_NO_ERROR ? lxw_strerror(error) : ec.message();
+    fs::remove(temporary, ec);
+    return reason;
   }
   return {};
 }
