@@ -20,6 +20,8 @@ constexpr double Small = 1e-7;
 // may declare; no type has more than MaxNnode nodes.
 constexpr int32_t Corners[] = {0, 2, 3, 4, 4, 8};
 constexpr int32_t MaxNnode = 27;
+// Coordinates beyond this (or not finite) would overflow the octree's box.
+constexpr double MaxCoordinate = 1e100;
 
 // Passes over everything up to the first digit and reads an integer there;
 // false at the end of the stream.
@@ -109,6 +111,11 @@ int TNode::Read(std::istream& is)
   double& z = (*this)[2];
   z = 0.0;
   std::sscanf(rest.c_str(), "%lf %lf %lf", &(*this)[0], &(*this)[1], &z);
+  for (int a = 0; a < 3; ++a) {
+    if (!(std::fabs((*this)[a]) <= MaxCoordinate))
+      ProjectionError("Fichero de malla incorrecto.\nEl nodo " + std::to_string(Number) +
+                      " tiene coordenadas no v\xE1lidas.");
+  }
   return 1;
 }
 
