@@ -15,9 +15,11 @@ namespace strakon {
 
 namespace {
 
-// No value array beyond this many slots: an entity number that needs more
-// is refused as a malformed line rather than grown into.
-constexpr int64_t MaxValues = int64_t(1) << 26;
+// No value array beyond this many slots, and no file beyond FileValues: an
+// entity number that needs more is refused as a malformed line rather than
+// grown into.
+constexpr int64_t MaxValues = int64_t(1) << 25;
+constexpr int64_t FileValues = int64_t(1) << 26;
 constexpr int32_t FirstRoom = 5000;
 constexpr int32_t MaxPoints = 1000;
 constexpr int32_t MaxComponents = 12;
@@ -271,27 +273,32 @@ bool ScanPoint(const char* text, const Result& r, double* values)
 }
 
 // Grows the room by threes until it holds the entity; false for an entity
-// number that has no sane place.
-bool MakeRoom(Result& r, int32_t entity)
+// number that has no place within the limit.
+bool MakeRoom(Result& r, int32_t entity, int64_t limit)
 {
   const int64_t size = r.EntitySize();
-  if (entity < 1 || entity * size > MaxValues)
+  if (entity < 1 || entity * size > limit)
     return false;
   if (entity <= r.Entities)
     return true;
   int64_t room = r.Entities;
   while (room < entity)
     room *= 3;
-  room = std::min(room, MaxValues / size);
+  room = std::min(room, limit / size);
   r.Entities = static_cast<int32_t>(room);
   r.Values.Resize(static_cast<int32_t>(room * size), Result::Missing);
   return true;
 }
 
-void ReadResultValues(LineReader& in, Result& r, int32_t room)
+// Reads the value lines into a room of the given size; the values kept are
+// taken from the file's budget.
+void ReadResultValues(LineReader& in, Result& r, int32_t room, int64_t& budget)
 {
   const int64_t size = r.EntitySize();
-  r.Entities = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(room, MaxValues / size)));
+  const int64_t limit = std::min(MaxValues, budget);
+  if (limit < size)
+    Stop("error: Line=%i\n", in.Number());
+  r.Entities = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(room, limit / size)));
   r.Values.Resize(static_cast<int32_t>(r.Entities * size), Result::Missing);
   int32_t highest = 0;
   std::string line;
@@ -307,7 +314,7 @@ void ReadResultValues(LineReader& in, Result& r, int32_t room)
       std::printf("error: not correct number of components. Wanted: %i; There are: %i\n", r.Components, 0);
       Stop("error: Line=%i\n", in.Number());
     }
-    if (errno != 0 || entity < 1 || entity > INT32_MAX || !MakeRoom(r, static_cast<int32_t>(entity)))
+    if (errno != 0 || entity < 1 || entity > INT32_MAX || !MakeRoom(r, static_cast<int32_t>(entity), limit))
       Stop("error: Line=%i\n", in.Number());
     const int32_t e = static_cast<int32_t>(entity);
     double* values = r.Values.Data() + (e - 1) * size;
@@ -322,6 +329,8 @@ void ReadResultValues(LineReader& in, Result& r, int32_t room)
     highest = std::max(highest, e);
   }
   r.Entities = highest;
+  r.Values.Resize(static_cast<int32_t>(highest * size), Result::Missing);
+  budget -= highest * size;
 }
 
 }  // namespace
@@ -337,6 +346,7 @@ void ResultsComparer::ReadResultsFile(int file, const char* name)
   VoidPlex& sets = Sets(file);
   VoidPlex& results = Results(file);
   int32_t lastEntities[2] = {0, 0};  // by location
+  int64_t budget = FileValues;
   while (in.Next(line)) {
     if (StartsNoCase(line, "GaussPoints")) {
       auto* set = new GaussPointsSet;
@@ -349,7 +359,7 @@ void ResultsComparer::ReadResultsFile(int file, const char* name)
       if (!ReadResultHeader(in, line, sets, *r))
         Stop("error: Line=%i\n", in.Number());
       const int32_t previous = lastEntities[r->Location];
-      ReadResultValues(in, *r, previous > 0 ? previous : FirstRoom);
+      ReadResultValues(in, *r, previous > 0 ? previous : FirstRoom, budget);
       lastEntities[r->Location] = r->Entities;
     } else {
       Stop("error: Unknown line. Line=%i\n", in.Number());
