@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
-#include <cstdlib>
 
 #include "strakon/base/messages.h"
 #include "strakon/model/inputwords.h"
@@ -192,7 +191,7 @@ void ResultsComparer::CompareResultsFiles(int argc, const char* const* argv)
     if (!report) {
       std::printf("error: could not write to file '%s'\n", argv[4]);
       std::fflush(stdout);
-      std::exit(2);
+      ExitWithError();
     }
   }
   WriteDefinitions(report, argv[2], argv[3]);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "strakon/base/messages.h"
 #include "strakon/model/inputwords.h"
 #include "strakon/tools/resultscomparer.h"
 
@@ -31,7 +32,7 @@ constexpr int32_t MaxComponents = 12;
   std::vprintf(format, args);
   va_end(args);
   std::fflush(stdout);
-  std::exit(2);
+  ExitWithError();
 }
 
 // Lines of a file counted from 1, without their line ends.

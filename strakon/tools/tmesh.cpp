@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 
+#include "strakon/base/messages.h"
 #include "strakon/base/octtree.h"
 #include "strakon/base/timetable.h"
 #include "strakon/model/inputwords.h"
@@ -87,7 +87,7 @@ void ProjectionError(const std::string& message)
 {
   std::printf("ERROR FOUND:\t%s\n", message.c_str());
   std::fflush(stdout);
-  std::exit(2);
+  ExitWithError();
 }
 
 int FindWordOrEnd(std::istream& is, const char* word)
