@@ -228,16 +228,9 @@ TMesh::~TMesh()
 int TMesh::Read(std::istream& is, int renumber)
 {
   int32_t elemsRead = 0;
-  bool first = true;
-  for (;;) {
-    const int32_t type = TElemType, nnode = Nnode;
-    if (ReadBlock(is, renumber, elemsRead) != 0)
+  for (bool first = true;; first = false) {
+    if (ReadBlock(is, renumber, elemsRead, first) != 0)
       return -1;
-    if (!first && (TElemType != type || Nnode != nnode))
-      ProjectionError(
-          "Fichero de malla incorrecto.\nLos bloques de la malla tienen distinto tipo de elemento o "
-          "n\xFAmero de nodos.");
-    first = false;
     if (!is.good()) {
       if (Nodes.Highest() == 0)
         ProjectionError("List of nodes does not contain any node\n");
@@ -246,18 +239,28 @@ int TMesh::Read(std::istream& is, int renumber)
   }
 }
 
-int TMesh::ReadBlock(std::istream& is, int renumber, int32_t& elemsRead)
+int TMesh::ReadBlock(std::istream& is, int renumber, int32_t& elemsRead, bool first)
 {
-  if (FindWordOrEnd(is, "dimension") || !ReadNumberAfter(is, Dimension))
+  int32_t dimension = 0, nnode = 0;
+  if (FindWordOrEnd(is, "dimension") || !ReadNumberAfter(is, dimension))
     return -1;
   if (FindWordOrEnd(is, "elemtype"))
     return -1;
-  TElemType = TypeFromWord(is);
-  if (FindWordOrEnd(is, "nnode") || !ReadNumberAfter(is, Nnode))
+  const int32_t type = TypeFromWord(is);
+  if (FindWordOrEnd(is, "nnode") || !ReadNumberAfter(is, nnode))
     return -1;
-  if (Nnode < Corners[TElemType] || Nnode > MaxNnode)
-    ProjectionError("Fichero de malla incorrecto.\nNnode = " + std::to_string(Nnode) + " no vale para " +
-                    TypeName(TElemType) + ".");
+  if (nnode < Corners[type] || nnode > MaxNnode)
+    ProjectionError("Fichero de malla incorrecto.\nNnode = " + std::to_string(nnode) + " no vale para " +
+                    TypeName(type) + ".");
+  // One element layout for the whole file: the elements of every block
+  // are read with it.
+  if (!first && (type != TElemType || nnode != Nnode))
+    ProjectionError(
+        "Fichero de malla incorrecto.\nLos bloques de la malla tienen distinto tipo de elemento o "
+        "n\xFAmero de nodos.");
+  Dimension = dimension;
+  TElemType = type;
+  Nnode = nnode;
   FindWordOrEnd(is, "coordinates");
   ReadNodes(is);
   FindWordOrEnd(is, "end");

@@ -88,7 +88,7 @@ class TMesh {
   VoidPlex Elems;
 
  private:
-  int ReadBlock(std::istream& is, int renumber, int32_t& elemsRead);
+  int ReadBlock(std::istream& is, int renumber, int32_t& elemsRead, bool first);
   void ReadNodes(std::istream& is);
   void ReadElems(std::istream& is, int renumber, int32_t& elemsRead);
 

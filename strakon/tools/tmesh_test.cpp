@@ -54,6 +54,18 @@ TEST(TMesh, ReadsEveryBlockIntoOneMeshAndRenumbersElements)
   EXPECT_EQ(asRead->Elems.Highest(), 9);
 }
 
+TEST(TMesh, IncompleteHeaderLeavesTheElementLayout)
+{
+  // The file ends inside a second header that names another type: the
+  // elements read keep the layout the mesh reports.
+  const auto mesh = ReadMesh(
+      "MESH dimension 3 ElemType Linear Nnode 2\nCoordinates\n1 0 0 0\n2 1 0 0\nend coordinates\n"
+      "Elements\n1 1 2\nend elements\nMESH dimension 3 ElemType Triangle\n",
+      0);
+  EXPECT_EQ(mesh->TElemType, 1);
+  EXPECT_EQ(mesh->Nnode, 2);
+}
+
 TEST(TMesh, ProjectionWeights)
 {
   const auto mesh = ReadMesh(FluidMesh, 1);
