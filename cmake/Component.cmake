@@ -39,7 +39,7 @@ function(component target)
 
   if(tests)
     add_executable(${target}_test ${tests})
-    target_link_libraries(${target}_test PRIVATE ${target} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${target}_test PRIVATE ${target} test_main)
     target_compile_definitions(${target}_test PRIVATE
       TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
       TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin")

@@ -179,10 +179,12 @@ TEST(MeshFile, BadElementListsAreFatal)
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
+    // A named copy: clang before 16 cannot capture a structured binding.
+    const char* const mesh = text;
     test::ExpectFatal(
-        [text] {
+        [mesh] {
           test::Geometry geometry(kSquareNodes);
-          geometry.AddMesh(text);
+          geometry.AddMesh(mesh);
         },
         message);
   }
