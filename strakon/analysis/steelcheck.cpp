@@ -8,8 +8,8 @@
 
 #include "postfile/postinterface.h"
 #include "strakon/analysis/analysis.h"
-#include "strakon/analysis/steelreport.h"
 #include "strakon/base/messages.h"
+#include "strakon/concrete/report/formatwriter.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/material.h"
@@ -105,7 +105,7 @@ struct ReportUnits {
   {}
 };
 
-void WriteReportHead(SteelReport& report, const ReportUnits& u)
+void WriteReportHead(FormatWriter& report, const ReportUnits& u)
 {
   report.Write("", Format("<html>\n<head>\n<title>%s</title>\n</head>\n<body bgcolor=\"#FFFFFF\">\n", Title));
   report.Write("h1", Title);
@@ -117,7 +117,7 @@ void WriteReportHead(SteelReport& report, const ReportUnits& u)
                           "Von Misses", u.pressure.c_str(), "FS"));
 }
 
-void WriteReportRow(SteelReport& report, const ReportUnits& u, const SteelBar& bar, const std::string& profile,
+void WriteReportRow(FormatWriter& report, const ReportUnits& u, const SteelBar& bar, const std::string& profile,
                     const std::string& grade)
 {
   const SteelCheckRecord& r = bar.record;
@@ -165,7 +165,7 @@ std::string CalculationSection(const ReportUnits& u, const SteelBar& bar, const 
   return text;
 }
 
-void WriteReportTail(SteelReport& report, const ReportUnits& u, int pDelta, const std::string& calculations)
+void WriteReportTail(FormatWriter& report, const ReportUnits& u, int pDelta, const std::string& calculations)
 {
   report.Write("", "</table>");
   report.Write("", "<br clear=all>");
@@ -255,11 +255,11 @@ int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysi
   WriteRangesTable();
   analysis.BeginVistrelResult("Resistance_factor", analysis.ResultTime, "", analysisName, 1, 2, "Resistance_factor",
                               "Beams1", "Resistance_factor");
-  std::unique_ptr<SteelReport> report;
+  std::unique_ptr<FormatWriter> report;
   const ReportUnits units(p.units);
   if (!reportBase.empty()) {
-    report = std::make_unique<SteelReport>(reportBase);
-    if (!report->IsOpen())
+    report = std::make_unique<FormatWriter>("", reportBase, Title);
+    if (!report->Opened())
       FatalMessage("Error: could not write file: ", report->FileName(), "\n");
     WriteReportHead(*report, units);
   }
