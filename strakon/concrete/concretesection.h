@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string>
+
+#include "strakon/concrete/barlayout.h"
+
+namespace strakon {
+
+class ConcreteDesign;
+
+// One check section of a concrete bar with its longitudinal reinforcement.
+// The top face and the bottom face are the two faces normal to h.
+class ConcreteSection {
+ public:
+  // Stores the values and empties the reinforcement.
+  void Init(int number, int situation, int arrangement, ConcreteDesign* owner, double x, double b, double h);
+
+  // Decodes a section description ("Symmetric", "As=", "A's=", "At=" with
+  // entries "nDd" or "nDdc/scm") into the layouts, the design's stirrups
+  // and the areas; malformed text is fatal.
+  void ReadDescription(const std::string& text);
+  // The reinforcement written back as a section description.
+  void WriteDescription(std::string& out) const;
+  // Report texts of top/bottom (face 0: top, else bottom) and of the bars
+  // that run on to the bar ends.
+  void GiveLayoutText(std::string& out, int face) const;
+  void GiveContinuingLayoutText(std::string& out, int face) const;
+
+  // Lays out bars for AsTop and AsBot from the admissible diameters; -1
+  // when no diameter fits a face.
+  int ArrangeBars();
+  // The face areas from the laid-out bars, then the compression-bar rule.
+  void UpdateAreas();
+  // Diameters (mm) over the compressed faces; 0 without any.
+  int GiveSmallestCompressedDiameter() const;
+  int GiveLargestCompressedDiameter() const;
+  // Distances from the faces to the centroids of their bars, unless given.
+  void ComputeMechanicalCovers();
+
+  // Gives the receiving section the bars that run through it from the
+  // governing section.
+  static void CopyLayoutFrom(ConcreteSection& receiving, const ConcreteSection& governing);
+
+  int number = 0;
+  ConcreteDesign* owner = nullptr;
+  int situation = 0;    // 1 compression, 2 tension, 3 both signs, 4 positive, 5 negative bending
+  int arrangement = 0;  // 1 asymmetric, 2 one of three sections, 3 symmetric
+  double b = 0.0;       // m, parallel to the neutral axis
+  double h = 0.0;       // m, in the direction of the main bending
+  double x = 0.0;       // m along the bar
+
+  double xPosMin = -1.0;
+  double xPosMax = -1.0;
+  double AsTop = 0.0;  // m2
+  double AsBot = 0.0;
+  int spacedLayout = 0;
+  BarLayout top, bottom;
+  BarLayout carriedTop, carriedBottom;
+  BarLayout continuingTop, continuingBottom;
+  double topCover = 0.0;  // m
+  double bottomCover = 0.0;
+  int topCoverGiven = 0;
+  int bottomCoverGiven = 0;
+  int compressionBarsCounted = 0;
+  double minimumSafety = 0.0;
+  double longitudinalSafety = 0.0;
+  double crackingSafety = 0.0;
+
+ private:
+  void ApplyCompressionBarRule();
+  void LayoutText(std::string& out, const BarLayout& layout, int face) const;
+  // The winning group of intermediate bars for the remaining area, or -1.
+  int ChooseBars(double remaining, int reference, double W1, double H1, double W2, double H2, int& n) const;
+};
+
+}  // namespace strakon
