@@ -50,7 +50,7 @@ bool ReadEntry(const std::string& text, std::size_t& p, Entry& e)
   const char* at = text.c_str() + p;
   int used = 0;
   if (std::sscanf(at, "%dD%dc/%lgcm%n", &e.n, &e.d, &e.s, &used) == 3) {
-    if (used == 0 || !(e.s > 0.0) || !std::isfinite(e.s))
+    if (used == 0 || !(e.s / 100.0 > 0.0) || !std::isfinite(e.s))
       Undecodable(text, p);
     e.spaced = true;
   } else if (std::sscanf(at, "%dD%d%n", &e.n, &e.d, &used) == 2 && used > 0) {
