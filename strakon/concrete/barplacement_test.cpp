@@ -70,36 +70,52 @@ std::vector<std::vector<double>> Circles(const std::string& dxf)
   return out;
 }
 
-TEST(BarPlacement, DrawnBarsGoIntoTheDxf)
+// Draws one face into a 300 x 300 drawing of the section 0.30 x 0.50 and
+// gives the DXF circles {x, y, r} in order.
+std::vector<std::vector<double>> DrawnCircles(std::vector<int> diameters, std::vector<int> bars, int both, int top)
 {
   const std::string dir = ::testing::TempDir() + "barplacement_" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   {
     ImageWriter images;
-    ASSERT_EQ(images.SetImagesDirectory(dir + "/run"), 0);
+    EXPECT_EQ(images.SetImagesDirectory(dir + "/run"), 0);
     images.CreateDrawing(300, 300);
     images.SetWindow(0.0, 0.0, 0.3, 0.5, 0.2, 0.15, 0.8, 0.9, 1);
-    const int diameters[2] = {12, 16}, bars[2] = {2, 3};
-    PlaceFaceBars(2, diameters, bars, 0.035, 0.02, 0.30, 0.50, 0, 0, nullptr, &images);
-    EXPECT_EQ(gdImageGetPixel(images.Image(), images.PixelX(0.15), images.PixelY(0.043 + 0.008)), images.Black());
+    PlaceFaceBars(static_cast<int>(diameters.size()), diameters.data(), bars.data(), 0.035, 0.02, 0.30, 0.50, both, top,
+                  nullptr, &images);
+    // The last bar drawn is the centre one of the bottom row.
+    if (!both && !top) {
+      EXPECT_EQ(gdImageGetPixel(images.Image(), images.PixelX(0.15), images.PixelY(0.043 + 0.008)), images.Black());
+    }
   }
   std::ifstream in(dir + "/tmp_concrete.dxf");
   std::stringstream text;
   text << in.rdbuf();
   std::filesystem::remove_all(dir);
-  // By hand: row y = 0.043, gap (0.23 - 0.072) / 4 = 0.0395; bars from both
-  // ends towards the middle.
-  const double expected[5][3] = {{0.041, 0.043, 0.006},
-                                 {0.259, 0.043, 0.006},
-                                 {0.0945, 0.043, 0.008},
-                                 {0.2055, 0.043, 0.008},
-                                 {0.150, 0.043, 0.008}};
-  const auto circles = Circles(text.str());
-  ASSERT_EQ(circles.size(), 5u);
-  for (int i = 0; i < 5; ++i) {
+  return Circles(text.str());
+}
+
+void ExpectCircles(const std::vector<std::vector<double>>& circles, const std::vector<std::vector<double>>& expected)
+{
+  ASSERT_EQ(circles.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
     for (int j = 0; j < 3; ++j)
       EXPECT_NEAR(circles[i][j], expected[i][j], 1e-6) << i << " " << j;
   }
+}
+
+TEST(BarPlacement, DrawnBarsGoIntoTheDxf)
+{
+  // By hand: row y = 0.043, gap (0.23 - 0.072) / 4 = 0.0395; bars from both
+  // ends towards the middle.
+  ExpectCircles(DrawnCircles({12, 16}, {2, 3}, 0, 0), {{0.041, 0.043, 0.006},
+                                                       {0.259, 0.043, 0.006},
+                                                       {0.0945, 0.043, 0.008},
+                                                       {0.2055, 0.043, 0.008},
+                                                       {0.150, 0.043, 0.008}});
+  // Both directions: the top layout on the top face and down the left face.
+  ExpectCircles(DrawnCircles({12}, {2}, 1, 1),
+                {{0.041, 0.459, 0.006}, {0.259, 0.459, 0.006}, {0.041, 0.041, 0.006}, {0.041, 0.459, 0.006}});
 }
 
 }  // namespace

@@ -206,6 +206,7 @@ TEST(ImageWriter, UnwritableImageGivesNoTag)
   images.CreateImage(10, 10);
   EXPECT_EQ(images.CloseImage(ImageWriter::SectionImage, report, "center"), -1);
   EXPECT_EQ(images.Image(), nullptr);
+  EXPECT_EQ(ReadFile(dir / "run.html"), "");
   // Without an images directory nothing is written anywhere.
   ImageWriter nowhere;
   nowhere.CreateDrawing(10, 10);
