@@ -1,7 +1,6 @@
 #include "strakon/analysis/steelcheck.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "strakon/analysis/analysis.h"
 #include "strakon/base/messages.h"
 #include "strakon/concrete/report/formatwriter.h"
+#include "strakon/concrete/report/textformat.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/material.h"
@@ -21,23 +21,6 @@ namespace strakon {
 namespace {
 
 constexpr char Title[] = "Comprobaci\xF3n de las barras met\xE1licas";
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string Format(const char* format, ...)
-{
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text(static_cast<std::size_t>(n) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, again);
-  va_end(again);
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
 
 // A steel-profile element of the mesh with what its check keeps.
 struct SteelBar {

@@ -8,6 +8,7 @@
 #include "strakon/base/messages.h"
 #include "strakon/concrete/concretedesign.h"
 #include "strakon/concrete/concretesection.h"
+#include "strakon/concrete/report/textformat.h"
 
 namespace strakon {
 
@@ -108,13 +109,6 @@ BarLayout Merged(const BarLayout& face)
 int SpacingCm(double b, double bars)
 {
   return static_cast<int>(std::clamp(std::floor(100.0 * b / bars + 0.5), -1e9, 1e9));
-}
-
-std::string Format(const char* format, auto... values)
-{
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, format, values...);
-  return buffer;
 }
 
 // The groups of a face as description entries; spacing groups without bars
