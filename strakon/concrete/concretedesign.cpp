@@ -46,10 +46,12 @@ double ConcreteDesign::ValueAt(const std::vector<double>& results, int k, double
   const double* R = results.data() + static_cast<std::size_t>(k) * n * Components + c;
   if (n <= 1)
     return R[0];
-  int i = static_cast<int>((x / length) * (n - 1) - Tolerance);
+  // t = (n - 1)(x - i L/(n - 1))/L, taken from the same product as i so that
+  // a result point's own position gives its value exactly.
+  const double u = (x / length) * (n - 1);
   // Positions are within the bar; the last interval also serves its end.
-  i = std::min(std::max(i, 0), n - 2);
-  const double t = (n - 1) * (x - i * length / (n - 1)) / length;
+  const int i = std::min(std::max(static_cast<int>(u - Tolerance), 0), n - 2);
+  const double t = u - i;
   return (1.0 - t) * R[i * Components] + t * R[(i + 1) * Components];
 }
 

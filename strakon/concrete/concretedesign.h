@@ -6,6 +6,7 @@
 
 #include "strakon/base/reavec3.h"
 #include "strakon/concrete/concretesection.h"
+#include "strakon/concrete/report/formatwriter.h"
 #include "strakon/concrete/report/imagewriter.h"
 #include "strakon/model/elem.h"
 
@@ -34,6 +35,8 @@ struct StirrupRecord {
 // image writer of its report drawings. SI units; diameters in mm.
 class ConcreteDesign {
  public:
+  // Element uses (keyword ElemUse).
+  enum ElementUse { Automatic, Support, BeamCentral, BeamExtremes, BeamAll, Plate, Shell, Wall };
   // Result components per load case and result point.
   static constexpr int Components = 6;
   static constexpr int MaxSections = 3;
@@ -41,6 +44,13 @@ class ConcreteDesign {
   ConcreteDesign();
   ConcreteDesign(const ConcreteDesign&) = delete;
   ConcreteDesign& operator=(const ConcreteDesign&) = delete;
+
+  // The nominal covering from the exposure classes, with its report
+  // paragraph; -1, covering unchanged, for an exposure without one.
+  int CalcCovering(FormatWriter& writer);
+  // Classifies the member from its ULS forces and initialises its one or
+  // three check sections; -1 for a column in tension.
+  int ChooseSections(FormatWriter& writer);
 
   // Extremes {minimum, maximum} of N, the main moment and (when not null)
   // the secondary moment over the ULS load cases at x; unchanged without one.

@@ -20,3 +20,20 @@ struct SectionFixture {
 };
 
 }  // namespace strakon
+
+namespace strakon {
+
+// Adds a ULS load case whose six components at x come from forces(x, r).
+template <typename Forces>
+void AddUltimateCase(ConcreteDesign& design, Forces forces)
+{
+  const int n = design.resultPoints;
+  for (int p = 0; p < n; ++p) {
+    double r[ConcreteDesign::Components] = {};
+    forces(n > 1 ? p * design.length / (n - 1) : 0.0, r);
+    design.ultimateResults.insert(design.ultimateResults.end(), r, r + ConcreteDesign::Components);
+  }
+  ++design.ultimateCount;
+}
+
+}  // namespace strakon
