@@ -37,6 +37,24 @@ class ConcreteSection {
   // Distances from the faces to the centroids of their bars, unless given.
   void ComputeMechanicalCovers();
 
+  // Section strength under an axial force and a moment (bending sign s: 0
+  // bottom face in tension, 1 top face), N positive in tension, moments
+  // about mid-depth. {N, M} at the neutral-axis depth x.
+  void GiveSectionForces(double x, double result[2], int s) const;
+  // The depth at which N vanishes.
+  double CalcPureBendingDepth(int s) const;
+  // Capacity over action along the ray of constant eccentricity; 10.0 for
+  // (0, 0), 0.0 when no capacity point is found.
+  double CalcSafetyAlongRay(double N, double M) const;
+  // Ultimate moment at the acting axial force over |M|; 10.0 for M = 0, 0.0
+  // beyond the axial capacity or when no point is found.
+  double CalcSafetyAtAxial(double N, double M) const;
+  // n pairs {N, M} from pure tension through the positive moments to pure
+  // compression and back through the negative ones.
+  void CalcInteractionDiagram(double (*points)[2], int n) const;
+  // n pairs of one bending sign: pivot A, domains 2 to 4, pivot C.
+  void CalcInteractionBranch(double (*points)[2], int n, int s) const;
+
   // Gives the receiving section the bars that run through it from the
   // governing section.
   static void CopyLayoutFrom(ConcreteSection& receiving, const ConcreteSection& governing);
