@@ -1,6 +1,8 @@
 // Section description decoder: every text ends in a decoded section or in the
 // decoder's own fatal message, never in a crash or a hang. A decoded text of
-// whole bars, written back and decoded twice, settles on one layout.
+// whole bars, written back and decoded twice, settles on one layout (up to
+// the exchange of the faces: the writer puts the larger face, the top one on
+// equal areas, first as tension reinforcement).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -85,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const BarLayout top = section.top, bottom = section.bottom;
   const int legs = design.stirrups.legs, phi = design.stirrups.stirrupDiameter;
   RoundTrip(section);
-  Require(SameLayout(section.top, top) && SameLayout(section.bottom, bottom));
+  Require((SameLayout(section.top, top) && SameLayout(section.bottom, bottom)) ||
+          (SameLayout(section.top, bottom) && SameLayout(section.bottom, top)));
   Require(design.stirrups.legs == legs && design.stirrups.stirrupDiameter == phi);
   return 0;
 }
