@@ -55,6 +55,16 @@ void ConcreteSection::CopyLayoutFrom(ConcreteSection& receiving, const ConcreteS
   receiving.carriedBottom.CopyGroupsFrom(continuing ? governing.continuingBottom : governing.bottom);
 }
 
+double ConcreteSection::SideBarArea() const
+{
+  double a = 0.0;
+  if (arrangement == 3) {
+    for (int g = 1; g < top.count; ++g)
+      a += 2.0 * top.bars[g] * BarArea(top.diameter[g]);
+  }
+  return a;
+}
+
 void ConcreteSection::UpdateAreas()
 {
   const double top_ = top.Area(), bottom_ = bottom.Area();

@@ -7,6 +7,7 @@
 namespace strakon {
 
 class ConcreteDesign;
+class FormatWriter;
 
 // One check section of a concrete bar with its longitudinal reinforcement.
 // The top face and the bottom face are the two faces normal to h.
@@ -36,6 +37,15 @@ class ConcreteSection {
   int GiveLargestCompressedDiameter() const;
   // Distances from the faces to the centroids of their bars, unless given.
   void ComputeMechanicalCovers();
+
+  // Minimum longitudinal reinforcement (geometric, then by situation) for
+  // the design's largest axial force Nd; in design mode (design 1) the face
+  // areas are raised and the bars laid out again. 0 passed unchanged, 1
+  // raised and passed, -1 failed.
+  int CalcMinimumLongitudinal(double Nd, int design, FormatWriter& writer);
+  // The intermediate bars of the top layout on both side faces (symmetric
+  // arrangement only), m2.
+  double SideBarArea() const;
 
   // Section strength under an axial force and a moment (bending sign s: 0
   // bottom face in tension, 1 top face), N positive in tension, moments

@@ -49,11 +49,7 @@ Model MakeModel(const ConcreteSection& section, int s)
   m.ct = s == 0 ? section.bottomCover : section.topCover;
   m.Ac = s == 0 ? section.AsTop : section.AsBot;
   m.cc = s == 0 ? section.topCover : section.bottomCover;
-  m.Aside = 0.0;
-  if (section.arrangement == 3) {
-    for (int g = 1; g < section.top.count; ++g)
-      m.Aside += 2.0 * section.top.bars[g] * BarArea(section.top.diameter[g]);
-  }
+  m.Aside = section.SideBarArea();
   m.d = m.h - m.ct;
   m.counted = section.compressionBarsCounted != 0;
   return m;
