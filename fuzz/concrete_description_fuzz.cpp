@@ -37,11 +37,12 @@ bool SameLayout(const BarLayout& a, const BarLayout& b)
   return true;
 }
 
-// Whole bars of moderate count on both faces.
+// Whole, non-negative bars of moderate count (a negative count is written
+// truncated towards zero after adding 1e-7, so -1 comes back as 0).
 bool WholeBars(const BarLayout& face)
 {
   for (int g = 0; g < face.count; ++g) {
-    if (face.bars[g] != std::trunc(face.bars[g]) || std::fabs(face.bars[g]) >= 1e8)
+    if (face.bars[g] != std::trunc(face.bars[g]) || face.bars[g] < 0.0 || face.bars[g] >= 1e8)
       return false;
   }
   return true;
