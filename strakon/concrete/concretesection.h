@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "strakon/concrete/barlayout.h"
 
@@ -8,6 +10,9 @@ namespace strakon {
 
 class ConcreteDesign;
 class FormatWriter;
+
+// An acting or capacity pair {N, M}.
+using ForcePair = std::array<double, 2>;
 
 // One check section of a concrete bar with its longitudinal reinforcement.
 // The top face and the bottom face are the two faces normal to h.
@@ -64,6 +69,14 @@ class ConcreteSection {
   void CalcInteractionDiagram(double (*points)[2], int n) const;
   // n pairs of one bending sign: pivot A, domains 2 to 4, pivot C.
   void CalcInteractionBranch(double (*points)[2], int n, int s) const;
+
+  // Capacity ratio of the pair (N, M) at x after, in design mode (design
+  // 1), growing the face areas until it passes or a face reaches b h/4;
+  // -1.0 when a face has no area.
+  double DesignBending(double N, double M, double x, int design, FormatWriter& writer);
+  // The smallest ratio of the governing ULS combinations at x; the acting
+  // pairs are appended to points when given.
+  double CheckPosition(int situation, double x, std::vector<ForcePair>* points, int design, FormatWriter& writer);
 
   // Gives the receiving section the bars that run through it from the
   // governing section.
