@@ -66,9 +66,9 @@ class ConcreteSection {
   double CalcSafetyAtAxial(double N, double M) const;
   // n pairs {N, M} from pure tension through the positive moments to pure
   // compression and back through the negative ones.
-  void CalcInteractionDiagram(double (*points)[2], int n) const;
+  void CalcInteractionDiagram(ForcePair* points, int n) const;
   // n pairs of one bending sign: pivot A, domains 2 to 4, pivot C.
-  void CalcInteractionBranch(double (*points)[2], int n, int s) const;
+  void CalcInteractionBranch(ForcePair* points, int n, int s) const;
 
   // Capacity ratio of the pair (N, M) at x after, in design mode (design
   // 1), growing the face areas until it passes or a face reaches b h/4;
@@ -77,6 +77,16 @@ class ConcreteSection {
   // The smallest ratio of the governing ULS combinations at x; the acting
   // pairs are appended to points when given.
   double CheckPosition(int situation, double x, std::vector<ForcePair>* points, int design, FormatWriter& writer);
+
+  // The bars of the tension face that run on to the bar ends: the corner
+  // bars and further bars until they exceed a third of the face's area.
+  void CalcContinuingBars();
+  // Where the full tension reinforcement may stop on each side (xPosMin,
+  // xPosMax) with the shift rule and the anchorage; appends the acting
+  // pairs, the 40 points of the reduced section's diagram and its labels
+  // (entries 2 and 3). Areas and safety are unchanged on return.
+  void CalcExtension(std::vector<ForcePair>* points, std::vector<ForcePair>& diagram, std::vector<std::string>& labels,
+                     FormatWriter& writer);
 
   // Gives the receiving section the bars that run through it from the
   // governing section.
@@ -113,5 +123,10 @@ class ConcreteSection {
   // The winning group of intermediate bars for the remaining area, or -1.
   int ChooseBars(double remaining, int reference, double W1, double H1, double W2, double H2, int& n) const;
 };
+
+// Basic anchorage length (m) of a bar of d mm in the bond position of the
+// situation (4: position I, else II), with its lower limit; a concrete
+// strength outside HA-20 to HA-50 is fatal.
+double AnchorageLength(double fck, double fyk, int d, int situation);
 
 }  // namespace strakon

@@ -222,7 +222,7 @@ double ConcreteSection::CalcSafetyAtAxial(double N, double M) const
   return 0.0;
 }
 
-void ConcreteSection::CalcInteractionBranch(double (*points)[2], int n, int s) const
+void ConcreteSection::CalcInteractionBranch(ForcePair* points, int n, int s) const
 {
   const Model m = MakeModel(*this, s);
   const int runs = std::max(1, static_cast<int>(0.2 * n));
@@ -245,7 +245,7 @@ void ConcreteSection::CalcInteractionBranch(double (*points)[2], int n, int s) c
     double ec, es, F[3];
     PivotAorB(m, x, ec, es);
     SteelForces(m, ec, es, F);
-    Resultant(m, F, -0.68 * m.fcd * m.b * x, m.h / 2 - 0.4 * x, points[k]);
+    Resultant(m, F, -0.68 * m.fcd * m.b * x, m.h / 2 - 0.4 * x, points[k].data());
   }
 
   // Pivot C down to uniform compression.
@@ -258,11 +258,11 @@ void ConcreteSection::CalcInteractionBranch(double (*points)[2], int n, int s) c
     if (m.counted)
       SteelForces(m, ec, es, F);
     const double y = phi <= 0.0 ? m.h : std::min(0.8 * (0.002 / t + c3), m.h);
-    Resultant(m, F, -0.85 * m.fcd * m.b * y, m.h / 2 - y / 2, points[k]);
+    Resultant(m, F, -0.85 * m.fcd * m.b * y, m.h / 2 - y / 2, points[k].data());
   }
 }
 
-void ConcreteSection::CalcInteractionDiagram(double (*points)[2], int n) const
+void ConcreteSection::CalcInteractionDiagram(ForcePair* points, int n) const
 {
   const int half = n / 2;
   CalcInteractionBranch(points, half, 0);

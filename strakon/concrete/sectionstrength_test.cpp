@@ -71,7 +71,7 @@ TEST(SectionStrength, SymmetricInteractionDiagram)
   f.section.AsTop = f.section.AsBot = 2 * BarArea(16);
   f.section.topCover = f.section.bottomCover = 0.04;
   f.section.compressionBarsCounted = 1;
-  double points[40][2];
+  ForcePair points[40];
   f.section.CalcInteractionDiagram(points, 40);
   // Point k of the positive half mirrors point 39 - k of the negative half.
   for (int k = 0; k < 20; ++k) {
@@ -87,7 +87,7 @@ TEST(SectionStrength, SymmetricInteractionDiagram)
   // More compression than the section carries.
   EXPECT_EQ(f.section.CalcSafetyAtAxial(-1700e3, 10e3), 0.0);
   // Middle run of a branch: 12 points from x = 0 to h in steps h/11.
-  double branch[20][2];
+  ForcePair branch[20];
   f.section.CalcInteractionBranch(branch, 20, 0);
   double r[2];
   f.section.GiveSectionForces(0.0, r, 0);
