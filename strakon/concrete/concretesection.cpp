@@ -114,7 +114,7 @@ void ConcreteSection::ApplyCompressionBarRule()
   const int phiMin = GiveSmallestCompressedDiameter(), phiMax = GiveLargestCompressedDiameter();
   const double s = st.stirrupSpacing;
   if (st.stirrupDiameter > 0 && phiMin > 0 && s <= 0.3 + Tolerance && s <= b + Tolerance && s <= h + Tolerance &&
-      s <= 0.015 * phiMin + Tolerance && phiMax * phiMin * s / 60000.0 - Tolerance <= st.stirrupDiameter)
+      s <= 0.015 * phiMin + Tolerance && double(phiMax) * phiMin * s / 60000.0 - Tolerance <= st.stirrupDiameter)
     compressionBarsCounted = 1;
 }
 
