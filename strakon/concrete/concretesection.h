@@ -88,6 +88,17 @@ class ConcreteSection {
   void CalcExtension(std::vector<ForcePair>* points, std::vector<ForcePair>& diagram, std::vector<std::string>& labels,
                      FormatWriter& writer);
 
+  // Design moments of a compressed member: minimum eccentricity on M1 and
+  // buckling amplification in both directions; -1 for a slenderness over
+  // 100. Without an axial force the moments stay as they act.
+  int CalcDesignMoments(double N, double& M1, double& M2, FormatWriter& writer);
+  // 1/I of the biaxial interaction sum I = Md1/Mu1 + Md2/Mu2 after any
+  // design; -1.0 for a face without area or a slenderness over 100.
+  double DesignBiaxial(double N, double M1, double M2, double x, int design, FormatWriter& writer);
+  // The worst combination of the ULS envelope along the bar, which becomes
+  // the section's position; appends its two acting pairs.
+  double CheckCompressedMember(std::vector<ForcePair>* points, int& pairCount, int design, FormatWriter& writer);
+
   // Gives the receiving section the bars that run through it from the
   // governing section.
   static void CopyLayoutFrom(ConcreteSection& receiving, const ConcreteSection& governing);
@@ -123,6 +134,10 @@ class ConcreteSection {
   // The winning group of intermediate bars for the remaining area, or -1.
   int ChooseBars(double remaining, int reference, double W1, double H1, double W2, double H2, int& n) const;
 };
+
+// Total eccentricity ee + ea of the approximate buckling method for the
+// depth h, effective length l0, radius of gyration ic and yield strain ey.
+double CalcBucklingEccentricity(double ee, double h, double l0, double ic, double ey, FormatWriter& writer);
 
 // Basic anchorage length (m) of a bar of d mm in the bond position of the
 // situation (4: position I, else II), with its lower limit; a concrete

@@ -27,6 +27,8 @@ class FormatWriter {
   int Opened() const { return opened_; }
   const std::string& FileName() const { return fileName_; }
 
+  // 1 while output is on.
+  int Active() const { return active_[depth_]; }
   // Silences the output until the matching PopActive.
   void DeActivate();
   void PopActive();
