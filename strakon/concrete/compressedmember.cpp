@@ -101,38 +101,7 @@ double ConcreteSection::DesignBiaxial(double N, double M1, double M2, double x_,
     I = r1 > Tolerance && r2 > Tolerance ? 1.0 / r2 + 1.0 / r1 : 10.0;
     if (I <= 1.0 + Tolerance || !design)
       break;
-    bool growTop, growBot;
-    if (arrangement == 3) {
-      growTop = growBot = true;
-    } else if (compressionBarsCounted) {
-      growTop = AsTop <= AsBot + Tolerance;
-      growBot = AsBot <= AsTop + Tolerance;
-    } else {
-      growTop = M1 <= 0.0;
-      growBot = M1 > 0.0;
-    }
-    if (growTop)
-      AsTop *= f;
-    if (growBot)
-      AsBot *= f;
-    if (ArrangeBars() == -1 && !compressionBarsCounted && situation != 2) {
-      if (arrangement == 3)
-        AsTop /= f, AsBot /= f;
-      else if (M1 <= 0.0)
-        AsTop /= f;
-      else
-        AsBot /= f;
-      if (f <= 1.01 + Tolerance) {
-        AsTop = rememberedTop;
-        AsBot = rememberedBot;
-        compressionBarsCounted = 1;
-        f = 1.1;
-      } else {
-        f = 1.01;
-      }
-      ArrangeBars();
-    }
-    if (!(AsTop <= limit && AsBot <= limit)) {
+    if (!GrowFaces(f, M1 <= 0.0, rememberedTop, rememberedBot, true)) {
       top.count = bottom.count = 0;
       AsTop = AsBot = limit;
       break;

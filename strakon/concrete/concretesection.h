@@ -130,6 +130,12 @@ class ConcreteSection {
 
  private:
   void ApplyCompressionBarRule();
+  // One growth step of a design loop (factor f, the sign of the moment, the
+  // areas remembered on entry): grows a face, lays out the bars and, after a
+  // failed layout, undoes the step and retries with 1 % or with the
+  // compressed bars counted (laying out before or after the restore).
+  // False once a face exceeds b h/4.
+  bool GrowFaces(double& f, bool negative, double rememberedTop, double rememberedBot, bool layOutLast);
   void LayoutText(std::string& out, const BarLayout& layout, int face) const;
   // The winning group of intermediate bars for the remaining area, or -1.
   int ChooseBars(double remaining, int reference, double W1, double H1, double W2, double H2, int& n) const;

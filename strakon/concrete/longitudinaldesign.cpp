@@ -10,6 +10,47 @@ constexpr double Tolerance = 1e-7;
 
 }  // namespace
 
+bool ConcreteSection::GrowFaces(double& f, bool negative, double rememberedTop, double rememberedBot, bool layOutLast)
+{
+  bool growTop, growBot;
+  if (arrangement == 3) {
+    growTop = growBot = true;
+  } else if (compressionBarsCounted) {
+    // The smaller face; both when they are equal.
+    growTop = AsTop <= AsBot + Tolerance;
+    growBot = AsBot <= AsTop + Tolerance;
+  } else {
+    growTop = negative;
+    growBot = !negative;
+  }
+  if (growTop)
+    AsTop *= f;
+  if (growBot)
+    AsBot *= f;
+  if (ArrangeBars() == -1 && !compressionBarsCounted && situation != 2) {
+    if (arrangement == 3)
+      AsTop /= f, AsBot /= f;
+    else if (negative)
+      AsTop /= f;
+    else
+      AsBot /= f;
+    if (!layOutLast)
+      ArrangeBars();
+    if (f <= 1.01 + Tolerance) {
+      AsTop = rememberedTop;
+      AsBot = rememberedBot;
+      compressionBarsCounted = 1;
+      f = 1.1;
+    } else {
+      f = 1.01;
+    }
+    if (layOutLast)
+      ArrangeBars();
+  }
+  const double limit = 0.25 * b * h;
+  return AsTop <= limit && AsBot <= limit;
+}
+
 double ConcreteSection::DesignBending(double N, double M, double x_, int design, FormatWriter& writer)
 {
   if (AsTop < Tolerance || AsBot < Tolerance)
@@ -26,39 +67,7 @@ double ConcreteSection::DesignBending(double N, double M, double x_, int design,
       passed = true;
       break;
     }
-    // Which faces grow.
-    bool top_ = false, bot_ = false;
-    if (arrangement == 3) {
-      top_ = bot_ = true;
-    } else if (compressionBarsCounted) {
-      top_ = !(AsTop > AsBot + Tolerance);
-      bot_ = !(AsBot > AsTop + Tolerance);
-    } else {
-      top_ = negative;
-      bot_ = !negative;
-    }
-    if (top_)
-      AsTop *= f;
-    if (bot_)
-      AsBot *= f;
-    if (ArrangeBars() == -1 && !compressionBarsCounted && situation != 2) {
-      if (arrangement == 3)
-        AsTop /= f, AsBot /= f;
-      else if (negative)
-        AsTop /= f;
-      else
-        AsBot /= f;
-      ArrangeBars();
-      if (f <= 1.01 + Tolerance) {
-        AsTop = rememberedTop;
-        AsBot = rememberedBot;
-        compressionBarsCounted = 1;
-        f = 1.1;
-      } else {
-        f = 1.01;
-      }
-    }
-    if (!(AsTop <= limit && AsBot <= limit))
+    if (!GrowFaces(f, negative, rememberedTop, rememberedBot, false))
       break;
   }
   if (!passed) {
