@@ -99,6 +99,21 @@ class ConcreteSection {
   // the section's position; appends its two acting pairs.
   double CheckCompressedMember(std::vector<ForcePair>* points, int& pairCount, int design, FormatWriter& writer);
 
+  // The interaction diagram image (420 x 300): the points before index k
+  // dashed, the rest solid; the first t markers as triangles, the others as
+  // squares; labels: solid curve, triangles, dashed curve, squares. The
+  // result of CloseImage.
+  int DrawInteractionDiagram(FormatWriter& writer, const std::vector<ForcePair>& diagram, int k,
+                             const std::vector<ForcePair>& markers, int t, const std::vector<std::string>& labels,
+                             const std::string& align);
+  // The same picture left open in the design's image writer.
+  void PaintInteractionDiagram(const std::vector<ForcePair>& diagram, int k, const std::vector<ForcePair>& markers,
+                               int t, const std::vector<std::string>& labels);
+  // The ultimate limit state under normal forces by the section's role,
+  // silently and then, with the writer active, with its diagram and report;
+  // -1 when a face has no area.
+  int CheckNormalForces(int design, FormatWriter& writer);
+
   // Gives the receiving section the bars that run through it from the
   // governing section.
   static void CopyLayoutFrom(ConcreteSection& receiving, const ConcreteSection& governing);

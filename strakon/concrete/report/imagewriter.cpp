@@ -225,6 +225,12 @@ void ImageWriter::FramedBox(int x1, int y1, int x2, int y2)
   }
 }
 
+void ImageWriter::DashedPixelLine(int x1, int y1, int x2, int y2)
+{
+  gdImageSetStyle(image_, blackDashes_, 6);
+  gdImageLine(image_, x1, y1, x2, y2, gdStyled);
+}
+
 void ImageWriter::PixelLine(double x1, double y1, double x2, double y2, int color)
 {
   gdImageLine(image_, PixelX(x1), PixelY(y1), PixelX(x2), PixelY(y2), color);

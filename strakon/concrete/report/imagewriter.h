@@ -53,6 +53,8 @@ class ImageWriter {
   void TextRed(int x, int y, const std::string& text, const std::string& anchor);
   void TextOnWhite(int x, int y, const std::string& text, const std::string& anchor);
   void FramedBox(int x1, int y1, int x2, int y2);
+  // Black dashed line between two pixels.
+  void DashedPixelLine(int x1, int y1, int x2, int y2);
 
   // World-coordinate drawing. side 'e', 'w', 'n', 's' thickens the line by
   // one pixel to that side (DXF layer "grosor2"); 0 draws a thin line.
