@@ -4,6 +4,8 @@
 
 namespace fluvane {
 
+class TotalDomain;
+
 // The values of the program's run state that function evaluation reads; the
 // driver keeps them current.
 struct RunState {
@@ -12,7 +14,15 @@ struct RunState {
   int step = 0;
   int iteration = 0;
   double autoFactor = 1.0;   // automatic time-increment factor
-  double maxVelocity = 0.0;  // reference maximum velocity of the flow
+  double maxVelocity = 0.0;  // reference maximum velocity of the flow ("maxV")
+  int spaceDimension = 3;
+  // Written by the assembly of the fluid and solid operator matrices.
+  double maxElementSize = 0.0;  // also: MaxElementSize
+  double minElementSize = 0.0;  // also: MinElementSize
+  double totalFluidVolume = 0.0;
+  double totalSolidVolume = 0.0;
+  // The registered total domain; null until it initialises its data.
+  TotalDomain* globalInfo = nullptr;  // also: CurrentTotalDomain
 };
 
 RunState& ProgramRunState();
