@@ -9,6 +9,15 @@
 
 namespace fluvane {
 
+// Deletes the items of a container that owns them.
+template <class T>
+void DeleteEntries(Plex<T>& plex)
+{
+  int cursor = 0;
+  while (T* item = plex.Next(cursor))
+    delete item;
+}
+
 // Base of the fluid, solid and total domains: the geometry's nodes, the
 // domain's own sets (owned) and nodes, its node count and bounding box.
 class Domain {

@@ -22,7 +22,9 @@ namespace fluvane::test {
 // created empty.
 class HandDomain {
  public:
-  HandDomain(const std::string& nodeLines, const std::string& sets, const std::string& file, bool solid = false)
+  // With read set the sets' blocks follow their cards.
+  HandDomain(const std::string& nodeLines, const std::string& sets, const std::string& file, bool solid = false,
+             int read = 0)
   {
     std::istringstream stream(nodeLines);
     ReadNodes(stream, geometry, 1.0, 3);
@@ -31,7 +33,7 @@ class HandDomain {
       domain = std::make_unique<SolidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 2, 0);
     else
       domain = std::make_unique<FluidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0);
-    ReadSets(sets, file, solid, k);
+    ReadSets(sets, file, solid, k, read);
     Number(k);
     CreateMatrices(solid);
   }
@@ -54,14 +56,15 @@ class HandDomain {
   std::unique_ptr<FluidDomain> domain;
 
  private:
-  void ReadSets(const std::string& sets, const std::string& file, bool solid, int k)
+  void ReadSets(const std::string& sets, const std::string& file, bool solid, int k, int read)
   {
     std::ofstream(file) << sets;
     Input input(file);
+    input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
     for (input.NextLine(); !input.HasWord("End"); input.NextLine()) {
       const int number = input.GiveInt("ElmSet");
-      FluidMesh* set = solid ? new SolidMesh(domain.get(), number, input, 4, 4, k, 0)
-                             : new FluidMesh(domain.get(), number, input, 4, 4, k, 0);
+      FluidMesh* set = solid ? new SolidMesh(domain.get(), number, input, 4, 4, k, read)
+                             : new FluidMesh(domain.get(), number, input, 4, 4, k, read);
       domain->Meshes.Put(number, set);
       domain->FluidMeshes.Put(number, set);
       set->ReadElementData(input, geometry);

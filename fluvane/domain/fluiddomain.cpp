@@ -6,18 +6,6 @@
 
 namespace fluvane {
 
-namespace {
-
-template <class T>
-void DeleteEntries(Plex<T>& plex)
-{
-  int cursor = 0;
-  while (T* item = plex.Next(cursor))
-    delete item;
-}
-
-}  // namespace
-
 FluidDomain::FluidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localToGlobal, IntVec* globalToLocal,
                          int domainNumber, int read)
     : Domain(geometryNodes), LocalToGlobal(localToGlobal), GlobalToLocal(globalToLocal), DomainNumber(domainNumber)
@@ -119,6 +107,53 @@ int FluidDomain::GiveBodyIndex(const std::string& name) const
     if (strcasecmp(body->GiveName().c_str(), name.c_str()) == 0)
       return cursor;
   return 0;
+}
+
+void FluidDomain::CalcNodalProperty(int code, ReaVec& out)
+{
+  NodalProperty(code, out, false);
+}
+void FluidDomain::CalcNodalPropertyBySet(int code, ReaVec& out)
+{
+  NodalProperty(code, out, true);
+}
+
+void FluidDomain::NodalProperty(int code, ReaVec& out, bool bySet)
+{
+  int cursor = 0;
+  if (bySet) {
+    bool varies = false;
+    while (FluidMesh* set = NextFluidMesh(cursor))
+      if (FluidFunction* f = set->GiveProperties().GiveFluidFunction(code))
+        varies = varies || f->IsVariable() != 0;
+    if (!varies)
+      return;
+  }
+  if (FluidMeshes.Count() == 1) {
+    FluidMesh* set = GiveFluidMesh(FluidMeshes.First());
+    if (!bySet)
+      out = 0.0;
+    FluidFunction* f = set->GiveProperties().GiveFluidFunction(code);
+    if (!f)
+      return;
+    for (int i = 1; i <= NodeCount; ++i)
+      out[static_cast<std::uint32_t>(i)] = f->EvaluateFluid(i);
+    return;
+  }
+  out = 0.0;
+  while (FluidMesh* set = NextFluidMesh(cursor)) {
+    FluidFunction* f = set->GiveProperties().GiveFluidFunction(code);
+    if (!f)
+      continue;
+    const ReaVec& share = set->GiveNodalValues();
+    std::uint32_t k = 0;
+    int inSet = 0;
+    while (const Node* node = set->GiveNodes().Next(inSet)) {
+      const int e = node->number[DomainNumber];
+      out[static_cast<std::uint32_t>(e)] += f->EvaluateFluid(e) * share[++k];
+    }
+  }
+  out *= InvLumpedMass;
 }
 
 void FluidDomain::AddPhiProblem(int)

@@ -57,6 +57,13 @@ class FluidDomain : public Domain {
   int IsNodeInSet(int setIndex, int node) const;
   int GiveBodyIndex(const std::string& name) const;
 
+  // out = the property function of an unknown type over the element sets:
+  // with one set its values, else the volume-weighted mean of the sets'
+  // values at shared nodes. The BySet form leaves out untouched when no
+  // set's function varies.
+  void CalcNodalProperty(int code, ReaVec& out);
+  void CalcNodalPropertyBySet(int code, ReaVec& out);
+
   // Default Phi and species problems of a set's property lines.
   virtual void AddPhiProblem(int index);
   virtual void AddSpeciesProblem(int index);
@@ -143,6 +150,7 @@ class FluidDomain : public Domain {
   // extra names after "Dn" and after "Cp", and "Kis" only for the fluid.
   ReaVec* FindVariable(const std::string& name, std::initializer_list<NamedVector> afterDn,
                        std::initializer_list<NamedVector> afterCp, bool withKis);
+  void NodalProperty(int code, ReaVec& out, bool bySet);
   // The per-set routines of the system matrices (D = 2, 3 closed forms, 0
   // the Gauss rule) and of the gradient matrices alone.
   template <int D>

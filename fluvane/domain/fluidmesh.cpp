@@ -8,6 +8,7 @@
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
+#include "fluvane/input/units.h"
 #include "fluvane/linalg/matrix.h"
 
 namespace fluvane {
@@ -19,13 +20,93 @@ std::string MakeSetName(const std::string& base, int number)
 
 FluidMesh::FluidMesh(FluidDomain* domain, int number, Input& input, int defaultType, int defaultNnode,
                      int numberingIndex, int read)
-    : Mesh(number, 100, 100, input, defaultType, defaultNnode), domain_(domain), numberingIndex_(numberingIndex)
+    : Mesh(number, 100, 100, input, defaultType, defaultNnode),
+      domain_(domain),
+      numberingIndex_(numberingIndex),
+      properties_(46, nullptr, domain)
 {
   if (!read)
     return;
   name_ = input.HasWord("Name") ? input.GiveWord("Name") : MakeSetName("Fluid Element Set", number);
   if (input.HasWord("Density"))
     FatalError("Old fashioned Fluvane format data file found");
+  using magnitude::Phi_F1, magnitude::Phi_F2, magnitude::Phi_F3, magnitude::Spc_F2, magnitude::Spc_F3,
+      magnitude::Spc_F5, magnitude::Undimensional;
+  ReadBlocks(input,
+             {{"F1", &spcF1_, Undimensional, false},
+              {"F2", &spcF2_, Spc_F2, false},
+              {"F3", &spcF3_, Spc_F3, false},
+              {"F4", &spcF4_, Spc_F3, false},
+              {"F5", &spcF5_, Spc_F5, false}},
+             spcF1_,
+             {{"F1t", &phiF1t_, Phi_F1, false},
+              {"F1c", &phiF1c_, Phi_F1, false},
+              {"F2", &phiF2_, Phi_F2, false},
+              {"F3", &phiF3_, Phi_F3, false},
+              {"F4", &phiF4_, Phi_F3, false}},
+             phiF1t_);
+  if (domain_->EquationFlags[9] == 0 && !properties_.IsConstant(21))
+    Warning(2, "Variable density found in set ", name_, " running uncompressible problem.");
+}
+
+FluidMesh::~FluidMesh()
+{
+  for (Plex<FluidFunction>* plex :
+       {&phiF1t_, &phiF1c_, &phiF2_, &phiF3_, &phiF4_, &spcF1_, &spcF2_, &spcF3_, &spcF4_, &spcF5_})
+    DeleteEntries(*plex);
+}
+
+void FluidMesh::ReadBlocks(Input& input, std::initializer_list<PropertyWord> species,
+                           const Plex<FluidFunction>& speciesFirst, std::initializer_list<PropertyWord> variables,
+                           const Plex<FluidFunction>& variablesFirst)
+{
+  const bool threeDimensional = ProgramRunState().spaceDimension == 3;
+  const auto block = [&](const char* open, const char* close, std::initializer_list<PropertyWord> words,
+                         const Plex<FluidFunction>& first, auto add) {
+    input.NextLine();
+    if (!input.HasWord(open)) {
+      input.BackLine();
+      return;
+    }
+    for (input.NextLine(); !input.HasWord(close); input.NextLine()) {
+      for (const PropertyWord& w : words) {
+        if (w.threeDimensional && !threeDimensional)
+          continue;
+        std::unique_ptr<FluidFunction> function =
+            GiveFluidFunction(input, w.word, domain_, w.magnitude, nullptr, nullptr);
+        w.functions->Append(function.get());
+        function.release();
+      }
+      add(first.Count());
+    }
+  };
+  input.ClearLine();
+  block("SpeciesProperties", "EndSpeciesProperties", species, speciesFirst, [&](int k) {
+    if (domain_->SpeciesProblems.Count() < k)
+      domain_->AddSpeciesProblem(k);
+  });
+  block("VariablesProperties", "EndVariablesProperties", variables, variablesFirst, [&](int k) {
+    if (domain_->PhiProblems.Count() < k)
+      domain_->AddPhiProblem(k);
+  });
+  input.ExpectCard("PhysicalPropertiesFunctions");
+  properties_.ReadVariableFunctions(input, "EndPhysicalPropertiesFunctions", name_);
+}
+
+void FluidMesh::EvaluateFunction(FluidFunction* function, ReaVec& vector)
+{
+  if (!function)
+    return;
+  int cursor = 0;
+  while (const Node* node = nodes_.Next(cursor)) {
+    const int n = node->number[numberingIndex_];
+    vector[static_cast<std::uint32_t>(n)] = function->EvaluateFluid(n);
+  }
+}
+
+void FluidMesh::EvaluateProperty(int code, ReaVec& vector)
+{
+  EvaluateFunction(properties_.GiveFluidFunction(code), vector);
 }
 
 void FluidMesh::Initialise()
@@ -85,6 +166,36 @@ SolidMesh::SolidMesh(FluidDomain* domain, int number, Input& input, int defaultT
   name_ = input.HasWord("Name") ? input.GiveWord("Name") : MakeSetName("Solid Element Set", number);
   if (input.HasWord("Density") || input.HasWord("Thermal_Conductivity"))
     FatalError("Old fashioned Fluvane format data file found");
+  using magnitude::Phi_F1, magnitude::Phi_F2, magnitude::Phi_F3, magnitude::Spc_F2, magnitude::Spc_F3,
+      magnitude::Undimensional;
+  ReadBlocks(input,
+             {{"F1", &spcF1s_, Undimensional, false},
+              {"F2xx", &spcF2xx_, Spc_F2, false},
+              {"F2xy", &spcF2xy_, Spc_F2, false},
+              {"F2yy", &spcF2yy_, Spc_F2, false},
+              {"F3", &spcF3_, Spc_F3, false},
+              {"F4", &spcF4_, Spc_F3, false},
+              {"F2xz", &spcF2xz_, Spc_F2, true},
+              {"F2yz", &spcF2yz_, Spc_F2, true},
+              {"F2zz", &spcF2zz_, Spc_F2, true}},
+             spcF1s_,
+             {{"F1", &phiF1_, Phi_F1, false},
+              {"F2xx", &phiF2xx_, Phi_F2, false},
+              {"F2xy", &phiF2xy_, Phi_F2, false},
+              {"F2yy", &phiF2yy_, Phi_F2, false},
+              {"F3", &phiF3_, Phi_F3, false},
+              {"F4", &phiF4_, Phi_F3, false},
+              {"F2xz", &phiF2xz_, Phi_F2, true},
+              {"F2yz", &phiF2yz_, Phi_F2, true},
+              {"F2zz", &phiF2zz_, Phi_F2, true}},
+             phiF1_);
+}
+
+SolidMesh::~SolidMesh()
+{
+  for (Plex<FluidFunction>* plex : {&phiF1_, &phiF2xx_, &phiF2xy_, &phiF2xz_, &phiF2yy_, &phiF2yz_, &phiF2zz_, &spcF1s_,
+                                    &spcF2xx_, &spcF2xy_, &spcF2xz_, &spcF2yy_, &spcF2yz_, &spcF2zz_})
+    DeleteEntries(*plex);
 }
 
 std::ostream& SolidMesh::Print(std::ostream& stream) const
