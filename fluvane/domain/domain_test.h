@@ -63,9 +63,11 @@ class HandDomain {
     input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
     for (input.NextLine(); !input.HasWord("End"); input.NextLine()) {
       const int number = input.GiveInt("ElmSet");
-      FluidMesh* set = solid ? new SolidMesh(domain.get(), number, input, 4, 4, k, read)
-                             : new FluidMesh(domain.get(), number, input, 4, 4, k, read);
+      std::unique_ptr<FluidMesh> owned(solid ? new SolidMesh(domain.get(), number, input, 4, 4, k, read)
+                                             : new FluidMesh(domain.get(), number, input, 4, 4, k, read));
+      FluidMesh* set = owned.get();
       domain->Meshes.Put(number, set);
+      owned.release();
       domain->FluidMeshes.Put(number, set);
       set->ReadElementData(input, geometry);
     }
@@ -95,9 +97,10 @@ class HandDomain {
     }
     cursor = 0;
     while (FluidMesh* set = domain->NextFluidMesh(cursor)) {
-      auto* marks = new BitVec(static_cast<std::uint32_t>(count));
+      auto marks = std::make_unique<BitVec>(static_cast<std::uint32_t>(count));
       set->MarkNodes(*marks, k);
-      domain->NodeMaterialInfo.Put(cursor, marks);
+      domain->NodeMaterialInfo.Put(cursor, marks.get());
+      marks.release();
       set->Initialise();
     }
   }

@@ -57,6 +57,20 @@ class FluidFunction : public Function {
   std::string name_;
 };
 
+// A container of fluid functions that owns them.
+class FluidFunctionList : public Plex<FluidFunction> {
+ public:
+  FluidFunctionList(int chunkSize, const std::string& name) : Plex(chunkSize, name) {}
+  ~FluidFunctionList()
+  {
+    int cursor = 0;
+    while (FluidFunction* f = Next(cursor))
+      delete f;
+  }
+  FluidFunctionList(const FluidFunctionList&) = delete;
+  FluidFunctionList& operator=(const FluidFunctionList&) = delete;
+};
+
 // The function table of a set or domain: functions by unknown-type code
 // (block form) or by number (older form), with their display names.
 class FluidFuncTbl : public FuncTbl {

@@ -49,13 +49,6 @@ FluidMesh::FluidMesh(FluidDomain* domain, int number, Input& input, int defaultT
     Warning(2, "Variable density found in set ", name_, " running uncompressible problem.");
 }
 
-FluidMesh::~FluidMesh()
-{
-  for (Plex<FluidFunction>* plex :
-       {&phiF1t_, &phiF1c_, &phiF2_, &phiF3_, &phiF4_, &spcF1_, &spcF2_, &spcF3_, &spcF4_, &spcF5_})
-    DeleteEntries(*plex);
-}
-
 void FluidMesh::ReadBlocks(Input& input, std::initializer_list<PropertyWord> species,
                            const Plex<FluidFunction>& speciesFirst, std::initializer_list<PropertyWord> variables,
                            const Plex<FluidFunction>& variablesFirst)
@@ -189,13 +182,6 @@ SolidMesh::SolidMesh(FluidDomain* domain, int number, Input& input, int defaultT
               {"F2yz", &phiF2yz_, Phi_F2, true},
               {"F2zz", &phiF2zz_, Phi_F2, true}},
              phiF1_);
-}
-
-SolidMesh::~SolidMesh()
-{
-  for (Plex<FluidFunction>* plex : {&phiF1_, &phiF2xx_, &phiF2xy_, &phiF2xz_, &phiF2yy_, &phiF2yz_, &phiF2zz_, &spcF1s_,
-                                    &spcF2xx_, &spcF2xy_, &spcF2xz_, &spcF2yy_, &spcF2yz_, &spcF2zz_})
-    DeleteEntries(*plex);
 }
 
 std::ostream& SolidMesh::Print(std::ostream& stream) const

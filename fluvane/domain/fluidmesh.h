@@ -25,7 +25,6 @@ class FluidMesh : public Mesh {
   // blocks are read; the owner reads its element list afterwards.
   FluidMesh(FluidDomain* domain, int number, Input& input, int defaultType, int defaultNnode, int numberingIndex,
             int read);
-  ~FluidMesh() override;
 
   void Initialise() override;
   // also: KeepNodalVolumes
@@ -72,9 +71,9 @@ class FluidMesh : public Mesh {
   ReaVec minCorner_{3, 0.0};
   ReaVec nodalValues_;
   FluidFuncTbl properties_;
-  Plex<FluidFunction> phiF1t_{1, "Phi_F1"}, phiF1c_{1, "Phi_F1"}, phiF2_{1, "Phi_F2"}, phiF3_{1, "Phi_F3"},
+  FluidFunctionList phiF1t_{1, "Phi_F1"}, phiF1c_{1, "Phi_F1"}, phiF2_{1, "Phi_F2"}, phiF3_{1, "Phi_F3"},
       phiF4_{1, "Phi_F4"};
-  Plex<FluidFunction> spcF1_{1, "Spc_F1"}, spcF2_{1, "Spc_F2"}, spcF3_{1, "Spc_F3"}, spcF4_{1, "Spc_F4"},
+  FluidFunctionList spcF1_{1, "Spc_F1"}, spcF2_{1, "Spc_F2"}, spcF3_{1, "Spc_F3"}, spcF4_{1, "Spc_F4"},
       spcF5_{1, "Spc_F5"};
 };
 
@@ -83,7 +82,6 @@ class SolidMesh : public FluidMesh {
  public:
   SolidMesh(FluidDomain* domain, int number, Input& input, int defaultType, int defaultNnode, int numberingIndex,
             int read);
-  ~SolidMesh() override;
 
   std::ostream& Print(std::ostream& stream) const override;
   std::string ClassName() const override { return "SolidMesh"; }
@@ -97,9 +95,9 @@ class SolidMesh : public FluidMesh {
 
  private:
   std::int32_t analysisType_;
-  Plex<FluidFunction> phiF1_{1, "Phi_F1"}, phiF2xx_{1, "Phi_F2xx"}, phiF2xy_{1, "Phi_F2xy"}, phiF2xz_{1, "Phi_F2xz"},
+  FluidFunctionList phiF1_{1, "Phi_F1"}, phiF2xx_{1, "Phi_F2xx"}, phiF2xy_{1, "Phi_F2xy"}, phiF2xz_{1, "Phi_F2xz"},
       phiF2yy_{1, "Phi_F2yy"}, phiF2yz_{1, "Phi_F2yz"}, phiF2zz_{1, "Phi_F2zz"};
-  Plex<FluidFunction> spcF1s_{1, "Spc_F1"}, spcF2xx_{1, "Spc_F2xx"}, spcF2xy_{1, "Spc_F2xy"}, spcF2xz_{1, "Spc_F2xz"},
+  FluidFunctionList spcF1s_{1, "Spc_F1"}, spcF2xx_{1, "Spc_F2xx"}, spcF2xy_{1, "Spc_F2xy"}, spcF2xz_{1, "Spc_F2xz"},
       spcF2yy_{1, "Spc_F2yy"}, spcF2yz_{1, "Spc_F2yz"}, spcF2zz_{1, "Spc_F2zz"};
 };
 
