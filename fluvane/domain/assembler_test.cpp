@@ -276,6 +276,25 @@ TEST(SolidMatrixes, QuadraticTrianglesTakeTheGaussRoutine)
   EXPECT_NEAR(Dot(y, product), Determinant(2) * 0.5, 1e-8);
 }
 
+TEST(Elements, MeansAndCentroids)
+{
+  const std::string sets =
+      "ElmSet 1 ElmType Punctual NNode 1;\nElements\n1 1\nEnd Elements\n"
+      "ElmSet 2 ElmType Triangle NNode 3;\nElements\n2 2 3 4\nEnd Elements\nEnd;\n";
+  test::HandDomain d(kSquareNodes, sets, test::ScratchName("points.dat"));
+  const ReaVec v(4, 6.0);
+  // A Punctual element has no vertex: its mean is 0, not a division by 0.
+  const Elem& point = *d->GiveFluidMesh(1)->GiveElements().Get(1);
+  EXPECT_EQ(point.MeanNodalValue(v, 1), 0.0);
+  const Elem& triangle = *d->GiveFluidMesh(2)->GiveElements().Get(2);
+  EXPECT_DOUBLE_EQ(triangle.MeanNodalValue(v, 1), 6.0);
+  ReaVec centroid;
+  triangle.GiveCentroid(centroid);
+  EXPECT_DOUBLE_EQ(centroid[1], 2.0 / 3.0);
+  EXPECT_DOUBLE_EQ(centroid[2], 2.0 / 3.0);
+  EXPECT_DOUBLE_EQ(centroid[3], 0.0);
+}
+
 std::string ElementLine(int number, std::initializer_list<int> nodes)
 {
   char buffer[32];

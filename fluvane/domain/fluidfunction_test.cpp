@@ -6,8 +6,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "fluvane/base/error_test.h"
+#include "fluvane/coupling/coupling.h"
+#include "fluvane/coupling/peerprocess.h"
 #include "fluvane/domain/domain_test.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
@@ -172,6 +176,52 @@ TEST(GlobalInfo, MaterialsThroughTheTotalDomain)
                       "Function F error: Unknown material Air.\n\tCheck spelling.");
   }
   EXPECT_EQ(ProgramRunState().globalInfo, nullptr);
+}
+
+TEST(FluidFunctions, CommReadsItsTableOncePerStep)
+{
+  using couplingtest::Bytes;
+  const auto message = [](const std::vector<double>& values) {
+    Bytes bytes = couplingtest::Header({5, 0.0, static_cast<std::int32_t>(values.size())});
+    Bytes data(8 * values.size());
+    EncodeCouplingValues(values.data(), values.size(), data.data());
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+  };
+  // The other program: the check exchange, then the abscissae and the
+  // ordinates of one step, each confirmed.
+  const int port = couplingtest::FreePort();
+  couplingtest::RawSocket listener = couplingtest::RawSocket::Listen(port);
+  ASSERT_TRUE(listener.Valid());
+  std::vector<Bytes> confirmations;
+  std::thread peer([&] {
+    couplingtest::RawSocket s = listener.Accept();
+    s.Receive(kCouplingHeaderSize);
+    s.Send(Bytes(kCouplingHeaderSize, 0));
+    for (const auto& values : {std::vector<double>{0, 1, 2}, std::vector<double>{10, 20, 40}}) {
+      s.Send(message(values));
+      confirmations.push_back(s.Receive(kCouplingHeaderSize));
+    }
+  });
+  char error[kCouplingErrorSize] = "";
+  ASSERT_EQ(InitCouplingLibrary(port, 5000, error), 0) << error;
+  Square square;
+  Compiled comm(*square.domain, UserFunction("comm(t, 1)"));
+  RunState& run = ProgramRunState();
+  run.step = 7;
+  const struct {
+    double t;
+    double value;
+  } cases[] = {{0.5, 15.0}, {-1.0, 10.0}, {5.0, 40.0}, {1.5, 30.0}};
+  int node = 0;
+  for (const auto& c : cases) {
+    run.time = c.t;
+    EXPECT_DOUBLE_EQ(comm->EvaluateFluid(++node), c.value);
+  }
+  peer.join();
+  EXPECT_EQ(confirmations.size(), 2u);
+  run.time = 0.0;
+  run.step = 0;
 }
 
 // Runs body in a child, which must stop with the given message.
