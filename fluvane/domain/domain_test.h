@@ -33,8 +33,11 @@ class HandDomain {
       domain = std::make_unique<SolidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 2, 0);
     else
       domain = std::make_unique<FluidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0);
-    ReadSets(sets, file, solid, k, read);
-    Number(k);
+    std::ofstream(file) << sets;
+    Input input(file);
+    input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
+    ReadSets(input, solid, k, read);
+    Number(input);
     CreateMatrices(solid);
   }
   ~HandDomain()
@@ -56,11 +59,8 @@ class HandDomain {
   std::unique_ptr<FluidDomain> domain;
 
  private:
-  void ReadSets(const std::string& sets, const std::string& file, bool solid, int k, int read)
+  void ReadSets(Input& input, bool solid, int k, int read)
   {
-    std::ofstream(file) << sets;
-    Input input(file);
-    input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
     for (input.NextLine(); !input.HasWord("End"); input.NextLine()) {
       const int number = input.GiveInt("ElmSet");
       std::unique_ptr<FluidMesh> owned(solid ? new SolidMesh(domain.get(), number, input, 4, 4, k, read)
@@ -73,36 +73,13 @@ class HandDomain {
     }
   }
 
-  void Number(int k)
+  void Number(Input& input)
   {
-    int count = 0;
+    globalToLocal.Resize(geometry.Last(), 0);
+    domain->NumberNodes(input);
     int cursor = 0;
-    while (Node* node = geometry.Next(cursor)) {
-      int inSet = 0;
-      while (FluidMesh* set = domain->NextFluidMesh(inSet))
-        if (!set->GiveNodes().IsFree(node->number[0])) {
-          node->number[k] = ++count;
-          domain->Nodes.Put(node->number[0], node);
-          inSet = 0;
-          break;
-        }
-    }
-    domain->NodeCount = count;
-    localToGlobal.Resize(count);
-    globalToLocal.Resize(geometry.Last());
-    cursor = 0;
-    while (Node* node = domain->Nodes.Next(cursor)) {
-      localToGlobal[node->number[k]] = node->number[0];
-      globalToLocal[node->number[0]] = node->number[k];
-    }
-    cursor = 0;
-    while (FluidMesh* set = domain->NextFluidMesh(cursor)) {
-      auto marks = std::make_unique<BitVec>(static_cast<std::uint32_t>(count));
-      set->MarkNodes(*marks, k);
-      domain->NodeMaterialInfo.Put(cursor, marks.get());
-      marks.release();
+    while (FluidMesh* set = domain->NextFluidMesh(cursor))
       set->Initialise();
-    }
   }
 
   void CreateMatrices(bool solid)

@@ -20,6 +20,9 @@ class Input;
 class PhiProblem;
 class SpcProblem;
 
+// Per axis the largest and smallest coordinate over a non-empty node plex.
+void CalcCoordinateBounds(const Plex<Node>& nodes, ReaVec& largest, ReaVec& smallest);
+
 // The flow problem of one region: its element sets, nodes in a local
 // numbering, nodal vectors, condition marks and operator matrices. Local node
 // numbers run 1..NodeCount; matrices and element routines use the local
@@ -31,6 +34,16 @@ class FluidDomain : public Domain {
   FluidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localToGlobal, IntVec* globalToLocal, int domainNumber,
               int read);
   ~FluidDomain() override;
+
+  // The "ElmSets" block: every set built by its type, stored under its
+  // number in its type's container and in Meshes, its elements read.
+  virtual void ReadElementSets(Input& input);
+  // Local numbers of the fluid sets' nodes, the node maps, the bounding
+  // box, the nodal element order and the per-set node marks.
+  virtual void NumberNodes(Input& input);
+  // Sizes the vectors and marks the equation flags require, builds the
+  // pattern and the operator matrices and assembles them.
+  virtual void InitData();
 
   // Nodal vector of a variable name (ignoring case), null when unknown.
   virtual ReaVec* GiveVariable(const std::string& name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "fluvane/base/random.h"
 
 namespace fluvane {
@@ -16,6 +18,9 @@ struct RunState {
   double autoFactor = 1.0;   // automatic time-increment factor
   double maxVelocity = 0.0;  // reference maximum velocity of the flow ("maxV")
   int spaceDimension = 3;
+  int assemblingType = 1;  // 1 nodal, 2 elemental assembly
+  // Results selected by "WriteResultsData", by result code 1..39.
+  std::array<int, 40> writeResultsFlags{};
   // Written by the assembly of the fluid and solid operator matrices.
   double maxElementSize = 0.0;  // also: MaxElementSize
   double minElementSize = 0.0;  // also: MinElementSize

@@ -180,9 +180,9 @@ TEST(MeshFile, BadElementListsAreFatal)
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
     test::ExpectFatal(
-        [text] {
+        [set = text] {
           test::Geometry geometry(kSquareNodes);
-          geometry.AddMesh(text);
+          geometry.AddMesh(set);
         },
         message);
   }

@@ -1,0 +1,140 @@
+#include "fluvane/domain/fluiddomain.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "fluvane/base/error_test.h"
+#include "fluvane/functions/runstate.h"
+#include "fluvane/input/input.h"
+#include "fluvane/mesh/meshfile.h"
+
+namespace fluvane {
+namespace {
+
+// A 3 x 2 grid of unit squares: nodes 1-4 on y = 0, 5-8 on y = 1, 9-12 on y = 2.
+std::string Grid()
+{
+  std::ostringstream out;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 4; ++i)
+      out << 4 * j + i + 1 << ' ' << i << ' ' << j << " 0\n";
+  return out.str();
+}
+
+std::string FluidSet(int number, const std::string& type, int nnode, const std::string& elements)
+{
+  return "Set " + std::to_string(number) + " Type Fluid ElmType " + type + " NNode " + std::to_string(nnode) +
+         ";\nPhysicalPropertiesFunctions;\nEndPhysicalPropertiesFunctions;\nElements\n" + elements + "End Elements\n";
+}
+
+// A fluid domain over the grid read from an "ElmSets" block, numbered and
+// sized for the given equation flags.
+struct ReadDomain {
+  ReadDomain(const std::string& block, std::initializer_list<int> flags)
+  {
+    std::istringstream nodes(Grid());
+    ReadNodes(nodes, geometry, 1.0, 3);
+    globalToLocal.Resize(geometry.Last(), 0);
+    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0);
+    for (int f : flags)
+      domain->EquationFlags[f] = 1;
+    const std::string name = test::ScratchName("sets.dat");
+    std::ofstream(name) << "Options;\nElmSets;\n" << block << "EndElmSets;\n";
+    Input input(name);
+    input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
+    input.NextLine();
+    input.GiveFirstWord();
+    domain->ReadElementSets(input);
+    domain->NumberNodes(input);
+    domain->InitData();
+  }
+  ~ReadDomain()
+  {
+    domain.reset();
+    int cursor = 0;
+    while (Node* node = geometry.Next(cursor))
+      delete node;
+  }
+  Plex<Node> geometry{100, "All the Nodes of the geometry"};
+  IntVec localToGlobal, globalToLocal;
+  std::unique_ptr<FluidDomain> domain;
+};
+
+TEST(ElementSets, NumberingFollowsSetsThenGlobalOrder)
+{
+  // Set 2 (the left column) is read first, set 1 (the right one) is
+  // numbered first; nodes 2, 6 and 10 are shared.
+  ReadDomain d(FluidSet(2, "Triangle", 3, "1 1 2 6\n2 1 6 5\n3 5 6 10\n4 5 10 9\n") +
+                   FluidSet(1, "Triangle", 3, "5 2 3 7\n6 2 7 6\n7 6 7 11\n8 6 11 10\n"),
+               {1, 2});
+  FluidDomain& f = *d.domain;
+  EXPECT_EQ(f.NodeCount, 9);
+  // Set 1 holds 2, 3, 6, 7, 10, 11; then set 2 adds 1, 5, 9.
+  const int local[13] = {0, 7, 1, 2, 0, 8, 3, 4, 0, 9, 5, 6, 0};
+  for (int g = 1; g <= 12; ++g) {
+    EXPECT_EQ(d.globalToLocal[g], local[g]) << "node " << g;
+    if (local[g] > 0) {
+      EXPECT_EQ(d.localToGlobal[local[g]], g);
+    }
+  }
+  EXPECT_EQ(f.GiveNode(1, 0)->number[0], 2);
+  EXPECT_DOUBLE_EQ(f.MaxCoordinates[1], 2.0);
+  EXPECT_DOUBLE_EQ(f.MinCoordinates[2], 0.0);
+  EXPECT_EQ(f.IsNodeInSet(2, 1), 1);  // node 2 (local 1) is shared
+  EXPECT_EQ(f.IsNodeInSet(2, 2), 0);
+  EXPECT_EQ(f.IsNodeInSet(2, 100), 0);
+  EXPECT_NEAR(ProgramRunState().totalFluidVolume, 4.0, 1e-14);
+}
+
+TEST(ElementSets, NodeOrderOfTheLastSetHoldingANode)
+{
+  ReadDomain d(FluidSet(1, "Triangle", 3, "1 1 2 6\n2 1 6 5\n") + FluidSet(2, "Triangle", 6, "3 2 4 12 3 8 7\n"), {1});
+  FluidDomain& f = *d.domain;
+  for (int g : {1, 5})
+    EXPECT_EQ(f.NodeOrder[d.globalToLocal[g]], 1) << g;
+  for (int g : {2, 6, 4, 12, 3, 8, 7})
+    EXPECT_EQ(f.NodeOrder[d.globalToLocal[g]], g == 6 ? 1 : 2) << g;
+}
+
+TEST(ElementSets, VectorsAndMarksFollowTheFlags)
+{
+  RunState& run = ProgramRunState();
+  run.writeResultsFlags[19] = 1;
+  ReadDomain d(FluidSet(1, "Quadrilateral", 4, "1 1 2 6 5\n"), {1, 2, 16});
+  run.writeResultsFlags[19] = 0;
+  FluidDomain& f = *d.domain;
+  for (const ReaVec* v : {&f.Vx, &f.Vx_, &f.Dn, &f.Vs, &f.KVs, &f.Pr, &f.Prc, &f.Ds, &f.LumpedMass})
+    EXPECT_EQ(v->Length(), 4u);
+  for (const ReaVec* v : {&f.Tm, &f.KE, &f.EN, &f.Ps, &f.Bt, &f.Mx, &f.PressureProjectionX})
+    EXPECT_EQ(v->Length(), 0u);
+  EXPECT_EQ(f.FixedKE.Bits(), 4u);
+  EXPECT_EQ(f.FixedPs.Bits(), 0u);
+  EXPECT_EQ(f.FixedPs.Test(1), 0);
+  ASSERT_TRUE(f.Dz && f.ConvectiveB && f.SystemMatrix);
+  EXPECT_EQ(f.Dz->SumValues(), 0.0);
+  EXPECT_NEAR(f.LumpedMass.Sum(), 1.0, 1e-14);
+}
+
+void Fails(const std::string& block, std::initializer_list<int> flags, const std::string& text)
+{
+  test::ExpectFatal([&] { ReadDomain d(block, flags); }, text);
+}
+
+TEST(ElementSets, BadBlocksStopTheRun)
+{
+  const std::string one = FluidSet(1, "Triangle", 3, "1 1 2 6\n");
+  Fails(one + FluidSet(1, "Triangle", 3, "2 1 6 5\n"), {1}, "Repeated index 1 in Plex Fluid Meshes");
+  Fails("Set 3 Type Foo;\n", {1}, "ElmSet Foo not implemented");
+  Fails("", {1},
+        "Fluid not defined.\nAssign Fluid properties to the geometry.\nCheck problems definition in "
+        "Data>Problem_Data>PROBLEM.");
+  Fails(one, {1, 7}, "Free Surfaces not defined for transpiration problem.");
+  Fails("Set 2 Type Body;\n", {1}, "BodyMesh: not implemented yet");
+}
+
+}  // namespace
+}  // namespace fluvane
