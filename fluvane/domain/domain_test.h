@@ -40,13 +40,6 @@ class HandDomain {
     Number(input);
     CreateMatrices(solid);
   }
-  ~HandDomain()
-  {
-    domain.reset();
-    int cursor = 0;
-    while (Node* node = geometry.Next(cursor))
-      delete node;
-  }
   HandDomain(const HandDomain&) = delete;
   HandDomain& operator=(const HandDomain&) = delete;
 
@@ -54,7 +47,12 @@ class HandDomain {
   FluidDomain* operator->() { return domain.get(); }
   SolidDomain& Solid() { return static_cast<SolidDomain&>(*domain); }
 
-  Plex<Node> geometry{100, "All the Nodes of the geometry"};
+  // The geometry's node list, which owns its nodes.
+  struct NodeList : Plex<Node> {
+    NodeList() : Plex(100, "All the Nodes of the geometry") {}
+    ~NodeList() { DeleteEntries(*this); }
+  };
+  NodeList geometry;
   IntVec localToGlobal, globalToLocal;
   std::unique_ptr<FluidDomain> domain;
 

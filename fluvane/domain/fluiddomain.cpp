@@ -25,6 +25,7 @@ FluidDomain::FluidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localT
 FluidDomain::~FluidDomain()
 {
   DeleteEntries(NodeMaterialInfo);
+  DeleteEntries(CustomisedResultNames);
   DeleteEntries(FixedGradientVariables);
   DeleteEntries(NormalToSurface);
   DeleteEntries(NormalVelocity);

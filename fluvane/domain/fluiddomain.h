@@ -10,7 +10,9 @@
 #include "fluvane/base/plex.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/domain.h"
+#include "fluvane/domain/fluidfunction.h"
 #include "fluvane/domain/fluidmesh.h"
+#include "fluvane/linalg/solver.h"
 #include "fluvane/linalg/sparsematrix.h"
 #include "fluvane/linalg/sparsematrixstruct.h"
 
@@ -35,6 +37,9 @@ class FluidDomain : public Domain {
               int read);
   ~FluidDomain() override;
 
+  // The options line and the blocks after it: equation flags, schemes,
+  // stabilisation orders, limits, functions and the two solvers.
+  virtual void ReadProblemData(Input& input);
   // The "ElmSets" block: every set built by its type, stored under its
   // number in its type's container and in Meshes, its elements read.
   virtual void ReadElementSets(Input& input);
@@ -99,9 +104,16 @@ class FluidDomain : public Domain {
   Plex<PhiProblem> PhiProblems{3, "Fluid User Defined (Phi) Problems"};
   Plex<SpcProblem> SpeciesProblems{3, "Fluid Species Advection Problems"};
   Plex<BitVec> NodeMaterialInfo{3, "Node-Material information"};  // owned
-  IntVec* LocalToGlobal;                                          // not owned
-  IntVec* GlobalToLocal;                                          // not owned
+  std::unique_ptr<Solver> ConvectionDiffusionSolver, DiffusionSolver;
+  std::unique_ptr<FluidFuncTbl> ConditionalFunctions, InitialDataFunctions;
+  Plex<std::string> CustomisedResultNames{3, "Fluid Customised Results Names"};  // owned
+  FluidFunctionList CustomisedResults{3, "Fluid Customised Results"};
+  FluidFunctionList CustomisedIntegrals{3, "Fluid Customised Integrals"};
+  FluidFunctionList MeshDeformationFunctions{3, "Fluid Mesh Displacements"};
+  IntVec* LocalToGlobal;  // not owned
+  IntVec* GlobalToLocal;  // not owned
   std::int32_t DomainNumber;
+  std::unique_ptr<FluidFunction> CouplingFunctionX, CouplingFunctionFx, ConditionalCoupling;
 
   ReaVec ProblemValuesA, ProblemValuesB;
   ReaVec Vx, Vy, Vz, Vx_, Vy_, Vz_;
@@ -164,6 +176,16 @@ class FluidDomain : public Domain {
   ReaVec* FindVariable(const std::string& name, std::initializer_list<NamedVector> afterDn,
                        std::initializer_list<NamedVector> afterCp, bool withKis);
   void NodalProperty(int code, ReaVec& out, bool bySet);
+  // Steps of the options reading.
+  void ReadEquationFlags(Input& input);
+  void ReadControls(Input& input);
+  void ReadTurbulenceLimits(Input& input);
+  void ReadCoupling(Input& input);
+  void ReadFunctionBlocks(Input& input);
+  // Appends the functions after the words, when the next line holds the
+  // card, else leaves the line for the next step.
+  void ReadFunctionLine(Input& input, const char* card, std::initializer_list<const char*> words, int magnitude,
+                        FluidFunctionList& list);
   // The per-set routines of the system matrices (D = 2, 3 closed forms, 0
   // the Gauss rule) and of the gradient matrices alone.
   template <int D>

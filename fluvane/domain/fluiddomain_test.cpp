@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fluvane/base/error_test.h"
 #include "fluvane/functions/runstate.h"
@@ -134,6 +135,118 @@ TEST(ElementSets, BadBlocksStopTheRun)
         "Data>Problem_Data>PROBLEM.");
   Fails(one, {1, 7}, "Free Surfaces not defined for transpiration problem.");
   Fails("Set 2 Type Body;\n", {1}, "BodyMesh: not implemented yet");
+}
+
+// A domain that reads its options line and the blocks after it.
+struct Options {
+  explicit Options(const std::string& line, const std::string& blocks = "")
+  {
+    const std::string name = test::ScratchName("options.dat");
+    std::ofstream(name) << "FluidDefinition " << line << ";\nInitialDataFunctions;\nEndInitialDataFunctions;\n"
+                        << blocks << "ElmSets;\n";
+    Input input(name);
+    input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
+    input.NextLine();
+    input.GiveFirstWord();
+    domain.ReadProblemData(input);
+    input.NextLine();
+    next = input.GiveFirstWord();
+  }
+  std::vector<int> Flags() const
+  {
+    std::vector<int> set;
+    for (int k = 1; k <= 32; ++k)
+      if (domain.EquationFlags[k])
+        set.push_back(k);
+    return set;
+  }
+  IntVec l2g, g2l;
+  Plex<Node> nodes{10, "All the Nodes of the geometry"};
+  FluidDomain domain{&nodes, nullptr, &l2g, &g2l, 1, 0};
+  std::string next;
+};
+
+TEST(ProblemOptions, FlagsAndDefaults)
+{
+  const Options plain("Solve_NavierStokes Integration_Scheme Backward_Euler");
+  EXPECT_EQ(plain.Flags(), (std::vector<int>{1, 2, 16}));
+  const FluidDomain& d = plain.domain;
+  for (int order : {d.NSAdvecStab, d.NSPressStab, d.TBAdvecStab, d.TMAdvecStab, d.PSAdvecStab, d.ENAdvecStab})
+    EXPECT_EQ(order, 1);
+  EXPECT_EQ(d.TurbulenceSmoothing, 1);
+  EXPECT_EQ(d.ControlIncrement, -1.0);
+  EXPECT_EQ(d.IntegrationScheme, 1);
+  EXPECT_EQ(d.MinTauVRatio, 0.025);
+  EXPECT_EQ(d.MaxTauPRatio, 25.0);
+  EXPECT_EQ(plain.next, "ElmSets");
+  ASSERT_TRUE(d.ConvectionDiffusionSolver && d.DiffusionSolver && d.InitialDataFunctions && d.ConditionalFunctions);
+
+  struct Case {
+    const char* line;
+    std::vector<int> flags;
+  };
+  const Case cases[] = {
+      {"Solve_K_Epsilon_LS Integration_Scheme Forward_Euler", {5, 22, 24}},
+      {"Solve_K_Epsilon_LS Solve_K_Omega Integration_Scheme Forward_Euler", {5, 26}},
+      {"Solve_Stokes Solve_Temperature Solve_Mesh_Deformation Integration_Scheme Crank_Nicolson", {1, 2, 3, 12, 18}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Options(c.line).Flags(), c.flags) << c.line;
+}
+
+TEST(ProblemOptions, ValuesAndBlocks)
+{
+  RunState& run = ProgramRunState();
+  run.numberOfSteps = 25;
+  const Options o(
+      "Solve_NavierStokes Integration_Scheme Backward_Euler NS_AdvecStab_2nd_Order NS_AdvecStab_Auto "
+      "MinTauV_Ratio 0 MinTauP_Ratio 30 SteadyNorm 0.5 Control_Increment Medium Solve_Shape_Optimisation "
+      "Coupling_Type Steady_State Coupling_Step 3 UpdateMeshEvery 2",
+      "VariableInitialData 4 Value 1;\nMeshDeformationFunctions MeshDeformationX \"x\" [m] "
+      "MeshDeformationY \"0\" [m] MeshDeformationZ \"0\" [m];\nCustomisedResultsFunctions;\n"
+      "CustomRes \"2*x\" Name Twice;\nEndCustomisedResultsFunctions;\n");
+  const FluidDomain& d = o.domain;
+  EXPECT_EQ(d.NSAdvecStab, 2);
+  EXPECT_EQ(d.MinTauVRatio, 1e-14);
+  EXPECT_EQ(d.MinTauPRatio, 30.0);
+  EXPECT_EQ(d.MaxTauPRatio, 30.0);
+  EXPECT_EQ(d.SteadyNorm, 0.1);
+  EXPECT_EQ(d.ControlIncrement, 0.1);
+  EXPECT_EQ(d.CouplingStep, 25);
+  EXPECT_EQ(d.UpdateMeshEvery, 2);
+  EXPECT_EQ(run.shapeOptimisationInterval, 3);
+  EXPECT_EQ(d.MeshDeformationFunctions.Count(), 3);
+  EXPECT_EQ(d.CustomisedResults.Count(), 1);
+  EXPECT_EQ(*d.CustomisedResultNames.Get(1), "Twice");
+  EXPECT_EQ(o.next, "ElmSets");
+  run.numberOfSteps = 1;
+  run.shapeOptimisationInterval = 0;
+
+  // Transpiration turns the total pressure off, pseudoconcentration on again.
+  run.useTotalPressure = 1;
+  Options("Solve_Transpiration Integration_Scheme Backward_Euler");
+  EXPECT_EQ(run.useTotalPressure, 0);
+  Options("Solve_Transpiration Solve_Pseudoconcentration Integration_Scheme Backward_Euler");
+  EXPECT_EQ(run.useTotalPressure, 1);
+  run.useTotalPressure = 0;
+}
+
+TEST(ProblemOptions, BadOptionsStopTheRun)
+{
+  test::ExpectFatal([] { Options("Solve_NavierStokes Integration_Scheme Foo"); },
+                    "Integration type Foo not implemented");
+  test::ExpectFatal(
+      [] {
+        const std::string name = test::ScratchName("options.dat");
+        std::ofstream(name) << "FluidDefinition Integration_Scheme Backward_Euler;\nElmSets;\n";
+        Input input(name);
+        input.NextLine();
+        input.GiveFirstWord();
+        IntVec l2g, g2l;
+        FluidDomain d(nullptr, nullptr, &l2g, &g2l, 1, 0);
+        d.ReadProblemData(input);
+      },
+      "Wrong \"InitialDataFunctions\" card");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "fluvane/base/random.h"
+#include "fluvane/base/reavec.h"
 
 namespace fluvane {
 
@@ -11,6 +12,13 @@ class TotalDomain;
 // The values of the program's run state that function evaluation reads; the
 // driver keeps them current.
 struct RunState {
+  static std::array<double, 24> MakeNorms()
+  {
+    std::array<double, 24> norms;
+    norms.fill(0.1);
+    return norms;
+  }
+
   double time = 0.0;           // current time
   double timeIncrement = 0.0;  // current time increment
   int step = 0;
@@ -26,6 +34,22 @@ struct RunState {
   double minElementSize = 0.0;  // also: MinElementSize
   double totalFluidVolume = 0.0;
   double totalSolidVolume = 0.0;
+  // General data the domains' options read.
+  int maxIterations = 1;  // also: Max_Iterations
+  int numberOfSteps = 1;  // also: Number_of_Steps
+  int useTotalPressure = 0;
+  ReaVec pressureOrigin;  // empty when not given
+  int pressureOriginGiven = 0;
+  // Convergence norm of each variable (1-based, 23 entries).
+  std::array<double, 24> convergenceNorms = MakeNorms();
+  int shapeOptimisationInterval = 0;
+  // Turbulence production and reaction limits: k production, epsilon
+  // production and reaction, omega production and reaction, eddy viscosity
+  // production and reaction.
+  std::array<double, 7> productionLimits{20, 2000, 200, 2000, 2000, 2000, 2000};
+  // Minimum and maximum factors of eddy viscosity, k, epsilon, omega, k-tau.
+  std::array<double, 5> minimumFactors{1e-14, 1e-14, 1e-14, 1e-14, 1e-14};
+  std::array<double, 5> maximumFactors{1.0, 1.0, 1.0, 1.0, 1.0};
   // The registered total domain; null until it initialises its data.
   TotalDomain* globalInfo = nullptr;  // also: CurrentTotalDomain
 };
