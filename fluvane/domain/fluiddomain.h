@@ -50,6 +50,15 @@ class FluidDomain : public Domain {
   // pattern and the operator matrices and assembles them.
   virtual void InitData();
 
+  // Unknowns and nodal properties from the initial-data and property
+  // functions (two passes), then the previous-step copies.
+  virtual void SetInitialValues();
+  // The values solved at t + theta dt extrapolated to the end of the step
+  // (limited where the variable has limits), then kept as previous values.
+  virtual void UpdateUnknowns(double theta);
+  // Redistancing of the pseudoconcentration after its update.
+  virtual void RedistancePseudoconcentration();
+
   // Nodal vector of a variable name (ignoring case), null when unknown.
   virtual ReaVec* GiveVariable(const std::string& name);
   // Address of a coordinate of the node with local index - base + 1.

@@ -231,6 +231,47 @@ TEST(ProblemOptions, ValuesAndBlocks)
   run.useTotalPressure = 0;
 }
 
+TEST(InitialValues, FunctionsAndPropertiesFillTheUnknowns)
+{
+  std::istringstream nodeLines(Grid());
+  Plex<Node> geometry(100, "All the Nodes of the geometry");
+  ReadNodes(nodeLines, geometry, 1.0, 3);
+  IntVec l2g, g2l(geometry.Last(), 0);
+  {
+    FluidDomain d(&geometry, nullptr, &l2g, &g2l, 1, 0);
+    const std::string name = test::ScratchName("initial.dat");
+    std::ofstream(name) << "FluidDefinition Solve_NavierStokes Integration_Scheme Backward_Euler;\n"
+                           "InitialDataFunctions;\nFunction VelocityX \"6*y*(1-y)\" [m/s];\n"
+                           "EndInitialDataFunctions;\nElmSets;\n"
+                        << "Set 1 Type Fluid ElmType Quadrilateral NNode 4;\nPhysicalPropertiesFunctions;\n"
+                           "Function Density \"2\" [Kg/m3];\nFunction Viscosity \"0.1\" [Kg/m.s];\n"
+                           "EndPhysicalPropertiesFunctions;\nElements\n1 1 2 6 5\n2 5 6 10 9\nEnd Elements\n"
+                        << "EndElmSets;\n";
+    Input input(name);
+    input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
+    input.NextLine();
+    input.GiveFirstWord();
+    d.ReadProblemData(input);
+    d.ReadElementSets(input);
+    d.NumberNodes(input);
+    d.InitData();
+    d.SetInitialValues();
+    for (int i = 1; i <= d.NodeCount; ++i) {
+      const double y = *d.GiveNodeY(i, 1);
+      EXPECT_DOUBLE_EQ(d.Vx[static_cast<std::uint32_t>(i)], 6 * y * (1 - y));
+      EXPECT_DOUBLE_EQ(d.Vx_[static_cast<std::uint32_t>(i)], d.Vx[static_cast<std::uint32_t>(i)]);
+      EXPECT_DOUBLE_EQ(d.KVs[static_cast<std::uint32_t>(i)], 0.05);
+    }
+    EXPECT_EQ(d.Vy.Sum(), 0.0);
+    // y runs 0, 1, 2: the largest magnitude is -12 at y = 2.
+    EXPECT_EQ(ProgramRunState().referenceVelocityVector[0], -12.0);
+    ProgramRunState().referenceVelocityVector = {};
+  }
+  int cursor = 0;
+  while (Node* node = geometry.Next(cursor))
+    delete node;
+}
+
 TEST(ProblemOptions, BadOptionsStopTheRun)
 {
   test::ExpectFatal([] { Options("Solve_NavierStokes Integration_Scheme Foo"); },

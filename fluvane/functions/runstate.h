@@ -12,11 +12,11 @@ class TotalDomain;
 // The values of the program's run state that function evaluation reads; the
 // driver keeps them current.
 struct RunState {
-  static std::array<double, 24> MakeNorms()
+  static std::array<double, 24> Filled(double value)
   {
-    std::array<double, 24> norms;
-    norms.fill(0.1);
-    return norms;
+    std::array<double, 24> values;
+    values.fill(value);
+    return values;
   }
 
   double time = 0.0;           // current time
@@ -41,7 +41,7 @@ struct RunState {
   ReaVec pressureOrigin;  // empty when not given
   int pressureOriginGiven = 0;
   // Convergence norm of each variable (1-based, 23 entries).
-  std::array<double, 24> convergenceNorms = MakeNorms();
+  std::array<double, 24> convergenceNorms = Filled(0.1);
   int shapeOptimisationInterval = 0;
   // Turbulence production and reaction limits: k production, epsilon
   // production and reaction, omega production and reaction, eddy viscosity
@@ -50,6 +50,12 @@ struct RunState {
   // Minimum and maximum factors of eddy viscosity, k, epsilon, omega, k-tau.
   std::array<double, 5> minimumFactors{1e-14, 1e-14, 1e-14, 1e-14, 1e-14};
   std::array<double, 5> maximumFactors{1.0, 1.0, 1.0, 1.0, 1.0};
+  // Lower and upper limits of each variable (1-based, 23 entries); the total
+  // domain sets them, inverted until then.
+  std::array<double, 24> minLimits = Filled(1e100);
+  std::array<double, 24> maxLimits = Filled(-1e100);
+  // Per component the initial velocity of largest magnitude, with its sign.
+  std::array<double, 3> referenceVelocityVector{};
   // The registered total domain; null until it initialises its data.
   TotalDomain* globalInfo = nullptr;  // also: CurrentTotalDomain
 };
