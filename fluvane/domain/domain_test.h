@@ -84,6 +84,8 @@ class HandDomain {
   {
     FluidDomain& d = *domain;
     d.Structure = CalcNodeElements(d.Nodes, d.Meshes, d.DomainNumber);
+    if (!d.Structure)
+      FatalError("A domain without nodes");
     d.MassMatrix = std::make_unique<SymmetricSparseMatrix>(*d.Structure);
     for (auto* m : {&d.Dx, &d.Dy, &d.Dz})
       *m = std::make_unique<SystemSparseMatrix>(*d.Structure);
