@@ -69,7 +69,7 @@ class ElementIntegrals {
     std::fill(gradient_.begin(), gradient_.end(), 0.0);
     std::fill(product_.begin(), product_.end(), 0.0);
     volume_ = 0.0;
-    const std::size_t nn = static_cast<std::size_t>(n_ * n_);
+    const std::size_t n = static_cast<std::size_t>(n_), nn = n * n;
     for (int g = 0; g < rule.Points(); ++g) {
       double dV;
       const double* b;
@@ -77,16 +77,20 @@ class ElementIntegrals {
         return false;
       volume_ += dV;
       const double* shape = rule.N(g).Data();
-      for (int a = 0; a < n_; ++a) {
-        weight_[static_cast<std::size_t>(a)] += dV * shape[a];
-        for (int k = 0; k < n_; ++k) {
-          const std::size_t ak = Index(a, k);
-          mass_[ak] += dV * shape[a] * shape[k];
-          for (int c = 0; c < d_; ++c) {
-            gradient_[static_cast<std::size_t>(c) * nn + ak] += dV * shape[a] * b[c * n_ + k];
-            for (int e = 0; e < d_; ++e)
-              product_[static_cast<std::size_t>(c * d_ + e) * nn + ak] += dV * b[c * n_ + a] * b[e * n_ + k];
-          }
+      // Row updates of contiguous k: out[a][k] += s_a * v[k].
+      const auto axpy = [n](double* out, double s, const double* v) {
+        for (std::size_t k = 0; k < n; ++k)
+          out[k] += s * v[k];
+      };
+      for (std::size_t a = 0; a < n; ++a) {
+        const double w = dV * shape[a];
+        weight_[a] += w;
+        axpy(&mass_[a * n], w, shape);
+        for (std::size_t c = 0; c < static_cast<std::size_t>(d_); ++c) {
+          axpy(&gradient_[c * nn + a * n], w, b + c * n);
+          const double wb = dV * b[c * n + a];
+          for (std::size_t e = 0; e < static_cast<std::size_t>(d_); ++e)
+            axpy(&product_[(c * static_cast<std::size_t>(d_) + e) * nn + a * n], wb, b + e * n);
         }
       }
     }
