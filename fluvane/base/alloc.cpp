@@ -13,6 +13,7 @@ constexpr std::align_val_t kAlign{16};
 
 std::int32_t blockSize = 0;
 PoolRecord* pool = nullptr;
+std::uint64_t epoch = 1;
 
 std::size_t Rounded(std::size_t n)
 {
@@ -123,8 +124,14 @@ void* New(std::size_t n)
   return Bump(Rounded(n));
 }
 
+std::uint64_t AllocEpoch()
+{
+  return epoch;
+}
+
 void AllocReset()
 {
+  ++epoch;
   if (!pool)
     return;
   pool->current = pool->first;
@@ -139,6 +146,7 @@ void AllocError(const std::string& text)
 
 void AllocRelease()
 {
+  ++epoch;
   FreeChain();
   blockSize = 0;
 }

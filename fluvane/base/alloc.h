@@ -43,5 +43,8 @@ void AllocReset();
 [[noreturn]] void AllocError(const std::string& text);
 // Gives all pool memory back to the heap; the pool is uninitialised again.
 void AllocRelease();
+// Epoch of the pool's contents: starts at 1, and every AllocReset and
+// AllocRelease adds one, so storage taken in an older epoch is stale.
+std::uint64_t AllocEpoch();
 
 }  // namespace fluvane

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fluvane/base/error_test.h"
+#include "fluvane/base/reavec.h"
 
 namespace fluvane {
 namespace {
@@ -147,6 +148,48 @@ TEST_F(MemoryPool, FatalErrors)
     ExpectFatal(c.call, c.text);
   }
 }
+
+}  // namespace
+}  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+TEST_F(MemoryPool, ResetsAndReleasesStartNewEpochs)
+{
+  const std::uint64_t start = AllocEpoch();
+  AllocReset();
+  EXPECT_EQ(AllocEpoch(), start + 1);
+  AllocRelease();
+  EXPECT_EQ(AllocEpoch(), start + 2);
+}
+
+#ifdef FLUVANE_POOL_GUARD
+TEST_F(MemoryPool, PoolVectorsAreRefusedAfterAReset)
+{
+  AllocInit(1 << 12);
+  {
+    PoolReaVec before(4, 1.0);
+    EXPECT_EQ(before[4], 1.0);
+  }
+  AllocReset();
+  PoolReaVec fresh(4, 2.0);  // storage of the current epoch
+  fresh.Resize(8);
+  EXPECT_EQ(fresh[1], 2.0);
+  EXPECT_EQ(fresh[8], 0.0);
+  // Reading, copying or destroying a vector of an older epoch is fatal.
+  const auto stale = [](auto use) {
+    return [use] {
+      auto* v = new PoolReaVec(3, 0.0);
+      AllocReset();
+      use(*v);
+    };
+  };
+  ExpectFatal(stale([](PoolReaVec& v) { [[maybe_unused]] const double x = v[1]; }), "PoolReaVec used after pool reset");
+  ExpectFatal(stale([](PoolReaVec& v) { PoolReaVec copy(v); }), "PoolReaVec used after pool reset");
+  ExpectFatal(stale([](PoolReaVec& v) { delete &v; }), "PoolReaVec used after pool reset");
+}
+#endif
 
 }  // namespace
 }  // namespace fluvane

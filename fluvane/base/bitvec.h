@@ -23,8 +23,9 @@ class BitVec {
   const unsigned char* Bytes() const { return bytes_.data(); }
   uint32_t ByteCount() const { return static_cast<uint32_t>(bytes_.size()); }
 
-  // Bit i, 1-based, and bit k, 0-based; no range check.
-  int Test(int i) const { return Test0(i - 1); }
+  // Bit i, 1-based (0 outside 1..Bits()), and bit k, 0-based, unchecked
+  // for loops over a sized set.
+  int Test(int i) const { return i >= 1 && static_cast<uint32_t>(i) <= bits_ ? Test0(i - 1) : 0; }
   int Test0(int k) const { return (bytes_[k >> 3] >> (k & 7)) & 1; }
 
   // 1 when no bit (every bit) is set; both for 0 bits.

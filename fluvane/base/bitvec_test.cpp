@@ -63,6 +63,11 @@ TEST(BitVec, OutOfRangeSetAndClearAreIgnored)
   v.Clear(0);
   v.Clear(11);
   EXPECT_EQ(Bytes(v), (std::vector<unsigned>{0xff, 0x03}));
+  // Tests outside the bits read 0, also on an empty set.
+  EXPECT_EQ(v.Test(10), 1);
+  for (int i : {0, 11, -1, 1000})
+    EXPECT_EQ(v.Test(i), 0) << i;
+  EXPECT_EQ(BitVec().Test(1), 0);
 }
 
 TEST(BitVec, EmptyAndFull)

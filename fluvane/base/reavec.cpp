@@ -734,10 +734,16 @@ double MaxDifferenceFree(const ReaVec& a, const ReaVec& b, const BitVec& fixed)
   return m;
 }
 
+void ReaVec::PoolExpired()
+{
+  FatalError("PoolReaVec used after pool reset");
+}
+
 PoolReaVec::PoolReaVec(std::uint32_t n)
 {
   length_ = n;
   values_ = PoolArray(n);
+  poolEpoch_ = AllocEpoch();
 }
 
 PoolReaVec::PoolReaVec(std::uint32_t n, double value) : PoolReaVec(n)
@@ -754,6 +760,7 @@ PoolReaVec::PoolReaVec(const PoolReaVec& a) : PoolReaVec(static_cast<const ReaVe
 
 PoolReaVec::~PoolReaVec()
 {
+  Guarded();
   values_ = nullptr;
   length_ = 0;
 }
@@ -764,6 +771,7 @@ PoolReaVec& PoolReaVec::operator=(const ReaVec& a)
     return *this;
   if (length_ != a.Length()) {
     values_ = PoolArray(a.Length());
+    poolEpoch_ = AllocEpoch();
     length_ = a.Length();
   }
   std::copy(a.begin(), a.end(), values_);
@@ -784,10 +792,11 @@ PoolReaVec& PoolReaVec::operator=(double x)
 void PoolReaVec::Resize(std::uint32_t n, double value)
 {
   double* values = PoolArray(n);
-  std::copy_n(values_, std::min(n, length_), values);
+  std::copy_n(Guarded(), std::min(n, length_), values);
   if (n > length_)
     std::fill(values + length_, values + n, value);
   values_ = values;
+  poolEpoch_ = AllocEpoch();
   length_ = n;
 }
 

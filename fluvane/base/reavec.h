@@ -3,6 +3,14 @@
 #include <cstdint>
 #include <ostream>
 
+#include "fluvane/base/alloc.h"
+
+// Debug and sanitizer builds check every element access of a pool vector
+// against the pool's epoch.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+#define FLUVANE_POOL_GUARD 1
+#endif
+
 namespace fluvane {
 
 class BitVec;
@@ -31,16 +39,16 @@ class ReaVec {
   void FillRange(double value, std::uint32_t start, std::uint32_t count);
 
   std::uint32_t Length() const { return length_; }
-  double& operator[](std::uint32_t i) { return values_[i - 1]; }  // 1-based
-  double operator[](std::uint32_t i) const { return values_[i - 1]; }
-  double& operator()(std::uint32_t i) { return values_[i - 1]; }  // 1-based
-  double operator()(std::uint32_t i) const { return values_[i - 1]; }
-  double* Data() { return values_; }
-  const double* Data() const { return values_; }
-  double* begin() { return values_; }
-  double* end() { return values_ + length_; }
-  const double* begin() const { return values_; }
-  const double* end() const { return values_ + length_; }
+  double& operator[](std::uint32_t i) { return Guarded()[i - 1]; }  // 1-based
+  double operator[](std::uint32_t i) const { return Guarded()[i - 1]; }
+  double& operator()(std::uint32_t i) { return Guarded()[i - 1]; }  // 1-based
+  double operator()(std::uint32_t i) const { return Guarded()[i - 1]; }
+  double* Data() { return Guarded(); }
+  const double* Data() const { return Guarded(); }
+  double* begin() { return Guarded(); }
+  double* end() { return Guarded() + length_; }
+  const double* begin() const { return Guarded(); }
+  const double* end() const { return Guarded() + length_; }
 
   // Length-checked whole-vector operators.
   friend ReaVec operator+(const ReaVec& a, const ReaVec& b);
@@ -133,8 +141,20 @@ class ReaVec {
   // the memory pool in PoolReaVec (whose storage is never given back).
   virtual bool InPool() const { return false; }
 
+  // The storage, checked against the pool's epoch in guarded builds.
+  double* Guarded() const
+  {
+#ifdef FLUVANE_POOL_GUARD
+    if (poolEpoch_ != 0 && poolEpoch_ != AllocEpoch())
+      PoolExpired();
+#endif
+    return values_;
+  }
+  [[noreturn]] static void PoolExpired();
+
   std::uint32_t length_ = 0;
   double* values_ = nullptr;
+  std::uint64_t poolEpoch_ = 0;  // the pool epoch of a pool vector's storage, 0 on the heap
 };
 
 std::ostream& operator<<(std::ostream& out, const ReaVec& v);

@@ -52,6 +52,36 @@ double Heaviside(double a, double b);
 [[noreturn]] void DomainError(const char* text);
 [[noreturn]] void SyntaxGuard(int op);
 
+// A context may name the function in the messages of an evaluation:
+//   std::string Context::Prefix() const   ("Function <name>")
+//   std::string Context::Name() const
+template <class Context>
+[[noreturn]] void EvaluationError(const Context& context, const char* text)
+{
+  if constexpr (requires { context.Prefix(); })
+    FatalError(context.Prefix(), " evaluation error: ", text);
+  else
+    DomainError(text);
+}
+
+template <class Context>
+[[noreturn]] void CannotEvaluate(const Context& context, int op)
+{
+  if constexpr (requires { context.Prefix(); })
+    FatalError(context.Prefix(), " error: Can not evaluate instruction ", OpcodeName(op));
+  else
+    FatalError(Context::kCannot, OpcodeName(op));
+}
+
+template <class Context>
+[[noreturn]] void SyntaxError(const Context& context, int op)
+{
+  if constexpr (requires { context.Name(); })
+    FatalError("Wrong function ", context.Name(), " syntaxis found evaluating instruction ", OpcodeName(op));
+  else
+    SyntaxGuard(op);
+}
+
 template <class Context>
 double ExecuteList(InstructionList& list, Context& context)
 {
@@ -82,7 +112,7 @@ double ExecuteList(InstructionList& list, Context& context)
       case opcode::Sqrt:
         a = s.Pop();
         if (a < 0.0)
-          DomainError("sqrt(x) with x<0 error");
+          EvaluationError(context, "sqrt(x) with x<0 error");
         s.Push(std::sqrt(a));
         break;
       case opcode::Sin:
@@ -97,13 +127,13 @@ double ExecuteList(InstructionList& list, Context& context)
       case opcode::Asin:
         a = s.Pop();
         if (std::fabs(a) > 1.0)
-          DomainError("asin(x) with abs(x)>1 error");
+          EvaluationError(context, "asin(x) with abs(x)>1 error");
         s.Push(std::asin(a));
         break;
       case opcode::Acos:
         a = s.Pop();
         if (std::fabs(a) > 1.0)
-          DomainError("acos(x) with abs(x)>1 error");
+          EvaluationError(context, "acos(x) with abs(x)>1 error");
         s.Push(std::acos(a));
         break;
       case opcode::Atan:
@@ -127,17 +157,20 @@ double ExecuteList(InstructionList& list, Context& context)
       case opcode::Ln:
         a = s.Pop();
         if (a < 0.0)
-          DomainError("ln(x) with x<0 error");
+          EvaluationError(context, "ln(x) with x<0 error");
         s.Push(std::log(a));
         break;
       case opcode::Log:
         a = s.Pop();
         if (a < 0.0)
-          DomainError("log(x) with x<0 error");
+          EvaluationError(context, "log(x) with x<0 error");
         s.Push(std::log10(a));
         break;
       case opcode::Fac:
-        s.Push(Factorial(s.Pop()));
+        a = s.Pop();
+        if (TruncateToInt(a) < 0)
+          EvaluationError(context, "fact(x) with x<0 error");
+        s.Push(Factorial(a));
         break;
       case opcode::Int:
         s.Push(TruncateToInt(s.Pop()));
@@ -164,33 +197,35 @@ double ExecuteList(InstructionList& list, Context& context)
       case opcode::Divide:
         operands();
         if (b == 0.0)
-          DomainError("a/x with x==0 error");
+          EvaluationError(context, "a/x with x==0 error");
         s.Push(a / b);
         break;
       case opcode::Mod:
       case opcode::IMod:
         operands();
+        if (TruncateToInt(b + 0.5) == 0)
+          EvaluationError(context, "int(a) mod int(x) with int(x)==0 error");
         s.Push(Modulo(a, b));
         break;
       case opcode::Div:
       case opcode::IDiv:
         operands();
         if (b == 0.0)
-          DomainError("a div x with x==0 error");
+          EvaluationError(context, "a div x with x==0 error");
         s.Push(TruncateToInt(a / b + 0.5));
         break;
       case opcode::RMod:
       case opcode::DMod:
         operands();
         if (b == 0.0)
-          DomainError("a rmod x with x==0 error");
+          EvaluationError(context, "a rmod x with x==0 error");
         s.Push(a / b - TruncateToInt(a / b));
         break;
       case opcode::RDiv:
       case opcode::DDiv:
         operands();
         if (b == 0.0)
-          DomainError("a rdiv x with x==0 error");
+          EvaluationError(context, "a rdiv x with x==0 error");
         s.Push(TruncateToInt(a / b));
         break;
       case opcode::Heaviside:
@@ -262,10 +297,10 @@ double ExecuteList(InstructionList& list, Context& context)
       case opcode::CloseParen:
       case opcode::Then:
       case opcode::Comma:
-        SyntaxGuard(ins.opcode);
+        SyntaxError(context, ins.opcode);
       default:
         if (!context.Execute(ins, s))
-          FatalError(Context::kCannot, OpcodeName(ins.opcode));
+          CannotEvaluate(context, ins.opcode);
     }
   }
   const double result = s.Pop();

@@ -75,10 +75,11 @@ bool MakesNotConstant(int op)
   return op == 5 || op == 9 || op == 10 || op == 31 || op == 32 || (op >= 61 && op <= 93) || (op >= 100 && op <= 112);
 }
 
+// Body forces (100-111) change with the solution like the nodal values.
 bool MakesVariable(int op)
 {
   return op == 5 || op == 31 || op == 32 || (op >= 61 && op <= 63) || (op >= 70 && op <= 83) || op == 85 || op == 93 ||
-         op == 112;
+         (op >= 100 && op <= 112);
 }
 
 bool IsNodalValue(int op)

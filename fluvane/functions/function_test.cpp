@@ -134,6 +134,10 @@ TEST(FunctionTest, ConstantAndVariableAnalyses)
   EXPECT_EQ(time->UsesNodalValues(0), 0);
   EXPECT_EQ(time->IsVariable(), 1);
   EXPECT_EQ(Make("Vx + 1")->UsesNodalValues(0), 1);
+  // A body force changes with the solution: evaluated again every time.
+  std::unique_ptr<Function> force = Make("2 * pfx(Hull)");
+  EXPECT_EQ(force->IsVariable(), 1);
+  EXPECT_EQ(force->IsVariable(), 1);
 
   EvaluationPoint later;
   later.t = 3.0;

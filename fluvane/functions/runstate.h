@@ -1,18 +1,63 @@
 #pragma once
 
+#include <array>
+
 #include "fluvane/base/random.h"
+#include "fluvane/base/reavec.h"
 
 namespace fluvane {
+
+class TotalDomain;
 
 // The values of the program's run state that function evaluation reads; the
 // driver keeps them current.
 struct RunState {
+  static std::array<double, 24> Filled(double value)
+  {
+    std::array<double, 24> values;
+    values.fill(value);
+    return values;
+  }
+
   double time = 0.0;           // current time
   double timeIncrement = 0.0;  // current time increment
   int step = 0;
   int iteration = 0;
   double autoFactor = 1.0;   // automatic time-increment factor
-  double maxVelocity = 0.0;  // reference maximum velocity of the flow
+  double maxVelocity = 0.0;  // reference maximum velocity of the flow ("maxV")
+  int spaceDimension = 3;
+  int assemblingType = 1;  // 1 nodal, 2 elemental assembly
+  // Results selected by "WriteResultsData", by result code 1..39.
+  std::array<int, 40> writeResultsFlags{};
+  // Written by the assembly of the fluid and solid operator matrices.
+  double maxElementSize = 0.0;  // also: MaxElementSize
+  double minElementSize = 0.0;  // also: MinElementSize
+  double totalFluidVolume = 0.0;
+  double totalSolidVolume = 0.0;
+  // General data the domains' options read.
+  int maxIterations = 1;  // also: Max_Iterations
+  int numberOfSteps = 1;  // also: Number_of_Steps
+  int useTotalPressure = 0;
+  ReaVec pressureOrigin;  // empty when not given
+  int pressureOriginGiven = 0;
+  // Convergence norm of each variable (1-based, 23 entries).
+  std::array<double, 24> convergenceNorms = Filled(0.1);
+  int shapeOptimisationInterval = 0;
+  // Turbulence production and reaction limits: k production, epsilon
+  // production and reaction, omega production and reaction, eddy viscosity
+  // production and reaction.
+  std::array<double, 7> productionLimits{20, 2000, 200, 2000, 2000, 2000, 2000};
+  // Minimum and maximum factors of eddy viscosity, k, epsilon, omega, k-tau.
+  std::array<double, 5> minimumFactors{1e-14, 1e-14, 1e-14, 1e-14, 1e-14};
+  std::array<double, 5> maximumFactors{1.0, 1.0, 1.0, 1.0, 1.0};
+  // Lower and upper limits of each variable (1-based, 23 entries); the total
+  // domain sets them, inverted until then.
+  std::array<double, 24> minLimits = Filled(1e100);
+  std::array<double, 24> maxLimits = Filled(-1e100);
+  // Per component the initial velocity of largest magnitude, with its sign.
+  std::array<double, 3> referenceVelocityVector{};
+  // The registered total domain; null until it initialises its data.
+  TotalDomain* globalInfo = nullptr;  // also: CurrentTotalDomain
 };
 
 RunState& ProgramRunState();

@@ -228,17 +228,20 @@ double Solver::SolveMasked(const ReaVec& b, ReaVec& x, SparseMatrix& A, const Bi
 {
   SetMatrix(&A);
   AllocReset();
-  PoolReaVec y(x);
-  SolveFull(b, y, refresh, nullptr, text);
-  if (limits)
-    y.limit(limits[0], limits[1]);
-  const double increment = weights.Length() > 0 ? WeightedDifference(weights, x, y) : MaxDifference(x, y);
-  double* xv = x.Data();
-  const double* yv = y.Data();
-  const int masked = std::min<int>(dimension_, static_cast<int>(fixed.Bits()));
-  for (int i = 0; i < dimension_; ++i)
-    if (i >= masked || !fixed.Test0(i))
-      xv[i] = yv[i];
+  double increment;
+  {
+    PoolReaVec y(x);
+    SolveFull(b, y, refresh, nullptr, text);
+    if (limits)
+      y.limit(limits[0], limits[1]);
+    increment = weights.Length() > 0 ? WeightedDifference(weights, x, y) : MaxDifference(x, y);
+    double* xv = x.Data();
+    const double* yv = y.Data();
+    const int masked = std::min<int>(dimension_, static_cast<int>(fixed.Bits()));
+    for (int i = 0; i < dimension_; ++i)
+      if (i >= masked || !fixed.Test0(i))
+        xv[i] = yv[i];
+  }
   AllocReset();
   return increment;
 }
@@ -261,9 +264,11 @@ void Solver::SolveInPlace(ReaVec& b, ReaVec& x, SparseMatrix& A, int refresh, co
 {
   SetMatrix(&A);
   AllocReset();
-  PoolReaVec y(x);
-  SolveFull(b, x, refresh, WeightsOf(weights), text);
-  b = y;
+  {
+    PoolReaVec y(x);
+    SolveFull(b, x, refresh, WeightsOf(weights), text);
+    b = y;
+  }
   AllocReset();
 }
 

@@ -135,7 +135,7 @@ double Elem::MeanNodalValue(const ReaVec& v, int k) const
     if (number != 0)
       sum += v[static_cast<std::uint32_t>(number)];
   }
-  return sum / n;
+  return n > 0 ? sum / n : 0.0;  // a Punctual element has no vertex
 }
 
 void Elem::CalcExtent(ReaVec& ext, int accumulate) const
@@ -164,6 +164,17 @@ double Elem::MeanSideLength() const
   for (int i = 1; i <= n; ++i)
     sum += std::sqrt(SquaredDistance(Position(i), Position(i % n + 1)));
   return sum / n;
+}
+
+void Elem::GiveCentroid(ReaVec& centroid) const
+{
+  if (centroid.Length() != 3)
+    centroid.Resize(3);
+  centroid = 0.0;
+  const int n = GiveNodeCount();
+  for (int i = 1; i <= n; ++i)
+    for (int c = 1; c <= 3; ++c)
+      centroid[static_cast<std::uint32_t>(c)] += Coordinate(i, c) / n;
 }
 
 int Elem::Rotate2D()

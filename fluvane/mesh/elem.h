@@ -45,10 +45,18 @@ class Elem {
   int GiveElementKind() const;
   Node* GiveNode(int i) const { return nodes_[i - 1]; }  // 1-based
   int GiveNodeNumber(int i, int k) const { return nodes_[i - 1]->number[k]; }
+  // Coordinate c (1-based) of node i (1-based); 0 beyond the node's length.
+  double Coordinate(int i, int c) const
+  {
+    const Node& node = *nodes_[i - 1];
+    return static_cast<std::uint32_t>(c) <= node.Length() ? node[static_cast<std::uint32_t>(c)] : 0.0;
+  }
 
   double MeanNodalValue(const ReaVec& v, int k) const;
   void CalcExtent(ReaVec& ext, int accumulate) const;
   double MeanSideLength() const;
+  // Mean of the vertex positions as a 3-vector.
+  void GiveCentroid(ReaVec& centroid) const;
   // Reverses the orientation of a line or face element.
   int Rotate2D();
   // Local axes: a line's direction first, a face's normal third.

@@ -15,6 +15,7 @@
 namespace fluvane {
 
 class Input;
+class SparseMatrix;
 
 // Base of every element set and boundary: number, element type and kind,
 // nodes per element, the elements (owned) and the nodes they use (owned by
@@ -33,6 +34,12 @@ class Mesh {
   Mesh& operator=(const Mesh&) = delete;
 
   virtual void MarkNodes(BitVec& bits, int k) const;
+  // Add the set's consistent boundary mass matrix (integral of Na Nb) into
+  // m, rows and columns from entry k of the node numbers minus one; the
+  // caller chooses by kind: 3 triangle, 1 line, any other general.
+  virtual void AssembleBoundaryMassTriangle(SparseMatrix& m, int k) const;
+  virtual void AssembleBoundaryMassLinear(SparseMatrix& m, int k) const;
+  virtual void AssembleBoundaryMassGeneral(SparseMatrix& m, int k) const;
   virtual void Initialise() {}
   virtual void GatherNodalValues(const ReaVec&) {}
   virtual void Prepare() {}

@@ -1,0 +1,207 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "fluvane/base/bitvec.h"
+#include "fluvane/base/intvec.h"
+#include "fluvane/base/plex.h"
+#include "fluvane/base/reavec.h"
+#include "fluvane/domain/domain.h"
+#include "fluvane/domain/fluidfunction.h"
+#include "fluvane/domain/fluidmesh.h"
+#include "fluvane/linalg/solver.h"
+#include "fluvane/linalg/sparsematrix.h"
+#include "fluvane/linalg/sparsematrixstruct.h"
+
+namespace fluvane {
+
+class Input;
+class PhiProblem;
+class SpcProblem;
+
+// Per axis the largest and smallest coordinate over a non-empty node plex.
+void CalcCoordinateBounds(const Plex<Node>& nodes, ReaVec& largest, ReaVec& smallest);
+
+// The flow problem of one region: its element sets, nodes in a local
+// numbering, nodal vectors, condition marks and operator matrices. Local node
+// numbers run 1..NodeCount; matrices and element routines use the local
+// number minus one.
+class FluidDomain : public Domain {
+ public:
+  // Builds the empty containers; with read set the domain's data follow
+  // from the reader.
+  FluidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localToGlobal, IntVec* globalToLocal, int domainNumber,
+              int read);
+  ~FluidDomain() override;
+
+  // The options line and the blocks after it: equation flags, schemes,
+  // stabilisation orders, limits, functions and the two solvers.
+  virtual void ReadProblemData(Input& input);
+  // The "ElmSets" block: every set built by its type, stored under its
+  // number in its type's container and in Meshes, its elements read.
+  virtual void ReadElementSets(Input& input);
+  // Local numbers of the fluid sets' nodes, the node maps, the bounding
+  // box, the nodal element order and the per-set node marks.
+  virtual void NumberNodes(Input& input);
+  // Sizes the vectors and marks the equation flags require, builds the
+  // pattern and the operator matrices and assembles them.
+  virtual void InitData();
+
+  // Unknowns and nodal properties from the initial-data and property
+  // functions (two passes), then the previous-step copies.
+  virtual void SetInitialValues();
+  // The values solved at t + theta dt extrapolated to the end of the step
+  // (limited where the variable has limits), then kept as previous values.
+  virtual void UpdateUnknowns(double theta);
+  // Redistancing of the pseudoconcentration after its update.
+  virtual void RedistancePseudoconcentration();
+
+  // Nodal vector of a variable name (ignoring case), null when unknown.
+  virtual ReaVec* GiveVariable(const std::string& name);
+  // Address of a coordinate of the node with local index - base + 1.
+  double* GiveNodeX(int index, int base);
+  double* GiveNodeY(int index, int base);
+  double* GiveNodeZ(int index, int base);
+  // The node of a global number (global != 0) or of a local number.
+  Node* GiveNode(int number, int global);
+
+  FluidMesh* GiveFluidMesh(int n) const { return FluidMeshes.Get(n); }
+  Mesh* GiveBodyMesh(int n) const { return BodyMeshes.Get(n); }
+  Mesh* GiveFreeSurfaceMesh(int n) const { return FreeSurfaceMeshes.Get(n); }
+  FluidMesh* NextFluidMesh(int& cursor) const { return FluidMeshes.Next(cursor); }
+  Mesh* NextBodyMesh(int& cursor) const { return BodyMeshes.Next(cursor); }
+  Mesh* NextFreeSurfaceMesh(int& cursor) const { return FreeSurfaceMeshes.Next(cursor); }
+  int GiveNumbering() const { return DomainNumber; }
+  ReaVec* GiveWorkVector1() { return &ReinitWork1; }
+  ReaVec* GiveWorkVector2() { return &ReinitWork2; }
+  ReaVec* GiveWorkVector3() { return &ReinitWork3; }
+
+  // Element sets and bodies by name (ignoring case); 0 when none.
+  int GiveSetIndex(const std::string& name) const;
+  int IsNodeInSet(int setIndex, int node) const;
+  int GiveBodyIndex(const std::string& name) const;
+
+  // out = the property function of an unknown type over the element sets:
+  // with one set its values, else the volume-weighted mean of the sets'
+  // values at shared nodes. The BySet form leaves out untouched when no
+  // set's function varies.
+  void CalcNodalProperty(int code, ReaVec& out);
+  void CalcNodalPropertyBySet(int code, ReaVec& out);
+
+  // Default Phi and species problems of a set's property lines.
+  virtual void AddPhiProblem(int index);
+  virtual void AddSpeciesProblem(int index);
+
+  // Operator matrices, nodal volumes and element sizes of the fluid sets.
+  virtual void AssembleSystemMatrixes();
+  virtual void AssembleSystemTetrahedra(FluidMesh& set);
+  virtual void AssembleSystemTriangle(FluidMesh& set);
+  virtual void AssembleSystemGeneral(FluidMesh& set);
+  // The gradient matrices alone, created where missing.
+  virtual void AssembleGradientMatrixes();
+  virtual void AssembleGradientTetrahedra(FluidMesh& set);
+  virtual void AssembleGradientTriangle(FluidMesh& set);
+  virtual void AssembleGradientGeneral(FluidMesh& set);
+
+  std::string Name;
+  Plex<FluidMesh> FluidMeshes{5, "Fluid Meshes"};  // sets owned through Meshes
+  Plex<Mesh> BodyMeshes{5, "Body Meshes"};
+  Plex<Mesh> FreeSurfaceMeshes{5, "Free Surface Meshes"};
+  Plex<PhiProblem> PhiProblems{3, "Fluid User Defined (Phi) Problems"};
+  Plex<SpcProblem> SpeciesProblems{3, "Fluid Species Advection Problems"};
+  Plex<BitVec> NodeMaterialInfo{3, "Node-Material information"};  // owned
+  std::unique_ptr<Solver> ConvectionDiffusionSolver, DiffusionSolver;
+  std::unique_ptr<FluidFuncTbl> ConditionalFunctions, InitialDataFunctions;
+  Plex<std::string> CustomisedResultNames{3, "Fluid Customised Results Names"};  // owned
+  FluidFunctionList CustomisedResults{3, "Fluid Customised Results"};
+  FluidFunctionList CustomisedIntegrals{3, "Fluid Customised Integrals"};
+  FluidFunctionList MeshDeformationFunctions{3, "Fluid Mesh Displacements"};
+  IntVec* LocalToGlobal;  // not owned
+  IntVec* GlobalToLocal;  // not owned
+  std::int32_t DomainNumber;
+  std::unique_ptr<FluidFunction> CouplingFunctionX, CouplingFunctionFx, ConditionalCoupling;
+
+  ReaVec ProblemValuesA, ProblemValuesB;
+  ReaVec Vx, Vy, Vz, Vx_, Vy_, Vz_;
+  ReaVec Vs;   // dynamic viscosity
+  ReaVec KVs;  // Vs / Dn
+  ReaVec Vt, Vc, Vc_, Tau, TauV, WallCoefficient, Wc, ElementSize, Ds;
+  ReaVec AuxiliaryX, AuxiliaryY, AuxiliaryZ;
+  ReaVec Tm, Tm_, Cp, Kis, Pr, Prc, PrFixed;
+  ReaVec PressureProjectionX, PressureProjectionY, PressureProjectionZ;
+  ReaVec Ps, Ps_, KE, KE_, PK, EN, EN_, EP, EP_, OM, OM_, KT, KT_, TurbulenceWork;
+  ReaVec Dn, Dn_, Cm, Bt;
+  ReaVec MomentumRhsX, MomentumRhsY, MomentumRhsZ;
+  ReaVec Mx, My, Mz, Mx_, My_, Mz_, MeshDeformationWork, Curvature;
+  ReaVec WorkX, WorkY, WorkZ, Work1, Work2, Work3;
+  ReaVec ReinitWork1, ReinitWork2, ReinitWork3;
+
+  IntVec NodeOrder, LinkedNodes;
+  ReaVec InvLumpedMass, LumpedMass;
+  // The pattern outlives the matrices on it: declared first.
+  std::unique_ptr<SparseMatrixStruct> Structure;
+  std::unique_ptr<SystemSparseMatrix> Dx, Dy, Dz, ConvectiveA, ConvectiveB, SystemMatrix, MomentumMatrix;
+  std::unique_ptr<SymmetricSparseMatrix> MassMatrix, LaplacianMatrix;
+  std::unique_ptr<SymmetricSparseMatrix> LaplacianXX, LaplacianXY, LaplacianYY, LaplacianXZ, LaplacianYZ, LaplacianZZ;
+
+  std::int32_t IntegrationScheme = 0, NSAdvecStab = 0, NSPressStab = 0, TBAdvecStab = 0, TMAdvecStab = 0,
+               PSAdvecStab = 0, ENAdvecStab = 0, VelocitySmoothing = 0, TurbulenceSmoothing = 0,
+               TemperatureSmoothing = 0, EnergySmoothing = 0, SplitPressure = 0, MeshDeformationType = 0,
+               UpdateMeshEvery = 1, FixTurbulenceOnBodies = 0, CouplingStep = 0;
+  double DtTheta = 0.0, InvDtTheta = 0.0, Dt = 0.0, InvDt = 0.0;
+  double Theta = 1.0;
+  double MeanTau = 0.0;
+  double MinTauVRatio = 0.0, MaxTauVRatio = 0.0, MinTauPRatio = 0.0, MaxTauPRatio = 0.0;
+  double TauVMin = 0.0, TauVMax = 0.0, TauPMin = 0.0, TauPMax = 0.0;
+  double SteadyNorm = 0.0, AdvectionNorm = 0.0;
+  double ControlIncrement = -1.0;
+  IntVec EquationFlags{33, 0};
+  std::int32_t HasNormalOrLineConditions = 0;
+
+  BitVec FixedVx, FixedVy, FixedVz, FunctionVx, FunctionVy, FunctionVz, ConditionalV, MeshFixField, MeshFixNull,
+      MeshFix, NormalVelocityNodes, VelocityLineNodes, FixedPr, FunctionPr, ConditionalPr, DeltNodes, FixedTm,
+      FunctionTm, ConditionalTm, FixedPs, FunctionPs, FixedKE, FixedTurbulence, WallNodes, FixedEN, FunctionEN, PsWork,
+      BetaNodes, SymmetryNodes, SymmetryPlaneNodes, FreeTurbulenceNodes, CornerNodes;
+
+  ReaVec XSymmetryPlanes, YSymmetryPlanes, ZSymmetryPlanes;
+  // Keyed by local node number, entries owned.
+  Plex<ReaVec> FixedGradientVariables{100, "Fixed Gradient Variables"};
+  Plex<ReaVec> NormalToSurface{100, "Normal to Surface"};
+  Plex<double> NormalVelocity{100, "Normal Velocity"};
+  Plex<ReaVec> FixedVelocityLine{100, "Fixed Velocity Line"};
+  ReaVec BodyExtent{3, 0.0}, BodyMaxCoordinates{3, 0.0}, BodyMinCoordinates{3, 0.0};
+  double MaxBodyLength = 0.0;
+
+ protected:
+  struct NamedVector {
+    const char* name;
+    ReaVec* vector;
+  };
+  // The variable lookup of both domains: the fluid names, with the solid's
+  // extra names after "Dn" and after "Cp", and "Kis" only for the fluid.
+  ReaVec* FindVariable(const std::string& name, std::initializer_list<NamedVector> afterDn,
+                       std::initializer_list<NamedVector> afterCp, bool withKis);
+  void NodalProperty(int code, ReaVec& out, bool bySet);
+  // Steps of the options reading.
+  void ReadEquationFlags(Input& input);
+  void ReadControls(Input& input);
+  void ReadTurbulenceLimits(Input& input);
+  void ReadCoupling(Input& input);
+  void ReadFunctionBlocks(Input& input);
+  // Appends the functions after the words, when the next line holds the
+  // card, else leaves the line for the next step.
+  void ReadFunctionLine(Input& input, const char* card, std::initializer_list<const char*> words, int magnitude,
+                        FluidFunctionList& list);
+  // The per-set routines of the system matrices (D = 2, 3 closed forms, 0
+  // the Gauss rule) and of the gradient matrices alone.
+  template <int D>
+  void AssembleSystemSet(FluidMesh& set, const char* hint);
+  template <int D>
+  void AssembleGradientSet(FluidMesh& set, const char* setKind, const char* hint);
+  void CreateOrZero(std::unique_ptr<SystemSparseMatrix>& m);
+};
+
+}  // namespace fluvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fluvane/domain/fluiddomain.h"
+#include "fluvane/linalg/solver.h"
+
+namespace fluvane {
+
+// The solid region: solid sets, solid density and conductivity tensor per
+// node, directional diffusion and gradient (N_DN) matrices.
+class SolidDomain : public FluidDomain {
+ public:
+  SolidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localToGlobal, IntVec* globalToLocal, int domainNumber,
+              int read);
+
+  ReaVec* GiveVariable(const std::string& name) override;
+
+  void AssembleSystemMatrixes() override;
+  void AssembleSystemTetrahedra(FluidMesh& set) override;
+  void AssembleSystemTriangle(FluidMesh& set) override;
+  void AssembleSystemGeneral(FluidMesh& set) override;
+  // The gradient matrices alone.
+  virtual void AssembleNDNMatrixes();
+  virtual void AssembleNDNTriangle(FluidMesh& set);
+  virtual void AssembleNDNTetrahedra(FluidMesh& set);
+  virtual void AssembleNDNGeneral(FluidMesh& set);
+  // The elastic structure of equation flag 10, which no option sets.
+  virtual void AssembleSolidGeneral();
+
+  std::unique_ptr<Solver> StructureSolver;
+  ReaVec SDn;
+  ReaVec Kxx, Kxy, Kyy, Kxz, Kyz, Kzz;  // nodal conductivity tensor
+  ReaVec StructureDisplacement, PreviousStructureDisplacement, StructureLoad;
+  std::unique_ptr<SystemSparseMatrix> StructureMatrix;
+  BitVec FixedDisplacements;
+
+ private:
+  template <int D>
+  void AssembleSolidSet(FluidMesh& set, const char* hint);
+};
+
+}  // namespace fluvane
