@@ -1,5 +1,7 @@
 #include "panel/matrix/mfichero.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -128,7 +130,28 @@ void escribe(MatrizDe<T> a, const char* fichero, const char* formato)
 
 }  // namespace
 
-Salida::Salida(std::string fichero) : fichero_(std::move(fichero)), temporal_(fichero_ + ".tmp")
+namespace {
+
+// The temporary name beside the final one; a name that exists as something
+// other than a regular file (a device, a pipe) is written in place.
+std::string temporal(const std::string& fichero)
+{
+  struct stat st;
+  if (stat(fichero.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return fichero;
+  return fichero + ".tmp";
+}
+
+}  // namespace
+
+void BORRA_SALIDA(const std::string& fichero)
+{
+  struct stat st;
+  if (lstat(fichero.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+    std::remove(fichero.c_str());
+}
+
+Salida::Salida(std::string fichero) : fichero_(std::move(fichero)), temporal_(temporal(fichero_))
 {
   f_ = std::fopen(temporal_.c_str(), "w");
   if (f_ == nullptr)
@@ -140,7 +163,13 @@ Salida::~Salida()
   if (f_ == nullptr)
     return;
   std::fclose(f_);
-  std::remove(temporal_.c_str());
+  descarta();
+}
+
+void Salida::descarta()
+{
+  if (temporal_ != fichero_)
+    std::remove(temporal_.c_str());
 }
 
 void Salida::escribe(const char* formato, ...)
@@ -157,7 +186,7 @@ void Salida::cierra()
 {
   const int cerrado = std::fclose(f_);
   f_ = nullptr;
-  if (cerrado != 0 || std::rename(temporal_.c_str(), fichero_.c_str()) != 0)
+  if (cerrado != 0 || (temporal_ != fichero_ && std::rename(temporal_.c_str(), fichero_.c_str()) != 0))
     falla();
 }
 
@@ -166,7 +195,7 @@ void Salida::falla()
   if (f_ != nullptr)
     std::fclose(f_);
   f_ = nullptr;
-  std::remove(temporal_.c_str());
+  descarta();
   merror(" no poder escribir " + fichero_);
 }
 

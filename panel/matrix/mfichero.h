@@ -22,7 +22,8 @@ bool MLEE_SI_COMPLETO(MATRIZ a, const char* fichero);
 
 // Text output file: written under the name with ".tmp" appended in the same
 // directory and renamed when complete, so a reader never finds a partial
-// file under the final name. Every write is checked: a file that cannot be
+// file under the final name (a name that exists as a device or a pipe is
+// written in place). Every write is checked: a file that cannot be
 // created ends through merror with " no poder abrir " and its name, a failed
 // write or close with " no poder escribir " and its name.
 class Salida {
@@ -38,11 +39,16 @@ class Salida {
 
  private:
   [[noreturn]] void falla();
+  void descarta();
 
   std::string fichero_;
   std::string temporal_;
   std::FILE* f_ = nullptr;
 };
+
+// Removes an output of an earlier run: a regular file or a link, never a
+// device or a directory.
+void BORRA_SALIDA(const std::string& fichero);
 
 // Appends text to a log file (open, write, flush, close), so the log is
 // complete up to a failure; a log that cannot be written ends through merror.

@@ -153,7 +153,7 @@ int panelsolver(int argc, const char* const* argv)
   const std::string err = prefijo + "err.err";
   const std::string out = prefijo + "out.out";
   for (const char* f : kResultados)
-    std::remove((prefijo + f).c_str());
+    BORRA_SALIDA(prefijo + f);
   Salida(out).cierra();
   for (int k = 0; k < 6; ++k) {
     if (!se_abre(argv[k + 2]))

@@ -103,7 +103,7 @@ int ondrix()
   tiempo_inicio();
   // Cuts of an earlier run must not survive a refused one.
   for (const Corte& c : kCortes)
-    std::remove(c.fichero);
+    BORRA_SALIDA(c.fichero);
   IMATRIZ datos = LEE_DATOS("datos.dat");
   MATRIZ particulares = MCREA(3, 1);
   MLEE(particulares, "resultados.dat");

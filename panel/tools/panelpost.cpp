@@ -117,7 +117,7 @@ int panelpost()
 {
   // Outputs of an earlier run must not survive a refused one.
   for (const char* f : {"dawson.moravel.bon", "dawson.moravel.res", "err.err"})
-    std::remove(f);
+    BORRA_SALIDA(f);
   std::FILE* prueba = std::fopen("XX.dat", "r");
   if (prueba == nullptr)
     return INFORMA("err.err", "\nCould not open file: XX.dat\n\n");

@@ -218,7 +218,7 @@ int panelprep()
 {
   // A refused run must not leave an earlier run's model beside its message.
   for (const char* f : {"Vinfinit.dat", "resultados.dat", "X.dat", "PANELES.dat", "Xflot.dat", "datos.dat", "err.err"})
-    std::remove(f);
+    BORRA_SALIDA(f);
   try {
     const Particulares p = LEE_PARTICULARES("pre-1.txt");
     MallaPre malla = LEE_MALLA("pre.txt");
