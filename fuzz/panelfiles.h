@@ -6,8 +6,6 @@
 // would reclaim, so leak detection is off for these targets.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,24 +13,14 @@
 #include <initializer_list>
 #include <string>
 
+#include "fuzz/scratchdir.h"
+
 extern "C" const char* __asan_default_options()
 {
   return "detect_leaks=0";
 }
 
 namespace fuzzing {
-
-inline void EnterScratchDir(const char* name)
-{
-  static const std::string dir = [name] {
-    std::string plantilla = std::string("/tmp/") + name + "_XXXXXX";
-    if (mkdtemp(plantilla.data()) == nullptr)
-      std::abort();
-    return plantilla;
-  }();
-  if (chdir(dir.c_str()) != 0)
-    std::abort();
-}
 
 // Writes the NUL-separated parts of data into the named files; removes the
 // files without a part and the extra ones the program may leave behind.

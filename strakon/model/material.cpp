@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <system_error>
 #include <cmath>
 #include <string_view>
 
@@ -33,7 +34,8 @@ double ReadNumber(std::string_view text)
   if (digit >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[digit])) || text[digit] == '.'))
     return 0.0;
   double value = 0.0;
-  std::from_chars(text.data() + start, text.data() + text.size(), value);
+  if (std::from_chars(text.data() + start, text.data() + text.size(), value).ec == std::errc::result_out_of_range)
+    FatalMessage("error: material value '", text, "' is not a finite number\n");
   return value;
 }
 

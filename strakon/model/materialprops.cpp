@@ -18,8 +18,11 @@ constexpr double FiveSixths = 0.8333333333333333;
 
 void CheckPositive(double value, const char* message, int32_t elem)
 {
-  if (value < Tiny)
-    FatalMessage(message, elem, "\n");
+  if (value >= Tiny)
+    return;
+  if (!Material::IsGiven(value))
+    FatalMessage(message, elem, "\n", "error: no value was given; a positive number is needed\n");
+  FatalMessage(message, elem, "\n", "error: the value is ", value, "; a positive number is needed\n");
 }
 
 [[noreturn]] void ElementError(int32_t elem, const char* text)

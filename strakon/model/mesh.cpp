@@ -149,8 +149,12 @@ void Mesh::ReadNodes(std::istream& is, double lengthFactor)
     node.release();
     read++;
   }
-  if (read > 0 && read != nodes_->Highest())
-    FatalMessage("error: list of nodes does not contain all numbers\n");
+  if (read > 0 && read != nodes_->Highest()) {
+    int32_t missing = 1;
+    while (nodes_->Get(missing))
+      ++missing;
+    FatalMessage("error: list of nodes does not contain all numbers\n", "error: node ", missing, " is missing\n");
+  }
   if (nodes_->Highest() == 0)
     FatalMessage("error: list of nodes does not contain any node\n");
 }
