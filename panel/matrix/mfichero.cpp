@@ -147,7 +147,7 @@ std::string temporal(const std::string& fichero)
 void BORRA_SALIDA(const std::string& fichero)
 {
   struct stat st;
-  if (lstat(fichero.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+  if (lstat(fichero.c_str(), &st) == 0 && S_ISREG(st.st_mode))
     std::remove(fichero.c_str());
 }
 

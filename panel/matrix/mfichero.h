@@ -46,8 +46,8 @@ class Salida {
   std::FILE* f_ = nullptr;
 };
 
-// Removes an output of an earlier run: a regular file or a link, never a
-// device or a directory.
+// Removes an output of an earlier run when it is a regular file (a link
+// someone made, a device or a directory stays).
 void BORRA_SALIDA(const std::string& fichero);
 
 // Appends text to a log file (open, write, flush, close), so the log is

@@ -77,15 +77,8 @@ void cabecera(Salida& f, const char* nombre, int tipo)
   f.escribe("%s    1   %f   %i   1   0\n", nombre, 0.25, tipo);
 }
 
-void escribe_resultados(const Resultados& r)
+void escribe_resultados(const Resultados& r, double L)
 {
-  // The length scales the wave block: read before anything is written.
-  MATRIZ particulares = MCREA(35, 1);
-  MLEE(particulares, "resultados.dat");
-  const double L = particulares.m[1][1];
-  MLIBERA(particulares);
-  if (!(L > 0.0))
-    merror(" eslora no positiva en resultados.dat");
   Salida f("dawson.moravel.res");
   const auto velocidad = [&](int numero, int fila) {
     f.escribe("%4i\t%f\t%f\t%f\n", numero, r.velocidad.m[fila][1], r.velocidad.m[fila][2], r.velocidad.m[fila][3]);
@@ -139,9 +132,16 @@ int panelpost()
   MILEE(r.PANELES, "PANELES.dat");
   MLEE(r.perfilv, "perfilv.dat");
   r.Vinf = LEE_VINF("Vinfinit.dat");
+  // The length scales the wave block: read before anything is written.
+  MATRIZ particulares = MCREA(35, 1);
+  MLEE(particulares, "resultados.dat");
+  const double L = particulares.m[1][1];
+  MLIBERA(particulares);
+  if (!(L > 0.0))
+    merror(" eslora no positiva en resultados.dat");
   promedia(r);
   escribe_malla(r);
-  escribe_resultados(r);
+  escribe_resultados(r, L);
   for (MATRIZ m : {r.XX, r.perfilv, r.Vinf, r.velocidad})
     MLIBERA(m);
   MILIBERA(r.PANELES);

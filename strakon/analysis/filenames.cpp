@@ -56,7 +56,7 @@ void DiscardFile(const std::string& name)
 void RemoveOldOutput(const std::string& name)
 {
   struct stat st;
-  if (lstat(name.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+  if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode))
     std::remove(name.c_str());
 }
 

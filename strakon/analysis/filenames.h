@@ -21,8 +21,8 @@ std::string TemporaryName(const std::string& name);
 void CommitFile(const std::string& name);
 // Removes the temporary file of a failed output (never the name itself).
 void DiscardFile(const std::string& name);
-// Removes an output of an earlier run: a regular file or a link, never a
-// device or a directory.
+// Removes an output of an earlier run when it is a regular file (a link
+// someone made, a device or a directory stays).
 void RemoveOldOutput(const std::string& name);
 
 }  // namespace strakon

@@ -174,7 +174,10 @@ int ReadReals(const std::string& text, std::size_t& pos, double* values, int cou
     if (end == begin + pos)
       break;
     if (!std::isfinite(v))
-      FatalMessage("error: '", std::string(begin + pos, static_cast<const char*>(end)), "' is not a finite number\n");
+      FatalMessage(
+          "error: '",
+          std::string(begin + pos, static_cast<const char*>(end)).substr(text.find_first_not_of(" \t", pos) - pos),
+          "' is not a finite number\n");
     values[read++] = v;
     pos = static_cast<std::size_t>(end - begin);
   }

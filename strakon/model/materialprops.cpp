@@ -20,8 +20,9 @@ void CheckPositive(double value, const char* message, int32_t elem)
 {
   if (value >= Tiny)
     return;
-  if (!Material::IsGiven(value))
-    FatalMessage(message, elem, "\n", "error: no value was given; a positive number is needed\n");
+  if (value == Material::NotGiven)
+    FatalMessage(message, elem, "\n",
+                 "error: no value was given (values below -1000 count as not given); a positive number is needed\n");
   FatalMessage(message, elem, "\n", "error: the value is ", value, "; a positive number is needed\n");
 }
 

@@ -84,7 +84,7 @@ TEST(BeamBlocks, MissingSectionValuesEndTheRun)
   const auto needed = [](const char* read) {
     return std::string("error: ") + read + "; a positive number is needed\n";
   };
-  const char* const none = "no value was given";
+  const char* const none = "no value was given (values below -1000 count as not given)";
   const Case cases[] = {
       {"G=80 Iy=3 Iz=2 J=5 A=10", "error: material parameter E is 0 for element 7\n" + needed(none)},
       {"E=200 G=80 Iy=3 Iz=2 J=5 A=-10",
