@@ -155,6 +155,16 @@ TEST(HostileInput, Strakon)
        "m.err",
        "error: could not write m.moravel.msh\n",
        {"m.moravel.msh"}},
+      {"steel report on a full disk",
+       [](const fs::path& d) {
+         CopyExample("steelframe", d, "m.dat");
+         Enlace(d, "m_steel.html");
+       },
+       "strakon -a m.dat",
+       2,
+       "m.err",
+       "error: could not write m_steel.html\n",
+       {}},
       {"information file on a full disk",
        [](const fs::path& d) { Enlace(d, "m.info"); },
        "strakon -a m.dat",

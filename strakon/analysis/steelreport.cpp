@@ -52,8 +52,17 @@ SteelReport::SteelReport(const std::string& baseName) : fileName_(baseName + ".h
 
 SteelReport::~SteelReport()
 {
-  if (file_)
-    std::fclose(file_);
+  Close();
+}
+
+bool SteelReport::Close()
+{
+  if (!file_)
+    return true;
+  const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return written && closed;
 }
 
 std::string SteelReport::ConvertText(const std::string& text)

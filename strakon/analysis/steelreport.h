@@ -21,6 +21,8 @@ class SteelReport {
 
   // The text enclosed in the tag (empty: none; "h4" is written as bold).
   void Write(const std::string& tag, const std::string& text);
+  // Closes the file; false when a write or the close failed.
+  bool Close();
 
   // The text with its markup converted, as Write puts it into the file.
   static std::string ConvertText(const std::string& text);
