@@ -117,6 +117,11 @@ TEST(HostileInput, Strakon)
        "strakon -a m.dat", 2, "m.err", divisiones + "99999999999'", resultados},
       {"element number 2147483647", Cantilever({{kElemento10, "2147483647    10    11     1"}}), "strakon -a m.dat", 2,
        "m.err", "error: element number '2147483647' is not a whole number from 1 to 99999999\n", resultados},
+      {"sparse element numbers", Cantilever({{kElemento10, "99999999    10    11     1"}}), "strakon -a m.dat", 2,
+       "m.err",
+       "error: element numbers run from 1 to 99999999 for 10 elements: the range may span at most 10 times the "
+       "elements plus 10000\n",
+       resultados},
       {"coordinate with a comma", Cantilever({{kNodo11, "   11          2        1,5          0"}}), "strakon -a m.dat",
        2, "m.err", "error: node 11: coordinate 2 could not be read from '1,5'", resultados},
       {"coordinate out of range", Cantilever({{kNodo11, "   11          1e400          0          0"}}),
