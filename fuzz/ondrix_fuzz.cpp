@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "fuzz/panelfiles.h"
-#include "fuzz/wrappedexit.h"
 #include "panel/tools/ondrix.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -13,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   fuzzing::EnterScratchDir("ondrix_fuzz");
   fuzzing::WriteParts(data, size, {"datos.dat", "resultados.dat", "XX.dat", "centr_cp.dat", "mq_a.dat"},
                       {"tiempo.txt", "jacobi.kk"});
-  fuzzing::CatchFatal([] { panel::ondrix(); });
+  fuzzing::RunProgram([] { panel::ondrix(); });
   return 0;
 }

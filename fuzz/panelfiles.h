@@ -3,7 +3,7 @@
 // becomes the working directory. A file without a part is left absent.
 // The programs end on bad input through exit, which wrappedexit.h turns into
 // an unwinding; their matrices are plain records that the process exit
-// would reclaim, so leak detection is off for these targets.
+// would reclaim, so RunProgram keeps the leak checker away from them.
 #pragma once
 
 #include <cstddef>
@@ -14,11 +14,11 @@
 #include <string>
 
 #include "fuzz/scratchdir.h"
+#include "fuzz/wrappedexit.h"
 
-extern "C" const char* __asan_default_options()
-{
-  return "detect_leaks=0";
-}
+// Present only in sanitizer builds.
+extern "C" __attribute__((weak)) void __lsan_disable();
+extern "C" __attribute__((weak)) void __lsan_enable();
 
 namespace fuzzing {
 
@@ -45,6 +45,17 @@ inline void WriteParts(const uint8_t* data, size_t size, std::initializer_list<c
   }
   for (const char* name : leftovers)
     std::remove(name);
+}
+
+// Runs the program body; a fatal exit inside it unwinds back here.
+template <typename Body>
+void RunProgram(Body body)
+{
+  if (__lsan_disable)
+    __lsan_disable();
+  CatchFatal(body);
+  if (__lsan_enable)
+    __lsan_enable();
 }
 
 }  // namespace fuzzing

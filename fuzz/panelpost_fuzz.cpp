@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "fuzz/panelfiles.h"
-#include "fuzz/wrappedexit.h"
 #include "panel/tools/panelpost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -13,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   fuzzing::EnterScratchDir("panelpost_fuzz");
   fuzzing::WriteParts(
       data, size, {"datos.dat", "XX.dat", "PANELES.dat", "perfilv.dat", "Vinfinit.dat", "resultados.dat"}, {"err.err"});
-  fuzzing::CatchFatal([] { panel::panelpost(); });
+  fuzzing::RunProgram([] { panel::panelpost(); });
   return 0;
 }

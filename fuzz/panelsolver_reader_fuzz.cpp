@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "fuzz/panelfiles.h"
-#include "fuzz/wrappedexit.h"
 #include "panel/solver/problema.h"
 #include "panel/solver/sistema.h"
 
@@ -13,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   fuzzing::EnterScratchDir("panelsolver_reader_fuzz");
   fuzzing::WriteParts(data, size, {"datos.dat", "X.dat", "Xflot.dat", "PANELES.dat", "Vinfinit.dat"}, {});
-  fuzzing::CatchFatal([] {
+  fuzzing::RunProgram([] {
     panel::PROBLEMA p = panel::LEE_PROBLEMA("datos.dat", "X.dat", "Xflot.dat", "PANELES.dat");
     panel::SISTEMA s = panel::CREA_SISTEMA(p);
     panel::MLIBERA(s.A);
