@@ -173,11 +173,11 @@ int ReadReals(const std::string& text, std::size_t& pos, double* values, int cou
     double v = std::strtod(begin + pos, &end);
     if (end == begin + pos)
       break;
-    if (!std::isfinite(v))
-      FatalMessage(
-          "error: '",
-          std::string(begin + pos, static_cast<const char*>(end)).substr(text.find_first_not_of(" \t", pos) - pos),
-          "' is not a finite number\n");
+    if (!std::isfinite(v)) {
+      const std::size_t start = text.find_first_not_of(" \t\r\n", pos);
+      FatalMessage("error: '", text.substr(start, static_cast<std::size_t>(end - begin) - start),
+                   "' is not a finite number\n");
+    }
     values[read++] = v;
     pos = static_cast<std::size_t>(end - begin);
   }
