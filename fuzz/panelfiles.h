@@ -2,8 +2,9 @@
 // separated by NUL bytes, written in order into a scratch directory that
 // becomes the working directory. A file without a part is left absent.
 // The programs end on bad input through exit, which wrappedexit.h turns into
-// an unwinding; their matrices are plain records that the process exit
-// would reclaim, so RunProgram keeps the leak checker away from them.
+// an unwinding. Their matrices are plain records that the process exit would
+// reclaim: linked with -Wl,--wrap=calloc,--wrap=free, RunProgram tracks the
+// blocks the program allocates and frees what an unwinding left behind.
 #pragma once
 
 #include <cstddef>
@@ -12,13 +13,30 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <unordered_set>
 
 #include "fuzz/scratchdir.h"
 #include "fuzz/wrappedexit.h"
 
-// Present only in sanitizer builds.
-extern "C" __attribute__((weak)) void __lsan_disable();
-extern "C" __attribute__((weak)) void __lsan_enable();
+namespace fuzzing {
+inline std::unordered_set<void*>* liveBlocks = nullptr;
+}  // namespace fuzzing
+
+extern "C" void* __real_calloc(size_t count, size_t size);
+extern "C" void __real_free(void* p);
+extern "C" void* __wrap_calloc(size_t count, size_t size)
+{
+  void* p = __real_calloc(count, size);
+  if (p != nullptr && fuzzing::liveBlocks != nullptr)
+    fuzzing::liveBlocks->insert(p);
+  return p;
+}
+extern "C" void __wrap_free(void* p)
+{
+  if (fuzzing::liveBlocks != nullptr)
+    fuzzing::liveBlocks->erase(p);
+  __real_free(p);
+}
 
 namespace fuzzing {
 
@@ -51,11 +69,12 @@ inline void WriteParts(const uint8_t* data, size_t size, std::initializer_list<c
 template <typename Body>
 void RunProgram(Body body)
 {
-  if (__lsan_disable)
-    __lsan_disable();
+  std::unordered_set<void*> blocks;
+  liveBlocks = &blocks;
   CatchFatal(body);
-  if (__lsan_enable)
-    __lsan_enable();
+  liveBlocks = nullptr;
+  for (void* p : blocks)
+    __real_free(p);
 }
 
 }  // namespace fuzzing
