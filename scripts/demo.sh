@@ -35,8 +35,10 @@ fi
   [ ! -e err.err ] || { cat err.err; exit 1; }
   "$BIN/panelpost"
   "$BIN/ondrix" 2>ondrix.log
+  "$BIN/talvex" "$PANEL"
 )
 echo "Panel chain results written to $PANEL: dawson.moravel.bon and .res (panelpost), long_cut_*.dat (ondrix), out.out (log)"
+echo "Wave-cut workbook written to $PANEL/Longitudinal_wave_cuts.xlsx (talvex)"
 
 # strakon on the bundled cantilever: ten beam elements with a tip load, text
 # results with the mesh file (-p) and the information, error and warning files.

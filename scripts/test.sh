@@ -2,7 +2,8 @@
 # Installs what the build needs, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer and warnings as errors, and runs every test.
 source "$(dirname "$0")/setup.sh"
-install_packages "${BUILD_PACKAGES[@]}"
+# LibreOffice converts the workbook of talvex in its end-to-end test.
+install_packages "${BUILD_PACKAGES[@]}" libreoffice-calc-nogui
 "$ROOT/scripts/check-format.sh"
 BUILD="$ROOT/build/test"
 configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DWERROR=ON -DBUILD_BENCH=OFF
