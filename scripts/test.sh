@@ -4,8 +4,9 @@
 # mesh-convergence runs of the panel chain (CTest label "convergence") run in
 # a Release build of the panel programs instead.
 source "$(dirname "$0")/setup.sh"
-# LibreOffice converts the workbook of talvex in its end-to-end test.
-install_packages "${BUILD_PACKAGES[@]}" libreoffice-calc-nogui
+# LibreOffice converts the workbook of talvex in its end-to-end test; ezdxf
+# reads back the concrete design's DXF drawing.
+install_packages "${BUILD_PACKAGES[@]}" libreoffice-calc-nogui python3-ezdxf
 "$ROOT/scripts/check-format.sh"
 BUILD="$ROOT/build/test"
 configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DWERROR=ON -DBUILD_BENCH=OFF
