@@ -327,12 +327,13 @@ TEST(PanelpostAMano, AveragesVelocitiesAndWritesBothFiles)
             "   3\t0.001000\n"
             "   4\t-0.005000\n");
 
-  // A result file that cannot be created ends through the matrix library's exit.
-  fs::remove(dir / "dawson.moravel.res");
-  fs::create_directory(dir / "dawson.moravel.res");
+  // A result file that cannot be written ends through the matrix library's
+  // exit and leaves no result file.
+  fs::create_symlink("/dev/full", dir / "dawson.moravel.res.tmp");
   EXPECT_EQ(ejecuta(dir, "panelpost"), 1);
-  EXPECT_NE(ReadText(dir / "stderr.txt").find("\n no poder abrir dawson.moravel.res\n...salimos al sistema...\n"),
+  EXPECT_NE(ReadText(dir / "stderr.txt").find("\n no poder escribir dawson.moravel.res\n...salimos al sistema...\n"),
             std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "dawson.moravel.res"));
 }
 
 // ondrix with a single multiquadric centre: the surface is a sqrt(r^2 + 1)

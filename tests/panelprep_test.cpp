@@ -271,7 +271,6 @@ TEST(Panelprep, InputProblemsGoToErrErrWithExitCodeZero)
     std::string pre1;  // empty: no file
     std::string pre;   // empty: no file
     std::string mensaje;
-    bool particulares_escritas;
   };
   const std::string bien1 = pre1("2", "0.5", "0.5", "10");
   const std::string bien = pre(Malla{});
@@ -281,44 +280,44 @@ TEST(Panelprep, InputProblemsGoToErrErrWithExitCodeZero)
     return pre(m);
   };
   const Caso casos[] = {
-      {"no pre-1.txt", "", bien, "\nCould not open file: pre-1.txt\n\n", false},
-      {"length 0", pre1("0", "0.5", "0.5", "10"), bien, sin_dato("length"), false},
-      {"beam 0", pre1("2", "0.0", "0.5", "10"), bien, sin_dato("Beam"), false},
-      {"draft 0", pre1("2", "0.5", "0", "10"), bien, sin_dato("Draft"), false},
-      {"speed 0", pre1("2", "0.5", "0.5", "0"), bien, sin_dato("Speed"), false},
+      {"no pre-1.txt", "", bien, "\nCould not open file: pre-1.txt\n\n"},
+      {"length 0", pre1("0", "0.5", "0.5", "10"), bien, sin_dato("length")},
+      {"beam 0", pre1("2", "0.0", "0.5", "10"), bien, sin_dato("Beam")},
+      {"draft 0", pre1("2", "0.5", "0", "10"), bien, sin_dato("Draft")},
+      {"speed 0", pre1("2", "0.5", "0.5", "0"), bien, sin_dato("Speed")},
       {"speed missing", "Length(m): 2\nBeam(m): 0.5\nDraft(m): 0.5\nSpeed(knots):\n", bien,
-       "\n\n\tUnreadable data in file: pre-1.txt\n\n Check the file and run again\n\n", false},
+       "\n\n\tUnreadable data in file: pre-1.txt\n\n Check the file and run again\n\n"},
       {"label too long", "Length_of_the_hull_between_perpendiculars(m): 2\n" + bien1.substr(bien1.find('\n') + 1), bien,
-       "\n\n\tA word longer than 36 characters in file: pre-1.txt\n\n Check the file and run again\n\n", false},
-      {"no pre.txt", bien1, "", "\nCould not open file: pre.txt\n\n", true},
+       "\n\n\tA word longer than 36 characters in file: pre-1.txt\n\n Check the file and run again\n\n"},
+      {"no pre.txt", bien1, "", "\nCould not open file: pre.txt\n\n"},
       {"no hull", bien1, con([](Malla& m) { m.H = 0; }),
-       "\n\n\tNo -Hull Condition- Assignment.\n\n Check -Condition Menu- and run again\n\n", true},
-      {"hull = elements", bien1, con([](Malla& m) { m.H = 23; }), kMalaAsignacion, true},
+       "\n\n\tNo -Hull Condition- Assignment.\n\n Check -Condition Menu- and run again\n\n"},
+      {"hull = elements", bien1, con([](Malla& m) { m.H = 23; }), kMalaAsignacion},
       {"hull = elements without free surface", bien1, con([](Malla& m) {
          m.H = 0 + 23;
          m.S = 0;
        }),
-       kMalaAsignacion, true},
+       kMalaAsignacion},
       {"no starboard", bien1, con([](Malla& m) { m.S = 0; }),
-       "\n\n\tNo -Starboard Condition- Assignment.\n\n Check -Condition Menu- and run again\n\n", true},
-      {"starboard = elements", bien1, con([](Malla& m) { m.S = 23; }), kMalaAsignacion, true},
-      {"conditions exceed elements", bien1, con([](Malla& m) { m.E = 22; }), kMalaAsignacion, true},
+       "\n\n\tNo -Starboard Condition- Assignment.\n\n Check -Condition Menu- and run again\n\n"},
+      {"starboard = elements", bien1, con([](Malla& m) { m.S = 23; }), kMalaAsignacion},
+      {"conditions exceed elements", bien1, con([](Malla& m) { m.E = 22; }), kMalaAsignacion},
       {"shared nodes", bien1, con([](Malla& m) { m.nudo_compartido = 2; }),
-       "\n\n\tConditions share nodes.\n\n Unassign all conditions and assign again\n\n", true},
+       "\n\n\tConditions share nodes.\n\n Unassign all conditions and assign again\n\n"},
       {"fewer than 21 starboard panels", bien1, con([](Malla& m) {
          m.ny = 3;
          m.nx = 8;
        }),
-       "\n\n\tLess than 21 -Starboard Condition- elements.\n\n Check the free surface mesh and run again\n\n", true},
+       "\n\n\tLess than 21 -Starboard Condition- elements.\n\n Check the free surface mesh and run again\n\n"},
       {"a starboard panel missing", bien1, con([](Malla& m) {
          m.nx = 9;
          m.quita = 1;
        }),
-       kNoRejilla, true},
+       kNoRejilla},
       {"truncated mesh", bien1, bien.substr(0, bien.size() / 2),
-       "\n\n\tUnreadable data in file: pre.txt\n\n Check the file and run again\n\n", true},
+       "\n\n\tUnreadable data in file: pre.txt\n\n Check the file and run again\n\n"},
       {"node number out of range", bien1, std::string(bien).replace(bien.find("1 4 1 2 5"), 9, "1 4 1 2 99"),
-       "\n\n\tUnreadable data in file: pre.txt\n\n Check the file and run again\n\n", true},
+       "\n\n\tUnreadable data in file: pre.txt\n\n Check the file and run again\n\n"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -329,20 +328,26 @@ TEST(Panelprep, InputProblemsGoToErrErrWithExitCodeZero)
       WriteText(dir / "pre.txt", c.pre);
     EXPECT_EQ(ejecuta(dir), 0);
     EXPECT_EQ(ReadText(dir / "err.err"), c.mensaje);
-    EXPECT_EQ(fs::exists(dir / "Vinfinit.dat"), c.particulares_escritas);
-    EXPECT_EQ(fs::exists(dir / "resultados.dat"), c.particulares_escritas);
-    EXPECT_FALSE(fs::exists(dir / "Xflot.dat"));
+    // A refused run writes none of its outputs.
+    for (const char* f : {"Vinfinit.dat", "resultados.dat", "X.dat", "PANELES.dat", "Xflot.dat", "datos.dat"})
+      EXPECT_FALSE(fs::exists(dir / f)) << f;
   }
 }
 
-TEST(Panelprep, AnOutputThatCannotBeCreatedEndsThroughTheMatrixLibrary)
+TEST(Panelprep, AnOutputThatCannotBeWrittenEndsThroughTheMatrixLibrary)
 {
   const fs::path dir = ScratchDir("panelprep", "read_only");
   WriteText(dir / "pre.txt", pre(Malla{}));
   WriteText(dir / "pre-1.txt", pre1("2", "0.5", "0.5", "10"));
-  fs::create_directory(dir / "X.dat");  // a directory cannot be opened as a file
+  fs::create_directories(dir / "X.dat.tmp" / "x");  // a directory cannot be opened as a file
   EXPECT_EQ(ejecuta(dir), 1);
   EXPECT_THAT(ReadText(dir / "stderr.txt"), testing::HasSubstr("\n no poder abrir X.dat\n...salimos al sistema...\n"));
+  fs::remove_all(dir / "X.dat.tmp");
+  fs::create_symlink("/dev/full", dir / "X.dat.tmp");  // a full disk
+  EXPECT_EQ(ejecuta(dir), 1);
+  EXPECT_THAT(ReadText(dir / "stderr.txt"),
+              testing::HasSubstr("\n no poder escribir X.dat\n...salimos al sistema...\n"));
+  EXPECT_FALSE(fs::exists(dir / "X.dat"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "panel/matrix/merror.h"
+#include "panel/matrix/mfichero.h"
 
 namespace panel {
 
@@ -14,14 +15,8 @@ namespace {
 
 void anota(const char* log, const char* texto)
 {
-  if (log == nullptr)
-    return;
-  std::FILE* f = std::fopen(log, "a");
-  if (f == nullptr)
-    return;
-  std::fputs(texto, f);
-  std::fflush(f);
-  std::fclose(f);
+  if (log != nullptr)
+    ANADE(log, texto);
 }
 
 // "Per Cent" lines at every tenth of a loop of n steps.

@@ -23,4 +23,18 @@ void merror(const std::string& text)
   merror(text.c_str());
 }
 
+int INFORMA(const std::string& fichero, const std::string& texto)
+{
+  std::FILE* f = std::fopen(fichero.c_str(), "w");
+  if (f != nullptr) {
+    const bool escrito = std::fputs(texto.c_str(), f) >= 0;
+    if (std::fclose(f) == 0 && escrito)
+      return 0;
+  }
+  std::fputs(texto.c_str(), stderr);
+  std::fprintf(stderr, "\n no poder escribir %s\n", fichero.c_str());
+  std::fflush(stderr);
+  return 1;
+}
+
 }  // namespace panel

@@ -1,7 +1,15 @@
 #include "panel/matrix/mfichero.h"
 
-#include <cstdio>
-#include <string>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "panel/matrix/merror.h"
 
@@ -9,14 +17,9 @@ namespace panel {
 
 namespace {
 
-[[noreturn]] void no_abre(const char* fichero)
+[[noreturn]] void no_abre(const std::string& fichero)
 {
-  merror(std::string(" no poder abrir ") + fichero);
-}
-
-[[noreturn]] void mal_leido(const char* fichero)
-{
-  merror(std::string(" fichero incompleto o err\xa2neo ") + fichero);
+  merror(" no poder abrir " + fichero);
 }
 
 // Entry (l, k) of line l: row l, or column l of a wide matrix.
@@ -26,46 +29,185 @@ T& entrada(MatrizDe<T> a, int l, int k)
   return a.nr < a.nc ? a.m[k][l] : a.m[l][k];
 }
 
-template <class T>
-void escribe(MatrizDe<T> a, const char* fichero, const char* formato)
+// Whitespace-delimited tokens of one open input file.
+bool siguiente(std::FILE* f, std::string& token)
 {
-  std::FILE* f = std::fopen(fichero, "w");
-  if (f == nullptr)
-    no_abre(fichero);
-  std::fputs("\n--------------------------------\n", f);
+  token.clear();
+  int c = std::fgetc(f);
+  while (c != EOF && std::isspace(c))
+    c = std::fgetc(f);
+  while (c != EOF && !std::isspace(c)) {
+    token.push_back(static_cast<char>(c));
+    c = std::fgetc(f);
+  }
+  return !token.empty();
+}
+
+std::string fallo(const char* fichero, int linea, int valor, const std::string& token, const char* esperado)
+{
+  std::string texto =
+      std::string(" fichero incompleto o err\xa2neo ") + fichero + ": l\xa1nea " + std::to_string(linea);
+  if (valor > 0)
+    texto += ", valor " + std::to_string(valor);
+  if (token.empty())
+    return texto + ": falta " + esperado;
+  return texto + ": '" + token.substr(0, 40) + "' no es " + esperado;
+}
+
+bool convierte(const std::string& t, int& v)
+{
+  char* fin = nullptr;
+  errno = 0;
+  const long x = std::strtol(t.c_str(), &fin, 10);
+  if (fin == t.c_str() || *fin != '\0' || errno == ERANGE || x < std::numeric_limits<int>::min() ||
+      x > std::numeric_limits<int>::max())
+    return false;
+  v = static_cast<int>(x);
+  return true;
+}
+
+bool convierte(const std::string& t, double& v)
+{
+  char* fin = nullptr;
+  const double x = std::strtod(t.c_str(), &fin);
+  if (fin == t.c_str() || *fin != '\0' || !std::isfinite(x))
+    return false;
+  v = x;
+  return true;
+}
+
+template <class T>
+constexpr const char* kEsperado = std::is_same_v<T, int> ? "un entero" : "un n\xa3mero finito";
+
+// Reads the open file into a; gives the text of the first fault, empty when
+// every item was read.
+template <class T>
+std::string lee(MatrizDe<T> a, std::FILE* f, const char* fichero)
+{
+  std::string token;
+  if (!siguiente(f, token))
+    return fallo(fichero, 0, 0, token, "la l\xa1nea de guiones");
   const int lineas = a.nr < a.nc ? a.nc : a.nr;
   const int valores = a.nr < a.nc ? a.nr : a.nc;
   for (int l = 1; l <= lineas; ++l) {
-    std::fprintf(f, "\n%d\t", l);
-    for (int k = 1; k <= valores; ++k)
-      std::fprintf(f, formato, entrada(a, l, k));
+    int numero = 0;
+    if (!siguiente(f, token) || !convierte(token, numero))
+      return fallo(fichero, l, 0, token, "un n\xa3mero de l\xa1nea");
+    for (int k = 1; k <= valores; ++k) {
+      if (!siguiente(f, token) || !convierte(token, entrada(a, l, k)))
+        return fallo(fichero, l, k, token, kEsperado<T>);
+    }
   }
-  if (std::fclose(f) != 0)
-    no_abre(fichero);
+  return {};
 }
 
-// Reads free-format; every item must parse, else the file is reported.
 template <class T>
-void lee(MatrizDe<T> a, const char* fichero, const char* formato)
+void lee(MatrizDe<T> a, const char* fichero)
 {
   std::FILE* f = std::fopen(fichero, "r");
   if (f == nullptr)
     no_abre(fichero);
-  bool bien = std::fscanf(f, "%*s") != EOF;
+  const std::string error = lee(a, f, fichero);
+  std::fclose(f);
+  if (!error.empty())
+    merror(error);
+}
+
+template <class T>
+void escribe(MatrizDe<T> a, const char* fichero, const char* formato)
+{
+  Salida f(fichero);
+  f.escribe("\n--------------------------------\n");
   const int lineas = a.nr < a.nc ? a.nc : a.nr;
   const int valores = a.nr < a.nc ? a.nr : a.nc;
-  for (int l = 1; bien && l <= lineas; ++l) {
-    int numero = 0;
-    bien = std::fscanf(f, "%d", &numero) == 1;
-    for (int k = 1; bien && k <= valores; ++k)
-      bien = std::fscanf(f, formato, &entrada(a, l, k)) == 1;
+  for (int l = 1; l <= lineas; ++l) {
+    f.escribe("\n%d\t", l);
+    for (int k = 1; k <= valores; ++k)
+      f.escribe(formato, entrada(a, l, k));
   }
-  std::fclose(f);
-  if (!bien)
-    mal_leido(fichero);
+  f.cierra();
 }
 
 }  // namespace
+
+namespace {
+
+// The temporary name beside the final one; a name that exists as something
+// other than a regular file (a device, a pipe) is written in place.
+std::string temporal(const std::string& fichero)
+{
+  struct stat st;
+  if (stat(fichero.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return fichero;
+  return fichero + ".tmp";
+}
+
+}  // namespace
+
+void BORRA_SALIDA(const std::string& fichero)
+{
+  struct stat st;
+  if (lstat(fichero.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    std::remove(fichero.c_str());
+}
+
+Salida::Salida(std::string fichero) : fichero_(std::move(fichero)), temporal_(temporal(fichero_))
+{
+  f_ = std::fopen(temporal_.c_str(), "w");
+  if (f_ == nullptr)
+    no_abre(fichero_);
+}
+
+Salida::~Salida()
+{
+  if (f_ == nullptr)
+    return;
+  std::fclose(f_);
+  descarta();
+}
+
+void Salida::descarta()
+{
+  if (temporal_ != fichero_)
+    std::remove(temporal_.c_str());
+}
+
+void Salida::escribe(const char* formato, ...)
+{
+  va_list args;
+  va_start(args, formato);
+  const int n = std::vfprintf(f_, formato, args);
+  va_end(args);
+  if (n < 0)
+    falla();
+}
+
+void Salida::cierra()
+{
+  const int cerrado = std::fclose(f_);
+  f_ = nullptr;
+  if (cerrado != 0 || (temporal_ != fichero_ && std::rename(temporal_.c_str(), fichero_.c_str()) != 0))
+    falla();
+}
+
+void Salida::falla()
+{
+  if (f_ != nullptr)
+    std::fclose(f_);
+  f_ = nullptr;
+  descarta();
+  merror(" no poder escribir " + fichero_);
+}
+
+void ANADE(const std::string& log, const char* texto)
+{
+  std::FILE* f = std::fopen(log.c_str(), "a");
+  if (f == nullptr)
+    no_abre(log);
+  const bool escrito = std::fputs(texto, f) >= 0 && std::fflush(f) == 0;
+  if (std::fclose(f) != 0 || !escrito)
+    merror(" no poder escribir " + log);
+}
 
 void MESCRIBE(MATRIZ a, const char* fichero)
 {
@@ -77,11 +219,21 @@ void MIESCRIBE(IMATRIZ a, const char* fichero)
 }
 void MLEE(MATRIZ a, const char* fichero)
 {
-  lee(a, fichero, "%lf");
+  lee(a, fichero);
 }
 void MILEE(IMATRIZ a, const char* fichero)
 {
-  lee(a, fichero, "%d");
+  lee(a, fichero);
+}
+
+bool MLEE_SI_COMPLETO(MATRIZ a, const char* fichero)
+{
+  std::FILE* f = std::fopen(fichero, "r");
+  if (f == nullptr)
+    return false;
+  const bool completo = lee(a, f, fichero).empty();
+  std::fclose(f);
+  return completo;
 }
 
 }  // namespace panel

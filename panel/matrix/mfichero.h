@@ -1,15 +1,57 @@
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 #include "panel/matrix/matriz.h"
 
 namespace panel {
 
 // Text matrix files: a dash line, then one numbered line per row, or per
 // column when the matrix has fewer rows than columns. No dimensions are
-// stored: the reader passes a record of the right size.
+// stored: the reader passes a record of the right size. The readers refuse
+// a short file, a token that is not a number and a value that is not finite
+// or does not fit an int, naming the file, the line and the token.
 void MESCRIBE(MATRIZ a, const char* fichero);
 void MIESCRIBE(IMATRIZ a, const char* fichero);
 void MLEE(MATRIZ a, const char* fichero);
 void MILEE(IMATRIZ a, const char* fichero);
+// MLEE without the error exit: false when the file is missing, short or holds
+// an item that is not a finite number.
+bool MLEE_SI_COMPLETO(MATRIZ a, const char* fichero);
+
+// Text output file: written under the name with ".tmp" appended in the same
+// directory and renamed when complete, so a reader never finds a partial
+// file under the final name (a name that exists as a device or a pipe is
+// written in place). Every write is checked: a file that cannot be
+// created ends through merror with " no poder abrir " and its name, a failed
+// write or close with " no poder escribir " and its name.
+class Salida {
+ public:
+  explicit Salida(std::string fichero);
+  ~Salida();
+  Salida(const Salida&) = delete;
+  Salida& operator=(const Salida&) = delete;
+
+  void escribe(const char* formato, ...) __attribute__((format(printf, 2, 3)));
+  // Closes and renames to the final name.
+  void cierra();
+
+ private:
+  [[noreturn]] void falla();
+  void descarta();
+
+  std::string fichero_;
+  std::string temporal_;
+  std::FILE* f_ = nullptr;
+};
+
+// Removes an output of an earlier run when it is a regular file (a link
+// someone made, a device or a directory stays).
+void BORRA_SALIDA(const std::string& fichero);
+
+// Appends text to a log file (open, write, flush, close), so the log is
+// complete up to a failure; a log that cannot be written ends through merror.
+void ANADE(const std::string& log, const char* texto);
 
 }  // namespace panel

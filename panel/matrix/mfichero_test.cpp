@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace panel {
 namespace {
@@ -132,7 +133,7 @@ TEST(TextMatrixFile, RoundTripRoundsToSixDecimalsAndIntegersAreExact)
 TEST(TextMatrixFile, ReaderAcceptsCrLfAndAnyBlanks)
 {
   const std::string f = ruta("crlf.dat");
-  escribe_texto(f, "\r\n-----\r\n\r\n1\t1.5\t2e1\t\r\n2 -3   4.25\r\n3\t\t1E-3\r\n\r\n-inf\r\n");
+  escribe_texto(f, "\r\n-----\r\n\r\n1\t1.5\t2e1\t\r\n2 -3   4.25\r\n3\t\t1E-3\r\n\r\n-1e300\r\n");
   MATRIZ a = MCREA(3, 2);
   MLEE(a, f.c_str());
   EXPECT_EQ(a.m[1][1], 1.5);
@@ -140,18 +141,12 @@ TEST(TextMatrixFile, ReaderAcceptsCrLfAndAnyBlanks)
   EXPECT_EQ(a.m[2][1], -3.0);
   EXPECT_EQ(a.m[2][2], 4.25);
   EXPECT_EQ(a.m[3][1], 0.001);
-  EXPECT_EQ(a.m[3][2], -HUGE_VAL);
+  EXPECT_EQ(a.m[3][2], -1e300);
   MLIBERA(a);
 }
 
-TEST(TextMatrixFileDeathTest, MissingShortOrMalformedFilesEndNamingTheFile)
+TEST(TextMatrixFileDeathTest, MissingFilesEndNamingTheFile)
 {
-  const std::string corto = ruta("corto.dat");
-  escribe_texto(corto, "\n-----\n\n1\t1.0\t2.0\t\n2\t3.0\t4.0\t\n3\t5.0\t");
-  const std::string malo = ruta("malo.dat");
-  escribe_texto(malo, "\n-----\n\n1\t1.0\tx\t\n2\t3.0\t4.0\t\n3\t5.0\t6.0\t");
-  const std::string vacio = ruta("vacio.dat");
-  escribe_texto(vacio, "");
   const std::string falta = ruta("no_existe.dat");
   MATRIZ a = MCREA(2, 3);
   IMATRIZ ia = MICREA(2, 3);
@@ -162,14 +157,57 @@ TEST(TextMatrixFileDeathTest, MissingShortOrMalformedFilesEndNamingTheFile)
               testing::Eq(enmarcado(" no poder abrir " + sin_dir)));
   EXPECT_EXIT(MIESCRIBE(ia, sin_dir.c_str()), testing::ExitedWithCode(1),
               testing::Eq(enmarcado(" no poder abrir " + sin_dir)));
-  for (const std::string& f : {corto, malo, vacio}) {
-    EXPECT_EXIT(MLEE(a, f.c_str()), testing::ExitedWithCode(1),
-                testing::Eq(enmarcado(" fichero incompleto o err\xa2neo " + f)));
-  }
-  EXPECT_EXIT(MILEE(ia, malo.c_str()), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado(" fichero incompleto o err\xa2neo " + malo)));
   MLIBERA(a);
   MILIBERA(ia);
+}
+
+// Each bad file ends naming the file, the line, the value and the token.
+TEST(TextMatrixFileDeathTest, ShortOrMalformedFilesNameTheLineAndToken)
+{
+  struct Caso {
+    const char* texto;
+    bool entero;
+    const char* detalle;
+  };
+  const Caso casos[] = {
+      {"\n-----\n\n1\t1.0\t2.0\t\n2\t3.0\t4.0\t\n3\t5.0\t", false, ": l\xa1nea 3, valor 2: falta un n\xa3mero finito"},
+      {"\n-----\n\n1\t1.0\tx\t\n2\t3.0\t4.0\t\n3\t5.0\t6.0\t", false,
+       ": l\xa1nea 1, valor 2: 'x' no es un n\xa3mero finito"},
+      {"\n-----\n\n1\t1,5\t2\t\n", false, ": l\xa1nea 1, valor 1: '1,5' no es un n\xa3mero finito"},
+      {"\n-----\n\n1\tnan\t2\t\n", false, ": l\xa1nea 1, valor 1: 'nan' no es un n\xa3mero finito"},
+      {"\n-----\n\n1\t1e400\t2\t\n", false, ": l\xa1nea 1, valor 1: '1e400' no es un n\xa3mero finito"},
+      {"", false, ": l\xa1nea 0: falta la l\xa1nea de guiones"},
+      {"\n-----\n\nuno\t1\t2\t\n", true, ": l\xa1nea 1: 'uno' no es un n\xa3mero de l\xa1nea"},
+      {"\n-----\n\n1\t2147483648\t2\t\n", true, ": l\xa1nea 1, valor 1: '2147483648' no es un entero"},
+      {"\n-----\n\n1\t1.5\t2\t\n", true, ": l\xa1nea 1, valor 1: '1.5' no es un entero"},
+  };
+  const std::string f = ruta("malo.dat");
+  MATRIZ a = MCREA(3, 2);
+  IMATRIZ ia = MICREA(3, 2);
+  for (const Caso& c : casos) {
+    escribe_texto(f, c.texto);
+    const std::string esperado = enmarcado(" fichero incompleto o err\xa2neo " + f + c.detalle);
+    if (c.entero)
+      EXPECT_EXIT(MILEE(ia, f.c_str()), testing::ExitedWithCode(1), testing::Eq(esperado)) << c.texto;
+    else
+      EXPECT_EXIT(MLEE(a, f.c_str()), testing::ExitedWithCode(1), testing::Eq(esperado)) << c.texto;
+  }
+  MLIBERA(a);
+  MILIBERA(ia);
+}
+
+// A write that fails leaves neither the final name nor the temporary file.
+TEST(TextMatrixFileDeathTest, AFailedWriteEndsAndLeavesNoFile)
+{
+  const std::string f = ruta("lleno.dat");
+  std::remove(f.c_str());
+  std::remove((f + ".tmp").c_str());
+  ASSERT_EQ(symlink("/dev/full", (f + ".tmp").c_str()), 0);
+  MATRIZ a = MCREA(3, 2);
+  EXPECT_EXIT(MESCRIBE(a, f.c_str()), testing::ExitedWithCode(1), testing::Eq(enmarcado(" no poder escribir " + f)));
+  EXPECT_NE(access(f.c_str(), F_OK), 0);
+  std::remove((f + ".tmp").c_str());
+  MLIBERA(a);
 }
 
 }  // namespace

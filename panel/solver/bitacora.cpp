@@ -2,16 +2,13 @@
 
 #include <cstdio>
 
+#include "panel/matrix/mfichero.h"
+
 namespace panel {
 
 void ANOTA(const std::string& log, const char* texto)
 {
-  std::FILE* f = std::fopen(log.c_str(), "a");
-  if (f == nullptr)
-    return;
-  std::fputs(texto, f);
-  std::fflush(f);
-  std::fclose(f);
+  ANADE(log, texto);
 }
 
 void Progreso::tras(int cuenta)

@@ -6,7 +6,7 @@
 namespace panel {
 
 // Appends text to the log: open in append mode, write, flush, close, so the
-// log is complete up to a failure. A log that cannot be opened is skipped.
+// log is complete up to a failure. A log that cannot be written ends the run.
 void ANOTA(const std::string& log, const char* texto);
 
 // "Per Cent" lines of a long loop: after item `cuenta` (counted from 1 by the

@@ -5,6 +5,7 @@
 #include "panel/matrix/jacobi.h"
 #include "panel/matrix/lu.h"
 #include "panel/matrix/merror.h"
+#include "panel/matrix/mfichero.h"
 #include "panel/solver/bitacora.h"
 #include "panel/solver/condicionesfs.h"
 #include "panel/solver/doblemodelo.h"
@@ -39,14 +40,8 @@ bool se_abre(const char* fichero)
   return true;
 }
 
-void escribe_texto(const std::string& fichero, const char* texto)
-{
-  std::FILE* f = std::fopen(fichero.c_str(), "w");
-  if (f == nullptr)
-    return;
-  std::fputs(texto, f);
-  std::fclose(f);
-}
+// Results of an earlier run, which must not survive a refused one.
+constexpr const char* kResultados[] = {"centr_cp.dat", "perfilv.dat", "XX.dat", "mq_a.dat", "err.err"};
 
 std::vector<PANEL> tabla_paneles(int n)
 {
@@ -161,12 +156,12 @@ int panelsolver(int argc, const char* const* argv)
   const std::string prefijo = argv[8];
   const std::string err = prefijo + "err.err";
   const std::string out = prefijo + "out.out";
-  escribe_texto(out, "");
+  for (const char* f : kResultados)
+    BORRA_SALIDA(prefijo + f);
+  Salida(out).cierra();
   for (int k = 0; k < 6; ++k) {
-    if (!se_abre(argv[k + 2])) {
-      escribe_texto(err, kFaltan[k]);
-      return 0;
-    }
+    if (!se_abre(argv[k + 2]))
+      return INFORMA(err, kFaltan[k]);
   }
   Corrida c = CREA_CORRIDA(argv[2], argv[3], argv[5], argv[6], prefijo);
   ETAPA_GEOMETRIA(c);

@@ -33,11 +33,38 @@ void comprueba_flotacion(const PROBLEMA& p, const char* fichero)
 
 }  // namespace
 
+int DATO(IMATRIZ datos, int i, int minimo, const char* fichero)
+{
+  const int v = datos.m[i][1];
+  if (v < minimo || v > kMaxCuenta) {
+    merror(" entrada " + std::to_string(i) + " de " + fichero + " = " + std::to_string(v) + " fuera del rango " +
+           std::to_string(minimo) + " a " + std::to_string(kMaxCuenta));
+  }
+  return v;
+}
+
+IMATRIZ LEE_DATOS(const char* fichero)
+{
+  IMATRIZ datos = MICREA(20, 1);
+  MILEE(datos, fichero);
+  for (int i = 1; i <= 20; ++i)
+    DATO(datos, i, 0, fichero);
+  return datos;
+}
+
+MATRIZ LEE_VINF(const char* fichero)
+{
+  MATRIZ v = MCREA(3, 1);
+  MLEE(v, fichero);
+  if (v.m[1][1] == 0.0 && v.m[2][1] == 0.0 && v.m[3][1] == 0.0)
+    merror(std::string(" velocidad nula en ") + fichero);
+  return v;
+}
+
 PROBLEMA LEE_PROBLEMA(const char* datos, const char* X, const char* Xflot, const char* PANELES)
 {
   PROBLEMA p;
-  p.datos = MICREA(20, 1);
-  MILEE(p.datos, datos);
+  p.datos = LEE_DATOS(datos);
   const auto d = [&](int i) { return p.datos.m[i][1]; };
   p.hull_nodes = d(1);
   p.fs_nodes = d(2);

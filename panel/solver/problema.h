@@ -28,6 +28,20 @@ struct PROBLEMA {
   IMATRIZ unknown_of_panel;                // panels x 1
 };
 
+// Largest count that datos.dat may give: far beyond what a dense panel
+// system can hold, small enough that sums and products of counts fit an int.
+constexpr int kMaxCuenta = 1000000;
+
+// Entry i of datos.dat, which must lie in minimo..kMaxCuenta; else the run
+// ends through merror naming the file, the entry, its value and the range.
+int DATO(IMATRIZ datos, int i, int minimo, const char* fichero);
+// Reads datos.dat (20 x 1); every entry must lie in 0..kMaxCuenta.
+IMATRIZ LEE_DATOS(const char* fichero);
+
+// Reads the free-stream velocity (3 x 1); a zero velocity, which no
+// pressure coefficient can be scaled by, ends through merror.
+MATRIZ LEE_VINF(const char* fichero);
+
 // Reads datos.dat, X.dat, Xflot.dat and PANELES.dat. A corner node number
 // outside 1..nodes ends the program through merror naming PANELES.dat.
 PROBLEMA LEE_PROBLEMA(const char* datos, const char* X, const char* Xflot, const char* PANELES);

@@ -1,9 +1,7 @@
 #include "panel/solver/resultados.h"
 
 #include <cmath>
-#include <cstdio>
 
-#include "panel/matrix/merror.h"
 #include "panel/matrix/mfichero.h"
 #include "panel/matrix/utilidades.h"
 
@@ -14,17 +12,14 @@ namespace {
 void escribe_centr_cp(PROBLEMA pr, const PANEL* campo, SISTEMA s, const std::string& fichero)
 {
   const double V = std::sqrt(NORMA2(s.v_inf));
-  std::FILE* f = std::fopen(fichero.c_str(), "w");
-  if (f == nullptr)
-    merror(" no poder abrir " + fichero);
-  std::fputs("\n--------------------------------\n", f);
+  Salida f(fichero);
+  f.escribe("\n--------------------------------\n");
   for (int i = 1; i <= pr.panels; ++i) {
     const MATRIZ c = campo[i].centroid;
     const double q = std::sqrt(NORMA2(campo[i].velocity));
-    std::fprintf(f, "\n%d\t%lf\t%lf\t%lf\t%lf\t", i, c.m[1][1], c.m[2][1], c.m[3][1], 1.0 - q * q / V / V);
+    f.escribe("\n%d\t%lf\t%lf\t%lf\t%lf\t", i, c.m[1][1], c.m[2][1], c.m[3][1], 1.0 - q * q / V / V);
   }
-  if (std::fclose(f) != 0)
-    merror(" no poder abrir " + fichero);
+  f.cierra();
 }
 
 }  // namespace

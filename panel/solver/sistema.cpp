@@ -1,6 +1,6 @@
 #include "panel/solver/sistema.h"
 
-#include "panel/matrix/mfichero.h"
+#include "panel/solver/problema.h"
 
 namespace panel {
 
@@ -19,8 +19,7 @@ int FACTORES_SIMETRIA(int symmetry_type, MATRIZ v_inf)
 SISTEMA CREA_SISTEMA(PROBLEMA p)
 {
   SISTEMA s;
-  s.v_inf = MCREA(3, 1);
-  MLEE(s.v_inf, "Vinfinit.dat");
+  s.v_inf = LEE_VINF("Vinfinit.dat");
   s.symmetry_case = FACTORES_SIMETRIA(p.symmetry_type, s.v_inf);
   s.unknowns = s.symmetry_case == 1 ? p.wetted_unknowns / 2 + p.fs_panels / 2 : p.wetted_unknowns + p.fs_panels;
   s.b = MCREA(s.unknowns, 1);

@@ -11,6 +11,7 @@
 #include "panel/matrix/mfichero.h"
 #include "panel/matrix/utilidades.h"
 #include "panel/solver/multicuadrica.h"
+#include "panel/solver/problema.h"
 
 namespace panel {
 
@@ -43,38 +44,20 @@ int divisor(int d14, int d11)
       "a desconocido en datos.dat");
 }
 
-// Coefficients from "mq_a.dat" when it holds at least n values.
-bool lee_coeficientes(MATRIZ coef)
-{
-  std::FILE* f = std::fopen("mq_a.dat", "r");
-  if (f == nullptr)
-    return false;
-  bool bien = std::fscanf(f, "%*s") != EOF;
-  for (int i = 1; bien && i <= coef.nr; ++i) {
-    int linea = 0;
-    bien = std::fscanf(f, "%d", &linea) == 1 && std::fscanf(f, "%lf", &coef.m[i][1]) == 1;
-  }
-  std::fclose(f);
-  return bien;
-}
-
 // The coefficients by Jacobi, logged to "jacobi.kk" and the error stream,
 // else by LU.
 void coeficientes(MATRIZ centros, MATRIZ coef)
 {
   const int n = centros.nc;
   MATRIZ A = MQ_SISTEMA(3, centros, coef, 1.0);
-  std::FILE* kk = std::fopen("jacobi.kk", "w");
-  const auto informe = [kk](int barrido, double residuo) {
-    if (kk != nullptr)
-      std::fprintf(kk, "iter=%d\t residuo=%f\n", barrido, residuo);
+  Salida kk("jacobi.kk");
+  const auto informe = [&kk](int barrido, double residuo) {
+    kk.escribe("iter=%d\t residuo=%f\n", barrido, residuo);
     std::fprintf(stderr, "iter=%d\t residuo=%f\n", barrido, residuo);
   };
   const int converge = JACOBI(A, coef, n, informe);
-  if (kk != nullptr) {
-    std::fprintf(kk, "CONVERGE=%d\n", converge);
-    std::fclose(kk);
-  }
+  kk.escribe("CONVERGE=%d\n", converge);
+  kk.cierra();
   std::fprintf(stderr, "CONVERGE=%d\n", converge);
   if (converge == 0)
     MQ_LU(A, coef, lu_decmp_ondrix);
@@ -105,8 +88,12 @@ void tiempo_funcion(const char* etiqueta)
   }
   int h = 0, m = 0, s = 0;
   seg_a_hms(std::difftime(std::time(nullptr), g_inicio), &h, &m, &s);
-  std::fprintf(f, "\n Funcion %s\n Tiempo %ld hr. %d min. %d sg.\n", etiqueta, static_cast<long>(h), m, s);
-  std::fclose(f);
+  const bool escrito =
+      std::fprintf(f, "\n Funcion %s\n Tiempo %ld hr. %d min. %d sg.\n", etiqueta, static_cast<long>(h), m, s) >= 0;
+  if (std::fclose(f) != 0 || !escrito) {
+    std::fprintf(stderr, "\n No puedo escribir '%s'\n", "tiempo.txt");
+    std::exit(1);
+  }
 }
 
 int ondrix()
@@ -114,12 +101,17 @@ int ondrix()
   // Started here, so that the cut records measure from the start of the run
   // also when the coefficients are read.
   tiempo_inicio();
-  IMATRIZ datos = MICREA(20, 1);
-  MILEE(datos, "datos.dat");
+  // Cuts of an earlier run must not survive a refused one.
+  for (const Corte& c : kCortes)
+    BORRA_SALIDA(c.fichero);
+  IMATRIZ datos = LEE_DATOS("datos.dat");
   MATRIZ particulares = MCREA(3, 1);
   MLEE(particulares, "resultados.dat");
-  const int d1 = datos.m[1][1], d2 = datos.m[2][1], d3 = datos.m[3][1], d4 = datos.m[4][1];
-  const int n = d4 / divisor(datos.m[14][1], datos.m[11][1]);
+  const int s = divisor(datos.m[14][1], datos.m[11][1]);
+  const int d1 = datos.m[1][1], d3 = datos.m[3][1];
+  const int d2 = DATO(datos, 2, 1, "datos.dat");
+  const int d4 = DATO(datos, 4, s, "datos.dat");
+  const int n = d4 / s;
   const double B = particulares.m[2][1];
   MATRIZ XX = MCREA(3, d1 + d2);
   MATRIZ centr = MCREA(4, d3 + d4);
@@ -145,7 +137,7 @@ int ondrix()
   }
   MATRIZ coef = MCREA(n, 1);
   // A file with fewer than n values (a two-sided run) is computed anew.
-  if (!lee_coeficientes(coef)) {
+  if (!MLEE_SI_COMPLETO(coef, "mq_a.dat")) {
     std::fputs("MQ_COEFS-1", stderr);
     coeficientes(centros, coef);
     std::fputs("MQ_COEFS+1", stderr);

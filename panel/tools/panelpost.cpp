@@ -7,6 +7,7 @@
 #include "panel/matrix/matriz.h"
 #include "panel/matrix/merror.h"
 #include "panel/matrix/mfichero.h"
+#include "panel/solver/problema.h"
 
 namespace panel {
 
@@ -20,14 +21,6 @@ struct Resultados {
   MATRIZ XX, perfilv, Vinf, velocidad;
   IMATRIZ PANELES;
 };
-
-std::FILE* crea(const char* fichero)
-{
-  std::FILE* f = std::fopen(fichero, "w");
-  if (f == nullptr)
-    merror(std::string(" no poder abrir ") + fichero);
-  return f;
-}
 
 // Node velocity: mean of the velocities of the panels that use the node.
 void promedia(Resultados& r)
@@ -54,43 +47,41 @@ void promedia(Resultados& r)
 
 void escribe_malla(const Resultados& r)
 {
-  std::FILE* f = crea("dawson.moravel.bon");
-  std::fputs("mallado\nversion 1.0\n\n\n\nnelem npoin\n", f);
-  std::fprintf(f, "%i\t%i\t%i\n", r.d4 + r.k, r.d2 + r.h, 9);
-  std::fputs("coordenadas\n", f);
+  Salida f("dawson.moravel.bon");
+  f.escribe("mallado\nversion 1.0\n\n\n\nnelem npoin\n");
+  f.escribe("%i\t%i\t%i\n", r.d4 + r.k, r.d2 + r.h, 9);
+  f.escribe("coordenadas\n");
   const auto nudo = [&](int numero, int fila) {
-    std::fprintf(f, "%4i\t%f\t%f\t%f\n", numero, r.XX.m[fila][1], r.XX.m[fila][2], r.XX.m[fila][3]);
+    f.escribe("%4i\t%f\t%f\t%f\n", numero, r.XX.m[fila][1], r.XX.m[fila][2], r.XX.m[fila][3]);
   };
   for (int i = 1; i <= r.h; ++i)
     nudo(i, i);
   for (int j = 1; j <= r.d2; ++j)
     nudo(r.h + j, 2 * r.h + j);
-  std::fputs("conectividades\n", f);
+  f.escribe("conectividades\n");
   const auto elemento = [&](int numero, int panel, int resta, int grupo) {
-    std::fprintf(f, "%4i\t", numero);
+    f.escribe("%4i\t", numero);
     for (int c = 1; c <= 4; ++c)
-      std::fprintf(f, "%i\t", r.PANELES.m[panel][c] - resta);
-    std::fprintf(f, "%i\n", grupo);
+      f.escribe("%i\t", r.PANELES.m[panel][c] - resta);
+    f.escribe("%i\n", grupo);
   };
   for (int e = 1; e <= r.k; ++e)
     elemento(e, e, 0, 1);
   for (int e = 1; e <= r.d4; ++e)
     elemento(r.k + e, 2 * r.k + e, r.h, 2);
-  if (std::fclose(f) != 0)
-    merror(" no poder abrir dawson.moravel.bon");
+  f.cierra();
 }
 
-void cabecera(std::FILE* f, const char* nombre, int tipo)
+void cabecera(Salida& f, const char* nombre, int tipo)
 {
-  std::fprintf(f, "%s    1   %f   %i   1   0\n", nombre, 0.25, tipo);
+  f.escribe("%s    1   %f   %i   1   0\n", nombre, 0.25, tipo);
 }
 
-void escribe_resultados(const Resultados& r)
+void escribe_resultados(const Resultados& r, double L)
 {
-  std::FILE* f = crea("dawson.moravel.res");
+  Salida f("dawson.moravel.res");
   const auto velocidad = [&](int numero, int fila) {
-    std::fprintf(f, "%4i\t%f\t%f\t%f\n", numero, r.velocidad.m[fila][1], r.velocidad.m[fila][2],
-                 r.velocidad.m[fila][3]);
+    f.escribe("%4i\t%f\t%f\t%f\n", numero, r.velocidad.m[fila][1], r.velocidad.m[fila][2], r.velocidad.m[fila][3]);
   };
   cabecera(f, "Velocities_", 2);
   for (int i = 1; i <= r.h; ++i)
@@ -101,40 +92,30 @@ void escribe_resultados(const Resultados& r)
   const double V2 = r.Vinf.m[1][1] * r.Vinf.m[1][1] + r.Vinf.m[2][1] * r.Vinf.m[2][1] + r.Vinf.m[3][1] * r.Vinf.m[3][1];
   for (int i = 1; i <= r.h; ++i) {
     const double* v = r.velocidad.m[i];
-    std::fprintf(f, "%4i\t%f\n", i, 1.0 - (v[1] * v[1] + v[2] * v[2] + v[3] * v[3]) / V2);
+    f.escribe("%4i\t%f\n", i, 1.0 - (v[1] * v[1] + v[2] * v[2] + v[3] * v[3]) / V2);
   }
   for (int j = 1; j <= r.d2; ++j)
-    std::fprintf(f, "%4i\t0\n", r.h + j);
-  std::fflush(f);
-  MATRIZ particulares = MCREA(35, 1);
-  MLEE(particulares, "resultados.dat");
-  const double L = particulares.m[1][1];
-  MLIBERA(particulares);
+    f.escribe("%4i\t0\n", r.h + j);
   cabecera(f, "Wave_Pattern_", 1);
   for (int i = 1; i <= r.h; ++i)
-    std::fprintf(f, "%4i\t0\n", i);
+    f.escribe("%4i\t0\n", i);
   for (int j = 1; j <= r.d2; ++j)
-    std::fprintf(f, "%4i\t%f\n", r.h + j, r.XX.m[2 * r.h + j][3] / L);
-  if (std::fclose(f) != 0)
-    merror(" no poder abrir dawson.moravel.res");
+    f.escribe("%4i\t%f\n", r.h + j, r.XX.m[2 * r.h + j][3] / L);
+  f.cierra();
 }
 
 }  // namespace
 
 int panelpost()
 {
+  // Outputs of an earlier run must not survive a refused one.
+  for (const char* f : {"dawson.moravel.bon", "dawson.moravel.res", "err.err"})
+    BORRA_SALIDA(f);
   std::FILE* prueba = std::fopen("XX.dat", "r");
-  if (prueba == nullptr) {
-    std::FILE* err = std::fopen("err.err", "w");
-    if (err != nullptr) {
-      std::fputs("\nCould not open file: XX.dat\n\n", err);
-      std::fclose(err);
-    }
-    return 0;
-  }
+  if (prueba == nullptr)
+    return INFORMA("err.err", "\nCould not open file: XX.dat\n\n");
   std::fclose(prueba);
-  IMATRIZ datos = MICREA(20, 1);
-  MILEE(datos, "datos.dat");
+  IMATRIZ datos = LEE_DATOS("datos.dat");
   Resultados r;
   r.h = datos.m[1][1] / 2;
   r.k = datos.m[3][1] / 2;
@@ -146,15 +127,21 @@ int panelpost()
   r.XX = MCREA(NT, 3);
   r.PANELES = MICREA(PT, 4);
   r.perfilv = MCREA(PT, 3);
-  r.Vinf = MCREA(3, 1);
   r.velocidad = MCREA(NT, 3);
   MLEE(r.XX, "XX.dat");
   MILEE(r.PANELES, "PANELES.dat");
   MLEE(r.perfilv, "perfilv.dat");
-  MLEE(r.Vinf, "Vinfinit.dat");
+  r.Vinf = LEE_VINF("Vinfinit.dat");
+  // The length scales the wave block: read before anything is written.
+  MATRIZ particulares = MCREA(35, 1);
+  MLEE(particulares, "resultados.dat");
+  const double L = particulares.m[1][1];
+  MLIBERA(particulares);
+  if (!(L > 0.0))
+    merror(" eslora no positiva en resultados.dat");
   promedia(r);
   escribe_malla(r);
-  escribe_resultados(r);
+  escribe_resultados(r, L);
   for (MATRIZ m : {r.XX, r.perfilv, r.Vinf, r.velocidad})
     MLIBERA(m);
   MILIBERA(r.PANELES);

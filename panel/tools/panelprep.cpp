@@ -1,8 +1,10 @@
 #include "panel/tools/panelprep.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
+#include "panel/matrix/merror.h"
 #include "panel/matrix/mfichero.h"
 #include "panel/tools/ordenafs.h"
 #include "panel/tools/prepdatos.h"
@@ -153,14 +155,8 @@ void construye(Tablas& t, const MallaPre& malla, const Numeracion& n)
   t.datos.m[14][1] = simetrico ? 1 : 2;
 }
 
-void escribe_modelo(const Tablas& t)
-{
-  MESCRIBE(t.X, "X.dat");
-  MIESCRIBE(t.PANELES, "PANELES.dat");
-  MIESCRIBE(t.datos, "datos.dat");
-}
-
-void escribe_flotacion(Tablas& t, RejillaFS babor)
+// Waterline table: the first row of the starboard and of the port grid.
+MATRIZ flotacion(Tablas& t, RejillaFS babor)
 {
   const int nxy = babor.nx * babor.ny;
   if (t.nS != nxy)
@@ -174,29 +170,10 @@ void escribe_flotacion(Tablas& t, RejillaFS babor)
       flot.m[babor.nx + i][k] = fs.m[nxy + i][k];
     }
   }
-  MESCRIBE(flot, "Xflot.dat");
-  MLIBERA(flot);
   MLIBERA(fs);
   t.datos.m[15][1] = babor.nx;
   t.datos.m[16][1] = babor.nx;
-  MIESCRIBE(t.datos, "datos.dat");
-}
-
-void modelo(const MallaPre& malla)
-{
-  const Numeracion n = numera(malla);
-  Tablas t;
-  construye(t, malla, n);
-  if (t.S < kPanelReferencia)
-    throw ErrorEntrada{kPocosPaneles};
-  const RejillaFS estribor = ORDENA_LADO(t.X, t.PANELES, LadoFS{t.B, t.nS, t.BP, t.S, t.BP + kPanelReferencia, true});
-  escribe_modelo(t);
-  const RejillaFS babor =
-      ORDENA_LADO(t.X, t.PANELES, LadoFS{t.B + t.nS, t.nP, t.BP + t.S, t.P, t.BP + estribor.ny, false});
-  t.datos.m[7][1] = estribor.nx;
-  t.datos.m[10][1] = estribor.ny - 2;
-  escribe_modelo(t);
-  escribe_flotacion(t, babor);
+  return flot;
 }
 
 void escribe_particulares(const Particulares& p)
@@ -213,31 +190,47 @@ void escribe_particulares(const Particulares& p)
   MLIBERA(r);
 }
 
-void informa(const ErrorEntrada& e)
+// Builds the whole model first, so that an input problem leaves no output.
+void modelo(const MallaPre& malla, const Particulares& p)
 {
-  std::FILE* f = std::fopen("err.err", "w");
-  if (f == nullptr)
-    return;
-  std::fputs(e.mensaje.c_str(), f);
-  std::fclose(f);
+  const Numeracion n = numera(malla);
+  Tablas t;
+  construye(t, malla, n);
+  if (t.S < kPanelReferencia)
+    throw ErrorEntrada{kPocosPaneles};
+  const RejillaFS estribor = ORDENA_LADO(t.X, t.PANELES, LadoFS{t.B, t.nS, t.BP, t.S, t.BP + kPanelReferencia, true});
+  const RejillaFS babor =
+      ORDENA_LADO(t.X, t.PANELES, LadoFS{t.B + t.nS, t.nP, t.BP + t.S, t.P, t.BP + estribor.ny, false});
+  t.datos.m[7][1] = estribor.nx;
+  t.datos.m[10][1] = estribor.ny - 2;
+  MATRIZ flot = flotacion(t, babor);
+  escribe_particulares(p);
+  MESCRIBE(t.X, "X.dat");
+  MIESCRIBE(t.PANELES, "PANELES.dat");
+  MESCRIBE(flot, "Xflot.dat");
+  MLIBERA(flot);
+  MIESCRIBE(t.datos, "datos.dat");
 }
 
 }  // namespace
 
 int panelprep()
 {
+  // A refused run must not leave an earlier run's model beside its message.
+  for (const char* f : {"Vinfinit.dat", "resultados.dat", "X.dat", "PANELES.dat", "Xflot.dat", "datos.dat", "err.err"})
+    BORRA_SALIDA(f);
   try {
-    escribe_particulares(LEE_PARTICULARES("pre-1.txt"));
+    const Particulares p = LEE_PARTICULARES("pre-1.txt");
     MallaPre malla = LEE_MALLA("pre.txt");
     try {
-      modelo(malla);
+      modelo(malla, p);
     } catch (const ErrorEntrada&) {
       LIBERA_MALLA(malla);
       throw;
     }
     LIBERA_MALLA(malla);
   } catch (const ErrorEntrada& e) {
-    informa(e);
+    return INFORMA("err.err", e.mensaje);
   }
   return 0;
 }

@@ -1,8 +1,10 @@
 #include "panel/tools/prepdatos.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace panel {
 
@@ -60,9 +62,19 @@ class Lector {
     return valor;
   }
 
-  [[noreturn]] void ilegible() const
+  // A real read in single precision; it must be finite.
+  double real(const std::string& que)
   {
-    throw ErrorEntrada{"\n\n\tUnreadable data in file: " + nombre_ + "\n\n Check the file and run again\n\n"};
+    const float valor = lee<float>("%f");
+    if (!std::isfinite(valor))
+      ilegible(que + " is not a finite number");
+    return valor;
+  }
+
+  [[noreturn]] void ilegible(const std::string& que = "") const
+  {
+    throw ErrorEntrada{"\n\n\tUnreadable data in file: " + nombre_ + (que.empty() ? "" : " (" + que + ")") +
+                       "\n\n Check the file and run again\n\n"};
   }
 
  private:
@@ -90,7 +102,7 @@ class Lector {
 double particular(Lector& f, const char* nombre)
 {
   f.palabras(1);
-  const double valor = f.lee<float>("%f");
+  const double valor = f.real(nombre);
   if (valor == 0.0)
     throw ErrorEntrada{sin_dato(nombre)};
   return valor;
@@ -160,7 +172,7 @@ MallaPre LEE_MALLA(const char* fichero)
     for (int i = 1; i <= m.N; ++i) {
       f.lee<int>("%6i");
       for (int k = 1; k <= 3; ++k)
-        m.nodos.m[i][k] = f.lee<float>("%f");
+        m.nodos.m[i][k] = f.real("coordinate " + std::to_string(k) + " of node " + std::to_string(i));
     }
     m.casco = elementos(f, 3, m.H, m.N);
     m.estribor = elementos(f, 4, m.S, m.N);

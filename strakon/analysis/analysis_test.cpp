@@ -369,6 +369,7 @@ TEST(ResultTransferDeathTest, OpenResultsAreClosedAndTheCloseIsChecked)
   EXPECT_NE(text.find("Result \"Displacements (m)\" \"Estatic\" 1 Vector OnNodes\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 11), "End Values\n");
 
+  // A device is written in place; a full one ends the run.
   const auto full = ReadModel(ReadText(example));
   Analysis b(*full);
   EXPECT_FATAL(
@@ -377,7 +378,7 @@ TEST(ResultTransferDeathTest, OpenResultsAreClosedAndTheCloseIsChecked)
         b.InitAnalysis(1, nullptr);
         b.CalcLoadCases(nullptr);
       },
-      "error: Failed writing to disk. Probably the disk is full\n");
+      "error: Failed writing to disk. Probably the disk is full\nerror: could not write /dev/full\n");
 }
 
 // The Result and ComponentNames lines of one block written in text form.

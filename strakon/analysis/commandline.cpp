@@ -1,6 +1,9 @@
 #include "strakon/analysis/commandline.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace strakon {
@@ -9,12 +12,16 @@ namespace {
 
 constexpr std::size_t MaxNameLength = 1023;
 
-// Reads a decimal integer; an argument that is not one leaves the value.
-void ReadInteger(const char* text, int32_t& value)
+// Reads a whole argument as a decimal integer of 32 bits.
+bool ReadInteger(const char* text, int32_t& value)
 {
-  int v = 0;
-  if (std::sscanf(text, "%d", &v) == 1)
-    value = v;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+    return false;
+  value = static_cast<int32_t>(v);
+  return true;
 }
 
 }  // namespace
@@ -45,10 +52,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line)
       return true;
     }
     if (!std::strcmp(arg, "-fluvanecoupling")) {
-      if (i + 1 < argc)
-        ReadInteger(argv[i + 1], line.couplingPort);
-      if (i + 2 < argc)
-        ReadInteger(argv[i + 2], line.couplingTimeout);
+      if (i + 2 >= argc || !ReadInteger(argv[i + 1], line.couplingPort) ||
+          !ReadInteger(argv[i + 2], line.couplingTimeout))
+        return false;
       i += 3;
       continue;
     }
@@ -68,8 +74,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line)
         name = &n;
     }
     if (name) {
-      if (i + 1 < argc)
-        line.*(name->field) = std::string(argv[i + 1]).substr(0, MaxNameLength);
+      if (i + 1 >= argc)
+        return false;
+      line.*(name->field) = std::string(argv[i + 1]).substr(0, MaxNameLength);
       i += 2;
       continue;
     }
@@ -81,8 +88,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line)
   if (positional != 1 && positional != 2)
     return false;
   line.inputFile = argv[i];
-  if (positional == 2)
+  if (positional == 2) {
+    // An option after the input file is out of place, not a listing name.
+    if (argv[i + 1][0] == '-' && argv[i + 1][1] != '\0')
+      return false;
     line.listingFile = argv[i + 1];
+  }
   return true;
 }
 

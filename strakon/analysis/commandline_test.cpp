@@ -35,17 +35,25 @@ TEST(CommandLine, OptionsAndPositionalArguments)
   ASSERT_TRUE(Parse({"-", "x"}, plain));  // a lone "-" is positional
   EXPECT_EQ(plain.inputFile, "-");
   EXPECT_TRUE(plain.renumberNodes);
-
-  CommandLine uncoupled;
-  ASSERT_TRUE(Parse({"-fluvanecoupling", "port", "time", "m.dat"}, uncoupled));
-  EXPECT_EQ(uncoupled.couplingPort, -1);
-  EXPECT_EQ(uncoupled.couplingTimeout, 0);
 }
 
 TEST(CommandLine, UsageCases)
 {
   const std::vector<std::vector<const char*>> refused = {
-      {}, {"-i"}, {"-x", "m.dat"}, {"-P", "m.dat"}, {"a", "b", "c"}, {"-e", "err.txt"}, {"-fluvanecoupling", "2000"},
+      {},
+      {"-i"},
+      {"-x", "m.dat"},
+      {"-P", "m.dat"},
+      {"a", "b", "c"},
+      {"-e", "err.txt"},
+      {"-fluvanecoupling", "2000"},
+      // Options must take their values, and no option stands after the input.
+      {"-fluvanecoupling", "port", "time", "m.dat"},
+      {"-fluvanecoupling", "5000", "3e2", "m.dat"},
+      {"-fluvanecoupling", "99999999999", "300", "m.dat"},
+      {"m.dat", "-fluvanecoupling"},
+      {"-a", "m.dat", "-p"},
+      {"m.dat", "-i"},
   };
   for (const auto& args : refused) {
     CommandLine line;

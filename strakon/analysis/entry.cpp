@@ -83,6 +83,11 @@ int RunStrakon(int argc, const char* const* argv)
         *name = MessageFileName(line.inputFile, extension);
     }
   }
+  // Results of an earlier run must not survive a refused one.
+  const std::string base = BaseName(line.inputFile);
+  RemoveOldOutput(base + ".moravel.res");
+  if (line.meshFileWanted)
+    RemoveOldOutput(base + ".moravel.msh");
   std::ifstream input(line.inputFile, std::ios::binary);
   if (!input)
     FatalMessage("can't open file ", line.inputFile, "\n");
@@ -99,7 +104,6 @@ int RunStrakon(int argc, const char* const* argv)
     if (!listing)
       FatalMessage("can't open file ", line.listingFile, "\n");
   }
-  const std::string base = BaseName(line.inputFile);
   project.ResultFileName = base + ".moravel.res";
   project.MeshFileName = meshFileWanted ? base + ".moravel.msh" : "";
   // Analysis driver: set-up, every combined load case, result files.
@@ -107,7 +111,7 @@ int RunStrakon(int argc, const char* const* argv)
   analysis.InitAnalysis(line.renumberNodes ? 1 : 0, TheMessages().InfoFile());
   analysis.CalcLoadCases(TheMessages().InfoFile());
   ReportTotalTime(GiveElapsedSeconds(start));
-  return 0;
+  return TheMessages().CloseFiles() ? 0 : 2;
 }
 
 }  // namespace strakon

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -6,6 +7,7 @@
 
 #include "postfile/postinterface.h"
 #include "strakon/analysis/analysis.h"
+#include "strakon/analysis/filenames.h"
 #include "strakon/analysis/steelcheck.h"
 #include "strakon/base/messages.h"
 #include "strakon/model/mesh.h"
@@ -59,11 +61,17 @@ void Analysis::WriteMeshFile()
   meshFilePending_ = 0;
   if (project.MeshFileName.empty())
     return;
-  std::ofstream os(project.MeshFileName, std::ios::binary);
+  std::ofstream os(TemporaryName(project.MeshFileName), std::ios::binary);
   if (!os)
     FatalMessage("can't open file ", project.MeshFileName, "\n");
   for (int i = 0; i < project.NumMeshes; ++i)
     project.Meshes[i]->WriteVistrelMesh(os, 1, 1, i == 0);
+  os.close();
+  if (!os) {
+    DiscardFile(project.MeshFileName);
+    FatalMessage("error: could not write ", project.MeshFileName, "\n");
+  }
+  CommitFile(project.MeshFileName);
 }
 
 void Analysis::DeclareGaussSets()
@@ -188,7 +196,7 @@ void Analysis::WriteVistrelResults(int dynamic)
     WriteMeshFile();
   if (!resultsFileOpen_) {
     const int form = project.BinaryResults ? postfile::kPostBinary : postfile::kPostAscii;
-    if (postfile::PostOpenResultFile(project.ResultFileName.c_str(), form) != 0)
+    if (postfile::PostOpenResultFile(TemporaryName(project.ResultFileName).c_str(), form) != 0)
       FatalMessage("can't open file ", project.ResultFileName, "\n");
     resultsFileOpen_ = 1;
   }
@@ -222,8 +230,12 @@ void Analysis::CloseResults()
   if (!resultsFileOpen_)
     return;
   resultsFileOpen_ = 0;
-  if (postfile::PostCloseResultFile() != 0)
-    FatalMessage("error: Failed writing to disk. Probably the disk is full\n");
+  if (postfile::PostCloseResultFile() != 0) {
+    DiscardFile(project.ResultFileName);
+    FatalMessage("error: Failed writing to disk. Probably the disk is full\n", "error: could not write ",
+                 project.ResultFileName, "\n");
+  }
+  CommitFile(project.ResultFileName);
 }
 
 }  // namespace strakon

@@ -257,8 +257,11 @@ int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysi
     calculations += CalculationSection(units, bar, profile);
   }
   analysis.EndVistrelResult();
-  if (report)
+  if (report) {
     WriteReportTail(*report, units, p.ConsiderPDelta, calculations);
+    if (!report->Close())
+      FatalMessage("error: could not write ", report->FileName(), "\n");
+  }
   return static_cast<int>(bars.size());
 }
 

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <locale>
 
 #include "platform/msgbox/msgbox.h"
@@ -16,6 +17,15 @@ constexpr const char* ErrorBanner = "\n-----------ERROR---------------\n";
 void WriteText(std::FILE* f, const char* text)
 {
   std::fputs(text, f);
+}
+
+// A message file that can no longer be written: the text goes to standard
+// error instead, with the file's name.
+void CouldNotWrite(const std::string& name, const char* text)
+{
+  std::fputs(text, stderr);
+  std::fprintf(stderr, "\nerror: could not write %s\n", name.c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -46,10 +56,13 @@ Messages::Messages() : error_(&errorBuffer_), warning_(&warningBuffer_), info_(&
 void Messages::Emit(bool banner)
 {
   const char* text = errorBuffer_.Text();
-  if (errorFile_)
+  if (errorFile_) {
     WriteText(errorFile_, text);
-  else
+    if (std::fflush(errorFile_) != 0 || std::ferror(errorFile_))
+      CouldNotWrite(NameOf(errorFile_), text);
+  } else {
     ShowErrorBox(text);
+  }
   if (infoFile_) {
     if (banner)
       WriteText(infoFile_, ErrorBanner);
@@ -109,6 +122,9 @@ void Messages::OpenFiles(const std::string& info, const std::string& error, cons
     std::FILE*& file;
     bool showBox;
   } slots[] = {{info, infoFile_, false}, {error, errorFile_, true}, {warning, warningFile_, true}};
+  infoName_ = info;
+  errorName_ = error;
+  warningName_ = warning;
   for (const Slot& s : slots) {
     s.file = OpenMessageFile(s.name);
     if (s.file || s.name.empty())
@@ -120,6 +136,34 @@ void Messages::OpenFiles(const std::string& info, const std::string& error, cons
     error_ << "Could not open file " << s.name << "\n";
     Fatal();
   }
+}
+
+const std::string& Messages::NameOf(std::FILE* f) const
+{
+  return f == errorFile_ ? errorName_ : f == infoFile_ ? infoName_ : warningName_;
+}
+
+bool Messages::CloseFiles()
+{
+  bool good = true;
+  for (std::FILE** slot : {&infoFile_, &errorFile_, &warningFile_}) {
+    std::FILE* f = *slot;
+    if (!f)
+      continue;
+    const std::string name = NameOf(f);
+    bool failed = std::fflush(f) != 0 || std::ferror(f);
+    for (std::FILE** other : {&infoFile_, &errorFile_, &warningFile_}) {
+      if (*other == f)
+        *other = nullptr;
+    }
+    if (f != stdout)
+      failed = std::fclose(f) != 0 || failed;
+    if (failed) {
+      CouldNotWrite(name, "");
+      good = false;
+    }
+  }
+  return good;
 }
 
 Messages& TheMessages()

@@ -53,6 +53,10 @@ class Messages {
   // empty name leaves a file absent, a name beginning with "-" is standard
   // output, any other name is created; a file that cannot be created is fatal.
   void OpenFiles(const std::string& info, const std::string& error, const std::string& warning);
+  // Flushes and closes the message files (standard output is only flushed).
+  // A file that failed at any write or at its close is named on standard
+  // error; false when one did.
+  bool CloseFiles();
 
   void SetInfoFile(std::FILE* f) { infoFile_ = f; }
   void SetWarningFile(std::FILE* f) { warningFile_ = f; }
@@ -64,6 +68,9 @@ class Messages {
  private:
   void Emit(bool banner);
   static std::FILE* OpenMessageFile(const std::string& name);
+  const std::string& NameOf(std::FILE* f) const;
+
+  std::string infoName_, errorName_, warningName_;
 
   int banner_ = 1;
   std::FILE* infoFile_ = nullptr;

@@ -104,7 +104,7 @@ void CombinedLoadCase::ReadFactors(std::istream& is)
     if (static_cast<int>(words.size() / 2) != expected)
       FatalMessage("Not reading correctly one combined_load name -3-=", Name, "\n");
     for (std::size_t i = 0; i < words.size(); i += 2) {
-      Factors.push_back(std::strtod(words[i].c_str(), nullptr));
+      Factors.push_back(FiniteReal(words[i]));
       LoadCaseNames.push_back(words[i + 1]);
     }
   }

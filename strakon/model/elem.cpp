@@ -26,12 +26,12 @@ Elem::~Elem()
 int Elem::Read(std::istream& is, VoidPlex& nodeList, const Units& units)
 {
   std::vector<int32_t> numbers(Nodes.size());
-  is >> Number;
-  for (std::size_t k = 0; is && k < numbers.size(); ++k)
-    is >> numbers[k];
-  if (!is) {
-    is.clear();
+  if (!ReadEntityNumber(is, "element", Number))
     return 0;
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    std::string word;
+    if (!ReadWord(is, word) || !ParseInt(word, numbers[k]))
+      FatalMessage("error: element ", Number, ": node ", k + 1, " could not be read from '", word, "'\n");
   }
   if (numbers.size() == 2 && numbers[0] == numbers[1])
     FatalMessage("error: element: ", Number, "  have both nodes equal\n");
@@ -91,8 +91,15 @@ const Material* Elem::GiveMaterial(VoidPlex& materials) const
 
 void Elem::ComposeMaterial(VoidPlex& materials)
 {
-  if (OwnMaterial && MaterialNumber)
-    OwnMaterial->ComposeMaterial(static_cast<const Material*>(materials.Get(MaterialNumber)));
+  if (!OwnMaterial || !MaterialNumber)
+    return;
+  const auto* base = static_cast<const Material*>(materials.Get(MaterialNumber));
+  if (base && base->GiveType() != OwnMaterial->GiveType()) {
+    ErrorStream() << "error in Material::ComposeMaterial\n";
+    FatalMessage("error: element ", Number, ": the values on its line do not complete material ", MaterialNumber,
+                 " (a material type is needed, or the same type as the material)\n");
+  }
+  OwnMaterial->ComposeMaterial(base);
 }
 
 int32_t Elem::GiveNumVertex() const

@@ -1,5 +1,9 @@
 #include "strakon/model/inputwords.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -118,6 +122,48 @@ bool KeyValueScanner::Next(std::string& key, std::string& value)
   return true;
 }
 
+bool ParseReal(const std::string& word, double& value)
+{
+  char* end = nullptr;
+  const double v = std::strtod(word.c_str(), &end);
+  if (word.empty() || *end != '\0' || !std::isfinite(v))
+    return false;
+  value = v;
+  return true;
+}
+
+double FiniteReal(const std::string& text)
+{
+  const double v = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(v))
+    FatalMessage("error: '", text, "' is not a finite number\n");
+  return v;
+}
+
+bool ParseInt(const std::string& word, int32_t& value)
+{
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(word.c_str(), &end, 10);
+  if (word.empty() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+    return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+bool ReadEntityNumber(std::istream& is, const char* kind, int32_t& number)
+{
+  const int c = is.peek();
+  if (c == std::char_traits<char>::eof() || !(std::isdigit(c) || c == '-' || c == '+'))
+    return false;
+  std::string word;
+  ReadWord(is, word);
+  // Numbers below 1 are left to the number table, which refuses them.
+  if (!ParseInt(word, number) || number > MaxEntityNumber)
+    FatalMessage("error: ", kind, " number '", word, "' is not a whole number from 1 to ", MaxEntityNumber, "\n");
+  return true;
+}
+
 int ReadReals(const std::string& text, std::size_t& pos, double* values, int count)
 {
   const char* begin = text.c_str();
@@ -127,6 +173,11 @@ int ReadReals(const std::string& text, std::size_t& pos, double* values, int cou
     double v = std::strtod(begin + pos, &end);
     if (end == begin + pos)
       break;
+    if (!std::isfinite(v)) {
+      const std::size_t start = text.find_first_not_of(" \t\r\n", pos);
+      FatalMessage("error: '", text.substr(start, static_cast<std::size_t>(end - begin) - start),
+                   "' is not a finite number\n");
+    }
     values[read++] = v;
     pos = static_cast<std::size_t>(end - begin);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 
@@ -45,6 +46,26 @@ class KeyValueScanner {
   const std::string& text_;
   std::size_t pos_;
 };
+
+// Whole-word conversions: false unless the whole word is the number, a real
+// is finite and an integer fits 32 bits.
+bool ParseReal(const std::string& word, double& value);
+bool ParseInt(const std::string& word, int32_t& value);
+
+// The number at the start of the text, as strtod reads it (0 when there is
+// none); a value that is not finite (nan, inf, out of range) is fatal,
+// naming the text.
+double FiniteReal(const std::string& text);
+
+// Largest node or element number: numbers size storage and enter equation
+// arithmetic (number times degrees of freedom), which must stay in 32 bits.
+constexpr int32_t MaxEntityNumber = 99999999;
+
+// Reads the number that starts a node or element line. False, with nothing
+// consumed, when the next word does not start with a digit or a sign (the
+// list has ended); a word that is not a whole number or exceeds
+// MaxEntityNumber is fatal, naming the kind ("node", "element") and the word.
+bool ReadEntityNumber(std::istream& is, const char* kind, int32_t& number);
 
 // Reads up to count reals from text at pos, as a formatted scan does;
 // gives the number read and leaves pos behind the last one.

@@ -2,12 +2,15 @@
 
 #include <cctype>
 #include <charconv>
+#include <system_error>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "strakon/base/matriu.h"
 #include "strakon/base/messages.h"
 #include "strakon/model/blockrefusal.h"
+#include "strakon/model/inputwords.h"
 #include "strakon/model/profiles.h"
 #include "strakon/model/units.h"
 
@@ -30,10 +33,15 @@ double ReadNumber(std::string_view text)
 {
   std::size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
   std::size_t digit = start < text.size() && text[start] == '-' ? start + 1 : start;
-  if (digit >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[digit])) || text[digit] == '.'))
+  if (digit >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[digit])) || text[digit] == '.')) {
+    const std::string word = Lower(std::string(text.substr(digit, 3)));
+    if (word == "nan" || word == "inf")
+      FatalMessage("error: material value '", text, "' is not a finite number\n");
     return 0.0;
+  }
   double value = 0.0;
-  std::from_chars(text.data() + start, text.data() + text.size(), value);
+  if (std::from_chars(text.data() + start, text.data() + text.size(), value).ec == std::errc::result_out_of_range)
+    FatalMessage("error: material value '", text, "' is not a finite number\n");
   return value;
 }
 

@@ -18,8 +18,12 @@ constexpr double FiveSixths = 0.8333333333333333;
 
 void CheckPositive(double value, const char* message, int32_t elem)
 {
-  if (value < Tiny)
-    FatalMessage(message, elem, "\n");
+  if (value >= Tiny)
+    return;
+  if (value == Material::NotGiven)
+    FatalMessage(message, elem, "\n",
+                 "error: no value was given (values below -1000 count as not given); a positive number is needed\n");
+  FatalMessage(message, elem, "\n", "error: the value is ", value, "; a positive number is needed\n");
 }
 
 [[noreturn]] void ElementError(int32_t elem, const char* text)

@@ -78,16 +78,22 @@ TEST(BeamBlocks, MissingSectionValuesEndTheRun)
 {
   struct Case {
     const char* text;
-    const char* message;
+    std::string message;
   };
+  // The second line says what was read and what is accepted.
+  const auto needed = [](const char* read) {
+    return std::string("error: ") + read + "; a positive number is needed\n";
+  };
+  const char* const none = "no value was given (values below -1000 count as not given)";
   const Case cases[] = {
-      {"G=80 Iy=3 Iz=2 J=5 A=10", "error: material parameter E is 0 for element 7\n"},
-      {"E=200 G=80 Iy=3 Iz=2 J=5 A=-10", "error: section parameter A is 0 for element 7\n"},
-      {"E=200 G=80 Iy=3 J=5 A=10", "error: section parameter Iz is 0 for element 7\n"},
-      {"E=200 G=80 Iy=0 Iz=2 J=5 A=10", "error: section parameter Iy is 0 for element 7\n"},
-      {"E=200 Iy=3 Iz=2 J=5 A=10", "error: material parameter G is 0 for element 7\n"},
-      {"E=200 G=80 Iy=3 Iz=2 A=10", "error: section parameter J is 0 for element 7\n"},
-      {"E=200 nu=0.3 t=1", "error in Material::GiveAnyBeamProps\n"},
+      {"G=80 Iy=3 Iz=2 J=5 A=10", "error: material parameter E is 0 for element 7\n" + needed(none)},
+      {"E=200 G=80 Iy=3 Iz=2 J=5 A=-10",
+       "error: section parameter A is 0 for element 7\n" + needed("the value is -10")},
+      {"E=200 G=80 Iy=3 J=5 A=10", "error: section parameter Iz is 0 for element 7\n" + needed(none)},
+      {"E=200 G=80 Iy=0 Iz=2 J=5 A=10", "error: section parameter Iy is 0 for element 7\n" + needed("the value is 0")},
+      {"E=200 Iy=3 Iz=2 J=5 A=10", "error: material parameter G is 0 for element 7\n" + needed(none)},
+      {"E=200 G=80 Iy=3 Iz=2 A=10", "error: section parameter J is 0 for element 7\n" + needed(none)},
+      {"E=200 nu=0.3 t=1", std::string("error in Material::GiveAnyBeamProps\n")},
   };
   for (const Case& c : cases) {
     const auto m = Read(c.text);

@@ -20,6 +20,8 @@ constexpr int32_t ListChunk = 100;
 // No element type has more nodes; larger counts are refused on reading so
 // that no element line allocates for them.
 constexpr int32_t MaxNnode = 27;
+// Widest range of element numbers accepted per element read.
+constexpr int64_t MaxNumberRange = 10;
 
 // Passes over everything up to the first digit and reads an integer there.
 int32_t ReadNumberAfter(std::istream& is)
@@ -153,21 +155,35 @@ void Mesh::ReadNodes(std::istream& is, double lengthFactor)
     node.release();
     read++;
   }
-  if (read > 0 && read != nodes_->Highest())
-    FatalMessage("error: list of nodes does not contain all numbers\n");
+  if (read > 0 && read != nodes_->Highest()) {
+    int32_t missing = 1;
+    while (nodes_->Get(missing))
+      ++missing;
+    FatalMessage("error: list of nodes does not contain all numbers\n", "error: node ", missing, " is missing\n");
+  }
   if (nodes_->Highest() == 0)
     FatalMessage("error: list of nodes does not contain any node\n");
 }
 
 void Mesh::ReadElems(std::istream& is, const Units& units)
 {
+  int64_t read = 0;
   for (;;) {
     SkipLineStart(is);
     auto elem = std::make_unique<Elem>(this, Nnode);
     if (!elem->Read(is, *nodes_, units))
-      return;
+      break;
     elems_->Put(elem->Number, elem.get());
     elem.release();
+    read++;
+  }
+  // Element results are stored over the range of numbers: a range far wider
+  // than the elements read would size that storage from the numbers alone.
+  const int64_t range = read > 0 ? int64_t{elems_->Highest()} - elems_->Lowest() + 1 : 0;
+  if (range > MaxNumberRange * (read + 1000)) {
+    FatalMessage("error: element numbers run from ", elems_->Lowest(), " to ", elems_->Highest(), " for ", read,
+                 " elements: the range may span at most ", MaxNumberRange, " times the elements plus ",
+                 MaxNumberRange * 1000, "\n");
   }
 }
 

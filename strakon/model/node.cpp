@@ -1,5 +1,7 @@
 #include "strakon/model/node.h"
 
+#include <string>
+
 #include "strakon/base/messages.h"
 #include "strakon/model/inputwords.h"
 #include "strakon/model/nodeconstraint.h"
@@ -20,12 +22,13 @@ Node::~Node()
 
 int Node::Read(std::istream& is)
 {
-  is >> Number;
-  for (int32_t i = 0; is && i < Count(); ++i)
-    is >> (*this)[i];
-  if (!is) {
-    is.clear();
+  if (!ReadEntityNumber(is, "node", Number))
     return 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    std::string word;
+    if (!ReadWord(is, word) || !ParseReal(word, (*this)[i]))
+      FatalMessage("error: node ", Number, ": coordinate ", i + 1, " could not be read from '", word,
+                   "' (a finite number is needed)\n");
   }
   SkipLine(is);
   return 1;

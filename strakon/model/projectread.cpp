@@ -54,7 +54,7 @@ std::string OptionValue(std::istream& is, const std::string& word, const char* k
 
 double ToReal(const std::string& s)
 {
-  return std::strtod(s.c_str(), nullptr);
+  return FiniteReal(s);
 }
 
 int32_t ToInt(const std::string& s)
@@ -224,7 +224,13 @@ void Project::ReadOptionValue(std::istream& is, const std::string& keyword, cons
     else
       FatalMessage("error: OutputBeamsMaximums must be: Automatic, Never or Always\n");
   } else if (keyword == "NumOfDivisions") {
-    NumOfDivisions = ToInt(value);
+    // Every beam result is sampled at this many points plus one.
+    constexpr long MaxDivisions = 10000;
+    char* end = nullptr;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != '\0' || n > MaxDivisions)
+      FatalMessage("error: NumOfDivisions must be a whole number from 1 to ", MaxDivisions, ", read '", value, "'\n");
+    NumOfDivisions = static_cast<int32_t>(n);
     if (NumOfDivisions <= 0)
       FatalMessage("error: Number of divisions must be positive");
   } else if (keyword == "DoSmoothing") {

@@ -55,7 +55,7 @@ bool ReadEulerKey(const std::string& key, const std::string& value, double angle
   const char which = key.size() > 5 ? key[5] : '\0';
   if (which < '1' || which > '3')
     FatalMessage("error: Euler angles must be: Euler1,Euler2 or Euler3\n");
-  angles[which - '1'] = std::strtod(value.c_str(), nullptr);
+  angles[which - '1'] = FiniteReal(value);
   return true;
 }
 

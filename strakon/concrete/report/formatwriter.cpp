@@ -61,8 +61,18 @@ FormatWriter::FormatWriter(const std::string&, const std::string& name, const st
 
 FormatWriter::~FormatWriter()
 {
-  if (file_)
-    std::fclose(file_);
+  Close();
+}
+
+bool FormatWriter::Close()
+{
+  if (!file_)
+    return true;
+  const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  opened_ = 0;
+  return written && closed;
 }
 
 void FormatWriter::DeActivate()

@@ -34,6 +34,8 @@ class FormatWriter {
   void PopActive();
 
   void Write(const std::string& tag, const std::string& text);
+  // Closes the report file; false when a write or the close failed.
+  bool Close();
   void WriteRed(const std::string& tag, const std::string& text);
   // 1: symbols become small images; 0: Symbol-font text.
   void SetSymbolsAsImages(int flag) { symbols_.SetSymbolsAsImages(flag); }

@@ -1,0 +1,363 @@
+// Hostile input and failing disks, program by program. Each case runs in a
+// directory that holds the outputs of a good run, so a refused run is also
+// checked for stale results: it must end with its message naming the file
+// and the item (on standard error when the error channel itself is gone),
+// with the program's exit code, without a sanitizer report, and with none
+// of the listed outputs left under their final names.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "panel/tools/wigley.h"
+#include "tests/strakonrun.h"
+
+namespace {
+
+using namespace strakonrun;
+
+struct Caso {
+  const char* nombre;
+  std::function<void(const fs::path&)> prepara;  // changes made before the run
+  std::string orden;                             // program and arguments
+  int codigo;                                    // expected exit code
+  const char* canal;                             // file that must hold the message
+  std::string mensaje;                           // part of the message
+  std::vector<const char*> ausentes;             // outputs that must not exist afterwards
+};
+
+int Ejecuta(const fs::path& dir, const std::string& orden)
+{
+  return RunIn(dir, std::string(BIN_DIR) + "/" + orden + " </dev/null >stdout.txt 2>stderr.txt");
+}
+
+// Copies the good run in base into a fresh directory, applies the case and
+// runs it.
+void Comprueba(const fs::path& base, const std::string& grupo, const Caso& c)
+{
+  SCOPED_TRACE(c.nombre);
+  const fs::path dir = ScratchDir(grupo, "caso");
+  fs::copy(base, dir, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  if (c.prepara)
+    c.prepara(dir);
+  EXPECT_EQ(Ejecuta(dir, c.orden), c.codigo);
+  EXPECT_NE(ReadText(dir / c.canal).find(c.mensaje), std::string::npos)
+      << c.canal << ": " << ReadText(dir / c.canal) << "\nstderr: " << ReadText(dir / "stderr.txt");
+  const std::string err = ReadText(dir / "stderr.txt");
+  EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+  for (const char* f : c.ausentes)
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / f))) << f;
+}
+
+void Enlace(const fs::path& dir, const char* nombre, const char* destino = "/dev/full")
+{
+  fs::remove(dir / nombre);
+  fs::create_symlink(destino, dir / nombre);
+}
+
+// Replaces value k (0: the line number) of line l of a text matrix file.
+void CambiaValor(const fs::path& fichero, int l, int k, const std::string& valor)
+{
+  std::string texto = ReadText(fichero);
+  const std::string inicio = "\n" + std::to_string(l) + "\t";
+  std::size_t a = texto.find(inicio, 34);
+  ASSERT_NE(a, std::string::npos) << fichero;
+  a += 1;
+  for (int i = 0; i < k; ++i)
+    a = texto.find('\t', a) + 1;
+  const std::size_t b = texto.find('\t', a);
+  texto.replace(a, b - a, valor);
+  WriteText(fichero, texto);
+}
+
+std::function<void(const fs::path&)> Valor(const char* fichero, int l, int k, const std::string& valor)
+{
+  return [=](const fs::path& dir) { CambiaValor(dir / fichero, l, k, valor); };
+}
+
+std::string Rango(int entrada, const std::string& valor, int minimo)
+{
+  return " entrada " + std::to_string(entrada) + " de datos.dat = " + valor + " fuera del rango " +
+         std::to_string(minimo) + " a 1000000";
+}
+
+std::string Ilegible(const char* fichero, int l, int k, const std::string& token, const char* esperado)
+{
+  return std::string(" fichero incompleto o err\xa2neo ") + fichero + ": l\xa1nea " + std::to_string(l) + ", valor " +
+         std::to_string(k) + ": '" + token + "' no es " + esperado;
+}
+
+const char* const kReal = "un n\xa3mero finito";
+const char* const kEntero = "un entero";
+
+// --- strakon -------------------------------------------------------------
+
+const std::string kNodo11 = "   11          2          0          0";
+const std::string kElemento10 = "   10    10    11     1";
+
+std::function<void(const fs::path&)> Cantilever(const Edits& edits)
+{
+  return [=](const fs::path& dir) { CopyExample("cantilever", dir, "m.dat", edits); };
+}
+
+TEST(HostileInput, Strakon)
+{
+  const fs::path base = ScratchDir("hostile_strakon", "base");
+  CopyExample("cantilever", base, "m.dat");
+  ASSERT_EQ(RunStrakon(base, "-p -a m.dat"), 0) << ReadText(base / "m.err");
+  ASSERT_TRUE(fs::exists(base / "m.moravel.res"));
+  const std::vector<const char*> resultados = {"m.moravel.res", "m.moravel.res.tmp"};
+  const std::string divisiones = "error: NumOfDivisions must be a whole number from 1 to 10000, read '";
+  const Caso casos[] = {
+      {"huge NumOfDivisions", Cantilever({{"NumOfDivisions 4", "NumOfDivisions 2147483647"}}), "strakon -a m.dat", 2,
+       "m.err", divisiones + "2147483647'", resultados},
+      {"NumOfDivisions beyond 32 bits", Cantilever({{"NumOfDivisions 4", "NumOfDivisions 99999999999"}}),
+       "strakon -a m.dat", 2, "m.err", divisiones + "99999999999'", resultados},
+      {"element number 2147483647", Cantilever({{kElemento10, "2147483647    10    11     1"}}), "strakon -a m.dat", 2,
+       "m.err", "error: element number '2147483647' is not a whole number from 1 to 99999999\n", resultados},
+      {"sparse element numbers", Cantilever({{kElemento10, "99999999    10    11     1"}}), "strakon -a m.dat", 2,
+       "m.err",
+       "error: element numbers run from 1 to 99999999 for 10 elements: the range may span at most 10 times the "
+       "elements plus 10000\n",
+       resultados},
+      {"coordinate with a comma", Cantilever({{kNodo11, "   11          2        1,5          0"}}), "strakon -a m.dat",
+       2, "m.err", "error: node 11: coordinate 2 could not be read from '1,5'", resultados},
+      {"coordinate out of range", Cantilever({{kNodo11, "   11          1e400          0          0"}}),
+       "strakon -a m.dat", 2, "m.err", "error: node 11: coordinate 1 could not be read from '1e400'", resultados},
+      {"tip load nan", Cantilever({{"11 0 3000 0 0 0 0", "11 0 nan 0 0 0 0"}}), "strakon -a m.dat", 2, "m.err",
+       "error: 'nan' is not a finite number\n", resultados},
+      {"negative E",
+       Cantilever(
+           {{"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3", "1 E=-2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3"}}),
+       "strakon -a m.dat", 2, "m.err",
+       "error: material parameter E is 0 for element 1\nerror: no value was given (values below -1000 count as not "
+       "given); a positive number is needed\n",
+       resultados},
+      {"E nan",
+       Cantilever({{"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3", "1 E=NaN Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3"}}),
+       "strakon -a m.dat", 2, "m.err", "error: material value 'NaN' is not a finite number\n", resultados},
+      {"E out of range",
+       Cantilever(
+           {{"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3", "1 E=2e400 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3"}}),
+       "strakon -a m.dat", 2, "m.err", "error: material value '2e400' is not a finite number\n", resultados},
+      {"a node missing", Cantilever({{"    5        0.8          0          0", ""}}), "strakon -a m.dat", 2, "m.err",
+       "error: list of nodes does not contain all numbers\nerror: node 5 is missing\n", resultados},
+      {"Euler angles alone on an element", Cantilever({{kElemento10, kElemento10 + " Euler1=0.5"}}), "strakon -a m.dat",
+       2, "m.err", "error: element 10: the values on its line do not complete material 1", resultados},
+      {"results on a full disk",
+       [](const fs::path& d) { Enlace(d, "m.moravel.res.tmp"); },
+       "strakon -a m.dat",
+       2,
+       "m.err",
+       "error: could not write m.moravel.res\n",
+       {"m.moravel.res"}},
+      {"mesh on a full disk",
+       [](const fs::path& d) { Enlace(d, "m.moravel.msh.tmp"); },
+       "strakon -p -a m.dat",
+       2,
+       "m.err",
+       "error: could not write m.moravel.msh\n",
+       {"m.moravel.msh"}},
+      {"steel report on a full disk",
+       [](const fs::path& d) {
+         CopyExample("steelframe", d, "m.dat");
+         Enlace(d, "m_steel.html");
+       },
+       "strakon -a m.dat",
+       2,
+       "m.err",
+       "error: could not write m_steel.html\n",
+       {}},
+      {"information file on a full disk",
+       [](const fs::path& d) { Enlace(d, "m.info"); },
+       "strakon -a m.dat",
+       2,
+       "stderr.txt",
+       "error: could not write m.info\n",
+       {}},
+      {"error file on a full disk",
+       [](const fs::path& d) {
+         CopyExample("cantilever", d, "m.dat", {{"NumOfDivisions 4", "NumOfDivisions x"}});
+         Enlace(d, "m.err");
+       },
+       "strakon -a m.dat", 2, "stderr.txt", divisiones + "x'\n\nerror: could not write m.err\n", resultados},
+      {"coupling without its values",
+       nullptr,
+       "strakon -a m.dat -fluvanecoupling",
+       2,
+       "stdout.txt",
+       "error. usage: ",
+       {"-fluvanecoupling"}},
+      {"coupling port not a number",
+       nullptr,
+       "strakon -fluvanecoupling port 300 m.dat",
+       2,
+       "stdout.txt",
+       "error. usage: ",
+       {}},
+      {"error file without its name", nullptr, "strakon m.dat -e", 2, "stdout.txt", "error. usage: ", {"-e"}},
+  };
+  for (const Caso& c : casos)
+    Comprueba(base, "hostile_strakon", c);
+}
+
+// --- the panel chain ------------------------------------------------------
+
+// A directory holding the Wigley chain after a good run of every program.
+const fs::path& Cadena()
+{
+  static const fs::path dir = [] {
+    const fs::path d = ScratchDir("hostile_panel", "base");
+    panel::ESCRIBE_WIGLEY(d, panel::Wigley{});
+    EXPECT_EQ(Ejecuta(d, "panelprep"), 0);
+    EXPECT_EQ(Ejecuta(d, "panelsolver - datos.dat X.dat Vinfinit.dat Xflot.dat PANELES.dat resultados.dat ''"), 0);
+    EXPECT_EQ(Ejecuta(d, "panelpost"), 0);
+    EXPECT_EQ(Ejecuta(d, "ondrix"), 0);
+    return d;
+  }();
+  return dir;
+}
+
+TEST(HostileInput, Panelprep)
+{
+  const std::vector<const char*> modelo = {"Vinfinit.dat", "resultados.dat", "X.dat",
+                                           "PANELES.dat",  "Xflot.dat",      "datos.dat"};
+  const auto particulares = [](const char* manga, const char* velocidad) {
+    return [=](const fs::path& d) {
+      WriteText(d / "pre-1.txt", std::string("Length(m): 100\nBeam(m): ") + manga +
+                                     "\nDraft(m): 6.25\nSpeed(knots): " + velocidad + "\n");
+    };
+  };
+  const auto malla = [](const std::string& de, const std::string& a) {
+    return [=](const fs::path& d) {
+      std::string texto = ReadText(d / "pre.txt");
+      texto.replace(texto.find(de), de.size(), a);
+      WriteText(d / "pre.txt", texto);
+    };
+  };
+  const std::string ilegible = "\n\n\tUnreadable data in file: ";
+  const Caso casos[] = {
+      {"beam nan", particulares("nan", "18.3"), "panelprep", 0, "err.err",
+       ilegible + "pre-1.txt (Beam is not a finite number)", modelo},
+      {"speed beyond single precision", particulares("10", "1e39"), "panelprep", 0, "err.err",
+       ilegible + "pre-1.txt (Speed is not a finite number)", modelo},
+      {"coordinate inf", malla("     -40.000000", "     inf"), "panelprep", 0, "err.err",
+       ilegible + "pre.txt (coordinate 1 of node 2 is not a finite number)", modelo},
+      {"node count beyond the file", malla("Nodes number: 135", "Nodes number: 999999"), "panelprep", 0, "err.err",
+       ilegible + "pre.txt", modelo},
+      {"negative element count", malla("Number of elements: 102", "Number of elements: -102"), "panelprep", 0,
+       "err.err", ilegible + "pre.txt", modelo},
+      {"err.err on a full disk",
+       [=](const fs::path& d) {
+         particulares("nan", "18.3")(d);
+         Enlace(d, "err.err");
+       },
+       "panelprep", 1, "stderr.txt", "Beam is not a finite number", modelo},
+      {"X.dat on a full disk",
+       [](const fs::path& d) { Enlace(d, "X.dat.tmp"); },
+       "panelprep",
+       1,
+       "stderr.txt",
+       " no poder escribir X.dat\n",
+       {"X.dat"}},
+  };
+  for (const Caso& c : casos)
+    Comprueba(Cadena(), "hostile_panelprep", c);
+}
+
+TEST(HostileInput, Panelsolver)
+{
+  const std::string orden = "panelsolver - datos.dat X.dat Vinfinit.dat Xflot.dat PANELES.dat resultados.dat ''";
+  const std::vector<const char*> resultados = {"XX.dat", "centr_cp.dat", "perfilv.dat", "mq_a.dat"};
+  const Caso casos[] = {
+      {"huge node count", Valor("datos.dat", 1, 1, "2147483647"), orden, 1, "stderr.txt", Rango(1, "2147483647", 0),
+       resultados},
+      {"count beyond 32 bits", Valor("datos.dat", 2, 1, "99999999999"), orden, 1, "stderr.txt",
+       Ilegible("datos.dat", 2, 1, "99999999999", kEntero), resultados},
+      {"negative panel count", Valor("datos.dat", 3, 1, "-10"), orden, 1, "stderr.txt", Rango(3, "-10", 0), resultados},
+      {"coordinate nan", Valor("X.dat", 5, 2, "nan"), orden, 1, "stderr.txt", Ilegible("X.dat", 5, 2, "nan", kReal),
+       resultados},
+      {"coordinate with a comma", Valor("Xflot.dat", 2, 1, "1,5"), orden, 1, "stderr.txt",
+       Ilegible("Xflot.dat", 2, 1, "1,5", kReal), resultados},
+      {"no free stream", Valor("Vinfinit.dat", 1, 1, "0"), orden, 1, "stderr.txt", " velocidad nula en Vinfinit.dat",
+       resultados},
+      {"err.err on a full disk",
+       [](const fs::path& d) {
+         fs::remove(d / "datos.dat");
+         Enlace(d, "err.err");
+       },
+       orden, 1, "stderr.txt", "\nCould not open file: datos.dat\n\n\n no poder escribir err.err\n", resultados},
+      {"XX.dat on a full disk",
+       [](const fs::path& d) { Enlace(d, "XX.dat.tmp"); },
+       orden,
+       1,
+       "stderr.txt",
+       " no poder escribir XX.dat\n",
+       {"XX.dat"}},
+      {"arguments missing", nullptr, "panelsolver - datos.dat X.dat", 1, "stderr.txt", "uso: panelsolver", {}},
+  };
+  for (const Caso& c : casos)
+    Comprueba(Cadena(), "hostile_panelsolver", c);
+}
+
+TEST(HostileInput, Panelpost)
+{
+  const std::vector<const char*> salidas = {"dawson.moravel.bon", "dawson.moravel.res"};
+  const Caso casos[] = {
+      {"10^9 free-surface nodes", Valor("datos.dat", 2, 1, "1000000000"), "panelpost", 1, "stderr.txt",
+       Rango(2, "1000000000", 0), salidas},
+      {"negative hull count", Valor("datos.dat", 1, 1, "-10"), "panelpost", 1, "stderr.txt", Rango(1, "-10", 0),
+       salidas},
+      {"velocity inf", Valor("perfilv.dat", 7, 3, "inf"), "panelpost", 1, "stderr.txt",
+       Ilegible("perfilv.dat", 7, 3, "inf", kReal), salidas},
+      {"coordinate out of range", Valor("XX.dat", 3, 1, "-1e999"), "panelpost", 1, "stderr.txt",
+       Ilegible("XX.dat", 3, 1, "-1e999", kReal), salidas},
+      {"zero length", Valor("resultados.dat", 1, 1, "0"), "panelpost", 1, "stderr.txt",
+       " eslora no positiva en resultados.dat", salidas},
+      {"results on a full disk",
+       [](const fs::path& d) { Enlace(d, "dawson.moravel.res.tmp"); },
+       "panelpost",
+       1,
+       "stderr.txt",
+       " no poder escribir dawson.moravel.res\n",
+       {"dawson.moravel.res"}},
+      {"err.err on a full disk",
+       [](const fs::path& d) {
+         fs::remove(d / "XX.dat");
+         Enlace(d, "err.err");
+       },
+       "panelpost", 1, "stderr.txt", "\nCould not open file: XX.dat\n\n\n no poder escribir err.err\n", salidas},
+  };
+  for (const Caso& c : casos)
+    Comprueba(Cadena(), "hostile_panelpost", c);
+}
+
+TEST(HostileInput, Ondrix)
+{
+  const std::vector<const char*> cortes = {"long_cut_0.5665B.dat", "long_cut_1.0587B.dat", "long_cut_1.5508B.dat"};
+  const Caso casos[] = {
+      {"negative first count", Valor("datos.dat", 1, 1, "-10"), "ondrix", 1, "stderr.txt", Rango(1, "-10", 0), cortes},
+      {"no free-surface nodes", Valor("datos.dat", 2, 1, "0"), "ondrix", 1, "stderr.txt", Rango(2, "0", 1), cortes},
+      {"huge panel count", Valor("datos.dat", 4, 1, "2000000"), "ondrix", 1, "stderr.txt", Rango(4, "2000000", 0),
+       cortes},
+      {"centroid out of range", Valor("centr_cp.dat", 130, 2, "1e400"), "ondrix", 1, "stderr.txt",
+       Ilegible("centr_cp.dat", 130, 2, "1e400", kReal), cortes},
+      {"beam nan", Valor("resultados.dat", 2, 1, "nan"), "ondrix", 1, "stderr.txt",
+       Ilegible("resultados.dat", 2, 1, "nan", kReal), cortes},
+      {"tiempo.txt on a full disk", [](const fs::path& d) { Enlace(d, "tiempo.txt"); }, "ondrix", 1, "stderr.txt",
+       "\n No puedo escribir 'tiempo.txt'\n", cortes},
+      {"a cut on a full disk",
+       [](const fs::path& d) { Enlace(d, "long_cut_1.0587B.dat.tmp"); },
+       "ondrix",
+       1,
+       "stderr.txt",
+       " no poder escribir long_cut_1.0587B.dat\n",
+       {"long_cut_1.0587B.dat", "long_cut_1.5508B.dat"}},
+  };
+  for (const Caso& c : casos)
+    Comprueba(Cadena(), "hostile_ondrix", c);
+}
+
+}  // namespace
