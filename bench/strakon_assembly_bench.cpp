@@ -11,7 +11,7 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/mesh.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/model/model_testing.h"
 #include "strakon/model/node.h"
 #include "strakon/model/project.h"
 #include "strakon/solvers/skymatriu.h"

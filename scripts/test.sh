@@ -4,6 +4,7 @@
 source "$(dirname "$0")/setup.sh"
 install_packages "${BUILD_PACKAGES[@]}"
 "$ROOT/scripts/check-format.sh"
+python3 "$ROOT/scripts/check-deps.py"
 BUILD="$ROOT/build/test"
 configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DWERROR=ON -DBUILD_BENCH=OFF
 cd "$BUILD"

@@ -7,7 +7,7 @@
 
 #include "strakon/analysis/steelreport.h"
 #include "strakon/model/material.h"
-#include "strakon/model/materialtest.h"
+#include "strakon/model/material_testing.h"
 
 namespace strakon {
 namespace {

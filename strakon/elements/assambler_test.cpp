@@ -6,8 +6,8 @@
 #include <numbers>
 #include <string>
 
-#include "strakon/base/fataltest.h"
-#include "strakon/elements/assamblertest.h"
+#include "strakon/base/fatal_testing.h"
+#include "strakon/elements/assambler_testing.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/eulerangles.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "strakon/base/matriu.h"
-#include "strakon/elements/assamblertest.h"
-#include "strakon/elements/elemtest.h"
+#include "strakon/elements/assambler_testing.h"
+#include "strakon/elements/elem_testing.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/node.h"
 

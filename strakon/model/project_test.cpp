@@ -7,10 +7,10 @@
 #include <numbers>
 #include <sstream>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/mesh.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/model/model_testing.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeload.h"
 

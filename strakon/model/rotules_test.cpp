@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/base/fatal_testing.h"
+#include "strakon/model/model_testing.h"
 
 namespace strakon {
 namespace {

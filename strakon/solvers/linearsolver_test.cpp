@@ -7,7 +7,7 @@
 #include "strakon/solvers/esparcesolver.h"
 #include "strakon/solvers/skymatriu.h"
 #include "strakon/solvers/sparsesolver.h"
-#include "strakon/solvers/testmodels.h"
+#include "strakon/solvers/models_testing.h"
 
 namespace strakon {
 namespace {

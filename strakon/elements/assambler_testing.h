@@ -8,7 +8,7 @@
 #include "strakon/elements/numberingdump.h"
 #include "strakon/model/inputwords.h"
 #include "strakon/model/mesh.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/model/model_testing.h"
 #include "strakon/model/project.h"
 #include "strakon/model/rotules.h"
 
