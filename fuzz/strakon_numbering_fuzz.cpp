@@ -24,7 +24,7 @@ void ReadHinges(std::istream& is, strakon::Project& p, strakon::RotulesReader& r
     if (strakon::EqualNoCase(word, "rotules"))
       rotules.ReadNodeRotules(is, *p.Meshes[0]);
     else if (strakon::EqualNoCase(word, "elem_rotules"))
-      rotules.ReadElemRotules(is, p.NumMeshes, p.Meshes);
+      rotules.ReadElemRotules(is, p.NumMeshes, p.Meshes.data());
   }
 }
 
@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     project.CalcNodeElems(0);
     strakon::Assambler assambler;
     assambler.Create(project.NumNodes, *project.Meshes[0], 0, project.ProblemType, project.DofsPerNode,
-                     project.NodeElems, project.CoplanarityAngle, &rotules, &project.Materials);
+                     project.NodeElems.get(), project.CoplanarityAngle, &rotules, &project.Materials);
     std::ostringstream dump;
-    strakon::PrintNumbering(assambler, *project.Meshes[0], project.NodeElems, dump);
+    strakon::PrintNumbering(assambler, *project.Meshes[0], project.NodeElems.get(), dump);
   });
   messages.Error();
   return 0;

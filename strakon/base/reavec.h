@@ -5,6 +5,8 @@
 #include <ostream>
 #include <utility>
 
+#include "strakon/base/heap.h"
+
 namespace strakon {
 
 class ReaVecT;
@@ -42,8 +44,8 @@ class ReaVec {
   double& operator[](int32_t i) { return data_[i]; }
   const double& operator[](int32_t i) const { return data_[i]; }
   int32_t Length() const { return length_; }
-  double* Data() { return data_; }
-  const double* Data() const { return data_; }
+  double* Data() { return data_.get(); }
+  const double* Data() const { return data_.get(); }
 
   void Resize(int32_t n, double fill);
 
@@ -105,7 +107,7 @@ class ReaVec {
   ReaVec& Update(const ReaVec& b, Op op);
 
   int32_t length_ = 0;
-  double* data_ = nullptr;
+  HeapArray<double> data_;
 };
 
 // Temporary result of the vector operations.

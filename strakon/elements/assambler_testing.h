@@ -26,18 +26,18 @@ struct NumberedModel {
       if (EqualNoCase(word, "rotules"))
         rotules.ReadNodeRotules(is, *project->Meshes[0]);
       else if (EqualNoCase(word, "elem_rotules"))
-        rotules.ReadElemRotules(is, project->NumMeshes, project->Meshes);
+        rotules.ReadElemRotules(is, project->NumMeshes, project->Meshes.data());
     }
     project->CalcNodeElems(0);
     equations =
         assambler.Create(project->NumNodes, *project->Meshes[0], reorder, project->ProblemType, project->DofsPerNode,
-                         project->NodeElems, project->CoplanarityAngle, &rotules, &project->Materials);
+                         project->NodeElems.get(), project->CoplanarityAngle, &rotules, &project->Materials);
   }
 
   std::string Dump() const
   {
     std::ostringstream os;
-    PrintNumbering(assambler, *project->Meshes[0], project->NodeElems, os);
+    PrintNumbering(assambler, *project->Meshes[0], project->NodeElems.get(), os);
     return os.str();
   }
 

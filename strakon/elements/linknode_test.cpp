@@ -38,7 +38,7 @@ TEST(LinkNode, NearestCornerAtRightAnglesWithinTheDistance)
   const Elem& first = *model.GiveElem(1);
   Node& P = const_cast<Node&>(model.GiveNode(1));
   const ReaVec3 up(0, 0, 1);
-  NodeElemTable* table = model.project->NodeElems;
+  NodeElemTable* table = model.project->NodeElems.get();
   struct Case {
     double d;
     ReaVec3 t;

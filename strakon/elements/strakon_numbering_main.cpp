@@ -23,7 +23,7 @@ void ReadHinges(const char* name, strakon::Project& p, strakon::RotulesReader& r
     if (strakon::EqualNoCase(word, "rotules"))
       rotules.ReadNodeRotules(is, *p.Meshes[0]);
     else if (strakon::EqualNoCase(word, "elem_rotules"))
-      rotules.ReadElemRotules(is, p.NumMeshes, p.Meshes);
+      rotules.ReadElemRotules(is, p.NumMeshes, p.Meshes.data());
   }
 }
 
@@ -46,8 +46,8 @@ int main(int argc, char** argv)
     ReadHinges(argv[2], p, rotules);
   p.CalcNodeElems(0);
   strakon::Assambler assambler;
-  assambler.Create(p.NumNodes, *p.Meshes[0], 0, p.ProblemType, p.DofsPerNode, p.NodeElems, p.CoplanarityAngle, &rotules,
-                   &p.Materials);
-  strakon::PrintNumbering(assambler, *p.Meshes[0], p.NodeElems, std::cout);
+  assambler.Create(p.NumNodes, *p.Meshes[0], 0, p.ProblemType, p.DofsPerNode, p.NodeElems.get(), p.CoplanarityAngle,
+                   &rotules, &p.Materials);
+  strakon::PrintNumbering(assambler, *p.Meshes[0], p.NodeElems.get(), std::cout);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -72,7 +73,7 @@ class Mesh {
   void SetNumGauss(int useDkt);
 
   VoidPlex* nodes_;
-  VoidPlex* elems_;
+  std::unique_ptr<VoidPlex> elems_;
   Project* project_;
 };
 

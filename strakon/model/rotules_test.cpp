@@ -20,7 +20,7 @@ struct Hinged {
     reader.ReadNodeRotules(nodes, *project->Meshes[0]);
     std::istringstream elems(elemBlock);
     if (!elemBlock.empty())
-      reader.ReadElemRotules(elems, project->NumMeshes, project->Meshes);
+      reader.ReadElemRotules(elems, project->NumMeshes, project->Meshes.data());
   }
 
   // (name, released degrees) of a node's chain.

@@ -75,7 +75,7 @@ void RotulesReader::ReadNodeRotules(std::istream& is, const Mesh& firstMesh)
   }
 }
 
-void RotulesReader::ReadElemRotules(std::istream& is, int numMeshes, Mesh* const* meshes)
+void RotulesReader::ReadElemRotules(std::istream& is, int numMeshes, const std::unique_ptr<Mesh>* meshes)
 {
   int32_t number = 0;
   std::string text;
