@@ -143,7 +143,7 @@ TEST(StrakonEntry, CouplingBounds)
 TEST(StrakonEntry, ExampleModelIsReadCompletely)
 {
   const fs::path dir = ScratchDir("strakon", "frame");
-  fs::copy_file(fs::path(EXAMPLES_DIR) / "strakon" / "frame.dat", dir / "frame.dat");
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "strakon" / "frame" / "frame.dat", dir / "frame.dat");
   EXPECT_EQ(RunStrakon(dir, "-a -p frame.dat listing.txt"), 2);
   EXPECT_TRUE(fs::exists(dir / "listing.txt"));
   EXPECT_TRUE(fs::exists(dir / "frame.info"));

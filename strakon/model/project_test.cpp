@@ -30,7 +30,7 @@ std::string ExampleText(const char* name)
 // key units=kNmm gives 1 kN·mm = 1 N·m.
 TEST(Project, DumpOfTheFrameExample)
 {
-  auto p = ReadModel(ExampleText("frame.dat"));
+  auto p = ReadModel(ExampleText("frame/frame.dat"));
   const char* coordinates =
       "Coordinates\n"
       "    1               0               0               0\n"
@@ -95,7 +95,7 @@ TEST(Project, DumpOfMaterialsAndConstraints)
 // names pass through to the result names.
 TEST(Project, WindowsLineEndsAndLatinOneNames)
 {
-  std::string text = ExampleText("frame.dat");
+  std::string text = ExampleText("frame/frame.dat");
   std::string crlf;
   for (char c : text)
     crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
