@@ -207,6 +207,35 @@ TEST(SparseMatrix, AssembleElementMatrix)
   EXPECT_EQ(A.SumValues(), 20.0);
 }
 
+// The symmetric matrix keeps the upper triangle of the element; an element
+// naming a node twice adds both entries into the one position.
+TEST(SparseMatrix, AssembleUpperTriangleAndRepeatedNodes)
+{
+  SparseMatrixStruct s(3, 3, 1, 1, 0);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      s.AddPosition(i, j);
+  SymmetricSparseMatrix S(s);
+  SystemSparseMatrix A(s);
+  IntVec index(2);
+  index[1] = 2;
+  index[2] = 0;
+  Matrix local(2, 2);
+  local(1, 1) = 1.0;
+  local(1, 2) = 2.0;
+  local(2, 1) = 3.0;
+  local(2, 2) = 4.0;
+  S.Assemble(index, local);
+  EXPECT_EQ(*S(2, 2), 1.0);
+  EXPECT_EQ(*S(0, 2), 3.0);
+  EXPECT_EQ(*S(0, 0), 4.0);
+  EXPECT_EQ(S.SumValues(), 8.0);
+  index[2] = 2;
+  A.Assemble(index, local);
+  EXPECT_EQ(*A(2, 2), 10.0);
+  EXPECT_EQ(A.SumValues(), 10.0);
+}
+
 TEST(SparseMatrix, DiagonalOperations)
 {
   SparseMatrixStruct s(2, 2, 1, 1, 0);
