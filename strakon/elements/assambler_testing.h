@@ -6,7 +6,6 @@
 
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/numberingdump.h"
-#include "strakon/model/inputwords.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/model_testing.h"
 #include "strakon/model/project.h"
@@ -21,13 +20,7 @@ struct NumberedModel {
       : project(ReadModel(model))
   {
     std::istringstream is(hinges);
-    std::string word;
-    while (ReadWord(is, word)) {
-      if (EqualNoCase(word, "rotules"))
-        rotules.ReadNodeRotules(is, *project->Meshes[0]);
-      else if (EqualNoCase(word, "elem_rotules"))
-        rotules.ReadElemRotules(is, project->NumMeshes, project->Meshes.data());
-    }
+    rotules.ReadHinges(is, project->NumMeshes, project->Meshes.data());
     project->CalcNodeElems(0);
     equations =
         assambler.Create(project->NumNodes, *project->Meshes[0], reorder, project->ProblemType, project->DofsPerNode,

@@ -111,4 +111,15 @@ void RotulesReader::ReadElemRotules(std::istream& is, int numMeshes, const std::
   }
 }
 
+void RotulesReader::ReadHinges(std::istream& is, int numMeshes, const std::unique_ptr<Mesh>* meshes)
+{
+  std::string word;
+  while (ReadWord(is, word)) {
+    if (EqualNoCase(word, "rotules"))
+      ReadNodeRotules(is, *meshes[0]);
+    else if (EqualNoCase(word, "elem_rotules"))
+      ReadElemRotules(is, numMeshes, meshes);
+  }
+}
+
 }  // namespace strakon
