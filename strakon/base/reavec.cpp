@@ -232,58 +232,6 @@ ReaVec& ReaVec::operator/=(double s)
   return *this;
 }
 
-int32_t ReaVec::MaxPosition() const
-{
-  if (length_ == 0)
-    return 0;
-  int32_t best = 0;
-  for (int32_t i = 1; i < length_; i++)
-    if (data_[i] > data_[best])
-      best = i;
-  return best + 1;
-}
-
-int32_t ReaVec::MinPosition() const
-{
-  if (length_ == 0)
-    return 0;
-  int32_t best = 0;
-  for (int32_t i = 1; i < length_; i++)
-    if (data_[i] < data_[best])
-      best = i;
-  return best + 1;
-}
-
-double ReaVec::Max() const
-{
-  return length_ ? data_[MaxPosition() - 1] : 0.0;
-}
-double ReaVec::Min() const
-{
-  return length_ ? data_[MinPosition() - 1] : 0.0;
-}
-
-double ReaVec::Sum() const
-{
-  double s = 0.0;
-  for (int32_t i = 0; i < length_; i++)
-    s += data_[i];
-  return s;
-}
-
-double ReaVec::SquaredNorm() const
-{
-  double s = 0.0;
-  for (int32_t i = 0; i < length_; i++)
-    s += data_[i] * data_[i];
-  return s;
-}
-
-double ReaVec::Norm() const
-{
-  return std::sqrt(SquaredNorm());
-}
-
 double ReaVec::Dot(const ReaVec& a, const ReaVec& b)
 {
   a.CheckLength(b);
@@ -296,19 +244,6 @@ double ReaVec::Dot(const ReaVec& a, const ReaVec& b)
 int ReaVec::operator==(const ReaVec& b) const
 {
   return length_ == b.length_ && std::equal(data_.get(), data_.get() + length_, b.data_.get());
-}
-
-int ReaVec::AllEqual(double x) const
-{
-  return std::all_of(data_.get(), data_.get() + length_, [x](double e) { return e == x; });
-}
-
-int32_t ReaVec::Find(double x) const
-{
-  for (int32_t i = 0; i < length_; i++)
-    if (data_[i] == x)
-      return i + 1;
-  return 0;
 }
 
 void ReaVec::FillRange(double x, int32_t start, int32_t count)
@@ -333,28 +268,10 @@ ReaVecT ReaVec::Concatenate(const ReaVec& a, const ReaVec& b)
   return r;
 }
 
-void ReaVec::Reverse()
-{
-  std::reverse(data_.get(), data_.get() + length_);
-}
-
 ReaVecT ReaVec::Reversed() const
 {
   ReaVecT r(length_);
   std::reverse_copy(data_.get(), data_.get() + length_, r.data_.get());
-  return r;
-}
-
-void ReaVec::ForEach(Procedure p) const
-{
-  for (int32_t i = 0; i < length_; i++)
-    p(data_[i]);
-}
-
-double ReaVec::Fold(Function2 f, double r) const
-{
-  for (int32_t i = 0; i < length_; i++)
-    r = f(r, data_[i]);
   return r;
 }
 
@@ -376,11 +293,6 @@ ReaVecT ReaVec::Merge(const ReaVec& a, const ReaVec& b, Comparison c)
   ReaVecT r(HeapCount(int64_t(a.length_) + b.length_));
   MergeReals(a.data_.get(), a.length_, b.data_.get(), b.length_, c, r.data_.get());
   return r;
-}
-
-std::ostream& ReaVec::Print(std::ostream& os) const
-{
-  return PrintReals(os, data_.get(), length_);
 }
 
 std::istream& ReaVec::Read(std::istream& is)

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "strakon/base/heap.h"
+#include "strakon/base/realvector.h"
 
 namespace strakon {
 
@@ -16,13 +17,8 @@ class MatriuT;
 
 // Heap vector of doubles, elements addressed from 0. Operators return a
 // ReaVecT whose buffer the receiving vector adopts without copying.
-class ReaVec {
+class ReaVec : public RealVector<ReaVec> {
  public:
-  using Procedure = void (*)(double);
-  using Function = double (*)(double);
-  using Function2 = double (*)(double, double);
-  using Comparison = int (*)(double, double);
-
   ReaVec() = default;
   explicit ReaVec(int32_t n);
   ReaVec(const ReaVec& other);
@@ -68,34 +64,23 @@ class ReaVec {
   ReaVec& operator*=(double s);
   ReaVec& operator/=(double s);
 
-  double Max() const;
-  double Min() const;
-  int32_t MaxPosition() const;
-  int32_t MinPosition() const;
-  double Sum() const;
-  double SquaredNorm() const;
-  double Norm() const;
   static double Dot(const ReaVec& a, const ReaVec& b);
   int operator==(const ReaVec& b) const;
-  int AllEqual(double x) const;
-  int32_t Find(double x) const;
 
   void FillRange(double x, int32_t start, int32_t count);
   ReaVecT SubVector(int32_t start, int32_t count) const;
   static ReaVecT Concatenate(const ReaVec& a, const ReaVec& b);
-  void Reverse();
   ReaVecT Reversed() const;
 
-  void ForEach(Procedure p) const;
-  double Fold(Function2 f, double r) const;
   ReaVecT Map(Function f) const;
   static ReaVecT Zip(Function2 f, const ReaVec& a, const ReaVec& b);
   static ReaVecT Merge(const ReaVec& a, const ReaVec& b, Comparison c);
 
-  std::ostream& Print(std::ostream& os) const;
   std::istream& Read(std::istream& is);
 
  protected:
+  friend class RealVector<ReaVec>;
+  int32_t Elements() const { return length_; }
   void CheckLength(const ReaVec& b) const;
   void Adopt(ReaVec& other) noexcept;
   void Reallocate(int32_t n);
