@@ -11,6 +11,15 @@ namespace strakon {
 // plus precision plus 7 each, or the zero-size text; then flushes.
 std::ostream& PrintReals(std::ostream& os, const double* v, int32_t n);
 
+// First and last 0-based element of a range of n values given by a 1-based
+// start (or a negative start counting from the end) and a count (0: up to
+// the end); a range outside the n values is fatal.
+struct RealRange {
+  int32_t first;
+  int32_t last;
+};
+RealRange SelectRealRange(int32_t n, int32_t start, int32_t count);
+
 // The element-wise queries that the real vectors (ReaVec, ReaVec3) share,
 // over V's Data() and its private Elements().
 template <class V>
@@ -61,12 +70,37 @@ class RealVector {
   }
   std::ostream& Print(std::ostream& os) const { return PrintReals(os, At(), Size()); }
 
+  V& operator+=(double s)
+  {
+    return Each([s](double& x) { x += s; });
+  }
+  V& operator-=(double s)
+  {
+    return Each([s](double& x) { x -= s; });
+  }
+  V& operator*=(double s)
+  {
+    return Each([s](double& x) { x *= s; });
+  }
+  // Sets the values of a range (see SelectRealRange) to x.
+  void FillRange(double x, int32_t start, int32_t count)
+  {
+    const RealRange r = SelectRealRange(Size(), start, count);
+    std::fill(Self().Data() + r.first, Self().Data() + r.last + 1, x);
+  }
+
  private:
   V& Self() { return static_cast<V&>(*this); }
   const V& Self() const { return static_cast<const V&>(*this); }
   int32_t Size() const { return Self().Elements(); }
   const double* At() const { return Self().Data(); }
   const double* End() const { return At() + Size(); }
+  template <class F>
+  V& Each(F f)
+  {
+    std::for_each(Self().Data(), Self().Data() + Size(), f);
+    return Self();
+  }
 };
 
 }  // namespace strakon

@@ -202,27 +202,6 @@ ReaVec& ReaVec::operator/=(const ReaVec& b)
   return Update(b, std::divides<>());
 }
 
-ReaVec& ReaVec::operator+=(double s)
-{
-  for (int32_t i = 0; i < length_; i++)
-    data_[i] += s;
-  return *this;
-}
-
-ReaVec& ReaVec::operator-=(double s)
-{
-  for (int32_t i = 0; i < length_; i++)
-    data_[i] -= s;
-  return *this;
-}
-
-ReaVec& ReaVec::operator*=(double s)
-{
-  for (int32_t i = 0; i < length_; i++)
-    data_[i] *= s;
-  return *this;
-}
-
 ReaVec& ReaVec::operator/=(double s)
 {
   if (s == 0.0)
@@ -244,12 +223,6 @@ double ReaVec::Dot(const ReaVec& a, const ReaVec& b)
 int ReaVec::operator==(const ReaVec& b) const
 {
   return length_ == b.length_ && std::equal(data_.get(), data_.get() + length_, b.data_.get());
-}
-
-void ReaVec::FillRange(double x, int32_t start, int32_t count)
-{
-  const RealRange r = SelectRealRange(length_, start, count);
-  std::fill(data_.get() + r.first, data_.get() + r.last + 1, x);
 }
 
 ReaVecT ReaVec::SubVector(int32_t start, int32_t count) const

@@ -58,16 +58,15 @@ class ReaVec : public RealVector<ReaVec> {
   ReaVec& operator+=(const ReaVec& b);
   ReaVec& operator-=(const ReaVec& b);
   ReaVec& operator*=(const ReaVec& b);
+  using RealVector::operator+=;
+  using RealVector::operator-=;
+  using RealVector::operator*=;
   ReaVec& operator/=(const ReaVec& b);
-  ReaVec& operator+=(double s);
-  ReaVec& operator-=(double s);
-  ReaVec& operator*=(double s);
   ReaVec& operator/=(double s);
 
   static double Dot(const ReaVec& a, const ReaVec& b);
   int operator==(const ReaVec& b) const;
 
-  void FillRange(double x, int32_t start, int32_t count);
   ReaVecT SubVector(int32_t start, int32_t count) const;
   static ReaVecT Concatenate(const ReaVec& a, const ReaVec& b);
   ReaVecT Reversed() const;

@@ -120,18 +120,6 @@ ReaVec3& ReaVec3::operator/=(const ReaVec3& b)
 {
   return Update([&b](int i, double x) { return x / b.v_[i]; });
 }
-ReaVec3& ReaVec3::operator+=(double s)
-{
-  return Update([s](int, double x) { return x + s; });
-}
-ReaVec3& ReaVec3::operator-=(double s)
-{
-  return Update([s](int, double x) { return x - s; });
-}
-ReaVec3& ReaVec3::operator*=(double s)
-{
-  return Update([s](int, double x) { return x * s; });
-}
 ReaVec3& ReaVec3::operator/=(double s)
 {
   return Update([s](int, double x) { return x / s; });
@@ -167,12 +155,6 @@ RealRange SelectRealRange(int32_t n, int32_t start, int32_t count)
   if (first < 0 || first > last || last >= n)
     FatalMessage("Index ", last, " out of range.");
   return {static_cast<int32_t>(first), static_cast<int32_t>(last)};
-}
-
-void ReaVec3::FillRange(double x, int32_t start, int32_t count)
-{
-  const RealRange r = SelectRealRange(count_, start, count);
-  std::fill(v_ + r.first, v_ + r.last + 1, x);
 }
 
 ReaVec3 ReaVec3::SubVector(int32_t start, int32_t count) const

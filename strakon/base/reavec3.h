@@ -49,17 +49,16 @@ class ReaVec3 : public RealVector<ReaVec3> {
   ReaVec3& operator+=(const ReaVec3& b);
   ReaVec3& operator-=(const ReaVec3& b);
   ReaVec3& operator*=(const ReaVec3& b);
+  using RealVector::operator+=;
+  using RealVector::operator-=;
+  using RealVector::operator*=;
   ReaVec3& operator/=(const ReaVec3& b);
-  ReaVec3& operator+=(double s);
-  ReaVec3& operator-=(double s);
-  ReaVec3& operator*=(double s);
   ReaVec3& operator/=(double s);
 
   static double Dot(const ReaVec3& a, const ReaVec3& b);
   static double SquaredDistance(const ReaVec3& a, const ReaVec3& b);
   int operator==(const ReaVec3& b) const;
 
-  void FillRange(double x, int32_t start, int32_t count);
   ReaVec3 SubVector(int32_t start, int32_t count) const;
   static ReaVec3 Concatenate(const ReaVec3& a, const ReaVec3& b);
   ReaVec3 Reversed() const;
@@ -83,15 +82,6 @@ class ReaVec3 : public RealVector<ReaVec3> {
   int32_t count_ = 0;
   double v_[Capacity] = {0.0, 0.0, 0.0};
 };
-
-// First and last 0-based element of a range of n values given by a 1-based
-// start (or a negative start counting from the end) and a count (0: up to
-// the end); a range outside the n values is fatal.
-struct RealRange {
-  int32_t first;
-  int32_t last;
-};
-RealRange SelectRealRange(int32_t n, int32_t start, int32_t count);
 
 // Merges a and b, each ordered by c, into out (na + nb values); ties take a's
 // value first.
