@@ -7,7 +7,7 @@ install_packages "${BUILD_PACKAGES[@]}"
 BUILD="$ROOT/build/demo"
 echo "Building in $BUILD"
 configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_BENCH=OFF
-build "$BUILD" postfile_demo panelprep panelsolver panelpost ondrix strakon
+build "$BUILD" postfile_demo panelprep panelsolver panelpost ondrix talvex_program strakon
 BIN="$BUILD/bin"
 SCRATCH="${DEMO_DIR:-$ROOT/scratch/demo}"
 mkdir -p "$SCRATCH"
@@ -49,6 +49,7 @@ run "$PANEL" panelprep
 run "$PANEL" panelsolver - datos.dat X.dat Vinfinit.dat Xflot.dat PANELES.dat resultados.dat ""
 run "$PANEL" panelpost
 run "$PANEL" ondrix
+run "$PANEL" talvex "$PANEL"
 # Crests of the first cut behind the stern (x < -L/2): their spacing beside the
 # transverse wavelength 2 pi U^2 / g of the Kelvin pattern.
 first_cut=$(ls "$PANEL"/long_cut_*B.dat | sort | head -1)
@@ -65,7 +66,7 @@ awk -v L="$(awk '/^Length/ {print $2}' "$PANEL/pre-1.txt")" \
     else
       printf "panel chain: fewer than two crests behind the stern on the first cut (2 pi U^2/g = %.1f m)\n", theory
   }' "$first_cut"
-echo "panel chain: results in $PANEL: dawson.moravel.bon and .res (panelpost), long_cut_*.dat (ondrix), out.out (log)"
+echo "panel chain: results in $PANEL: dawson.moravel.bon and .res (panelpost), long_cut_*.dat (ondrix), out.out (log), Longitudinal_wave_cuts.xlsx (talvex)"
 
 # strakon on the bundled cantilever: ten beam elements with a tip load, text
 # results with the mesh file (-p) and the information, error and warning files.

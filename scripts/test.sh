@@ -4,7 +4,8 @@
 # and warnings as errors, and runs every test. Quiet when all passes: CTest's
 # summary at the end; a failing test prints its output in full.
 source "$(dirname "$0")/setup.sh"
-install_packages "${BUILD_PACKAGES[@]}"
+# LibreOffice converts the workbook of talvex in its end-to-end test.
+install_packages "${BUILD_PACKAGES[@]}" libreoffice-calc-nogui
 "$ROOT/scripts/check-format.sh"
 python3 "$ROOT/scripts/check-deps.py"
 BUILD="$ROOT/build/test"
