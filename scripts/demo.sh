@@ -33,15 +33,16 @@ mkdir -p "$SCRATCH/postfile"
 run "$SCRATCH/postfile" postfile_demo
 echo "postfile: result files in $SCRATCH/postfile"
 
-# Panel chain on the bundled Wigley hull (100 m, 18.3 knots: Froude number 0.3):
+# Panel chain on the bundled Wigley hull (100 m, 18.3 knots: Froude number 0.3,
+# 20 panels per transverse wavelength, three wavelengths behind the stern):
 # panelprep, panelsolver, panelpost and ondrix in one directory. PANEL_SPEED
-# (knots) and PANEL_DENSITY (panel count multiplier, at least 2) make another
-# case with the hull generator instead.
+# (knots) and PANEL_PPW (panels per transverse wavelength, 15 to 40) make
+# another case with the hull generator instead.
 PANEL="$SCRATCH/panel"
 rm -rf "$PANEL"
 mkdir -p "$PANEL"
-if [ -n "${PANEL_SPEED:-}${PANEL_DENSITY:-}" ]; then
-  python3 "$ROOT/examples/panel/wigley.py" --speed "${PANEL_SPEED:-18.3}" --density "${PANEL_DENSITY:-2}" --out "$PANEL"
+if [ -n "${PANEL_SPEED:-}${PANEL_PPW:-}" ]; then
+  python3 "$ROOT/examples/panel/wigley.py" --speed "${PANEL_SPEED:-18.3}" --ppw "${PANEL_PPW:-20}" --out "$PANEL"
 else
   cp "$ROOT/examples/panel/wigley/pre.txt" "$ROOT/examples/panel/wigley/pre-1.txt" "$PANEL/"
 fi
