@@ -1,7 +1,8 @@
 // Sparse kernels and preconditioned solvers on a 3D 7-point Poisson matrix
 // (10^6 unknowns) and a 2D upwind convection-diffusion matrix, side by side
 // with Eigen on the identical matrix and right-hand side. Solves run to a
-// relative residual of 1e-8 and report their iteration counts.
+// relative residual of 1e-8 and report their iteration counts. Element
+// assembly into both matrix kinds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "fluvane/base/alloc.h"
+#include "fluvane/base/intvec.h"
 #include "fluvane/linalg/gen_solvers.h"
+#include "fluvane/linalg/matrix.h"
 #include "fluvane/linalg/preconditioner.h"
 #include "fluvane/linalg/sparsematrix.h"
 
@@ -306,6 +309,42 @@ void BM_Eigen_BiCGSTAB_ILUT(benchmark::State& state)
 
 #endif
 
+// Element assembly: trilinear hexahedra on a 40^3 node grid (27 columns per
+// interior row), one 8 x 8 element matrix per element added each iteration;
+// argument 0 the general matrix, 1 the symmetric one.
+void BM_Assemble(benchmark::State& state)
+{
+  const int m = 40, cells = m - 1;
+  SparseMatrixStruct structure(m * m * m, m * m * m, 1, 1, 0);
+  std::vector<IntVec> elements;
+  for (int z = 0; z < cells; ++z)
+    for (int y = 0; y < cells; ++y)
+      for (int x = 0; x < cells; ++x) {
+        IntVec index(8);
+        for (int k = 0; k < 8; ++k)
+          index[k + 1] = (x + (k & 1)) + m * ((y + ((k >> 1) & 1)) + m * (z + (k >> 2)));
+        for (int a = 1; a <= 8; ++a)
+          for (int b = 1; b <= 8; ++b)
+            structure.AddPosition(index[a], index[b]);
+        elements.push_back(std::move(index));
+      }
+  std::unique_ptr<SparseMatrix> A;
+  if (state.range(0) == 0)
+    A = std::make_unique<SystemSparseMatrix>(structure);
+  else
+    A = std::make_unique<SymmetricSparseMatrix>(structure);
+  Matrix local(8, 8);
+  for (int a = 1; a <= 8; ++a)
+    for (int b = 1; b <= 8; ++b)
+      local(a, b) = a == b ? 1.0 : -1.0 / 7.0;
+  for (auto _ : state) {
+    for (const IntVec& index : elements)
+      A->Assemble(index, local);
+    benchmark::ClobberMemory();
+  }
+  state.counters["elements"] = static_cast<double>(elements.size());
+}
+
 // Ours and Eigen's side by side (argument: 0 Poisson 3D, 1 convection-diffusion 2D).
 #ifdef HAVE_EIGEN
 #define PEER(name, ...) BENCHMARK(name)->__VA_ARGS__
@@ -321,6 +360,7 @@ BENCHMARK(BM_CG_IC)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BiCGSTAB_ILU)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 PEER(BM_Eigen_BiCGSTAB_ILUT, Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond));
 BENCHMARK(BM_GMRES20_ILU)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Assemble)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

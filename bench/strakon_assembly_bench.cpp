@@ -11,7 +11,7 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/mesh.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/model/model_testing.h"
 #include "strakon/model/node.h"
 #include "strakon/model/project.h"
 #include "strakon/solvers/skymatriu.h"
@@ -53,7 +53,7 @@ void Numbering(benchmark::State& state)
   auto p = Grid(static_cast<int>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
     Assambler a;
-    benchmark::DoNotOptimize(a.Create(p->NumNodes, *p->Meshes[0], 0, 1, 6, p->NodeElems, 1e-7, nullptr, nullptr));
+    benchmark::DoNotOptimize(a.Create(p->NumNodes, *p->Meshes[0], 0, 1, 6, p->NodeElems.get(), 1e-7, nullptr, nullptr));
   }
   state.SetItemsProcessed(state.iterations() * p->NumNodes);
 }
@@ -63,7 +63,7 @@ void AssembleBlocks(benchmark::State& state)
 {
   auto p = Grid(static_cast<int>(state.range(0)), state.range(1) != 0);
   Assambler a;
-  const int32_t n = a.Create(p->NumNodes, *p->Meshes[0], 0, 1, 6, p->NodeElems, 1e-7, nullptr, nullptr);
+  const int32_t n = a.Create(p->NumNodes, *p->Meshes[0], 0, 1, 6, p->NodeElems.get(), 1e-7, nullptr, nullptr);
   SkyMatriu solver(n);
   VoidPlex& elems = p->Meshes[0]->GiveElems();
   int32_t cursor = 0;

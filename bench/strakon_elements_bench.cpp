@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "strakon/base/matriu.h"
-#include "strakon/elements/elemtest.h"
+#include "strakon/elements/elem_testing.h"
 #include "strakon/elements/gauss.h"
 #include "strakon/elements/jacobian.h"
 #include "strakon/elements/shape.h"

@@ -2,7 +2,11 @@
 // plate-like stiffness (two degrees per node, four-node elements, rows of
 // nodes numbered along the short side), side by side with Eigen's
 // SimplicialLDLT and Spectra's shift-invert Lanczos on the identical matrix.
-// The skyline's flop rate counts the multiply-adds its profile requires.
+// Like with like: the skyline's profile set-up and Eigen's ordering and
+// symbolic analysis both stay outside the timed loop; the factorisation (with
+// one solve, as the skyline's Solve factorises on first use) and a solve with
+// the factors are timed apart. The flop rate counts the multiply-adds of the
+// work timed, from the skyline's profile.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -108,6 +112,15 @@ double FactorFlops(const SkyMatriu& s)
   return flops;
 }
 
+// Multiply-adds of one forward and one backward substitution with the factors.
+double SubstituteFlops(const SkyMatriu& s)
+{
+  double flops = 0.0;
+  for (int32_t j = 1; j <= s.GiveSize(); ++j)
+    flops += 4.0 * (s.Height(j) - 1) + 1.0;
+  return flops;
+}
+
 ReaVec Load(int32_t n)
 {
   ReaVec b(n);
@@ -128,7 +141,7 @@ void BM_SkylineFactorSolve(benchmark::State& state)
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<SkyMatriu> s = plate.Skyline();
-    flops = FactorFlops(*s);
+    flops = FactorFlops(*s) + SubstituteFlops(*s);
     ReaVec b = Load(plate.n);
     state.ResumeTiming();
     if (s->Solve(b, nullptr) != 0)
@@ -141,15 +154,38 @@ void BM_SkylineFactorSolve(benchmark::State& state)
 }
 BENCHMARK(BM_SkylineFactorSolve)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_SkylineSolve(benchmark::State& state)
+{
+  const Plate plate(SideFor(state.range(0)));
+  std::unique_ptr<SkyMatriu> s = plate.Skyline();
+  ReaVec b = Load(plate.n);
+  if (s->Solve(b, nullptr) != 0)
+    state.SkipWithError("factorisation failed");
+  const double flops = SubstituteFlops(*s);
+  for (auto _ : state) {
+    b = Load(plate.n);
+    s->Solve(b, nullptr);
+    benchmark::DoNotOptimize(b.Data());
+  }
+  state.counters["equations"] = plate.n;
+  state.counters["FLOP/s"] = benchmark::Counter(flops, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SkylineSolve)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 #ifdef HAVE_EIGEN
-void BM_EigenSimplicialLDLT(benchmark::State& state)
+// Ordering and symbolic analysis once, outside the timed loop, as the
+// skyline's profile.
+template <class Ordering>
+void EigenFactorSolve(benchmark::State& state)
 {
   const Plate plate(SideFor(state.range(0)));
   const Eigen::SparseMatrix<double> A = plate.Eigen();
   const ReaVec load = Load(plate.n);
   const Eigen::VectorXd b = Eigen::Map<const Eigen::VectorXd>(load.Data(), plate.n);
+  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Lower, Ordering> ldlt;
+  ldlt.analyzePattern(A);
   for (auto _ : state) {
-    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt(A);
+    ldlt.factorize(A);
     if (ldlt.info() != Eigen::Success)
       state.SkipWithError("factorisation failed");
     Eigen::VectorXd x = ldlt.solve(b);
@@ -157,25 +193,42 @@ void BM_EigenSimplicialLDLT(benchmark::State& state)
   }
   state.counters["equations"] = plate.n;
 }
-BENCHMARK(BM_EigenSimplicialLDLT)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+template <class Ordering>
+void EigenSolve(benchmark::State& state)
+{
+  const Plate plate(SideFor(state.range(0)));
+  const Eigen::SparseMatrix<double> A = plate.Eigen();
+  const ReaVec load = Load(plate.n);
+  const Eigen::VectorXd b = Eigen::Map<const Eigen::VectorXd>(load.Data(), plate.n);
+  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Lower, Ordering> ldlt(A);
+  if (ldlt.info() != Eigen::Success)
+    state.SkipWithError("factorisation failed");
+  for (auto _ : state) {
+    Eigen::VectorXd x = ldlt.solve(b);
+    benchmark::DoNotOptimize(x.data());
+  }
+  state.counters["equations"] = plate.n;
+}
+
+void BM_EigenSimplicialLDLTFactorSolve(benchmark::State& state)
+{
+  EigenFactorSolve<Eigen::AMDOrdering<int>>(state);
+}
+BENCHMARK(BM_EigenSimplicialLDLTFactorSolve)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EigenSimplicialLDLTSolve(benchmark::State& state)
+{
+  EigenSolve<Eigen::AMDOrdering<int>>(state);
+}
+BENCHMARK(BM_EigenSimplicialLDLTSolve)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same factorisation in the skyline's own (banded) order.
-void BM_EigenSimplicialLDLTNaturalOrder(benchmark::State& state)
+void BM_EigenNaturalOrderFactorSolve(benchmark::State& state)
 {
-  const Plate plate(SideFor(state.range(0)));
-  const Eigen::SparseMatrix<double> A = plate.Eigen();
-  const ReaVec load = Load(plate.n);
-  const Eigen::VectorXd b = Eigen::Map<const Eigen::VectorXd>(load.Data(), plate.n);
-  for (auto _ : state) {
-    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Lower, Eigen::NaturalOrdering<int>> ldlt(A);
-    if (ldlt.info() != Eigen::Success)
-      state.SkipWithError("factorisation failed");
-    Eigen::VectorXd x = ldlt.solve(b);
-    benchmark::DoNotOptimize(x.data());
-  }
-  state.counters["equations"] = plate.n;
+  EigenFactorSolve<Eigen::NaturalOrdering<int>>(state);
 }
-BENCHMARK(BM_EigenSimplicialLDLTNaturalOrder)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EigenNaturalOrderFactorSolve)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 constexpr int32_t Modes = 10;

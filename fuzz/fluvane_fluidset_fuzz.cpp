@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/domain_test.h"
+#include "fluvane/domain/domain_testing.h"
 #include "fuzz/fatalthrow.h"
 
 namespace {

@@ -11,24 +11,8 @@
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/numberingdump.h"
-#include "strakon/model/inputwords.h"
 #include "strakon/model/project.h"
 #include "strakon/model/rotules.h"
-
-namespace {
-
-void ReadHinges(std::istream& is, strakon::Project& p, strakon::RotulesReader& rotules)
-{
-  std::string word;
-  while (strakon::ReadWord(is, word)) {
-    if (strakon::EqualNoCase(word, "rotules"))
-      rotules.ReadNodeRotules(is, *p.Meshes[0]);
-    else if (strakon::EqualNoCase(word, "elem_rotules"))
-      rotules.ReadElemRotules(is, p.NumMeshes, p.Meshes);
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -44,13 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     strakon::Project project(100);
     project.Read(model);
     strakon::RotulesReader rotules;
-    ReadHinges(hinges, project, rotules);
+    rotules.ReadHinges(hinges, project.NumMeshes, project.Meshes.data());
     project.CalcNodeElems(0);
     strakon::Assambler assambler;
     assambler.Create(project.NumNodes, *project.Meshes[0], 0, project.ProblemType, project.DofsPerNode,
-                     project.NodeElems, project.CoplanarityAngle, &rotules, &project.Materials);
+                     project.NodeElems.get(), project.CoplanarityAngle, &rotules, &project.Materials);
     std::ostringstream dump;
-    strakon::PrintNumbering(assambler, *project.Meshes[0], project.NodeElems, dump);
+    strakon::PrintNumbering(assambler, *project.Meshes[0], project.NodeElems.get(), dump);
   });
   messages.Error();
   return 0;

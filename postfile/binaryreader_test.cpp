@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "postfile/testutil.h"
+#include "postfile/postfile_testing.h"
 
 namespace postfile {
 namespace {

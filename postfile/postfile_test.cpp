@@ -9,7 +9,7 @@
 #include "postfile/postfileascii.h"
 #include "postfile/postfileasciiz.h"
 #include "postfile/postfilebinary.h"
-#include "postfile/testutil.h"
+#include "postfile/postfile_testing.h"
 
 namespace postfile {
 namespace {

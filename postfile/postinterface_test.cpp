@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "postfile/binaryreader.h"
-#include "postfile/testutil.h"
+#include "postfile/postfile_testing.h"
 
 namespace postfile {
 namespace {

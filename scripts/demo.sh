@@ -1,18 +1,37 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds the suite and runs it on the bundled
-# examples in a scratch directory, printing where the results are.
+# Installs what the build needs, builds the programs the demo runs and runs
+# them on the bundled examples in a scratch directory, printing after each run
+# a result beside its reference value and where the result files are.
 source "$(dirname "$0")/setup.sh"
 install_packages "${BUILD_PACKAGES[@]}"
 BUILD="$ROOT/build/demo"
-configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_BENCH=OFF
+echo "Building in $BUILD"
+configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_BENCH=OFF
+build "$BUILD" postfile_demo panelprep panelsolver panelpost ondrix talvex_program strakon
 BIN="$BUILD/bin"
 SCRATCH="${DEMO_DIR:-$ROOT/scratch/demo}"
 mkdir -p "$SCRATCH"
 
+# run <dir> <program> <args...>: runs the program in dir with its standard
+# output and error in <program>.log; a failure (an exit code other than 0 or an
+# error file "err.err") names the program and shows its message.
+run() {
+  local dir="$1" program="$2"; shift 2
+  local exe="$BIN/$program"
+  [ -x "$exe" ] || exe="$BUILD/harness/$program"
+  if ! (cd "$dir" && "$exe" "$@" </dev/null >"$program.log" 2>&1) || [ -e "$dir/err.err" ]; then
+    echo "$program failed in $dir:" >&2
+    cat "$dir/$program.log" >&2
+    [ ! -e "$dir/err.err" ] || cat "$dir/err.err" >&2
+    echo >&2
+    exit 1
+  fi
+}
+
 # Result writer: one small result file in its three forms.
 mkdir -p "$SCRATCH/postfile"
-(cd "$SCRATCH/postfile" && "$BIN/postfile_demo")
-echo "Result files written to $SCRATCH/postfile"
+run "$SCRATCH/postfile" postfile_demo
+echo "postfile: result files in $SCRATCH/postfile"
 
 # Panel chain on the bundled Wigley hull (100 m, 18.3 knots: Froude number 0.3,
 # 20 panels per transverse wavelength, three wavelengths behind the stern):
@@ -23,23 +42,32 @@ PANEL="$SCRATCH/panel"
 rm -rf "$PANEL"
 mkdir -p "$PANEL"
 if [ -n "${PANEL_SPEED:-}${PANEL_PPW:-}" ]; then
-  install_packages python3
   python3 "$ROOT/examples/panel/wigley.py" --speed "${PANEL_SPEED:-18.3}" --ppw "${PANEL_PPW:-20}" --out "$PANEL"
 else
   cp "$ROOT/examples/panel/wigley/pre.txt" "$ROOT/examples/panel/wigley/pre-1.txt" "$PANEL/"
 fi
-(
-  cd "$PANEL"
-  "$BIN/panelprep"
-  [ ! -e err.err ] || { cat err.err; exit 1; }
-  "$BIN/panelsolver" - datos.dat X.dat Vinfinit.dat Xflot.dat PANELES.dat resultados.dat ""
-  [ ! -e err.err ] || { cat err.err; exit 1; }
-  "$BIN/panelpost"
-  "$BIN/ondrix" 2>ondrix.log
-  "$BIN/talvex" "$PANEL"
-)
-echo "Panel chain results written to $PANEL: dawson.moravel.bon and .res (panelpost), long_cut_*.dat (ondrix), out.out (log)"
-echo "Wave-cut workbook written to $PANEL/Longitudinal_wave_cuts.xlsx (talvex)"
+run "$PANEL" panelprep
+run "$PANEL" panelsolver - datos.dat X.dat Vinfinit.dat Xflot.dat PANELES.dat resultados.dat ""
+run "$PANEL" panelpost
+run "$PANEL" ondrix
+run "$PANEL" talvex "$PANEL"
+# Crests of the first cut behind the stern (x < -L/2): their spacing beside the
+# transverse wavelength 2 pi U^2 / g of the Kelvin pattern.
+first_cut=$(ls "$PANEL"/long_cut_*B.dat | sort | head -1)
+awk -v L="$(awk '/^Length/ {print $2}' "$PANEL/pre-1.txt")" \
+  -v knots="$(awk '/^Speed/ {print $2}' "$PANEL/pre-1.txt")" '
+  NF == 4 && $1 + 0 > 0 { n++; x[n] = $2; z[n] = $4 }
+  END {
+    U = knots * 1852 / 3600
+    theory = 2 * 3.141592653589793 * U * U / 9.81
+    for (i = n - 1; i > 1; i--)
+      if (x[i] < -L / 2 && z[i] > z[i - 1] && z[i] >= z[i + 1]) crest[++c] = x[i]
+    if (c >= 2)
+      printf "panel chain: first cut wavelength behind the stern %.1f m, 2 pi U^2/g = %.1f m\n", crest[1] - crest[2], theory
+    else
+      printf "panel chain: fewer than two crests behind the stern on the first cut (2 pi U^2/g = %.1f m)\n", theory
+  }' "$first_cut"
+echo "panel chain: results in $PANEL: dawson.moravel.bon and .res (panelpost), long_cut_*.dat (ondrix), out.out (log), Longitudinal_wave_cuts.xlsx (talvex)"
 
 # strakon on the bundled cantilever: ten beam elements with a tip load, text
 # results with the mesh file (-p) and the information, error and warning files.
@@ -47,5 +75,10 @@ STRAKON="$SCRATCH/strakon"
 rm -rf "$STRAKON"
 mkdir -p "$STRAKON"
 cp "$ROOT/examples/strakon/cantilever/cantilever.dat" "$STRAKON/"
-(cd "$STRAKON" && "$BIN/strakon" -p -a cantilever.dat) || { cat "$STRAKON/cantilever.err"; exit 1; }
-echo "strakon results written to $STRAKON: cantilever.moravel.res and .msh (Vistrel), cantilever.info (log)"
+run "$STRAKON" strakon -p -a cantilever.dat
+# Tip deflection (node 11, along y) beside P L^3 / (3 E I) with P = 3000 N,
+# L = 2 m, E = 2e11 Pa, I = 1e-5 m4.
+awk '/^Result "Displacements/ { on = 1 } on && $1 == "11" { tip = $3; exit }
+  END { printf "strakon: cantilever tip deflection %g m, P L^3/(3 E I) = %g m\n", tip, 3000 * 8 / (3 * 2e11 * 1e-5) }' \
+  "$STRAKON/cantilever.moravel.res"
+echo "strakon: results in $STRAKON: cantilever.moravel.res and .msh (Vistrel), cantilever.info (log)"

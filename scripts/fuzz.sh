@@ -9,9 +9,10 @@ if [ $# -ne 2 ]; then
 fi
 install_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 BUILD="$ROOT/build/fuzz"
-configure_and_build "$BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DFUZZ=ON -DSANITIZE=ON -DBUILD_BENCH=OFF
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DFUZZ=ON -DSANITIZE=ON -DBUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target "$1"
 work="$BUILD/corpus-$1"
 mkdir -p "$work"
 cp -r "$ROOT/fuzz/corpus/$1/." "$work/"
-"$BUILD/bin/$1" -max_total_time="$2" "$work"
+"$BUILD/fuzz/$1" -max_total_time="$2" "$work"

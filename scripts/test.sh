@@ -1,20 +1,38 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer and warnings as errors, and runs every test; the
-# mesh-convergence runs of the panel chain (CTest label "convergence") run in
-# a Release build of the panel programs instead.
+# Installs what the build needs, checks the code style and the dependency
+# graph, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# and warnings as errors, and runs every test; the mesh-convergence runs of the
+# panel chain (CTest label "convergence") run in a Release build of the panel
+# programs instead. Quiet when all passes: CTest's summaries at the end; a
+# failing test prints its output in full.
 source "$(dirname "$0")/setup.sh"
 # LibreOffice converts the workbook of talvex in its end-to-end test; ezdxf
 # reads back the concrete design's DXF drawing.
 install_packages "${BUILD_PACKAGES[@]}" libreoffice-calc-nogui python3-ezdxf
 "$ROOT/scripts/check-format.sh"
+python3 "$ROOT/scripts/check-deps.py"
 BUILD="$ROOT/build/test"
+echo "Building in $BUILD"
 configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DWERROR=ON -DBUILD_BENCH=OFF
 cd "$BUILD"
 export ASAN_OPTIONS=detect_leaks=1
-ctest --output-on-failure -j "$(nproc)" -LE convergence "$@"
+# run_tests <ctest args...>: CTest's summary, or everything but the lines of
+# tests that started or passed when one fails.
+run_tests() {
+  local log="$PWD/ctest.log"
+  if ctest --output-on-failure -j "$(nproc)" "$@" >"$log" 2>&1; then
+    sed -n '/tests passed/,$p' "$log"
+  else
+    grep -v -E '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' "$log"
+    exit 1
+  fi
+}
+echo "Running the tests"
+run_tests -LE convergence "$@"
 RELEASE="$ROOT/build/release"
-cmake -S "$ROOT" -B "$RELEASE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_BENCH=OFF >/dev/null
-cmake --build "$RELEASE" -j "$(nproc)" --target panel_convergence_test
+echo "Building the convergence runs in $RELEASE"
+configure "$RELEASE" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_BENCH=OFF
+build "$RELEASE" panel_convergence_test
 cd "$RELEASE"
-ctest --output-on-failure -j "$(nproc)" -L convergence "$@"
+echo "Running the convergence tests"
+run_tests -L convergence "$@"

@@ -538,4 +538,35 @@ TEST(CadenaPanelesErrores, SolverNeedsItsEightArguments)
   EXPECT_NE(ReadText(dir / "stderr.txt").find("uso: panelsolver"), std::string::npos);
 }
 
+// Physics of the bundled case (100 m Wigley hull at 18.3 knots, Froude number
+// 0.3): behind the stern the first cut shows the transverse waves of the
+// Kelvin pattern, whose length is 2 pi U^2 / g. The spacing of the two crests
+// nearest the stern must be within 10 % of it; a wrong sign or factor in the
+// free-surface condition changes it far more.
+TEST(PanelChainPhysics, TransverseWavelengthBehindTheStern)
+{
+  const fs::path dir = ScratchDir("panel_chain", "bundled_wigley");
+  for (const char* f : {"pre.txt", "pre-1.txt"})
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "panel" / "wigley" / f, dir / f, fs::copy_options::overwrite_existing);
+  ASSERT_EQ(ejecuta(dir, "panelprep"), 0) << ReadText(dir / "stderr.txt");
+  ASSERT_EQ(ejecuta(dir, std::string("panelsolver") + kArgumentos), 0) << ReadText(dir / "stderr.txt");
+  ASSERT_EQ(ejecuta(dir, "panelpost"), 0) << ReadText(dir / "stderr.txt");
+  ASSERT_EQ(ejecuta(dir, "ondrix"), 0) << ReadText(dir / "stderr.txt");
+  std::vector<double> x, z;
+  for (const auto& fields : lineas(dir / "long_cut_0.5665B.dat")) {
+    ASSERT_EQ(fields.size(), 4u);
+    x.push_back(std::stod(fields[1]));
+    z.push_back(std::stod(fields[3]));
+  }
+  // Crests behind the stern (x < -L/2), the nearest to the stern first.
+  std::vector<double> crests;
+  for (std::size_t i = x.size() - 2; i >= 1; --i)
+    if (x[i] < -0.5 * kEslora && z[i] > z[i - 1] && z[i] >= z[i + 1])
+      crests.push_back(x[i]);
+  ASSERT_GE(crests.size(), 2u);
+  const double U = 18.3 * 1852.0 / 3600.0;
+  const double lambda = 2.0 * M_PI * U * U / 9.81;
+  EXPECT_NEAR(crests[0] - crests[1], lambda, 0.1 * lambda);
+}
+
 }  // namespace

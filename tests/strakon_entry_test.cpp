@@ -145,7 +145,7 @@ TEST(StrakonEntry, CouplingBounds)
 TEST(StrakonEntry, ExampleModelIsReadCompletely)
 {
   const fs::path dir = ScratchDir("strakon", "frame");
-  fs::copy_file(fs::path(EXAMPLES_DIR) / "strakon" / "frame.dat", dir / "frame.dat");
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "strakon" / "frame" / "frame.dat", dir / "frame.dat");
   EXPECT_EQ(RunStrakon(dir, "-a -p frame.dat listing.txt"), 2);
   EXPECT_TRUE(fs::exists(dir / "listing.txt"));
   EXPECT_TRUE(fs::exists(dir / "frame.info"));
@@ -155,8 +155,8 @@ TEST(StrakonEntry, ExampleModelIsReadCompletely)
   EXPECT_FALSE(fs::exists(dir / "nomesh_listing.txt"));
 }
 
-// A run to the end: sixty combined cases (more than the original's fixed
-// per-case stores held) with the supports given before the cases. Case i
+// A run to the end: sixty combined cases (more than a fixed-size per-case
+// store would hold) with the supports given before the cases. Case i
 // scales the tip load of the cantilever example by i/10, so case 60 gives
 // six times its beam-theory values: tip deflection 6 x 0.004 m, support
 // force -6 x 3000 N and moment -6 x 6000 N m. Even cases name the load

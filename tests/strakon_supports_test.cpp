@@ -108,7 +108,7 @@ TEST(StrakonNumbering, HarnessPrintsEquationRuns)
             "problem type 3d\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 -1 0 0\n2 0 0 0\n3 1 0 0\n"
             "end coordinates\nelements\n1 1 2\n2 2 3\nend elements\n");
   WriteText(dir / "hinges.dat", "elem_rotules\r\n2 00\r\nend\r\n");
-  const std::string harness = "'" + std::string(BIN_DIR) + "/strakon_numbering'";
+  const std::string harness = "'" + std::string(HARNESS_DIR) + "/strakon_numbering'";
   ASSERT_EQ(RunIn(dir, harness + " model.dat hinges.dat >dump.txt 2>stderr.txt"), 0);
   EXPECT_EQ(ReadText(dir / "dump.txt"),
             "NumEquations=21\n"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 #include "fluvane/base/reavec.h"
 
 namespace fluvane {

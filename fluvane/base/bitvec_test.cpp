@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 
 namespace fluvane {
 namespace {

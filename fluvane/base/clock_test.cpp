@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 
 namespace fluvane {
 namespace {

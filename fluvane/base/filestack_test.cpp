@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -10,7 +10,7 @@
 #include "fluvane/base/alloc.h"
 #include "fluvane/base/bitvec.h"
 #include "fluvane/base/error.h"
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 
 namespace fluvane {
 namespace {

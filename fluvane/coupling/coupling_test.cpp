@@ -11,7 +11,7 @@
 
 #include "fluvane/coupling/couplingheader.h"
 #include "fluvane/coupling/ddetransport.h"
-#include "fluvane/coupling/peerprocess.h"
+#include "fluvane/coupling/peerprocess_testing.h"
 
 namespace fluvane {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "fluvane/coupling/couplingheader.h"
 #include "fluvane/coupling/ddetransport.h"
-#include "fluvane/coupling/peerprocess.h"
+#include "fluvane/coupling/peerprocess_testing.h"
 #include "platform/dde/ddeml.h"
 
 namespace fluvane {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fluvane/coupling/couplingheader.h"
-#include "fluvane/coupling/peerprocess.h"
+#include "fluvane/coupling/peerprocess_testing.h"
 
 namespace fluvane {
 namespace {

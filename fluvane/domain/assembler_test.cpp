@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fluvane/base/error_test.h"
-#include "fluvane/domain/domain_test.h"
+#include "fluvane/domain/domain_testing.h"
 #include "fluvane/functions/runstate.h"
 
 namespace fluvane {

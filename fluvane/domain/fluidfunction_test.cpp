@@ -12,7 +12,7 @@
 #include "fluvane/base/error_test.h"
 #include "fluvane/coupling/coupling.h"
 #include "fluvane/coupling/peerprocess.h"
-#include "fluvane/domain/domain_test.h"
+#include "fluvane/domain/domain_testing.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 

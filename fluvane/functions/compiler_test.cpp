@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 #include "fluvane/functions/checkcompiler.h"
 
 namespace fluvane {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 #include "fluvane/functions/checkcompiler.h"
 #include "fluvane/functions/functbl.h"
 #include "fluvane/functions/runstate.h"

@@ -4,18 +4,13 @@
 
 #include <fstream>
 
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 #include "fluvane/input/input.h"
 
 namespace fluvane {
 namespace {
 
-std::string WriteScratch(const std::string& stem, const std::string& text)
-{
-  const std::string name = test::ScratchName(stem);
-  std::ofstream(name, std::ios::binary) << text;
-  return name;
-}
+using test::WriteScratch;
 
 TEST(InputFunctionTest, FunctionsCompileWithTheirUnits)
 {

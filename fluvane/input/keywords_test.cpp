@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 #include "fluvane/input/units.h"
 
 namespace fluvane {

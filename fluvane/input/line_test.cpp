@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "fluvane/base/charplex.h"
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 #include "fluvane/base/filestack.h"
 
 namespace fluvane {
@@ -33,12 +33,7 @@ std::string Dump(const Line& line)
   return out;
 }
 
-std::string WriteScratch(const std::string& stem, const std::string& text)
-{
-  const std::string name = test::ScratchName(stem);
-  std::ofstream(name, std::ios::binary) << text;
-  return name;
-}
+using test::WriteScratch;
 
 // The first card of a file holding the text.
 std::string ReadCard(const std::string& text, bool expression = false)

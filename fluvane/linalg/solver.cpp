@@ -1,7 +1,5 @@
 #include "fluvane/linalg/solver.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -11,7 +9,6 @@
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/base/reavec.h"
-#include "fluvane/input/input.h"
 #include "fluvane/linalg/gen_solvers.h"
 #include "fluvane/linalg/preconditioner.h"
 #include "fluvane/linalg/sparsematrix.h"
@@ -19,48 +16,6 @@
 namespace fluvane {
 
 namespace {
-
-struct Keyword {
-  const char* word;
-  int code;
-};
-
-constexpr Keyword kSolverKeywords[] = {
-    {"ConjugateGradient", Solver::ConjugateGradient},
-    {"Conjugate_Gradient", Solver::ConjugateGradient},
-    {"BiConjugateGradient", Solver::BiConjugateGradient},
-    {"Bi_Conjugate_Gradient", Solver::BiConjugateGradient},
-    {"StabBiConjugateGradient", Solver::StabBiConjugateGradient},
-    {"Stab_Bi_Conjugate_Gradient", Solver::StabBiConjugateGradient},
-    {"GMRes", Solver::GMRes},
-    {"SquaredConjugateGradient", Solver::SquaredConjugateGradient},
-    {"Squared_Conjugate_Gradient", Solver::SquaredConjugateGradient},
-    {"GaussSeidel", Solver::GaussSeidel},
-    {"Gauss_Seidel", Solver::GaussSeidel},
-    {"Jacobi", Solver::Jacobi},
-};
-
-constexpr Keyword kPreconditionerKeywords[] = {
-    {"Diagonal", Solver::Diagonal},
-    {"IC", Solver::IC},
-    {"ILU", Solver::ILU},
-    {"None", Solver::None},
-};
-
-// Code of the word in the table (letter case ignored), -1 when absent.
-template <std::size_t N>
-int Lookup(const Keyword (&table)[N], const std::string& word)
-{
-  for (const Keyword& k : table)
-    if (strcasecmp(k.word, word.c_str()) == 0)
-      return k.code;
-  return -1;
-}
-
-double DefaultTolerance2(double tolerance)
-{
-  return std::max(tolerance, 0.01);
-}
 
 bool Tiny(const ReaVec& b)
 {
@@ -74,30 +29,20 @@ const double* WeightsOf(const ReaVec& weights)
 
 }  // namespace
 
-Solver::Solver(Input& input, const std::string& name) : name_(name)
+double Solver::DefaultTolerance2(double tolerance)
 {
-  maxIterations_ = input.GiveInt("Max_Iter");
-  if (maxIterations_ <= 0)
-    FatalError("Wrong definition of Max Iterations in solver " + name_);
-  tolerance_ = input.GiveReal("Tolerance", -1);
-  if (!(tolerance_ >= 1e-50))
-    FatalError("Wrong definition of Tolerance in solver " + name_);
-  tolerance2_ = input.HasWord("Tolerance2") ? input.GiveReal("Tolerance2", -1) : DefaultTolerance2(tolerance_);
-  const std::string word = input.GiveWord("Solver");
-  // "Explicit" only ever changed the first unknown: refused rather than
-  // reported as converged.
-  solverType_ = Lookup(kSolverKeywords, word);
-  if (solverType_ < 0)
-    FatalError("Solver " + word + " not implemented");
-  if (solverType_ == GMRes && input.HasWord("Kdim"))
-    krylovDimension_ = input.GiveInt("Kdim");
-  const std::string preconditioner = input.GiveWord("Preconditioner", "ILU");
-  preconditionerType_ = Lookup(kPreconditionerKeywords, preconditioner);
-  if (preconditionerType_ < 0)
-    FatalError("Preconditioner " + preconditioner + " not implemented");
-  if (solverType_ == GaussSeidel || solverType_ == Jacobi)
-    preconditionerType_ = None;
+  return std::max(tolerance, 0.01);
 }
+
+Solver::Solver(const Settings& settings, const std::string& name)
+    : maxIterations_(settings.maxIterations),
+      krylovDimension_(settings.krylovDimension),
+      name_(name),
+      tolerance_(settings.tolerance),
+      tolerance2_(settings.tolerance2),
+      solverType_(settings.type),
+      preconditionerType_(settings.type == GaussSeidel || settings.type == Jacobi ? None : settings.preconditioner)
+{}
 
 Solver::Solver(int type, double tolerance, int maxIterations, const std::string& name)
     : maxIterations_(maxIterations),

@@ -6,7 +6,6 @@
 namespace fluvane {
 
 class BitVec;
-class Input;
 class Preconditioner;
 class ReaVec;
 class SparseMatrix;
@@ -35,9 +34,20 @@ class Solver {
   };
   enum PreconditionerType { Diagonal = 0, IC = 1, ILU = 2, None = 3 };
 
-  // From the solver card the reader stands on (the word after the card's
-  // first word is the name, passed here).
-  Solver(Input& input, const std::string& name);
+  // What a solver card sets (fluvane/input/solvercard.h reads one).
+  struct Settings {
+    int type;
+    int preconditioner;
+    int maxIterations;
+    int krylovDimension;
+    double tolerance;
+    double tolerance2;
+  };
+
+  // The second tolerance of a card that gives none.
+  static double DefaultTolerance2(double tolerance);
+
+  Solver(const Settings& settings, const std::string& name);
   Solver(int type, double tolerance, int maxIterations, const std::string& name);
   Solver(const Solver&) = delete;
   Solver& operator=(const Solver&) = delete;

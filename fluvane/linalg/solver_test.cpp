@@ -15,7 +15,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/base/intvec.h"
 #include "fluvane/base/reavec.h"
-#include "fluvane/input/input.h"
+#include "fluvane/input/solvercard_testing.h"
 #include "fluvane/linalg/matrix.h"
 #include "fluvane/linalg/sparsematrix.h"
 #include "postfile/postinterface.h"
@@ -30,59 +30,9 @@ class NoTimeTable : public testing::Environment {
 };
 testing::Environment* const kNoTimeTable = testing::AddGlobalTestEnvironment(new NoTimeTable);
 
-// A scratch file of the running test (tests may run in parallel processes).
-std::string Scratch(const std::string& suffix)
-{
-  return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
-}
+using test::ReadSolverCard;
 
-// Reads a solver from one card "NonSymmetric <name> ..." as a domain does,
-// and checks that the card has no unused term.
-std::unique_ptr<Solver> ReadSolver(const std::string& card)
-{
-  const std::string path = Scratch(".dat");
-  std::ofstream(path) << card << ";\n";
-  Input input(path);
-  input.NextLine();
-  const std::string name = input.GiveWord(input.GiveFirstWord());
-  auto solver = std::make_unique<Solver>(input, name);
-  input.CheckLine();
-  return solver;
-}
-
-TEST(SolverCard, ReadsEveryKeyword)
-{
-  struct Case {
-    const char* card;
-    int type, preconditioner, kdim, maxIter;
-    double tolerance, tolerance2;
-  };
-  const Case cases[] = {
-      {"NonSymmetric S Max_Iter 100 Tolerance 0.001 Solver conjugate_gradient", 0, 2, 20, 100, 0.001, 0.01},
-      {"Symmetric S Tolerance 0.05 Max_Iter 7 Solver BiConjugateGradient Preconditioner diagonal", 1, 0, 20, 7, 0.05,
-       0.05},
-      {"NonSymmetric S Max_Iter 9 Tolerance 1e-8 Tolerance2 1e-5 Solver Stab_Bi_Conjugate_Gradient Preconditioner IC",
-       3, 1, 20, 9, 1e-8, 1e-5},
-      {"NonSymmetric S Max_Iter 9 Tolerance 1e-8 Solver GMRes Kdim 12 Preconditioner None", 4, 3, 12, 9, 1e-8, 0.01},
-      {"NonSymmetric S Max_Iter 9 Tolerance 1e-8 Solver GMRes", 4, 2, 20, 9, 1e-8, 0.01},
-      {"NonSymmetric S Max_Iter 9 Tolerance 1e-8 Solver SquaredConjugateGradient Preconditioner ILU", 5, 2, 20, 9, 1e-8,
-       0.01},
-      {"NonSymmetric S Max_Iter 9 Tolerance 1e-8 Solver Gauss_Seidel Preconditioner IC", 6, 3, 20, 9, 1e-8, 0.01},
-      {"NonSymmetric S Max_Iter 9 Tolerance 1e-8 Solver Jacobi Preconditioner Diagonal", 7, 3, 20, 9, 1e-8, 0.01},
-  };
-  for (const Case& c : cases) {
-    const auto s = ReadSolver(c.card);
-    EXPECT_EQ(s->SolverType(), c.type) << c.card;
-    EXPECT_EQ(s->PreconditionerKind(), c.preconditioner) << c.card;
-    EXPECT_EQ(s->KrylovDimension(), c.kdim) << c.card;
-    EXPECT_EQ(s->MaxIterations(), c.maxIter) << c.card;
-    EXPECT_DOUBLE_EQ(s->Tolerance(), c.tolerance) << c.card;
-    EXPECT_DOUBLE_EQ(s->Tolerance2(), c.tolerance2) << c.card;
-    EXPECT_EQ(s->Name(), "S");
-  }
-}
-
-TEST(SolverCard, ValueConstructorDefaults)
+TEST(Solver, ValueConstructorDefaults)
 {
   const Solver gs(6, 1e-3, 50, "gs");
   EXPECT_EQ(gs.PreconditionerKind(), Solver::None);
@@ -90,24 +40,6 @@ TEST(SolverCard, ValueConstructorDefaults)
   EXPECT_EQ(jacobi.PreconditionerKind(), Solver::ILU);
   EXPECT_EQ(jacobi.Tolerance2(), 0.5);
   EXPECT_EQ(jacobi.KrylovDimension(), 20);
-}
-
-TEST(SolverCardDeathTest, RefusedCards)
-{
-  struct Case {
-    const char* card;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"NonSymmetric S Max_Iter 10 Tolerance 1e-60 Solver GMRes", "Wrong definition of Tolerance in solver S\n"},
-      {"NonSymmetric S Max_Iter 0 Tolerance 1e-6 Solver GMRes", "Wrong definition of Max Iterations in solver S\n"},
-      {"NonSymmetric S Max_Iter 5 Tolerance 1e-6 Solver Explicit", "Solver Explicit not implemented\n"},
-      {"NonSymmetric S Max_Iter 5 Tolerance 1e-6 Solver Direct", "Solver Direct not implemented\n"},
-      {"NonSymmetric S Max_Iter 5 Tolerance 1e-6 Solver GMRes Preconditioner AMG",
-       "Preconditioner AMG not implemented\n"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EXIT(ReadSolver(c.card), testing::ExitedWithCode(1), c.message) << c.card;
 }
 
 // Laplace's equation on the unit square, 11 x 11 nodes, 200 linear
@@ -266,15 +198,16 @@ TEST_F(SolverRuns, LaplaceByEveryMethodAndPreconditioner)
   problem.Assemble(S, bs);
   const BitVec none(Laplace::kNodes);
 
-  const std::string path = Scratch(".res");
+  const std::string path = test::ScratchName("laplace.res");
   ASSERT_EQ(postfile::PostOpenResultFile(path.c_str(), postfile::kPostAscii), 0);
   problem.WriteMesh();
   std::vector<std::pair<std::string, double>> written;
   for (const char* method : methods)
     for (const char* preconditioner : preconditioners) {
-      const auto solver = ReadSolver(std::string("NonSymmetric Laplace Max_Iter 5000 Tolerance 1e-13 Tolerance2 1e-10 "
-                                                 "Solver ") +
-                                     method + " Preconditioner " + preconditioner);
+      const auto solver =
+          ReadSolverCard(std::string("NonSymmetric Laplace Max_Iter 5000 Tolerance 1e-13 Tolerance2 1e-10 "
+                                     "Solver ") +
+                         method + " Preconditioner " + preconditioner);
       // One solver for the system and then the symmetric matrix.
       for (SparseMatrix* matrix : {static_cast<SparseMatrix*>(&A), static_cast<SparseMatrix*>(&S)}) {
         ReaVec u(Laplace::kNodes, 0.0);
@@ -349,8 +282,8 @@ TEST_F(SolverRuns, PreconditionerFollowsTheMatrix)
 TEST_F(SolverRuns, PreconditionerFollowsAStructureOfTheSameSize)
 {
   const int n = 12;
-  const auto solver =
-      ReadSolver("NonSymmetric pattern Max_Iter 1 Tolerance 1e-12 Solver StabBiConjugateGradient Preconditioner ILU");
+  const auto solver = ReadSolverCard(
+      "NonSymmetric pattern Max_Iter 1 Tolerance 1e-12 Solver StabBiConjugateGradient Preconditioner ILU");
   Chain tridiagonal(n);
   SparseMatrixStruct s(n, n, 1, 1, 0);
   for (int i = 0; i + 1 < n; ++i) {
@@ -496,7 +429,7 @@ TEST_F(SolverRuns, NotSolvedWarnings)
   A.addValue(0, 0, -2.0);
   A.addValue(0, 1, -1.0);
   A.addValue(1, 1, 1.0);
-  const auto stab = ReadSolver(
+  const auto stab = ReadSolverCard(
       "NonSymmetric stab Max_Iter 10 Tolerance 1e-10 Solver StabBiConjugateGradient "
       "Preconditioner None");
   ReaVec b(2, 1.0), x(2, 0.0);
@@ -518,13 +451,14 @@ TEST(SolverDeathTest, SingularAndWrongType)
   A.addValue(1, 1, 1.0);
   ReaVec b(2, 0.0), x(2, 0.0);
   b.Data()[0] = 1.0;
-  const auto cg = ReadSolver("Symmetric sing Max_Iter 10 Tolerance 1e-10 Solver ConjugateGradient Preconditioner None");
+  const auto cg =
+      ReadSolverCard("Symmetric sing Max_Iter 10 Tolerance 1e-10 Solver ConjugateGradient Preconditioner None");
   EXPECT_EXIT(cg->Solve(b, x, A, BitVec(2), EmptyReaVec, 0, "p"), testing::ExitedWithCode(1),
               "Singular system found in sing p\n");
   Solver explicitType(2, 1e-6, 10, "expl");
   EXPECT_EXIT(explicitType.Solve(b, x, A, BitVec(2), EmptyReaVec, 0, ""), testing::ExitedWithCode(1),
               "Wrong Solver Type expl\n");
-  const auto gmres = ReadSolver("NonSymmetric g Max_Iter 10 Tolerance 1e-10 Solver GMRes");
+  const auto gmres = ReadSolverCard("NonSymmetric g Max_Iter 10 Tolerance 1e-10 Solver GMRes");
   EXPECT_EXIT(gmres->Solve(b, x, A, BitVec(2), EmptyReaVec, 0, ""), testing::ExitedWithCode(1),
               "Invalid m dimension in GMRES.\n");
 }

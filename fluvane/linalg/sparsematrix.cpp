@@ -26,7 +26,7 @@ namespace {
 
 // ---------------------------------------------------------------- base
 
-SparseMatrix::SparseMatrix(SparseMatrixStruct& structure, bool upper) : structure_(&structure)
+SparseMatrix::SparseMatrix(SparseMatrixStruct& structure, bool upper) : structure_(&structure), upper_(upper)
 {
   structure.Build();
   rowPointers_ = upper ? structure.UpperRowPointer(0) : structure.RowPointer(0);
@@ -42,12 +42,53 @@ SparseMatrix::SparseMatrix(SparseMatrixStruct& structure, bool upper) : structur
   fullEntries_ = structure.Entries();
 }
 
+// Each row of the element is added in one walk over the row's stored
+// positions, matching columns through the local number of every global one;
+// columns not stored yet claim free slots in element order, as AddEntry
+// does. An element that names a global number twice adds entry by entry.
 void SparseMatrix::Assemble(const IntVec& index, const Matrix& local)
 {
   const int n = index.Length();
-  for (int i = 1; i <= n; ++i)
+  if (static_cast<int>(localOf_.size()) != columns_)
+    localOf_.assign(columns_, 0);
+  bool repeated = false;
+  for (int j = 1; j <= n; ++j) {
+    repeated = repeated || localOf_[index[j]] != 0;
+    localOf_[index[j]] = j;
+  }
+  if (repeated) {
     for (int j = 1; j <= n; ++j)
-      AddEntry(index[i], index[j], local(i, j));
+      localOf_[index[j]] = 0;
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j)
+        AddEntry(index[i], index[j], local(i, j));
+    return;
+  }
+  added_.assign(n + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    const int r = index[i];
+    int wanted = 0;
+    for (int j = 1; j <= n; ++j)
+      wanted += !upper_ || index[j] >= r;
+    int found = 0;
+    const int end = rowPointers_[r + 1];
+    for (int p = rowPointers_[r]; p < end && found < wanted && columnIndices_[p] != -1; ++p) {
+      const int c = columnIndices_[p];
+      const int j = localOf_[c];
+      if (j != 0 && (!upper_ || c >= r)) {
+        values_[p] += local(i, j);
+        added_[j] = i;
+        ++found;
+      }
+    }
+    for (int j = 1; found < wanted && j <= n; ++j)
+      if (added_[j] != i && (!upper_ || index[j] >= r)) {
+        StoreEntry(r, index[j], local(i, j), false);
+        ++found;
+      }
+  }
+  for (int j = 1; j <= n; ++j)
+    localOf_[index[j]] = 0;
 }
 
 int SparseMatrix::StoreEntry(int i, int j, double x, bool set)

@@ -176,6 +176,11 @@ class SparseMatrix {
 
   std::vector<int> ownRowPointers_;
   std::vector<int> ownColumnIndices_;
+  // Assembly scratch: local number of each global column of the element
+  // (0: not in it), and the last local row each local column was added in.
+  bool upper_;
+  std::vector<int> localOf_;
+  std::vector<int> added_;
 };
 
 // General (unsymmetric) matrix: every position of the pattern stored.

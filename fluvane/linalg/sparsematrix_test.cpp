@@ -183,28 +183,54 @@ TEST(SparseMatrix, AssemblyThroughRememberedPosition)
       }
 }
 
+// The element {1 2; 3 4} on global nodes 2 and 0 of a full 3 x 3 pattern.
+struct TwoNodeElement {
+  TwoNodeElement() : s(3, 3, 1, 1, 0), index(2), local(2, 2)
+  {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        s.AddPosition(i, j);
+    index[1] = 2;
+    index[2] = 0;
+    local(1, 1) = 1.0;
+    local(1, 2) = 2.0;
+    local(2, 1) = 3.0;
+    local(2, 2) = 4.0;
+  }
+  SparseMatrixStruct s;
+  IntVec index;
+  Matrix local;
+};
+
 TEST(SparseMatrix, AssembleElementMatrix)
 {
-  SparseMatrixStruct s(3, 3, 1, 1, 0);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      s.AddPosition(i, j);
-  SystemSparseMatrix A(s);
-  IntVec index(2);
-  index[1] = 2;
-  index[2] = 0;
-  Matrix local(2, 2);
-  local(1, 1) = 1.0;
-  local(1, 2) = 2.0;
-  local(2, 1) = 3.0;
-  local(2, 2) = 4.0;
-  A.Assemble(index, local);
-  A.Assemble(index, local);
+  TwoNodeElement e;
+  SystemSparseMatrix A(e.s);
+  A.Assemble(e.index, e.local);
+  A.Assemble(e.index, e.local);
   EXPECT_EQ(*A(2, 2), 2.0);
   EXPECT_EQ(*A(2, 0), 4.0);
   EXPECT_EQ(*A(0, 2), 6.0);
   EXPECT_EQ(*A(0, 0), 8.0);
   EXPECT_EQ(A.SumValues(), 20.0);
+}
+
+// The symmetric matrix keeps the upper triangle of the element; an element
+// naming a node twice adds both entries into the one position.
+TEST(SparseMatrix, AssembleUpperTriangleAndRepeatedNodes)
+{
+  TwoNodeElement e;
+  SymmetricSparseMatrix S(e.s);
+  S.Assemble(e.index, e.local);
+  EXPECT_EQ(*S(2, 2), 1.0);
+  EXPECT_EQ(*S(0, 2), 3.0);
+  EXPECT_EQ(*S(0, 0), 4.0);
+  EXPECT_EQ(S.SumValues(), 8.0);
+  SystemSparseMatrix A(e.s);
+  e.index[2] = 2;
+  A.Assemble(e.index, e.local);
+  EXPECT_EQ(*A(2, 2), 10.0);
+  EXPECT_EQ(A.SumValues(), 10.0);
 }
 
 TEST(SparseMatrix, DiagonalOperations)

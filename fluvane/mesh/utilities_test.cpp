@@ -7,9 +7,9 @@
 #include <sstream>
 #include <vector>
 
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 #include "fluvane/mesh/distancefield.h"
-#include "fluvane/mesh/mesh_test.h"
+#include "fluvane/mesh/mesh_testing.h"
 #include "fluvane/mesh/nodegraph.h"
 #include "fluvane/mesh/openedges.h"
 #include "fluvane/mesh/orientation.h"

@@ -11,7 +11,7 @@
 
 #include "panel/solver/influencia.h"
 #include "panel/solver/lineasfs.h"
-#include "panel/solver/modelo_prueba.h"
+#include "panel/solver/model_testing.h"
 #include "panel/solver/mojados.h"
 #include "panel/solver/sistema.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "panel/matrix/utilidades.h"
-#include "panel/solver/modelo_prueba.h"
+#include "panel/solver/model_testing.h"
 #include "panel/solver/mojados.h"
 #include "panel/solver/velocidades.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "panel/solver/modelo_prueba.h"
+#include "panel/solver/model_testing.h"
 
 namespace panel {
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "panel/solver/modelo_prueba.h"
+#include "panel/solver/model_testing.h"
 
 namespace panel {
 namespace {

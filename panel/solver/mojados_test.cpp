@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "panel/solver/modelo_prueba.h"
+#include "panel/solver/model_testing.h"
 
 namespace panel {
 namespace {

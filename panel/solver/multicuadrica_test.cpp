@@ -9,7 +9,7 @@
 #include <string>
 
 #include "panel/matrix/utilidades.h"
-#include "panel/solver/modelo_prueba.h"
+#include "panel/solver/model_testing.h"
 
 namespace panel {
 namespace {

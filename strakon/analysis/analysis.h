@@ -94,7 +94,8 @@ class Analysis {
   void DeclareGaussSets();
   std::string GiveAnalysisName(int dynamic) const;
   void WriteExtremes();
-  void FillDeflectionRows(const Elem& elem, double* rows) const;
+  // axes: the caller's storage for the element's axes, reused element by element.
+  void FillDeflectionRows(const Elem& elem, Matriu& axes, double* rows) const;
   void FillDiagramRows(int meshIndex, const Elem& elem, double* rows) const;
   void WriteDiagramBlocks(int meshIndex, const std::string& analysis, const std::vector<double>& table,
                           const char* suffix);

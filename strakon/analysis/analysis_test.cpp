@@ -12,12 +12,13 @@
 
 #include "postfile/postinterface.h"
 #include "strakon/analysis/solvefailure.h"
-#include "strakon/base/fataltest.h"
+#include "strakon/base/capture_testing.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/messages.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/model/model_testing.h"
 #include "strakon/solvers/linearsolver.h"
 
 namespace strakon {
@@ -269,16 +270,11 @@ TEST(StaticAnalysis, SolverChoice)
 std::string Warnings(const std::string& constraints)
 {
   const auto p = ReadModel(BeamModel() + "constraints\n" + constraints + "end\n");
-  std::FILE* file = std::tmpfile();
-  TheMessages().SetWarningFile(file);
-  CheckPrescribedNodes(*p);
-  TheMessages().SetWarningFile(nullptr);
-  std::rewind(file);
-  std::string text;
-  for (int c; (c = std::fgetc(file)) != EOF;)
-    text += static_cast<char>(c);
-  std::fclose(file);
-  return text;
+  return CaptureFile([&](std::FILE* file) {
+    TheMessages().SetWarningFile(file);
+    CheckPrescribedNodes(*p);
+    TheMessages().SetWarningFile(nullptr);
+  });
 }
 
 TEST(SolveFailure, SupportsThatCannotStopARigidMotionAreWarnedAbout)

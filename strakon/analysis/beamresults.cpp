@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "strakon/analysis/analysis.h"
+#include "strakon/base/matriu3.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/model/elem.h"
@@ -89,12 +90,12 @@ void Analysis::CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int 
   ReaVec3 q1(P1[0] + u1[0], P1[1] + u1[1], P1[2] + u1[2]);
   ReaVec3 q2(P2[0] + u2[0], P2[1] + u2[1], P2[2] + u2[2]);
   ReaVec3 chord = q2 - q1;
-  Matriu C(3, 3);
+  Matriu3 C;
   CalcArbitraryAxes(chord / chord.Norm(), C);
 
   // Slopes of the rotated end sections across the deformed chord.
   double slope[2][2];
-  Matriu R(3, 3);
+  Matriu3 R;
   const double* rot[2] = {u1 + 3, u2 + 3};
   for (int end = 0; end < 2; ++end) {
     ReaVec3 axis(rotation(1, 1), rotation(2, 1), rotation(3, 1));
@@ -129,11 +130,10 @@ void Analysis::CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int 
   }
 }
 
-void Analysis::FillDeflectionRows(const Elem& elem, double* rows) const
+void Analysis::FillDeflectionRows(const Elem& elem, Matriu& axes, double* rows) const
 {
-  Matriu T;
-  CalcTransfMatrixBeam(elem, T, &BeamMaterial(project, elem), project.ProblemType);
-  CalcBeamDeflection(elem, T, project.NumOfDivisions + 1, rows, 1);
+  CalcTransfMatrixBeam(elem, axes, &BeamMaterial(project, elem), project.ProblemType);
+  CalcBeamDeflection(elem, axes, project.NumOfDivisions + 1, rows, 1);
 }
 
 void Analysis::FillDiagramRows(int meshIndex, const Elem& elem, double* rows) const
@@ -216,7 +216,8 @@ void Analysis::WriteBeamResults(int meshIndex, const std::string& analysis)
     return &table[static_cast<std::size_t>(e.Number - lowest) * points * width];
   };
 
-  ForEachElem(mesh, [&](const Elem& e) { FillDeflectionRows(e, rowsOf(e)); });
+  Matriu axes;
+  ForEachElem(mesh, [&](const Elem& e) { FillDeflectionRows(e, axes, rowsOf(e)); });
   WriteDeflectionBlock(meshIndex, "BDisplacements", analysis, table);
 
   bool faces = false;
@@ -293,9 +294,10 @@ void Analysis::WriteBeamEnvelopes(int meshIndex, const std::string& analysis)
       hi[base + i] = std::max(hi[base + i], rows[i]);
     }
   };
+  Matriu axes;
   ForEachElem(mesh, [&](const Elem& e) {
     std::fill(rows.begin(), rows.end(), 0.0);
-    FillDeflectionRows(e, rows.data());
+    FillDeflectionRows(e, axes, rows.data());
     update(e, env.MinDeflection, env.MaxDeflection);
   });
   ForEachElem(mesh, [&](const Elem& e) {

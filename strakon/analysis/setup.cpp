@@ -103,8 +103,8 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
 
   p.CalcNodeElems(0);
   TheAssambler = std::make_unique<Assambler>();
-  p.NumEquations = TheAssambler->Create(p.NumNodes, *p.Meshes[0], renumber, p.ProblemType, p.DofsPerNode, p.NodeElems,
-                                        p.CoplanarityAngle, &p.Rotules, &p.Materials);
+  p.NumEquations = TheAssambler->Create(p.NumNodes, *p.Meshes[0], renumber, p.ProblemType, p.DofsPerNode,
+                                        p.NodeElems.get(), p.CoplanarityAngle, &p.Rotules, &p.Materials);
   p.Rotules.Clear();
 
   const int32_t n = p.NumEquations;

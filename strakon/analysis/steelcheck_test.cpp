@@ -6,7 +6,7 @@
 #include <string>
 
 #include "strakon/model/material.h"
-#include "strakon/model/materialtest.h"
+#include "strakon/model/material_testing.h"
 
 namespace strakon {
 namespace {

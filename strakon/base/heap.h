@@ -2,19 +2,24 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "strakon/base/messages.h"
 
 namespace strakon {
 
+// Owned storage of the containers.
+template <typename T>
+using HeapArray = std::unique_ptr<T[]>;
+
 // Allocates n elements of T; a negative or unsatisfiable request is fatal.
 template <typename T>
-T* HeapAlloc(int64_t n)
+HeapArray<T> HeapAlloc(int64_t n)
 {
   if (n < 0 || static_cast<uint64_t>(n) > std::numeric_limits<std::size_t>::max() / sizeof(T))
     FatalMessage("Not space available on heap");
-  T* p = new (std::nothrow) T[static_cast<std::size_t>(n)];
+  HeapArray<T> p(new (std::nothrow) T[static_cast<std::size_t>(n)]);
   if (!p)
     FatalMessage("Not space available on heap");
   return p;

@@ -32,7 +32,7 @@ IntVec::IntVec(uint32_t n) : length_(n)
 IntVec::IntVec(const IntVec& other) : length_(other.length_)
 {
   data_ = HeapAlloc<int32_t>(length_);
-  std::copy(other.data_, other.data_ + length_, data_);
+  std::copy(other.data_.get(), other.data_.get() + length_, data_.get());
 }
 
 IntVec::IntVec(IntVec&& other) noexcept
@@ -45,18 +45,13 @@ IntVec::IntVec(IntVecT&& other) noexcept
   Adopt(other);
 }
 
-IntVec::~IntVec()
-{
-  delete[] data_;
-  data_ = nullptr;
-}
+IntVec::~IntVec() = default;
 
 void IntVec::Adopt(IntVec& other) noexcept
 {
   length_ = other.length_;
-  data_ = other.data_;
+  data_ = std::move(other.data_);
   other.length_ = 0;
-  other.data_ = nullptr;
 }
 
 IntVec& IntVec::operator=(const IntVec& other)
@@ -64,21 +59,17 @@ IntVec& IntVec::operator=(const IntVec& other)
   if (this == &other)
     return *this;
   if (length_ != other.length_ || !data_) {
-    int32_t* fresh = HeapAlloc<int32_t>(other.length_);
-    delete[] data_;
-    data_ = fresh;
+    data_ = HeapAlloc<int32_t>(other.length_);
     length_ = other.length_;
   }
-  std::copy(other.data_, other.data_ + length_, data_);
+  std::copy(other.data_.get(), other.data_.get() + length_, data_.get());
   return *this;
 }
 
 IntVec& IntVec::operator=(IntVec&& other) noexcept
 {
-  if (this != &other) {
-    delete[] data_;
+  if (this != &other)
     Adopt(other);
-  }
   return *this;
 }
 
@@ -91,21 +82,19 @@ IntVec& IntVec::operator=(int32_t v)
 {
   if (length_ == 0)
     FatalMessage("Can't fill with ", v, " a zero length vector.");
-  std::fill(data_, data_ + length_, v);
+  std::fill(data_.get(), data_.get() + length_, v);
   return *this;
 }
 
 void IntVec::Resize(uint32_t n, int32_t fill)
 {
   if (n == 0) {
-    delete[] data_;
-    data_ = nullptr;
+    data_.reset();
   } else if (n != length_ || !data_) {
-    int32_t* fresh = HeapAlloc<int32_t>(n);
+    HeapArray<int32_t> fresh = HeapAlloc<int32_t>(n);
     if (data_)
-      std::copy(data_, data_ + std::min(n, length_), fresh);
-    delete[] data_;
-    data_ = fresh;
+      std::copy(data_.get(), data_.get() + std::min(n, length_), fresh.get());
+    data_ = std::move(fresh);
   }
   for (uint32_t i = length_; i < n; i++)
     data_[i] = fill;
@@ -130,14 +119,14 @@ std::pair<uint32_t, uint32_t> SelectRange(uint32_t length, uint32_t first, uint3
 void IntVec::FillRange(int32_t value, uint32_t first, uint32_t count)
 {
   auto [start, last] = SelectRange(length_, first, count);
-  std::fill(data_ + start, data_ + last + 1, value);
+  std::fill(data_.get() + start, data_.get() + last + 1, value);
 }
 
 IntVecT IntVec::SubVector(uint32_t first, uint32_t count) const
 {
   auto [start, last] = SelectRange(length_, first, count);
   IntVecT r(last - start + 1);
-  std::copy(data_ + start, data_ + last + 1, r.data_);
+  std::copy(data_.get() + start, data_.get() + last + 1, r.data_.get());
   return r;
 }
 
@@ -151,17 +140,17 @@ uint32_t IntVec::Find(int32_t v) const
 
 void IntVec::Sort()
 {
-  fluvane::QuickSortInt(data_, 0, static_cast<int>(length_));
+  fluvane::QuickSortInt(data_.get(), 0, static_cast<int>(length_));
 }
 
 int32_t IntVec::Bsearch(int32_t v) const
 {
-  return fluvane::BinarySearchInt(v, data_, 0, static_cast<int>(length_) - 1);
+  return fluvane::BinarySearchInt(v, data_.get(), 0, static_cast<int>(length_) - 1);
 }
 
 void IntVec::Reverse()
 {
-  std::reverse(data_, data_ + length_);
+  std::reverse(data_.get(), data_.get() + length_);
 }
 
 void IntVec::ForEach(Procedure f) const
@@ -179,17 +168,17 @@ int32_t IntVec::Fold(Function2 f, int32_t init) const
 
 int IntVec::AllEqual(int32_t v) const
 {
-  return std::all_of(data_, data_ + length_, [v](int32_t e) { return e == v; });
+  return std::all_of(data_.get(), data_.get() + length_, [v](int32_t e) { return e == v; });
 }
 
 uint32_t IntVec::MaxPosition() const
 {
-  return length_ ? static_cast<uint32_t>(std::max_element(data_, data_ + length_) - data_) + 1 : 0;
+  return length_ ? static_cast<uint32_t>(std::max_element(data_.get(), data_.get() + length_) - data_.get()) + 1 : 0;
 }
 
 uint32_t IntVec::MinPosition() const
 {
-  return length_ ? static_cast<uint32_t>(std::min_element(data_, data_ + length_) - data_) + 1 : 0;
+  return length_ ? static_cast<uint32_t>(std::min_element(data_.get(), data_.get() + length_) - data_.get()) + 1 : 0;
 }
 
 int32_t IntVec::Max() const
@@ -228,7 +217,7 @@ int32_t IntVec::Dot(const IntVec& a, const IntVec& b)
 
 int IntVec::operator==(const IntVec& b) const
 {
-  return length_ == b.length_ && std::equal(data_, data_ + length_, b.data_);
+  return length_ == b.length_ && std::equal(data_.get(), data_.get() + length_, b.data_.get());
 }
 
 void IntVec::CheckLength(const IntVec& b) const
@@ -241,7 +230,7 @@ void IntVec::CheckLength(const IntVec& b) const
 void IntVec::CheckDivisors(const IntVec& b) const
 {
   CheckLength(b);
-  if (std::find(b.data_, b.data_ + b.length_, 0) != b.data_ + b.length_)
+  if (std::find(b.data_.get(), b.data_.get() + b.length_, 0) != b.data_.get() + b.length_)
     FatalMessage("Division by zero.");
 }
 
@@ -401,7 +390,8 @@ uint32_t JoinedLength(uint32_t a, uint32_t b)
 IntVecT IntVec::Concatenate(const IntVec& a, const IntVec& b)
 {
   IntVecT r(JoinedLength(a.length_, b.length_));
-  std::copy(b.data_, b.data_ + b.length_, std::copy(a.data_, a.data_ + a.length_, r.data_));
+  std::copy(b.data_.get(), b.data_.get() + b.length_,
+            std::copy(a.data_.get(), a.data_.get() + a.length_, r.data_.get()));
   return r;
 }
 
@@ -434,7 +424,7 @@ IntVecT IntVec::Merge(const IntVec& a, const IntVec& b, Function2 cmp)
 IntVecT IntVec::Reversed(const IntVec& a)
 {
   IntVecT r(a.length_);
-  std::reverse_copy(a.data_, a.data_ + a.length_, r.data_);
+  std::reverse_copy(a.data_.get(), a.data_.get() + a.length_, r.data_.get());
   return r;
 }
 

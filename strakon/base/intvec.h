@@ -4,6 +4,8 @@
 #include <ostream>
 #include <utility>
 
+#include "strakon/base/heap.h"
+
 namespace strakon {
 
 class IntVecT;
@@ -30,10 +32,10 @@ class IntVec {
   IntVec& operator=(int32_t v);
 
   uint32_t Length() const { return length_; }
-  int32_t* At(uint32_t i) { return data_ + i - 1; }
-  const int32_t* At(uint32_t i) const { return data_ + i - 1; }
-  int32_t* At0(uint32_t i) { return data_ + i; }
-  const int32_t* At0(uint32_t i) const { return data_ + i; }
+  int32_t* At(uint32_t i) { return data_.get() + i - 1; }
+  const int32_t* At(uint32_t i) const { return data_.get() + i - 1; }
+  int32_t* At0(uint32_t i) { return data_.get() + i; }
+  const int32_t* At0(uint32_t i) const { return data_.get() + i; }
   int32_t& operator()(uint32_t i) { return data_[i - 1]; }
   int32_t operator()(uint32_t i) const { return data_[i - 1]; }
 
@@ -94,7 +96,7 @@ class IntVec {
   IntVecT Apply(Op op) const;
 
   uint32_t length_ = 0;
-  int32_t* data_ = nullptr;
+  HeapArray<int32_t> data_;
 };
 
 // Temporary result of the integer vector operations.

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/sortvec.h"
 
 namespace strakon {

@@ -118,7 +118,7 @@ Matriu::Matriu(int32_t r, int32_t c)
 Matriu::Matriu(const Matriu& other)
 {
   Allocate(other.nrows_, other.ncols_);
-  std::copy(other.data_, other.data_ + size_, data_);
+  std::copy(other.data_.get(), other.data_.get() + size_, data_.get());
 }
 
 Matriu::Matriu(Matriu&& other) noexcept
@@ -134,52 +134,43 @@ Matriu::Matriu(MatriuT&& other) noexcept
 Matriu::Matriu(const ReaVec3& v)
 {
   Allocate(v.Count(), 1);
-  std::copy(v.Data(), v.Data() + size_, data_);
+  std::copy(v.Data(), v.Data() + size_, data_.get());
 }
 
 Matriu::Matriu(const ReaVec& v)
 {
   Allocate(v.Length(), 1);
-  std::copy(v.Data(), v.Data() + size_, data_);
+  std::copy(v.Data(), v.Data() + size_, data_.get());
 }
 
-Matriu::~Matriu()
-{
-  delete[] data_;
-  data_ = nullptr;
-}
+Matriu::~Matriu() = default;
 
 void Matriu::Adopt(Matriu& other) noexcept
 {
   nrows_ = other.nrows_;
   ncols_ = other.ncols_;
   size_ = other.size_;
-  data_ = other.data_;
+  data_ = std::move(other.data_);
   other.nrows_ = other.ncols_ = other.size_ = 0;
-  other.data_ = nullptr;
 }
 
 Matriu& Matriu::operator=(const Matriu& other)
 {
   if (this == &other)
     return *this;
-  if (size_ != other.size_ || !data_) {
-    delete[] data_;
+  if (size_ != other.size_ || !data_)
     data_ = HeapAlloc<double>(other.size_);
-  }
   nrows_ = other.nrows_;
   ncols_ = other.ncols_;
   size_ = other.size_;
-  std::copy(other.data_, other.data_ + size_, data_);
+  std::copy(other.data_.get(), other.data_.get() + size_, data_.get());
   return *this;
 }
 
 Matriu& Matriu::operator=(Matriu&& other) noexcept
 {
-  if (this != &other) {
-    delete[] data_;
+  if (this != &other)
     Adopt(other);
-  }
   return *this;
 }
 
@@ -192,7 +183,7 @@ Matriu& Matriu::operator=(double s)
 {
   if (size_ == 0)
     FatalMessage("Can't fill with ", s, " a zero size Matriu");
-  std::fill(data_, data_ + size_, s);
+  std::fill(data_.get(), data_.get() + size_, s);
   return *this;
 }
 
@@ -202,7 +193,6 @@ void Matriu::Resize(int32_t r, int32_t c)
     FatalMessage("Can't redimension to a negative values");
   int32_t n = ElementCount(r, c);
   if (n != size_ || !data_) {
-    delete[] data_;
     data_ = HeapAlloc<double>(n);
     size_ = n;
   }
@@ -428,7 +418,7 @@ MatriuT Matriu::operator*(const Matriu& b) const
 {
   CheckProduct(Product::A, {nrows_, ncols_}, size_, {b.nrows_, b.ncols_}, b.size_);
   MatriuT r(nrows_, b.ncols_);
-  MultiplyStored(data_, b.data_, nrows_, ncols_, b.ncols_, r.data_);
+  MultiplyStored(data_.get(), b.data_.get(), nrows_, ncols_, b.ncols_, r.data_.get());
   return r;
 }
 
@@ -436,12 +426,12 @@ MatriuT MatriuTransp::operator*(const Matriu& b) const
 {
   CheckProduct(Product::B, {Rows(), Cols()}, size_, {b.nrows_, b.ncols_}, b.size_);
   MatriuT r(Rows(), b.ncols_);
-  std::fill(r.data_, r.data_ + r.size_, 0.0);
+  std::fill(r.data_.get(), r.data_.get() + r.size_, 0.0);
   for (int32_t k = 0; k < nrows_; k++) {
     const double* sk = data_ + int64_t(k) * ncols_;
-    const double* bk = b.data_ + int64_t(k) * b.ncols_;
+    const double* bk = b.data_.get() + int64_t(k) * b.ncols_;
     for (int32_t i = 0; i < ncols_; i++) {
-      double* ri = r.data_ + int64_t(i) * b.ncols_;
+      double* ri = r.data_.get() + int64_t(i) * b.ncols_;
       for (int32_t j = 0; j < b.ncols_; j++)
         ri[j] += sk[i] * bk[j];
     }
@@ -455,7 +445,7 @@ MatriuT Matriu::operator*(const MatriuTransp& w) const
   MatriuT r(nrows_, w.nrows_);
   for (int32_t i = 0; i < nrows_; i++)
     for (int32_t j = 0; j < w.nrows_; j++) {
-      const double* ai = data_ + int64_t(i) * ncols_;
+      const double* ai = data_.get() + int64_t(i) * ncols_;
       const double* sj = w.data_ + int64_t(j) * w.ncols_;
       double s = 0.0;
       for (int32_t k = 0; k < ncols_; k++)
@@ -473,8 +463,7 @@ MatriuTransp MatriuTransp::operator*(const MatriuTransp& w) const
   v.nrows_ = w.nrows_;
   v.ncols_ = ncols_;
   v.size_ = HeapCount(int64_t(w.nrows_) * ncols_);
-  v.owner_ = 1;
-  v.data_ = HeapAlloc<double>(v.size_);
+  v.Own(HeapAlloc<double>(v.size_));
   MultiplyStored(w.data_, data_, w.nrows_, w.ncols_, ncols_, v.data_);
   return v;
 }
@@ -512,7 +501,7 @@ ReaVecT Matriu::operator*(const ReaVec& v) const
     FatalMessage("error in ReaVecT  operator *. No correct size(file Matriu.cc B)\n");
   ReaVecT r(nrows_);
   for (int32_t i = 0; i < nrows_; i++) {
-    const double* ai = data_ + int64_t(i) * ncols_;
+    const double* ai = data_.get() + int64_t(i) * ncols_;
     double s = 0.0;
     for (int32_t k = 0; k < ncols_; k++)
       s += ai[k] * v[k];
@@ -530,7 +519,7 @@ MatriuTransp Matriu::Transposed() const
   v.ncols_ = ncols_;
   v.size_ = size_;
   v.owner_ = 0;
-  v.data_ = data_;
+  v.data_ = data_.get();
   return v;
 }
 
@@ -565,7 +554,7 @@ void Matriu::EnterSubMatriu(int32_t row, int32_t col, const Matriu& b)
       FatalMessage("Not space available on heap");
     Matriu grown;
     grown.Allocate(static_cast<int32_t>(r), static_cast<int32_t>(c));
-    std::fill(grown.data_, grown.data_ + grown.size_, 0.0);
+    std::fill(grown.data_.get(), grown.data_.get() + grown.size_, 0.0);
     for (int32_t i = 1; i <= nrows_; i++)
       std::copy(&(*this)(i, 1), &(*this)(i, 1) + ncols_, &grown(i, 1));
     *this = std::move(grown);
@@ -594,7 +583,7 @@ MatriuT Matriu::ConcatHorizontal(const Matriu& a, const Matriu& b)
                    {b.nrows_, b.ncols_});
   // An operand without rows adds no elements, only its columns.
   MatriuT r(b.nrows_, HeapCount(int64_t(a.ncols_) + b.ncols_));
-  std::fill(r.data_, r.data_ + r.size_, 0.0);
+  std::fill(r.data_.get(), r.data_.get() + r.size_, 0.0);
   for (int32_t i = 1; i <= b.nrows_; i++) {
     if (a.nrows_ != 0)
       std::copy(&a(i, 1), &a(i, 1) + a.ncols_, &r(i, 1));
@@ -612,9 +601,9 @@ MatriuT Matriu::ConcatVertical(const Matriu& a, const Matriu& b)
                    {b.nrows_, b.ncols_});
   // An operand without columns adds no elements, only its rows.
   MatriuT r(HeapCount(int64_t(a.nrows_) + b.nrows_), b.ncols_);
-  std::fill(r.data_, r.data_ + r.size_, 0.0);
-  std::copy(a.data_, a.data_ + a.size_, r.data_);
-  std::copy(b.data_, b.data_ + b.size_, &r(a.nrows_ + 1, 1));
+  std::fill(r.data_.get(), r.data_.get() + r.size_, 0.0);
+  std::copy(a.data_.get(), a.data_.get() + a.size_, r.data_.get());
+  std::copy(b.data_.get(), b.data_.get() + b.size_, &r(a.nrows_ + 1, 1));
   return r;
 }
 
@@ -637,7 +626,7 @@ int Matriu::IsEqual(const Matriu& a, const Matriu& b, double t)
 
 int Matriu::IsZero() const
 {
-  return size_ != 0 && std::all_of(data_, data_ + size_, [](double x) { return x == 0.0; });
+  return size_ != 0 && std::all_of(data_.get(), data_.get() + size_, [](double x) { return x == 0.0; });
 }
 
 double Matriu::trace() const
@@ -714,7 +703,7 @@ int32_t Matriu::WriteBinary(std::FILE* f) const
 {
   if (size_ < 1)
     FatalMessage("error: can't write 0x0 matrix\n");
-  return static_cast<int32_t>(std::fwrite(data_, sizeof(double), size_, f));
+  return static_cast<int32_t>(std::fwrite(data_.get(), sizeof(double), size_, f));
 }
 
 void Matriu::ReadBinary(std::FILE*)
@@ -779,16 +768,14 @@ ReaVec::ReaVec(MatriuT&& m)
 ReaVec& ReaVec::operator=(const Matriu& m)
 {
   Reallocate(ColumnLength(m.ncols_, m.nrows_));
-  std::copy(m.data_, m.data_ + length_, data_);
+  std::copy(m.data_.get(), m.data_.get() + length_, data_.get());
   return *this;
 }
 
 ReaVec& ReaVec::operator=(MatriuT&& m)
 {
   length_ = ColumnLength(m.ncols_, m.nrows_);
-  delete[] data_;
-  data_ = m.data_;
-  m.data_ = nullptr;
+  data_ = std::move(m.data_);
   m.nrows_ = m.ncols_ = m.size_ = 0;
   return *this;
 }
@@ -813,37 +800,36 @@ ReaVec3::ReaVec3(const Matriu& m)
 ReaVec3& ReaVec3::operator=(const Matriu& m)
 {
   count_ = SmallColumnLength(m.nrows_, m.ncols_);
-  std::copy(m.data_, m.data_ + count_, v_);
+  std::copy(m.data_.get(), m.data_.get() + count_, v_);
   return *this;
 }
 
 // ---- transposed views
 
 MatriuTransp::MatriuTransp(MatriuTransp&& other) noexcept
-    : nrows_(other.nrows_), ncols_(other.ncols_), size_(other.size_), owner_(other.owner_), data_(other.data_)
 {
-  other.nrows_ = other.ncols_ = other.size_ = other.owner_ = 0;
-  other.data_ = nullptr;
+  *this = std::move(other);
 }
 
 MatriuTransp& MatriuTransp::operator=(MatriuTransp&& other) noexcept
 {
   if (this != &other) {
-    if (owner_)
-      delete[] data_;
     nrows_ = other.nrows_, ncols_ = other.ncols_, size_ = other.size_, owner_ = other.owner_;
     data_ = other.data_;
+    owned_ = std::move(other.owned_);
     other.nrows_ = other.ncols_ = other.size_ = other.owner_ = 0;
     other.data_ = nullptr;
   }
   return *this;
 }
 
-MatriuTransp::~MatriuTransp()
+MatriuTransp::~MatriuTransp() = default;
+
+void MatriuTransp::Own(HeapArray<double> buffer)
 {
-  if (owner_)
-    delete[] data_;
-  data_ = nullptr;
+  owned_ = std::move(buffer);
+  data_ = owned_.get();
+  owner_ = 1;
 }
 
 MatriuT MatriuTransp::Evaluate() const
@@ -859,20 +845,21 @@ MatriuT MatriuTransp::Transpose()
 {
   MatriuT r;
   if (owner_) {
-    r.nrows_ = nrows_, r.ncols_ = ncols_, r.size_ = size_, r.data_ = data_;
+    // The stored elements pass to the result; the view keeps looking at them.
+    r.nrows_ = nrows_, r.ncols_ = ncols_, r.size_ = size_, r.data_ = std::move(owned_);
     owner_ = 0;
     return r;
   }
   r.Allocate(nrows_, ncols_);
-  std::copy(data_, data_ + size_, r.data_);
+  std::copy(data_, data_ + size_, r.data_.get());
   return r;
 }
 
 MatriuTransp MatriuTransp::OwnedCopy() const
 {
   MatriuTransp v;
-  v.nrows_ = nrows_, v.ncols_ = ncols_, v.size_ = size_, v.owner_ = 1;
-  v.data_ = HeapAlloc<double>(size_);
+  v.nrows_ = nrows_, v.ncols_ = ncols_, v.size_ = size_;
+  v.Own(HeapAlloc<double>(size_));
   std::copy(data_, data_ + size_, v.data_);
   return v;
 }

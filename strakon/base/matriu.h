@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "strakon/base/heap.h"
 #include "strakon/base/reavec.h"
 #include "strakon/base/reavec3.h"
 
@@ -34,8 +35,8 @@ class Matriu {
   int32_t Rows() const { return nrows_; }
   int32_t Cols() const { return ncols_; }
   int32_t Size() const { return size_; }
-  double* Data() { return data_; }
-  const double* Data() const { return data_; }
+  double* Data() { return data_.get(); }
+  const double* Data() const { return data_.get(); }
 
   void Resize(int32_t r, int32_t c);
   static MatriuT Identity(int32_t n);
@@ -112,7 +113,7 @@ class Matriu {
   int32_t nrows_ = 0;
   int32_t ncols_ = 0;
   int32_t size_ = 0;
-  double* data_ = nullptr;
+  HeapArray<double> data_;
 };
 
 // Temporary result of the matrix operations; a Matriu adopts its buffer.
@@ -181,6 +182,7 @@ class MatriuTransp {
   friend class Matriu;
 
   MatriuTransp OwnedCopy() const;
+  void Own(HeapArray<double> buffer);
   template <typename Op>
   MatriuTransp ApplyInPlace(Op op) &&;
 
@@ -188,7 +190,9 @@ class MatriuTransp {
   int32_t ncols_ = 0;
   int32_t size_ = 0;
   int32_t owner_ = 0;
+  // The stored matrix's elements, or owned_ when the view owns a copy.
   double* data_ = nullptr;
+  HeapArray<double> owned_;
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Matriu& m)

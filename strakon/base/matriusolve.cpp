@@ -183,15 +183,10 @@ MatriuT Matriu::Inverse() const
 
 MatriuTransp& MatriuTransp::Inverse()
 {
-  Matriu stored;
-  stored.nrows_ = nrows_, stored.ncols_ = ncols_, stored.size_ = size_, stored.data_ = data_;
+  Matriu stored(nrows_, ncols_);
+  std::copy(data_, data_ + size_, stored.data_.get());
   MatriuT inv = stored.Inverse();
-  stored.data_ = nullptr;
-  if (owner_)
-    delete[] data_;
-  data_ = inv.data_;
-  owner_ = 1;
-  inv.data_ = nullptr;
+  Own(std::move(inv.data_));
   inv.nrows_ = inv.ncols_ = inv.size_ = 0;
   return *this;
 }

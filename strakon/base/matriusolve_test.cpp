@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/matriu.h"
 
 namespace strakon {

@@ -12,14 +12,13 @@ namespace strakon {
 // One chunk of a chunked index map: the slots of indices first..last.
 template <typename T>
 struct PlexChunk {
-  T* slots = nullptr;
+  HeapArray<T> slots;
   int32_t first = 0;
   int32_t last = 0;
   PlexChunk* next = this;
   PlexChunk* previous = this;
 
   PlexChunk(int32_t index, int32_t size) : slots(HeapAlloc<T>(size)) { SetRange(index, size), Clear(size); }
-  ~PlexChunk() { delete[] slots; }
   PlexChunk(const PlexChunk&) = delete;
   PlexChunk& operator=(const PlexChunk&) = delete;
 
@@ -30,7 +29,7 @@ struct PlexChunk {
     last = static_cast<int32_t>(std::min<int64_t>(int64_t(first) + size - 1, INT32_MAX));
     return first;
   }
-  void Clear(int32_t size) { std::fill(slots, slots + size, T()); }
+  void Clear(int32_t size) { std::fill(slots.get(), slots.get() + size, T()); }
   bool Holds(int32_t i) const { return first <= i && i <= last; }
   T& Slot(int32_t i) { return slots[i - first]; }
 };

@@ -21,7 +21,7 @@ ReaVec::ReaVec(int32_t n)
 ReaVec::ReaVec(const ReaVec& other) : length_(other.length_)
 {
   data_ = HeapAlloc<double>(length_);
-  std::copy(other.data_, other.data_ + length_, data_);
+  std::copy(other.data_.get(), other.data_.get() + length_, data_.get());
 }
 
 ReaVec::ReaVec(ReaVec&& other) noexcept
@@ -39,27 +39,20 @@ ReaVec::ReaVec(const ReaVec3& v)
   *this = v;
 }
 
-ReaVec::~ReaVec()
-{
-  delete[] data_;
-  data_ = nullptr;
-}
+ReaVec::~ReaVec() = default;
 
 void ReaVec::Adopt(ReaVec& other) noexcept
 {
   length_ = other.length_;
-  data_ = other.data_;
+  data_ = std::move(other.data_);
   other.length_ = 0;
-  other.data_ = nullptr;
 }
 
 void ReaVec::Reallocate(int32_t n)
 {
   if (n == length_ && data_)
     return;
-  double* fresh = HeapAlloc<double>(n);
-  delete[] data_;
-  data_ = fresh;
+  data_ = HeapAlloc<double>(n);
   length_ = n;
 }
 
@@ -68,16 +61,14 @@ ReaVec& ReaVec::operator=(const ReaVec& other)
   if (this == &other)
     return *this;
   Reallocate(other.length_);
-  std::copy(other.data_, other.data_ + length_, data_);
+  std::copy(other.data_.get(), other.data_.get() + length_, data_.get());
   return *this;
 }
 
 ReaVec& ReaVec::operator=(ReaVec&& other) noexcept
 {
-  if (this != &other) {
-    delete[] data_;
+  if (this != &other)
     Adopt(other);
-  }
   return *this;
 }
 
@@ -90,7 +81,7 @@ ReaVec& ReaVec::operator=(double x)
 {
   if (length_ == 0)
     FatalMessage("Can't fill with ", x, " a zero length vector.");
-  std::fill(data_, data_ + length_, x);
+  std::fill(data_.get(), data_.get() + length_, x);
   return *this;
 }
 
@@ -107,14 +98,12 @@ void ReaVec::Resize(int32_t n, double fill)
   if (n < 0)
     FatalMessage("Not space available on heap");
   if (n == 0) {
-    delete[] data_;
-    data_ = nullptr;
+    data_.reset();
   } else if (!data_ || n != length_) {
-    double* fresh = HeapAlloc<double>(n);
+    HeapArray<double> fresh = HeapAlloc<double>(n);
     if (data_)
-      std::copy(data_, data_ + std::min(n, length_), fresh);
-    delete[] data_;
-    data_ = fresh;
+      std::copy(data_.get(), data_.get() + std::min(n, length_), fresh.get());
+    data_ = std::move(fresh);
   }
   for (int32_t i = length_; i < n; i++)
     data_[i] = fill;
@@ -213,27 +202,6 @@ ReaVec& ReaVec::operator/=(const ReaVec& b)
   return Update(b, std::divides<>());
 }
 
-ReaVec& ReaVec::operator+=(double s)
-{
-  for (int32_t i = 0; i < length_; i++)
-    data_[i] += s;
-  return *this;
-}
-
-ReaVec& ReaVec::operator-=(double s)
-{
-  for (int32_t i = 0; i < length_; i++)
-    data_[i] -= s;
-  return *this;
-}
-
-ReaVec& ReaVec::operator*=(double s)
-{
-  for (int32_t i = 0; i < length_; i++)
-    data_[i] *= s;
-  return *this;
-}
-
 ReaVec& ReaVec::operator/=(double s)
 {
   if (s == 0.0)
@@ -241,58 +209,6 @@ ReaVec& ReaVec::operator/=(double s)
   for (int32_t i = 0; i < length_; i++)
     data_[i] /= s;
   return *this;
-}
-
-int32_t ReaVec::MaxPosition() const
-{
-  if (length_ == 0)
-    return 0;
-  int32_t best = 0;
-  for (int32_t i = 1; i < length_; i++)
-    if (data_[i] > data_[best])
-      best = i;
-  return best + 1;
-}
-
-int32_t ReaVec::MinPosition() const
-{
-  if (length_ == 0)
-    return 0;
-  int32_t best = 0;
-  for (int32_t i = 1; i < length_; i++)
-    if (data_[i] < data_[best])
-      best = i;
-  return best + 1;
-}
-
-double ReaVec::Max() const
-{
-  return length_ ? data_[MaxPosition() - 1] : 0.0;
-}
-double ReaVec::Min() const
-{
-  return length_ ? data_[MinPosition() - 1] : 0.0;
-}
-
-double ReaVec::Sum() const
-{
-  double s = 0.0;
-  for (int32_t i = 0; i < length_; i++)
-    s += data_[i];
-  return s;
-}
-
-double ReaVec::SquaredNorm() const
-{
-  double s = 0.0;
-  for (int32_t i = 0; i < length_; i++)
-    s += data_[i] * data_[i];
-  return s;
-}
-
-double ReaVec::Norm() const
-{
-  return std::sqrt(SquaredNorm());
 }
 
 double ReaVec::Dot(const ReaVec& a, const ReaVec& b)
@@ -306,65 +222,29 @@ double ReaVec::Dot(const ReaVec& a, const ReaVec& b)
 
 int ReaVec::operator==(const ReaVec& b) const
 {
-  return length_ == b.length_ && std::equal(data_, data_ + length_, b.data_);
-}
-
-int ReaVec::AllEqual(double x) const
-{
-  return std::all_of(data_, data_ + length_, [x](double e) { return e == x; });
-}
-
-int32_t ReaVec::Find(double x) const
-{
-  for (int32_t i = 0; i < length_; i++)
-    if (data_[i] == x)
-      return i + 1;
-  return 0;
-}
-
-void ReaVec::FillRange(double x, int32_t start, int32_t count)
-{
-  const RealRange r = SelectRealRange(length_, start, count);
-  std::fill(data_ + r.first, data_ + r.last + 1, x);
+  return length_ == b.length_ && std::equal(data_.get(), data_.get() + length_, b.data_.get());
 }
 
 ReaVecT ReaVec::SubVector(int32_t start, int32_t count) const
 {
   const RealRange r = SelectRealRange(length_, start, count);
   ReaVecT v(r.last - r.first + 1);
-  std::copy(data_ + r.first, data_ + r.last + 1, v.data_);
+  std::copy(data_.get() + r.first, data_.get() + r.last + 1, v.data_.get());
   return v;
 }
 
 ReaVecT ReaVec::Concatenate(const ReaVec& a, const ReaVec& b)
 {
   ReaVecT r(HeapCount(int64_t(a.length_) + b.length_));
-  std::copy(b.data_, b.data_ + b.length_, std::copy(a.data_, a.data_ + a.length_, r.data_));
+  std::copy(b.data_.get(), b.data_.get() + b.length_,
+            std::copy(a.data_.get(), a.data_.get() + a.length_, r.data_.get()));
   return r;
-}
-
-void ReaVec::Reverse()
-{
-  std::reverse(data_, data_ + length_);
 }
 
 ReaVecT ReaVec::Reversed() const
 {
   ReaVecT r(length_);
-  std::reverse_copy(data_, data_ + length_, r.data_);
-  return r;
-}
-
-void ReaVec::ForEach(Procedure p) const
-{
-  for (int32_t i = 0; i < length_; i++)
-    p(data_[i]);
-}
-
-double ReaVec::Fold(Function2 f, double r) const
-{
-  for (int32_t i = 0; i < length_; i++)
-    r = f(r, data_[i]);
+  std::reverse_copy(data_.get(), data_.get() + length_, r.data_.get());
   return r;
 }
 
@@ -384,13 +264,8 @@ ReaVecT ReaVec::Zip(Function2 f, const ReaVec& a, const ReaVec& b)
 ReaVecT ReaVec::Merge(const ReaVec& a, const ReaVec& b, Comparison c)
 {
   ReaVecT r(HeapCount(int64_t(a.length_) + b.length_));
-  MergeReals(a.data_, a.length_, b.data_, b.length_, c, r.data_);
+  MergeReals(a.data_.get(), a.length_, b.data_.get(), b.length_, c, r.data_.get());
   return r;
-}
-
-std::ostream& ReaVec::Print(std::ostream& os) const
-{
-  return PrintReals(os, data_, length_);
 }
 
 std::istream& ReaVec::Read(std::istream& is)

@@ -5,6 +5,9 @@
 #include <ostream>
 #include <utility>
 
+#include "strakon/base/heap.h"
+#include "strakon/base/realvector.h"
+
 namespace strakon {
 
 class ReaVecT;
@@ -14,13 +17,8 @@ class MatriuT;
 
 // Heap vector of doubles, elements addressed from 0. Operators return a
 // ReaVecT whose buffer the receiving vector adopts without copying.
-class ReaVec {
+class ReaVec : public RealVector<ReaVec> {
  public:
-  using Procedure = void (*)(double);
-  using Function = double (*)(double);
-  using Function2 = double (*)(double, double);
-  using Comparison = int (*)(double, double);
-
   ReaVec() = default;
   explicit ReaVec(int32_t n);
   ReaVec(const ReaVec& other);
@@ -42,8 +40,8 @@ class ReaVec {
   double& operator[](int32_t i) { return data_[i]; }
   const double& operator[](int32_t i) const { return data_[i]; }
   int32_t Length() const { return length_; }
-  double* Data() { return data_; }
-  const double* Data() const { return data_; }
+  double* Data() { return data_.get(); }
+  const double* Data() const { return data_.get(); }
 
   void Resize(int32_t n, double fill);
 
@@ -60,40 +58,28 @@ class ReaVec {
   ReaVec& operator+=(const ReaVec& b);
   ReaVec& operator-=(const ReaVec& b);
   ReaVec& operator*=(const ReaVec& b);
+  using RealVector::operator+=;
+  using RealVector::operator-=;
+  using RealVector::operator*=;
   ReaVec& operator/=(const ReaVec& b);
-  ReaVec& operator+=(double s);
-  ReaVec& operator-=(double s);
-  ReaVec& operator*=(double s);
   ReaVec& operator/=(double s);
 
-  double Max() const;
-  double Min() const;
-  int32_t MaxPosition() const;
-  int32_t MinPosition() const;
-  double Sum() const;
-  double SquaredNorm() const;
-  double Norm() const;
   static double Dot(const ReaVec& a, const ReaVec& b);
   int operator==(const ReaVec& b) const;
-  int AllEqual(double x) const;
-  int32_t Find(double x) const;
 
-  void FillRange(double x, int32_t start, int32_t count);
   ReaVecT SubVector(int32_t start, int32_t count) const;
   static ReaVecT Concatenate(const ReaVec& a, const ReaVec& b);
-  void Reverse();
   ReaVecT Reversed() const;
 
-  void ForEach(Procedure p) const;
-  double Fold(Function2 f, double r) const;
   ReaVecT Map(Function f) const;
   static ReaVecT Zip(Function2 f, const ReaVec& a, const ReaVec& b);
   static ReaVecT Merge(const ReaVec& a, const ReaVec& b, Comparison c);
 
-  std::ostream& Print(std::ostream& os) const;
   std::istream& Read(std::istream& is);
 
  protected:
+  friend class RealVector<ReaVec>;
+  int32_t Elements() const { return length_; }
   void CheckLength(const ReaVec& b) const;
   void Adopt(ReaVec& other) noexcept;
   void Reallocate(int32_t n);
@@ -105,7 +91,7 @@ class ReaVec {
   ReaVec& Update(const ReaVec& b, Op op);
 
   int32_t length_ = 0;
-  double* data_ = nullptr;
+  HeapArray<double> data_;
 };
 
 // Temporary result of the vector operations.

@@ -120,61 +120,9 @@ ReaVec3& ReaVec3::operator/=(const ReaVec3& b)
 {
   return Update([&b](int i, double x) { return x / b.v_[i]; });
 }
-ReaVec3& ReaVec3::operator+=(double s)
-{
-  return Update([s](int, double x) { return x + s; });
-}
-ReaVec3& ReaVec3::operator-=(double s)
-{
-  return Update([s](int, double x) { return x - s; });
-}
-ReaVec3& ReaVec3::operator*=(double s)
-{
-  return Update([s](int, double x) { return x * s; });
-}
 ReaVec3& ReaVec3::operator/=(double s)
 {
   return Update([s](int, double x) { return x / s; });
-}
-
-int32_t ReaVec3::MaxPosition() const
-{
-  if (count_ == 0)
-    return 0;
-  return static_cast<int32_t>(std::max_element(v_, v_ + count_) - v_) + 1;
-}
-
-int32_t ReaVec3::MinPosition() const
-{
-  if (count_ == 0)
-    return 0;
-  return static_cast<int32_t>(std::min_element(v_, v_ + count_) - v_) + 1;
-}
-
-double ReaVec3::Max() const
-{
-  return count_ ? v_[MaxPosition() - 1] : 0.0;
-}
-double ReaVec3::Min() const
-{
-  return count_ ? v_[MinPosition() - 1] : 0.0;
-}
-
-double ReaVec3::Sum() const
-{
-  double s = 0.0;
-  for (int32_t i = 0; i < count_; i++)
-    s += v_[i];
-  return s;
-}
-
-double ReaVec3::SquaredNorm() const
-{
-  return Dot(*this, *this);
-}
-double ReaVec3::Norm() const
-{
-  return std::sqrt(SquaredNorm());
 }
 
 double ReaVec3::Dot(const ReaVec3& a, const ReaVec3& b)
@@ -200,19 +148,6 @@ int ReaVec3::operator==(const ReaVec3& b) const
   return count_ == b.count_ && std::equal(v_, v_ + count_, b.v_);
 }
 
-int ReaVec3::AllEqual(double x) const
-{
-  return std::all_of(v_, v_ + count_, [x](double e) { return e == x; });
-}
-
-int32_t ReaVec3::Find(double x) const
-{
-  for (int32_t i = 0; i < count_; i++)
-    if (v_[i] == x)
-      return i + 1;
-  return 0;
-}
-
 RealRange SelectRealRange(int32_t n, int32_t start, int32_t count)
 {
   int64_t first = start >= 1 ? int64_t(start) - 1 : (start < 0 ? int64_t(n) + start : -1);
@@ -220,12 +155,6 @@ RealRange SelectRealRange(int32_t n, int32_t start, int32_t count)
   if (first < 0 || first > last || last >= n)
     FatalMessage("Index ", last, " out of range.");
   return {static_cast<int32_t>(first), static_cast<int32_t>(last)};
-}
-
-void ReaVec3::FillRange(double x, int32_t start, int32_t count)
-{
-  const RealRange r = SelectRealRange(count_, start, count);
-  std::fill(v_ + r.first, v_ + r.last + 1, x);
 }
 
 ReaVec3 ReaVec3::SubVector(int32_t start, int32_t count) const
@@ -245,28 +174,10 @@ ReaVec3 ReaVec3::Concatenate(const ReaVec3& a, const ReaVec3& b)
   return r;
 }
 
-void ReaVec3::Reverse()
-{
-  std::reverse(v_, v_ + count_);
-}
-
 ReaVec3 ReaVec3::Reversed() const
 {
   ReaVec3 r = *this;
   r.Reverse();
-  return r;
-}
-
-void ReaVec3::ForEach(Procedure p) const
-{
-  for (int32_t i = 0; i < count_; i++)
-    p(v_[i]);
-}
-
-double ReaVec3::Fold(Function2 f, double r) const
-{
-  for (int32_t i = 0; i < count_; i++)
-    r = f(r, v_[i]);
   return r;
 }
 
@@ -313,11 +224,6 @@ std::ostream& PrintReals(std::ostream& os, const double* v, int32_t n)
     os << std::setw(static_cast<int>(w)) << v[i];
   }
   return os.flush();
-}
-
-std::ostream& ReaVec3::Print(std::ostream& os) const
-{
-  return PrintReals(os, v_, count_);
 }
 
 std::istream& ReaVec3::Read(std::istream& is)

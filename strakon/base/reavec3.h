@@ -4,18 +4,16 @@
 #include <istream>
 #include <ostream>
 
+#include "strakon/base/realvector.h"
+
 namespace strakon {
 
 class Matriu;
 
 // Vector of at most three doubles stored inline; results by value. The
 // operations on two vectors run over the count of the left operand.
-class ReaVec3 {
+class ReaVec3 : public RealVector<ReaVec3> {
  public:
-  using Procedure = void (*)(double);
-  using Function = double (*)(double);
-  using Function2 = double (*)(double, double);
-  using Comparison = int (*)(double, double);
   static constexpr int32_t Capacity = 3;
 
   ReaVec3() = default;
@@ -51,41 +49,29 @@ class ReaVec3 {
   ReaVec3& operator+=(const ReaVec3& b);
   ReaVec3& operator-=(const ReaVec3& b);
   ReaVec3& operator*=(const ReaVec3& b);
+  using RealVector::operator+=;
+  using RealVector::operator-=;
+  using RealVector::operator*=;
   ReaVec3& operator/=(const ReaVec3& b);
-  ReaVec3& operator+=(double s);
-  ReaVec3& operator-=(double s);
-  ReaVec3& operator*=(double s);
   ReaVec3& operator/=(double s);
 
-  double Max() const;
-  double Min() const;
-  int32_t MaxPosition() const;
-  int32_t MinPosition() const;
-  double Sum() const;
-  double SquaredNorm() const;
-  double Norm() const;
   static double Dot(const ReaVec3& a, const ReaVec3& b);
   static double SquaredDistance(const ReaVec3& a, const ReaVec3& b);
   int operator==(const ReaVec3& b) const;
-  int AllEqual(double x) const;
-  int32_t Find(double x) const;
 
-  void FillRange(double x, int32_t start, int32_t count);
   ReaVec3 SubVector(int32_t start, int32_t count) const;
   static ReaVec3 Concatenate(const ReaVec3& a, const ReaVec3& b);
-  void Reverse();
   ReaVec3 Reversed() const;
 
-  void ForEach(Procedure p) const;
-  double Fold(Function2 f, double r) const;
   ReaVec3 Map(Function f) const;
   static ReaVec3 Zip(Function2 f, const ReaVec3& a, const ReaVec3& b);
   static ReaVec3 Merge(const ReaVec3& a, const ReaVec3& b, Comparison c);
 
-  std::ostream& Print(std::ostream& os) const;
   std::istream& Read(std::istream& is);
 
  private:
+  friend class RealVector<ReaVec3>;
+  int32_t Elements() const { return count_; }
   template <typename Op>
   ReaVec3 Combine(const ReaVec3& b, Op op) const;
   template <typename Op>
@@ -96,19 +82,6 @@ class ReaVec3 {
   int32_t count_ = 0;
   double v_[Capacity] = {0.0, 0.0, 0.0};
 };
-
-// Writes n values as two blanks and a scientific field of the stream's width
-// plus precision plus 7 each, or the zero-size text; then flushes.
-std::ostream& PrintReals(std::ostream& os, const double* v, int32_t n);
-
-// First and last 0-based element of a range of n values given by a 1-based
-// start (or a negative start counting from the end) and a count (0: up to
-// the end); a range outside the n values is fatal.
-struct RealRange {
-  int32_t first;
-  int32_t last;
-};
-RealRange SelectRealRange(int32_t n, int32_t start, int32_t count);
 
 // Merges a and b, each ordered by c, into out (na + nb values); ties take a's
 // value first.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fluvane/base/random.h"
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 
 namespace strakon {
 namespace {

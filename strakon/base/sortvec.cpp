@@ -12,9 +12,8 @@ namespace strakon {
 
 void SortVec::Free()
 {
-  delete[] values_;
-  delete[] keys_;
-  values_ = keys_ = nullptr;
+  values_.reset();
+  keys_.reset();
 }
 
 void SortVec::Allocate(uint32_t n)
@@ -49,8 +48,8 @@ SortVec& SortVec::operator=(const SortVec& other)
   if (this == &other)
     return *this;
   Allocate(other.count_);
-  std::copy(other.values_, other.values_ + count_, values_);
-  std::copy(other.keys_, other.keys_ + count_, keys_);
+  std::copy(other.values_.get(), other.values_.get() + count_, values_.get());
+  std::copy(other.keys_.get(), other.keys_.get() + count_, keys_.get());
   sorted_ = other.sorted_;
   return *this;
 }
@@ -82,12 +81,12 @@ void SortVec::Reset()
 void SortVec::SetKeys(const IntVec& v)
 {
   if (count_)
-    std::copy(v.At0(0), v.At0(0) + std::min(count_, v.Length()), keys_);
+    std::copy(v.At0(0), v.At0(0) + std::min(count_, v.Length()), keys_.get());
 }
 
 void SortVec::Sort()
 {
-  QuickSortIntWithInts(keys_, values_, 0, static_cast<int>(count_));
+  QuickSortIntWithInts(keys_.get(), values_.get(), 0, static_cast<int>(count_));
   sorted_ = 1;
 }
 
@@ -95,7 +94,7 @@ int32_t SortVec::Find(int32_t k)
 {
   if (!sorted_)
     Sort();
-  return fluvane::BinarySearchInt(k, keys_, 0, static_cast<int>(count_) - 1);
+  return fluvane::BinarySearchInt(k, keys_.get(), 0, static_cast<int>(count_) - 1);
 }
 
 int32_t SortVec::Bsearch(int32_t k)

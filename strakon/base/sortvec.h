@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "strakon/base/heap.h"
 #include "strakon/base/intvec.h"
 
 namespace strakon {
@@ -40,8 +41,8 @@ class SortVec {
   void Free();
 
   uint32_t count_ = 0;
-  int32_t* values_ = nullptr;
-  int32_t* keys_ = nullptr;
+  HeapArray<int32_t> values_;
+  HeapArray<int32_t> keys_;
   int32_t sorted_ = 0;
 };
 

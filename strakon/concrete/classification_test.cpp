@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/concrete/concretetest.h"
 #include "strakon/concrete/report/reporttest.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/concrete/concretetest.h"
 #include "strakon/concrete/report/reporttest.h"
 

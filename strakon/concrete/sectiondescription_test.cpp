@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/concrete/concretetest.h"
 
 namespace strakon {

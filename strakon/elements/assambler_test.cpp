@@ -6,8 +6,8 @@
 #include <numbers>
 #include <string>
 
-#include "strakon/base/fataltest.h"
-#include "strakon/elements/assamblertest.h"
+#include "strakon/base/fatal_testing.h"
+#include "strakon/elements/assambler_testing.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/eulerangles.h"
 
@@ -227,7 +227,7 @@ TEST(Numbering, RefusedModels)
 {
   NumberedModel beams(BeamModel());
   EXPECT_FATAL(
-      Assambler().Create(3, *beams.project->Meshes[0], 0, 0, 6, beams.project->NodeElems, 1e-7, nullptr, nullptr),
+      Assambler().Create(3, *beams.project->Meshes[0], 0, 0, 6, beams.project->NodeElems.get(), 1e-7, nullptr, nullptr),
       "error in Assambler::Create. Unknown problemtype\n");
 
   struct Case {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "strakon/elements/assambler.h"
-#include "strakon/elements/assamblertest.h"
-#include "strakon/elements/densetestsolver.h"
+#include "strakon/elements/assambler_testing.h"
+#include "strakon/elements/densesolver_testing.h"
 #include "strakon/elements/linknode.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/node.h"

@@ -85,24 +85,32 @@ void FillStiffnessBeams(Project& project, int meshIndex, Assambler& assambler, L
 {
   if (project.Dynamics)
     FatalMessage("error: the stiffness of beams in dynamic analyses is not available in this version\n");
+  ForEachBeamBlocks(project, meshIndex, strengths, [&](const Elem& e, int32_t, BeamBlocks& b) {
+    if (assambler.BeamEndsInBeamRotules(e))
+      b.K11(4, 4) *= 1.0001;
+    RotateBeamBlock(b.T, b.K11);
+    RotateBeamBlock(b.T, b.K12);
+    RotateBeamBlock(b.T, b.K22);
+    assambler.AddBeamBlocks(e, solver, b.K11, b.K12, b.K22);
+  });
+}
+
+void ForEachBeamBlocks(Project& project, int meshIndex, const ReaVec* strengths,
+                       const std::function<void(const Elem&, int32_t, BeamBlocks&)>& f)
+{
   VoidPlex& elems = project.Meshes[meshIndex]->GiveElems();
   const int32_t lowest = elems.Lowest();
-  Matriu K11(6, 6), K12(6, 6), K22(6, 6), T(6, 6);
+  BeamBlocks b;
   for (int32_t i = lowest; i <= elems.Highest(); ++i) {
     const Elem* e = static_cast<const Elem*>(elems.Get(i));
     if (!e)
       continue;
     const double L2 = SquaredDistance(*e->Nodes[0], *e->Nodes[1]);
     const Material& m = GiveExistingMaterial(*e, project.Materials);
-    FormBeamBlocks(m, e->Number, L2, project.ProblemType, strengths, e->Number - lowest, project.DofsPerNode, K11, K12,
-                   K22);
-    if (assambler.BeamEndsInBeamRotules(*e))
-      K11(4, 4) *= 1.0001;
-    CalcTransfMatrixBeam(*e, T, &m, project.ProblemType);
-    RotateBeamBlock(T, K11);
-    RotateBeamBlock(T, K12);
-    RotateBeamBlock(T, K22);
-    assambler.AddBeamBlocks(*e, solver, K11, K12, K22);
+    const int32_t index = e->Number - lowest;
+    FormBeamBlocks(m, e->Number, L2, project.ProblemType, strengths, index, project.DofsPerNode, b.K11, b.K12, b.K22);
+    CalcTransfMatrixBeam(*e, b.T, &m, project.ProblemType);
+    f(*e, index, b);
   }
 }
 

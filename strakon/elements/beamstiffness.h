@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "strakon/base/matriu.h"
 #include "strakon/base/reavec.h"
@@ -8,6 +9,7 @@
 namespace strakon {
 
 class Assambler;
+class Elem;
 class LinearSolver;
 class Material;
 class Project;
@@ -25,6 +27,20 @@ void FormBeamBlocks(const Material& material, int32_t number, double L2, int32_t
 
 // K = T K Tt in place, for 6x6 blocks.
 void RotateBeamBlock(const Matriu& T, Matriu& K);
+
+// The local blocks of a beam and its axes T.
+struct BeamBlocks {
+  Matriu K11{6, 6};
+  Matriu K12{6, 6};
+  Matriu K22{6, 6};
+  Matriu T{6, 6};
+};
+
+// Every beam of the mesh in number order with its blocks (FormBeamBlocks,
+// with the strength vector for P-Delta) and axes: f(elem, index from the
+// lowest number, blocks).
+void ForEachBeamBlocks(Project& project, int meshIndex, const ReaVec* strengths,
+                       const std::function<void(const Elem&, int32_t, BeamBlocks&)>& f);
 
 // Adds the stiffness of every beam of the mesh to the solver; with a
 // strength vector of the mesh (P-Delta) the geometric terms of its axial

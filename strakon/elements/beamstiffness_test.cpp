@@ -6,10 +6,10 @@
 #include <numbers>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
-#include "strakon/elements/assamblertest.h"
+#include "strakon/base/fatal_testing.h"
+#include "strakon/elements/assambler_testing.h"
 #include "strakon/elements/beamstrengths.h"
-#include "strakon/elements/densetestsolver.h"
+#include "strakon/elements/densesolver_testing.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/material.h"
 

@@ -53,22 +53,14 @@ void CalcStrengthsBeams(Project& project, int meshIndex, const Assambler& assamb
   const int32_t size = (elems.Highest() - lowest + 1) * 2 * n;
   if (strengths.Length() != size)
     strengths.Resize(size, 0.0);
-  Matriu K11(6, 6), K12(6, 6), K22(6, 6), T(6, 6);
   ReaVec u1(n), u2(n);
-  for (int32_t i = lowest; i <= elems.Highest(); ++i) {
-    const Elem* e = static_cast<const Elem*>(elems.Get(i));
-    if (!e)
-      continue;
-    const double L2 = SquaredDistance(*e->Nodes[0], *e->Nodes[1]);
-    const Material& m = GiveExistingMaterial(*e, project.Materials);
-    const int32_t index = e->Number - lowest;
-    FormBeamBlocks(m, e->Number, L2, project.ProblemType, pDelta ? &strengths : nullptr, index, n, K11, K12, K22);
-    CalcTransfMatrixBeam(*e, T, &m, project.ProblemType);
-    assambler.GiveNodeValues(*e->Nodes[0], u1, displacements, e);
-    assambler.GiveNodeValues(*e->Nodes[1], u2, displacements, e);
-    double* f1 = &strengths[2 * index * n];
-    CalcBeamEndForces(K11, K12, K22, T, u1.Data(), u2.Data(), f1, f1 + n);
-  }
+  ForEachBeamBlocks(project, meshIndex, pDelta ? &strengths : nullptr,
+                    [&](const Elem& e, int32_t index, BeamBlocks& b) {
+                      assambler.GiveNodeValues(*e.Nodes[0], u1, displacements, &e);
+                      assambler.GiveNodeValues(*e.Nodes[1], u2, displacements, &e);
+                      double* f1 = &strengths[2 * index * n];
+                      CalcBeamEndForces(b.K11, b.K12, b.K22, b.T, u1.Data(), u2.Data(), f1, f1 + n);
+                    });
 }
 
 }  // namespace strakon

@@ -6,12 +6,12 @@
 #include <numbers>
 #include <string>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/matriu.h"
-#include "strakon/elements/elemtest.h"
+#include "strakon/elements/elem_testing.h"
 #include "strakon/model/eulerangles.h"
 #include "strakon/model/material.h"
-#include "strakon/model/materialtest.h"
+#include "strakon/model/material_testing.h"
 
 namespace strakon {
 namespace {

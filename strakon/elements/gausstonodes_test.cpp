@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 
 namespace strakon {
 namespace {

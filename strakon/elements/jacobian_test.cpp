@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/matriu.h"
 #include "strakon/base/reavec.h"
-#include "strakon/elements/elemtest.h"
+#include "strakon/elements/elem_testing.h"
 #include "strakon/elements/shape.h"
 
 namespace strakon {

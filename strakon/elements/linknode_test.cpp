@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "strakon/base/matriu.h"
-#include "strakon/elements/assamblertest.h"
-#include "strakon/elements/elemtest.h"
+#include "strakon/elements/assambler_testing.h"
+#include "strakon/elements/elem_testing.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/node.h"
 
@@ -38,7 +38,7 @@ TEST(LinkNode, NearestCornerAtRightAnglesWithinTheDistance)
   const Elem& first = *model.GiveElem(1);
   Node& P = const_cast<Node&>(model.GiveNode(1));
   const ReaVec3 up(0, 0, 1);
-  NodeElemTable* table = model.project->NodeElems;
+  NodeElemTable* table = model.project->NodeElems.get();
   struct Case {
     double d;
     ReaVec3 t;

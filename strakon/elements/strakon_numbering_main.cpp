@@ -7,7 +7,6 @@
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/numberingdump.h"
-#include "strakon/model/inputwords.h"
 #include "strakon/model/project.h"
 #include "strakon/model/rotules.h"
 
@@ -18,13 +17,7 @@ void ReadHinges(const char* name, strakon::Project& p, strakon::RotulesReader& r
   std::ifstream is(name, std::ios::binary);
   if (!is)
     strakon::FatalMessage("error: can't open file ", name, "\n");
-  std::string word;
-  while (strakon::ReadWord(is, word)) {
-    if (strakon::EqualNoCase(word, "rotules"))
-      rotules.ReadNodeRotules(is, *p.Meshes[0]);
-    else if (strakon::EqualNoCase(word, "elem_rotules"))
-      rotules.ReadElemRotules(is, p.NumMeshes, p.Meshes);
-  }
+  rotules.ReadHinges(is, p.NumMeshes, p.Meshes.data());
 }
 
 }  // namespace
@@ -46,8 +39,8 @@ int main(int argc, char** argv)
     ReadHinges(argv[2], p, rotules);
   p.CalcNodeElems(0);
   strakon::Assambler assambler;
-  assambler.Create(p.NumNodes, *p.Meshes[0], 0, p.ProblemType, p.DofsPerNode, p.NodeElems, p.CoplanarityAngle, &rotules,
-                   &p.Materials);
-  strakon::PrintNumbering(assambler, *p.Meshes[0], p.NodeElems, std::cout);
+  assambler.Create(p.NumNodes, *p.Meshes[0], 0, p.ProblemType, p.DofsPerNode, p.NodeElems.get(), p.CoplanarityAngle,
+                   &rotules, &p.Materials);
+  strakon::PrintNumbering(assambler, *p.Meshes[0], p.NodeElems.get(), std::cout);
   return 0;
 }

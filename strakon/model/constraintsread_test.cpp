@@ -6,11 +6,11 @@
 #include <sstream>
 #include <string>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/facenodes.h"
 #include "strakon/model/mesh.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/model/model_testing.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
 

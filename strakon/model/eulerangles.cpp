@@ -26,9 +26,17 @@ double FullAngle(double c, double sineSign)
   return sineSign < 0.0 ? TwoPi - a : a;
 }
 
-void SetColumns(Matriu& m, const ReaVec3& a, const ReaVec3& b, const ReaVec3& c)
+// Makes a Matriu 3 x 3; a Matriu3 is.
+void MakeThreeByThree(Matriu& m)
 {
   m.Resize(3, 3);
+}
+void MakeThreeByThree(Matriu3&) {}
+
+template <class M>
+void SetColumns(M& m, const ReaVec3& a, const ReaVec3& b, const ReaVec3& c)
+{
+  MakeThreeByThree(m);
   for (int32_t i = 1; i <= 3; ++i) {
     m(i, 1) = a[i - 1];
     m(i, 2) = b[i - 1];
@@ -149,7 +157,8 @@ void MeanEulerAngles(int n, const double (*triples)[3], double mean[3])
   std::copy(work[0], work[0] + 3, mean);
 }
 
-void CalcArbitraryAxes(const ReaVec3& n, Matriu& m)
+template <class M>
+void CalcArbitraryAxes(const ReaVec3& n, M& m)
 {
   constexpr double Limit = 1.0 / 64.0;
   const bool nearZ = std::fabs(n[0]) < Limit && std::fabs(n[1]) < Limit;
@@ -166,11 +175,12 @@ void CalcNormalAxes(const ReaVec3& n, Matriu& m)
   SetColumns(m, t1, t2, n);
 }
 
-void CalcRotationAboutAxis(Matriu& m, const ReaVec3& u, double a)
+template <class M>
+void CalcRotationAboutAxis(M& m, const ReaVec3& u, double a)
 {
   const double c = std::cos(a), s = std::sin(a), v = 1.0 - c;
   const double x = u[0], y = u[1], z = u[2];
-  m.Resize(3, 3);
+  MakeThreeByThree(m);
   m(1, 1) = (1.0 - x * x) * c + x * x;
   m(1, 2) = x * y * v - s * z;
   m(1, 3) = x * z * v + s * y;
@@ -181,5 +191,10 @@ void CalcRotationAboutAxis(Matriu& m, const ReaVec3& u, double a)
   m(3, 2) = y * z * v + s * x;
   m(3, 3) = (1.0 - z * z) * c + z * z;
 }
+
+template void CalcArbitraryAxes(const ReaVec3& n, Matriu& m);
+template void CalcArbitraryAxes(const ReaVec3& n, Matriu3& m);
+template void CalcRotationAboutAxis(Matriu& m, const ReaVec3& u, double a);
+template void CalcRotationAboutAxis(Matriu3& m, const ReaVec3& u, double a);
 
 }  // namespace strakon

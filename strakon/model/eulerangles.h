@@ -1,6 +1,7 @@
 #pragma once
 
 #include "strakon/base/matriu.h"
+#include "strakon/base/matriu3.h"
 #include "strakon/base/reavec3.h"
 
 namespace strakon {
@@ -23,11 +24,15 @@ void MeanOfTwoEulerAngles(const double a[3], const double b[3], double mean[3]);
 // Mean of 1 to 10 triples by pairwise means in passes; more is fatal.
 void MeanEulerAngles(int n, const double (*triples)[3], double mean[3]);
 
-// Axes with n as first column (the arbitrary-axis rule of drawings).
-void CalcArbitraryAxes(const ReaVec3& n, Matriu& m);
+// Axes with n as first column (the arbitrary-axis rule of drawings); M is
+// Matriu or Matriu3.
+template <class M>
+void CalcArbitraryAxes(const ReaVec3& n, M& m);
 // Default axes of a plane with unit normal n: columns t1, t2, n.
 void CalcNormalAxes(const ReaVec3& n, Matriu& m);
-// Rotation by angle a about the unit axis u (Rodrigues); m becomes 3x3.
-void CalcRotationAboutAxis(Matriu& m, const ReaVec3& u, double a);
+// Rotation by angle a about the unit axis u (Rodrigues); m becomes 3x3. M is
+// Matriu or Matriu3.
+template <class M>
+void CalcRotationAboutAxis(M& m, const ReaVec3& u, double a);
 
 }  // namespace strakon

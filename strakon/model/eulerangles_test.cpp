@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 
 namespace strakon {
 namespace {

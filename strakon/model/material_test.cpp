@@ -6,10 +6,10 @@
 #include <sstream>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/matriu.h"
-#include "strakon/model/materialtest.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/model/material_testing.h"
+#include "strakon/model/model_testing.h"
 
 namespace strakon {
 namespace {

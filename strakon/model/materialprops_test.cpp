@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/matriu.h"
 #include "strakon/model/material.h"
-#include "strakon/model/materialtest.h"
+#include "strakon/model/material_testing.h"
 
 namespace strakon {
 namespace {

@@ -102,13 +102,12 @@ const char* ElemTypeName(int32_t type)
 }
 
 Mesh::Mesh(Project* project, VoidPlex* nodes, int sharesNodes)
-    : SharesNodes(sharesNodes), nodes_(nodes), elems_(new VoidPlex(ListChunk)), project_(project)
+    : SharesNodes(sharesNodes), nodes_(nodes), elems_(std::make_unique<VoidPlex>(ListChunk)), project_(project)
 {}
 
 Mesh::~Mesh()
 {
   DeleteElems();
-  delete elems_;
   if (!SharesNodes) {
     DeleteNodes();
     delete nodes_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -102,7 +103,7 @@ class Mesh {
   void StartRenumbering();
 
   VoidPlex* nodes_;
-  VoidPlex* elems_;
+  std::unique_ptr<VoidPlex> elems_;
   Project* project_;
 };
 

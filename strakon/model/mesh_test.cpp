@@ -5,7 +5,7 @@
 #include <memory>
 #include <sstream>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/voidplex.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/node.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/voidplex.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/mesh.h"

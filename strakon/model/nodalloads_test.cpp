@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "strakon/base/fataltest.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/base/fatal_testing.h"
+#include "strakon/model/model_testing.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeload.h"
 

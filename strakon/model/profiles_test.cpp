@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/messages.h"
 #include "strakon/model/material.h"
-#include "strakon/model/materialtest.h"
+#include "strakon/model/material_testing.h"
 
 namespace strakon {
 namespace {

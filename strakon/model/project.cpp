@@ -33,14 +33,11 @@ Project::Project(int32_t chunkSize) : DynamicNodalLoads(chunkSize), Materials(ch
 
 Project::~Project()
 {
-  for (int i = 0; i < NumMeshes; ++i)
-    delete Meshes[i];
   DeleteRecords<Material>(Materials);
   int32_t cursor = 0;
   while (void* p = DynamicNodalLoads.Next(cursor))
     DeleteLoadChain(static_cast<NodeLoad*>(p));
   DynamicNodalLoads.Clear();
-  delete NodeElems;
 }
 
 Node* Project::GiveNode(int32_t number) const
@@ -89,8 +86,7 @@ int Project::GiveInputNode(int32_t number, int32_t pair[2]) const
 
 void Project::CalcNodeElems(int allMeshes)
 {
-  delete NodeElems;
-  NodeElems = nullptr;
+  NodeElems.reset();
   for (int i = 0; i < NumMeshes; ++i) {
     const Mesh& mesh = *Meshes[i];
     if (!allMeshes) {
@@ -99,7 +95,7 @@ void Project::CalcNodeElems(int allMeshes)
         continue;
     }
     if (!NodeElems) {
-      NodeElems = new NodeElemTable;
+      NodeElems = std::make_unique<NodeElemTable>();
       NodeElems->Rows = NumNodes;
       NodeElems->Width = NodeElemStep;
       NodeElems->Slots.assign(static_cast<std::size_t>(NumNodes) * NodeElemStep, nullptr);

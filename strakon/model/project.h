@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -82,7 +84,7 @@ class Project {
   int32_t NumSplitNodes = 0;
   int32_t NumElems[MaxMeshes] = {};
   int32_t NumMeshes = 0;
-  Mesh* Meshes[MaxMeshes] = {};
+  std::array<std::unique_ptr<Mesh>, MaxMeshes> Meshes;
   VoidPlex Materials;     // Material records by number, owned
   RotulesReader Rotules;  // the hinges, cleared once the equations are numbered
 
@@ -93,7 +95,7 @@ class Project {
   ReaVec3 GravityDirection;
   int32_t NumOfDivisions = 20;
   double CoplanarityAngle = 1e-7;
-  NodeElemTable* NodeElems = nullptr;
+  std::unique_ptr<NodeElemTable> NodeElems;
   int32_t Smoothing = -1;
   double SmoothingAngle = -1.0;
   int32_t ConsiderPDelta = 0;

@@ -7,10 +7,10 @@
 #include <numbers>
 #include <sstream>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/mesh.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/model/model_testing.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeload.h"
 
@@ -30,7 +30,7 @@ std::string ExampleText(const char* name)
 // key units=kNmm gives 1 kN·mm = 1 N·m.
 TEST(Project, DumpOfTheFrameExample)
 {
-  auto p = ReadModel(ExampleText("frame.dat"));
+  auto p = ReadModel(ExampleText("frame/frame.dat"));
   const char* coordinates =
       "Coordinates\n"
       "    1               0               0               0\n"
@@ -95,7 +95,7 @@ TEST(Project, DumpOfMaterialsAndConstraints)
 // names pass through to the result names.
 TEST(Project, WindowsLineEndsAndLatinOneNames)
 {
-  std::string text = ExampleText("frame.dat");
+  std::string text = ExampleText("frame/frame.dat");
   std::string crlf;
   for (char c : text)
     crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);

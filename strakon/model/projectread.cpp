@@ -142,9 +142,10 @@ void Project::ReadMesh(std::istream& is)
 {
   if (NumMeshes == MaxMeshes)
     FatalMessage("error: maximum number of meshes is: ", MaxMeshes, "\n");
-  Mesh* mesh = NumMeshes == 0 ? new Mesh(this, new VoidPlex(ListChunk), 0) : new Mesh(this, &Meshes[0]->GiveNodes(), 1);
   const int index = NumMeshes++;
-  Meshes[index] = mesh;
+  Meshes[index] = index == 0 ? std::make_unique<Mesh>(this, new VoidPlex(ListChunk), 0)
+                             : std::make_unique<Mesh>(this, &Meshes[0]->GiveNodes(), 1);
+  Mesh* mesh = Meshes[index].get();
   mesh->Read(is, units, UseDkt);
   NumInputNodes = NumNodes = mesh->GiveNodes().Count();
   NumElems[index] = mesh->GiveElems().Count();
@@ -294,7 +295,7 @@ void Project::ReadBlock(std::istream& is, const std::string& word)
   } else if (EqualNoCase(word, "rotules")) {
     ReadNodeRotules(is);
   } else if (EqualNoCase(word, "elem_rotules")) {
-    Rotules.ReadElemRotules(is, NumMeshes, Meshes);
+    Rotules.ReadElemRotules(is, NumMeshes, Meshes.data());
   } else if (EqualNoCase(word, "materials")) {
     ReadMaterials(is);
   } else if (EqualNoCase(word, "nodal_point_loads")) {

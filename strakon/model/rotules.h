@@ -56,7 +56,9 @@ class RotulesReader {
   // Block rotules; nodes are looked up in the first mesh.
   void ReadNodeRotules(std::istream& is, const Mesh& firstMesh);
   // Block elem_rotules; elements are looked up in the meshes in order.
-  void ReadElemRotules(std::istream& is, int numMeshes, Mesh* const* meshes);
+  void ReadElemRotules(std::istream& is, int numMeshes, const std::unique_ptr<Mesh>* meshes);
+  // A hinge file: every rotules and elem_rotules block, other words skipped.
+  void ReadHinges(std::istream& is, int numMeshes, const std::unique_ptr<Mesh>* meshes);
 
   // Appends the rotule to the node's chain unless an equal one is there
   // (then it is freed). Takes ownership.

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/base/fatal_testing.h"
+#include "strakon/model/model_testing.h"
 
 namespace strakon {
 namespace {
@@ -20,7 +20,7 @@ struct Hinged {
     reader.ReadNodeRotules(nodes, *project->Meshes[0]);
     std::istringstream elems(elemBlock);
     if (!elemBlock.empty())
-      reader.ReadElemRotules(elems, project->NumMeshes, project->Meshes);
+      reader.ReadElemRotules(elems, project->NumMeshes, project->Meshes.data());
   }
 
   // (name, released degrees) of a node's chain.

@@ -75,7 +75,7 @@ void RotulesReader::ReadNodeRotules(std::istream& is, const Mesh& firstMesh)
   }
 }
 
-void RotulesReader::ReadElemRotules(std::istream& is, int numMeshes, Mesh* const* meshes)
+void RotulesReader::ReadElemRotules(std::istream& is, int numMeshes, const std::unique_ptr<Mesh>* meshes)
 {
   int32_t number = 0;
   std::string text;
@@ -108,6 +108,17 @@ void RotulesReader::ReadElemRotules(std::istream& is, int numMeshes, Mesh* const
     auto rotule = std::make_unique<ElemRotule>();
     rotule->Name = name;
     AddElemRotule(number, rotule.release());
+  }
+}
+
+void RotulesReader::ReadHinges(std::istream& is, int numMeshes, const std::unique_ptr<Mesh>* meshes)
+{
+  std::string word;
+  while (ReadWord(is, word)) {
+    if (EqualNoCase(word, "rotules"))
+      ReadNodeRotules(is, *meshes[0]);
+    else if (EqualNoCase(word, "elem_rotules"))
+      ReadElemRotules(is, numMeshes, meshes);
   }
 }
 

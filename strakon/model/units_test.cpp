@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 
 namespace strakon {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/solvers/eigenjacobi.h"
-#include "strakon/solvers/testmodels.h"
+#include "strakon/solvers/models_testing.h"
 
 namespace strakon {
 namespace {

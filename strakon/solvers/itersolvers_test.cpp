@@ -10,7 +10,7 @@
 #include "fluvane/linalg/sparsematrix.h"
 #include "strakon/solvers/itersolvers.h"
 #include "strakon/solvers/skymatriu.h"
-#include "strakon/solvers/testmodels.h"
+#include "strakon/solvers/models_testing.h"
 
 namespace strakon {
 namespace {

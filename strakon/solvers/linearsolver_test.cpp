@@ -3,11 +3,12 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "strakon/solvers/esparcesolver.h"
 #include "strakon/solvers/skymatriu.h"
 #include "strakon/solvers/sparsesolver.h"
-#include "strakon/solvers/testmodels.h"
+#include "strakon/solvers/models_testing.h"
 
 namespace strakon {
 namespace {
@@ -17,6 +18,12 @@ struct SolverCase {
   std::function<std::unique_ptr<LinearSolver>(int32_t)> make;
   double tolerance;  // relative, against the analytic field
 };
+
+// Test names show the solver, not the bytes of the case.
+void PrintTo(const SolverCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 const SolverCase Cases[] = {
     {"skyline", [](int32_t n) { return std::make_unique<SkyMatriu>(n); }, 1e-10},

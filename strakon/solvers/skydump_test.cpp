@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/solvers/skymatriu.h"
 
 namespace strakon {

@@ -5,10 +5,10 @@
 #include <sstream>
 #include <string>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/messages.h"
 #include "strakon/solvers/skymatriu.h"
-#include "strakon/solvers/testmodels.h"
+#include "strakon/solvers/models_testing.h"
 
 namespace strakon {
 namespace {

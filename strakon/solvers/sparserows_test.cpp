@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/solvers/esparcesolver.h"
 #include "strakon/solvers/sparserows.h"
-#include "strakon/solvers/testmodels.h"
+#include "strakon/solvers/models_testing.h"
 
 namespace strakon {
 namespace {

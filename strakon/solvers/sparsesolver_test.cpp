@@ -7,11 +7,11 @@
 #include "fluvane/base/error.h"
 #include "fluvane/linalg/preconditioner.h"
 #include "fluvane/linalg/sparsematrix.h"
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/messages.h"
 #include "strakon/solvers/pcgsolve.h"
 #include "strakon/solvers/sparsesolver.h"
-#include "strakon/solvers/testmodels.h"
+#include "strakon/solvers/models_testing.h"
 
 namespace strakon {
 namespace {

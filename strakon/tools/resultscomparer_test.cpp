@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 
 namespace strakon {
 namespace {

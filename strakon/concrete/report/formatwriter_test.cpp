@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/concrete/report/reporttest.h"
 
 namespace strakon {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/concrete/report/formatwriter.h"
 #include "strakon/concrete/report/reporttest.h"
 

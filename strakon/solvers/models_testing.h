@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "strakon/base/capture_testing.h"
 #include "strakon/base/matriu.h"
 #include "strakon/solvers/linearsolver.h"
 
@@ -22,21 +22,6 @@ inline void AssembleChain(LinearSolver& s, int32_t springs, double k)
   e(1, 2) = e(2, 1) = -k;
   for (int32_t i = 1; i <= springs; ++i)
     s.AddMatriu(i, i, e);
-}
-
-// Text written to a temporary file by f(FILE*).
-template <class F>
-std::string CaptureFile(F f)
-{
-  std::FILE* file = std::tmpfile();
-  f(file);
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  for (int c; (c = std::fgetc(file)) != EOF;)
-    text += static_cast<char>(c);
-  std::fclose(file);
-  return text;
 }
 
 }  // namespace strakon

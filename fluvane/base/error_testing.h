@@ -29,6 +29,14 @@ inline std::string ScratchName(const std::string& stem)
   return ::testing::TempDir() + name;
 }
 
+// A scratch file holding the text; its path.
+inline std::string WriteScratch(const std::string& stem, const std::string& text)
+{
+  const std::string name = ScratchName(stem);
+  std::ofstream(name, std::ios::binary) << text;
+  return name;
+}
+
 // The error log of a fatal report with the given text.
 inline std::string ErrorBlock(const std::string& text)
 {

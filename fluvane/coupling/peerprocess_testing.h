@@ -159,7 +159,7 @@ class PeerProcess {
  public:
   explicit PeerProcess(const Lines& args)
   {
-    std::vector<std::string> all{TEST_BIN_DIR "/couplingpeer"};
+    std::vector<std::string> all{HARNESS_DIR "/couplingpeer"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all)

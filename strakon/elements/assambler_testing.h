@@ -6,9 +6,8 @@
 
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/numberingdump.h"
-#include "strakon/model/inputwords.h"
 #include "strakon/model/mesh.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/model/model_testing.h"
 #include "strakon/model/project.h"
 #include "strakon/model/rotules.h"
 
@@ -21,23 +20,17 @@ struct NumberedModel {
       : project(ReadModel(model))
   {
     std::istringstream is(hinges);
-    std::string word;
-    while (ReadWord(is, word)) {
-      if (EqualNoCase(word, "rotules"))
-        rotules.ReadNodeRotules(is, *project->Meshes[0]);
-      else if (EqualNoCase(word, "elem_rotules"))
-        rotules.ReadElemRotules(is, project->NumMeshes, project->Meshes);
-    }
+    rotules.ReadHinges(is, project->NumMeshes, project->Meshes.data());
     project->CalcNodeElems(0);
     equations =
         assambler.Create(project->NumNodes, *project->Meshes[0], reorder, project->ProblemType, project->DofsPerNode,
-                         project->NodeElems, project->CoplanarityAngle, &rotules, &project->Materials);
+                         project->NodeElems.get(), project->CoplanarityAngle, &rotules, &project->Materials);
   }
 
   std::string Dump() const
   {
     std::ostringstream os;
-    PrintNumbering(assambler, *project->Meshes[0], project->NodeElems, os);
+    PrintNumbering(assambler, *project->Meshes[0], project->NodeElems.get(), os);
     return os.str();
   }
 

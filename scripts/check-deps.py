@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Checks that every component folder declares exactly the components its sources include.
+
+A component folder is one whose CMakeLists.txt calls component(<target> ...). For each
+`#include "<folder>/<file>"` of another component folder:
+  - a header (*.h) needs the folder's target in PUBLIC_DEPS,
+  - a source (*.cpp, program entries included) needs it in PUBLIC_DEPS or DEPS,
+  - a test file (*_test.cpp, *_testing.h, *_testing.cpp) needs it in any of
+    PUBLIC_DEPS, DEPS or TEST_DEPS; an include of another folder's *_testing.h
+    needs <target>_testing in TEST_DEPS.
+Every declared component must be included by a file of the matching kind.
+Other entries (ZLIB::ZLIB, ${TCL_LIBRARY}, ...) are not checked.
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SKIP = {"build", ".git"}
+KEYWORDS = ("PUBLIC_DEPS", "DEPS", "TEST_DEPS", "INCLUDES", "PROGRAMS", "HARNESSES")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def components():
+    """folder -> (target, {keyword: [entries]})"""
+    found = {}
+    for top, dirs, files in os.walk(ROOT):
+        dirs[:] = sorted(d for d in dirs if d not in SKIP)
+        if "CMakeLists.txt" not in files:
+            continue
+        with open(os.path.join(top, "CMakeLists.txt")) as f:
+            text = re.sub(r"#.*", "", f.read())
+        call = re.search(r"\bcomponent\(([^)]*)\)", text)
+        if not call:
+            continue
+        words = call.group(1).split()
+        lists = {k: [] for k in KEYWORDS}
+        current = None
+        for w in words[1:]:
+            if w in KEYWORDS:
+                current = w
+            elif current:
+                lists[current].append(w)
+        found[os.path.relpath(top, ROOT)] = (words[0], lists)
+    return found
+
+
+def kind(name):
+    if name.endswith("_test.cpp") or "_testing." in name:
+        return "test"
+    return "header" if name.endswith(".h") else "source"
+
+
+ALLOWED = {
+    "header": ("PUBLIC_DEPS",),
+    "source": ("PUBLIC_DEPS", "DEPS"),
+    "test": ("PUBLIC_DEPS", "DEPS", "TEST_DEPS"),
+}
+
+
+def main():
+    comps = components()
+    targets = {t for t, _ in comps.values()}
+    errors = []
+    for folder, (target, lists) in sorted(comps.items()):
+        cmake = os.path.join(folder, "CMakeLists.txt")
+        used = {k: set() for k in ALLOWED}
+        for name in sorted(os.listdir(os.path.join(ROOT, folder))):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(folder, name)
+            with open(os.path.join(ROOT, path), errors="replace") as f:
+                includes = INCLUDE.findall(f.read())
+            k = kind(name)
+            for inc in includes:
+                owner = os.path.dirname(inc)
+                if owner == folder or "/" not in inc:
+                    continue
+                if owner not in comps:
+                    if os.path.isdir(os.path.join(ROOT, owner)):
+                        errors.append(f'{path}: #include "{inc}": {owner} is not a component')
+                    continue
+                need = comps[owner][0]
+                where = ALLOWED[k]
+                if inc.endswith("_testing.h"):
+                    if k != "test":
+                        errors.append(f'{path}: #include "{inc}": test support outside a test file')
+                        continue
+                    need, where = need + "_testing", ("TEST_DEPS",)
+                used[k].add(need)
+                if not any(need in lists[w] for w in where):
+                    errors.append(f'{path}: #include "{inc}": add {need} to {" or ".join(where)} in {cmake}')
+        # Every declared component is included by a file of its kind.
+        for keyword, kinds in (("PUBLIC_DEPS", ("header",)), ("DEPS", ("source",)), ("TEST_DEPS", ("test",))):
+            for dep in lists[keyword]:
+                base = dep[: -len("_testing")] if dep.endswith("_testing") else dep
+                if base not in targets:
+                    continue
+                if not any(dep in used[k] for k in kinds):
+                    hint = ""
+                    if keyword != "TEST_DEPS" and dep in used["test"]:
+                        hint = " (only tests include it: move it to TEST_DEPS)"
+                    elif keyword == "DEPS" and dep in used["header"]:
+                        hint = " (a header includes it: move it to PUBLIC_DEPS)"
+                    errors.append(f"{cmake}: {keyword} names {dep}, which no {kinds[0]} of {folder} includes{hint}")
+    for e in errors:
+        print(e, file=sys.stderr)
+    if errors:
+        print(f"check-deps: {len(errors)} dependency error(s)", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+
+namespace strakon {
+
+// Writes n values as two blanks and a scientific field of the stream's width
+// plus precision plus 7 each, or the zero-size text; then flushes.
+std::ostream& PrintReals(std::ostream& os, const double* v, int32_t n);
+
+// First and last 0-based element of a range of n values given by a 1-based
+// start (or a negative start counting from the end) and a count (0: up to
+// the end); a range outside the n values is fatal.
+struct RealRange {
+  int32_t first;
+  int32_t last;
+};
+RealRange SelectRealRange(int32_t n, int32_t start, int32_t count);
+
+// The element-wise queries that the real vectors (ReaVec, ReaVec3) share,
+// over V's Data() and its private Elements().
+template <class V>
+class RealVector {
+ public:
+  using Procedure = void (*)(double);
+  using Function = double (*)(double);
+  using Function2 = double (*)(double, double);
+  using Comparison = int (*)(double, double);
+
+  // 1-based position of the first largest (smallest) value, 0 when empty.
+  int32_t MaxPosition() const { return Size() ? int32_t(std::max_element(At(), End()) - At()) + 1 : 0; }
+  int32_t MinPosition() const { return Size() ? int32_t(std::min_element(At(), End()) - At()) + 1 : 0; }
+  double Max() const { return Size() ? At()[MaxPosition() - 1] : 0.0; }
+  double Min() const { return Size() ? At()[MinPosition() - 1] : 0.0; }
+  double Sum() const
+  {
+    double s = 0.0;
+    for (const double* p = At(); p != End(); ++p)
+      s += *p;
+    return s;
+  }
+  double SquaredNorm() const
+  {
+    double s = 0.0;
+    for (const double* p = At(); p != End(); ++p)
+      s += *p * *p;
+    return s;
+  }
+  double Norm() const { return std::sqrt(SquaredNorm()); }
+  int AllEqual(double x) const
+  {
+    return std::all_of(At(), End(), [x](double e) { return e == x; });
+  }
+  // 1-based position of the first value equal to x, 0 when none is.
+  int32_t Find(double x) const
+  {
+    const double* p = std::find(At(), End(), x);
+    return p == End() ? 0 : int32_t(p - At()) + 1;
+  }
+  void Reverse() { std::reverse(Self().Data(), Self().Data() + Size()); }
+  void ForEach(Procedure p) const { std::for_each(At(), End(), p); }
+  double Fold(Function2 f, double r) const
+  {
+    for (const double* p = At(); p != End(); ++p)
+      r = f(r, *p);
+    return r;
+  }
+  std::ostream& Print(std::ostream& os) const { return PrintReals(os, At(), Size()); }
+
+  V& operator+=(double s)
+  {
+    return Each([s](double& x) { x += s; });
+  }
+  V& operator-=(double s)
+  {
+    return Each([s](double& x) { x -= s; });
+  }
+  V& operator*=(double s)
+  {
+    return Each([s](double& x) { x *= s; });
+  }
+  // Sets the values of a range (see SelectRealRange) to x.
+  void FillRange(double x, int32_t start, int32_t count)
+  {
+    const RealRange r = SelectRealRange(Size(), start, count);
+    std::fill(Self().Data() + r.first, Self().Data() + r.last + 1, x);
+  }
+
+ private:
+  V& Self() { return static_cast<V&>(*this); }
+  const V& Self() const { return static_cast<const V&>(*this); }
+  int32_t Size() const { return Self().Elements(); }
+  const double* At() const { return Self().Data(); }
+  const double* End() const { return At() + Size(); }
+  template <class F>
+  V& Each(F f)
+  {
+    std::for_each(Self().Data(), Self().Data() + Size(), f);
+    return Self();
+  }
+};
+
+}  // namespace strakon
