@@ -16,6 +16,7 @@ class Assambler;
 class Elem;
 class Mesh;
 class LinearSolver;
+class LoadType;
 class Node;
 
 // The static analysis of a model read into a Project: set-up, the loop
@@ -50,15 +51,21 @@ class Analysis {
   int BeginVistrelResult(const std::string& name, double step, const std::string& units, const std::string& analysis,
                          int type, int location, const char* components, const char* gaussSet, const char* ranges);
   void EndVistrelResult();
+  void WriteScalar(int32_t id, double v);
   void WriteVector(int32_t id, double x, double y, double z);
   void Write3Components(int32_t id, double a, double b, double c);
   void Write4Components(int32_t id, double a, double b, double c, double d);
+  void Write6Components(int32_t id, const double* v);
+  void Write12Components(int32_t id, const double* v);
   // Closes a results file that is still open; fatal when the close fails.
   void CloseResults();
 
   // Beam results.
   double GiveBeamStrength(int meshIndex, const Elem& elem, int k, double t, double L) const;
   void CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int n, double* rows, int global) const;
+  // Internal forces at the NumOfDivisions + 1 division points of a beam,
+  // DofsPerNode per row, span loads of the current case included.
+  void FillDiagramRows(int meshIndex, const Elem& elem, double* rows) const;
   void WriteBeamResults(int meshIndex, const std::string& analysis);
   // Adds the case to the envelopes of the mesh and writes them in the call
   // that meets the writing rule.
@@ -95,7 +102,9 @@ class Analysis {
   std::string GiveAnalysisName(int dynamic) const;
   void WriteExtremes();
   void FillDeflectionRows(const Elem& elem, double* rows) const;
-  void FillDiagramRows(int meshIndex, const Elem& elem, double* rows) const;
+  // The chain of static loads of an element, each set to its factor in the
+  // current case; null without loads.
+  LoadType* GiveFactoredLoads(int32_t elemNumber) const;
   void WriteDiagramBlocks(int meshIndex, const std::string& analysis, const std::vector<double>& table,
                           const char* suffix);
   void WriteDeflectionBlock(int meshIndex, const std::string& name, const std::string& analysis,

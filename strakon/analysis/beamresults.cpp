@@ -5,9 +5,11 @@
 
 #include "strakon/analysis/analysis.h"
 #include "strakon/base/messages.h"
+#include "strakon/elements/elementloads.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/eulerangles.h"
+#include "strakon/model/loadtype.h"
 #include "strakon/model/material.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
@@ -129,11 +131,30 @@ void Analysis::CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int 
   }
 }
 
+LoadType* Analysis::GiveFactoredLoads(int32_t elemNumber) const
+{
+  LoadType* first = static_cast<LoadType*>(project.StaticLoads.Get(elemNumber));
+  for (LoadType* l = first; l; l = l->Next)
+    l->Factor = project.CombinedLoadCases.GiveFactor(project.CurrentCase, l->GiveName());
+  return first;
+}
+
+// Dynamic element loads never reach a static solution (dynamic analyses are
+// refused), so only the static loads add their span parts here.
 void Analysis::FillDeflectionRows(const Elem& elem, double* rows) const
 {
   Matriu T;
-  CalcTransfMatrixBeam(elem, T, &BeamMaterial(project, elem), project.ProblemType);
-  CalcBeamDeflection(elem, T, project.NumOfDivisions + 1, rows, 1);
+  const Material& m = BeamMaterial(project, elem);
+  CalcTransfMatrixBeam(elem, T, &m, project.ProblemType);
+  const int n = project.NumOfDivisions + 1;
+  CalcBeamDeflection(elem, T, n, rows, 1);
+  LoadType* loads = GiveFactoredLoads(elem.Number);
+  if (!loads)
+    return;
+  double EIy, EIz, EA;
+  GiveAnyBeamProps(elem, project.Materials, EIy, EIz, EA);
+  for (const LoadType* l = loads; l; l = l->Next)
+    GiveBeamDisplacement(*l, elem, EIy, EIz, EA, T, n, rows, project.DofsPerNode, 1);
 }
 
 void Analysis::FillDiagramRows(int meshIndex, const Elem& elem, double* rows) const
@@ -146,6 +167,13 @@ void Analysis::FillDiagramRows(int meshIndex, const Elem& elem, double* rows) co
     for (int k = 1; k <= width; ++k)
       rows[j * width + k - 1] = GiveBeamStrength(meshIndex, elem, k, t, L);
   }
+  LoadType* loads = GiveFactoredLoads(elem.Number);
+  if (!loads)
+    return;
+  Matriu T;
+  CalcTransfMatrixBeam(elem, T, &BeamMaterial(project, elem), project.ProblemType);
+  for (const LoadType* l = loads; l; l = l->Next)
+    ::strakon::GiveBeamStrength(*l, elem, T, project.NumOfDivisions + 1, rows, width);
 }
 
 void Analysis::WriteDeflectionBlock(int meshIndex, const std::string& name, const std::string& analysis,

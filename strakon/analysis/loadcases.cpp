@@ -7,8 +7,11 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/beamstiffness.h"
 #include "strakon/elements/beamstrengths.h"
+#include "strakon/elements/elementloads.h"
+#include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/reactions.h"
 #include "strakon/model/elem.h"
+#include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
@@ -169,6 +172,40 @@ void Analysis::AssembleLoads()
       TheAssambler->AddNodeLoad(node, load, rhs, nullptr, 1, 0);
     }
   });
+
+  Matriu A(3, 3), B(6, 6);
+  int32_t cursor = 0;
+  while (p.StaticLoads.Next(cursor)) {
+    const Elem* e = p.GiveElem(cursor);
+    LoadType* loads = GiveFactoredLoads(cursor);
+    if (!e || !loads)
+      continue;
+    const Material* m = e->GiveMaterial(p.Materials);
+    switch (e->GiveElemType()) {
+      case Linear:
+        CalcTransfMatrixBeam(*e, B, m, p.ProblemType);
+        for (const LoadType* l = loads; l; l = l->Next)
+          AddToLoadVectorBeam(*l, *e, rhs, *TheAssambler, B);
+        break;
+      case Triangle:
+      case Quadrilateral:
+        CalcTransfMatrixShell(*e, A, B, m);
+        for (const LoadType* l = loads; l; l = l->Next) {
+          if (e->GiveElemType() == Triangle)
+            AddToLoadVectorTriangle(*l, *e, rhs, *TheAssambler, A, B);
+          else
+            AddToLoadVectorQuad(*l, *e, rhs, *TheAssambler, A, B);
+        }
+        break;
+      case Tetrahedra:
+      case Hexahedra:
+        for (const LoadType* l = loads; l; l = l->Next)
+          AddToLoadVectorSolid(*l, *e, rhs, *TheAssambler);
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 void Analysis::CreateMatrixStructure()

@@ -5,6 +5,7 @@
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/model/elem.h"
+#include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
@@ -42,7 +43,7 @@ bool AnyLoad(VoidPlex& list, Chain chainOf, Belongs belongs)
 {
   int32_t cursor = 0;
   while (void* entry = list.Next(cursor)) {
-    for (const NodeLoad* l = chainOf(entry); l; l = l->Next) {
+    for (const auto* l = chainOf(entry); l; l = l->Next) {
       if (belongs(l->GiveName()))
         return true;
     }
@@ -133,9 +134,14 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   for (int c = 1; c <= cases; ++c) {
     const auto belongs = [&](const char* name) { return LoadBelongs(p.CombinedLoadCases, c, name); };
     CaseHasLoads[c] = AnyLoad(
-        nodes, [](void* n) { return static_cast<const Node*>(n)->Loads; }, belongs);
-    CaseHasDynamicLoads[c] = AnyLoad(
-        p.DynamicNodalLoads, [](void* l) { return static_cast<const NodeLoad*>(l); }, belongs);
+                          nodes, [](void* n) { return static_cast<const Node*>(n)->Loads; }, belongs) ||
+                      AnyLoad(
+                          p.StaticLoads, [](void* l) { return static_cast<const LoadType*>(l); }, belongs);
+    CaseHasDynamicLoads[c] =
+        AnyLoad(
+            p.DynamicNodalLoads, [](void* l) { return static_cast<const NodeLoad*>(l); }, belongs) ||
+        AnyLoad(
+            p.DynamicLoads, [](void* l) { return static_cast<const LoadType*>(l); }, belongs);
   }
 
   SizeReactionStores(p);
