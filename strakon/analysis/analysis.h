@@ -70,6 +70,8 @@ class Analysis {
   // Adds the case to the envelopes of the mesh and writes them in the call
   // that meets the writing rule.
   void WriteBeamEnvelopes(int meshIndex, const std::string& analysis);
+  // Shell and plane results of a triangle or quadrilateral mesh.
+  void WriteShellResults(int meshIndex, const std::string& analysis, int points);
   // Reactions.
   void WriteVistrelReactions(const std::string& analysis);
   void WriteVistrelResultsReactionsMaximums(const std::string& analysis);
@@ -84,6 +86,10 @@ class Analysis {
   std::unique_ptr<Assambler> TheAssambler;
   // Element strengths per solved case (index = case, slot 0 unused) and mesh.
   std::vector<std::vector<ReaVec>> ElementStrengths;
+  // Principal shell values (MainStresses 2) and the Euler angles of the
+  // principal membrane and bending axes, per case and mesh.
+  std::vector<std::vector<ReaVec>> ElementMainStrengths;
+  std::vector<std::vector<ReaVec>> ElementMainAngles;
   std::vector<int> CaseHasLoads;
   std::vector<int> CaseHasDynamicLoads;
   int MatrixAllocated = 0;
@@ -120,9 +126,9 @@ class Analysis {
   mutable ReaVec nodeValues_;
 };
 
-// Ends the run unless the mesh is of linear (beam) elements; what names the
-// step that needs them in the message.
-void RequireBeams(const Mesh& mesh, const char* what);
+// Ends the run for a mesh of solids, which this version does not analyse,
+// or of an unknown type; what names the step that needs them.
+void RequireElementFamily(const Mesh& mesh, const char* what);
 
 // A progress line in the information file, flushed; nothing without one.
 void Progress(std::FILE* info, const char* format, ...) __attribute__((format(printf, 2, 3)));

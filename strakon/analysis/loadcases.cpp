@@ -10,6 +10,8 @@
 #include "strakon/elements/elementloads.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/reactions.h"
+#include "strakon/elements/shellstiffness.h"
+#include "strakon/elements/shellstrengths.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
@@ -254,18 +256,28 @@ void Analysis::FillStiffnessMatrix()
     const Mesh& mesh = *p.Meshes[i];
     if (mesh.Noop == 1)
       continue;
-    RequireBeams(mesh, "stiffness");
-    FillStiffnessBeams(p, i, *TheAssambler, *Solver, p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
+    RequireElementFamily(mesh, "stiffness");
+    if (mesh.ElemType == Linear)
+      FillStiffnessBeams(p, i, *TheAssambler, *Solver,
+                         p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
+    else
+      FillStiffnessShells(p, i, *TheAssambler, *Solver);
   }
 }
 
 void Analysis::CalcStrengths()
 {
   Project& p = project;
+  const int c = p.CurrentCase;
   for (int i = 0; i < p.NumMeshes; ++i) {
-    if (p.Meshes[i]->Noop != 1 && p.Meshes[i]->ElemType == Linear)
-      CalcStrengthsBeams(p, i, *TheAssambler, p.CaseDisplacements[p.CurrentCase], ElementStrengths[p.CurrentCase][i],
-                         p.ConsiderPDelta);
+    const Mesh& mesh = *p.Meshes[i];
+    if (mesh.Noop == 1)
+      continue;
+    if (mesh.ElemType == Linear)
+      CalcStrengthsBeams(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i], p.ConsiderPDelta);
+    else if (mesh.ElemType == Triangle || mesh.ElemType == Quadrilateral)
+      CalcStrengthsShells(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i],
+                          ElementMainStrengths[c][i], ElementMainAngles[c][i]);
   }
 }
 

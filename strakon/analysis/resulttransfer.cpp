@@ -219,7 +219,9 @@ void Analysis::WriteVistrelResults(int dynamic)
     if (mesh.ElemType == Linear) {
       WriteBeamResults(i, analysis);
       hasBeams = true;
-    } else if (mesh.ElemType >= Triangle && mesh.ElemType <= Hexahedra) {
+    } else if (mesh.ElemType == Triangle || mesh.ElemType == Quadrilateral) {
+      WriteShellResults(i, analysis, mesh.NumGauss);
+    } else if (mesh.ElemType >= Tetrahedra && mesh.ElemType <= Hexahedra) {
       FatalMessage("error: results of ", ElemTypeName(mesh.ElemType), " elements are not available in this version\n");
     }
   }

@@ -4,6 +4,7 @@
 #include "strakon/analysis/analysis.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
+#include "strakon/elements/shellstrengths.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
@@ -57,19 +58,30 @@ void RefuseUnsupported(Project& p)
 {
   if (p.Dynamics)
     FatalMessage("error: dynamic analyses (analysis_type Dynamic) are not available in this version\n");
+  bool faces = false;
   for (int i = 0; i < p.NumMeshes; ++i) {
-    if (p.Meshes[i]->Noop != 1)
-      RequireBeams(*p.Meshes[i], "analysis");
+    if (p.Meshes[i]->Noop == 1)
+      continue;
+    RequireElementFamily(*p.Meshes[i], "analysis");
+    faces = faces || p.Meshes[i]->ElemType == Triangle || p.Meshes[i]->ElemType == Quadrilateral;
   }
+  if (!faces)
+    return;
+  if (p.Smoothing == 1 || p.Smoothing == 2)
+    FatalMessage(
+        "error: the smoothing of shell and plane results (DoSmoothing, DoSmoothingMaterials) is not "
+        "available in this version\n");
+  if (p.ConvertTo6Nodes)
+    FatalMessage("error: the conversion to 6-noded triangles (ConvertTo6Nodes) is not available in this version\n");
 }
 
 }  // namespace
 
-void RequireBeams(const Mesh& mesh, const char* what)
+void RequireElementFamily(const Mesh& mesh, const char* what)
 {
   if (mesh.ElemType < Linear || mesh.ElemType > Hexahedra)
     FatalMessage("error: elemtype unknown\n");
-  if (mesh.ElemType != Linear)
+  if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra)
     FatalMessage("error: the ", what, " of ", ElemTypeName(mesh.ElemType),
                  " elements is not available in this version\n");
 }
@@ -148,11 +160,22 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   p.CaseDisplacements.resize(solved + 1);
   p.CaseDynamicVectors.resize(solved + 1);
   ElementStrengths.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
+  ElementMainStrengths.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
+  ElementMainAngles.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
   for (int c = 1; c <= solved; ++c) {
     for (int i = 0; i < p.NumMeshes; ++i) {
       VoidPlex& elems = p.Meshes[i]->GiveElems();
-      if (p.Meshes[i]->ElemType == Linear && elems.Highest() >= elems.Lowest())
-        ElementStrengths[c][i].Resize((elems.Highest() - elems.Lowest() + 1) * 2 * p.DofsPerNode, 0.0);
+      if (elems.Highest() < elems.Lowest())
+        continue;
+      const int32_t slots = elems.Highest() - elems.Lowest() + 1;
+      const int32_t type = p.Meshes[i]->ElemType;
+      if (type == Linear)
+        ElementStrengths[c][i].Resize(slots * 2 * p.DofsPerNode, 0.0);
+      else if (type == Triangle || type == Quadrilateral)
+        for (std::vector<std::vector<ReaVec>>* table : {&ElementStrengths, &ElementMainStrengths})
+          (*table)[c][i].Resize(slots * ShellValues * p.Meshes[i]->NumGauss, 0.0);
+      if (type == Triangle || type == Quadrilateral)
+        ElementMainAngles[c][i].Resize(slots * ShellAngles * p.Meshes[i]->NumGauss, 0.0);
     }
   }
 
