@@ -52,7 +52,10 @@ void CalcStrengthsSolids(Project& project, int meshIndex, const Assambler& assam
   const Mesh& mesh = *project.Meshes[meshIndex];
   const int32_t n = mesh.Nnode;
   const int32_t m = mesh.ElemType == Tetrahedra ? 4 : mesh.NumGauss;
-  std::vector<Matriu> B(static_cast<std::size_t>(n * m), Matriu(6, 3));
+  // CalcBSolid writes only the nonzero entries: the blocks start at zero.
+  Matriu zero(6, 3);
+  zero = 0.0;
+  std::vector<Matriu> B(static_cast<std::size_t>(n * m), zero);
   std::vector<ReaVec> strains(static_cast<std::size_t>(m), ReaVec(6));
   Matriu D(6, 6);
   ReaVec u(assambler.GiveNodeWidth()), w(6);
