@@ -46,3 +46,9 @@ mkdir -p "$STRAKON"
 cp "$ROOT/examples/strakon/cantilever/cantilever.dat" "$STRAKON/"
 (cd "$STRAKON" && "$BIN/strakon" -p -a cantilever.dat) || { cat "$STRAKON/cantilever.err"; exit 1; }
 echo "strakon results written to $STRAKON: cantilever.moravel.res and .msh (Vistrel), cantilever.info (log)"
+
+# strakon on the bundled plate: a simply supported square plate of DKT
+# triangles under a uniform pressure, with the face stresses.
+cp "$ROOT/examples/strakon/plate/plate.dat" "$STRAKON/"
+(cd "$STRAKON" && "$BIN/strakon" -p -a plate.dat) || { cat "$STRAKON/plate.err"; exit 1; }
+echo "strakon plate results written to $STRAKON: plate.moravel.res and .msh (Vistrel), plate.info (log)"
