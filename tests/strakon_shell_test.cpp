@@ -221,6 +221,100 @@ TEST(StrakonShell, SelfWeightReactionsEqualTheWeight)
   EXPECT_NEAR(sum, gamma * t * 4.0, 1e-5 * gamma * t * 4.0);  // six printed digits
 }
 
+// The sums of the reaction forces and moments of a run, about the origin.
+std::vector<double> ReactionSums(const std::vector<Block>& blocks, const PlateMesh& mesh,
+                                 void (*place)(double, double, double*))
+{
+  std::vector<double> s(6, 0.0);
+  const Block* f = FindBlock(blocks, "Reactions");
+  const Block* m = FindBlock(blocks, "M_Reactions");
+  if (!f || !m)
+    return s;
+  for (const auto& [node, v] : f->rows) {
+    double x[3];
+    place(mesh.points[node - 1].first, mesh.points[node - 1].second, x);
+    for (int i = 0; i < 3; ++i)
+      s[i] += v[i];
+    s[3] += x[1] * v[2] - x[2] * v[1];
+    s[4] += x[2] * v[0] - x[0] * v[2];
+    s[5] += x[0] * v[1] - x[1] * v[0];
+  }
+  for (const auto& [node, v] : m->rows)
+    for (int i = 0; i < 3; ++i)
+      s[3 + i] += v[i];
+  return s;
+}
+
+TEST(StrakonShell, HydrostaticLoadOnAVerticalWall)
+{
+  // A wall 2 m wide and h = 1 m high in the x-z plane, clamped at its foot,
+  // water up to its top: gamma h^2 / 2 per unit width, acting at h / 3.
+  const PlateMesh mesh("Q9", 4);
+  const auto place = [](double x, double y, double* p) { p[0] = 2 * x, p[1] = 0.0, p[2] = y; };
+  const double gamma = 9810, h = 1.0;
+  int code = 0;
+  const std::vector<Block> blocks =
+      RunModel("strakon_shell", "wall",
+               "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nGravityDirection 0 0 -1\n" +
+                   mesh.MeshText(place) + Material(0.2) + mesh.Supports([](int, int j) { return j == 0; }, "111111") +
+                   mesh.ElementLines("hydrostatic_loads", Num(h) + " " + Num(gamma)),
+               code);
+  ASSERT_EQ(code, 0);
+  const std::vector<double> s = ReactionSums(blocks, mesh, place);
+  const double F = gamma * h * h / 2 * 2.0;
+  EXPECT_NEAR(std::fabs(s[1]), F, 1e-5 * F);
+  // About the foot line (the x axis): the resultant's lever is h / 3.
+  EXPECT_NEAR(std::fabs(s[3]) / std::fabs(s[1]), h / 3, 1e-5);
+}
+
+TEST(StrakonShell, CurvedPanelUnderItsOwnWeight)
+{
+  // A cylindrical panel (radius 5 m, 60 degrees, 6 m long) of flat
+  // elements, its straight edges clamped, its curved edges free, under its
+  // own weight. The midpoints of the two free edges move alike; the
+  // deflection settles with refinement; the reactions carry the weight.
+  const double radius = 5.0, angle = std::acos(-1.0) / 3, length = 6.0, t = 0.05, gamma = 25000;
+  const auto place = [](double x, double y, double* p) {
+    const double r = 5.0, a = std::acos(-1.0) / 3 * (x - 0.5);
+    p[0] = r * std::sin(a), p[1] = 6.0 * y, p[2] = r * std::cos(a);
+  };
+  const double weight = gamma * t * radius * angle * length;
+  std::vector<double> finest;
+  for (const char* kind : {"T3", "Q9"}) {
+    std::vector<double> w;
+    for (int n : {4, 8, 16}) {
+      const PlateMesh mesh(kind, n);
+      int code = 0;
+      const std::vector<Block> blocks =
+          RunModel("strakon_shell", std::string("panel_") + kind + std::to_string(n),
+                   "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nGravityDirection 0 0 -1\n" +
+                       mesh.MeshText(place) + "materials\n1 E=3e10 nu=0.2 t=" + Num(t) + " Weight=" + Num(gamma) +
+                       "\nend\n" + mesh.Supports([&](int i, int) { return i == 0 || i == mesh.m; }, "111111") +
+                       mesh.ElementLines("self_weight_loads", ""),
+                   code);
+      ASSERT_EQ(code, 0) << kind << n;
+      const std::vector<double> s = ReactionSums(blocks, mesh, place);
+      // The flat elements span chords: their area is a little below the arc's.
+      EXPECT_NEAR(s[2] / weight, 1.0, 0.01) << kind << n;
+      const Block* d = FindBlock(blocks, "Displacements");
+      ASSERT_TRUE(d);
+      double edge[2] = {};
+      for (const auto& [node, v] : d->rows) {
+        if (node == mesh.number.at({mesh.m / 2, 0}))
+          edge[0] = v[2];
+        if (node == mesh.number.at({mesh.m / 2, mesh.m}))
+          edge[1] = v[2];
+      }
+      EXPECT_NEAR(edge[0], edge[1], 1e-5 * std::fabs(edge[0])) << kind << n;
+      w.push_back(edge[0]);
+    }
+    EXPECT_LT(std::fabs(w[2] - w[1]), std::fabs(w[1] - w[0])) << kind;
+    finest.push_back(w[2]);
+  }
+  // Both families approach one value (-6.43e-5 m and -6.34e-5 m at 16 x 16).
+  EXPECT_NEAR(finest[1] / finest[0], 1.0, 0.02);
+}
+
 TEST(StrakonShell, WhatThisVersionDoesNotAnalyseStopsBeforeAnyFile)
 {
   const PlateMesh mesh("T3", 1);

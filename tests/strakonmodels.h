@@ -72,16 +72,18 @@ struct PlateMesh {
   bool OnEdgeX(int i) const { return i == 0 || i == m; }
   int Centre() const { return number.at({m / 2, m / 2}); }
 
-  // The mesh block; z of a point from its x and y.
-  template <class Z>
-  std::string MeshText(Z z) const
+  // The mesh block; place(x, y, out) gives the position of a grid point.
+  template <class Place>
+  std::string MeshText(Place place) const
   {
     std::string t = std::string("mesh\nMESH dimension = 3 ElemType ") +
                     (kind[0] == 'T' ? "Triangle" : "Quadrilateral") + " Nnode = " + std::to_string(elements[0].size()) +
                     "\nCoordinates\n";
-    for (std::size_t k = 0; k < points.size(); ++k)
-      t += std::to_string(k + 1) + " " + Num(points[k].first) + " " + Num(points[k].second) + " " +
-           Num(z(points[k].first, points[k].second)) + "\n";
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      double x[3];
+      place(points[k].first, points[k].second, x);
+      t += std::to_string(k + 1) + " " + Num(x[0]) + " " + Num(x[1]) + " " + Num(x[2]) + "\n";
+    }
     t += "end coordinates\nElements\n";
     for (std::size_t e = 0; e < elements.size(); ++e) {
       t += std::to_string(e + 1);
@@ -93,7 +95,19 @@ struct PlateMesh {
   }
   std::string MeshText() const
   {
-    return MeshText([](double, double) { return 0.0; });
+    return MeshText([](double x, double y, double* p) { p[0] = x, p[1] = y, p[2] = 0.0; });
+  }
+
+  // Supports of the grid points that pass the test (i, j), with flags.
+  template <class Test>
+  std::string Supports(Test test, const std::string& flags) const
+  {
+    std::string t = "constraints\n";
+    for (const auto& [ij, k] : number) {
+      if (test(ij.first, ij.second))
+        t += std::to_string(k) + " " + flags + " 0 0 0 0 0 0\n";
+    }
+    return t + "end\n";
   }
 
   // Hard simple support on all four sides: w and the rotation about each
