@@ -38,7 +38,7 @@ with open(f"{work}/plate{n}.inp", "w") as f:
                 if x: f.write(f"{node(i, j)},4,4\n")
                 if y: f.write(f"{node(i, j)},5,5\n")
     f.write("*NSET,NSET=CENTRE\n%d\n*STEP\n*STATIC\n*DLOAD\nEALL,P,1.0\n*NODE PRINT,NSET=CENTRE\nU\n*END STEP\n" % node(n // 2, n // 2))
-with open(f"{work}/plate{n}.dat", "w") as f:
+with open(f"{work}/strakon{n}.dat", "w") as f:
     f.write("problem type: Plates\nanalysis_type Static\nWriteAsciiResults\nmesh\n"
             "MESH dimension = 3 ElemType Quadrilateral Nnode = 4\nCoordinates\n")
     f.write("".join(f"{k} {x} {y} 0\n" for k, x, y in pts) + "end coordinates\nElements\n")
@@ -55,9 +55,9 @@ with open(f"{work}/centre{n}", "w") as f:
     f.write(str(node(n // 2, n // 2)))
 PY
   centre="$(cat "$WORK/centre$n")"
-  (cd "$WORK" && "$CCX" "plate$n" >/dev/null && "$BIN/strakon" "plate$n.dat" >/dev/null)
+  (cd "$WORK" && "$CCX" "plate$n" >/dev/null && "$BIN/strakon" "strakon$n.dat" >/dev/null)
   ccxw="$(awk -v c="$centre" '$1 == c && NF >= 4 { w = $4 } END { print w }' "$WORK/plate$n.dat")"
-  strakonw="$(awk -v c="$centre" '/^Result "Displacements/ { on = 1; next } on && /^End Values/ { on = 0 } on && $1 == c { print $4 }' "$WORK/plate$n.moravel.res")"
+  strakonw="$(awk -v c="$centre" '/^Result "Displacements/ { on = 1; next } on && /^End Values/ { on = 0 } on && $1 == c { print $4 }' "$WORK/strakon$n.moravel.res")"
   python3 -c "
 D = 1e6 * 0.1 ** 3 / (12 * 0.91); G = 1e6 / 2.6
 print('%2d x %-2d  ccx %.6e  strakon %.6e  closed form %.6e' % ($n, $n, abs($ccxw), abs($strakonw), 0.00406 / D + 0.0737 / (5 / 6 * G * 0.1)))"
