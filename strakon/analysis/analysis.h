@@ -8,6 +8,8 @@
 
 #include "strakon/base/matriu.h"
 #include "strakon/base/reavec.h"
+#include "strakon/base/voidplex.h"
+#include "strakon/model/mesh.h"
 #include "strakon/model/project.h"
 
 namespace strakon {
@@ -129,6 +131,16 @@ class Analysis {
 // Ends the run for a mesh of solids, which this version does not analyse,
 // or of an unknown type; what names the step that needs them.
 void RequireElementFamily(const Mesh& mesh, const char* what);
+
+// Calls visit(elem) for the elements of the mesh in increasing number.
+template <class Visit>
+void ForEachElem(const Mesh& mesh, Visit visit)
+{
+  VoidPlex& elems = mesh.GiveElems();
+  int32_t cursor = 0;
+  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor)))
+    visit(*e);
+}
 
 // A progress line in the information file, flushed; nothing without one.
 void Progress(std::FILE* info, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -26,16 +26,6 @@ struct Diagram {
 constexpr Diagram Diagrams[6] = {{"B_Axial_Force", "N"}, {"Y'_Shear", "N"},         {"Z'_Shear", "N"},
                                  {"Torsor", "N\xB7m"},   {"Y'_Momentus", "N\xB7m"}, {"Z'_Momentus", "N\xB7m"}};
 
-// The elements of a mesh in increasing number.
-template <class Visit>
-void ForEachElem(const Mesh& mesh, Visit visit)
-{
-  VoidPlex& elems = mesh.GiveElems();
-  int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor)))
-    visit(*e);
-}
-
 const Material& BeamMaterial(Project& project, const Elem& e)
 {
   const Material* m = e.GiveMaterial(project.Materials);

@@ -18,15 +18,6 @@ namespace {
 enum ResultType { Scalar = 1, Vector = 2, MatrixType = 3, MainMatrix = 5, LocalAxes = 6 };
 constexpr int OnGauss = 2;
 
-template <class Visit>
-void ForEachElem(const Mesh& mesh, Visit visit)
-{
-  VoidPlex& elems = mesh.GiveElems();
-  int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor)))
-    visit(*e);
-}
-
 const Material& ShellMaterial(Project& p, const Elem& e)
 {
   return GiveExistingMaterial(e, p.Materials);
@@ -117,18 +108,25 @@ void Analysis::WriteShellResults(int meshIndex, const std::string& analysis, int
     });
     EndVistrelResult();
   };
-  if (local)
-    pointBlock("Axial_Force", "N/m", "Nx'\nNy'\nNxy'", S, 0, 3);
-  if (principal)
-    pointBlock("Main_Ax._Force", "N/m", "N11\nN22\n0", P, 0, 3);
-  if (local)
-    pointBlock("Momentus", "N\xB7m/m", "Mx'\nMy'\nMxy'", S, 3, 3);
-  if (principal)
-    pointBlock("Main_Momentus", "N\xB7m/m", "M11\nM22\n0", P, 3, 3);
-  if (local)
-    pointBlock("Shear", "N/m", "Qx'\nQy'\n0", S, 6, 2);
-  if (principal)
-    pointBlock("Shear_in_Main", "N/m", "Qm1\nQm2\n0", P, 6, 2);
+  struct PointBlock {
+    const char* name;
+    const char* quantity;
+    const char* components;
+    bool principal;
+    int first, count;
+  };
+  static constexpr PointBlock pointBlocks[] = {
+      {"Axial_Force", "N/m", "Nx'\nNy'\nNxy'", false, 0, 3},
+      {"Main_Ax._Force", "N/m", "N11\nN22\n0", true, 0, 3},
+      {"Momentus", "N\xB7m/m", "Mx'\nMy'\nMxy'", false, 3, 3},
+      {"Main_Momentus", "N\xB7m/m", "M11\nM22\n0", true, 3, 3},
+      {"Shear", "N/m", "Qx'\nQy'\n0", false, 6, 2},
+      {"Shear_in_Main", "N/m", "Qm1\nQm2\n0", true, 6, 2},
+  };
+  for (const PointBlock& b : pointBlocks) {
+    if (b.principal ? principal : local)
+      pointBlock(b.name, b.quantity, b.components, b.principal ? P : S, b.first, b.count);
+  }
 
   // Mean Euler angles of the element's points, membrane (0) or bending (3).
   const auto meanAngles = [&](const Elem& e, int part, double mean[3]) {
@@ -192,33 +190,30 @@ void Analysis::WriteShellResults(int meshIndex, const std::string& analysis, int
           "Error: In order to output Stresses in shells, it is necessary to change 'Shell Res axes' to 'none', "
           "'both' or 'Local axes'\n");
     const double f = u.GiveResUnitsFactor("Pa");
-    for (const double sign : {1.0, -1.0}) {
-      BeginVistrelResult(sign > 0 ? "Stresses_Up" : "Stresses_Down", ResultTime, u.GiveUnitsNames("Pa"), analysis,
-                         MatrixType, OnGauss, "Sx\nSy\nSz\nTxy\nTyz\nTxz", set, nullptr);
-      ForEachElem(mesh, [&](const Elem& e) {
-        const double t = ShellMaterial(p, e).GiveShellThickness();
-        for (int g = 0; g < points; ++g) {
-          double F[6];
-          FaceStresses(&S[(e.Number - lowest) * slot + g * ShellValues], t, sign, F);
-          for (double& x : F)
-            x *= f;
-          Write6Components(e.Number, F);
-        }
-      });
-      EndVistrelResult();
-    }
-    for (const double sign : {1.0, -1.0}) {
-      const char* name = sign > 0 ? "Von_Misses_Up" : "Von_Misses_Down";
-      BeginVistrelResult(name, ResultTime, u.GiveUnitsNames("Pa"), analysis, Scalar, OnGauss, name, set, nullptr);
-      ForEachElem(mesh, [&](const Elem& e) {
-        const double t = ShellMaterial(p, e).GiveShellThickness();
-        for (int g = 0; g < points; ++g) {
-          double F[6];
-          FaceStresses(&S[(e.Number - lowest) * slot + g * ShellValues], t, sign, F);
-          WriteScalar(e.Number, VonMises(F) * f);
-        }
-      });
-      EndVistrelResult();
+    // The two face blocks of the stresses, then the two of their Von Mises
+    // values.
+    for (const bool mises : {false, true}) {
+      for (const double sign : {1.0, -1.0}) {
+        const char* name =
+            mises ? (sign > 0 ? "Von_Misses_Up" : "Von_Misses_Down") : (sign > 0 ? "Stresses_Up" : "Stresses_Down");
+        BeginVistrelResult(name, ResultTime, u.GiveUnitsNames("Pa"), analysis, mises ? Scalar : MatrixType, OnGauss,
+                           mises ? name : "Sx\nSy\nSz\nTxy\nTyz\nTxz", set, nullptr);
+        ForEachElem(mesh, [&](const Elem& e) {
+          const double t = ShellMaterial(p, e).GiveShellThickness();
+          for (int g = 0; g < points; ++g) {
+            double F[6];
+            FaceStresses(&S[(e.Number - lowest) * slot + g * ShellValues], t, sign, F);
+            if (mises) {
+              WriteScalar(e.Number, VonMises(F) * f);
+              continue;
+            }
+            for (double& x : F)
+              x *= f;
+            Write6Components(e.Number, F);
+          }
+        });
+        EndVistrelResult();
+      }
     }
   }
 }

@@ -155,6 +155,20 @@ bool BeamLocalLoad(const PreassureLT& l, const Elem& elem, const Matriu& T, doub
   return true;
 }
 
+// A beam load with its local load over the span of length L; any is false
+// when the load gives nothing.
+struct LocalBeamLoad {
+  LocalBeamLoad(const LoadType& load, const Elem& elem, const Matriu& T) : l(Pressure(load, "beams")), q(6)
+  {
+    any = BeamLocalLoad(l, elem, T, L, q);
+  }
+
+  const PreassureLT& l;
+  double L = 0.0;
+  ReaVec q;
+  bool any = false;
+};
+
 // Fixed-end forces of the two ends in local axes.
 void BeamEndVectors(const ReaVec& q, double L, double F1[6], double F2[6])
 {
@@ -225,6 +239,43 @@ double FaceShape(int32_t n, const ReaVec3* points, double xi, double eta, double
   if (n == 6)
     return CalcJTriangle6(points, xi, eta);
   return CalcJQuad(points, n, xi, eta);
+}
+
+// Triangles (the three mid-side points, or one evaluation for a 3-noded
+// triangle under a uniform load) and quadrilaterals (the element's rule);
+// an edge load when the load names an edge.
+void AddToLoadVectorFace(const PreassureLT& l, const Elem& elem, ReaVec& rhs, Assambler& assambler, const Matriu& A,
+                         const Matriu& B)
+{
+  NodeForces forces(elem, rhs, assambler, assambler.GiveNodeWidth());
+  if (l.FaceNumber >= 0) {
+    AddToLoadVectorEdge(l, elem, forces, A, B);
+    return;
+  }
+  const int32_t nnode = elem.GiveNnode();
+  ReaVec3 points[9];
+  LocalPoints(elem, A, points);
+  const ReaVec3 n = Normal(A);
+  ReaVec r(6);
+  if (nnode == 3 && !UsesPoints(l.Kind)) {
+    r = 0.0;
+    AddLoad(l, elem, Position(*elem.Nodes[0]), n, r, A, B);
+    for (int32_t i = 0; i < 3; ++i)
+      forces.Add(i, r, TwiceArea(points) / 6.0);
+    return;
+  }
+  const bool triangle = elem.GiveElemType() == Triangle;
+  const int32_t count = triangle ? 3 : elem.GiveNumGauss();
+  double N[9];
+  for (int32_t g = 1; g <= count; ++g) {
+    double xi, eta, zeta;
+    const double w = GiveGaussPoint(triangle ? Triangle : Quadrilateral, count, g, xi, eta, zeta);
+    const double J = FaceShape(nnode, points, xi, eta, N);
+    r = 0.0;
+    AddLoad(l, elem, Interpolate(elem, N, nullptr, nnode), n, r, A, B);
+    for (int32_t i = 0; i < nnode; ++i)
+      forces.Add(i, r, w * J * N[i]);
+  }
 }
 
 void AddToLoadVectorFaceSolid(const PreassureLT& l, const Elem& elem, NodeForces& forces)
@@ -389,16 +440,14 @@ double GiveLocalDisplacement(int c, double t, double L, double q, double k, doub
 
 void AddToLoadVectorBeam(const LoadType& load, const Elem& elem, ReaVec& rhs, Assambler& assambler, const Matriu& T)
 {
-  const PreassureLT& l = Pressure(load, "beams");
-  double L;
-  ReaVec q(6);
-  if (!BeamLocalLoad(l, elem, T, L, q))
+  const LocalBeamLoad b(load, elem, T);
+  if (!b.any)
     return;
   double F1[6], F2[6], g[6];
-  BeamEndVectors(q, L, F1, F2);
+  BeamEndVectors(b.q, b.L, F1, F2);
   ReaVec force(assambler.GiveNodeWidth());
   for (int end = 0; end < 2; ++end) {
-    Turn(T, end == 0 ? F1 : F2, l.Factor, g);
+    Turn(T, end == 0 ? F1 : F2, b.l.Factor, g);
     for (int32_t k = 0; k < force.Length(); ++k)
       force[k] = g[k];
     assambler.AddNodeLoad(*elem.Nodes[end], force, rhs, &elem, 1, 0);
@@ -407,120 +456,61 @@ void AddToLoadVectorBeam(const LoadType& load, const Elem& elem, ReaVec& rhs, As
 
 void AddToBeamStrengths(const LoadType& load, const Elem& elem, double* f1, double* f2, const Matriu& M)
 {
-  const PreassureLT& l = Pressure(load, "beams");
-  double L;
-  ReaVec q(6);
   std::fill_n(f1, 6, 0.0);
   std::fill_n(f2, 6, 0.0);
-  if (!BeamLocalLoad(l, elem, M, L, q))
+  const LocalBeamLoad b(load, elem, M);
+  if (!b.any)
     return;
   double F1[6], F2[6];
-  BeamEndVectors(q, L, F1, F2);
-  Turn(M, F1, -l.Factor, f1);
-  Turn(M, F2, -l.Factor, f2);
+  BeamEndVectors(b.q, b.L, F1, F2);
+  Turn(M, F1, -b.l.Factor, f1);
+  Turn(M, F2, -b.l.Factor, f2);
 }
 
 void GiveBeamDisplacement(const LoadType& load, const Elem& elem, double EIy, double EIz, double EA, const Matriu& M,
                           int n, double* rows, int32_t width, int rotate)
 {
-  const PreassureLT& l = Pressure(load, "beams");
-  double L;
-  ReaVec q(6);
-  if (!BeamLocalLoad(l, elem, M, L, q))
+  const LocalBeamLoad b(load, elem, M);
+  if (!b.any)
     return;
   for (int j = 0; j < n; ++j) {
     const double t = static_cast<double>(j) / (n - 1);
-    double d[3] = {GiveLocalDisplacement(1, t, L, q[0], EIz, EA), GiveLocalDisplacement(2, t, L, q[1], EIz, EA),
-                   GiveLocalDisplacement(2, t, L, q[2], EIy, EA)};
+    double d[3] = {GiveLocalDisplacement(1, t, b.L, b.q[0], EIz, EA), GiveLocalDisplacement(2, t, b.L, b.q[1], EIz, EA),
+                   GiveLocalDisplacement(2, t, b.L, b.q[2], EIy, EA)};
     double* row = rows + static_cast<std::ptrdiff_t>(j) * width;
     for (int32_t i = 0; i < 3; ++i) {
       const double v = rotate ? M(i + 1, 1) * d[0] + M(i + 1, 2) * d[1] + M(i + 1, 3) * d[2] : d[i];
-      row[i] += l.Factor * v;
+      row[i] += b.l.Factor * v;
     }
   }
 }
 
 void GiveBeamStrength(const LoadType& load, const Elem& elem, const Matriu& M, int n, double* rows, int32_t width)
 {
-  const PreassureLT& l = Pressure(load, "beams");
-  double L;
-  ReaVec q(6);
-  if (!BeamLocalLoad(l, elem, M, L, q))
+  const LocalBeamLoad b(load, elem, M);
+  if (!b.any)
     return;
   for (int j = 0; j < n; ++j) {
     const double t = static_cast<double>(j) / (n - 1);
-    const double s[6] = {GiveLocalStrength(1, t, L, q[0]), GiveLocalStrength(2, t, L, q[1]),
-                         GiveLocalStrength(2, t, L, q[2]), -GiveLocalStrength(4, t, L, q[3]),
-                         GiveLocalStrength(3, t, L, q[2]), GiveLocalStrength(3, t, L, q[1])};
+    const double s[6] = {GiveLocalStrength(1, t, b.L, b.q[0]), GiveLocalStrength(2, t, b.L, b.q[1]),
+                         GiveLocalStrength(2, t, b.L, b.q[2]), -GiveLocalStrength(4, t, b.L, b.q[3]),
+                         GiveLocalStrength(3, t, b.L, b.q[2]), GiveLocalStrength(3, t, b.L, b.q[1])};
     double* row = rows + static_cast<std::ptrdiff_t>(j) * width;
     for (int32_t i = 0; i < std::min<int32_t>(width, 6); ++i)
-      row[i] += l.Factor * s[i];
+      row[i] += b.l.Factor * s[i];
   }
 }
 
 void AddToLoadVectorTriangle(const LoadType& load, const Elem& elem, ReaVec& rhs, Assambler& assambler, const Matriu& A,
                              const Matriu& B)
 {
-  const PreassureLT& l = Pressure(load, "triangles");
-  NodeForces forces(elem, rhs, assambler, assambler.GiveNodeWidth());
-  if (l.FaceNumber >= 0) {
-    AddToLoadVectorEdge(l, elem, forces, A, B);
-    return;
-  }
-  const int32_t nnode = elem.GiveNnode();
-  ReaVec3 points[6];
-  LocalPoints(elem, A, points);
-  const double twiceArea = TwiceArea(points);
-  const ReaVec3 n = Normal(A);
-  ReaVec r(6);
-  if (nnode == 3 && !UsesPoints(l.Kind)) {
-    r = 0.0;
-    AddLoad(l, elem, Position(*elem.Nodes[0]), n, r, A, B);
-    for (int32_t i = 0; i < 3; ++i)
-      forces.Add(i, r, twiceArea / 6.0);
-    return;
-  }
-  double N[6];
-  for (int32_t g = 1; g <= 3; ++g) {
-    double xi, eta, zeta;
-    const double w = GiveGaussPoint(Triangle, 3, g, xi, eta, zeta);
-    double J = twiceArea;
-    for (int32_t i = 1; i <= nnode; ++i)
-      N[i - 1] = nnode == 3 ? ShapeTriangle3(i, xi, eta) : ShapeTriangle6(i, xi, eta);
-    if (nnode == 6)
-      J = CalcJTriangle6(points, xi, eta);
-    r = 0.0;
-    AddLoad(l, elem, Interpolate(elem, N, nullptr, nnode), n, r, A, B);
-    for (int32_t i = 0; i < nnode; ++i)
-      forces.Add(i, r, w * J * N[i]);
-  }
+  AddToLoadVectorFace(Pressure(load, "triangles"), elem, rhs, assambler, A, B);
 }
 
 void AddToLoadVectorQuad(const LoadType& load, const Elem& elem, ReaVec& rhs, Assambler& assambler, const Matriu& A,
                          const Matriu& B)
 {
-  const PreassureLT& l = Pressure(load, "quadrilaterals");
-  NodeForces forces(elem, rhs, assambler, assambler.GiveNodeWidth());
-  if (l.FaceNumber >= 0) {
-    AddToLoadVectorEdge(l, elem, forces, A, B);
-    return;
-  }
-  const int32_t nnode = elem.GiveNnode();
-  ReaVec3 points[9];
-  LocalPoints(elem, A, points);
-  const ReaVec3 n = Normal(A);
-  ReaVec r(6);
-  double N[9];
-  const int32_t count = elem.GiveNumGauss();
-  for (int32_t g = 1; g <= count; ++g) {
-    double xi, eta, zeta;
-    const double w = GiveGaussPoint(Quadrilateral, count, g, xi, eta, zeta);
-    const double J = FaceShape(nnode, points, xi, eta, N);
-    r = 0.0;
-    AddLoad(l, elem, Interpolate(elem, N, nullptr, nnode), n, r, A, B);
-    for (int32_t i = 0; i < nnode; ++i)
-      forces.Add(i, r, w * J * N[i]);
-  }
+  AddToLoadVectorFace(Pressure(load, "quadrilaterals"), elem, rhs, assambler, A, B);
 }
 
 void AddToLoadVectorSolid(const LoadType& load, const Elem& elem, ReaVec& rhs, Assambler& assambler)
