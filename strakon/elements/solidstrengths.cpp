@@ -8,6 +8,7 @@
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/gauss.h"
 #include "strakon/elements/jacobian.h"
+#include "strakon/elements/solidstiffness.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/material.h"
@@ -90,32 +91,15 @@ void CalcStrengthsTetras4(Project& project, int meshIndex, const Assambler& assa
 {
   const Mesh& mesh = *project.Meshes[meshIndex];
   std::vector<ReaVec> strains(1, ReaVec(6));
-  Matriu D(6, 6), B(6, 3), J(3, 3);
+  Matriu D(6, 6), B(6, 3);
   ReaVec u(assambler.GiveNodeWidth()), w(6);
   VoidPlex& elems = mesh.GiveElems();
   const int32_t lowest = elems.Lowest();
   int32_t cursor = 0;
   while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor))) {
     GiveExistingMaterial(*e, project.Materials).GiveAnySolidProps(e->Number, D);
-    // 6V times the gradients of the linear shape functions, from the edge
-    // vectors of node 1 (rows of J) and the adjugate of J.
-    const Node& x1 = *e->Nodes[0];
-    for (int32_t r = 1; r <= 3; ++r)
-      for (int32_t c = 1; c <= 3; ++c)
-        J(r, c) = (*e->Nodes[r])[c - 1] - x1[c - 1];
-    const double sixV = J.Determinant();
-    const Matriu adj(J.Inverse() * sixV);
     double b[4], c[4], d[4];
-    for (int32_t i = 0; i < 4; ++i) {
-      const double natural[3] = {i == 1 ? 1.0 : (i == 0 ? -1.0 : 0.0), i == 2 ? 1.0 : (i == 0 ? -1.0 : 0.0),
-                                 i == 3 ? 1.0 : (i == 0 ? -1.0 : 0.0)};
-      double g[3];
-      for (int32_t k = 1; k <= 3; ++k)
-        g[k - 1] = adj(k, 1) * natural[0] + adj(k, 2) * natural[1] + adj(k, 3) * natural[2];
-      b[i] = g[0];
-      c[i] = g[1];
-      d[i] = g[2];
-    }
+    const double sixV = CalcTetra4Coefficients(*e, b, c, d);
     const bool initial = GiveInitialStrains(project, *e, strains);
     const int32_t o = (e->Number - lowest) * SolidValues;
     std::fill_n(strengths.Data() + o, SolidValues, 0.0);
