@@ -74,6 +74,9 @@ class Analysis {
   void WriteBeamEnvelopes(int meshIndex, const std::string& analysis);
   // Shell and plane results of a triangle or quadrilateral mesh.
   void WriteShellResults(int meshIndex, const std::string& analysis, int points);
+  // Displacements and Gauss-point stresses of a tetrahedron or hexahedron
+  // mesh.
+  void WriteSolidResults(int meshIndex, const std::string& analysis, int points);
   // Reactions.
   void WriteVistrelReactions(const std::string& analysis);
   void WriteVistrelResultsReactionsMaximums(const std::string& analysis);
@@ -128,9 +131,8 @@ class Analysis {
   mutable ReaVec nodeValues_;
 };
 
-// Ends the run for a mesh of solids, which this version does not analyse,
-// or of an unknown type; what names the step that needs them.
-void RequireElementFamily(const Mesh& mesh, const char* what);
+// Ends the run for a mesh of an unknown type.
+void RequireElementFamily(const Mesh& mesh);
 
 // Calls visit(elem) for the elements of the mesh in increasing number.
 template <class Visit>

@@ -12,6 +12,8 @@
 #include "strakon/elements/reactions.h"
 #include "strakon/elements/shellstiffness.h"
 #include "strakon/elements/shellstrengths.h"
+#include "strakon/elements/solidstiffness.h"
+#include "strakon/elements/solidstrengths.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
@@ -256,12 +258,27 @@ void Analysis::FillStiffnessMatrix()
     const Mesh& mesh = *p.Meshes[i];
     if (mesh.Noop == 1)
       continue;
-    RequireElementFamily(mesh, "stiffness");
-    if (mesh.ElemType == Linear)
-      FillStiffnessBeams(p, i, *TheAssambler, *Solver,
-                         p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
-    else
-      FillStiffnessShells(p, i, *TheAssambler, *Solver);
+    RequireElementFamily(mesh);
+    switch (mesh.ElemType) {
+      case Linear:
+        FillStiffnessBeams(p, i, *TheAssambler, *Solver,
+                           p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
+        break;
+      case Triangle:
+      case Quadrilateral:
+        FillStiffnessShells(p, i, *TheAssambler, *Solver);
+        break;
+      case Tetrahedra:
+        if (mesh.Nnode == 4) {
+          FillStiffnessTetras4(p, i, *TheAssambler, *Solver);
+          break;
+        }
+        CheckTetras10Jacobians(mesh);
+        FillStiffnessSolids(p, i, mesh.Nnode, 4, *TheAssambler, *Solver);
+        break;
+      default:
+        FillStiffnessSolids(p, i, mesh.Nnode, mesh.NumGauss, *TheAssambler, *Solver);
+    }
   }
 }
 
@@ -278,6 +295,10 @@ void Analysis::CalcStrengths()
     else if (mesh.ElemType == Triangle || mesh.ElemType == Quadrilateral)
       CalcStrengthsShells(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i],
                           ElementMainStrengths[c][i], ElementMainAngles[c][i]);
+    else if (mesh.ElemType == Tetrahedra && mesh.Nnode == 4)
+      CalcStrengthsTetras4(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i]);
+    else if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra)
+      CalcStrengthsSolids(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i]);
   }
 }
 

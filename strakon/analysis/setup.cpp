@@ -5,6 +5,7 @@
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/shellstrengths.h"
+#include "strakon/elements/solidstrengths.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
@@ -58,13 +59,17 @@ void RefuseUnsupported(Project& p)
 {
   if (p.Dynamics)
     FatalMessage("error: dynamic analyses (analysis_type Dynamic) are not available in this version\n");
-  bool faces = false;
+  bool faces = false, solids = false;
   for (int i = 0; i < p.NumMeshes; ++i) {
     if (p.Meshes[i]->Noop == 1)
       continue;
-    RequireElementFamily(*p.Meshes[i], "analysis");
+    RequireElementFamily(*p.Meshes[i]);
     faces = faces || p.Meshes[i]->ElemType == Triangle || p.Meshes[i]->ElemType == Quadrilateral;
+    solids = solids || p.Meshes[i]->ElemType == Tetrahedra || p.Meshes[i]->ElemType == Hexahedra;
   }
+  // Models with solids smooth unless NoDoSmoothing is given.
+  if (solids && p.Smoothing != 0)
+    FatalMessage("error: the smoothing of solid results is not available in this version (give NoDoSmoothing)\n");
   if (!faces)
     return;
   if (p.Smoothing == 1 || p.Smoothing == 2)
@@ -77,13 +82,10 @@ void RefuseUnsupported(Project& p)
 
 }  // namespace
 
-void RequireElementFamily(const Mesh& mesh, const char* what)
+void RequireElementFamily(const Mesh& mesh)
 {
   if (mesh.ElemType < Linear || mesh.ElemType > Hexahedra)
     FatalMessage("error: elemtype unknown\n");
-  if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra)
-    FatalMessage("error: the ", what, " of ", ElemTypeName(mesh.ElemType),
-                 " elements is not available in this version\n");
 }
 
 void Progress(std::FILE* info, const char* format, ...)
@@ -176,6 +178,8 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
           (*table)[c][i].Resize(slots * ShellValues * p.Meshes[i]->NumGauss, 0.0);
       if (type == Triangle || type == Quadrilateral)
         ElementMainAngles[c][i].Resize(slots * ShellAngles * p.Meshes[i]->NumGauss, 0.0);
+      if (type == Tetrahedra || type == Hexahedra)
+        ElementStrengths[c][i].Resize(slots * SolidValues * p.Meshes[i]->NumGauss, 0.0);
     }
   }
 
