@@ -1,7 +1,7 @@
-// strakon on solids without smoothing: a unit cube of hexahedra or
-// tetrahedra pressed by a prescribed shortening between rollers is in
-// uniaxial stress, the same at every Gauss point; a face pressure gives
-// the same; smoothing is refused until it is built.
+// strakon on solids: a unit cube of hexahedra or tetrahedra pressed by a
+// prescribed shortening between rollers is in uniaxial stress, the same at
+// every Gauss point and, smoothed, at every node; a face pressure gives the
+// same; the smoothing by materials is refused until the split is built.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -139,12 +139,29 @@ TEST(StrakonSolid, FacePressureOnHexahedra)
     EXPECT_NEAR(row.second[2], -100.0, 1e-4);
 }
 
-TEST(StrakonSolid, SmoothingIsRefusedBeforeAnyFile)
+TEST(StrakonSolid, SmoothedStressesAtTheNodes)
 {
-  const fs::path dir = ScratchDir("strakon_solid", "smoothing");
-  WriteText(dir / "model.dat", Cube(false, "", ""));
+  // Solids smooth by default: the nodal averages of a uniform stress.
+  for (const bool tetras : {false, true}) {
+    int code = 0;
+    const std::vector<Block> blocks =
+        RunModel("strakon_solid", tetras ? "smooth_tetras" : "smooth_hexas", Cube(tetras, "", ""), code);
+    ASSERT_EQ(code, 0) << tetras;
+    const Block* s = FindBlock(blocks, "Stresses");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->gaussSet, "");
+    EXPECT_EQ(s->rows.size(), 27u);  // one per node
+    for (const auto& row : s->rows)
+      EXPECT_NEAR(row.second[2], -E * Shortening, 1e-5 * E * Shortening) << tetras << " " << row.first;
+  }
+}
+
+TEST(StrakonSolid, SmoothingByMaterialsIsRefusedBeforeAnyFile)
+{
+  const fs::path dir = ScratchDir("strakon_solid", "materials");
+  WriteText(dir / "model.dat", Cube(false, "DoSmoothingMaterials\n", ""));
   EXPECT_EQ(RunStrakon(dir, "-p -e model.err model.dat"), 2);
-  EXPECT_NE(ReadText(dir / "model.err").find("smoothing of solid results"), std::string::npos);
+  EXPECT_NE(ReadText(dir / "model.err").find("DoSmoothingMaterials"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "model.moravel.res"));
 }
 

@@ -47,6 +47,8 @@ class Analysis {
   void FillStiffnessMatrix();
   void CalcStrengths();
   void CalcReactions();
+  // Nodal averages of the solid stresses of the current case.
+  void Smooth(bool hasStrengths);
 
   // Result transfer of the current case.
   void WriteVistrelResults(int dynamic);
@@ -95,6 +97,8 @@ class Analysis {
   // principal membrane and bending axes, per case and mesh.
   std::vector<std::vector<ReaVec>> ElementMainStrengths;
   std::vector<std::vector<ReaVec>> ElementMainAngles;
+  // Smoothed solid stresses per solved case, 6 per node number.
+  std::vector<ReaVec> SolidNodalStresses;
   std::vector<int> CaseHasLoads;
   std::vector<int> CaseHasDynamicLoads;
   int MatrixAllocated = 0;

@@ -67,9 +67,9 @@ void RefuseUnsupported(Project& p)
     faces = faces || p.Meshes[i]->ElemType == Triangle || p.Meshes[i]->ElemType == Quadrilateral;
     solids = solids || p.Meshes[i]->ElemType == Tetrahedra || p.Meshes[i]->ElemType == Hexahedra;
   }
-  // Models with solids smooth unless NoDoSmoothing is given.
-  if (solids && p.Smoothing != 0)
-    FatalMessage("error: the smoothing of solid results is not available in this version (give NoDoSmoothing)\n");
+  // The split of nodes by material comes with a later version.
+  if (solids && p.Smoothing == 2)
+    FatalMessage("error: the smoothing by materials (DoSmoothingMaterials) is not available in this version\n");
   if (!faces)
     return;
   if (p.Smoothing == 1 || p.Smoothing == 2)
@@ -164,6 +164,7 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   ElementStrengths.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
   ElementMainStrengths.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
   ElementMainAngles.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
+  SolidNodalStresses.assign(solved + 1, ReaVec());
   for (int c = 1; c <= solved; ++c) {
     for (int i = 0; i < p.NumMeshes; ++i) {
       VoidPlex& elems = p.Meshes[i]->GiveElems();

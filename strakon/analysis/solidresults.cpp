@@ -28,8 +28,7 @@ double VonMises(const double* s)
 
 }  // namespace
 
-// The stresses at the Gauss points; smoothed nodal stresses come with the
-// smoothing, which the set-up refuses for now.
+// The stresses at the Gauss points without smoothing, else at the nodes.
 void Analysis::WriteSolidResults(int meshIndex, const std::string& analysis, int points)
 {
   Project& p = project;
@@ -37,9 +36,14 @@ void Analysis::WriteSolidResults(int meshIndex, const std::string& analysis, int
   const Units& u = p.units;
   const bool tetras = mesh.ElemType == Tetrahedra;
   const char* set = tetras ? "Tetras" : "Hexas";
-  postfile::PostBeginGaussPoints(set, tetras ? postfile::kPostTetrahedra : postfile::kPostHexahedra, nullptr, points, 0,
-                                 1);
-  postfile::PostEndGaussPoints();
+  const bool smoothed = p.Smoothing != 0;
+  if (!smoothed) {
+    postfile::PostBeginGaussPoints(set, tetras ? postfile::kPostTetrahedra : postfile::kPostHexahedra, nullptr, points,
+                                   0, 1);
+    postfile::PostEndGaussPoints();
+  }
+  // Nodes added by the 6-node conversion are not written; split nodes are.
+  const auto written = [&](const Node& node) { return node.Number <= p.NumInputNodes || node.Number > p.NumNodes; };
 
   const double m = u.GiveResUnitsFactor("m");
   BeginVistrelResult("Displacements", ResultTime, u.GiveUnitsNames("m"), analysis, 2, 1, "X\nY\nZ", nullptr, nullptr);
@@ -47,7 +51,7 @@ void Analysis::WriteSolidResults(int meshIndex, const std::string& analysis, int
   double d[6];
   int32_t cursor = 0;
   while (const Node* node = static_cast<const Node*>(nodes.Next(cursor))) {
-    if (node->Number > p.NumInputNodes && node->Number <= p.NumNodes)
+    if (!written(*node))
       continue;
     GiveNodeValues(*node, d, p.CaseDisplacements[p.CurrentCase], nullptr);
     WriteVector(node->Number, d[0] * m, d[1] * m, d[2] * m);
@@ -55,23 +59,34 @@ void Analysis::WriteSolidResults(int meshIndex, const std::string& analysis, int
   EndVistrelResult();
 
   const ReaVec& S = ElementStrengths[p.CurrentCase][meshIndex];
+  const ReaVec& nodal = SolidNodalStresses[p.CurrentCase];
   const int32_t lowest = mesh.GiveElems().Lowest();
   const double f = u.GiveResUnitsFactor("Pa");
   for (const bool mises : {false, true}) {
-    BeginVistrelResult(mises ? "Von_Misses" : "Stresses", ResultTime, u.GiveUnitsNames("Pa"), analysis, mises ? 1 : 3,
-                       2, mises ? "Von_Misses" : "Sx\nSy\nSz\nTxy\nTyz\nTxz", set, nullptr);
-    ForEachElem(mesh, [&](const Elem& e) {
-      for (int g = 0; g < points; ++g) {
-        const double* s = &S[((e.Number - lowest) * points + g) * SolidValues];
-        if (mises) {
-          WriteScalar(e.Number, VonMises(s) * f);
-          continue;
-        }
-        double out[6];
-        WrittenOrder(s, f, out);
-        Write6Components(e.Number, out);
+    const auto write = [&](int32_t id, const double* s) {
+      if (mises) {
+        WriteScalar(id, VonMises(s) * f);
+        return;
       }
-    });
+      double out[6];
+      WrittenOrder(s, f, out);
+      Write6Components(id, out);
+    };
+    BeginVistrelResult(mises ? "Von_Misses" : "Stresses", ResultTime, u.GiveUnitsNames("Pa"), analysis, mises ? 1 : 3,
+                       smoothed ? 1 : 2, mises ? "Von_Misses" : "Sx\nSy\nSz\nTxy\nTyz\nTxz", smoothed ? nullptr : set,
+                       nullptr);
+    if (smoothed) {
+      cursor = 0;
+      while (const Node* node = static_cast<const Node*>(nodes.Next(cursor))) {
+        if (written(*node))
+          write(node->Number, &nodal[(node->Number - 1) * SolidValues]);
+      }
+    } else {
+      ForEachElem(mesh, [&](const Elem& e) {
+        for (int g = 0; g < points; ++g)
+          write(e.Number, &S[((e.Number - lowest) * points + g) * SolidValues]);
+      });
+    }
     EndVistrelResult();
   }
 }
