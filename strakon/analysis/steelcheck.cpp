@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "postfile/postinterface.h"
 #include "strakon/analysis/analysis.h"
-#include "strakon/analysis/steelreport.h"
 #include "strakon/base/messages.h"
+#include "strakon/concrete/report/formatwriter.h"
+#include "strakon/concrete/report/textformat.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/material.h"
@@ -22,23 +22,6 @@ namespace strakon {
 namespace {
 
 constexpr char Title[] = "Comprobaci\xF3n de las barras met\xE1licas";
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string Format(const char* format, ...)
-{
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text(static_cast<std::size_t>(n) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, again);
-  va_end(again);
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
 
 // A steel-profile element of the mesh with what its check keeps.
 struct SteelBar {
@@ -107,7 +90,7 @@ struct ReportUnits {
   {}
 };
 
-void WriteReportHead(SteelReport& report, const ReportUnits& u)
+void WriteReportHead(FormatWriter& report, const ReportUnits& u)
 {
   report.Write("", Format("<html>\n<head>\n<title>%s</title>\n</head>\n<body bgcolor=\"#FFFFFF\">\n", Title));
   report.Write("h1", Title);
@@ -119,7 +102,7 @@ void WriteReportHead(SteelReport& report, const ReportUnits& u)
                           "Von Misses", u.pressure.c_str(), "FS"));
 }
 
-void WriteReportRow(SteelReport& report, const ReportUnits& u, const SteelBar& bar, const std::string& profile,
+void WriteReportRow(FormatWriter& report, const ReportUnits& u, const SteelBar& bar, const std::string& profile,
                     const std::string& grade)
 {
   const SteelCheckRecord& r = bar.record;
@@ -167,7 +150,7 @@ std::string CalculationSection(const ReportUnits& u, const SteelBar& bar, const 
   return text;
 }
 
-void WriteReportTail(SteelReport& report, const ReportUnits& u, int pDelta, const std::string& calculations)
+void WriteReportTail(FormatWriter& report, const ReportUnits& u, int pDelta, const std::string& calculations)
 {
   report.Write("", "</table>");
   report.Write("", "<br clear=all>");
@@ -257,11 +240,11 @@ int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysi
   WriteRangesTable();
   analysis.BeginVistrelResult("Resistance_factor", analysis.ResultTime, "", analysisName, 1, 2, "Resistance_factor",
                               "Beams1", "Resistance_factor");
-  std::unique_ptr<SteelReport> report;
+  std::unique_ptr<FormatWriter> report;
   const ReportUnits units(p.units);
   if (!reportBase.empty()) {
-    report = std::make_unique<SteelReport>(reportBase);
-    if (!report->IsOpen())
+    report = std::make_unique<FormatWriter>("", reportBase, Title);
+    if (!report->Opened())
       FatalMessage("Error: could not write file: ", report->FileName(), "\n");
     WriteReportHead(*report, units);
   }

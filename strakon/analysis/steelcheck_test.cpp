@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "strakon/analysis/steelreport.h"
 #include "strakon/model/material.h"
 #include "strakon/model/materialtest.h"
 
@@ -98,52 +97,6 @@ TEST(SteelCheck, ReportBaseName)
   EXPECT_EQ(SteelReportBaseName("dir/frame.moravel.res"), "dir/frame_steel");
   EXPECT_EQ(SteelReportBaseName("a.moravel.res.moravel.res"), "a.moravel.res_steel");
   EXPECT_EQ(SteelReportBaseName("frame.res"), "frame.res_steel");
-}
-
-TEST(SteelReport, MarkupConversion)
-{
-  const struct {
-    const char* text;
-    const char* html;
-  } cases[] = {
-      {"C\xE1lculo de las barras met\xE1licas", "C&aacute;lculo de las barras met&aacute;licas"},
-      {"\xE9\xED\xF1\xF3\xFA", "&eacute;&iacute;&ntilde;&oacute;&uacute;"},
-      {"N\xB7m", "N&middot;m"},
-      {"\xD1\xFC", "\xD1\xFC"},  // only the listed letters become entities
-      {"a &lt; b <td>", "a &lt; b <td>"},
-      {"<h4>x</h4>", "<b>x</b>"},
-      {"<sym>s</sym><sub>x</sub>", "<tt><font face=\"Symbol\">s</font></tt><sub>x</sub>"},
-      {"<sym></sym>", "<tt><font face=\"Symbol\"></font></tt>"},
-      {"a<sym>f", "a\n<h2>ERROR (</sym> needed)</h2>\n"},
-      {"", ""},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(SteelReport::ConvertText(c.text), c.html) << c.text;
-}
-
-TEST(SteelReport, TagsAroundTheText)
-{
-  const std::string base = ::testing::TempDir() + "steelreport_" + std::to_string(getpid());
-  {
-    SteelReport report(base);
-    ASSERT_TRUE(report.IsOpen());
-    EXPECT_EQ(report.FileName(), base + ".html");
-    report.Write("h4", "");
-    report.Write("td", "");
-    report.Write("li", "m\xE1s");
-    report.Write("", "<ul>");
-  }
-  std::FILE* f = std::fopen((base + ".html").c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  char text[256] = {};
-  const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
-  std::fclose(f);
-  EXPECT_EQ(std::string(text, n), "<b></b><td></td>\n<li>m&aacute;s</li>\n<ul>");
-  std::remove((base + ".html").c_str());
-
-  SteelReport nowhere(::testing::TempDir() + "no/such/dir/report");
-  EXPECT_FALSE(nowhere.IsOpen());
-  nowhere.Write("p", "nothing");
 }
 
 }  // namespace

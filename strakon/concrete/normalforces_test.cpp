@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "strakon/concrete/concretetest.h"
+#include "strakon/concrete/report/reporttest.h"
+
+namespace strakon {
+namespace {
+
+constexpr double fcd = 25e6 / 1.5, fyd = 500e6 / 1.15;
+
+// Simply supported beam of 6 m, 0.50 deep (Y') and 0.30 wide (Z'), HA-25 and
+// B 500 S, under 30 and 20 kN/m: M = q x (L - x)/2 about Z'.
+struct BeamDesign {
+  ConcreteDesign design;
+
+  explicit BeamDesign(int use)
+  {
+    design.length = 6.0;
+    design.resultPoints = 11;
+    design.widthY = 0.50;
+    design.widthZ = 0.30;
+    design.fck = 25e6;
+    design.fyk = 500e6;
+    design.covering = 0.035;
+    design.separation = 0.02;
+    design.longitudinalDiameters = {12, 16, 20, 25};
+    design.elementUse = use;
+    for (double q : {30e3, 20e3}) {
+      AddUltimateCase(design, [q](double x, double r[6]) {
+        r[5] = q * x * (6.0 - x) / 2.0;
+        r[1] = q * (3.0 - x);
+      });
+    }
+  }
+
+  // Minimum and normal forces in design mode silently, then the normal
+  // forces in check mode with the report.
+  void Run(FormatWriter& report)
+  {
+    ASSERT_EQ(design.ChooseSections(report), 0);
+    report.DeActivate();
+    for (int i = 0; i < design.sectionCount; ++i) {
+      design.sections[i].CalcMinimumLongitudinal(design.maxAxial, 1, report);
+      design.sections[i].CheckNormalForces(1, report);
+    }
+    report.PopActive();
+    for (int i = 0; i < design.sectionCount; ++i)
+      design.sections[i].CheckNormalForces(0, report);
+  }
+};
+
+// The bottom area that a moment M needs with the block 0.68 fcd b x at depth d.
+double HandArea(double M, double b, double d)
+{
+  const double a = 0.4 / (0.68 * fcd * b);
+  const double T = (d - std::sqrt(d * d - 4 * a * M)) / (2 * a);
+  return T / fyd;
+}
+
+TEST(NormalForces, SimplySupportedBeamWithItsDiagrams)
+{
+  ScratchDir dir;
+  BeamDesign beam(ConcreteDesign::Automatic);
+  ASSERT_EQ(beam.design.imageWriter.SetImagesDirectory(dir / "run"), 0);
+  {
+    FormatWriter report("", dir / "run", "");
+    beam.Run(report);
+  }
+  ASSERT_EQ(beam.design.sectionCount, 3);
+  const ConcreteSection& mid = beam.design.sections[0];
+  EXPECT_GE(mid.longitudinalSafety, 1.0 - 1e-7);
+  const double hand = HandArea(135e3, 0.30, 0.50 - mid.bottomCover);
+  EXPECT_GE(mid.AsBot, hand);
+  EXPECT_LE(mid.AsBot, 1.1 * hand);
+  const std::string text = ReadFile(dir / "run.html");
+  for (const char* name : {"iterdiagr1.jpg", "iterdiagr2.jpg", "iterdiagr3.jpg"}) {
+    EXPECT_NE(text.find(std::string("<img src=\"timages/") + name + "\" align=\"right\">"), std::string::npos) << name;
+    std::FILE* f = std::fopen((dir / "timages/" + name).c_str(), "rb");
+    ASSERT_NE(f, nullptr) << name;
+    gdImagePtr image = gdImageCreateFromJpeg(f);
+    std::fclose(f);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(gdImageSX(image), 420);
+    EXPECT_EQ(gdImageSY(image), 300);
+    gdImageDestroy(image);
+  }
+  EXPECT_NE(text.find("<h3>Agotamiento frente a solicitaciones normales (EHE 42.1)</h3>"), std::string::npos);
+}
+
+TEST(NormalForces, OneSectionEnvelope)
+{
+  ScratchDir dir;
+  BeamDesign beam(ConcreteDesign::BeamCentral);
+  ASSERT_EQ(beam.design.imageWriter.SetImagesDirectory(dir / "run"), 0);
+  {
+    FormatWriter report("", dir / "run", "");
+    beam.Run(report);
+  }
+  ASSERT_EQ(beam.design.sectionCount, 1);
+  const ConcreteSection& s = beam.design.sections[0];
+  EXPECT_EQ(s.arrangement, 1);
+  EXPECT_GE(s.longitudinalSafety, 1.0 - 1e-7);
+  EXPECT_NEAR(s.x, 3.0, 1e-9);
+  EXPECT_TRUE(std::filesystem::exists(dir / "timages/iterdiagr1.jpg"));
+
+  SectionFixture empty(4);
+  FormatWriter silent("", "", "");
+  EXPECT_EQ(empty.section.CheckNormalForces(0, silent), -1);
+  EXPECT_EQ(empty.section.longitudinalSafety, 0.0);
+}
+
+// Red pixels of the row y between the columns x0 and x1.
+int RedInRow(ImageWriter& images, int y, int x0, int x1)
+{
+  int n = 0;
+  for (int x = x0; x <= x1; ++x)
+    n += gdImageGetPixel(images.Image(), x, y) == images.Red();
+  return n;
+}
+
+TEST(NormalForces, DiagramTicks)
+{
+  SectionFixture f(4);
+  const std::vector<std::string> labels = {"A B", "pairs", "", ""};
+  // N from -59 kN to 0 (no ticks), M from 0 to 120 kN m (ticks every 20).
+  const std::vector<ForcePair> diagram = {{0.0, 0.0}, {59e3, 60e3}, {0.0, 120e3}};
+  f.section.PaintInteractionDiagram(diagram, 0, {}, 0, labels);
+  ImageWriter& images = f.design.imageWriter;
+  const int y0 = static_cast<int>(std::floor(images.OffsetY() + 0.5));
+  const int x0 = static_cast<int>(std::floor(images.OffsetX() + 0.5));
+  EXPECT_EQ(RedInRow(images, y0 + 2, images.PixelX(-59e3), images.PixelX(0.0)), 0);  // drawn as -N
+  // Major M ticks reach 2 pixels left of the axis at 20, 40, ... kN m.
+  for (double v : {20e3, 60e3, 100e3})
+    EXPECT_EQ(gdImageGetPixel(images.Image(), x0 - 2, images.PixelY(v)), images.Red()) << v;
+  EXPECT_NE(gdImageGetPixel(images.Image(), x0 - 2, images.PixelY(30e3)), images.Red());
+  EXPECT_EQ(gdImageGetPixel(images.Image(), x0 + 2, images.PixelY(24e3)), images.Red());  // minor tick
+  FormatWriter silent("", "", "");
+  EXPECT_EQ(images.CloseImage(ImageWriter::DiagramImage, silent, "right"), -1);  // no images directory
+}
+
+}  // namespace
+}  // namespace strakon
