@@ -125,6 +125,7 @@ TEST(SolidStrengths, LinearDisplacementFieldsGiveExactConstantStresses)
   for (const std::string& model : {Hexa20(), Tetra4}) {
     NumberedModel m(model);
     ReaVec u(m.equations);
+    u = 0.0;
     for (int32_t n = 1; n <= m.project->NumNodes; ++n) {
       const Node& x = m.GiveNode(n);
       ReaVec values(3);

@@ -107,6 +107,7 @@ ReaVec PatchStrengths(const Patch& patch, const char* problem,
   u = 0.0;
   for (int32_t n = 1; n <= m.project->NumNodes; ++n) {
     const Node& x = m.GiveNode(n);
+    values = 0.0;
     field(x[0], x[1], values.Data());
     m.assambler.AddNodeLoad(x, values, u, nullptr, 0, 1);
   }

@@ -74,6 +74,8 @@ TEST(SolidStiffness, LinearFieldsStoreTheExactStrainEnergyAndRigidMotionsNone)
     else
       FillStiffnessSolids(*model.project, 0, c.n, c.m, model.assambler, solver);
     ReaVec u(model.equations), rigid(model.equations), values(3);
+    u = 0.0;
+    rigid = 0.0;
     for (int32_t k = 1; k <= c.n; ++k) {
       const Node& x = model.GiveNode(k);
       values[0] = strain[0] * x[0] + strain[3] * x[1] + strain[4] * x[2];
