@@ -6,19 +6,14 @@
 // and substitution of both cases), strengths and reactions, and writing.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
 #include <sstream>
 #include <string>
 
-#include "strakon/analysis/analysis.h"
-#include "strakon/model/project.h"
-#include "strakon/solvers/skymatriu.h"
+#include "bench/strakonphases.h"
 
 namespace {
 
-using namespace strakon;
-using Clock = std::chrono::steady_clock;
+using namespace strakonbench;
 
 constexpr int Side = 4;
 
@@ -58,79 +53,9 @@ std::string Tower(int storeys)
   return s.str();
 }
 
-double Seconds(Clock::time_point& start)
-{
-  const Clock::time_point now = Clock::now();
-  const double s = std::chrono::duration<double>(now - start).count();
-  start = now;
-  return s;
-}
-
 void BM_FrameInputToResults(benchmark::State& state)
 {
-  const std::string text = Tower(static_cast<int>(state.range(0)));
-  const std::string results = "/tmp/strakon_frame_bench.moravel.res";
-  double phase[7] = {};
-  int32_t equations = 0;
-  for (auto _ : state) {
-    Clock::time_point t = Clock::now();
-    Project p(100);
-    std::istringstream is(text);
-    p.Read(is);
-    p.ResultFileName = results;
-    phase[0] += Seconds(t);
-
-    Analysis a(p);
-    a.InitAnalysis(1, nullptr);
-    equations = p.NumEquations;
-    phase[1] += Seconds(t);
-
-    a.CreateMatrixStructure();
-    a.Solver->AllocMatrix();
-    a.MatrixAllocated = 1;
-    a.FillStiffnessMatrix();
-    a.StiffnessFilled = 1;
-    phase[2] += Seconds(t);
-
-    // The steps of the load-case loop, the factorisation timed on its own:
-    // it follows the first constraint application and serves both cases.
-    const int cases = p.CombinedLoadCases.GiveNumCL();
-    for (int c = 1; c <= cases; ++c) {
-      p.CurrentCase = c;
-      ReaVec& u = p.CaseDisplacements[c];
-      u.Resize(p.NumEquations, 0.0);
-      u = 0.0;
-      a.AssembleLoads();
-      a.ApplyConstraints();
-      phase[4] += Seconds(t);
-      if (c == 1) {
-        static_cast<SkyMatriu&>(*a.Solver).FactorLDLt(nullptr);
-        phase[3] += Seconds(t);
-      }
-      if (a.Solver->Solve(u, nullptr) != 0)
-        state.SkipWithError("singular frame");
-      phase[4] += Seconds(t);
-      a.CalcReactions();
-      a.CalcStrengths();
-      phase[5] += Seconds(t);
-    }
-    for (int c = 1; c <= cases; ++c) {
-      p.CurrentCase = c;
-      a.CloseResultsAfterBlock = c == cases;
-      a.WriteVistrelResults(0);
-    }
-    phase[6] += Seconds(t);
-  }
-  std::remove(results.c_str());
-  static const char* const names[7] = {"read", "numbering", "assembly", "factor", "solve", "strengths", "write"};
-  double total = 0.0;
-  for (double s : phase)
-    total += s;
-  for (int i = 0; i < 7; ++i) {
-    state.counters[std::string(names[i]) + "_s"] = phase[i] / static_cast<double>(state.iterations());
-    state.counters[std::string(names[i]) + "_%"] = 100.0 * phase[i] / total;
-  }
-  state.counters["equations"] = equations;
+  RunPhases(Tower(static_cast<int>(state.range(0))), "/tmp/strakon_frame_bench.moravel.res", state);
 }
 
 BENCHMARK(BM_FrameInputToResults)->Arg(60)->Arg(1042)->Unit(benchmark::kMillisecond)->Iterations(1);

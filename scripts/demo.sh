@@ -82,3 +82,8 @@ awk '/^Result "Displacements/ { on = 1 } on && $1 == "11" { tip = $3; exit }
   END { printf "strakon: cantilever tip deflection %g m, P L^3/(3 E I) = %g m\n", tip, 3000 * 8 / (3 * 2e11 * 1e-5) }' \
   "$STRAKON/cantilever.moravel.res"
 echo "strakon: results in $STRAKON: cantilever.moravel.res and .msh (Vistrel), cantilever.info (log)"
+# strakon on the bundled plate: a simply supported square plate of DKT
+# triangles under a uniform pressure, with the face stresses.
+cp "$ROOT/examples/strakon/plate/plate.dat" "$STRAKON/"
+run "$STRAKON" strakon -p -a plate.dat
+echo "strakon: plate results in $STRAKON: plate.moravel.res and .msh (Vistrel), plate.info (log)"

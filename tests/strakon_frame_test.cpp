@@ -11,29 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "postfile/binaryreader.h"
 #include "tests/strakonrun.h"
 
 namespace {
 
 using namespace strakonrun;
-
-std::vector<Block> ReadBinaryResults(const fs::path& file)
-{
-  bool complete = false;
-  const std::string bytes = postfile::ReadGzipFile(file.string(), complete);
-  EXPECT_TRUE(complete);
-  const postfile::BinaryPostData data =
-      postfile::DecodeBinaryPost(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-  std::vector<Block> blocks;
-  for (const postfile::BinaryResult& r : data.results) {
-    Block b{r.first_name, r.second_name, r.gauss_set, {}};
-    for (const postfile::BinaryRow& row : r.rows)
-      b.rows.push_back({row.entity, std::vector<double>(row.values.begin(), row.values.end())});
-    blocks.push_back(b);
-  }
-  return blocks;
-}
 
 const Block& Find(const std::vector<Block>& blocks, const std::string& name, const std::string& analysis)
 {

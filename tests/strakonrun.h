@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "postfile/binaryreader.h"
 #include "tests/e2erun.h"
 
 namespace strakonrun {
@@ -88,6 +89,26 @@ inline std::vector<Block> ReadTextResults(const fs::path& file)
         v.push_back(x);
       blocks.back().rows.push_back({entity, v});
     }
+  }
+  return blocks;
+}
+
+// The result blocks of a binary results file, in file order; empty when
+// the file is incomplete.
+inline std::vector<Block> ReadBinaryResults(const fs::path& file)
+{
+  bool complete = false;
+  const std::string bytes = postfile::ReadGzipFile(file.string(), complete);
+  if (!complete)
+    return {};
+  const postfile::BinaryPostData data =
+      postfile::DecodeBinaryPost(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  std::vector<Block> blocks;
+  for (const postfile::BinaryResult& r : data.results) {
+    Block b{r.first_name, r.second_name, r.gauss_set, {}};
+    for (const postfile::BinaryRow& row : r.rows)
+      b.rows.push_back({row.entity, std::vector<double>(row.values.begin(), row.values.end())});
+    blocks.push_back(b);
   }
   return blocks;
 }

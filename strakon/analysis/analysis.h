@@ -8,6 +8,8 @@
 
 #include "strakon/base/matriu.h"
 #include "strakon/base/reavec.h"
+#include "strakon/base/voidplex.h"
+#include "strakon/model/mesh.h"
 #include "strakon/model/project.h"
 
 namespace strakon {
@@ -16,6 +18,7 @@ class Assambler;
 class Elem;
 class Mesh;
 class LinearSolver;
+class LoadType;
 class Node;
 
 // The static analysis of a model read into a Project: set-up, the loop
@@ -44,25 +47,38 @@ class Analysis {
   void FillStiffnessMatrix();
   void CalcStrengths();
   void CalcReactions();
+  // Nodal averages of the solid stresses of the current case.
+  void Smooth(bool hasStrengths);
 
   // Result transfer of the current case.
   void WriteVistrelResults(int dynamic);
   int BeginVistrelResult(const std::string& name, double step, const std::string& units, const std::string& analysis,
                          int type, int location, const char* components, const char* gaussSet, const char* ranges);
   void EndVistrelResult();
+  void WriteScalar(int32_t id, double v);
   void WriteVector(int32_t id, double x, double y, double z);
   void Write3Components(int32_t id, double a, double b, double c);
   void Write4Components(int32_t id, double a, double b, double c, double d);
+  void Write6Components(int32_t id, const double* v);
+  void Write12Components(int32_t id, const double* v);
   // Closes a results file that is still open; fatal when the close fails.
   void CloseResults();
 
   // Beam results.
   double GiveBeamStrength(int meshIndex, const Elem& elem, int k, double t, double L) const;
   void CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int n, double* rows, int global) const;
+  // Internal forces at the NumOfDivisions + 1 division points of a beam,
+  // DofsPerNode per row, span loads of the current case included.
+  void FillDiagramRows(int meshIndex, const Elem& elem, double* rows) const;
   void WriteBeamResults(int meshIndex, const std::string& analysis);
   // Adds the case to the envelopes of the mesh and writes them in the call
   // that meets the writing rule.
   void WriteBeamEnvelopes(int meshIndex, const std::string& analysis);
+  // Shell and plane results of a triangle or quadrilateral mesh.
+  void WriteShellResults(int meshIndex, const std::string& analysis, int points);
+  // Displacements and Gauss-point stresses of a tetrahedron or hexahedron
+  // mesh.
+  void WriteSolidResults(int meshIndex, const std::string& analysis, int points);
   // Reactions.
   void WriteVistrelReactions(const std::string& analysis);
   void WriteVistrelResultsReactionsMaximums(const std::string& analysis);
@@ -77,6 +93,12 @@ class Analysis {
   std::unique_ptr<Assambler> TheAssambler;
   // Element strengths per solved case (index = case, slot 0 unused) and mesh.
   std::vector<std::vector<ReaVec>> ElementStrengths;
+  // Principal shell values (MainStresses 2) and the Euler angles of the
+  // principal membrane and bending axes, per case and mesh.
+  std::vector<std::vector<ReaVec>> ElementMainStrengths;
+  std::vector<std::vector<ReaVec>> ElementMainAngles;
+  // Smoothed solid stresses per solved case, 6 per node number.
+  std::vector<ReaVec> SolidNodalStresses;
   std::vector<int> CaseHasLoads;
   std::vector<int> CaseHasDynamicLoads;
   int MatrixAllocated = 0;
@@ -96,7 +118,9 @@ class Analysis {
   void WriteExtremes();
   // axes: the caller's storage for the element's axes, reused element by element.
   void FillDeflectionRows(const Elem& elem, Matriu& axes, double* rows) const;
-  void FillDiagramRows(int meshIndex, const Elem& elem, double* rows) const;
+  // The chain of static loads of an element, each set to its factor in the
+  // current case; null without loads.
+  LoadType* GiveFactoredLoads(int32_t elemNumber) const;
   void WriteDiagramBlocks(int meshIndex, const std::string& analysis, const std::vector<double>& table,
                           const char* suffix);
   void WriteDeflectionBlock(int meshIndex, const std::string& name, const std::string& analysis,
@@ -112,9 +136,18 @@ class Analysis {
   mutable ReaVec nodeValues_;
 };
 
-// Ends the run unless the mesh is of linear (beam) elements; what names the
-// step that needs them in the message.
-void RequireBeams(const Mesh& mesh, const char* what);
+// Ends the run for a mesh of an unknown type.
+void RequireElementFamily(const Mesh& mesh);
+
+// Calls visit(elem) for the elements of the mesh in increasing number.
+template <class Visit>
+void ForEachElem(const Mesh& mesh, Visit visit)
+{
+  VoidPlex& elems = mesh.GiveElems();
+  int32_t cursor = 0;
+  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor)))
+    visit(*e);
+}
 
 // A progress line in the information file, flushed; nothing without one.
 void Progress(std::FILE* info, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -6,9 +6,11 @@
 #include "strakon/analysis/analysis.h"
 #include "strakon/base/matriu3.h"
 #include "strakon/base/messages.h"
+#include "strakon/elements/elementloads.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/eulerangles.h"
+#include "strakon/model/loadtype.h"
 #include "strakon/model/material.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
@@ -24,16 +26,6 @@ struct Diagram {
 
 constexpr Diagram Diagrams[6] = {{"B_Axial_Force", "N"}, {"Y'_Shear", "N"},         {"Z'_Shear", "N"},
                                  {"Torsor", "N\xB7m"},   {"Y'_Momentus", "N\xB7m"}, {"Z'_Momentus", "N\xB7m"}};
-
-// The elements of a mesh in increasing number.
-template <class Visit>
-void ForEachElem(const Mesh& mesh, Visit visit)
-{
-  VoidPlex& elems = mesh.GiveElems();
-  int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor)))
-    visit(*e);
-}
 
 const Material& BeamMaterial(Project& project, const Elem& e)
 {
@@ -130,10 +122,28 @@ void Analysis::CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int 
   }
 }
 
+LoadType* Analysis::GiveFactoredLoads(int32_t elemNumber) const
+{
+  LoadType* first = static_cast<LoadType*>(project.StaticLoads.Get(elemNumber));
+  for (LoadType* l = first; l; l = l->Next)
+    l->Factor = project.CombinedLoadCases.GiveFactor(project.CurrentCase, l->GiveName());
+  return first;
+}
+
+// Dynamic element loads never reach a static solution, so only the static
+// loads add their span parts here.
 void Analysis::FillDeflectionRows(const Elem& elem, Matriu& axes, double* rows) const
 {
   CalcTransfMatrixBeam(elem, axes, &BeamMaterial(project, elem), project.ProblemType);
-  CalcBeamDeflection(elem, axes, project.NumOfDivisions + 1, rows, 1);
+  const int n = project.NumOfDivisions + 1;
+  CalcBeamDeflection(elem, axes, n, rows, 1);
+  LoadType* loads = GiveFactoredLoads(elem.Number);
+  if (!loads)
+    return;
+  double EIy, EIz, EA;
+  GiveAnyBeamProps(elem, project.Materials, EIy, EIz, EA);
+  for (const LoadType* l = loads; l; l = l->Next)
+    GiveBeamDisplacement(*l, elem, EIy, EIz, EA, axes, n, rows, project.DofsPerNode, 1);
 }
 
 void Analysis::FillDiagramRows(int meshIndex, const Elem& elem, double* rows) const
@@ -146,6 +156,13 @@ void Analysis::FillDiagramRows(int meshIndex, const Elem& elem, double* rows) co
     for (int k = 1; k <= width; ++k)
       rows[j * width + k - 1] = GiveBeamStrength(meshIndex, elem, k, t, L);
   }
+  LoadType* loads = GiveFactoredLoads(elem.Number);
+  if (!loads)
+    return;
+  Matriu T;
+  CalcTransfMatrixBeam(elem, T, &BeamMaterial(project, elem), project.ProblemType);
+  for (const LoadType* l = loads; l; l = l->Next)
+    ::strakon::GiveBeamStrength(*l, elem, T, project.NumOfDivisions + 1, rows, width);
 }
 
 void Analysis::WriteDeflectionBlock(int meshIndex, const std::string& name, const std::string& analysis,

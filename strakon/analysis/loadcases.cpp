@@ -7,8 +7,16 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/beamstiffness.h"
 #include "strakon/elements/beamstrengths.h"
+#include "strakon/elements/elementloads.h"
+#include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/reactions.h"
+#include "strakon/elements/shellstiffness.h"
+#include "strakon/elements/shellstrengths.h"
+#include "strakon/elements/smoothing.h"
+#include "strakon/elements/solidstiffness.h"
+#include "strakon/elements/solidstrengths.h"
 #include "strakon/model/elem.h"
+#include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
@@ -39,9 +47,9 @@ void PrintCaseName(std::FILE* info, const Project& p)
     Progress(info, "COMBINED LOAD CASE: %s\n", c.Name.c_str());
 }
 
-// Beams are not smoothed: smoothing a frame only stops at a case that has
-// no strengths, because it had no loads to solve.
-void SmoothBeams(const Project& p, bool hasStrengths)
+// Smoothing stops at a case that has no strengths, because it had no loads
+// to solve.
+void RequireStrengths(const Project& p, bool hasStrengths)
 {
   if (hasStrengths)
     return;
@@ -104,7 +112,7 @@ void Analysis::CalcLoadCases(std::FILE* info)
     if (p.Smoothing == 1 || p.Smoothing == 2) {
       Progress(info, "Beginning smooth of the gaussian variables\n");
       PrintCaseName(info, p);
-      SmoothBeams(p, CaseHasLoads[c] || CaseHasDynamicLoads[c]);
+      Smooth(CaseHasLoads[c] || CaseHasDynamicLoads[c]);
     }
     Progress(info, "Transfering results\n");
     if (c == cases)
@@ -169,6 +177,40 @@ void Analysis::AssembleLoads()
       TheAssambler->AddNodeLoad(node, load, rhs, nullptr, 1, 0);
     }
   });
+
+  Matriu A(3, 3), B(6, 6);
+  int32_t cursor = 0;
+  while (p.StaticLoads.Next(cursor)) {
+    const Elem* e = p.GiveElem(cursor);
+    LoadType* loads = GiveFactoredLoads(cursor);
+    if (!e || !loads)
+      continue;
+    const Material* m = e->GiveMaterial(p.Materials);
+    switch (e->GiveElemType()) {
+      case Linear:
+        CalcTransfMatrixBeam(*e, B, m, p.ProblemType);
+        for (const LoadType* l = loads; l; l = l->Next)
+          AddToLoadVectorBeam(*l, *e, rhs, *TheAssambler, B);
+        break;
+      case Triangle:
+      case Quadrilateral:
+        CalcTransfMatrixShell(*e, A, B, m);
+        for (const LoadType* l = loads; l; l = l->Next) {
+          if (e->GiveElemType() == Triangle)
+            AddToLoadVectorTriangle(*l, *e, rhs, *TheAssambler, A, B);
+          else
+            AddToLoadVectorQuad(*l, *e, rhs, *TheAssambler, A, B);
+        }
+        break;
+      case Tetrahedra:
+      case Hexahedra:
+        for (const LoadType* l = loads; l; l = l->Next)
+          AddToLoadVectorSolid(*l, *e, rhs, *TheAssambler);
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 void Analysis::CreateMatrixStructure()
@@ -217,18 +259,63 @@ void Analysis::FillStiffnessMatrix()
     const Mesh& mesh = *p.Meshes[i];
     if (mesh.Noop == 1)
       continue;
-    RequireBeams(mesh, "stiffness");
-    FillStiffnessBeams(p, i, *TheAssambler, *Solver, p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
+    RequireElementFamily(mesh);
+    switch (mesh.ElemType) {
+      case Linear:
+        FillStiffnessBeams(p, i, *TheAssambler, *Solver,
+                           p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
+        break;
+      case Triangle:
+      case Quadrilateral:
+        FillStiffnessShells(p, i, *TheAssambler, *Solver);
+        break;
+      case Tetrahedra:
+        if (mesh.Nnode == 4) {
+          FillStiffnessTetras4(p, i, *TheAssambler, *Solver);
+          break;
+        }
+        CheckTetras10Jacobians(mesh);
+        FillStiffnessSolids(p, i, mesh.Nnode, 4, *TheAssambler, *Solver);
+        break;
+      default:
+        FillStiffnessSolids(p, i, mesh.Nnode, mesh.NumGauss, *TheAssambler, *Solver);
+    }
   }
 }
 
 void Analysis::CalcStrengths()
 {
   Project& p = project;
+  const int c = p.CurrentCase;
   for (int i = 0; i < p.NumMeshes; ++i) {
-    if (p.Meshes[i]->Noop != 1 && p.Meshes[i]->ElemType == Linear)
-      CalcStrengthsBeams(p, i, *TheAssambler, p.CaseDisplacements[p.CurrentCase], ElementStrengths[p.CurrentCase][i],
-                         p.ConsiderPDelta);
+    const Mesh& mesh = *p.Meshes[i];
+    if (mesh.Noop == 1)
+      continue;
+    if (mesh.ElemType == Linear)
+      CalcStrengthsBeams(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i], p.ConsiderPDelta);
+    else if (mesh.ElemType == Triangle || mesh.ElemType == Quadrilateral)
+      CalcStrengthsShells(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i],
+                          ElementMainStrengths[c][i], ElementMainAngles[c][i]);
+    else if (mesh.ElemType == Tetrahedra && mesh.Nnode == 4)
+      CalcStrengthsTetras4(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i]);
+    else if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra)
+      CalcStrengthsSolids(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i]);
+  }
+}
+
+// Beams are not smoothed; the shells' smoothing is refused by the set-up.
+void Analysis::Smooth(bool hasStrengths)
+{
+  Project& p = project;
+  RequireStrengths(p, hasStrengths);
+  const int32_t nodes = p.NumNodes + p.NumSplitNodes;
+  for (int i = 0; i < p.NumMeshes; ++i) {
+    const Mesh& mesh = *p.Meshes[i];
+    if (mesh.Noop == 1 || (mesh.ElemType != Tetrahedra && mesh.ElemType != Hexahedra))
+      continue;
+    ReaVec& nodal = SolidNodalStresses[p.CurrentCase];
+    nodal.Resize(6 * nodes, 0.0);
+    SmoothSolids(mesh, ElementStrengths[p.CurrentCase][i], nodal, nodes, mesh.NumGauss);
   }
 }
 

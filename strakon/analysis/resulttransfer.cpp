@@ -142,6 +142,11 @@ void Analysis::EndVistrelResult()
   postfile::PostEndResult();
 }
 
+void Analysis::WriteScalar(int32_t id, double v)
+{
+  postfile::PostWriteScalar(id, v);
+}
+
 void Analysis::WriteVector(int32_t id, double x, double y, double z)
 {
   postfile::PostWriteVector(id, x, y, z);
@@ -155,6 +160,16 @@ void Analysis::Write3Components(int32_t id, double a, double b, double c)
 void Analysis::Write4Components(int32_t id, double a, double b, double c, double d)
 {
   postfile::PostWrite4Components(id, a, b, c, d);
+}
+
+void Analysis::Write6Components(int32_t id, const double* v)
+{
+  postfile::PostWrite6Components(id, v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+void Analysis::Write12Components(int32_t id, const double* v)
+{
+  postfile::PostWrite12Components(id, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
 }
 
 // Time histories, whose written steps add a rule of their own, are refused
@@ -212,8 +227,10 @@ void Analysis::WriteVistrelResults(int dynamic)
     if (mesh.ElemType == Linear) {
       WriteBeamResults(i, analysis);
       hasBeams = true;
-    } else if (mesh.ElemType >= Triangle && mesh.ElemType <= Hexahedra) {
-      FatalMessage("error: results of ", ElemTypeName(mesh.ElemType), " elements are not available in this version\n");
+    } else if (mesh.ElemType == Triangle || mesh.ElemType == Quadrilateral) {
+      WriteShellResults(i, analysis, mesh.NumGauss);
+    } else if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra) {
+      WriteSolidResults(i, analysis, mesh.NumGauss);
     }
   }
   WriteVistrelReactions(analysis);

@@ -4,7 +4,10 @@
 #include "strakon/analysis/analysis.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
+#include "strakon/elements/shellstrengths.h"
+#include "strakon/elements/solidstrengths.h"
 #include "strakon/model/elem.h"
+#include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
@@ -42,7 +45,7 @@ bool AnyLoad(VoidPlex& list, Chain chainOf, Belongs belongs)
 {
   int32_t cursor = 0;
   while (void* entry = list.Next(cursor)) {
-    for (const NodeLoad* l = chainOf(entry); l; l = l->Next) {
+    for (const auto* l = chainOf(entry); l; l = l->Next) {
       if (belongs(l->GiveName()))
         return true;
     }
@@ -56,21 +59,33 @@ void RefuseUnsupported(Project& p)
 {
   if (p.Dynamics)
     FatalMessage("error: dynamic analyses (analysis_type Dynamic) are not available in this version\n");
+  bool faces = false, solids = false;
   for (int i = 0; i < p.NumMeshes; ++i) {
-    if (p.Meshes[i]->Noop != 1)
-      RequireBeams(*p.Meshes[i], "analysis");
+    if (p.Meshes[i]->Noop == 1)
+      continue;
+    RequireElementFamily(*p.Meshes[i]);
+    faces = faces || p.Meshes[i]->ElemType == Triangle || p.Meshes[i]->ElemType == Quadrilateral;
+    solids = solids || p.Meshes[i]->ElemType == Tetrahedra || p.Meshes[i]->ElemType == Hexahedra;
   }
+  // The split of nodes by material comes with a later version.
+  if (solids && p.Smoothing == 2)
+    FatalMessage("error: the smoothing by materials (DoSmoothingMaterials) is not available in this version\n");
+  if (!faces)
+    return;
+  if (p.Smoothing == 1 || p.Smoothing == 2)
+    FatalMessage(
+        "error: the smoothing of shell and plane results (DoSmoothing, DoSmoothingMaterials) is not "
+        "available in this version\n");
+  if (p.ConvertTo6Nodes)
+    FatalMessage("error: the conversion to 6-noded triangles (ConvertTo6Nodes) is not available in this version\n");
 }
 
 }  // namespace
 
-void RequireBeams(const Mesh& mesh, const char* what)
+void RequireElementFamily(const Mesh& mesh)
 {
   if (mesh.ElemType < Linear || mesh.ElemType > Hexahedra)
     FatalMessage("error: elemtype unknown\n");
-  if (mesh.ElemType != Linear)
-    FatalMessage("error: the ", what, " of ", ElemTypeName(mesh.ElemType),
-                 " elements is not available in this version\n");
 }
 
 void Progress(std::FILE* info, const char* format, ...)
@@ -133,20 +148,39 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   for (int c = 1; c <= cases; ++c) {
     const auto belongs = [&](const char* name) { return LoadBelongs(p.CombinedLoadCases, c, name); };
     CaseHasLoads[c] = AnyLoad(
-        nodes, [](void* n) { return static_cast<const Node*>(n)->Loads; }, belongs);
-    CaseHasDynamicLoads[c] = AnyLoad(
-        p.DynamicNodalLoads, [](void* l) { return static_cast<const NodeLoad*>(l); }, belongs);
+                          nodes, [](void* n) { return static_cast<const Node*>(n)->Loads; }, belongs) ||
+                      AnyLoad(
+                          p.StaticLoads, [](void* l) { return static_cast<const LoadType*>(l); }, belongs);
+    CaseHasDynamicLoads[c] =
+        AnyLoad(
+            p.DynamicNodalLoads, [](void* l) { return static_cast<const NodeLoad*>(l); }, belongs) ||
+        AnyLoad(
+            p.DynamicLoads, [](void* l) { return static_cast<const LoadType*>(l); }, belongs);
   }
 
   SizeReactionStores(p);
   p.CaseDisplacements.resize(solved + 1);
   p.CaseDynamicVectors.resize(solved + 1);
   ElementStrengths.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
+  ElementMainStrengths.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
+  ElementMainAngles.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
+  SolidNodalStresses.assign(solved + 1, ReaVec());
   for (int c = 1; c <= solved; ++c) {
     for (int i = 0; i < p.NumMeshes; ++i) {
       VoidPlex& elems = p.Meshes[i]->GiveElems();
-      if (p.Meshes[i]->ElemType == Linear && elems.Highest() >= elems.Lowest())
-        ElementStrengths[c][i].Resize((elems.Highest() - elems.Lowest() + 1) * 2 * p.DofsPerNode, 0.0);
+      if (elems.Highest() < elems.Lowest())
+        continue;
+      const int32_t slots = elems.Highest() - elems.Lowest() + 1;
+      const int32_t type = p.Meshes[i]->ElemType;
+      if (type == Linear)
+        ElementStrengths[c][i].Resize(slots * 2 * p.DofsPerNode, 0.0);
+      else if (type == Triangle || type == Quadrilateral)
+        for (std::vector<std::vector<ReaVec>>* table : {&ElementStrengths, &ElementMainStrengths})
+          (*table)[c][i].Resize(slots * ShellValues * p.Meshes[i]->NumGauss, 0.0);
+      if (type == Triangle || type == Quadrilateral)
+        ElementMainAngles[c][i].Resize(slots * ShellAngles * p.Meshes[i]->NumGauss, 0.0);
+      if (type == Tetrahedra || type == Hexahedra)
+        ElementStrengths[c][i].Resize(slots * SolidValues * p.Meshes[i]->NumGauss, 0.0);
     }
   }
 

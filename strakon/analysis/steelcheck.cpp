@@ -1,5 +1,6 @@
 #include "strakon/analysis/steelcheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -52,16 +53,17 @@ void Accumulate(Analysis& analysis, int meshIndex, std::vector<SteelBar>& bars)
 {
   Project& p = analysis.project;
   const int32_t saved = p.CurrentCase;
-  const int components = p.DofsPerNode < 6 ? p.DofsPerNode : 6;
-  const double dt = 1.0 / p.NumOfDivisions;
+  const int32_t width = p.DofsPerNode;
+  const int components = width < 6 ? width : 6;
+  std::vector<double> rows(static_cast<std::size_t>(p.NumOfDivisions + 1) * width);
   for (int c = 1; c <= p.CombinedLoadCases.GiveNumCL(); ++c) {
     p.CurrentCase = c;
     for (SteelBar& bar : bars) {
-      double t = 0.0;
-      for (int j = 0; j <= p.NumOfDivisions && t <= 1.0 + 1e-15; ++j, t += dt) {
+      std::fill(rows.begin(), rows.end(), 0.0);
+      analysis.FillDiagramRows(meshIndex, *bar.elem, rows.data());
+      for (int j = 0; j <= p.NumOfDivisions; ++j) {
         double forces[6] = {};
-        for (int k = 1; k <= components; ++k)
-          forces[k - 1] = analysis.GiveBeamStrength(meshIndex, *bar.elem, k, t, bar.length);
+        std::copy_n(&rows[static_cast<std::size_t>(j) * width], components, forces);
         const SteelCheckRecord r = CheckSteelPoint(bar.section, forces);
         if (r.Factor > bar.record.Factor)
           bar.record = r;
@@ -248,7 +250,7 @@ int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysi
   }
   std::string calculations;
   for (const SteelBar& bar : bars) {
-    postfile::PostWriteScalar(bar.elem->Number, bar.record.Factor);
+    analysis.WriteScalar(bar.elem->Number, bar.record.Factor);
     if (!report)
       continue;
     std::string profile, grade;

@@ -189,7 +189,7 @@ void CalcBTetra4Node(int32_t a, const double* b, const double* c, const double* 
   B(6, 3) = ca;
 }
 
-void AddBtDB(Matriu& R, const Matriu& Ba, const Matriu& D, const Matriu& Bb, Matriu& W)
+void AddBtDB(Matriu& R, const Matriu& Ba, const Matriu& D, const Matriu& Bb, Matriu& W, double weight)
 {
   const int32_t rows = D.Rows();
   const int32_t inner = D.Cols();
@@ -207,7 +207,7 @@ void AddBtDB(Matriu& R, const Matriu& Ba, const Matriu& D, const Matriu& Bb, Mat
       double sum = 0.0;
       for (int32_t k = 1; k <= rows; ++k)
         sum += Ba(k, i) * W(k, j);
-      R(i, j) += sum;
+      R(i, j) += weight * sum;
     }
   }
 }

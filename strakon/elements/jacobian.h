@@ -33,8 +33,8 @@ void CalcBSolid(int32_t a, const Elem& elem, double xi, double eta, double zeta,
 // derivatives of the linear shape functions (node k at index k - 1).
 void CalcBTetra4Node(int32_t a, const double* b, const double* c, const double* d, double sixV, Matriu& B);
 
-// R += Ba^T D Bb over Bb's columns, with W = D Bb sized by the caller.
-void AddBtDB(Matriu& R, const Matriu& Ba, const Matriu& D, const Matriu& Bb, Matriu& W);
+// R += weight Ba^T D Bb over Bb's columns, with W = D Bb sized by the caller.
+void AddBtDB(Matriu& R, const Matriu& Ba, const Matriu& D, const Matriu& Bb, Matriu& W, double weight = 1.0);
 // s(o + i) += (D (B u))_i for i = 1 .. rows of D, 1-based entries of s; w is
 // work sized to B's rows; u's leading entries are used.
 void AddDBu(ReaVec& s, int32_t o, const Matriu& D, const Matriu& B, const ReaVec& u, ReaVec& w);

@@ -8,8 +8,4 @@ namespace strakon {
 // that no block is ever skipped silently.
 [[noreturn]] void RefuseBlock(const std::string& block);
 
-// Keywords of element-load blocks (static and dynamic tables).
-bool IsElementLoadKeyword(const std::string& word);
-bool IsDynamicLoadKeyword(const std::string& word);
-
 }  // namespace strakon

@@ -323,11 +323,13 @@ void Material::EnterMaterial(const MaterialValues& given)
     SetType(SteelProfile);
     StoreIfGiven(3, v.SteelGrade);
     sectionName_ = v.SectionName;
+    EnterEulerAngles(v.Euler);
   } else if (IsGiven(v.ConcreteGrade) && (IsGiven(v.Iy) || IsGiven(v.WidthY))) {
     SetType(ConcreteBeam);
     StoreIfGiven(3, v.WidthY);
     StoreIfGiven(4, v.WidthZ);
     Field(5) = v.ConcreteGrade;
+    EnterEulerAngles(v.Euler);
   } else if (IsGiven(v.Iy) || IsGiven(v.WidthY)) {
     SetType(Beam);
     if (!IsGiven(v.Iy))

@@ -225,6 +225,14 @@ TEST(MaterialRecord, EulerAngles)
   ASSERT_EQ(profile.GiveEulerAngles(angles), 0);
   EXPECT_EQ(angles[1], 0.2);
   EXPECT_EQ(angles[2], N);
+  // Profiles and concrete beams keep the angles of their lines.
+  for (const char* line : {"Section=IPE-200 Steel=A42 Euler1=0 Euler2=1.5 Euler3=0",
+                           "widthY=0.3 widthZ=0.5 HA=HA-30 Euler1=0 Euler2=1.5 Euler3=0"}) {
+    Material turned;
+    turned.Read(line, SiUnits());
+    ASSERT_EQ(turned.GiveEulerAngles(angles), 0) << line;
+    EXPECT_EQ(angles[1], 1.5) << line;
+  }
   solid.Read("E=1", SiUnits());
   EXPECT_FATAL(solid.GiveEulerAngles(angles), "error in Material::GiveEulerAngles\n");
   EXPECT_FATAL(solid.EnterEulerAngles(angles), "error in Material::EnterEulerAngles\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "strakon/model/elem.h"
+#include "strakon/model/loadtype.h"
 #include "strakon/model/material.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
@@ -26,7 +27,8 @@ void DeleteRecords(VoidPlex& list)
 
 }  // namespace
 
-Project::Project(int32_t chunkSize) : DynamicNodalLoads(chunkSize), Materials(chunkSize)
+Project::Project(int32_t chunkSize)
+    : DynamicNodalLoads(chunkSize), StaticLoads(chunkSize), DynamicLoads(chunkSize), Materials(chunkSize)
 {
   GravityDirection.Resize(3, 0.0);
 }
@@ -38,6 +40,8 @@ Project::~Project()
   while (void* p = DynamicNodalLoads.Next(cursor))
     DeleteLoadChain(static_cast<NodeLoad*>(p));
   DynamicNodalLoads.Clear();
+  DeleteLoadLists(StaticLoads);
+  DeleteLoadLists(DynamicLoads);
 }
 
 Node* Project::GiveNode(int32_t number) const

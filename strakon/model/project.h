@@ -73,6 +73,8 @@ class Project {
   int32_t Dynamics = 0;  // an input without analysis_type is static
   int32_t DynamicsType = 0;
   VoidPlex DynamicNodalLoads;  // first DynamicNodeLoad of each node as a NodeLoad*, owned
+  VoidPlex StaticLoads;        // first LoadType of each loaded element, owned chains
+  VoidPlex DynamicLoads;       // the same for dynamic element loads
 
   int32_t MainStresses = 0;
   int32_t GiveResultsStresses = 0;
@@ -114,7 +116,7 @@ class Project {
   bool ReadOption(std::istream& is, const std::string& word);
   void ReadOptionValue(std::istream& is, const std::string& keyword, const std::string& value);
   void ReadSolver(std::istream& is, const std::string& value);
-  void ReadElementLoads(const std::string& keyword, bool dynamic);
+  void ReadElementLoads(std::istream& is, const std::string& keyword, bool dynamic);
   void ReadBlock(std::istream& is, const std::string& word);
   void ReadNodeRotules(std::istream& is);
   void ReadMaterials(std::istream& is);

@@ -262,9 +262,7 @@ TEST(Project, LaterBlocksAreRefusedByName)
       {"detailed_results\n", "detailed_results"},
       {"table\n", "table"},
       {"analysis_type = Dynamic\n", "analysis_type Dynamic"},
-      {"static_load\nFace_Loads\n1 0 0 -1\nend\nend\n", "face_loads"},
-      {"self_weight_loads\n1\nend\n", "self_weight_loads"},
-      {"dynamic_loads\ndynamics_global_pressure_loads\n", "dynamics_global_pressure_loads"},
+      {"static_load\nTemperature_Loads\n1 1 1\nend\nend\n", "temperature_loads"},
   };
   for (const Case& c : table) {
     const std::string message =

@@ -311,18 +311,11 @@ void Project::ReadBlock(std::istream& is, const std::string& word)
     else if (dynamic && EqualNoCase(inner, "dynamics_nodal_point_loads"))
       ReadDynamicNodalLoads(is);
     else
-      ReadElementLoads(inner, dynamic);
+      ReadElementLoads(is, inner, dynamic);
     SkipToEndOfBlock(is);
   } else {
-    ReadElementLoads(word, false);
+    ReadElementLoads(is, word, false);
   }
-}
-
-void Project::ReadElementLoads(const std::string& keyword, bool dynamic)
-{
-  if (dynamic ? IsDynamicLoadKeyword(keyword) : IsElementLoadKeyword(keyword))
-    RefuseBlock(Lower(keyword));
-  FatalMessage("Unknown key name=", keyword, "\n");
 }
 
 void Project::ReadNodeRotules(std::istream& is)

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "strakon/analysis/analysis.h"
+#include "strakon/model/mesh.h"
+#include "strakon/model/modeltest.h"
+#include "strakon/model/node.h"
+#include "strakon/model/nodeconstraint.h"
+#include "strakon/model/nodeload.h"
+
+namespace strakon {
+namespace {
+
+void Solve(Project& p, Analysis& a, const std::string& name)
+{
+  p.ResultFileName = ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".moravel.res";
+  a.InitAnalysis(1, nullptr);
+  a.CalcLoadCases(nullptr);
+}
+
+std::array<double, 6> Values(Project& p, const Analysis& a, int32_t node)
+{
+  std::array<double, 6> u{};
+  a.GiveNodeValues(*p.GiveNode(node), u.data(), p.CaseDisplacements[1], nullptr);
+  return u;
+}
+
+// Sum of the reactions and nodal loads of case 1: forces and moments about
+// the origin.
+std::array<double, 6> Unbalance(Project& p)
+{
+  std::array<double, 6> s{};
+  const auto add = [&](const Node& n, const double* f) {
+    for (int i = 0; i < 3; ++i)
+      s[i] += f[i];
+    s[3] += n[1] * f[2] - n[2] * f[1] + f[3];
+    s[4] += n[2] * f[0] - n[0] * f[2] + f[4];
+    s[5] += n[0] * f[1] - n[1] * f[0] + f[5];
+  };
+  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  int32_t cursor = 0;
+  while (const Node* n = static_cast<const Node*>(nodes.Next(cursor))) {
+    if (n->Constraint)
+      add(*n, n->Constraint->GiveReactions(1));
+    for (const NodeLoad* l = n->Loads; l; l = l->Next)
+      add(*n, l->Values.data());
+  }
+  return s;
+}
+
+// A folded plate (shells 1 and 2 at 90 degrees along nodes 2-3) with two
+// beams at node 2: beam 3 hinged there, beam 4 tied to the shells through
+// the link node 3. Shell edges away from the fold are held.
+std::string FoldWithBeams(const std::string& load)
+{
+  return "problem type 3d\n"
+         "mesh dimension 3 elemtype quadrilateral nnode 4\ncoordinates\n1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\n5 1 0 1\n"
+         "6 1 1 1\n7 1 0 -1\n8 1 -1 -1\nend coordinates\nelements\n1 1 2 3 4 1\n2 2 5 6 3 1\nend elements\n"
+         "mesh dimension 3 elemtype linear nnode 2\ncoordinates\nend coordinates\nelements\n3 2 7 2\n4 2 8 2\nend "
+         "elements\n"
+         "materials\n1 E=2e11 nu=0.3 t=0.02\n2 E=2e11 Iy=1e-6 Iz=1e-6 G=8e10 J=2e-6 A=1e-3 widthY=0.1 widthZ=0.1\nend\n"
+         "constraints\n1 111111 0 0 0 0 0 0\n4 111111 0 0 0 0 0 0\n5 111111 0 0 0 0 0 0\n6 111111 0 0 0 0 0 0\n"
+         "7 111111 0 0 0 0 0 0\nend\n"
+         "rotules\n2 000110 name=H\nend\nelem_rotules\n3 name=H\nend\n"
+         "nodal_point_loads\n" +
+         load + "end\n";
+}
+
+TEST(ShellAnalysis, LinkedBeamKeepsTheLinkRelationAndBalances)
+{
+  for (const std::string& load : {std::string("8 0 0 0 0 0 500\n"), std::string("8 300 0 200 0 0 0\n")}) {
+    const auto p = ReadModel(FoldWithBeams(load));
+    Analysis a(*p);
+    Solve(*p, a, "fold");
+    // Node 2's rotation about shell 1's normal (z) follows node 3 at a
+    // distance of 1 along y: the transverse direction is -x.
+    const std::array<double, 6> P = Values(*p, a, 2), Q = Values(*p, a, 3);
+    EXPECT_NEAR(P[5], -(Q[0] - P[0]), 1e-9 * std::fabs(P[5]) + 1e-18) << load;
+    EXPECT_GT(std::fabs(P[5]) + std::fabs(P[0]), 0.0) << load;
+    // The drilling value of the shells at the fold holds a little of the
+    // moment (a stiffness to the ground, not to the supports).
+    for (double v : Unbalance(*p))
+      EXPECT_NEAR(v, 0.0, 1e-4) << load;
+  }
+}
+
+// A square plate of 4 x 4 quadrilaterals with two beams along its middle
+// lines (shared nodes), simply held at the corners and loaded downwards.
+// Loads across the plane only: an in-plane load would turn the beam nodes
+// about the normal against the shells' drilling value, which is a
+// stiffness to the ground.
+std::string PlateWithBeams(const std::string& solver)
+{
+  std::string t = "problem type 3d\n" + solver + "\nmesh dimension 3 elemtype quadrilateral nnode 4\ncoordinates\n";
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i <= 4; ++i)
+      t += std::to_string(j * 5 + i + 1) + " " + std::to_string(0.5 * i) + " " + std::to_string(0.5 * j) + " 0\n";
+  t += "end coordinates\nelements\n";
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) {
+      const int n = j * 5 + i + 1;
+      t += std::to_string(j * 4 + i + 1) + " " + std::to_string(n) + " " + std::to_string(n + 1) + " " +
+           std::to_string(n + 6) + " " + std::to_string(n + 5) + " 1\n";
+    }
+  t += "end elements\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\nend coordinates\nelements\n";
+  for (int i = 0; i < 4; ++i) {
+    t += std::to_string(17 + i) + " " + std::to_string(11 + i) + " " + std::to_string(12 + i) + " 2\n";
+    t += std::to_string(21 + i) + " " + std::to_string(3 + 5 * i) + " " + std::to_string(8 + 5 * i) + " 2\n";
+  }
+  t += "end elements\nmaterials\n1 E=3e10 nu=0.2 t=0.15 Weight=25000\n"
+       "2 E=2e11 Iy=2e-5 Iz=1e-5 G=8e10 J=1e-6 A=4e-3 Weight=78500\nend\n"
+       "constraints\n1 111000 0 0 0 0 0 0\n5 011000 0 0 0 0 0 0\n21 001000 0 0 0 0 0 0\n25 101000 0 0 0 0 0 0\nend\n"
+       "GravityDirection 0 0 -1\nstatic_load\nself_weight_loads\n";
+  for (int e = 1; e <= 24; ++e)
+    t += std::to_string(e) + "\n";
+  t += "end\nend\nstatic_load\nglobal_pressure_loads\n6 0 0 -2000\n7 0 0 -2000\n17 0 0 -500\nend\nend\n"
+       "nodal_point_loads\n13 0 0 -10000 0 0 0\nend\n";
+  return t;
+}
+
+TEST(ShellAnalysis, PlateWithBeamsBalancesAndTheSolversAgree)
+{
+  std::vector<std::array<double, 6>> centre;
+  for (const char* solver :
+       {"Solver SkyLine", "Solver Sparse 1e-12 1e-9 20000", "Solver SparseKelt 1e-12 1e-9 20000"}) {
+    const auto p = ReadModel(PlateWithBeams(solver));
+    Analysis a(*p);
+    Solve(*p, a, "platebeams");
+    centre.push_back(Values(*p, a, 13));
+    // Against the element loads, each as its resultant at its centroid:
+    // self weight of plate and beams, two pressures and a beam load.
+    const struct {
+      double x, y, fx, fz;
+    } loads[] = {{1.0, 1.0, 0.0, -(25000 * 0.15 * 4.0 + 78500 * 4e-3 * 4.0)},
+                 {0.75, 0.75, 0.0, -2000 * 0.25},
+                 {1.25, 0.75, 0.0, -2000 * 0.25},
+                 {0.25, 1.0, 0.0, -500 * 0.5}};
+    std::array<double, 6> s = Unbalance(*p);
+    for (const auto& l : loads) {
+      s[0] += l.fx;
+      s[2] += l.fz;
+      s[3] += l.y * l.fz;
+      s[4] -= l.x * l.fz;
+      s[5] -= l.y * l.fx;
+    }
+    for (int i = 0; i < 6; ++i)
+      EXPECT_NEAR(s[i], 0.0, 1e-6) << solver << " " << i;
+  }
+  ASSERT_GT(std::fabs(centre[0][2]), 0.0);
+  for (std::size_t k = 1; k < centre.size(); ++k)
+    for (int i = 0; i < 6; ++i)
+      EXPECT_NEAR(centre[k][i], centre[0][i], 1e-6 * std::fabs(centre[0][2])) << k << " " << i;
+}
+
+}  // namespace
+}  // namespace strakon

@@ -1,0 +1,221 @@
+#include <cmath>
+#include <string>
+
+#include "strakon/analysis/analysis.h"
+#include "strakon/base/messages.h"
+#include "strakon/elements/elemgeometry.h"
+#include "strakon/elements/shellstrengths.h"
+#include "strakon/model/elem.h"
+#include "strakon/model/eulerangles.h"
+#include "strakon/model/material.h"
+#include "strakon/model/mesh.h"
+#include "strakon/model/node.h"
+
+namespace strakon {
+
+namespace {
+
+enum ResultType { Scalar = 1, Vector = 2, MatrixType = 3, MainMatrix = 5, LocalAxes = 6 };
+constexpr int OnGauss = 2;
+
+const Material& ShellMaterial(Project& p, const Elem& e)
+{
+  return GiveExistingMaterial(e, p.Materials);
+}
+
+// Upper-face (sign +1) or lower-face (-1) stresses Sx, Sy, Sz, Txy, Tyz,
+// Txz of one point from its forces, moments and shears over thickness t.
+// The twisting moment gives 6 Mxy / t^2 at the faces, as the bending
+// moments do.
+void FaceStresses(const double* v, double t, double sign, double S[6])
+{
+  const double m = sign / (t * t / 6.0);
+  S[0] = v[0] / t + v[3] * m;
+  S[1] = v[1] / t + v[4] * m;
+  S[2] = 0.0;
+  S[3] = v[2] / t + v[5] * m;
+  S[4] = v[7] / t;
+  S[5] = v[6] / t;
+}
+
+double VonMises(const double S[6])
+{
+  return std::sqrt(0.5 * ((S[0] - S[1]) * (S[0] - S[1]) + S[0] * S[0] + S[1] * S[1] +
+                          6.0 * (S[3] * S[3] + S[4] * S[4] + S[5] * S[5])));
+}
+
+// The 12 components of a principal membrane tuple: the values times f and
+// the rotation matrix of the angles, column by column.
+void MainMatrixTuple(const double values[3], const double angles[3], double f, double out[12])
+{
+  Matriu R;
+  EulerAnglesToMatrix(angles, R);
+  for (int i = 0; i < 3; ++i)
+    out[i] = values[i] * f;
+  for (int c = 1; c <= 3; ++c)
+    for (int r = 1; r <= 3; ++r)
+      out[3 + 3 * (c - 1) + (r - 1)] = R(r, c);
+}
+
+}  // namespace
+
+void Analysis::WriteShellResults(int meshIndex, const std::string& analysis, int points)
+{
+  Project& p = project;
+  const Mesh& mesh = *p.Meshes[meshIndex];
+  const Units& u = p.units;
+  const bool quads = mesh.ElemType == Quadrilateral;
+  const char* set = quads ? "Quadrilaterals" : "Triangles";
+  const char* single = quads ? "Quadrilaterals1" : "Triangles1";
+  const bool local = p.MainStresses == 0 || p.MainStresses == 2;
+  const bool principal = p.MainStresses == 1 || p.MainStresses == 2;
+  const int c = p.CurrentCase;
+  const ReaVec& S = ElementStrengths[c][meshIndex];
+  const ReaVec& P = p.MainStresses == 2 ? ElementMainStrengths[c][meshIndex] : S;
+  const ReaVec& angles = ElementMainAngles[c][meshIndex];
+  const int32_t lowest = mesh.GiveElems().Lowest();
+  const int32_t slot = ShellValues * points;
+
+  {
+    const double f = u.GiveResUnitsFactor("m");
+    BeginVistrelResult("Displacements", ResultTime, u.GiveUnitsNames("m"), analysis, Vector, 1, "X\nY\nZ", nullptr,
+                       nullptr);
+    double d[6];
+    VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+    int32_t cursor = 0;
+    while (const Node* node = static_cast<const Node*>(nodes.Next(cursor))) {
+      if (node->Number > p.NumInputNodes)
+        break;
+      GiveNodeValues(*node, d, p.CaseDisplacements[c], nullptr);
+      WriteVector(node->Number, d[0] * f, d[1] * f, d[2] * f);
+    }
+    EndVistrelResult();
+  }
+
+  // Vector blocks of three consecutive values (the third 0.0 when only two)
+  // of every Gauss point.
+  const auto pointBlock = [&](const char* name, const char* quantity, const char* components, const ReaVec& values,
+                              int first, int count) {
+    const double f = u.GiveResUnitsFactor(quantity);
+    BeginVistrelResult(name, ResultTime, u.GiveUnitsNames(quantity), analysis, Vector, OnGauss, components, set,
+                       nullptr);
+    ForEachElem(mesh, [&](const Elem& e) {
+      const int32_t o = (e.Number - lowest) * slot;
+      for (int g = 0; g < points; ++g) {
+        const double* v = &values[o + g * ShellValues + first];
+        WriteVector(e.Number, v[0] * f, v[1] * f, count == 3 ? v[2] * f : 0.0);
+      }
+    });
+    EndVistrelResult();
+  };
+  struct PointBlock {
+    const char* name;
+    const char* quantity;
+    const char* components;
+    bool principal;
+    int first, count;
+  };
+  static constexpr PointBlock pointBlocks[] = {
+      {"Axial_Force", "N/m", "Nx'\nNy'\nNxy'", false, 0, 3},
+      {"Main_Ax._Force", "N/m", "N11\nN22\n0", true, 0, 3},
+      {"Momentus", "N\xB7m/m", "Mx'\nMy'\nMxy'", false, 3, 3},
+      {"Main_Momentus", "N\xB7m/m", "M11\nM22\n0", true, 3, 3},
+      {"Shear", "N/m", "Qx'\nQy'\n0", false, 6, 2},
+      {"Shear_in_Main", "N/m", "Qm1\nQm2\n0", true, 6, 2},
+  };
+  for (const PointBlock& b : pointBlocks) {
+    if (b.principal ? principal : local)
+      pointBlock(b.name, b.quantity, b.components, b.principal ? P : S, b.first, b.count);
+  }
+
+  // Mean Euler angles of the element's points, membrane (0) or bending (3).
+  const auto meanAngles = [&](const Elem& e, int part, double mean[3]) {
+    double triples[9][3];
+    const int32_t o = (e.Number - lowest) * ShellAngles * points;
+    for (int g = 0; g < points; ++g)
+      for (int k = 0; k < 3; ++k)
+        triples[g][k] = angles[o + g * ShellAngles + part + k];
+    MeanEulerAngles(points, triples, mean);
+  };
+
+  if (local && ResultTime == 1.0) {
+    BeginVistrelResult("Local_Axes", ResultTime, "", analysis, LocalAxes, OnGauss, nullptr, single, nullptr);
+    ForEachElem(mesh, [&](const Elem& e) {
+      double a[3];
+      GiveShellEulerAngles(e, a, &ShellMaterial(p, e));
+      Write3Components(e.Number, a[0], a[1], a[2]);
+    });
+    EndVistrelResult();
+  }
+  if (principal) {
+    BeginVistrelResult("L_Axes_Momentus", ResultTime, "", analysis, LocalAxes, OnGauss, nullptr, single, nullptr);
+    ForEachElem(mesh, [&](const Elem& e) {
+      double a[3];
+      meanAngles(e, 3, a);
+      Write3Components(e.Number, a[0], a[1], a[2]);
+    });
+    EndVistrelResult();
+
+    const double f = u.GiveResUnitsFactor("N/m");
+    BeginVistrelResult("Mat_Ax._Force", ResultTime, u.GiveUnitsNames("N/m"), analysis, MainMatrix, OnGauss, nullptr,
+                       points == 3 ? "TrianglesB" : single, nullptr);
+    Matriu T(3, 3), M(6, 6);
+    ForEachElem(mesh, [&](const Elem& e) {
+      double tuple[12];
+      const int32_t o = (e.Number - lowest) * slot;
+      if (points == 3) {
+        CalcTransfMatrixShell(e, T, M, &ShellMaterial(p, e));
+        double values[3][3], a[3][3];
+        CalcNodalMainStrengthsShell(S, o, T, values, a);
+        for (int k = 0; k < 3; ++k) {
+          MainMatrixTuple(values[k], a[k], f, tuple);
+          Write12Components(e.Number, tuple);
+        }
+        return;
+      }
+      double mean[3] = {}, a[3];
+      for (int g = 0; g < points; ++g)
+        for (int k = 0; k < 3; ++k)
+          mean[k] += P[o + g * ShellValues + k] / points;
+      meanAngles(e, 0, a);
+      MainMatrixTuple(mean, a, f, tuple);
+      Write12Components(e.Number, tuple);
+    });
+    EndVistrelResult();
+  }
+
+  if (p.GiveResultsStresses) {
+    if (p.MainStresses == 1)
+      FatalMessage(
+          "Error: In order to output Stresses in shells, it is necessary to change 'Shell Res axes' to 'none', "
+          "'both' or 'Local axes'\n");
+    const double f = u.GiveResUnitsFactor("Pa");
+    // The two face blocks of the stresses, then the two of their Von Mises
+    // values.
+    for (const bool mises : {false, true}) {
+      for (const double sign : {1.0, -1.0}) {
+        const char* name =
+            mises ? (sign > 0 ? "Von_Misses_Up" : "Von_Misses_Down") : (sign > 0 ? "Stresses_Up" : "Stresses_Down");
+        BeginVistrelResult(name, ResultTime, u.GiveUnitsNames("Pa"), analysis, mises ? Scalar : MatrixType, OnGauss,
+                           mises ? name : "Sx\nSy\nSz\nTxy\nTyz\nTxz", set, nullptr);
+        ForEachElem(mesh, [&](const Elem& e) {
+          const double t = ShellMaterial(p, e).GiveShellThickness();
+          for (int g = 0; g < points; ++g) {
+            double F[6];
+            FaceStresses(&S[(e.Number - lowest) * slot + g * ShellValues], t, sign, F);
+            if (mises) {
+              WriteScalar(e.Number, VonMises(F) * f);
+              continue;
+            }
+            for (double& x : F)
+              x *= f;
+            Write6Components(e.Number, F);
+          }
+        });
+        EndVistrelResult();
+      }
+    }
+  }
+}
+
+}  // namespace strakon

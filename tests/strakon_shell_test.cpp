@@ -1,0 +1,354 @@
+// strakon on shells and plates: a simply supported square plate under
+// uniform pressure against the series solutions, pure bending and twist
+// against the face-stress formulas, the result blocks of each option, self
+// weight, and the refusals of what this version does not analyse.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/strakonmodels.h"
+
+namespace {
+
+using namespace strakonmodels;
+
+constexpr double E = 1e6, Nu = 0.3;
+
+std::string Header(const std::string& options = "")
+{
+  return "problem type: Plates\nanalysis_type Static\nWriteAsciiResults\n" + options;
+}
+
+std::string Material(double t, const std::string& extra = "")
+{
+  return "materials\n1 E=" + Num(E) + " nu=" + Num(Nu) + " t=" + Num(t) + extra + "\nend\n";
+}
+
+// Centre deflection over q a^4 / D of the simply supported plate (q = 1).
+double CentreDeflection(const std::string& kind, int n, double t)
+{
+  const PlateMesh mesh(kind, n);
+  int code = 0;
+  const std::vector<Block> blocks = RunModel("strakon_shell", kind + std::to_string(n) + "_" + Num(t),
+                                             Header() + mesh.MeshText() + Material(t) + mesh.SimpleSupports() +
+                                                 mesh.ElementLines("global_pressure_loads", "0 0 -1"),
+                                             code);
+  EXPECT_EQ(code, 0) << kind << n;
+  const Block* d = FindBlock(blocks, "Displacements");
+  if (!d)
+    return 0.0;
+  const double D = E * t * t * t / (12 * (1 - Nu * Nu));
+  for (const auto& [node, v] : d->rows) {
+    if (node == mesh.Centre())
+      return -v[2] * D;
+  }
+  return 0.0;
+}
+
+// Series solution of the thin plate (Timoshenko: 0.00406) and its
+// thick-plate shear term 0.0737 q a^2 / (kappa G t) with kappa = 5/6, over
+// q a^4 / D; both series summed to more digits than the tables give.
+TEST(StrakonShell, SimplySupportedPlateConvergesForEveryFamily)
+{
+  const double thin = 0.00406235;
+  const double thickT = 0.1;
+  const double D = E * thickT * thickT * thickT / (12 * (1 - Nu * Nu));
+  const double G = E / (2 * (1 + Nu));
+  const double thick = thin + 0.0736713 / (5.0 / 6.0 * G * thickT) * D;
+  const struct {
+    const char* kind;
+    double t, exact;
+  } cases[] = {{"T3", 0.01, thin}, {"T6", 0.1, thick}, {"Q4", 0.1, thick}, {"Q8", 0.1, thick}, {"Q9", 0.1, thick}};
+  for (const auto& c : cases) {
+    double previous = 1.0;
+    for (int n : {4, 8, 16}) {
+      const double error = std::fabs(CentreDeflection(c.kind, n, c.t) / c.exact - 1.0);
+      EXPECT_LT(error, previous) << c.kind << " " << n;
+      previous = error;
+    }
+    if (std::string(c.kind) != "Q4") {
+      EXPECT_LT(previous, 0.01) << c.kind;
+    }
+  }
+}
+
+TEST(StrakonShell, DktMomentNearTheCentre)
+{
+  const PlateMesh mesh("T3", 16);
+  int code = 0;
+  const std::vector<Block> blocks = RunModel("strakon_shell", "dkt_moment",
+                                             Header() + mesh.MeshText() + Material(0.01) + mesh.SimpleSupports() +
+                                                 mesh.ElementLines("global_pressure_loads", "0 0 -1"),
+                                             code);
+  ASSERT_EQ(code, 0);
+  const Block* m = FindBlock(blocks, "Momentus");
+  ASSERT_TRUE(m);
+  // The Gauss points of a DKT element are its side midpoints; the nearest
+  // to the centre lie half a cell from it.
+  const double h = 1.0 / 16;
+  std::vector<int> count(mesh.elements.size() + 1, 0);
+  double sum = 0.0;
+  int near = 0;
+  static const double points[3][2] = {{0.5, 0.0}, {0.5, 0.5}, {0.0, 0.5}};
+  for (const auto& [e, v] : m->rows) {
+    const int g = count[e]++;
+    const std::vector<int>& nodes = mesh.elements[e - 1];
+    double x = 0, y = 0;
+    const double N[3] = {1 - points[g][0] - points[g][1], points[g][0], points[g][1]};
+    for (int i = 0; i < 3; ++i) {
+      x += N[i] * mesh.points[nodes[i] - 1].first;
+      y += N[i] * mesh.points[nodes[i] - 1].second;
+    }
+    if (std::hypot(x - 0.5, y - 0.5) < 0.5 * h + 1e-9) {
+      sum += v[0];
+      ++near;
+    }
+  }
+  ASSERT_GT(near, 0);
+  EXPECT_NEAR(std::fabs(sum / near) / 0.0479, 1.0, 0.02);
+}
+
+// Every node of one 9-noded plate element held at the values of a field:
+// the element carries the field's constant moments.
+std::string FieldModel(double t, const std::string& options, double (*w)(double, double), double (*tx)(double, double),
+                       double (*ty)(double, double))
+{
+  const PlateMesh mesh("Q9", 1);
+  std::string c = "constraints\n";
+  for (std::size_t k = 0; k < mesh.points.size(); ++k) {
+    const auto [x, y] = mesh.points[k];
+    c += std::to_string(k + 1) + " 001110 0 0 " + Num(w(x, y)) + " " + Num(tx(x, y)) + " " + Num(ty(x, y)) + " 0\n";
+  }
+  // A load, so that the case is solved; it goes to a held node.
+  return Header(options) + mesh.MeshText() + Material(t) + c + "end\nnodal_point_loads\n1 0 0 1 0 0 0\nend\n";
+}
+
+TEST(StrakonShell, FaceStressesOfPureBendingAndTwist)
+{
+  const double t = 0.1;
+  // Bending: w = -x^2/2, rotation about y = x. Twist: w = x y, rotation
+  // about x = x, about y = -y.
+  const struct {
+    const char* name;
+    double (*w)(double, double), (*tx)(double, double), (*ty)(double, double);
+    int component;  // 0 Sx from Mx, 3 Txy from Mxy
+  } cases[] = {
+      {"bending", [](double x, double) { return -0.5 * x * x; }, [](double, double) { return 0.0; },
+       [](double x, double) { return x; }, 0},
+      {"twist", [](double x, double y) { return x * y; }, [](double x, double) { return x; },
+       [](double, double y) { return -y; }, 3},
+  };
+  for (const auto& c : cases) {
+    int code = 0;
+    const std::vector<Block> blocks =
+        RunModel("strakon_shell", c.name, FieldModel(t, "GiveResultsStresses\n", c.w, c.tx, c.ty), code);
+    ASSERT_EQ(code, 0) << c.name;
+    const Block* m = FindBlock(blocks, "Momentus");
+    const Block* up = FindBlock(blocks, "Stresses_Up");
+    const Block* down = FindBlock(blocks, "Stresses_Down");
+    const Block* vm = FindBlock(blocks, "Von_Misses_Up");
+    ASSERT_TRUE(m && up && down && vm) << c.name;
+    for (std::size_t g = 0; g < m->rows.size(); ++g) {
+      const double M = m->rows[g].second[c.component == 0 ? 0 : 2];
+      EXPECT_GT(std::fabs(M), 1e-6);
+      const double S = 6 * M / (t * t);
+      // The text results keep six digits.
+      EXPECT_NEAR(up->rows[g].second[c.component], S, 1e-5 * std::fabs(S)) << c.name;
+      EXPECT_NEAR(down->rows[g].second[c.component], -S, 1e-5 * std::fabs(S)) << c.name;
+      const std::vector<double>& s = up->rows[g].second;
+      const double mises = std::sqrt(0.5 * ((s[0] - s[1]) * (s[0] - s[1]) + s[0] * s[0] + s[1] * s[1] +
+                                            6 * (s[3] * s[3] + s[4] * s[4] + s[5] * s[5])));
+      EXPECT_NEAR(vm->rows[g].second[0], mises, 1e-5 * mises) << c.name;
+    }
+  }
+}
+
+TEST(StrakonShell, BlockSetsOfTheAxesOptions)
+{
+  const double t = 0.1;
+  const auto names = [&](const std::string& kind, const std::string& option, const Block** mat = nullptr) {
+    const PlateMesh mesh(kind, 2);
+    int code = 0;
+    static std::vector<Block> blocks;
+    blocks = RunModel("strakon_shell", "sets_" + kind + std::to_string(option.size()),
+                      Header(option) + mesh.MeshText() + Material(t) + mesh.SimpleSupports() +
+                          mesh.ElementLines("global_pressure_loads", "0 0 -1"),
+                      code);
+    EXPECT_EQ(code, 0) << kind << option;
+    if (mat)
+      *mat = FindBlock(blocks, "Mat_Ax._Force");
+    std::vector<std::string> n = BlockNames(blocks);
+    n.resize(n.size() - 2);  // the reactions
+    return n;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(names("Q4", "MainStressesNone\n"), V({"Displacements"}));
+  EXPECT_EQ(names("Q4", ""), V({"Displacements", "Axial_Force", "Momentus", "Shear", "Local_Axes"}));
+  EXPECT_EQ(names("Q4", "MainStresses\n"), V({"Displacements", "Main_Ax._Force", "Main_Momentus", "Shear_in_Main",
+                                              "L_Axes_Momentus", "Mat_Ax._Force"}));
+  const Block* mat = nullptr;
+  EXPECT_EQ(names("Q9", "MainAndLocalStresses\n", &mat),
+            V({"Displacements", "Axial_Force", "Main_Ax._Force", "Momentus", "Main_Momentus", "Shear", "Shear_in_Main",
+               "Local_Axes", "L_Axes_Momentus", "Mat_Ax._Force"}));
+  ASSERT_TRUE(mat);
+  EXPECT_EQ(mat->gaussSet, "Quadrilaterals1");
+  EXPECT_EQ(mat->rows.size(), 4u);  // one tuple per element
+  EXPECT_EQ(mat->rows[0].second.size(), 12u);
+  names("T6", "MainStresses\n", &mat);
+  ASSERT_TRUE(mat);
+  EXPECT_EQ(mat->gaussSet, "TrianglesB");
+  EXPECT_EQ(mat->rows.size(), 3u * 8u);  // three per element
+}
+
+TEST(StrakonShell, SelfWeightReactionsEqualTheWeight)
+{
+  const PlateMesh mesh("T3", 4, 2.0);
+  int code = 0;
+  const double t = 0.05, gamma = 25000;
+  const std::vector<Block> blocks =
+      RunModel("strakon_shell", "self_weight",
+               Header("GravityDirection 0 0 -9.81\n") + mesh.MeshText() + Material(t, " Weight=" + Num(gamma)) +
+                   mesh.SimpleSupports() + mesh.ElementLines("self_weight_loads", ""),
+               code);
+  ASSERT_EQ(code, 0);
+  const Block* r = FindBlock(blocks, "Reactions");
+  ASSERT_TRUE(r);
+  double sum = 0.0;
+  for (const auto& row : r->rows)
+    sum += row.second[2];
+  EXPECT_NEAR(sum, gamma * t * 4.0, 1e-5 * gamma * t * 4.0);  // six printed digits
+}
+
+// The sums of the reaction forces and moments of a run, about the origin.
+std::vector<double> ReactionSums(const std::vector<Block>& blocks, const PlateMesh& mesh,
+                                 void (*place)(double, double, double*))
+{
+  std::vector<double> s(6, 0.0);
+  const Block* f = FindBlock(blocks, "Reactions");
+  const Block* m = FindBlock(blocks, "M_Reactions");
+  if (!f || !m)
+    return s;
+  for (const auto& [node, v] : f->rows) {
+    double x[3];
+    place(mesh.points[node - 1].first, mesh.points[node - 1].second, x);
+    for (int i = 0; i < 3; ++i)
+      s[i] += v[i];
+    s[3] += x[1] * v[2] - x[2] * v[1];
+    s[4] += x[2] * v[0] - x[0] * v[2];
+    s[5] += x[0] * v[1] - x[1] * v[0];
+  }
+  for (const auto& [node, v] : m->rows)
+    for (int i = 0; i < 3; ++i)
+      s[3 + i] += v[i];
+  return s;
+}
+
+TEST(StrakonShell, HydrostaticLoadOnAVerticalWall)
+{
+  // A wall 2 m wide and h = 1 m high in the x-z plane, clamped at its foot,
+  // water up to its top: gamma h^2 / 2 per unit width, acting at h / 3.
+  const PlateMesh mesh("Q9", 4);
+  const auto place = [](double x, double y, double* p) { p[0] = 2 * x, p[1] = 0.0, p[2] = y; };
+  const double gamma = 9810, h = 1.0;
+  int code = 0;
+  const std::vector<Block> blocks =
+      RunModel("strakon_shell", "wall",
+               "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nGravityDirection 0 0 -1\n" +
+                   mesh.MeshText(place) + Material(0.2) + mesh.Supports([](int, int j) { return j == 0; }, "111111") +
+                   mesh.ElementLines("hydrostatic_loads", Num(h) + " " + Num(gamma)),
+               code);
+  ASSERT_EQ(code, 0);
+  const std::vector<double> s = ReactionSums(blocks, mesh, place);
+  const double F = gamma * h * h / 2 * 2.0;
+  EXPECT_NEAR(std::fabs(s[1]), F, 1e-5 * F);
+  // About the foot line (the x axis): the resultant's lever is h / 3.
+  EXPECT_NEAR(std::fabs(s[3]) / std::fabs(s[1]), h / 3, 1e-5);
+}
+
+TEST(StrakonShell, CurvedPanelUnderItsOwnWeight)
+{
+  // A cylindrical panel (radius 5 m, 60 degrees, 6 m long) of flat
+  // elements, its straight edges clamped, its curved edges free, under its
+  // own weight. The midpoints of the two free edges move alike; the
+  // deflection settles with refinement; the reactions carry the weight.
+  const double radius = 5.0, angle = std::acos(-1.0) / 3, length = 6.0, t = 0.05, gamma = 25000;
+  const auto place = [](double x, double y, double* p) {
+    const double r = 5.0, a = std::acos(-1.0) / 3 * (x - 0.5);
+    p[0] = r * std::sin(a), p[1] = 6.0 * y, p[2] = r * std::cos(a);
+  };
+  const double weight = gamma * t * radius * angle * length;
+  std::vector<double> finest;
+  for (const char* kind : {"T3", "Q9"}) {
+    std::vector<double> w;
+    for (int n : {4, 8, 16}) {
+      const PlateMesh mesh(kind, n);
+      int code = 0;
+      const std::vector<Block> blocks =
+          RunModel("strakon_shell", std::string("panel_") + kind + std::to_string(n),
+                   "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nGravityDirection 0 0 -1\n" +
+                       mesh.MeshText(place) + "materials\n1 E=3e10 nu=0.2 t=" + Num(t) + " Weight=" + Num(gamma) +
+                       "\nend\n" + mesh.Supports([&](int i, int) { return i == 0 || i == mesh.m; }, "111111") +
+                       mesh.ElementLines("self_weight_loads", ""),
+                   code);
+      ASSERT_EQ(code, 0) << kind << n;
+      const std::vector<double> s = ReactionSums(blocks, mesh, place);
+      // The flat elements span chords: their area is a little below the arc's.
+      EXPECT_NEAR(s[2] / weight, 1.0, 0.01) << kind << n;
+      const Block* d = FindBlock(blocks, "Displacements");
+      ASSERT_TRUE(d);
+      double edge[2] = {};
+      for (const auto& [node, v] : d->rows) {
+        if (node == mesh.number.at({mesh.m / 2, 0}))
+          edge[0] = v[2];
+        if (node == mesh.number.at({mesh.m / 2, mesh.m}))
+          edge[1] = v[2];
+      }
+      EXPECT_NEAR(edge[0], edge[1], 1e-5 * std::fabs(edge[0])) << kind << n;
+      w.push_back(edge[0]);
+    }
+    EXPECT_LT(std::fabs(w[2] - w[1]), std::fabs(w[1] - w[0])) << kind;
+    finest.push_back(w[2]);
+  }
+  // Both families approach one value (-6.43e-5 m and -6.34e-5 m at 16 x 16).
+  EXPECT_NEAR(finest[1] / finest[0], 1.0, 0.02);
+}
+
+TEST(StrakonShell, WhatThisVersionDoesNotAnalyseStopsBeforeAnyFile)
+{
+  const PlateMesh mesh("T3", 1);
+  const std::string plate = mesh.MeshText() + Material(0.1) + mesh.SimpleSupports();
+  const std::string tetra =
+      "mesh\nMESH dimension = 3 ElemType Tetrahedra Nnode = 4\nCoordinates\n1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\nend "
+      "coordinates\nElements\n1 1 2 3 4 1\nend elements\nmaterials\n1 E=1e6 nu=0.3\nend\n";
+  const struct {
+    const char* name;
+    std::string input, message;
+  } cases[] = {
+      {"solids", "problem type: 3d\nDoSmoothingMaterials\n" + tetra, "smoothing by materials (DoSmoothingMaterials)"},
+      {"smoothing", Header("DoSmoothing 0.1\n") + plate, "smoothing of shell and plane results"},
+      {"sixnodes", Header("ConvertTo6Nodes\n") + plate, "conversion to 6-noded triangles"},
+      {"temperature", Header() + plate + "static_load\ntemperature_loads\n1 1 1\nend\nend\n",
+       "input block 'temperature_loads' is not supported"},
+      {"fluvane", Header() + plate + "fluvane_temperature_loads\n1\nend\n",
+       "input block 'fluvane_temperature_loads' is not supported"},
+      {"dynamic", "problem type: Plates\nanalysis_type Dynamic\n" + plate, "analysis_type Dynamic"},
+      {"stresses", Header("MainStresses\nGiveResultsStresses\n") + plate, "'Shell Res axes'"},
+      {"gravity",
+       Header("GravityDirection 0.001 0 -9.81\n") + mesh.MeshText() + Material(0.1, " Weight=1") +
+           "self_weight_loads\n1\nend\n",
+       "gravity direction must be in Z axe direction"},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = ScratchDir("strakon_shell_refusals", c.name);
+    WriteText(dir / "model.dat", c.input);
+    EXPECT_EQ(RunStrakon(dir, "-p -e model.err model.dat"), 2) << c.name;
+    EXPECT_NE(ReadText(dir / "model.err").find(c.message), std::string::npos)
+        << c.name << ": " << ReadText(dir / "model.err");
+    EXPECT_FALSE(fs::exists(dir / "model.moravel.res")) << c.name;
+    EXPECT_FALSE(fs::exists(dir / "model.moravel.msh")) << c.name;
+  }
+}
+
+}  // namespace
