@@ -42,7 +42,10 @@ class Analysis {
   // Steps of one case (CurrentCase of the project).
   void SolveLoadCase(std::FILE* info, int pass);
   void AssembleLoads();
-  void CreateMatrixStructure();
+  void CreateMatrixStructure(LinearSolver* target = nullptr);
+  // Element loads of the list, each set to its factor in the current case
+  // and, from time 0 on, to its time function's value at that time.
+  void AddElementLoads(VoidPlex& list, ReaVec& rhs, double time);
   void ApplyConstraints();
   void FillStiffnessMatrix();
   void CalcStrengths();
@@ -94,6 +97,29 @@ class Analysis {
   std::vector<std::vector<ReaVec>> ElementMainAngles;
   std::vector<int> CaseHasLoads;
   std::vector<int> CaseHasDynamicLoads;
+  // Dynamic analyses: the mass (consistent in MassMatrix, else lumped),
+  // the natural modes and the per-step modal values.
+  void InitDynamics();
+  void CalcDynamicCases(std::FILE* info);
+  void SolveDynamicStep(std::FILE* info, int step);
+  void CalcDynamicLoads(int step);
+  void CalcModalHistory(std::FILE* info, int lastDynamicCase);
+  void CalcDuhamelIntegral();
+  void WriteDynamicStep(std::FILE* info, int step, int last);
+  void WriteVibrationModes();
+  std::unique_ptr<LinearSolver> MassMatrix;
+  ReaVec LumpedMass;
+  ReaVec Eigenvalues;
+  ReaVec ModeMaxComponents;
+  std::vector<ReaVec> Eigenvectors;
+  // Per step 0..NumSteps, NumModes values each.
+  std::vector<std::vector<double>> ModalLoads, ModalDisplacements, ModalVelocities, ModalAccelerations;
+  ReaVec InitialDisplacement, InitialVelocity, CurrentVelocity, CurrentAcceleration;
+  int NumSteps = 1;
+  int DynamicStructureBuilt = 0;
+  int MassFilled = 0;
+  int EigenSolved = 0;
+  int VibrationModesWritten = 0;
   int MatrixAllocated = 0;
   int StiffnessFilled = 0;
   double ResultTime = 1.0;
@@ -105,6 +131,7 @@ class Analysis {
   };
 
   bool MeetsWritingRule() const;
+  std::vector<int> ReportedCases() const;
   void WriteMeshFile();
   void DeclareGaussSets();
   std::string GiveAnalysisName(int dynamic) const;
