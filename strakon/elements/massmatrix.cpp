@@ -196,6 +196,9 @@ void FillMassMatrix(Project& p, Assambler& a, const MassTargets& t)
   }
   for (int i = 0; i < p.NumMeshes; ++i) {
     const Mesh& mesh = *p.Meshes[i];
+    // A mesh left out of the stiffness carries no mass either.
+    if (mesh.Noop == 1)
+      continue;
     switch (mesh.ElemType) {
       case Linear:
         FillBeamMass(p, i, a, t);
