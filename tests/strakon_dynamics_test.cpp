@@ -123,6 +123,32 @@ TEST(StrakonDynamics, ModalStepLoadHistory)
     EXPECT_NEAR(steps[i], 3 * i * h, 1e-12);
 }
 
+// Newmark's average acceleration with w h = 0.05 over five periods. The
+// history starts from a zero acceleration, not the p/m of the loaded
+// oscillator, which costs about 1.5 % of p/k (0.3 % with the true start).
+TEST(StrakonDynamics, NewmarkStepLoadHistory)
+{
+  const fs::path dir = ScratchDir("strakon_dynamics", "newmark");
+  const double w = 20.0, h = 0.05 / w, us = 0.5, total = 5.0 * 2.0 * M_PI / w;
+  std::ostringstream dynamics;
+  dynamics << "dynamics_analysis_type Direct_Integration\ndeltat " << h << "\ntotal_time " << total
+           << "\ngamma 0.5\nbeta 0.25\nmatrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m 0\nalpha_k 0\n"
+              "result_compression 75%\nintial_conditions None\n";
+  WriteText(dir / "newmark.dat", Oscillator(dynamics.str(), StepLoad));
+  ASSERT_EQ(RunStrakon(dir, "newmark.dat"), 0) << ReadText(dir / "stderr.txt");
+  int written = 0;
+  double worst = 0.0;
+  for (const Block& b : ReadTextResults(dir / "newmark.moravel.res")) {
+    if (b.name != "Reactions (N)")
+      continue;
+    ++written;
+    const double u = -b.rows.at(0).second.at(0) / 1000.0;
+    worst = std::max(worst, std::fabs(u - us * (1.0 - std::cos(w * b.step))));
+  }
+  EXPECT_EQ(written, static_cast<int>(total / h) / 4 + 1);
+  EXPECT_LT(worst, 0.02 * us);
+}
+
 // 0.3 / 0.1 is three steps, not the two of a truncated quotient.
 TEST(StrakonDynamics, StepCountIsRounded)
 {

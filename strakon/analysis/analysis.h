@@ -41,6 +41,8 @@ class Analysis {
 
   // Steps of one case (CurrentCase of the project).
   void SolveLoadCase(std::FILE* info, int pass);
+  // Solves in place; a failure ends in the diagnosis. Linked nodes follow.
+  void SolveInPlace(ReaVec& u, std::FILE* info, int pass);
   void AssembleLoads();
   void CreateMatrixStructure(LinearSolver* target = nullptr);
   // Element loads of the list, each set to its factor in the current case
@@ -104,11 +106,20 @@ class Analysis {
   void SolveDynamicStep(std::FILE* info, int step);
   void CalcDynamicLoads(int step);
   void CalcModalHistory(std::FILE* info, int lastDynamicCase);
+  // Newmark: the effective load of the step and its solve.
+  void SolveNewmarkStep(std::FILE* info);
+  void CalcNewmarkHistory(std::FILE* info, int lastDynamicCase);
   void CalcDuhamelIntegral();
   void WriteDynamicStep(std::FILE* info, int step, int last);
   void WriteVibrationModes();
   std::unique_ptr<LinearSolver> MassMatrix;
+  std::unique_ptr<LinearSolver> DampingMatrix;  // consistent Rayleigh damping of a direct integration
   ReaVec LumpedMass;
+  ReaVec LumpedDamping;
+  double NewmarkA0 = 0.0;
+  double NewmarkA1 = 0.0;
+  ReaVec InitialAcceleration, PreviousDisplacement, PreviousVelocity, PreviousAcceleration;
+  int ConstraintsApplied = 0;
   ReaVec Eigenvalues;
   ReaVec ModeMaxComponents;
   std::vector<ReaVec> Eigenvectors;

@@ -60,14 +60,22 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
       Solver->WriteInfo(info);
   }
   if (!DynamicStructureBuilt) {
+    const bool damping = p.DynamicsType == DirectIntegration && p.DampingType == 1;
     if (p.MatrixStorage == 1) {
       MassMatrix = std::make_unique<SkyMatriu>(n);
       CreateMatrixStructure(MassMatrix.get());
       MassMatrix->AllocMatrix();
+      if (damping) {
+        DampingMatrix = std::make_unique<SkyMatriu>(n);
+        CreateMatrixStructure(DampingMatrix.get());
+        DampingMatrix->AllocMatrix();
+      }
     } else {
-      LumpedMass.Resize(n, 0.0);
-      if (n)
-        LumpedMass = 0.0;
+      for (ReaVec* v : {&LumpedMass, &LumpedDamping}) {
+        v->Resize(n, 0.0);
+        if (n)
+          *v = 0.0;
+      }
     }
     Eigenvalues.Resize(p.NumModes, 0.0);
     ModeMaxComponents.Resize(p.NumModes, 0.0);
@@ -87,6 +95,17 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     MassTargets t;
     t.mass = MassMatrix.get();
     t.lumpedMass = &LumpedMass;
+    if (p.DynamicsType == DirectIntegration) {
+      // The system matrix becomes K + a0 M + a1 C.
+      t.effective = Solver.get();
+      t.effectiveOn = 1;
+      t.massCoefficient = NewmarkA0;
+      t.dampingCoefficient = NewmarkA1;
+      t.damping = DampingMatrix.get();
+      t.lumpedDamping = &LumpedDamping;
+      t.dampingFactor = p.AlphaM;
+      t.dampingOn = p.DampingType == 1;
+    }
     FillMassMatrix(p, *TheAssambler, t);
     Progress(info, "Mass matrix filled\n");
     MassFilled = 1;
@@ -102,11 +121,19 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     NodeConstraint& c = *node.Constraint;
     // The dynamic terms do not enter the reaction store: each written step
     // computes its reactions afresh.
-    TheAssambler->ApplyNodeConstraintsDynamic(node, c.Flags.data(), c.Values.data(), *Solver, MassMatrix.get(), nullptr,
-                                              p.AlphaK, f, out, step != 0 || EigenSolved);
-    if (step == 0 && !MassMatrix && !EigenSolved)
+    TheAssambler->ApplyNodeConstraintsDynamic(node, c.Flags.data(), c.Values.data(), *Solver, MassMatrix.get(),
+                                              DampingMatrix.get(), p.AlphaK, f, out, ConstraintsApplied);
+    if (!MassMatrix && !ConstraintsApplied) {
       TheAssambler->NegatePrescribed(node, c.Flags.data(), LumpedMass);
+      if (p.DynamicsType == DirectIntegration && p.DampingType == 1)
+        TheAssambler->NegatePrescribed(node, c.Flags.data(), LumpedDamping);
+    }
   });
+  ConstraintsApplied = 1;
+  if (p.DynamicsType == DirectIntegration) {
+    SolveNewmarkStep(info);
+    return;
+  }
 
   if (!EigenSolved) {
     Progress(info, "Just before EigenSolver\n");
@@ -132,6 +159,69 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
   for (int m = 0; m < p.NumModes; ++m)
     loads[static_cast<std::size_t>(m)] += Dot(Eigenvectors[m], f);
   Progress(info, "Modals Dynamic load vector for iteration %i constructed\n", step);
+}
+
+void Analysis::SolveNewmarkStep(std::FILE* info)
+{
+  Project& p = project;
+  const int32_t n = p.NumEquations;
+  const double g = p.NewmarkGamma, b = p.NewmarkBeta, h = p.DeltaT;
+  ReaVec& f = p.CaseDynamicVectors[p.CurrentCase];
+  ReaVec x(n), y(n);
+  for (int32_t i = 0; i < n; ++i)
+    x[i] = PreviousDisplacement[i] * NewmarkA0 + PreviousVelocity[i] / (b * h) +
+           (1.0 / (2.0 * b) - 1.0) * PreviousAcceleration[i];
+  MassTimes(MassMatrix.get(), LumpedMass, x, y);
+  for (int32_t i = 0; i < n; ++i)
+    f[i] += y[i];
+  if (p.DampingType == 1) {
+    for (int32_t i = 0; i < n; ++i)
+      x[i] = NewmarkA1 * PreviousDisplacement[i] + (g / b - 1.0) * PreviousVelocity[i] +
+             (g / (2.0 * b) - 1.0) * h * PreviousAcceleration[i];
+    MassTimes(DampingMatrix.get(), LumpedDamping, x, y);
+    for (int32_t i = 0; i < n; ++i)
+      f[i] += y[i];
+  }
+  if (info && p.SolverType == 4 && p.CurrentCase == 1)
+    Solver->WriteInfo(info);
+  if (p.ProblemType == 1 && p.SolverType == 4 && p.CurrentCase > 1)
+    Solver->EnterInitialSolution(p.CaseDynamicVectors[p.CurrentCase - 1].Data());
+  Progress(info, "Just before Solver\n");
+  SolveInPlace(f, info, 0);
+  Progress(info, "Solver finished\n");
+}
+
+void Analysis::CalcNewmarkHistory(std::FILE* info, int lastDynamicCase)
+{
+  Project& p = project;
+  const int c = p.CurrentCase;
+  const int32_t n = p.NumEquations;
+  const double g = p.NewmarkGamma, b = p.NewmarkBeta, h = p.DeltaT;
+  ResultTime = 0.0;
+  const ReaVec staticPart = p.CaseDisplacements[c];
+  PreviousDisplacement = InitialDisplacement;
+  PreviousVelocity = InitialVelocity;
+  PreviousAcceleration = InitialAcceleration;
+  ReaVec& u = p.CaseDynamicVectors[c];
+  ReaVec& total = p.CaseDisplacements[c];
+  for (int s = 0; s <= NumSteps; ++s) {
+    if (n)
+      u = 0.0;
+    SolveDynamicStep(info, s);
+    for (int32_t i = 0; i < n; ++i) {
+      const double du = u[i] - PreviousDisplacement[i];
+      CurrentAcceleration[i] =
+          (du - h * PreviousVelocity[i]) / (b * std::pow(h, 2.0)) - (1.0 / (2.0 * b) - 1.0) * PreviousAcceleration[i];
+      CurrentVelocity[i] =
+          g / (b * h) * du + (1.0 - g / b) * PreviousVelocity[i] + h * (1.0 - g / (2.0 * b)) * PreviousAcceleration[i];
+      total[i] = staticPart[i] + u[i];
+    }
+    PreviousDisplacement = u;
+    PreviousVelocity = CurrentVelocity;
+    PreviousAcceleration = CurrentAcceleration;
+    if (s % p.ResultCompression == 0)
+      WriteDynamicStep(info, s, c == lastDynamicCase);
+  }
 }
 
 void Analysis::CalcDynamicLoads(int step)
@@ -258,11 +348,12 @@ void Analysis::CalcDynamicCases(std::FILE* info)
   std::vector<int> solved(static_cast<std::size_t>(cases) + 1, 0);
   int last = 0;
   for (int c = 1; c <= cases; ++c) {
-    solved[c] = CaseHasDynamicLoads[c] || p.InitialConditions == 1 || (c == 1 && !anyDynamic);
+    solved[c] = CaseHasDynamicLoads[c] || p.InitialConditions == 1 ||
+                (c == 1 && !anyDynamic && p.DynamicsType == ModalAnalysis);
     if (solved[c])
       last = c;
   }
-  if (p.NumEquations <= 100 && MatrixAllocated && StiffnessFilled) {
+  if ((p.DynamicsType == DirectIntegration || p.NumEquations <= 100) && MatrixAllocated && StiffnessFilled) {
     Solver->SetZero();
     StiffnessFilled = 0;
   }
@@ -278,7 +369,10 @@ void Analysis::CalcDynamicCases(std::FILE* info)
       continue;
     if (p.CombinedLoadCases.Active && !p.CombinedLoadCases.GiveCL1(c).Name.empty())
       Progress(info, "COMBINED LOAD CASE: %s\n", p.CombinedLoadCases.GiveCL1(c).Name.c_str());
-    CalcModalHistory(info, last);
+    if (p.DynamicsType == DirectIntegration)
+      CalcNewmarkHistory(info, last);
+    else
+      CalcModalHistory(info, last);
   }
 }
 

@@ -176,6 +176,12 @@ void Analysis::SolveLoadCase(std::FILE* info, int pass)
   ReaVec& u = p.CaseDisplacements[p.CurrentCase];
   if (p.ProblemType == 1 && p.SolverType == SparseKelt && p.CurrentCase > 1)
     Solver->EnterInitialSolution(p.CaseDisplacements[p.CurrentCase - 1].Data());
+  SolveInPlace(u, info, pass);
+  Progress(info, "Solver finished\n");
+}
+
+void Analysis::SolveInPlace(ReaVec& u, std::FILE* info, int pass)
+{
   const int result = Solver->Solve(u, info);
   if (result != 0) {
     EquationPlace place;
@@ -184,10 +190,9 @@ void Analysis::SolveLoadCase(std::FILE* info, int pass)
       TheAssambler->GiveNodeOfEquation(result, place.Node, place.Degree, e, place.LocalAxes, place.NumEquations);
       place.Element = e ? e->Number : 0;
     }
-    ReportSolverFailure(p, result, pass, place);
+    ReportSolverFailure(project, result, pass, place);
   }
-  TheAssambler->AssembleNodeLinks(p.Meshes[0]->GiveNodes(), u);
-  Progress(info, "Solver finished\n");
+  TheAssambler->AssembleNodeLinks(project.Meshes[0]->GiveNodes(), u);
 }
 
 void Analysis::AssembleLoads()

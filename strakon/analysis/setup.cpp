@@ -77,9 +77,8 @@ int GiveNumSteps(double total, double delta)
 // file is written.
 void RefuseUnsupported(Project& p)
 {
-  if (p.Dynamics && p.DynamicsType != 0)
-    FatalMessage("error: ", p.DynamicsType == 1 ? "direct integration" : "spectrum",
-                 " analyses are not available in this version\n");
+  if (p.Dynamics && p.DynamicsType == 2)
+    FatalMessage("error: spectrum analyses are not available in this version\n");
   int32_t cursor = 0;
   while (void* first = p.DynamicNodalLoads.Next(cursor))
     for (const auto* l = static_cast<const DynamicNodeLoad*>(first); l; l = l->GiveNext())
@@ -227,7 +226,12 @@ void Analysis::InitDynamics()
     FatalMessage("error: number_of_modes (", p.NumModes, ") is greater than the number of equations (", p.NumEquations,
                  ")\n");
   NumSteps = p.DynamicsType == 2 ? 1 : GiveNumSteps(p.TotalTime, p.DeltaT);
-  for (ReaVec* v : {&InitialDisplacement, &InitialVelocity, &CurrentVelocity, &CurrentAcceleration}) {
+  if (p.DynamicsType == 1) {
+    NewmarkA0 = 1.0 / (p.NewmarkBeta * std::pow(p.DeltaT, 2.0));
+    NewmarkA1 = p.NewmarkGamma / (p.NewmarkBeta * p.DeltaT);
+  }
+  for (ReaVec* v :
+       {&InitialDisplacement, &InitialVelocity, &InitialAcceleration, &CurrentVelocity, &CurrentAcceleration}) {
     v->Resize(p.NumEquations, 0.0);
     if (p.NumEquations)
       *v = 0.0;

@@ -163,7 +163,7 @@ void AddEdgeMass(Assambler& a, const MassTargets& t, const Elem& e, const Elemen
 
 void RequireStiffnessWithoutDamping(const Project& p)
 {
-  if (p.Dynamics && p.DynamicsType == 1 && p.MatrixStorage == 1 && p.DampingType == 1)
+  if (p.Dynamics && p.DynamicsType == 1 && p.MatrixStorage == 1 && p.DampingType == 1 && p.AlphaK != 0.0)
     FatalMessage("error: the stiffness-proportional damping of direct integrations is not available in this version\n");
 }
 

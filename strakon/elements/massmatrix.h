@@ -9,7 +9,7 @@ class Project;
 struct MassTargets;
 
 // The stiffness routines add no stiffness-proportional damping yet: a
-// direct integration with consistent Rayleigh damping is refused.
+// direct integration with consistent masses and alpha_k is refused.
 void RequireStiffnessWithoutDamping(const Project& p);
 
 // C = C + A^T B D for matrices of matching sizes.
