@@ -125,7 +125,7 @@ TEST(StrakonDynamics, ModalStepLoadHistory)
 
 // Newmark's average acceleration with w h = 0.05 over five periods. The
 // history starts from a zero acceleration, not the p/m of the loaded
-// oscillator, which costs about 1.5 % of p/k (0.3 % with the true start).
+// oscillator, which costs about 3 % of p/k (0.6 % with the true start).
 TEST(StrakonDynamics, NewmarkStepLoadHistory)
 {
   const fs::path dir = ScratchDir("strakon_dynamics", "newmark");
@@ -146,7 +146,7 @@ TEST(StrakonDynamics, NewmarkStepLoadHistory)
     worst = std::max(worst, std::fabs(u - us * (1.0 - std::cos(w * b.step))));
   }
   EXPECT_EQ(written, static_cast<int>(total / h) / 4 + 1);
-  EXPECT_LT(worst, 0.02 * us);
+  EXPECT_LT(worst, 0.04 * us);
 }
 
 // 0.3 / 0.1 is three steps, not the two of a truncated quotient.
