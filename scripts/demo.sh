@@ -52,3 +52,9 @@ echo "strakon results written to $STRAKON: cantilever.moravel.res and .msh (Vist
 cp "$ROOT/examples/strakon/plate/plate.dat" "$STRAKON/"
 (cd "$STRAKON" && "$BIN/strakon" -p -a plate.dat) || { cat "$STRAKON/plate.err"; exit 1; }
 echo "strakon plate results written to $STRAKON: plate.moravel.res and .msh (Vistrel), plate.info (log)"
+
+# strakon on the bundled modal example: the natural modes of a cantilever.
+cp "$ROOT/examples/strakon/modal/modal.dat" "$STRAKON/"
+(cd "$STRAKON" && "$BIN/strakon" -p -a modal.dat) || { cat "$STRAKON/modal.err"; exit 1; }
+grep "^Freq_" "$STRAKON/modal.info"
+echo "strakon modal results written to $STRAKON: modal.moravel.res and .msh (Vistrel), modal.info (log)"
