@@ -14,16 +14,17 @@ mkdir -p "$SCRATCH/postfile"
 (cd "$SCRATCH/postfile" && "$BIN/postfile_demo")
 echo "Result files written to $SCRATCH/postfile"
 
-# Panel chain on the bundled Wigley hull (100 m, 18.3 knots: Froude number 0.3):
+# Panel chain on the bundled Wigley hull (100 m, 18.3 knots: Froude number 0.3,
+# 20 panels per transverse wavelength, three wavelengths behind the stern):
 # panelprep, panelsolver, panelpost and ondrix in one directory. PANEL_SPEED
-# (knots) and PANEL_DENSITY (panel count multiplier, at least 2) make another
-# case with the hull generator instead.
+# (knots) and PANEL_PPW (panels per transverse wavelength, 15 to 40) make
+# another case with the hull generator instead.
 PANEL="$SCRATCH/panel"
 rm -rf "$PANEL"
 mkdir -p "$PANEL"
-if [ -n "${PANEL_SPEED:-}${PANEL_DENSITY:-}" ]; then
+if [ -n "${PANEL_SPEED:-}${PANEL_PPW:-}" ]; then
   install_packages python3
-  python3 "$ROOT/examples/panel/wigley.py" --speed "${PANEL_SPEED:-18.3}" --density "${PANEL_DENSITY:-2}" --out "$PANEL"
+  python3 "$ROOT/examples/panel/wigley.py" --speed "${PANEL_SPEED:-18.3}" --ppw "${PANEL_PPW:-20}" --out "$PANEL"
 else
   cp "$ROOT/examples/panel/wigley/pre.txt" "$ROOT/examples/panel/wigley/pre-1.txt" "$PANEL/"
 fi
@@ -35,8 +36,10 @@ fi
   [ ! -e err.err ] || { cat err.err; exit 1; }
   "$BIN/panelpost"
   "$BIN/ondrix" 2>ondrix.log
+  "$BIN/talvex" "$PANEL"
 )
 echo "Panel chain results written to $PANEL: dawson.moravel.bon and .res (panelpost), long_cut_*.dat (ondrix), out.out (log)"
+echo "Wave-cut workbook written to $PANEL/Longitudinal_wave_cuts.xlsx (talvex)"
 
 # strakon on the bundled cantilever: ten beam elements with a tip load, text
 # results with the mesh file (-p) and the information, error and warning files.

@@ -17,7 +17,7 @@ install_packages() {
   fi
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build clang-format zlib1g-dev tcl-dev libgd-dev libjpeg-dev libgtest-dev libbenchmark-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build clang-format zlib1g-dev tcl-dev libgd-dev libjpeg-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev libminizip-dev)
 
 # configure_and_build <dir> <cmake args...>
 configure_and_build() {

@@ -107,13 +107,15 @@ TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)
     EXPECT_EQ(RunStrakon(dir, "-e m.err m.dat"), 2) << c.text;
     EXPECT_EQ(ReadText(dir / "m.err"), c.message) << c.text;
   }
+  EXPECT_EQ(RunStrakon(dir, "-a -c m.dat"), 2);
+  EXPECT_NE(ReadText(dir / "stderr.txt").find("error: option -c"), std::string::npos);
+  // The tools take the whole argument list (here too short for either) and
+  // open no message file.
+  fs::remove(dir / "m.err");
   for (const char* option : {"-t", "-d", "-c"}) {
     EXPECT_EQ(RunStrakon(dir, std::string("-a ") + option + " m.dat"), 2) << option;
-    EXPECT_NE(ReadText(dir / "stderr.txt").find(std::string("error: option ") + option), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "m.err"));
   }
-  fs::remove(dir / "m.err");
-  EXPECT_EQ(RunStrakon(dir, "-a -c m.dat"), 2);
-  EXPECT_FALSE(fs::exists(dir / "m.err"));
 }
 
 TEST(StrakonEntry, CouplingBounds)

@@ -14,12 +14,12 @@ namespace {
 
 constexpr double kGravedad = 9.80665;
 
-// A derivative along a grid line as weights on the values at up to four
+// A derivative along a grid line as weights on the values at up to three
 // panels; panel[0] is the panel of the row itself.
 struct Plantilla {
   int puntos = 0;
-  int panel[4] = {};
-  double w[4] = {};
+  int panel[3] = {};
+  double w[3] = {};
 
   double aplica(const double* f) const
   {
@@ -30,21 +30,16 @@ struct Plantilla {
   }
 };
 
-// Four-point stencil from the values u at the panels m + paso, m + 2 paso,
-// m + 3 paso, with abscissae taken by `abscisa`.
+// Derivative at m from m and the panels a and b, abscissae by `abscisa`.
 template <class Abscisa>
-Plantilla cuatro_puntos(const PANEL* campo, int m, int paso, Abscisa abscisa)
+Plantilla tres_puntos(const PANEL* campo, int m, int a, int b, Abscisa abscisa)
 {
   Plantilla t;
-  t.puntos = 4;
-  double u[4], x[4];
-  for (int k = 0; k < 4; ++k) {
-    t.panel[k] = m + k * paso;
-    u[k] = campo[t.panel[k]].velocity.m[1][1];
-    x[k] = abscisa(campo[t.panel[k]]);
-  }
-  double df = 0.0;
-  MK_4POP(u[0], u[1], u[2], u[3], x[0], x[1], x[2], x[3], &df, &t.w[0], &t.w[1], &t.w[2], &t.w[3]);
+  t.puntos = 3;
+  t.panel[0] = m;
+  t.panel[1] = a;
+  t.panel[2] = b;
+  MK_3POP(abscisa(campo[m]), abscisa(campo[a]), abscisa(campo[b]), &t.w[0], &t.w[1], &t.w[2]);
   return t;
 }
 
@@ -62,13 +57,21 @@ Plantilla dos_puntos(const PANEL* campo, int m, int otro, Abscisa abscisa)
   return t;
 }
 
+// Along a strip the neighbours m + 1, m + 2 lie upstream (larger x). In the
+// open free surface the second-order upwind difference: its damping, unlike
+// that of a four-point operator exact for s^4, does not vanish on fine grids,
+// so no short spurious waves survive, and waves ahead of the bow stay
+// suppressed. In the two strips along the hull a mode of a few panels grows
+// towards the bow at high grid Froude numbers under that weak damping; there
+// the two-point upwind difference, whose damping is first order in the step.
 Plantilla a_lo_largo(const PANEL* campo, int m)
 {
   const auto s = [](const PANEL& p) { return p.s_along; };
+  const bool junto_al_casco = campo[m].across_class == -1 || campo[m].across_class == -2;
   switch (campo[m].along_class) {
     case -1:
     case 0:
-      return cuatro_puntos(campo, m, 1, s);
+      return junto_al_casco ? dos_puntos(campo, m, m + 1, s) : tres_puntos(campo, m, m + 1, m + 2, s);
     case 1:
       return dos_puntos(campo, m, m + 1, s);
     default:
@@ -76,18 +79,21 @@ Plantilla a_lo_largo(const PANEL* campo, int m)
   }
 }
 
+// Across the strips a central difference, which neither favours a side nor
+// feeds a strip-to-strip oscillation; one-sided at the strip along the hull
+// and at the outer edge.
 Plantilla a_traves(const PANEL* campo, int m, int L)
 {
   const auto t = [](const PANEL& p) { return p.s_across; };
   switch (campo[m].across_class) {
+    case -1:
+      return dos_puntos(campo, m, m + L, t);
     case -3:
     case -2:
-    case -1:
     case 0:
-      return cuatro_puntos(campo, m, L, t);
     case 2:
     case 3:
-      return dos_puntos(campo, m, m + L, t);
+      return tres_puntos(campo, m, m - L, m + L, t);
     default:
       return dos_puntos(campo, m, m - L, t);
   }
@@ -138,7 +144,7 @@ void filas_casco(const PROBLEMA& pr, const PANEL* campo, TablaFuentes& tabla, SI
 // Component c of the velocities at the points of stencil t, W[k] for point k.
 double en_plantilla(const Plantilla& t, const std::vector<double>* W, std::size_t j, int c)
 {
-  double f[4];
+  double f[3];
   for (int k = 0; k < t.puntos; ++k)
     f[k] = W[k][3 * j + c];
   return t.aplica(f);
@@ -152,9 +158,9 @@ void filas_superficie(const PROBLEMA& pr, const PANEL* campo, TablaFuentes& tabl
   const int n = s.unknowns;
   const double Vx = s.v_inf.m[1][1], Vy = s.v_inf.m[2][1];
   const std::size_t talla = 3 * static_cast<std::size_t>(n);
-  // Point 0 shared by both stencils; along points 1..3; across points 1..3.
-  std::vector<double> Wa[4], Wc[4];
-  for (int k = 0; k < 4; ++k) {
+  // Point 0 shared by both stencils; along points 1..2; across points 1..2.
+  std::vector<double> Wa[3], Wc[3];
+  for (int k = 0; k < 3; ++k) {
     Wa[k].resize(talla);
     Wc[k].resize(talla);
   }
@@ -165,7 +171,7 @@ void filas_superficie(const PROBLEMA& pr, const PANEL* campo, TablaFuentes& tabl
     const PANEL& F = campo[m];
     const Plantilla ta = a_lo_largo(campo, m);
     const Plantilla tc = a_traves(campo, m, L);
-    double ub[4], vb[4], uc[4], vc[4];
+    double ub[3], vb[3], uc[3], vc[3];
     for (int k = 0; k < ta.puntos; ++k) {
       ub[k] = campo[ta.panel[k]].velocity.m[1][1];
       vb[k] = campo[ta.panel[k]].velocity.m[2][1];
@@ -206,18 +212,15 @@ void filas_superficie(const PROBLEMA& pr, const PANEL* campo, TablaFuentes& tabl
 
 }  // namespace
 
-void MK_4POP(double f0, double f1, double f2, double f3, double x0, double x1, double x2, double x3, double* df,
-             double* c0, double* c1, double* c2, double* c3)
+void MK_3POP(double x0, double x1, double x2, double* c0, double* c1, double* c2)
 {
-  const double d1 = x1 - x0, d2 = x2 - x0, d3 = x3 - x0;
-  const double D = (x1 + x2 + x3 - 3.0 * x0) * (x3 - x2) * (x3 - x1) * (x2 - x1) * d3 * d2 * d1;
+  const double d1 = x1 - x0, d2 = x2 - x0;
+  const double D = d1 * d2 * (d2 - d1);
   if (D == 0.0 || std::isnan(D))
-    merror("Error en MK_4POP");
-  *c1 = (x2 + x3 - 2.0 * x0) * (x3 - x2) * d3 * d3 * d2 * d2 / D;
-  *c2 = -(x1 + x3 - 2.0 * x0) * (x3 - x1) * d3 * d3 * d1 * d1 / D;
-  *c3 = (x1 + x2 - 2.0 * x0) * (x2 - x1) * d2 * d2 * d1 * d1 / D;
-  *c0 = -(*c1 + *c2 + *c3);
-  *df = *c0 * f0 + *c1 * f1 + *c2 * f2 + *c3 * f3;
+    merror("Error en MK_3POP");
+  *c1 = d2 * d2 / D;
+  *c2 = -d1 * d1 / D;
+  *c0 = -(*c1 + *c2);
 }
 
 void CONDICIONES_FS(const PROBLEMA& pr, const PANEL* campo, const PANEL* fuentes, SISTEMA s, const std::string& log)

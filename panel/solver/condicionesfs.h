@@ -14,9 +14,9 @@ namespace panel {
 // of the first half. Fills A and b completely.
 void CONDICIONES_FS(const PROBLEMA& pr, const PANEL* campo, const PANEL* fuentes, SISTEMA s, const std::string& log);
 
-// Four-point derivative at x0 from values f0..f3 at x0..x3, exact for
-// quadratics: df = c0 f0 + c1 f1 + c2 f2 + c3 f3.
-void MK_4POP(double f0, double f1, double f2, double f3, double x0, double x1, double x2, double x3, double* df,
-             double* c0, double* c1, double* c2, double* c3);
+// Weights of the three-point derivative at x0 from the values at x0, x1, x2,
+// exact for quadratics: df = c0 f0 + c1 f1 + c2 f2. Upwind when x1 and x2 lie
+// on one side of x0, central when they lie on both.
+void MK_3POP(double x0, double x1, double x2, double* c0, double* c1, double* c2);
 
 }  // namespace panel

@@ -122,6 +122,10 @@ void ETAPA_DOBLE_MODELO(Corrida& c)
 void ETAPA_SUPERFICIE_LIBRE(Corrida& c)
 {
   CONDICIONES_FS(c.pr, c.campo.data(), c.fuentes.data(), c.s, c.out);
+}
+
+void ETAPA_SOLUCION(Corrida& c)
+{
   ANOTA(c.out, "\n\n\t   SOLVE LINEAR SYSTEM\n\n");
   resuelve(c.s, c.out);
 }
@@ -168,6 +172,7 @@ int panelsolver(int argc, const char* const* argv)
   ETAPA_GEOMETRIA(c);
   ETAPA_DOBLE_MODELO(c);
   ETAPA_SUPERFICIE_LIBRE(c);
+  ETAPA_SOLUCION(c);
   ETAPA_VELOCIDADES(c);
   ETAPA_OLA(c);
   LIBERA_CORRIDA(c);

@@ -25,8 +25,10 @@ Corrida CREA_CORRIDA(const char* datos, const char* X, const char* Xflot, const 
 // wetted panels and the system.
 void ETAPA_GEOMETRIA(Corrida& c);
 void ETAPA_DOBLE_MODELO(Corrida& c);
-// Stage 3 with the solution of the free-surface system.
+// Stage 3: the rows of the free-surface system.
 void ETAPA_SUPERFICIE_LIBRE(Corrida& c);
+// Its solution, by Jacobi or else by LU.
+void ETAPA_SOLUCION(Corrida& c);
 void ETAPA_VELOCIDADES(Corrida& c);
 // Stage 5 and the result files.
 void ETAPA_OLA(Corrida& c);

@@ -3,8 +3,11 @@
 // Writes "pre.txt" and "pre-1.txt" of a Wigley hull in steady motion as the
 // pre-processor would for the symmetric case: the starboard half of the hull
 // y = -(B/2)(1 - (2x/L)^2)(1 - (z/T)^2) with the bow at x = L/2, and a
-// structured starboard free surface from x = -1.5 L to x = L, out to one
-// length from the centre plane. Used by the tests and the benchmarks.
+// structured starboard free surface ahead of the bow and behind the stern,
+// out to one length from the centre plane. Used by the tests and the
+// benchmarks; WIGLEY_POR_ONDA lays a case out as examples/panel/wigley.py
+// --ppw does.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -18,10 +21,38 @@ struct Wigley {
   double eslora = 100.0;
   double manga = 10.0;
   double calado = 6.25;
-  double nudos = 18.3;            // Froude number 0.3 for L = 100 m
-  int casco_x = 10, casco_z = 3;  // hull panels along x and down
-  int fs_x = 12, fs_y = 6;        // free-surface panels along x and across (strips)
+  double nudos = 18.3;                         // Froude number 0.3 for L = 100 m
+  int casco_x = 10, casco_z = 3;               // hull panels along x and down
+  int fs_x = 12, fs_y = 6;                     // free-surface panels along x and across (strips)
+  double fs_desde = -150.0, fs_hasta = 100.0;  // x range of the free surface
+  double razon = 1.0;                          // width of a strip over that of the one inside it
 };
+
+// A case at Froude number `froude` sized by the transverse wavelength
+// lambda = 2 pi U^2 / g: at least `ppw` panels per wavelength along x, so many
+// that bow and stern fall on nodes of the hull and of the free surface; hull
+// panels about 1.5 times as many down the draft as fit it; the free surface
+// from about L/2 ahead of the bow to `detras` wavelengths behind the stern,
+// strips widening by 1.2 from about one panel length at the hull.
+inline Wigley WIGLEY_POR_ONDA(double froude, double ppw, double detras)
+{
+  constexpr double g = 9.80665, nudo = 1852.0 / 3600.0;
+  Wigley w;
+  const double U = froude * std::sqrt(g * w.eslora);
+  const double lambda = 2.0 * M_PI * U * U / g;
+  w.nudos = U / nudo;
+  w.casco_x = std::max(10, static_cast<int>(std::ceil(w.eslora * ppw / lambda)));
+  const double dx = w.eslora / w.casco_x;
+  w.casco_z = std::max(4, static_cast<int>(std::lround(1.5 * w.calado / dx)));
+  const int proa = static_cast<int>(std::lround(0.5 * w.eslora / dx));  // panels ahead of the bow
+  w.fs_x = proa + w.casco_x + static_cast<int>(std::ceil(detras * lambda / dx));
+  w.fs_hasta = 0.5 * w.eslora + proa * dx;
+  w.fs_desde = w.fs_hasta - w.fs_x * dx;
+  w.razon = 1.2;
+  w.fs_y =
+      std::max(6, static_cast<int>(std::ceil(std::log(1.0 + w.eslora * (w.razon - 1.0) / dx) / std::log(w.razon))));
+  return w;
+}
 
 inline void ESCRIBE_WIGLEY(const std::filesystem::path& dir, const Wigley& w)
 {
@@ -46,11 +77,15 @@ inline void ESCRIBE_WIGLEY(const std::filesystem::path& dir, const Wigley& w)
   }
   const int base = static_cast<int>(nodos.size());
   const auto id_fs = [&](int c, int r) { return base + c * (w.fs_y + 1) + r + 1; };
+  const auto fraccion = [&](int r) {
+    return w.razon == 1.0 ? static_cast<double>(r) / w.fs_y
+                          : (std::pow(w.razon, r) - 1.0) / (std::pow(w.razon, w.fs_y) - 1.0);
+  };
   for (int c = 0; c <= w.fs_x; ++c) {
-    const double x = -1.5 * w.eslora + c * 2.5 * w.eslora / w.fs_x;
+    const double x = w.fs_desde + c * (w.fs_hasta - w.fs_desde) / w.fs_x;
     const double dentro = std::fabs(x) <= 0.5 * w.eslora ? -semimanga(x, 0.0) : 0.0;
     for (int r = 0; r <= w.fs_y; ++r)
-      nodos.push_back({x, dentro + (-w.eslora - dentro) * r / w.fs_y, 0.0});
+      nodos.push_back({x, dentro + (-w.eslora - dentro) * fraccion(r), 0.0});
   }
   for (int c = 0; c < w.fs_x; ++c) {
     for (int r = 0; r < w.fs_y; ++r) {

@@ -1,6 +1,7 @@
 #include "strakon/analysis/entry.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <locale>
 #include <string>
@@ -13,6 +14,8 @@
 #include "strakon/base/messages.h"
 #include "strakon/base/timetable.h"
 #include "strakon/model/project.h"
+#include "strakon/tools/projection.h"
+#include "strakon/tools/resultscomparer.h"
 
 namespace strakon {
 
@@ -20,13 +23,18 @@ namespace {
 
 constexpr int32_t ProjectChunk = 100;
 
-// The tool and design runs of the options -t, -d and -c.
-void RunAlternative(const CommandLine& line)
+// The tool and design runs of the options -t, -d and -c; the tools end the
+// process.
+void RunAlternative(const CommandLine& line, int argc, const char* const* argv)
 {
-  if (line.projectionTool)
-    FatalMessage("error: option -t (Interpolate pressures from Fluvane 3D) is not available in this version\n");
-  if (line.comparisonTool)
-    FatalMessage("error: option -d (Compare two Vistrel post results files) is not available in this version\n");
+  if (line.projectionTool) {
+    InterpolateFluvanePressures(argc, argv);
+    std::exit(0);
+  }
+  if (line.comparisonTool) {
+    ResultsComparer().CompareResultsFiles(argc, argv);
+    std::exit(0);
+  }
   if (line.designRun)
     FatalMessage("error: option -c (calc concrete) is not available in this version\n");
 }
@@ -66,7 +74,7 @@ int RunStrakon(int argc, const char* const* argv)
     WriteUsage(argv[0]);
     return 2;
   }
-  RunAlternative(line);
+  RunAlternative(line, argc, argv);
 
   if (line.defaultMessageFiles) {
     for (auto [name, extension] : {std::pair{&line.infoFile, ".info"}, std::pair{&line.errorFile, ".err"},

@@ -33,7 +33,9 @@ int32_t ReadNumberAfter(std::istream& is)
   return value;
 }
 
-int32_t ReadTypeWord(std::istream& is)
+}  // namespace
+
+int32_t ReadElemType(std::istream& is)
 {
   std::string w;
   ReadWord(is, w);
@@ -50,6 +52,8 @@ int32_t ReadTypeWord(std::istream& is)
     return Tetrahedra;
   FatalMessage("ElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra or Hexahedra\n");
 }
+
+namespace {
 
 // Before a node or element line: blanks, ":" and "=" are passed over and
 // comment lines skipped.
@@ -116,7 +120,7 @@ void Mesh::Read(std::istream& is, const Units& units, int useDkt)
   if (Dimension != 2 && Dimension != 3)
     FatalMessage("error: mesh dimension must be 2 or 3\n");
   FindWord(is, "elemtype");
-  ElemType = ReadTypeWord(is);
+  ElemType = ReadElemType(is);
   FindWord(is, "nnode");
   Nnode = ReadNumberAfter(is);
   if (Nnode < 1 || Nnode > MaxNnode)
@@ -288,6 +292,7 @@ void Mesh::SetNnode(int32_t n)
     while (Elem* e = static_cast<Elem*>(elems_->Next(cursor)))
       e->Nodes.resize(n, nullptr);
   }
+  Edges.clear();
   Nnode = n;
   SetNumVertex();
 }

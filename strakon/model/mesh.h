@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace strakon {
@@ -21,6 +23,9 @@ enum ElemTypeCode : int32_t { Linear = 1, Triangle = 2, Quadrilateral = 3, Tetra
 
 // Name of an element type in the mesh files; empty outside 1 to 5.
 const char* ElemTypeName(int32_t type);
+// Reads one element-type word and gives its code by its first letters; any
+// other word is fatal.
+int32_t ReadElemType(std::istream& is);
 
 // The elements of one type and node count. Every mesh after the first
 // shares the first mesh's node list.
@@ -52,6 +57,27 @@ class Mesh {
   void DeleteElems();
   void DeleteNodes();
 
+  // Merges another mesh of the same dimension, node count and type: nodes
+  // whose numbers are free here are stored under them (others are left to
+  // the other mesh), elements under their numbers or the next free highest.
+  // AddMesh moves the node and element objects; AddMeshAllNew stores copies;
+  // the reversing merges (2-node meshes only) store new elements with their
+  // nodes swapped, AddMeshAllNewReverse with copies of the nodes and
+  // AddMeshNewReverseElms with the node objects. New elements refer to the
+  // other mesh's nodes, so that mesh must outlive this one.
+  void AddMesh(Mesh& other);
+  void AddMeshAllNew(Mesh& other);
+  void AddMeshAllNewReverse(Mesh& other);
+  void AddMeshNewReverseElms(Mesh& other);
+  // The distinct sides between corner nodes, each pair lower number first.
+  void CalcEdges();
+  // Renumbers in the order of SortNodesForNumbering.
+  void SortAndRenumberNodes();
+  // Renumbers in the order in which a front sweep over the elements meets
+  // the nodes, from the node farthest from the centroid.
+  void RenumberNodes();
+  void WriteColumns(std::ostream& os, const std::string& fileName);
+
   VoidPlex& GiveNodes() const { return *nodes_; }
   VoidPlex& GiveElems() const { return *elems_; }
   Project* GiveProject() const { return project_; }
@@ -64,12 +90,16 @@ class Mesh {
   int32_t ColumnElemCode = 0;
   int32_t Noop = -1;
   int32_t SharesNodes;
-  std::vector<int32_t> Renumbering;  // entry n-1: input number of node n; empty when none
+  std::vector<int32_t> Renumbering;            // entry n-1: input number of node n; empty when none
+  std::vector<std::pair<Node*, Node*>> Edges;  // empty until CalcEdges
 
  private:
   void ReadNodes(std::istream& is, double lengthFactor);
   void ReadElems(std::istream& is, const Units& units);
   void SetNumGauss(int useDkt);
+  void Merge(Mesh& other, const char* name, bool copyNodes, bool copyElems, bool reverse);
+  // The renumbering table with the present input number of every node.
+  void StartRenumbering();
 
   VoidPlex* nodes_;
   VoidPlex* elems_;
