@@ -326,7 +326,7 @@ TEST(StrakonShell, WhatThisVersionDoesNotAnalyseStopsBeforeAnyFile)
     const char* name;
     std::string input, message;
   } cases[] = {
-      {"solids", "problem type: 3d\n" + tetra, "error: the analysis of Tetrahedra elements is not available"},
+      {"solids", "problem type: 3d\nDoSmoothingMaterials\n" + tetra, "smoothing by materials (DoSmoothingMaterials)"},
       {"smoothing", Header("DoSmoothing 0.1\n") + plate, "smoothing of shell and plane results"},
       {"sixnodes", Header("ConvertTo6Nodes\n") + plate, "conversion to 6-noded triangles"},
       {"temperature", Header() + plate + "static_load\ntemperature_loads\n1 1 1\nend\nend\n",

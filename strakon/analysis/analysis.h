@@ -52,6 +52,8 @@ class Analysis {
   void FillStiffnessMatrix();
   void CalcStrengths();
   void CalcReactions();
+  // Nodal averages of the solid stresses of the current case.
+  void Smooth(bool hasStrengths);
 
   // Result transfer of the current case.
   void WriteVistrelResults(int dynamic);
@@ -79,6 +81,9 @@ class Analysis {
   void WriteBeamEnvelopes(int meshIndex, const std::string& analysis);
   // Shell and plane results of a triangle or quadrilateral mesh.
   void WriteShellResults(int meshIndex, const std::string& analysis, int points);
+  // Displacements and Gauss-point stresses of a tetrahedron or hexahedron
+  // mesh.
+  void WriteSolidResults(int meshIndex, const std::string& analysis, int points);
   // Reactions.
   void WriteVistrelReactions(const std::string& analysis);
   void WriteVistrelResultsReactionsMaximums(const std::string& analysis);
@@ -97,6 +102,8 @@ class Analysis {
   // principal membrane and bending axes, per case and mesh.
   std::vector<std::vector<ReaVec>> ElementMainStrengths;
   std::vector<std::vector<ReaVec>> ElementMainAngles;
+  // Smoothed solid stresses per solved case, 6 per node number.
+  std::vector<ReaVec> SolidNodalStresses;
   std::vector<int> CaseHasLoads;
   std::vector<int> CaseHasDynamicLoads;
   // Dynamic analyses: the mass (consistent in MassMatrix, else lumped),
@@ -166,9 +173,8 @@ class Analysis {
   mutable ReaVec nodeValues_;
 };
 
-// Ends the run for a mesh of solids, which this version does not analyse,
-// or of an unknown type; what names the step that needs them.
-void RequireElementFamily(const Mesh& mesh, const char* what);
+// Ends the run for a mesh of an unknown type.
+void RequireElementFamily(const Mesh& mesh);
 
 // Calls visit(elem) for the elements of the mesh in increasing number.
 template <class Visit>

@@ -12,6 +12,9 @@
 #include "strakon/elements/reactions.h"
 #include "strakon/elements/shellstiffness.h"
 #include "strakon/elements/shellstrengths.h"
+#include "strakon/elements/smoothing.h"
+#include "strakon/elements/solidstiffness.h"
+#include "strakon/elements/solidstrengths.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
@@ -44,9 +47,9 @@ void PrintCaseName(std::FILE* info, const Project& p)
     Progress(info, "COMBINED LOAD CASE: %s\n", c.Name.c_str());
 }
 
-// Beams are not smoothed: smoothing a frame only stops at a case that has
-// no strengths, because it had no loads to solve.
-void SmoothBeams(const Project& p, bool hasStrengths)
+// Smoothing stops at a case that has no strengths, because it had no loads
+// to solve.
+void RequireStrengths(const Project& p, bool hasStrengths)
 {
   if (hasStrengths)
     return;
@@ -113,7 +116,7 @@ void Analysis::CalcLoadCases(std::FILE* info)
     if (p.Smoothing == 1 || p.Smoothing == 2) {
       Progress(info, "Beginning smooth of the gaussian variables\n");
       PrintCaseName(info, p);
-      SmoothBeams(p, CaseHasLoads[c] || CaseHasDynamicLoads[c]);
+      Smooth(CaseHasLoads[c] || CaseHasDynamicLoads[c]);
     }
     Progress(info, "Transfering results\n");
     if (c == cases && !p.Dynamics)
@@ -303,12 +306,27 @@ void Analysis::FillStiffnessMatrix()
     const Mesh& mesh = *p.Meshes[i];
     if (mesh.Noop == 1)
       continue;
-    RequireElementFamily(mesh, "stiffness");
-    if (mesh.ElemType == Linear)
-      FillStiffnessBeams(p, i, *TheAssambler, *Solver,
-                         p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
-    else
-      FillStiffnessShells(p, i, *TheAssambler, *Solver);
+    RequireElementFamily(mesh);
+    switch (mesh.ElemType) {
+      case Linear:
+        FillStiffnessBeams(p, i, *TheAssambler, *Solver,
+                           p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
+        break;
+      case Triangle:
+      case Quadrilateral:
+        FillStiffnessShells(p, i, *TheAssambler, *Solver);
+        break;
+      case Tetrahedra:
+        if (mesh.Nnode == 4) {
+          FillStiffnessTetras4(p, i, *TheAssambler, *Solver);
+          break;
+        }
+        CheckTetras10Jacobians(mesh);
+        FillStiffnessSolids(p, i, mesh.Nnode, 4, *TheAssambler, *Solver);
+        break;
+      default:
+        FillStiffnessSolids(p, i, mesh.Nnode, mesh.NumGauss, *TheAssambler, *Solver);
+    }
   }
 }
 
@@ -325,6 +343,26 @@ void Analysis::CalcStrengths()
     else if (mesh.ElemType == Triangle || mesh.ElemType == Quadrilateral)
       CalcStrengthsShells(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i],
                           ElementMainStrengths[c][i], ElementMainAngles[c][i]);
+    else if (mesh.ElemType == Tetrahedra && mesh.Nnode == 4)
+      CalcStrengthsTetras4(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i]);
+    else if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra)
+      CalcStrengthsSolids(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i]);
+  }
+}
+
+// Beams are not smoothed; the shells' smoothing is refused by the set-up.
+void Analysis::Smooth(bool hasStrengths)
+{
+  Project& p = project;
+  RequireStrengths(p, hasStrengths);
+  const int32_t nodes = p.NumNodes + p.NumSplitNodes;
+  for (int i = 0; i < p.NumMeshes; ++i) {
+    const Mesh& mesh = *p.Meshes[i];
+    if (mesh.Noop == 1 || (mesh.ElemType != Tetrahedra && mesh.ElemType != Hexahedra))
+      continue;
+    ReaVec& nodal = SolidNodalStresses[p.CurrentCase];
+    nodal.Resize(6 * nodes, 0.0);
+    SmoothSolids(mesh, ElementStrengths[p.CurrentCase][i], nodal, nodes, mesh.NumGauss);
   }
 }
 

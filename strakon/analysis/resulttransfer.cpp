@@ -221,8 +221,8 @@ void Analysis::WriteVistrelResults(int dynamic)
       hasBeams = true;
     } else if (mesh.ElemType == Triangle || mesh.ElemType == Quadrilateral) {
       WriteShellResults(i, analysis, mesh.NumGauss);
-    } else if (mesh.ElemType >= Tetrahedra && mesh.ElemType <= Hexahedra) {
-      FatalMessage("error: results of ", ElemTypeName(mesh.ElemType), " elements are not available in this version\n");
+    } else if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra) {
+      WriteSolidResults(i, analysis, mesh.NumGauss);
     }
   }
   WriteVistrelReactions(analysis);

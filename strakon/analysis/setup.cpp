@@ -7,6 +7,7 @@
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/shellstrengths.h"
+#include "strakon/elements/solidstrengths.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
@@ -88,13 +89,17 @@ void RefuseUnsupported(Project& p)
     for (const auto* l = static_cast<const LoadType*>(first); l; l = l->Next)
       if (l->Function)
         RequireTable(*l->Function);
-  bool faces = false;
+  bool faces = false, solids = false;
   for (int i = 0; i < p.NumMeshes; ++i) {
     if (p.Meshes[i]->Noop == 1)
       continue;
-    RequireElementFamily(*p.Meshes[i], "analysis");
+    RequireElementFamily(*p.Meshes[i]);
     faces = faces || p.Meshes[i]->ElemType == Triangle || p.Meshes[i]->ElemType == Quadrilateral;
+    solids = solids || p.Meshes[i]->ElemType == Tetrahedra || p.Meshes[i]->ElemType == Hexahedra;
   }
+  // The split of nodes by material comes with a later version.
+  if (solids && p.Smoothing == 2)
+    FatalMessage("error: the smoothing by materials (DoSmoothingMaterials) is not available in this version\n");
   if (!faces)
     return;
   if (p.Smoothing == 1 || p.Smoothing == 2)
@@ -107,13 +112,10 @@ void RefuseUnsupported(Project& p)
 
 }  // namespace
 
-void RequireElementFamily(const Mesh& mesh, const char* what)
+void RequireElementFamily(const Mesh& mesh)
 {
   if (mesh.ElemType < Linear || mesh.ElemType > Hexahedra)
     FatalMessage("error: elemtype unknown\n");
-  if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra)
-    FatalMessage("error: the ", what, " of ", ElemTypeName(mesh.ElemType),
-                 " elements is not available in this version\n");
 }
 
 void Progress(std::FILE* info, const char* format, ...)
@@ -194,6 +196,7 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   ElementStrengths.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
   ElementMainStrengths.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
   ElementMainAngles.assign(solved + 1, std::vector<ReaVec>(p.NumMeshes));
+  SolidNodalStresses.assign(solved + 1, ReaVec());
   for (int c = 1; c <= solved; ++c) {
     for (int i = 0; i < p.NumMeshes; ++i) {
       VoidPlex& elems = p.Meshes[i]->GiveElems();
@@ -208,6 +211,8 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
           (*table)[c][i].Resize(slots * ShellValues * p.Meshes[i]->NumGauss, 0.0);
       if (type == Triangle || type == Quadrilateral)
         ElementMainAngles[c][i].Resize(slots * ShellAngles * p.Meshes[i]->NumGauss, 0.0);
+      if (type == Tetrahedra || type == Hexahedra)
+        ElementStrengths[c][i].Resize(slots * SolidValues * p.Meshes[i]->NumGauss, 0.0);
     }
   }
 
