@@ -176,6 +176,8 @@ TEST(StrakonDynamics, RefusedInput)
       {"storage", Oscillator(replace(modal, "Lumped", "Lump"), ""),
        "error: matrix_storage 'Lump' is not one of Lumped, Consistent"},
       {"deltat", Oscillator(replace(modal, "deltat 0.01", "deltat 0"), ""), "error: deltat must be greater than 0"},
+      {"total", Oscillator(replace(modal, "total_time 0.1", "total_time -1"), ""),
+       "error: total_time must not be negative (-1)"},
       {"modes", Oscillator(replace(modal, "number_of_modes 1", "number_of_modes 2"), ""),
        "The number of degrees of freedom not constraint is lower that the number of Eigenvalues required"},
       {"missing", "problem type 3d\nanalysis_type Dynamic\nmesh dimension 3\n",

@@ -142,6 +142,8 @@ void Project::ReadDynamics(std::istream& is)
     DeltaT = RealValue(is, "deltat");
     RequirePositive(DeltaT, "deltat");
     TotalTime = RealValue(is, "total_time");
+    if (!(TotalTime >= 0.0))
+      FatalMessage("error: total_time must not be negative (", TotalTime, ")\n");
   }
   if (DynamicsType == DirectIntegration) {
     NewmarkGamma = RealValue(is, "gamma");
