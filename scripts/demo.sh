@@ -87,3 +87,9 @@ echo "strakon: results in $STRAKON: cantilever.moravel.res and .msh (Vistrel), c
 cp "$ROOT/examples/strakon/plate/plate.dat" "$STRAKON/"
 run "$STRAKON" strakon -p -a plate.dat
 echo "strakon: plate results in $STRAKON: plate.moravel.res and .msh (Vistrel), plate.info (log)"
+
+# strakon on the bundled modal example: the natural modes of a cantilever.
+cp "$ROOT/examples/strakon/modal/modal.dat" "$STRAKON/"
+run "$STRAKON" strakon -p -a modal.dat
+grep "^Freq_" "$STRAKON/modal.info"
+echo "strakon: modal results in $STRAKON: modal.moravel.res and .msh (Vistrel), modal.info (log)"

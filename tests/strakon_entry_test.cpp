@@ -94,10 +94,8 @@ TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)
     const char* text;
     const char* message;
   } table[] = {
-      {"nodal_point_mass\nend\n",
-       "error: input block 'nodal_point_mass' is not supported by this version of the program\n"},
-      {"analysis_type Dynamic\n",
-       "error: input block 'analysis_type Dynamic' is not supported by this version of the program\n"},
+      {"table\nend\n", "error: input block 'table' is not supported by this version of the program\n"},
+      {"analysis_type Dynamic\n", "can't find word ***dynamics_analysis_type*** in input file\n"},
       {"static_load\ntemperature_loads\n1 1 1\nend\nend\n",
        "error: input block 'temperature_loads' is not supported by this version of the program\n"},
       {"detailed_results\nend\n",

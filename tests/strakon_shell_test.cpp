@@ -333,7 +333,8 @@ TEST(StrakonShell, WhatThisVersionDoesNotAnalyseStopsBeforeAnyFile)
        "input block 'temperature_loads' is not supported"},
       {"fluvane", Header() + plate + "fluvane_temperature_loads\n1\nend\n",
        "input block 'fluvane_temperature_loads' is not supported"},
-      {"dynamic", "problem type: Plates\nanalysis_type Dynamic\n" + plate, "analysis_type Dynamic"},
+      {"dynamic", "problem type: Plates\nanalysis_type Dynamic\n" + plate,
+       "can't find word ***dynamics_analysis_type***"},
       {"stresses", Header("MainStresses\nGiveResultsStresses\n") + plate, "'Shell Res axes'"},
       {"gravity",
        Header("GravityDirection 0.001 0 -9.81\n") + mesh.MeshText() + Material(0.1, " Weight=1") +

@@ -51,6 +51,7 @@ struct Block {
   std::string analysis;
   std::string gaussSet;
   std::vector<std::pair<int, std::vector<double>>> rows;
+  double step = 0.0;  // text results only
 };
 
 // The texts between double quotes on a line.
@@ -76,6 +77,10 @@ inline std::vector<Block> ReadTextResults(const fs::path& file)
     if (line.rfind("Result ", 0) == 0) {
       const std::vector<std::string> q = Quoted(line);
       blocks.push_back({q[0], q[1], q.size() > 2 ? q[2] : "", {}});
+      std::size_t afterAnalysis = 0;
+      for (int k = 0; k < 4; ++k)
+        afterAnalysis = line.find('"', afterAnalysis) + 1;
+      blocks.back().step = std::stod(line.substr(afterAnalysis));
     } else if (line == "Values") {
       values = true;
     } else if (line == "End Values") {

@@ -41,8 +41,13 @@ class Analysis {
 
   // Steps of one case (CurrentCase of the project).
   void SolveLoadCase(std::FILE* info, int pass);
+  // Solves in place; a failure ends in the diagnosis. Linked nodes follow.
+  void SolveInPlace(ReaVec& u, std::FILE* info, int pass);
   void AssembleLoads();
-  void CreateMatrixStructure();
+  void CreateMatrixStructure(LinearSolver* target = nullptr);
+  // Element loads of the list, each set to its factor in the current case
+  // and, from time 0 on, to its time function's value at that time.
+  void AddElementLoads(VoidPlex& list, ReaVec& rhs, double time);
   void ApplyConstraints();
   void FillStiffnessMatrix();
   void CalcStrengths();
@@ -101,6 +106,38 @@ class Analysis {
   std::vector<ReaVec> SolidNodalStresses;
   std::vector<int> CaseHasLoads;
   std::vector<int> CaseHasDynamicLoads;
+  // Dynamic analyses: the mass (consistent in MassMatrix, else lumped),
+  // the natural modes and the per-step modal values.
+  void InitDynamics();
+  void CalcDynamicCases(std::FILE* info);
+  void SolveDynamicStep(std::FILE* info, int step);
+  void CalcDynamicLoads(int step);
+  void CalcModalHistory(std::FILE* info, int lastDynamicCase);
+  // Newmark: the effective load of the step and its solve.
+  void SolveNewmarkStep(std::FILE* info);
+  void CalcNewmarkHistory(std::FILE* info, int lastDynamicCase);
+  void CalcDuhamelIntegral();
+  void WriteDynamicStep(std::FILE* info, int step, int last);
+  void WriteVibrationModes();
+  std::unique_ptr<LinearSolver> MassMatrix;
+  std::unique_ptr<LinearSolver> DampingMatrix;  // consistent Rayleigh damping of a direct integration
+  ReaVec LumpedMass;
+  ReaVec LumpedDamping;
+  double NewmarkA0 = 0.0;
+  double NewmarkA1 = 0.0;
+  ReaVec InitialAcceleration, PreviousDisplacement, PreviousVelocity, PreviousAcceleration;
+  int ConstraintsApplied = 0;
+  ReaVec Eigenvalues;
+  ReaVec ModeMaxComponents;
+  std::vector<ReaVec> Eigenvectors;
+  // Per step 0..NumSteps, NumModes values each.
+  std::vector<std::vector<double>> ModalLoads, ModalDisplacements, ModalVelocities, ModalAccelerations;
+  ReaVec InitialDisplacement, InitialVelocity, CurrentVelocity, CurrentAcceleration;
+  int NumSteps = 1;
+  int DynamicStructureBuilt = 0;
+  int MassFilled = 0;
+  int EigenSolved = 0;
+  int VibrationModesWritten = 0;
   int MatrixAllocated = 0;
   int StiffnessFilled = 0;
   double ResultTime = 1.0;
@@ -112,6 +149,7 @@ class Analysis {
   };
 
   bool MeetsWritingRule() const;
+  std::vector<int> ReportedCases() const;
   void WriteMeshFile();
   void DeclareGaussSets();
   std::string GiveAnalysisName(int dynamic) const;

@@ -72,7 +72,7 @@ void Analysis::CalcLoadCases(std::FILE* info)
   Project& p = project;
   ResultTime = 1.0;
   const int cases = p.CombinedLoadCases.GiveNumCL();
-  // In a static analysis every case is reported, also one without loads.
+  const std::vector<int> reported = ReportedCases();
   p.DynamicPhase = 0;
   for (int c = 1; c <= cases; ++c) {
     p.CurrentCase = c;
@@ -95,6 +95,8 @@ void Analysis::CalcLoadCases(std::FILE* info)
           std::fill_n(node.Constraint->GiveReactions(c), node.Constraint->NumDegrees(), 0.0);
       });
       SolveLoadCase(info, pass);
+      if (!reported[c])
+        continue;
       Progress(info, "Beginning calc strengths and reactions\n");
       if (pass == passes - 1)
         CalcReactions();
@@ -109,19 +111,46 @@ void Analysis::CalcLoadCases(std::FILE* info)
 
   for (int c = 1; c <= cases; ++c) {
     p.CurrentCase = c;
+    if (!reported[c])
+      continue;
     if (p.Smoothing == 1 || p.Smoothing == 2) {
       Progress(info, "Beginning smooth of the gaussian variables\n");
       PrintCaseName(info, p);
       Smooth(CaseHasLoads[c] || CaseHasDynamicLoads[c]);
     }
     Progress(info, "Transfering results\n");
-    if (c == cases)
+    if (c == cases && !p.Dynamics)
       CloseResultsAfterBlock = 1;
     WriteVistrelResults(0);
   }
-  p.CurrentCase = cases + 1;
   p.DynamicPhase = 1;
+  if (p.Dynamics)
+    CalcDynamicCases(info);
+  p.CurrentCase = cases + 1;
   CloseResults();
+}
+
+// In a static analysis every case is reported, also one without loads. In a
+// dynamic one a case with dynamic loads or without loads is not; case 1
+// with static loads only is reported when it gives the initial conditions
+// of a time history.
+std::vector<int> Analysis::ReportedCases() const
+{
+  const Project& p = project;
+  const int cases = p.CombinedLoadCases.GiveNumCL();
+  std::vector<int> reported(static_cast<std::size_t>(cases) + 1, 1);
+  if (!p.Dynamics)
+    return reported;
+  bool anyDynamic = false;
+  for (int c = 1; c <= cases; ++c)
+    anyDynamic = anyDynamic || CaseHasDynamicLoads[c];
+  for (int c = 1; c <= cases; ++c) {
+    if (CaseHasDynamicLoads[c] || !CaseHasLoads[c])
+      reported[c] = 0;
+    else if (c == 1)
+      reported[c] = p.InitialConditions == 1 && anyDynamic;
+  }
+  return reported;
 }
 
 void Analysis::SolveLoadCase(std::FILE* info, int pass)
@@ -150,6 +179,12 @@ void Analysis::SolveLoadCase(std::FILE* info, int pass)
   ReaVec& u = p.CaseDisplacements[p.CurrentCase];
   if (p.ProblemType == 1 && p.SolverType == SparseKelt && p.CurrentCase > 1)
     Solver->EnterInitialSolution(p.CaseDisplacements[p.CurrentCase - 1].Data());
+  SolveInPlace(u, info, pass);
+  Progress(info, "Solver finished\n");
+}
+
+void Analysis::SolveInPlace(ReaVec& u, std::FILE* info, int pass)
+{
   const int result = Solver->Solve(u, info);
   if (result != 0) {
     EquationPlace place;
@@ -158,10 +193,9 @@ void Analysis::SolveLoadCase(std::FILE* info, int pass)
       TheAssambler->GiveNodeOfEquation(result, place.Node, place.Degree, e, place.LocalAxes, place.NumEquations);
       place.Element = e ? e->Number : 0;
     }
-    ReportSolverFailure(p, result, pass, place);
+    ReportSolverFailure(project, result, pass, place);
   }
-  TheAssambler->AssembleNodeLinks(p.Meshes[0]->GiveNodes(), u);
-  Progress(info, "Solver finished\n");
+  TheAssambler->AssembleNodeLinks(project.Meshes[0]->GiveNodes(), u);
 }
 
 void Analysis::AssembleLoads()
@@ -178,12 +212,24 @@ void Analysis::AssembleLoads()
     }
   });
 
+  AddElementLoads(p.StaticLoads, rhs, -1.0);
+}
+
+void Analysis::AddElementLoads(VoidPlex& list, ReaVec& rhs, double time)
+{
+  Project& p = project;
+  const TableRows noTables;
   Matriu A(3, 3), B(6, 6);
   int32_t cursor = 0;
-  while (p.StaticLoads.Next(cursor)) {
+  while (void* first = list.Next(cursor)) {
     const Elem* e = p.GiveElem(cursor);
-    LoadType* loads = GiveFactoredLoads(cursor);
-    if (!e || !loads)
+    LoadType* loads = static_cast<LoadType*>(first);
+    for (LoadType* l = loads; l; l = l->Next) {
+      l->Factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName());
+      if (time >= 0.0 && l->Function)
+        l->Factor *= l->Function->GiveValue(time, noTables);
+    }
+    if (!e)
       continue;
     const Material* m = e->GiveMaterial(p.Materials);
     switch (e->GiveElemType()) {
@@ -213,10 +259,11 @@ void Analysis::AssembleLoads()
   }
 }
 
-void Analysis::CreateMatrixStructure()
+void Analysis::CreateMatrixStructure(LinearSolver* target)
 {
   Project& p = project;
-  ForEachNode(p, [&](Node& node) { TheAssambler->ConnectNodes(node, node, *Solver, 0); });
+  LinearSolver& solver = target ? *target : *Solver;
+  ForEachNode(p, [&](Node& node) { TheAssambler->ConnectNodes(node, node, solver, 0); });
   for (int i = 0; i < p.NumMeshes; ++i) {
     const Mesh& mesh = *p.Meshes[i];
     const int links = mesh.ElemType == Linear ? 1 : 0;
@@ -226,7 +273,7 @@ void Analysis::CreateMatrixStructure()
       for (int32_t a = 0; a < nn; ++a) {
         for (int32_t b = a + 1; b < nn; ++b) {
           if (e->Nodes[a] && e->Nodes[b])
-            TheAssambler->ConnectNodes(*e->Nodes[a], *e->Nodes[b], *Solver, links);
+            TheAssambler->ConnectNodes(*e->Nodes[a], *e->Nodes[b], solver, links);
         }
       }
     }

@@ -234,7 +234,10 @@ void Analysis::WriteVistrelResults(int dynamic)
     }
   }
   WriteVistrelReactions(analysis);
-  if (hasBeams)
+  if (project.DynamicPhase == 1 && project.Dynamics && project.DynamicsType != 1)
+    WriteVibrationModes();
+  // The extremes of dynamic runs are not collected.
+  if (hasBeams && !dynamic)
     WriteExtremes();
   if (CloseResultsAfterBlock) {
     CloseResults();

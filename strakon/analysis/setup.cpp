@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -53,12 +55,40 @@ bool AnyLoad(VoidPlex& list, Chain chainOf, Belongs belongs)
   return false;
 }
 
+// User tables are not read yet: a time function that names one cannot be
+// evaluated.
+void RequireTable(const TimeFunction& f)
+{
+  if (f.FunctionType == 1)
+    FatalMessage("error: a time function names table ", f.TableNumber, ", which the input does not give\n");
+}
+
+// Steps of a time history: the ratio rounded when it lies within a relative
+// 1e-9 of an integer (0.3 / 0.1), else truncated (1.0 / 0.3 gives 3).
+int GiveNumSteps(double total, double delta)
+{
+  const double ratio = total / delta;
+  const double nearest = std::round(ratio);
+  if (std::fabs(ratio - nearest) <= 1e-9 * std::max(1.0, std::fabs(ratio)))
+    return static_cast<int>(nearest);
+  return static_cast<int>(ratio);
+}
+
 // Capabilities that later versions add refuse the model here, before any
 // file is written.
 void RefuseUnsupported(Project& p)
 {
-  if (p.Dynamics)
-    FatalMessage("error: dynamic analyses (analysis_type Dynamic) are not available in this version\n");
+  if (p.Dynamics && p.DynamicsType == 2)
+    FatalMessage("error: spectrum analyses are not available in this version\n");
+  int32_t cursor = 0;
+  while (void* first = p.DynamicNodalLoads.Next(cursor))
+    for (const auto* l = static_cast<const DynamicNodeLoad*>(first); l; l = l->GiveNext())
+      RequireTable(l->Function);
+  cursor = 0;
+  while (void* first = p.DynamicLoads.Next(cursor))
+    for (const auto* l = static_cast<const LoadType*>(first); l; l = l->Next)
+      if (l->Function)
+        RequireTable(*l->Function);
   bool faces = false, solids = false;
   for (int i = 0; i < p.NumMeshes; ++i) {
     if (p.Meshes[i]->Noop == 1)
@@ -121,6 +151,8 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   p.NumEquations = TheAssambler->Create(p.NumNodes, *p.Meshes[0], renumber, p.ProblemType, p.DofsPerNode,
                                         p.NodeElems.get(), p.CoplanarityAngle, &p.Rotules, &p.Materials);
   p.Rotules.Clear();
+  if (p.Dynamics)
+    InitDynamics();
 
   const int32_t n = p.NumEquations;
   const bool given = p.MaxIterations != 0;
@@ -187,6 +219,30 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   meshFilePending_ = 1;
   resultsFileOpen_ = 0;
   CloseResultsAfterBlock = 0;
+}
+
+void Analysis::InitDynamics()
+{
+  Project& p = project;
+  // The eigen solution is an operation of the skyline matrix.
+  if (p.DynamicsType != 1)
+    p.SolverType = SkyLine;
+  if (p.DynamicsType != 1 && p.NumModes > p.NumEquations)
+    FatalMessage("error: number_of_modes (", p.NumModes, ") is greater than the number of equations (", p.NumEquations,
+                 ")\n");
+  NumSteps = p.DynamicsType == 2 ? 1 : GiveNumSteps(p.TotalTime, p.DeltaT);
+  if (p.DynamicsType == 1) {
+    NewmarkA0 = 1.0 / (p.NewmarkBeta * std::pow(p.DeltaT, 2.0));
+    NewmarkA1 = p.NewmarkGamma / (p.NewmarkBeta * p.DeltaT);
+  }
+  for (ReaVec* v :
+       {&InitialDisplacement, &InitialVelocity, &InitialAcceleration, &CurrentVelocity, &CurrentAcceleration}) {
+    v->Resize(p.NumEquations, 0.0);
+    if (p.NumEquations)
+      *v = 0.0;
+  }
+  if (p.DampingType == 0)
+    p.AlphaM = p.AlphaK = 0.0;
 }
 
 void Analysis::GiveNodeValues(const Node& node, double* out, const ReaVec& vector, const Elem* elem) const

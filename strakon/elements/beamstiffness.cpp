@@ -5,6 +5,7 @@
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/elemgeometry.h"
+#include "strakon/elements/massmatrix.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/material.h"
 #include "strakon/model/mesh.h"
@@ -83,8 +84,7 @@ void RotateBeamBlock(const Matriu& T, Matriu& K)
 void FillStiffnessBeams(Project& project, int meshIndex, Assambler& assambler, LinearSolver& solver,
                         const ReaVec* strengths)
 {
-  if (project.Dynamics)
-    FatalMessage("error: the stiffness of beams in dynamic analyses is not available in this version\n");
+  RequireStiffnessWithoutDamping(project);
   ForEachBeamBlocks(project, meshIndex, strengths, [&](const Elem& e, int32_t, BeamBlocks& b) {
     if (assambler.BeamEndsInBeamRotules(e))
       b.K11(4, 4) *= 1.0001;

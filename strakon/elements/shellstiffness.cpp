@@ -5,6 +5,7 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/beamstiffness.h"
 #include "strakon/elements/elemgeometry.h"
+#include "strakon/elements/massmatrix.h"
 #include "strakon/elements/jacobian.h"
 #include "strakon/elements/shellkernel.h"
 #include "strakon/model/elem.h"
@@ -16,8 +17,7 @@ namespace strakon {
 
 void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, LinearSolver& solver)
 {
-  if (project.Dynamics)
-    FatalMessage("error: the stiffness of shells in dynamic analyses is not available in this version\n");
+  RequireStiffnessWithoutDamping(project);
   const Mesh& mesh = *project.Meshes[meshIndex];
   ShellKernel kernel(project.ProblemType, mesh.Nnode, mesh.NumGauss, mesh.ElemType == Triangle && mesh.Nnode == 3);
   Matriu K5(5, 5), K(6, 6), W3(3, 5), W2(2, 5);

@@ -26,6 +26,10 @@ void SkipLine(std::istream& is);
 // drops the rest of its line. Stops before any other character.
 void SkipSeparators(std::istream& is);
 
+// Skips blanks, ":", "=", line ends before a value; -1 at the end of the
+// stream, 1 when a "#" was met (consumed), else 0.
+int SkipValueSeparators(std::istream& is);
+
 // Reads words, lower-cased, until one contains the given (lower-case) word;
 // the end of the stream first is fatal "can't find word ***...".
 void FindWord(std::istream& is, const char* word);

@@ -12,6 +12,7 @@
 #include "strakon/base/reavec3.h"
 #include "strakon/base/voidplex.h"
 #include "strakon/model/combinedloadcases.h"
+#include "strakon/model/masses.h"
 #include "strakon/model/rotules.h"
 #include "strakon/model/units.h"
 
@@ -75,6 +76,32 @@ class Project {
   VoidPlex DynamicNodalLoads;  // first DynamicNodeLoad of each node as a NodeLoad*, owned
   VoidPlex StaticLoads;        // first LoadType of each loaded element, owned chains
   VoidPlex DynamicLoads;       // the same for dynamic element loads
+  NodalMassMap NodalMasses;
+  ElementMassMap ElementMasses;
+  // The dynamics block.
+  int32_t NumModes = 0;
+  double DeltaT = 0.0;
+  double TotalTime = 0.0;
+  double NewmarkGamma = 0.5;
+  double NewmarkBeta = 0.25;
+  int32_t MatrixStorage = 0;  // 0 lumped, 1 consistent
+  int32_t DampingType = 0;    // 0 modal, 1 Rayleigh
+  double DampingRatio = 0.0;
+  double AlphaM = 0.0;
+  double AlphaK = 0.0;
+  int32_t ResultCompression = 1;
+  int32_t InitialConditions = 0;  // 1: the displacements of combined load case 1
+  int32_t SpectrumType = 0;       // 0 seismic code, 1 user table
+  int32_t SpectrumOption = 0;
+  double DesignAcceleration = 0.0;
+  double SpectrumC = 0.0;
+  double SpectrumK = 0.0;
+  double Ductility = 0.0;
+  double SpectrumJx = 0.0;
+  double SpectrumJy = 0.0;
+  double SpectrumJz = 0.0;
+  std::vector<double> SpectralPeriods;
+  std::vector<double> SpectralValues;
 
   int32_t MainStresses = 0;
   int32_t GiveResultsStresses = 0;
@@ -112,6 +139,7 @@ class Project {
  private:
   void ReadHeader(std::istream& is);
   void ReadAnalysisType(std::istream& is);
+  void ReadDynamics(std::istream& is);
   void ReadMesh(std::istream& is);
   bool ReadOption(std::istream& is, const std::string& word);
   void ReadOptionValue(std::istream& is, const std::string& keyword, const std::string& value);

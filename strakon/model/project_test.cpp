@@ -257,11 +257,8 @@ TEST(Project, LaterBlocksAreRefusedByName)
     const char* block;
     const char* name;
   } table[] = {
-      {"nodal_point_mass\n", "nodal_point_mass"},
-      {"ELEMENT_MASS\n", "element_mass"},
       {"detailed_results\n", "detailed_results"},
       {"table\n", "table"},
-      {"analysis_type = Dynamic\n", "analysis_type Dynamic"},
       {"static_load\nTemperature_Loads\n1 1 1\nend\nend\n", "temperature_loads"},
   };
   for (const Case& c : table) {

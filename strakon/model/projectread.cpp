@@ -81,7 +81,7 @@ constexpr ProblemTypeRow ProblemTypes[] = {
 };
 
 // Blocks whose readers come with later versions.
-constexpr const char* RefusedBlocks[] = {"nodal_point_mass", "element_mass", "detailed_results", "table"};
+constexpr const char* RefusedBlocks[] = {"detailed_results", "table"};
 
 }  // namespace
 
@@ -132,7 +132,7 @@ void Project::ReadAnalysisType(std::istream& is)
     Dynamics = 0;
   } else if (EqualNoCase(word, "Dynamic")) {
     Dynamics = 1;
-    RefuseBlock("analysis_type Dynamic");
+    ReadDynamics(is);
   } else {
     FatalMessage("Type of problem unkonwn\n");
   }
@@ -298,6 +298,10 @@ void Project::ReadBlock(std::istream& is, const std::string& word)
     Rotules.ReadElemRotules(is, NumMeshes, Meshes.data());
   } else if (EqualNoCase(word, "materials")) {
     ReadMaterials(is);
+  } else if (EqualNoCase(word, "nodal_point_mass")) {
+    ReadNodalMasses(*this, is);
+  } else if (EqualNoCase(word, "element_mass")) {
+    ReadElementMasses(*this, is);
   } else if (EqualNoCase(word, "nodal_point_loads")) {
     ReadNodalLoads(is);
   } else if (EqualNoCase(word, "combined_load_cases")) {

@@ -1,0 +1,404 @@
+#include <cmath>
+#include <cstdio>
+
+#include "strakon/analysis/analysis.h"
+#include "strakon/analysis/duhamel.h"
+#include "strakon/base/messages.h"
+#include "strakon/elements/assambler.h"
+#include "strakon/elements/massmatrix.h"
+#include "strakon/model/node.h"
+#include "strakon/model/nodeconstraint.h"
+#include "strakon/model/nodeload.h"
+#include "strakon/solvers/skymatriu.h"
+
+namespace strakon {
+
+namespace {
+
+enum DynamicsTypes { ModalAnalysis = 0, DirectIntegration = 1, SpectrumAnalysis = 2 };
+
+template <class Visit>
+void ForEachModelNode(Project& p, Visit visit)
+{
+  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  int32_t cursor = 0;
+  while (Node* node = static_cast<Node*>(nodes.Next(cursor)))
+    visit(*node);
+}
+
+// y = M x with the consistent matrix, or the lumped entries that are
+// positive (prescribed degrees carry negated ones).
+void MassTimes(LinearSolver* mass, const ReaVec& lumped, const ReaVec& x, ReaVec& y)
+{
+  if (mass) {
+    mass->MultiplyVector(y, x);
+    return;
+  }
+  for (int32_t i = 0; i < x.Length(); ++i)
+    y[i] = lumped[i] > 0.0 ? lumped[i] * x[i] : 0.0;
+}
+
+double Dot(const ReaVec& a, const ReaVec& b)
+{
+  double s = 0.0;
+  for (int32_t i = 0; i < a.Length(); ++i)
+    s += a[i] * b[i];
+  return s;
+}
+
+}  // namespace
+
+void Analysis::SolveDynamicStep(std::FILE* info, int step)
+{
+  Project& p = project;
+  const int32_t n = p.NumEquations;
+  if (!MatrixAllocated) {
+    CreateMatrixStructure();
+    Solver->AllocMatrix();
+    MatrixAllocated = 1;
+    if (info && p.SolverType != 4)
+      Solver->WriteInfo(info);
+  }
+  if (!DynamicStructureBuilt) {
+    const bool damping = p.DynamicsType == DirectIntegration && p.DampingType == 1;
+    if (p.MatrixStorage == 1) {
+      MassMatrix = std::make_unique<SkyMatriu>(n);
+      CreateMatrixStructure(MassMatrix.get());
+      MassMatrix->AllocMatrix();
+      if (damping) {
+        DampingMatrix = std::make_unique<SkyMatriu>(n);
+        CreateMatrixStructure(DampingMatrix.get());
+        DampingMatrix->AllocMatrix();
+      }
+    } else {
+      for (ReaVec* v : {&LumpedMass, &LumpedDamping}) {
+        v->Resize(n, 0.0);
+        if (n)
+          *v = 0.0;
+      }
+    }
+    Eigenvalues.Resize(p.NumModes, 0.0);
+    ModeMaxComponents.Resize(p.NumModes, 0.0);
+    Eigenvectors.assign(static_cast<std::size_t>(p.NumModes), ReaVec(n));
+    for (ReaVec& v : Eigenvectors)
+      v = 0.0;
+    DynamicStructureBuilt = 1;
+  }
+  if (!StiffnessFilled) {
+    Progress(info, "Just before filling global stiffness matrix for dynamics analysis\n");
+    FillStiffnessMatrix();
+    StiffnessFilled = 1;
+    Progress(info, "Stiffness matrix filled\n");
+  }
+  if (!MassFilled) {
+    Progress(info, "Just before filling global mass matrix\n");
+    MassTargets t;
+    t.mass = MassMatrix.get();
+    t.lumpedMass = &LumpedMass;
+    if (p.DynamicsType == DirectIntegration) {
+      // The system matrix becomes K + a0 M + a1 C.
+      t.effective = Solver.get();
+      t.effectiveOn = 1;
+      t.massCoefficient = NewmarkA0;
+      t.dampingCoefficient = NewmarkA1;
+      t.damping = DampingMatrix.get();
+      t.lumpedDamping = &LumpedDamping;
+      t.dampingFactor = p.AlphaM;
+      t.dampingOn = p.DampingType == 1;
+    }
+    FillMassMatrix(p, *TheAssambler, t);
+    Progress(info, "Mass matrix filled\n");
+    MassFilled = 1;
+  }
+  ReaVec& f = p.CaseDynamicVectors[p.CurrentCase];
+  Progress(info, "Begin to create Dynamic load vector for iteration %i constructed\n", step);
+  CalcDynamicLoads(step);
+  Progress(info, "Beginning to apply constraints\n");
+  ReaVec out(p.DofsPerNode);
+  ForEachModelNode(p, [&](Node& node) {
+    if (!node.Constraint)
+      return;
+    NodeConstraint& c = *node.Constraint;
+    // The dynamic terms do not enter the reaction store: each written step
+    // computes its reactions afresh.
+    TheAssambler->ApplyNodeConstraintsDynamic(node, c.Flags.data(), c.Values.data(), *Solver, MassMatrix.get(),
+                                              DampingMatrix.get(), p.AlphaK, f, out, ConstraintsApplied);
+    if (!MassMatrix && !ConstraintsApplied) {
+      TheAssambler->NegatePrescribed(node, c.Flags.data(), LumpedMass);
+      if (p.DynamicsType == DirectIntegration && p.DampingType == 1)
+        TheAssambler->NegatePrescribed(node, c.Flags.data(), LumpedDamping);
+    }
+  });
+  ConstraintsApplied = 1;
+  if (p.DynamicsType == DirectIntegration) {
+    SolveNewmarkStep(info);
+    return;
+  }
+
+  if (!EigenSolved) {
+    Progress(info, "Just before EigenSolver\n");
+    Solver->EigenSolve(MassMatrix.get(), LumpedMass, Eigenvalues, Eigenvectors.data(), p.NumModes, info);
+    EigenSolved = 1;
+    Progress(info, "\nEigenSolver finished\n");
+    Progress(info, " \nThe first %i natural frequencies are:\n", p.NumModes);
+    for (int m = 0; m < p.NumModes; ++m)
+      Progress(info, "Freq_%i [Hz]= %lf\n", m + 1, Eigenvalues[m] * 0.15915494309189535);
+    Progress(info, "\n");
+    for (int m = 0; m < p.NumModes; ++m) {
+      if (!(Eigenvalues[m] > 1e-12))
+        FatalMessage("error: mode ", m + 1, " has a zero frequency (", Eigenvalues[m],
+                     "): the model is a mechanism or lacks mass\n");
+      double largest = 0.0;
+      for (int32_t i = 0; i < n; ++i)
+        if (std::fabs(Eigenvectors[m][i]) > std::fabs(largest))
+          largest = Eigenvectors[m][i];
+      ModeMaxComponents[m] = largest;
+    }
+  }
+  std::vector<double>& loads = ModalLoads[static_cast<std::size_t>(step)];
+  for (int m = 0; m < p.NumModes; ++m)
+    loads[static_cast<std::size_t>(m)] += Dot(Eigenvectors[m], f);
+  Progress(info, "Modals Dynamic load vector for iteration %i constructed\n", step);
+}
+
+void Analysis::SolveNewmarkStep(std::FILE* info)
+{
+  Project& p = project;
+  const int32_t n = p.NumEquations;
+  const double g = p.NewmarkGamma, b = p.NewmarkBeta, h = p.DeltaT;
+  ReaVec& f = p.CaseDynamicVectors[p.CurrentCase];
+  ReaVec x(n), y(n);
+  for (int32_t i = 0; i < n; ++i)
+    x[i] = PreviousDisplacement[i] * NewmarkA0 + PreviousVelocity[i] / (b * h) +
+           (1.0 / (2.0 * b) - 1.0) * PreviousAcceleration[i];
+  MassTimes(MassMatrix.get(), LumpedMass, x, y);
+  for (int32_t i = 0; i < n; ++i)
+    f[i] += y[i];
+  if (p.DampingType == 1) {
+    for (int32_t i = 0; i < n; ++i)
+      x[i] = NewmarkA1 * PreviousDisplacement[i] + (g / b - 1.0) * PreviousVelocity[i] +
+             (g / (2.0 * b) - 1.0) * h * PreviousAcceleration[i];
+    MassTimes(DampingMatrix.get(), LumpedDamping, x, y);
+    for (int32_t i = 0; i < n; ++i)
+      f[i] += y[i];
+  }
+  if (info && p.SolverType == 4 && p.CurrentCase == 1)
+    Solver->WriteInfo(info);
+  if (p.ProblemType == 1 && p.SolverType == 4 && p.CurrentCase > 1)
+    Solver->EnterInitialSolution(p.CaseDynamicVectors[p.CurrentCase - 1].Data());
+  Progress(info, "Just before Solver\n");
+  SolveInPlace(f, info, 0);
+  Progress(info, "Solver finished\n");
+}
+
+void Analysis::CalcNewmarkHistory(std::FILE* info, int lastDynamicCase)
+{
+  Project& p = project;
+  const int c = p.CurrentCase;
+  const int32_t n = p.NumEquations;
+  const double g = p.NewmarkGamma, b = p.NewmarkBeta, h = p.DeltaT;
+  ResultTime = 0.0;
+  const ReaVec staticPart = p.CaseDisplacements[c];
+  PreviousDisplacement = InitialDisplacement;
+  PreviousVelocity = InitialVelocity;
+  PreviousAcceleration = InitialAcceleration;
+  ReaVec& u = p.CaseDynamicVectors[c];
+  ReaVec& total = p.CaseDisplacements[c];
+  for (int s = 0; s <= NumSteps; ++s) {
+    if (n)
+      u = 0.0;
+    SolveDynamicStep(info, s);
+    for (int32_t i = 0; i < n; ++i) {
+      const double du = u[i] - PreviousDisplacement[i];
+      CurrentAcceleration[i] =
+          (du - h * PreviousVelocity[i]) / (b * std::pow(h, 2.0)) - (1.0 / (2.0 * b) - 1.0) * PreviousAcceleration[i];
+      CurrentVelocity[i] =
+          g / (b * h) * du + (1.0 - g / b) * PreviousVelocity[i] + h * (1.0 - g / (2.0 * b)) * PreviousAcceleration[i];
+      total[i] = staticPart[i] + u[i];
+    }
+    PreviousDisplacement = u;
+    PreviousVelocity = CurrentVelocity;
+    PreviousAcceleration = CurrentAcceleration;
+    if (s % p.ResultCompression == 0)
+      WriteDynamicStep(info, s, c == lastDynamicCase);
+  }
+}
+
+void Analysis::CalcDynamicLoads(int step)
+{
+  Project& p = project;
+  const double t = step * p.DeltaT;
+  const TableRows noTables;
+  ReaVec& rhs = p.CaseDynamicVectors[p.CurrentCase];
+  ReaVec load(p.DofsPerNode);
+  int32_t cursor = 0;
+  while (void* first = p.DynamicNodalLoads.Next(cursor)) {
+    Node* node = p.GiveNode(cursor);
+    for (auto* l = static_cast<DynamicNodeLoad*>(first); l; l = l->GiveNext()) {
+      const double factor =
+          p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName()) * l->Function.GiveValue(t, noTables);
+      for (int32_t k = 0; k < p.DofsPerNode; ++k)
+        load[k] = l->Values[k] * factor;
+      if (node)
+        TheAssambler->AddNodeLoad(*node, load, rhs, nullptr, 1, 0);
+    }
+  }
+  AddElementLoads(p.DynamicLoads, rhs, t);
+}
+
+void Analysis::CalcDuhamelIntegral()
+{
+  const Project& p = project;
+  const int32_t n = p.NumEquations;
+  ReaVec Mu(n), Mv(n);
+  MassTimes(MassMatrix.get(), LumpedMass, InitialDisplacement, Mu);
+  MassTimes(MassMatrix.get(), LumpedMass, InitialVelocity, Mv);
+  for (int m = 0; m < p.NumModes; ++m) {
+    const double w = Eigenvalues[m];
+    const double xi = p.DampingType == 0 ? p.DampingRatio : p.AlphaM / (2.0 * w) + p.AlphaK * w / 2.0;
+    const ModalStep stepper(w, xi, p.DeltaT);
+    double u = Dot(Eigenvectors[m], Mu);
+    double v = Dot(Eigenvectors[m], Mv);
+    const auto M = static_cast<std::size_t>(m);
+    double p0 = ModalLoads[0][M];
+    ModalDisplacements[0][M] = u;
+    ModalVelocities[0][M] = v;
+    ModalAccelerations[0][M] = p0 - 2.0 * xi * w * v - w * w * u;
+    for (int s = 1; s <= NumSteps; ++s) {
+      const auto S = static_cast<std::size_t>(s);
+      const double p1 = ModalLoads[S][M];
+      stepper.Advance(u, v, p0, p1);
+      ModalDisplacements[S][M] = u;
+      ModalVelocities[S][M] = v;
+      ModalAccelerations[S][M] = p1 - 2.0 * xi * w * v - w * w * u;
+      p0 = p1;
+    }
+  }
+}
+
+void Analysis::CalcModalHistory(std::FILE* info, int lastDynamicCase)
+{
+  Project& p = project;
+  const int c = p.CurrentCase;
+  const int32_t n = p.NumEquations;
+  ResultTime = 0.0;
+  for (auto* table : {&ModalLoads, &ModalDisplacements, &ModalVelocities, &ModalAccelerations})
+    table->assign(static_cast<std::size_t>(NumSteps) + 1, std::vector<double>(static_cast<std::size_t>(p.NumModes)));
+  ReaVec& dynamic = p.CaseDynamicVectors[c];
+  for (int s = 0; s <= NumSteps; ++s) {
+    if (n)
+      dynamic = 0.0;
+    SolveDynamicStep(info, s);
+  }
+  Progress(info, "Beginning calc the Duhamel integral\n");
+  CalcDuhamelIntegral();
+  const ReaVec staticPart = p.CaseDisplacements[c];
+  ReaVec& total = p.CaseDisplacements[c];
+  for (int s = 0; s <= NumSteps; ++s) {
+    if (s % p.ResultCompression != 0)
+      continue;
+    const auto S = static_cast<std::size_t>(s);
+    for (int32_t i = 0; i < n; ++i) {
+      double u = 0.0, v = 0.0, a = 0.0;
+      for (int m = 0; m < p.NumModes; ++m) {
+        const double phi = Eigenvectors[m][i];
+        const auto M = static_cast<std::size_t>(m);
+        u += phi * ModalDisplacements[S][M];
+        v += phi * ModalVelocities[S][M];
+        a += phi * ModalAccelerations[S][M];
+      }
+      dynamic[i] = u;
+      CurrentVelocity[i] = v;
+      CurrentAcceleration[i] = a;
+      total[i] = staticPart[i] + u;
+    }
+    WriteDynamicStep(info, s, c == lastDynamicCase);
+  }
+}
+
+void Analysis::WriteDynamicStep(std::FILE* info, int step, int lastCase)
+{
+  Project& p = project;
+  Progress(info, "Beginning calc strengths and reactions for step %.3g \n", ResultTime);
+  // Reactions of the step alone, from its total displacements.
+  ForEachModelNode(p, [&](Node& node) {
+    if (node.Constraint)
+      std::fill_n(node.Constraint->GiveReactions(p.CurrentCase), node.Constraint->NumDegrees(), 0.0);
+  });
+  CalcReactions();
+  CalcStrengths();
+  const int lastWritten = NumSteps / p.ResultCompression * p.ResultCompression;
+  if (lastCase && step == lastWritten)
+    CloseResultsAfterBlock = 1;
+  WriteVistrelResults(1);
+  ResultTime += p.ResultCompression * p.DeltaT;
+}
+
+void Analysis::CalcDynamicCases(std::FILE* info)
+{
+  Project& p = project;
+  const int cases = p.CombinedLoadCases.GiveNumCL();
+  if (p.InitialConditions == 1) {
+    InitialDisplacement = p.CaseDisplacements[1];
+    p.CaseDisplacements[1] = 0.0;
+  }
+  bool anyDynamic = false;
+  for (int c = 1; c <= cases; ++c)
+    anyDynamic = anyDynamic || CaseHasDynamicLoads[c];
+  std::vector<int> solved(static_cast<std::size_t>(cases) + 1, 0);
+  int last = 0;
+  for (int c = 1; c <= cases; ++c) {
+    solved[c] = CaseHasDynamicLoads[c] || p.InitialConditions == 1 ||
+                (c == 1 && !anyDynamic && p.DynamicsType == ModalAnalysis);
+    if (solved[c])
+      last = c;
+  }
+  if ((p.DynamicsType == DirectIntegration || p.NumEquations <= 100) && MatrixAllocated && StiffnessFilled) {
+    Solver->SetZero();
+    StiffnessFilled = 0;
+  }
+  for (int c = 1; c <= cases; ++c) {
+    p.CurrentCase = c;
+    for (ReaVec* v : {&p.CaseDynamicVectors[c], &CurrentVelocity, &CurrentAcceleration}) {
+      v->Resize(p.NumEquations, 0.0);
+      if (p.NumEquations)
+        *v = 0.0;
+    }
+    p.CaseDisplacements[c].Resize(p.NumEquations, 0.0);
+    if (!solved[c])
+      continue;
+    if (p.CombinedLoadCases.Active && !p.CombinedLoadCases.GiveCL1(c).Name.empty())
+      Progress(info, "COMBINED LOAD CASE: %s\n", p.CombinedLoadCases.GiveCL1(c).Name.c_str());
+    if (p.DynamicsType == DirectIntegration)
+      CalcNewmarkHistory(info, last);
+    else
+      CalcModalHistory(info, last);
+  }
+}
+
+void Analysis::WriteVibrationModes()
+{
+  Project& p = project;
+  if (VibrationModesWritten || !EigenSolved)
+    return;
+  const double factor = p.units.GiveResUnitsFactor("m");
+  double values[6];
+  for (int m = 0; m < p.NumModes; ++m) {
+    ReaVec mode = Eigenvectors[m];
+    for (int32_t i = 0; i < mode.Length(); ++i)
+      mode[i] /= ModeMaxComponents[m];
+    char name[40];
+    std::snprintf(name, sizeof name, "Vibration_Mode_%d", m + 1);
+    BeginVistrelResult(name, 0.0, p.units.GiveUnitsNames("m"), "_Vibration_modes", 2, 1, "X\nY\nZ", nullptr, nullptr);
+    ForEachModelNode(p, [&](Node& node) {
+      if (node.Number > p.NumInputNodes)
+        return;
+      GiveNodeValues(node, values, mode, nullptr);
+      WriteVector(node.Number, values[0] * factor, values[1] * factor, values[2] * factor);
+    });
+    EndVistrelResult();
+  }
+  VibrationModesWritten = 1;
+}
+
+}  // namespace strakon

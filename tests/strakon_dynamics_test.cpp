@@ -1,0 +1,222 @@
+// strakon run as a process on dynamic models: natural frequencies of a
+// cantilever and of a mass on a spring against their closed forms, the
+// modal time history of a suddenly loaded oscillator, and the refusals of
+// the dynamics and mass input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/strakonrun.h"
+
+namespace {
+
+using namespace strakonrun;
+
+// The "Freq_i [Hz]=" values of the information file.
+std::vector<double> Frequencies(const fs::path& info)
+{
+  std::istringstream in(ReadText(info));
+  std::vector<double> f;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Freq_", 0) == 0)
+      f.push_back(std::stod(line.substr(line.find('=') + 1)));
+  return f;
+}
+
+TEST(StrakonDynamics, CantileverFrequencies)
+{
+  const double E = 2e11, I = 1e-5, m = 76930.0 / 9.8 * 5e-3, L = 2.0;
+  const double f1 = 1.8751 * 1.8751 / (2.0 * M_PI) * std::sqrt(E * I / (m * std::pow(L, 4)));
+  for (const char* storage : {"Consistent", "Lumped"}) {
+    const fs::path dir = ScratchDir("strakon_dynamics", std::string("cantilever_") + storage);
+    CopyExample("modal", dir, "modal.dat", {{"matrix_storage Consistent", std::string("matrix_storage ") + storage}});
+    ASSERT_EQ(RunStrakon(dir, "-i info.txt modal.dat"), 0) << storage;
+    const std::vector<double> f = Frequencies(dir / "info.txt");
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_NEAR(f[0] / f1, 1.0, 0.01) << storage;
+    if (std::string(storage) == "Consistent") {
+      EXPECT_NEAR(f[1] / f[0] / 6.267, 1.0, 0.02);
+    }
+
+    // The first mode is written with its largest component equal to 1.
+    double largest = 0.0;
+    int modes = 0;
+    for (const Block& b : ReadTextResults(dir / "modal.moravel.res")) {
+      if (b.analysis != "_Vibration_modes")
+        continue;
+      ++modes;
+      if (b.name != "Vibration_Mode_1 (m)")
+        continue;
+      for (const auto& [node, v] : b.rows)
+        for (int k = 0; k < 3; ++k)
+          largest = std::max(largest, std::fabs(v.at(k)));
+    }
+    EXPECT_EQ(modes, 3);
+    EXPECT_NEAR(largest, 1.0, 1e-6);
+  }
+}
+
+// A point mass m on a spring k in x at node 1 (its other degrees fixed); the
+// beam to the fixed node 2 is left out of the analysis.
+std::string Oscillator(const std::string& dynamics, const std::string& extra)
+{
+  return "problem type 3d\nanalysis_type Dynamic\n" + dynamics +
+         "\nWriteAsciiResults\n"
+         "mesh dimension 3 elemtype linear nnode 2 noop\ncoordinates\n1 0 0 0\n2 1 0 0\nend coordinates\n"
+         "elements\n1 1 2 1\nend elements\n"
+         "materials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5\nend materials\n"
+         "constraints\n1 211111 1000 0 0 0 0 0\n2 111111 0 0 0 0 0 0\nend constraints\n"
+         "nodal_point_mass\n1 2.5 0 0 0 0 0\nend\n" +
+         extra;
+}
+
+std::string Modal(const std::string& storage, double deltaT, double total, const std::string& compression)
+{
+  std::ostringstream s;
+  s << "dynamics_analysis_type Modal_Analysis\nnumber_of_modes 1\ndeltat " << deltaT << "\ntotal_time " << total
+    << "\nmatrix_storage " << storage << "\ndamping_type Modal_Damping\ndamping_ratio 0\nresult_compression "
+    << compression << "\nintial_conditions None\n";
+  return s.str();
+}
+
+// A step load p in x from step 0: frequency 0 and phase pi/2.
+const std::string StepLoad =
+    "dynamic_loads\ndynamics_nodal_point_loads\n"
+    "1 500 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n";
+
+TEST(StrakonDynamics, MassOnSpringFrequency)
+{
+  for (const char* storage : {"Consistent", "Lumped"}) {
+    const fs::path dir = ScratchDir("strakon_dynamics", std::string("spring_") + storage);
+    WriteText(dir / "spring.dat", Oscillator(Modal(storage, 0.01, 0.02, "1_step/1_DeltaT"), ""));
+    ASSERT_EQ(RunStrakon(dir, "-i info.txt spring.dat"), 0) << ReadText(dir / "stderr.txt");
+    const std::vector<double> f = Frequencies(dir / "info.txt");
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_NEAR(f[0], 20.0 / (2.0 * M_PI), 1e-6) << storage;
+  }
+}
+
+// u = p/k (1 - cos w t) at the written steps 0, 3, 6 and 9 of ten; the
+// support reaction is the spring force -k u (the beam is left out, so the
+// node's displacements are not written).
+TEST(StrakonDynamics, ModalStepLoadHistory)
+{
+  const fs::path dir = ScratchDir("strakon_dynamics", "step");
+  const double h = 0.01, w = 20.0, us = 0.5;
+  WriteText(dir / "step.dat", Oscillator(Modal("Lumped", h, 10 * h, "1_step/3_DeltaT"), StepLoad));
+  ASSERT_EQ(RunStrakon(dir, "step.dat"), 0) << ReadText(dir / "stderr.txt");
+  std::vector<double> steps;
+  for (const Block& b : ReadTextResults(dir / "step.moravel.res")) {
+    if (b.name != "Reactions (N)")
+      continue;
+    EXPECT_EQ(b.analysis, "Dynamic");
+    steps.push_back(b.step);
+    ASSERT_FALSE(b.rows.empty());
+    EXPECT_NEAR(b.rows[0].second.at(0), -1000.0 * us * (1.0 - std::cos(w * b.step)), 1e-6 * 1000.0 * us) << b.step;
+  }
+  ASSERT_EQ(steps.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(steps[i], 3 * i * h, 1e-12);
+}
+
+// Newmark's average acceleration with w h = 0.05 over five periods. The
+// history starts from a zero acceleration, not the p/m of the loaded
+// oscillator, which costs about 3 % of p/k (0.6 % with the true start).
+TEST(StrakonDynamics, NewmarkStepLoadHistory)
+{
+  const fs::path dir = ScratchDir("strakon_dynamics", "newmark");
+  const double w = 20.0, h = 0.05 / w, us = 0.5, total = 5.0 * 2.0 * M_PI / w;
+  std::ostringstream dynamics;
+  dynamics << "dynamics_analysis_type Direct_Integration\ndeltat " << h << "\ntotal_time " << total
+           << "\ngamma 0.5\nbeta 0.25\nmatrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m 0\nalpha_k 0\n"
+              "result_compression 75%\nintial_conditions None\n";
+  WriteText(dir / "newmark.dat", Oscillator(dynamics.str(), StepLoad));
+  ASSERT_EQ(RunStrakon(dir, "newmark.dat"), 0) << ReadText(dir / "stderr.txt");
+  int written = 0;
+  double worst = 0.0;
+  for (const Block& b : ReadTextResults(dir / "newmark.moravel.res")) {
+    if (b.name != "Reactions (N)")
+      continue;
+    ++written;
+    const double u = -b.rows.at(0).second.at(0) / 1000.0;
+    worst = std::max(worst, std::fabs(u - us * (1.0 - std::cos(w * b.step))));
+  }
+  EXPECT_EQ(written, static_cast<int>(total / h) / 4 + 1);
+  EXPECT_LT(worst, 0.04 * us);
+}
+
+// 0.3 / 0.1 is three steps, not the two of a truncated quotient.
+TEST(StrakonDynamics, StepCountIsRounded)
+{
+  const fs::path dir = ScratchDir("strakon_dynamics", "count");
+  WriteText(dir / "count.dat", Oscillator(Modal("Lumped", 0.1, 0.3, "1_step/1_DeltaT"), StepLoad));
+  ASSERT_EQ(RunStrakon(dir, "count.dat"), 0);
+  int written = 0;
+  for (const Block& b : ReadTextResults(dir / "count.moravel.res"))
+    written += b.name == "Reactions (N)";
+  EXPECT_EQ(written, 4);
+}
+
+TEST(StrakonDynamics, RefusedInput)
+{
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* message;
+  };
+  const std::string modal = Modal("Lumped", 0.01, 0.1, "1_step/1_DeltaT");
+  auto replace = [](std::string s, const std::string& from, const std::string& to) {
+    return s.replace(s.find(from), from.size(), to);
+  };
+  const Case cases[] = {
+      {"storage", Oscillator(replace(modal, "Lumped", "Lump"), ""),
+       "error: matrix_storage 'Lump' is not one of Lumped, Consistent"},
+      {"deltat", Oscillator(replace(modal, "deltat 0.01", "deltat 0"), ""), "error: deltat must be greater than 0"},
+      {"total", Oscillator(replace(modal, "total_time 0.1", "total_time -1"), ""),
+       "error: total_time must not be negative (-1)"},
+      {"modes", Oscillator(replace(modal, "number_of_modes 1", "number_of_modes 2"), ""),
+       "The number of degrees of freedom not constraint is lower that the number of Eigenvalues required"},
+      {"missing", "problem type 3d\nanalysis_type Dynamic\nmesh dimension 3\n",
+       "can't find word ***dynamics_analysis_type*** in input file"},
+      {"passes block", Oscillator("dynamics_analysis_type Modal_Analysis\nnumber_of_modes 1\n", ""),
+       "can't find word ***deltat*** in input file"},
+      {"mass twice", Oscillator(modal, "nodal_point_mass\n1 1 0 0 0 0 0\nend\n"),
+       "The node= 1 already has a asign a point mass"},
+      {"unknown node", Oscillator(modal, "nodal_point_mass\n7 1 0 0 0 0 0\nend\n"),
+       "error: Trying to assign Mass to unknown node"},
+      {"mass type", Oscillator(modal, "element_mass\nbeam_mass \n1 1 0 0 0\nend beam_mass\nend element_mass\n"),
+       "error: Unknown element mass type"},
+      {"table function", Oscillator(modal, replace(StepLoad, "function=armonic", "function=Table tablenum=1")),
+       "error: a time function names table 1, which the input does not give"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = ScratchDir("strakon_dynamics", std::string("refused_") + c.name);
+    WriteText(dir / "in.dat", c.input);
+    EXPECT_EQ(RunStrakon(dir, "in.dat"), 2) << c.name;
+    EXPECT_NE(ReadText(dir / "stderr.txt").find(c.message), std::string::npos)
+        << c.name << ": " << ReadText(dir / "stderr.txt");
+  }
+}
+
+// Separators ":" and "=" read as blanks; CR-LF mass lines read too.
+TEST(StrakonDynamics, SeparatorsAndLineEnds)
+{
+  const fs::path dir = ScratchDir("strakon_dynamics", "separators");
+  std::string dynamics = Modal("Lumped", 0.01, 0.02, "1_step/1_DeltaT");
+  for (const char* k : {"number_of_modes", "deltat", "matrix_storage"})
+    dynamics.replace(dynamics.find(k), std::string(k).size(), std::string(k) + " =");
+  dynamics.replace(dynamics.find("total_time"), 10, "total_time:");
+  std::string input = Oscillator(dynamics, "");
+  input.replace(input.find("1 2.5 0 0 0 0 0\n"), 16, "1 2.5 0 0 0 0 0\r\n");
+  WriteText(dir / "sep.dat", input);
+  ASSERT_EQ(RunStrakon(dir, "-i info.txt sep.dat"), 0) << ReadText(dir / "stderr.txt");
+  const std::vector<double> f = Frequencies(dir / "info.txt");
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_NEAR(f[0], 20.0 / (2.0 * M_PI), 1e-6);
+}
+
+}  // namespace
