@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     strakon::Assambler assambler;
     const int32_t n =
         assambler.Create(project.NumNodes, *project.Meshes[0], 0, project.ProblemType, project.DofsPerNode,
-                         project.NodeElems, project.CoplanarityAngle, nullptr, &project.Materials);
+                         project.NodeElems.get(), project.CoplanarityAngle, nullptr, &project.Materials);
     strakon::ReaVec rhs(n);
     rhs = 0.0;
     AssembleElementLoads(project, assambler, rhs);

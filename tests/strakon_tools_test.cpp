@@ -44,8 +44,9 @@ std::vector<double> RelativeDifferences(const std::string& report)
 
 TEST(StrakonCompare, ExamplesCompareCleanlyWithThemselves)
 {
-  // The steel frame's results hold a ranges table before its last results.
-  for (const std::string example : {"cantilever", "steelframe"}) {
+  // The steel frame's results hold a ranges table before its last results; the plate
+  // is a shell model.
+  for (const std::string example : {"cantilever", "steelframe", "plate"}) {
     const fs::path dir = ScratchDir("strakon_compare", example);
     const std::string res = Solve(dir, example);
     ASSERT_EQ(RunStrakon(dir, "-d " + res + " " + res + " r.log"), 0) << ReadText(dir / "stdout.txt");

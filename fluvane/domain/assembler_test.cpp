@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/domain_testing.h"
 #include "fluvane/functions/runstate.h"
 

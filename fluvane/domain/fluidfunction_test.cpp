@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "fluvane/base/error_test.h"
+#include "fluvane/base/error_testing.h"
 #include "fluvane/coupling/coupling.h"
-#include "fluvane/coupling/peerprocess.h"
+#include "fluvane/coupling/peerprocess_testing.h"
 #include "fluvane/domain/domain_testing.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"

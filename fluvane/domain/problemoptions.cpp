@@ -8,6 +8,7 @@
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/input/number.h"
+#include "fluvane/input/solvercard.h"
 #include "fluvane/input/units.h"
 
 namespace fluvane {
@@ -298,7 +299,7 @@ void FluidDomain::ReadFunctionBlocks(Input& input)
   const auto solver = [&](const char* card, std::unique_ptr<Solver>& s, int type, const char* name) {
     input.NextLine();
     if (input.HasWord(card)) {
-      s = std::make_unique<Solver>(input, input.GiveWord(card));
+      s = ReadSolver(input, input.GiveWord(card));
       return;
     }
     input.BackLine();

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fluvane/linalg/sparsematrix.h"
-#include "fluvane/mesh/mesh_test.h"
+#include "fluvane/mesh/mesh_testing.h"
 #include "fluvane/mesh/nodegraph.h"
 
 namespace fluvane {

@@ -8,7 +8,7 @@
 
 #include "strakon/analysis/analysis.h"
 #include "strakon/model/mesh.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/model/model_testing.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
 #include "strakon/model/nodeload.h"

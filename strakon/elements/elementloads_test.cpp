@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
-#include "strakon/elements/assamblertest.h"
+#include "strakon/base/fatal_testing.h"
+#include "strakon/elements/assambler_testing.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/shape.h"
 #include "strakon/elements/solidstrengths.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "strakon/elements/assamblertest.h"
-#include "strakon/elements/densetestsolver.h"
+#include "strakon/elements/assambler_testing.h"
+#include "strakon/elements/densesolver_testing.h"
 #include "strakon/model/node.h"
 
 namespace strakon {

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "strakon/elements/assamblertest.h"
+#include "strakon/elements/assambler_testing.h"
 #include "strakon/model/eulerangles.h"
 #include "strakon/model/material.h"
 #include "strakon/model/node.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "strakon/base/fataltest.h"
-#include "strakon/elements/assamblertest.h"
-#include "strakon/elements/densetestsolver.h"
+#include "strakon/base/fatal_testing.h"
+#include "strakon/elements/assambler_testing.h"
+#include "strakon/elements/densesolver_testing.h"
 #include "strakon/elements/shape.h"
 #include "strakon/model/material.h"
 #include "strakon/model/node.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "strakon/base/fataltest.h"
+#include "strakon/base/fatal_testing.h"
 #include "strakon/base/matriu.h"
 #include "strakon/model/eulerangles.h"
 #include "strakon/model/material.h"
-#include "strakon/model/modeltest.h"
+#include "strakon/model/model_testing.h"
 
 namespace strakon {
 namespace {
