@@ -24,14 +24,21 @@ void SetUp(ConcreteDesign& design)
   design.length = 6.0;
 }
 
-// 10^4 sections from 2 to 12 cm2 at the bottom, their 40-point diagrams.
-void InteractionDiagrams(benchmark::State& state)
+// The 30 x 50 cm section of the design, 4.5 cm to the bar centres at both faces.
+ConcreteSection& RectangularSection(ConcreteDesign& design)
 {
-  ConcreteDesign design;
   SetUp(design);
   ConcreteSection& s = design.sections[0];
   s.Init(1, 4, 1, &design, 0.0, 0.30, 0.50);
   s.topCover = s.bottomCover = 0.045;
+  return s;
+}
+
+// 10^4 sections from 2 to 12 cm2 at the bottom, their 40-point diagrams.
+void InteractionDiagrams(benchmark::State& state)
+{
+  ConcreteDesign design;
+  ConcreteSection& s = RectangularSection(design);
   s.compressionBarsCounted = 1;
   ForcePair points[40];
   for (auto _ : state) {
@@ -50,12 +57,9 @@ BENCHMARK(InteractionDiagrams)->Unit(benchmark::kMillisecond);
 void SectionForces(benchmark::State& state)
 {
   ConcreteDesign design;
-  SetUp(design);
-  ConcreteSection& s = design.sections[0];
-  s.Init(1, 4, 1, &design, 0.0, 0.30, 0.50);
+  ConcreteSection& s = RectangularSection(design);
   s.AsBot = 8e-4;
   s.AsTop = 2e-4;
-  s.topCover = s.bottomCover = 0.045;
   for (auto _ : state) {
     double r[2], sum = 0.0;
     for (int i = 0; i < 10000; ++i) {
@@ -72,12 +76,9 @@ BENCHMARK(SectionForces)->Unit(benchmark::kMillisecond);
 void SafetyRatios(benchmark::State& state)
 {
   ConcreteDesign design;
-  SetUp(design);
-  ConcreteSection& s = design.sections[0];
-  s.Init(1, 4, 1, &design, 0.0, 0.30, 0.50);
+  ConcreteSection& s = RectangularSection(design);
   s.AsBot = 8e-4;
   s.AsTop = 2e-4;
-  s.topCover = s.bottomCover = 0.045;
   for (auto _ : state) {
     double sum = 0.0;
     for (int i = 0; i < 10000; ++i) {
