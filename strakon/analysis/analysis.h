@@ -51,6 +51,9 @@ class Analysis {
   void ApplyConstraints();
   void FillStiffnessMatrix();
   void CalcStrengths();
+  // Strengths of every mesh from a displacement vector into per-mesh stores.
+  void CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths, std::vector<ReaVec>& mainStrengths,
+                         std::vector<ReaVec>& mainAngles, int pDelta);
   void CalcReactions();
   // Nodal averages of the solid stresses of the current case.
   void Smooth(bool hasStrengths);
@@ -119,6 +122,24 @@ class Analysis {
   void CalcDuhamelIntegral();
   void WriteDynamicStep(std::FILE* info, int step, int last);
   void WriteVibrationModes();
+  // y = M x with the consistent mass, or with the positive lumped entries.
+  void MassTimes(const ReaVec& x, ReaVec& y) const;
+  // Response spectrum: the modal displacements of one mode into the current
+  // case's dynamic vector, the SRSS combination of the first case, the
+  // "+Seismic" and "-Seismic" values of each case and their results.
+  void CalcSpectrumDisplacements(int mode);
+  void CalcLocalStrengths(const ReaVec& u, std::vector<ReaVec>& out);
+  void CombineSpectrumModes(std::FILE* info);
+  void CalcSpectrumCase(std::FILE* info, int staticReactionsMissing);
+  void WriteSpectrumResults(std::FILE* info);
+  ReaVec MassInfluence;
+  ReaVec SeismicDisplacements;
+  // Per mesh: the combined modal strengths (signed by the first mode) and
+  // the first mode's strengths.
+  std::vector<ReaVec> SpectralSquares, SpectralSigns;
+  int DynamicStrengths = 0;
+  // The time step of the block being written (0 outside time histories).
+  int WrittenStep = 0;
   std::unique_ptr<LinearSolver> MassMatrix;
   std::unique_ptr<LinearSolver> DampingMatrix;  // consistent Rayleigh damping of a direct integration
   ReaVec LumpedMass;

@@ -28,7 +28,7 @@ void ForEachModelNode(Project& p, Visit visit)
 
 // y = M x with the consistent matrix, or the lumped entries that are
 // positive (prescribed degrees carry negated ones).
-void MassTimes(LinearSolver* mass, const ReaVec& lumped, const ReaVec& x, ReaVec& y)
+void MatrixTimes(LinearSolver* mass, const ReaVec& lumped, const ReaVec& x, ReaVec& y)
 {
   if (mass) {
     mass->MultiplyVector(y, x);
@@ -47,6 +47,11 @@ double Dot(const ReaVec& a, const ReaVec& b)
 }
 
 }  // namespace
+
+void Analysis::MassTimes(const ReaVec& x, ReaVec& y) const
+{
+  MatrixTimes(MassMatrix.get(), LumpedMass, x, y);
+}
 
 void Analysis::SolveDynamicStep(std::FILE* info, int step)
 {
@@ -111,9 +116,11 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     MassFilled = 1;
   }
   ReaVec& f = p.CaseDynamicVectors[p.CurrentCase];
-  Progress(info, "Begin to create Dynamic load vector for iteration %i constructed\n", step);
-  CalcDynamicLoads(step);
-  Progress(info, "Beginning to apply constraints\n");
+  if (p.DynamicsType != SpectrumAnalysis) {
+    Progress(info, "Begin to create Dynamic load vector for iteration %i constructed\n", step);
+    CalcDynamicLoads(step);
+    Progress(info, "Beginning to apply constraints\n");
+  }
   ReaVec out(p.DofsPerNode);
   ForEachModelNode(p, [&](Node& node) {
     if (!node.Constraint)
@@ -155,6 +162,8 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
       ModeMaxComponents[m] = largest;
     }
   }
+  if (p.DynamicsType != ModalAnalysis)
+    return;
   std::vector<double>& loads = ModalLoads[static_cast<std::size_t>(step)];
   for (int m = 0; m < p.NumModes; ++m)
     loads[static_cast<std::size_t>(m)] += Dot(Eigenvectors[m], f);
@@ -171,14 +180,14 @@ void Analysis::SolveNewmarkStep(std::FILE* info)
   for (int32_t i = 0; i < n; ++i)
     x[i] = PreviousDisplacement[i] * NewmarkA0 + PreviousVelocity[i] / (b * h) +
            (1.0 / (2.0 * b) - 1.0) * PreviousAcceleration[i];
-  MassTimes(MassMatrix.get(), LumpedMass, x, y);
+  MassTimes(x, y);
   for (int32_t i = 0; i < n; ++i)
     f[i] += y[i];
   if (p.DampingType == 1) {
     for (int32_t i = 0; i < n; ++i)
       x[i] = NewmarkA1 * PreviousDisplacement[i] + (g / b - 1.0) * PreviousVelocity[i] +
              (g / (2.0 * b) - 1.0) * h * PreviousAcceleration[i];
-    MassTimes(DampingMatrix.get(), LumpedDamping, x, y);
+    MatrixTimes(DampingMatrix.get(), LumpedDamping, x, y);
     for (int32_t i = 0; i < n; ++i)
       f[i] += y[i];
   }
@@ -251,8 +260,8 @@ void Analysis::CalcDuhamelIntegral()
   const Project& p = project;
   const int32_t n = p.NumEquations;
   ReaVec Mu(n), Mv(n);
-  MassTimes(MassMatrix.get(), LumpedMass, InitialDisplacement, Mu);
-  MassTimes(MassMatrix.get(), LumpedMass, InitialVelocity, Mv);
+  MassTimes(InitialDisplacement, Mu);
+  MassTimes(InitialVelocity, Mv);
   for (int m = 0; m < p.NumModes; ++m) {
     const double w = Eigenvalues[m];
     const double xi = p.DampingType == 0 ? p.DampingRatio : p.AlphaM / (2.0 * w) + p.AlphaK * w / 2.0;
@@ -325,6 +334,7 @@ void Analysis::WriteDynamicStep(std::FILE* info, int step, int lastCase)
     if (node.Constraint)
       std::fill_n(node.Constraint->GiveReactions(p.CurrentCase), node.Constraint->NumDegrees(), 0.0);
   });
+  WrittenStep = step;
   CalcReactions();
   CalcStrengths();
   const int lastWritten = NumSteps / p.ResultCompression * p.ResultCompression;
@@ -345,10 +355,12 @@ void Analysis::CalcDynamicCases(std::FILE* info)
   bool anyDynamic = false;
   for (int c = 1; c <= cases; ++c)
     anyDynamic = anyDynamic || CaseHasDynamicLoads[c];
+  const std::vector<int> reported = ReportedCases();
+  DynamicStrengths = 0;
   std::vector<int> solved(static_cast<std::size_t>(cases) + 1, 0);
   int last = 0;
   for (int c = 1; c <= cases; ++c) {
-    solved[c] = CaseHasDynamicLoads[c] || p.InitialConditions == 1 ||
+    solved[c] = CaseHasDynamicLoads[c] || p.InitialConditions == 1 || p.DynamicsType == SpectrumAnalysis ||
                 (c == 1 && !anyDynamic && p.DynamicsType == ModalAnalysis);
     if (solved[c])
       last = c;
@@ -371,9 +383,13 @@ void Analysis::CalcDynamicCases(std::FILE* info)
       Progress(info, "COMBINED LOAD CASE: %s\n", p.CombinedLoadCases.GiveCL1(c).Name.c_str());
     if (p.DynamicsType == DirectIntegration)
       CalcNewmarkHistory(info, last);
-    else
+    else if (p.DynamicsType == ModalAnalysis)
       CalcModalHistory(info, last);
+    else
+      CalcSpectrumCase(info, !reported[c]);
   }
+  if (p.DynamicsType == SpectrumAnalysis)
+    WriteSpectrumResults(info);
 }
 
 void Analysis::WriteVibrationModes()

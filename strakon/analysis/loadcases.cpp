@@ -332,21 +332,27 @@ void Analysis::FillStiffnessMatrix()
 
 void Analysis::CalcStrengths()
 {
+  const int c = project.CurrentCase;
+  CalcStrengthsFrom(project.CaseDisplacements[c], ElementStrengths[c], ElementMainStrengths[c], ElementMainAngles[c],
+                    project.ConsiderPDelta);
+}
+
+void Analysis::CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths, std::vector<ReaVec>& mainStrengths,
+                                 std::vector<ReaVec>& mainAngles, int pDelta)
+{
   Project& p = project;
-  const int c = p.CurrentCase;
   for (int i = 0; i < p.NumMeshes; ++i) {
     const Mesh& mesh = *p.Meshes[i];
     if (mesh.Noop == 1)
       continue;
     if (mesh.ElemType == Linear)
-      CalcStrengthsBeams(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i], p.ConsiderPDelta);
+      CalcStrengthsBeams(p, i, *TheAssambler, u, strengths[i], pDelta);
     else if (mesh.ElemType == Triangle || mesh.ElemType == Quadrilateral)
-      CalcStrengthsShells(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i],
-                          ElementMainStrengths[c][i], ElementMainAngles[c][i]);
+      CalcStrengthsShells(p, i, *TheAssambler, u, strengths[i], mainStrengths[i], mainAngles[i]);
     else if (mesh.ElemType == Tetrahedra && mesh.Nnode == 4)
-      CalcStrengthsTetras4(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i]);
+      CalcStrengthsTetras4(p, i, *TheAssambler, u, strengths[i]);
     else if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra)
-      CalcStrengthsSolids(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i]);
+      CalcStrengthsSolids(p, i, *TheAssambler, u, strengths[i]);
   }
 }
 

@@ -78,8 +78,6 @@ int GiveNumSteps(double total, double delta)
 // file is written.
 void RefuseUnsupported(Project& p)
 {
-  if (p.Dynamics && p.DynamicsType == 2)
-    FatalMessage("error: spectrum analyses are not available in this version\n");
   int32_t cursor = 0;
   while (void* first = p.DynamicNodalLoads.Next(cursor))
     for (const auto* l = static_cast<const DynamicNodeLoad*>(first); l; l = l->GiveNext())
@@ -172,6 +170,10 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
       FatalMessage("error: unknown solver\n");
   }
 
+  // A spectrum analysis without combined load cases has "Load_Case_1" and
+  // its twins.
+  if (p.IsSpectrumAnalysis() && !p.CombinedLoadCases.First)
+    p.CombinedLoadCases.AddSeismicTwins();
   const int cases = p.CombinedLoadCases.GiveNumCL();
   const int solved = p.GiveNumSolvedCases();
   CaseHasLoads.assign(cases + 1, 0);
