@@ -123,6 +123,30 @@ TEST(StrakonDynamics, ModalStepLoadHistory)
     EXPECT_NEAR(steps[i], 3 * i * h, 1e-12);
 }
 
+// The step load given by the second of two user tables (a constant 1 over
+// the run) gives the same history as the harmonic step.
+TEST(StrakonDynamics, TabulatedStepLoad)
+{
+  const fs::path dir = ScratchDir("strakon_dynamics", "table");
+  const double h = 0.01, w = 20.0, us = 0.5;
+  const std::string tables =
+      "table\ntablename=ramp nregistros=2\n0 0\n1 1\nend table\n"
+      "table\ntablename=step nregistros=3\n0 1\n0.05 1\n10 1\nend table\n";
+  std::string load = StepLoad;
+  load.replace(load.find("function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000"), 59,
+               "function=Table tablename=step tablenum=2");
+  WriteText(dir / "table.dat", Oscillator(Modal("Lumped", h, 10 * h, "1_step/1_DeltaT"), tables + load));
+  ASSERT_EQ(RunStrakon(dir, "table.dat"), 0) << ReadText(dir / "stderr.txt");
+  int written = 0;
+  for (const Block& b : ReadTextResults(dir / "table.moravel.res")) {
+    if (b.name != "Reactions (N)")
+      continue;
+    ++written;
+    EXPECT_NEAR(b.rows.at(0).second.at(0), -1000.0 * us * (1.0 - std::cos(w * b.step)), 1e-6 * 1000.0 * us) << b.step;
+  }
+  EXPECT_EQ(written, 11);
+}
+
 // Newmark's average acceleration with w h = 0.05 over five periods. The
 // history starts from a zero acceleration, not the p/m of the loaded
 // oscillator, which costs about 3 % of p/k (0.6 % with the true start).
@@ -192,6 +216,8 @@ TEST(StrakonDynamics, RefusedInput)
        "error: Unknown element mass type"},
       {"table function", Oscillator(modal, replace(StepLoad, "function=armonic", "function=Table tablenum=1")),
        "error: a time function names table 1, which the input does not give"},
+      {"short table", Oscillator(modal, "table\ntablename=t nregistros=1\n0 1\nend table\n"),
+       "error: table t needs nregistros of at least 2 (1)"},
   };
   for (const Case& c : cases) {
     const fs::path dir = ScratchDir("strakon_dynamics", std::string("refused_") + c.name);

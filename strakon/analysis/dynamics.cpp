@@ -237,15 +237,14 @@ void Analysis::CalcDynamicLoads(int step)
 {
   Project& p = project;
   const double t = step * p.DeltaT;
-  const TableRows noTables;
   ReaVec& rhs = p.CaseDynamicVectors[p.CurrentCase];
   ReaVec load(p.DofsPerNode);
   int32_t cursor = 0;
   while (void* first = p.DynamicNodalLoads.Next(cursor)) {
     Node* node = p.GiveNode(cursor);
     for (auto* l = static_cast<DynamicNodeLoad*>(first); l; l = l->GiveNext()) {
-      const double factor =
-          p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName()) * l->Function.GiveValue(t, noTables);
+      const double factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName()) *
+                            l->Function.GiveValue(t, p.Tables.GiveRows(l->Function.TableNumber));
       for (int32_t k = 0; k < p.DofsPerNode; ++k)
         load[k] = l->Values[k] * factor;
       if (node)

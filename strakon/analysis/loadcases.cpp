@@ -218,7 +218,6 @@ void Analysis::AssembleLoads()
 void Analysis::AddElementLoads(VoidPlex& list, ReaVec& rhs, double time)
 {
   Project& p = project;
-  const TableRows noTables;
   Matriu A(3, 3), B(6, 6);
   int32_t cursor = 0;
   while (void* first = list.Next(cursor)) {
@@ -227,7 +226,7 @@ void Analysis::AddElementLoads(VoidPlex& list, ReaVec& rhs, double time)
     for (LoadType* l = loads; l; l = l->Next) {
       l->Factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName());
       if (time >= 0.0 && l->Function)
-        l->Factor *= l->Function->GiveValue(time, noTables);
+        l->Factor *= l->Function->GiveValue(time, p.Tables.GiveRows(l->Function->TableNumber));
     }
     if (!e)
       continue;

@@ -55,11 +55,10 @@ bool AnyLoad(VoidPlex& list, Chain chainOf, Belongs belongs)
   return false;
 }
 
-// User tables are not read yet: a time function that names one cannot be
-// evaluated.
-void RequireTable(const TimeFunction& f)
+// A tabulated time function must name a table of the input.
+void RequireTable(const Project& p, const TimeFunction& f)
 {
-  if (f.FunctionType == 1)
+  if (f.FunctionType == 1 && (f.TableNumber < 1 || f.TableNumber > p.Tables.Count()))
     FatalMessage("error: a time function names table ", f.TableNumber, ", which the input does not give\n");
 }
 
@@ -81,12 +80,12 @@ void RefuseUnsupported(Project& p)
   int32_t cursor = 0;
   while (void* first = p.DynamicNodalLoads.Next(cursor))
     for (const auto* l = static_cast<const DynamicNodeLoad*>(first); l; l = l->GiveNext())
-      RequireTable(l->Function);
+      RequireTable(p, l->Function);
   cursor = 0;
   while (void* first = p.DynamicLoads.Next(cursor))
     for (const auto* l = static_cast<const LoadType*>(first); l; l = l->Next)
       if (l->Function)
-        RequireTable(*l->Function);
+        RequireTable(p, *l->Function);
   bool faces = false, solids = false;
   for (int i = 0; i < p.NumMeshes; ++i) {
     if (p.Meshes[i]->Noop == 1)
