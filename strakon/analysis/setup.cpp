@@ -67,6 +67,8 @@ void RequireTable(const Project& p, const TimeFunction& f)
 int GiveNumSteps(double total, double delta)
 {
   const double ratio = total / delta;
+  if (!(ratio < 1e9))
+    FatalMessage("error: total_time / deltat gives too many time steps (", ratio, ")\n");
   const double nearest = std::round(ratio);
   if (std::fabs(ratio - nearest) <= 1e-9 * std::max(1.0, std::fabs(ratio)))
     return static_cast<int>(nearest);
