@@ -7,16 +7,11 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
-#include "fuzz/scratchdir.h"
-#include "fuzz/wrappedexit.h"
-#include "postfile/postinterface.h"
-#include "strakon/analysis/entry.h"
-#include "strakon/base/messages.h"
+#include "fuzz/strakonfuzzrun.h"
 
 namespace {
 
@@ -61,18 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const double steps = ValueOf(head, "total_time") / ValueOf(head, "deltat");
   if (!(steps <= 2000.0))
     return 0;
-  fuzzing::EnterScratchDir("strakon_dynamics_fuzz");
-  std::FILE* f = std::fopen("m.dat", "wb");
-  if (f == nullptr)
-    std::abort();
   const std::string text = "problem type 3d\nanalysis_type Dynamic\n" + head + "\n" + Frame + tail;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-  const char* const argv[] = {"strakon", "-e", "/dev/null", "m.dat"};
-  fuzzing::CatchFatal([&] { strakon::RunStrakon(4, argv); });
-  postfile::PostCloseResultFile();
-  strakon::Messages& messages = strakon::TheMessages();
-  messages.Error();
-  messages.CloseFiles();
+  fuzzing::RunStrakonOn("strakon_dynamics_fuzz", text.data(), text.size());
   return 0;
 }

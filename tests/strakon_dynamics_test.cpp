@@ -16,17 +16,6 @@ namespace {
 
 using namespace strakonrun;
 
-// The "Freq_i [Hz]=" values of the information file.
-std::vector<double> Frequencies(const fs::path& info)
-{
-  std::istringstream in(ReadText(info));
-  std::vector<double> f;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("Freq_", 0) == 0)
-      f.push_back(std::stod(line.substr(line.find('=') + 1)));
-  return f;
-}
-
 TEST(StrakonDynamics, CantileverFrequencies)
 {
   const double E = 2e11, I = 1e-5, m = 76930.0 / 9.8 * 5e-3, L = 2.0;

@@ -15,16 +15,6 @@ namespace {
 
 using namespace strakonmodels;
 
-std::vector<double> Frequencies(const fs::path& info)
-{
-  std::istringstream in(ReadText(info));
-  std::vector<double> f;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("Freq_", 0) == 0)
-      f.push_back(std::stod(line.substr(line.find('=') + 1)));
-  return f;
-}
-
 TEST(StrakonModes, NafemsFv16CantileveredPlate)
 {
   const double reference[6] = {0.421, 1.029, 2.582, 3.306, 3.753, 6.555};
