@@ -162,6 +162,56 @@ TEST(StrakonDynamics, NewmarkStepLoadHistory)
   EXPECT_LT(worst, 0.04 * us);
 }
 
+// An axial bar fixed at node 1, free in x at node 2, with its consistent
+// mass rho A L / 6 [2 1; 1 2], under a step load P at node 2. Each written
+// step balances node 2 (M22 a = P - k u), so the support carries
+// -k u + M12 a = -k u + (P - k u) / 2 of that step alone: the inertia of the
+// mass coupled to the support enters, earlier steps do not (six printed
+// digits).
+TEST(StrakonDynamics, SupportReactionsCarryTheStepsInertia)
+{
+  const double k = 2e11 * 0.01 / 1.0, P = 500.0;
+  const double h = 2.0 * M_PI / std::sqrt(k / (7850.0 * 0.01 / 3.0)) / 20.0;
+  std::ostringstream modal, newmark;
+  modal.precision(17);
+  newmark.precision(17);
+  modal << "dynamics_analysis_type Modal_Analysis\nnumber_of_modes 1\ndeltat " << h << "\ntotal_time " << 12 * h
+        << "\nmatrix_storage Consistent\ndamping_type Modal_Damping\ndamping_ratio 0\n"
+           "result_compression 1_step/1_DeltaT\nintial_conditions None\n";
+  newmark << "dynamics_analysis_type Direct_Integration\ndeltat " << h << "\ntotal_time " << 12 * h
+          << "\ngamma 0.5\nbeta 0.25\nmatrix_storage Consistent\ndamping_type Rayleigh_Damping\nalpha_m 0\n"
+             "alpha_k 0\nresult_compression 0%\nintial_conditions None\n";
+  for (const std::string& dynamics : {modal.str(), newmark.str()}) {
+    const std::string input =
+        "problem type 3d\nanalysis_type Dynamic\n" + dynamics +
+        "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
+        "end coordinates\nelements\n1 1 2 1\nend elements\n"
+        "materials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5 Weight=" +
+        std::to_string(7850.0 * 9.8) +
+        "\nend materials\nconstraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\nend constraints\n" +
+        std::string(StepLoad).replace(StepLoad.find("\n1 500"), 6, "\n2 500");
+    const fs::path dir = ScratchDir("strakon_dynamics", "inertia");
+    WriteText(dir / "bar.dat", input);
+    ASSERT_EQ(RunStrakon(dir, "bar.dat"), 0) << ReadText(dir / "stderr.txt");
+    std::vector<double> u, r;
+    for (const Block& b : ReadTextResults(dir / "bar.moravel.res")) {
+      if (b.name == "Displacements (m)")
+        u.push_back(b.rows.at(1).second.at(0));
+      if (b.name == "Reactions (N)")
+        r.push_back(b.rows.at(0).second.at(0));
+    }
+    ASSERT_EQ(u.size(), 13u);
+    ASSERT_EQ(r.size(), 13u);
+    double peak = 0.0;
+    for (double v : u)
+      peak = std::max(peak, k * std::fabs(v));
+    EXPECT_GT(peak, 1.5 * P);
+    for (std::size_t s = 0; s < u.size(); ++s)
+      EXPECT_NEAR(r[s], -k * u[s] + 0.5 * (P - k * u[s]), 1e-5 * (P + k * std::fabs(u[s])))
+          << "step " << s << " " << dynamics;
+  }
+}
+
 // 0.3 / 0.1 is three steps, not the two of a truncated quotient.
 TEST(StrakonDynamics, StepCountIsRounded)
 {

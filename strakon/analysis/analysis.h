@@ -121,6 +121,7 @@ class Analysis {
   void CalcNewmarkHistory(std::FILE* info, int lastDynamicCase);
   void CalcDuhamelIntegral();
   void WriteDynamicStep(std::FILE* info, int step, int last);
+  void AddDynamicReactionTerms();
   void WriteVibrationModes();
   // y = M x with the consistent mass, or with the positive lumped entries.
   void MassTimes(const ReaVec& x, ReaVec& y) const;

@@ -335,12 +335,57 @@ void Analysis::WriteDynamicStep(std::FILE* info, int step, int lastCase)
   });
   WrittenStep = step;
   CalcReactions();
+  AddDynamicReactionTerms();
   CalcStrengths();
   const int lastWritten = NumSteps / p.ResultCompression * p.ResultCompression;
   if (lastCase && step == lastWritten)
     CloseResultsAfterBlock = 1;
   WriteVistrelResults(1);
   ResultTime += p.ResultCompression * p.DeltaT;
+}
+
+// The supports of a time history also carry the inertia and damping forces
+// of the step: with a consistent mass the rows of M and C at the prescribed
+// degrees times the step's acceleration and velocity. In a direct
+// integration the system matrix holds K + a0 M + a1 C, whose rows times the
+// displacements CalcReactions has added: a0 M u + a1 C u come off again.
+// Lumped masses at prescribed degrees meet no acceleration.
+void Analysis::AddDynamicReactionTerms()
+{
+  Project& p = project;
+  if (!MassMatrix)
+    return;
+  const int32_t n = p.NumEquations;
+  const ReaVec& u = p.CaseDisplacements[p.CurrentCase];
+  const bool newmark = p.DynamicsType == DirectIntegration;
+  ReaVec inertia(n), damping(n);
+  for (int32_t i = 0; i < n; ++i) {
+    inertia[i] = CurrentAcceleration[i] - (newmark ? NewmarkA0 * u[i] : 0.0);
+    damping[i] = CurrentVelocity[i] - (newmark ? NewmarkA1 * u[i] : 0.0);
+  }
+  ReaVec r(p.DofsPerNode);
+  ForEachModelNode(p, [&](Node& node) {
+    if (!node.Constraint)
+      return;
+    NodeConstraint& c = *node.Constraint;
+    double* store = c.GiveReactions(p.CurrentCase);
+    const auto add = [&](LinearSolver& matrix, const ReaVec& x, double factor) {
+      if (factor == 0.0)
+        return;
+      TheAssambler->CalcNodeReactions(node, c.Flags.data(), c.Values.data(), matrix, x, r, 1);
+      for (int32_t d = 0; d < p.DofsPerNode; ++d)
+        if (c.HasLocalAxes || c.Flags[d] != 0)
+          store[d] += factor * r[d];
+    };
+    add(*MassMatrix, inertia, 1.0);
+    if (newmark) {
+      if (DampingMatrix)
+        add(*DampingMatrix, damping, 1.0);
+    } else {
+      add(*MassMatrix, damping, p.AlphaM);
+      add(*Solver, damping, p.AlphaK);
+    }
+  });
 }
 
 void Analysis::CalcDynamicCases(std::FILE* info)
