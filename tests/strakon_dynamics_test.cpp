@@ -212,6 +212,71 @@ TEST(StrakonDynamics, SupportReactionsCarryTheStepsInertia)
   }
 }
 
+// Case 1's static displacement u0 = P/k starts the run (Comb._Load_1) and
+// decays with 5 % modal damping: u = exp(-xi w t) (u0 cos wd t +
+// xi w u0 / wd sin wd t); the spring reports -k u.
+TEST(StrakonDynamics, DampedFreeVibrationFromCaseOne)
+{
+  const fs::path dir = ScratchDir("strakon_dynamics", "initial");
+  const double h = 0.01, w = 20.0, xi = 0.05, u0 = 0.5, wd = w * std::sqrt(1.0 - xi * xi);
+  std::string dynamics = Modal("Lumped", h, 60 * h, "1_step/4_DeltaT");
+  dynamics.replace(dynamics.find("damping_ratio 0"), 15, "damping_ratio 0.05");
+  dynamics.replace(dynamics.find("intial_conditions None"), 22, "intial_conditions Comb._Load_1");
+  WriteText(dir / "initial.dat", Oscillator(dynamics, "nodal_point_loads\n1 500 0 0 0 0 0\nend\n"));
+  ASSERT_EQ(RunStrakon(dir, "initial.dat"), 0) << ReadText(dir / "stderr.txt");
+  int written = 0;
+  for (const Block& b : ReadTextResults(dir / "initial.moravel.res")) {
+    if (b.name != "Reactions (N)" || b.analysis != "Dynamic")
+      continue;
+    ++written;
+    const double t = b.step;
+    const double u = std::exp(-xi * w * t) * (u0 * std::cos(wd * t) + xi * w * u0 / wd * std::sin(wd * t));
+    EXPECT_NEAR(b.rows.at(0).second.at(0), -1000.0 * u, 1e-5 * 1000.0 * u0) << t;
+  }
+  EXPECT_EQ(written, 16);
+}
+
+// A two-storey shear frame (massless columns, floor masses) under a
+// harmonic top load from rest, undamped: the modal history with both modes
+// and Newmark with w2 h = 0.05 agree within 1 % of the peak top sway.
+TEST(StrakonDynamics, ModalAndNewmarkAgreeOnAFrame)
+{
+  const std::string frame =
+      "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 0 0 3\n3 0 0 6\n"
+      "end coordinates\nelements\n1 1 2 1\n2 2 3 1\nend elements\n"
+      "materials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5 Weight=0\nend materials\n"
+      "constraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\n3 011111 0 0 0 0 0 0\nend constraints\n"
+      "nodal_point_mass\n2 1000 1000 1000 0 0 0\n3 1000 1000 1000 0 0 0\nend\n"
+      "dynamic_loads\ndynamics_nodal_point_loads\n3 1000 0 0 0 0 0 function=armonic freq=30 phi=0 ti=0 tf=100\n"
+      "end\nend\n";
+  const double h = 0.001, total = 0.5;
+  std::ostringstream modal, newmark;
+  modal << "dynamics_analysis_type Modal_Analysis\nnumber_of_modes 2\ndeltat " << h << "\ntotal_time " << total
+        << "\nmatrix_storage Lumped\ndamping_type Modal_Damping\ndamping_ratio 0\n"
+           "result_compression 1_step/4_DeltaT\nintial_conditions None\n";
+  newmark << "dynamics_analysis_type Direct_Integration\ndeltat " << h << "\ntotal_time " << total
+          << "\ngamma 0.5\nbeta 0.25\nmatrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m 0\nalpha_k "
+             "0\nresult_compression 75%\nintial_conditions None\n";
+  std::vector<std::vector<double>> top;
+  for (const std::string& dynamics : {modal.str(), newmark.str()}) {
+    const fs::path dir = ScratchDir("strakon_dynamics", "frame");
+    WriteText(dir / "frame.dat", "problem type 3d\nanalysis_type Dynamic\n" + dynamics + frame);
+    ASSERT_EQ(RunStrakon(dir, "frame.dat"), 0) << ReadText(dir / "stderr.txt");
+    top.emplace_back();
+    for (const Block& b : ReadTextResults(dir / "frame.moravel.res"))
+      if (b.name == "Displacements (m)")
+        top.back().push_back(b.rows.at(2).second.at(0));
+  }
+  ASSERT_EQ(top[0].size(), top[1].size());
+  double peak = 0.0, worst = 0.0;
+  for (std::size_t s = 0; s < top[0].size(); ++s) {
+    peak = std::max(peak, std::fabs(top[0][s]));
+    worst = std::max(worst, std::fabs(top[0][s] - top[1][s]));
+  }
+  EXPECT_GT(peak, 0.0);
+  EXPECT_LT(worst, 0.01 * peak);
+}
+
 // 0.3 / 0.1 is three steps, not the two of a truncated quotient.
 TEST(StrakonDynamics, StepCountIsRounded)
 {
