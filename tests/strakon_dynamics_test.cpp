@@ -277,6 +277,56 @@ TEST(StrakonDynamics, ModalAndNewmarkAgreeOnAFrame)
   EXPECT_LT(worst, 0.01 * peak);
 }
 
+// Stiffness-proportional damping with a consistent mass: the axial bar with
+// alpha_k = 2 xi / w (xi = 5 %) under a harmonic load from rest. Newmark
+// with w h = 0.05 follows the modal history, whose mode has xi = alpha_k
+// w / 2, within 1 % of the peak.
+TEST(StrakonDynamics, StiffnessProportionalDamping)
+{
+  const double k = 2e11 * 0.01, w = std::sqrt(k / (7850.0 * 0.01 / 3.0)), alphaK = 2.0 * 0.05 / w;
+  const double h = 0.05 / w, total = 500 * h;
+  std::ostringstream modal, newmark;
+  for (std::ostringstream* o : {&modal, &newmark})
+    o->precision(17);
+  modal << "dynamics_analysis_type Modal_Analysis\nnumber_of_modes 1\ndeltat " << h << "\ntotal_time " << total
+        << "\nmatrix_storage Consistent\ndamping_type Rayleigh_Damping\nalpha_m 0\nalpha_k " << alphaK
+        << "\nresult_compression 1_step/4_DeltaT\nintial_conditions None\n";
+  newmark << "dynamics_analysis_type Direct_Integration\ndeltat " << h << "\ntotal_time " << total
+          << "\ngamma 0.5\nbeta 0.25\nmatrix_storage Consistent\ndamping_type Rayleigh_Damping\nalpha_m 0\n"
+             "alpha_k "
+          << alphaK << "\nresult_compression 75%\nintial_conditions None\n";
+  std::ostringstream load;
+  load.precision(17);
+  load << "dynamic_loads\ndynamics_nodal_point_loads\n2 500 0 0 0 0 0 function=armonic freq=" << 0.5 * w
+       << " phi=0 ti=0 tf=1000\nend\nend\n";
+  std::vector<std::vector<double>> tip;
+  for (const std::string& dynamics : {modal.str(), newmark.str()}) {
+    const std::string input =
+        "problem type 3d\nanalysis_type Dynamic\n" + dynamics +
+        "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
+        "end coordinates\nelements\n1 1 2 1\nend elements\n"
+        "materials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5 Weight=" +
+        std::to_string(7850.0 * 9.8) +
+        "\nend materials\nconstraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\nend constraints\n" + load.str();
+    const fs::path dir = ScratchDir("strakon_dynamics", "rayleigh");
+    WriteText(dir / "bar.dat", input);
+    ASSERT_EQ(RunStrakon(dir, "bar.dat"), 0) << ReadText(dir / "stderr.txt");
+    tip.emplace_back();
+    for (const Block& b : ReadTextResults(dir / "bar.moravel.res"))
+      if (b.name == "Displacements (m)")
+        tip.back().push_back(b.rows.at(1).second.at(0));
+  }
+  ASSERT_EQ(tip[0].size(), 126u);
+  ASSERT_EQ(tip[1].size(), 126u);
+  double peak = 0.0, worst = 0.0;
+  for (std::size_t s = 0; s < tip[0].size(); ++s) {
+    peak = std::max(peak, std::fabs(tip[0][s]));
+    worst = std::max(worst, std::fabs(tip[0][s] - tip[1][s]));
+  }
+  EXPECT_GT(peak, 500.0 / k);
+  EXPECT_LT(worst, 0.01 * peak);
+}
+
 // 0.3 / 0.1 is three steps, not the two of a truncated quotient.
 TEST(StrakonDynamics, StepCountIsRounded)
 {

@@ -49,7 +49,7 @@ class Analysis {
   // and, from time 0 on, to its time function's value at that time.
   void AddElementLoads(VoidPlex& list, ReaVec& rhs, double time);
   void ApplyConstraints();
-  void FillStiffnessMatrix();
+  void FillStiffnessMatrix(LinearSolver* target = nullptr);
   void CalcStrengths();
   // Strengths of every mesh from a displacement vector into per-mesh stores.
   void CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths, std::vector<ReaVec>& mainStrengths,
@@ -147,6 +147,12 @@ class Analysis {
   ReaVec LumpedDamping;
   double NewmarkA0 = 0.0;
   double NewmarkA1 = 0.0;
+  // Stiffness-proportional damping of a direct integration with consistent
+  // mass: C = alpha_m M + alpha_k K takes K from its own copy, and the system
+  // matrix holds (K + a0 M + a1 C) / EffectiveScale with EffectiveScale =
+  // 1 + a1 alpha_k, so that the stiffness is assembled once, unscaled.
+  std::unique_ptr<LinearSolver> DampingStiffness;
+  double EffectiveScale = 1.0;
   ReaVec InitialAcceleration, PreviousDisplacement, PreviousVelocity, PreviousAcceleration;
   int ConstraintsApplied = 0;
   ReaVec Eigenvalues;

@@ -104,8 +104,15 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
       // The system matrix becomes K + a0 M + a1 C.
       t.effective = Solver.get();
       t.effectiveOn = 1;
-      t.massCoefficient = NewmarkA0;
-      t.dampingCoefficient = NewmarkA1;
+      if (p.MatrixStorage == 1 && p.DampingType == 1 && p.AlphaK != 0.0) {
+        EffectiveScale = 1.0 + NewmarkA1 * p.AlphaK;
+        DampingStiffness = std::make_unique<SkyMatriu>(n);
+        CreateMatrixStructure(DampingStiffness.get());
+        DampingStiffness->AllocMatrix();
+        FillStiffnessMatrix(DampingStiffness.get());
+      }
+      t.massCoefficient = NewmarkA0 / EffectiveScale;
+      t.dampingCoefficient = NewmarkA1 / EffectiveScale;
       t.damping = DampingMatrix.get();
       t.lumpedDamping = &LumpedDamping;
       t.dampingFactor = p.AlphaM;
@@ -130,6 +137,11 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     // computes its reactions afresh.
     TheAssambler->ApplyNodeConstraintsDynamic(node, c.Flags.data(), c.Values.data(), *Solver, MassMatrix.get(),
                                               DampingMatrix.get(), p.AlphaK, f, out, ConstraintsApplied);
+    if (DampingStiffness && !ConstraintsApplied) {
+      ReaVec scratch(n), unused(p.DofsPerNode);
+      TheAssambler->ApplyNodeConstraintsDynamic(node, c.Flags.data(), c.Values.data(), *DampingStiffness, nullptr,
+                                                nullptr, 0.0, scratch, unused, 1);
+    }
     if (!MassMatrix && !ConstraintsApplied) {
       TheAssambler->NegatePrescribed(node, c.Flags.data(), LumpedMass);
       if (p.DynamicsType == DirectIntegration && p.DampingType == 1)
@@ -190,6 +202,11 @@ void Analysis::SolveNewmarkStep(std::FILE* info)
     MatrixTimes(DampingMatrix.get(), LumpedDamping, x, y);
     for (int32_t i = 0; i < n; ++i)
       f[i] += y[i];
+    if (DampingStiffness) {
+      DampingStiffness->MultiplyVector(y, x);
+      for (int32_t i = 0; i < n; ++i)
+        f[i] = (f[i] + p.AlphaK * y[i]) / EffectiveScale;
+    }
   }
   if (info && p.SolverType == 4 && p.CurrentCase == 1)
     Solver->WriteInfo(info);
@@ -360,8 +377,8 @@ void Analysis::AddDynamicReactionTerms()
   const bool newmark = p.DynamicsType == DirectIntegration;
   ReaVec inertia(n), damping(n);
   for (int32_t i = 0; i < n; ++i) {
-    inertia[i] = CurrentAcceleration[i] - (newmark ? NewmarkA0 * u[i] : 0.0);
-    damping[i] = CurrentVelocity[i] - (newmark ? NewmarkA1 * u[i] : 0.0);
+    inertia[i] = CurrentAcceleration[i] - (newmark ? NewmarkA0 / EffectiveScale * u[i] : 0.0);
+    damping[i] = CurrentVelocity[i] - (newmark ? NewmarkA1 / EffectiveScale * u[i] : 0.0);
   }
   ReaVec r(p.DofsPerNode);
   ForEachModelNode(p, [&](Node& node) {
@@ -381,6 +398,8 @@ void Analysis::AddDynamicReactionTerms()
     if (newmark) {
       if (DampingMatrix)
         add(*DampingMatrix, damping, 1.0);
+      if (DampingStiffness)
+        add(*DampingStiffness, CurrentVelocity, p.AlphaK);
     } else {
       add(*MassMatrix, damping, p.AlphaM);
       add(*Solver, damping, p.AlphaK);

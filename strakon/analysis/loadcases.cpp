@@ -298,9 +298,10 @@ void Analysis::ApplyConstraints()
   });
 }
 
-void Analysis::FillStiffnessMatrix()
+void Analysis::FillStiffnessMatrix(LinearSolver* target)
 {
   Project& p = project;
+  LinearSolver& K = target ? *target : *Solver;
   for (int i = 0; i < p.NumMeshes; ++i) {
     const Mesh& mesh = *p.Meshes[i];
     if (mesh.Noop == 1)
@@ -308,23 +309,22 @@ void Analysis::FillStiffnessMatrix()
     RequireElementFamily(mesh);
     switch (mesh.ElemType) {
       case Linear:
-        FillStiffnessBeams(p, i, *TheAssambler, *Solver,
-                           p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
+        FillStiffnessBeams(p, i, *TheAssambler, K, p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
         break;
       case Triangle:
       case Quadrilateral:
-        FillStiffnessShells(p, i, *TheAssambler, *Solver);
+        FillStiffnessShells(p, i, *TheAssambler, K);
         break;
       case Tetrahedra:
         if (mesh.Nnode == 4) {
-          FillStiffnessTetras4(p, i, *TheAssambler, *Solver);
+          FillStiffnessTetras4(p, i, *TheAssambler, K);
           break;
         }
         CheckTetras10Jacobians(mesh);
-        FillStiffnessSolids(p, i, mesh.Nnode, 4, *TheAssambler, *Solver);
+        FillStiffnessSolids(p, i, mesh.Nnode, 4, *TheAssambler, K);
         break;
       default:
-        FillStiffnessSolids(p, i, mesh.Nnode, mesh.NumGauss, *TheAssambler, *Solver);
+        FillStiffnessSolids(p, i, mesh.Nnode, mesh.NumGauss, *TheAssambler, K);
     }
   }
 }

@@ -161,12 +161,6 @@ void AddEdgeMass(Assambler& a, const MassTargets& t, const Elem& e, const Elemen
 
 }  // namespace
 
-void RequireStiffnessWithoutDamping(const Project& p)
-{
-  if (p.Dynamics && p.DynamicsType == 1 && p.MatrixStorage == 1 && p.DampingType == 1 && p.AlphaK != 0.0)
-    FatalMessage("error: the stiffness-proportional damping of direct integrations is not available in this version\n");
-}
-
 void AddTripleProduct(Matriu& C, const Matriu& A, const Matriu& B, const Matriu& D)
 {
   const int32_t n = A.Rows();
