@@ -162,6 +162,18 @@ TEST(StrakonDynamics, NewmarkStepLoadHistory)
   EXPECT_LT(worst, 0.04 * us);
 }
 
+// A steel bar of 1 m along x, A = 0.01 m2, fixed at node 1 and free in x
+// at node 2, with its mass.
+std::string AxialBar(const std::string& dynamics, const std::string& loads)
+{
+  return "problem type 3d\nanalysis_type Dynamic\n" + dynamics +
+         "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
+         "end coordinates\nelements\n1 1 2 1\nend elements\n"
+         "materials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5 Weight=" +
+         std::to_string(7850.0 * 9.8) +
+         "\nend materials\nconstraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\nend constraints\n" + loads;
+}
+
 // An axial bar fixed at node 1, free in x at node 2, with its consistent
 // mass rho A L / 6 [2 1; 1 2], under a step load P at node 2. Each written
 // step balances node 2 (M22 a = P - k u), so the support carries
@@ -182,14 +194,7 @@ TEST(StrakonDynamics, SupportReactionsCarryTheStepsInertia)
           << "\ngamma 0.5\nbeta 0.25\nmatrix_storage Consistent\ndamping_type Rayleigh_Damping\nalpha_m 0\n"
              "alpha_k 0\nresult_compression 0%\nintial_conditions None\n";
   for (const std::string& dynamics : {modal.str(), newmark.str()}) {
-    const std::string input =
-        "problem type 3d\nanalysis_type Dynamic\n" + dynamics +
-        "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
-        "end coordinates\nelements\n1 1 2 1\nend elements\n"
-        "materials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5 Weight=" +
-        std::to_string(7850.0 * 9.8) +
-        "\nend materials\nconstraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\nend constraints\n" +
-        std::string(StepLoad).replace(StepLoad.find("\n1 500"), 6, "\n2 500");
+    const std::string input = AxialBar(dynamics, std::string(StepLoad).replace(StepLoad.find("\n1 500"), 6, "\n2 500"));
     const fs::path dir = ScratchDir("strakon_dynamics", "inertia");
     WriteText(dir / "bar.dat", input);
     ASSERT_EQ(RunStrakon(dir, "bar.dat"), 0) << ReadText(dir / "stderr.txt");
@@ -301,13 +306,7 @@ TEST(StrakonDynamics, StiffnessProportionalDamping)
        << " phi=0 ti=0 tf=1000\nend\nend\n";
   std::vector<std::vector<double>> tip;
   for (const std::string& dynamics : {modal.str(), newmark.str()}) {
-    const std::string input =
-        "problem type 3d\nanalysis_type Dynamic\n" + dynamics +
-        "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
-        "end coordinates\nelements\n1 1 2 1\nend elements\n"
-        "materials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5 Weight=" +
-        std::to_string(7850.0 * 9.8) +
-        "\nend materials\nconstraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\nend constraints\n" + load.str();
+    const std::string input = AxialBar(dynamics, load.str());
     const fs::path dir = ScratchDir("strakon_dynamics", "rayleigh");
     WriteText(dir / "bar.dat", input);
     ASSERT_EQ(RunStrakon(dir, "bar.dat"), 0) << ReadText(dir / "stderr.txt");
