@@ -49,6 +49,41 @@ TEST(StrakonDynamics, CantileverFrequencies)
   }
 }
 
+// A modal history of the cantilever in two combined cases: the beam
+// envelopes and the reaction maxima are written once, after the last step of
+// the last case, and the maxima hold the largest support force of every
+// written step of both cases.
+TEST(StrakonDynamics, MaxMinAfterTheLastStep)
+{
+  const fs::path dir = ScratchDir("strakon_dynamics", "maxmin");
+  CopyExample("modal", dir, "modal.dat",
+              {{"11 0 0 0 0 0 0",
+                "end\ndynamic_loads\ndynamics_nodal_point_loads\n"
+                "11 0 10 0 0 0 0 function=armonic freq=100 phi=0 ti=0 tf=1 name=D\nend\nend\n"
+                "combined_load_cases\nactive\ncombined_load name=One\n1.0, D\nend\n"
+                "combined_load name=Two\n2.0, D\nend\nend\nnodal_point_loads"}});
+  ASSERT_EQ(RunStrakon(dir, "modal.dat"), 0) << ReadText(dir / "stderr.txt");
+  double largest = 0.0, last = 0.0;
+  std::vector<const Block*> maxima;
+  const std::vector<Block> blocks = ReadTextResults(dir / "modal.moravel.res");
+  for (const Block& b : blocks) {
+    if (b.name != "Reactions (N)")
+      continue;
+    if (b.analysis == "Max_Min") {
+      maxima.push_back(&b);
+      continue;
+    }
+    const std::vector<double>& r = b.rows.at(0).second;
+    largest = std::max(largest, std::hypot(r.at(0), r.at(1), r.at(2)));
+    last = std::max(last, b.step);
+  }
+  ASSERT_EQ(maxima.size(), 1u);
+  EXPECT_NEAR(maxima[0]->step, last, 1e-12);
+  const std::vector<double>& m = maxima[0]->rows.at(0).second;
+  EXPECT_NEAR(std::hypot(m.at(0), m.at(1), m.at(2)), largest, 1e-6 * largest);
+  EXPECT_GT(largest, 0.0);
+}
+
 // A point mass m on a spring k in x at node 1 (its other degrees fixed); the
 // beam to the fixed node 2 is left out of the analysis.
 std::string Oscillator(const std::string& dynamics, const std::string& extra)
