@@ -2,7 +2,8 @@
 // whose modes have closed forms (SRSS of the modal displacements, the
 // "+Seismic" and "-Seismic" cases, a second case reusing the combination,
 // "Max_Min" in the last slot), and a tetrahedron carried by a point mass
-// (no element mass, its warning, the "-Seismic" stresses).
+// (no element mass, its warning, the "-Seismic" stresses), and a
+// quadrilateral likewise.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -183,6 +184,45 @@ TEST(StrakonSpectrum, TetrahedronWithPointMass)
   const double tp = plus.rows[0].second.at(5), tm = minus.rows[0].second.at(5);
   EXPECT_NEAR(tp + tm, 2.0 * G * us, 1e-6 * G * seismic) << rows.str();
   EXPECT_NEAR(std::fabs(tp - tm), 2.0 * G * seismic, 1e-6 * G * seismic) << rows.str();
+}
+
+// One quadrilateral shell with a single free degree (x at node 3) that
+// carries a point mass and a static load: every value is proportional to
+// that degree's displacement, so the "+Seismic" and "-Seismic" membrane
+// forces are the static ones times (u_s + u_m) / u_s and (u_s - u_m) / u_s.
+TEST(StrakonSpectrum, QuadrilateralStrengthsCombine)
+{
+  const fs::path dir = ScratchDir("strakon_spectrum", "quad");
+  const std::string input =
+      "problem type 3d\nanalysis_type Dynamic\n"
+      "dynamics_analysis_type Spectrum_Analysis\nnumber_of_modes 1\nmatrix_storage Lumped\n"
+      "damping_type Modal_Damping\ndamping_ratio 0.05\nspectrum_analysis_type User_defined_spectrum\n"
+      "begin_spectral_table\n0.0001 3.0\n10 3.0\nend_table\njx 1 jy 0 jz 0\n"
+      "WriteAsciiResults\nmesh dimension 3 elemtype Quadrilateral nnode 4\ncoordinates\n"
+      "1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\nend coordinates\nelements\n1 1 2 3 4 1\nend elements\n"
+      "materials\n1 E=1e6 nu=0.25 t=0.1 Weight=0\nend materials\n"
+      "constraints\n1 111111 0 0 0 0 0 0\n2 111111 0 0 0 0 0 0\n3 011111 0 0 0 0 0 0\n"
+      "4 111111 0 0 0 0 0 0\nend constraints\n"
+      "nodal_point_mass\n3 1 1 1 0 0 0\nend\nnodal_point_loads\n3 10 0 0 0 0 0\nend\n";
+  WriteText(dir / "quad.dat", input);
+  ASSERT_EQ(RunStrakon(dir, "quad.dat"), 0) << ReadText(dir / "stderr.txt");
+  const auto blocks = ByAnalysis(dir / "quad.moravel.res");
+  const auto& plus = blocks.at("Load_Case_1+Seismic_dynamic");
+  const auto& minus = blocks.at("Load_Case_1-Seismic_dynamic");
+  const double up = Row(plus.at("Displacements (m)"), 3, 0), um = Row(minus.at("Displacements (m)"), 3, 0);
+  const double us = 0.5 * (up + um), seismic = 0.5 * (up - um);
+  ASSERT_GT(us, 0.0);
+  ASSERT_GT(seismic, 0.0);
+  const Block& np = plus.at("Axial_Force (N/m)");
+  const Block& nm = minus.at("Axial_Force (N/m)");
+  ASSERT_EQ(np.rows.size(), nm.rows.size());
+  ASSERT_FALSE(np.rows.empty());
+  for (std::size_t g = 0; g < np.rows.size(); ++g)
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double a = np.rows[g].second.at(k), b = nm.rows[g].second.at(k);
+      const double s = 0.5 * (a + b);
+      EXPECT_NEAR(std::fabs(a - b) / 2.0, std::fabs(s) * seismic / us, 1e-5 * (std::fabs(s) + 1.0)) << g << " " << k;
+    }
 }
 
 }  // namespace
