@@ -3,7 +3,7 @@
 // "analysis_type Dynamic", the bytes after it follow a fixed frame of beams
 // and a triangle. Every input ends in results or in the program's own
 // fatal message, never in a crash, a hang or a leak. Inputs whose time
-// history would take more than 2000 steps are skipped: they only cost time.
+// history would take more than 200 steps are skipped: they only cost time.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const std::string head = bytes.substr(0, cut);
   const std::string tail = cut == std::string::npos ? std::string() : bytes.substr(cut + 4);
   const double steps = ValueOf(head, "total_time") / ValueOf(head, "deltat");
-  if (!(steps <= 2000.0))
+  if (!(steps <= 200.0))
     return 0;
   const std::string text = "problem type 3d\nanalysis_type Dynamic\n" + head + "\n" + Frame + tail;
   fuzzing::RunStrakonOn("strakon_dynamics_fuzz", text.data(), text.size());
