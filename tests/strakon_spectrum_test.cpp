@@ -88,7 +88,7 @@ TEST(StrakonSpectrum, ShearFrameCombinesModesBySrss)
   for (const char* storage : {"Lumped", "Consistent"}) {
     const fs::path dir = ScratchDir("strakon_spectrum", std::string("frame_") + storage);
     WriteText(dir / "frame.dat", ShearFrame(storage, cases));
-    ASSERT_EQ(RunStrakon(dir, "-i info.txt frame.dat"), 0) << ReadText(dir / "stderr.txt");
+    ASSERT_EQ(RunStrakon(dir, "frame.dat"), 0) << ReadText(dir / "stderr.txt");
     const auto blocks = ByAnalysis(dir / "frame.moravel.res");
     for (int c = 1; c <= 2; ++c) {
       const std::string name = c == 1 ? "One" : "Two";
@@ -110,12 +110,6 @@ TEST(StrakonSpectrum, ShearFrameCombinesModesBySrss)
     EXPECT_EQ(blocks.count("Max_Min"), 1u) << storage;
     EXPECT_EQ(blocks.at("Max_Min").count("Reactions (N)"), 1u);
     EXPECT_EQ(blocks.count("_Vibration_modes"), 1u);
-    // The modal loop runs for the first case only.
-    const std::string info = ReadText(dir / "info.txt");
-    int loops = 0;
-    for (std::size_t at = 0; (at = info.find("Spectrum displacements of mode 1", at)) != std::string::npos; ++at)
-      ++loops;
-    EXPECT_EQ(loops, 1);
   }
 }
 

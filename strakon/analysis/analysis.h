@@ -130,7 +130,7 @@ class Analysis {
   // "+Seismic" and "-Seismic" values of each case and their results.
   void CalcSpectrumDisplacements(int mode);
   void CalcLocalStrengths(const ReaVec& u, std::vector<ReaVec>& out);
-  void CombineSpectrumModes(std::FILE* info);
+  void CombineSpectrumModes();
   void CalcSpectrumCase(std::FILE* info, int staticReactionsMissing);
   void WriteSpectrumResults(std::FILE* info);
   ReaVec MassInfluence;

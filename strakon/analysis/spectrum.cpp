@@ -120,7 +120,7 @@ void Analysis::CalcLocalStrengths(const ReaVec& u, std::vector<ReaVec>& out)
 // no displacement (the initial strains of the case's loads), so that every
 // family combines the same way. SpectralSquares ends holding the combined
 // values with the signs of the first mode.
-void Analysis::CombineSpectrumModes(std::FILE* info)
+void Analysis::CombineSpectrumModes()
 {
   Project& p = project;
   const int32_t n = p.NumEquations;
@@ -134,7 +134,6 @@ void Analysis::CombineSpectrumModes(std::FILE* info)
   SpectralSigns = loadTerms;
   for (int m = 1; m <= p.NumModes; ++m) {
     CalcSpectrumDisplacements(m);
-    Progress(info, "Spectrum displacements of mode %i\n", m);
     CalcLocalStrengths(u, modal);
     for (std::size_t i = 0; i < modal.size(); ++i) {
       for (int32_t k = 0; k < modal[i].Length(); ++k) {
@@ -171,7 +170,7 @@ void Analysis::CalcSpectrumCase(std::FILE* info, int staticReactionsMissing)
   SolveDynamicStep(info, 0);
   Progress(info, "Beginning calc Spectrum displacement and strengths\n");
   if (!DynamicStrengths)
-    CombineSpectrumModes(info);
+    CombineSpectrumModes();
   ReaVec& seismic = p.CaseDynamicVectors[c];
   seismic = SeismicDisplacements;
   const ReaVec staticPart = p.CaseDisplacements[c];
