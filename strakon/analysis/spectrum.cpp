@@ -21,6 +21,10 @@ double CodeSpectrum(const Project& p, double T)
   const double C = p.SpectrumC, K = p.SpectrumK, mu = p.Ductility, ac = p.DesignAcceleration;
   const double TA = 0.125 * C + 0.2 * K - 0.175;
   const double a0 = (K - 1.25) * (3.0 * C - 3.8) + 2.3;
+  // Values outside these bounds make the shape or the factors infinite.
+  if (!(mu > 0.0) || !(a0 > 0.0) || !(TA > 0.0))
+    FatalMessage("error: the NCSE-94 values c (", C, "), k (", K, ") and ductility (", mu,
+                 ") give no spectrum: the ductility, TA and a0 must be positive\n");
   const double TB = 0.215 * K * (5.0 * C - 1.0) / a0;
   double alpha = a0;
   if (T < TA)

@@ -46,6 +46,11 @@ TEST(SpectralValue, SeismicCodeBranches)
   // 2 % damping raises the plateau by nu = 2.5^0.4.
   p.DampingRatio = 0.02;
   EXPECT_NEAR(GiveSpectralValue(p, TwoPi / (0.5 * (TA + TB))), ac * std::pow(2.5, 0.4) * a0 / mu, 1e-9);
+
+  p.Ductility = 0.0;
+  EXPECT_FATAL(GiveSpectralValue(p, TwoPi),
+               "error: the NCSE-94 values c (1.2), k (1.3) and ductility (0) give no spectrum: the ductility, TA and "
+               "a0 must be positive\n");
 }
 
 TEST(SpectralValue, UserTableInterpolates)
