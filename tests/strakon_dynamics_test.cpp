@@ -361,6 +361,37 @@ TEST(StrakonDynamics, StiffnessProportionalDamping)
   EXPECT_LT(worst, 0.01 * peak);
 }
 
+// A tetrahedron on three fixed corners whose fourth, free in x, carries a
+// point mass under a step load: the smoothed shear stress of every written
+// step is G u(t) with u = P/k (1 - cos w t), k = V G.
+TEST(StrakonDynamics, TetrahedronStressesFollowTheStep)
+{
+  const double G = 1e6 / 2.5, k = G / 6.0, P = 10.0, w = std::sqrt(k);
+  const fs::path dir = ScratchDir("strakon_dynamics", "tetra");
+  std::ostringstream input;
+  input.precision(17);
+  input << "problem type 3d\nanalysis_type Dynamic\n"
+        << Modal("Lumped", 0.2 / w, 2.0 / w, "1_step/1_DeltaT")
+        << "WriteAsciiResults\nmesh dimension 3 elemtype Tetrahedra nnode 4\ncoordinates\n"
+           "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\nend coordinates\nelements\n1 1 2 3 4 1\nend elements\n"
+           "materials\n1 E=1e6 nu=0.25\nend materials\n"
+           "constraints\n1 111 0 0 0\n2 111 0 0 0\n3 111 0 0 0\n4 011 0 0 0\nend constraints\n"
+           "nodal_point_mass\n4 1 1 1\nend\ndynamic_loads\ndynamics_nodal_point_loads\n"
+           "4 10 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n";
+  WriteText(dir / "tetra.dat", input.str());
+  ASSERT_EQ(RunStrakon(dir, "tetra.dat"), 0) << ReadText(dir / "stderr.txt");
+  int written = 0;
+  for (const Block& b : ReadTextResults(dir / "tetra.moravel.res")) {
+    if (b.name != "Stresses (Pa)")
+      continue;
+    ++written;
+    const double u = P / k * (1.0 - std::cos(w * b.step));
+    for (const auto& [node, v] : b.rows)
+      EXPECT_NEAR(v.at(5), G * u, 1e-5 * G * P / k) << node << " " << b.step;
+  }
+  EXPECT_EQ(written, 11);
+}
+
 // 0.3 / 0.1 is three steps, not the two of a truncated quotient.
 TEST(StrakonDynamics, StepCountIsRounded)
 {

@@ -354,6 +354,8 @@ void Analysis::WriteDynamicStep(std::FILE* info, int step, int lastCase)
   CalcReactions();
   AddDynamicReactionTerms();
   CalcStrengths();
+  if (p.Smoothing == 1 || p.Smoothing == 2)
+    Smooth(true);
   const int lastWritten = NumSteps / p.ResultCompression * p.ResultCompression;
   if (lastCase && step == lastWritten)
     CloseResultsAfterBlock = 1;
