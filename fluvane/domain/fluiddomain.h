@@ -50,6 +50,30 @@ class FluidDomain : public Domain {
   // pattern and the operator matrices and assembles them.
   virtual void InitData();
 
+  // Orientation of the body and free-surface sets against the fluid
+  // elements, their nodal normals, the wall marks and the wall distance.
+  virtual void PrepareBoundaries();
+  // Ds (when sized): the distance to the nearest active wall node, 1e100
+  // without walls; LinkedNodes gets the nearest wall node once a wall set
+  // exists.
+  virtual void CalcDistanceField();
+  // Entries 3, 6, 7, 8, 9 and 11 of the run state's variable limits from
+  // the starting fields and the limit factors of the options.
+  virtual void SetTurbulenceLimits();
+
+  // The driver's steps after construction. Stand-ins until their stage is
+  // built: the boundary block is read without effect, a restart and an
+  // initial mesh deformation stop the run.
+  virtual void ReadBoundaries(Input& input);
+  virtual void ReadRestart(Input& input, const char* block);
+  virtual void InitialMeshDeformation();
+  // Conditions and normals of the body and free-surface sets; nothing to do
+  // while the domain has none.
+  virtual void SetBodyConditions();
+  virtual void ClearBodyNormals();
+  virtual void CalcNormals2D();
+  virtual void CalcNormals3D();
+
   // Unknowns and nodal properties from the initial-data and property
   // functions (two passes), then the previous-step copies.
   virtual void SetInitialValues();
@@ -185,6 +209,13 @@ class FluidDomain : public Domain {
   ReaVec* FindVariable(const std::string& name, std::initializer_list<NamedVector> afterDn,
                        std::initializer_list<NamedVector> afterCp, bool withKis);
   void NodalProperty(int code, ReaVec& out, bool bySet);
+  // Wall-type classification of a body set: an active boundary is any wall
+  // type but OutFBound and None_Wall, a wall also excludes V_fixWall and
+  // FlowBound. Stand-ins until body sets exist (none can be read yet).
+  virtual int IsActiveBoundary(const Mesh& body) const;
+  virtual int IsWall(const Mesh& body) const;
+  // The fluid sets as a plex of meshes under their numbers (not owned).
+  void GiveFluidSets(Plex<Mesh>& sets) const;
   // Steps of the options reading.
   void ReadEquationFlags(Input& input);
   void ReadControls(Input& input);
