@@ -35,16 +35,6 @@ void FluidDomain::GiveFluidSets(Plex<Mesh>& sets) const
     sets.Put(cursor, set);
 }
 
-FluidDomain::~FluidDomain()
-{
-  DeleteEntries(NodeMaterialInfo);
-  DeleteEntries(CustomisedResultNames);
-  DeleteEntries(FixedGradientVariables);
-  DeleteEntries(NormalToSurface);
-  DeleteEntries(NormalVelocity);
-  DeleteEntries(FixedVelocityLine);
-}
-
 ReaVec* FluidDomain::FindVariable(const std::string& name, std::initializer_list<NamedVector> afterDn,
                                   std::initializer_list<NamedVector> afterCp, bool withKis)
 {

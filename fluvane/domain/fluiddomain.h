@@ -35,7 +35,6 @@ class FluidDomain : public Domain {
   // from the reader.
   FluidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localToGlobal, IntVec* globalToLocal, int domainNumber,
               int read);
-  ~FluidDomain() override;
 
   // The options line and the blocks after it: equation flags, schemes,
   // stabilisation orders, limits, functions and the two solvers.
@@ -136,10 +135,10 @@ class FluidDomain : public Domain {
   Plex<Mesh> FreeSurfaceMeshes{5, "Free Surface Meshes"};
   Plex<PhiProblem> PhiProblems{3, "Fluid User Defined (Phi) Problems"};
   Plex<SpcProblem> SpeciesProblems{3, "Fluid Species Advection Problems"};
-  Plex<BitVec> NodeMaterialInfo{3, "Node-Material information"};  // owned
+  OwningPlex<BitVec> NodeMaterialInfo{3, "Node-Material information"};
   std::unique_ptr<Solver> ConvectionDiffusionSolver, DiffusionSolver;
   std::unique_ptr<FluidFuncTbl> ConditionalFunctions, InitialDataFunctions;
-  Plex<std::string> CustomisedResultNames{3, "Fluid Customised Results Names"};  // owned
+  OwningPlex<std::string> CustomisedResultNames{3, "Fluid Customised Results Names"};
   FluidFunctionList CustomisedResults{3, "Fluid Customised Results"};
   FluidFunctionList CustomisedIntegrals{3, "Fluid Customised Integrals"};
   FluidFunctionList MeshDeformationFunctions{3, "Fluid Mesh Displacements"};
@@ -191,11 +190,11 @@ class FluidDomain : public Domain {
       BetaNodes, SymmetryNodes, SymmetryPlaneNodes, FreeTurbulenceNodes, CornerNodes;
 
   ReaVec XSymmetryPlanes, YSymmetryPlanes, ZSymmetryPlanes;
-  // Keyed by local node number, entries owned.
-  Plex<ReaVec> FixedGradientVariables{100, "Fixed Gradient Variables"};
-  Plex<ReaVec> NormalToSurface{100, "Normal to Surface"};
-  Plex<double> NormalVelocity{100, "Normal Velocity"};
-  Plex<ReaVec> FixedVelocityLine{100, "Fixed Velocity Line"};
+  // Keyed by local node number.
+  OwningPlex<ReaVec> FixedGradientVariables{100, "Fixed Gradient Variables"};
+  OwningPlex<ReaVec> NormalToSurface{100, "Normal to Surface"};
+  OwningPlex<double> NormalVelocity{100, "Normal Velocity"};
+  OwningPlex<ReaVec> FixedVelocityLine{100, "Fixed Velocity Line"};
   ReaVec BodyExtent{3, 0.0}, BodyMaxCoordinates{3, 0.0}, BodyMinCoordinates{3, 0.0};
   double MaxBodyLength = 0.0;
 
