@@ -279,4 +279,24 @@ TEST(FluvaneDomainCheck, GeneralAndPhysicalData)
     EXPECT_NE(warnings.find(text), std::string::npos) << text;
 }
 
+TEST(FluvaneDomainCheck, RestartHeader)
+{
+  // Step 4 of 5 written: the run goes on to the fluid domain's restart
+  // section; step 5 written leaves nothing to run.
+  for (const auto& [written, text] :
+       {std::pair{4, "FluidDomain::ReadRestart: not implemented yet"},
+        std::pair{5, "(Current_Step > Number_of_Steps) found in restart file. Increase Number_of_Steps to run a "
+                     "Restart."}}) {
+    const fs::path dir = e2e::ScratchDir("fluvane_domaincheck", "restart" + std::to_string(written));
+    std::string data = kSquare;
+    data.replace(data.find("Max_Iterations 1"), 16, "Max_Iterations 1 Restart");
+    e2e::WriteText(dir / "square.dat", data);
+    e2e::WriteText(dir / "square.dat.rst",
+                   "Problem;\nCurrent_Step = " + std::to_string(written) + " ,\tTotal_Time = 0.4;\nEndProblem;\n");
+    const Dump d(dir, "-2D -name square.dat");
+    EXPECT_EQ(d.code, 1);
+    EXPECT_EQ(e2e::ReadText(dir / "square.dat.err"), "\n\n ERROR DETECTED :\n\n\n -->\t" + std::string(text) + "\n");
+  }
+}
+
 }  // namespace
