@@ -285,8 +285,9 @@ TEST(FluvaneDomainCheck, RestartHeader)
   // section; step 5 written leaves nothing to run.
   for (const auto& [written, text] :
        {std::pair{4, "FluidDomain::ReadRestart: not implemented yet"},
-        std::pair{5, "(Current_Step > Number_of_Steps) found in restart file. Increase Number_of_Steps to run a "
-                     "Restart."}}) {
+        std::pair{5,
+                  "(Current_Step > Number_of_Steps) found in restart file. Increase Number_of_Steps to run a "
+                  "Restart."}}) {
     const fs::path dir = e2e::ScratchDir("fluvane_domaincheck", "restart" + std::to_string(written));
     std::string data = kSquare;
     data.replace(data.find("Max_Iterations 1"), 16, "Max_Iterations 1 Restart");
