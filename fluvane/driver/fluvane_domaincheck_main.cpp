@@ -54,7 +54,7 @@ void Dump(std::ostream& out, Problem& problem)
       << " SpeedRampFlag " << run.speedRampFlag << " Max_Iterations " << run.maxIterations << " IterationCounter "
       << run.iteration << " Initial_Steps " << run.initialSteps << " Assembling_Type " << run.assemblingType
       << " OutPut_Step " << problem.OutPut_Step << " OutPut_Start " << problem.OutPut_Start << " Restart "
-      << problem.RestartFlag << " Start_Up_Control " << problem.Start_Up_Control << " PostMode " << run.postMode
+      << problem.RestartFlag << " Start_Up_Control " << run.startUpControl << " PostMode " << run.postMode
       << " UseTotalPressure " << run.useTotalPressure << " PressureOriginGiven " << run.pressureOriginGiven
       << " GravityNorm " << run.gravityNorm << " ShapeOptimisationInterval " << run.shapeOptimisationInterval
       << " TotalFluidVolume " << run.totalFluidVolume << " GlobalInfo " << (run.globalInfo == problem.Total.get())

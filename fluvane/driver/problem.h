@@ -46,8 +46,7 @@ class Problem {
   int RestartFlag = 0;
   int StepsNewRunVelocities = 0;
   int AccelerationIndex = 1;
-  ReaVec NewRunVelocities;  // acceleration levels; empty = none
-  int Start_Up_Control = 0;
+  ReaVec NewRunVelocities;                               // acceleration levels; empty = none
   std::unique_ptr<InputFunction> TimeIncrementFunction;  // "Time_Increment"
 
   // The geometry's node list in data-file order; owns its nodes.
@@ -55,6 +54,8 @@ class Problem {
   // Node maps of the two domains: global to local (0 outside) and back.
   IntVec FluidGlobalToLocal, FluidLocalToGlobal, SolidGlobalToLocal, SolidLocalToGlobal;
   std::unique_ptr<Input> RestartInput;
+  // The unit systems that the run state points to.
+  std::unique_ptr<Units> OutputUnits, InternalUnits, GeometryUnits;
 
  private:
   void ReadGeneralData();
