@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 #include "fluvane/base/alloc.h"
 #include "fluvane/base/clock.h"
@@ -76,6 +77,12 @@ Problem::~Problem()
   DeleteEntries(GeometryNodes);
   if (resultFileOpen_)
     postfile::PostCloseResultFile();
+  RunState& run = ProgramRunState();
+  for (auto [pointer, owned] :
+       {std::pair{&run.outputUnits, OutputUnits.get()}, std::pair{&run.internalUnits, InternalUnits.get()},
+        std::pair{&run.geometryUnits, GeometryUnits.get()}})
+    if (*pointer == owned)
+      *pointer = nullptr;
 }
 
 void Problem::ReadData()
@@ -90,10 +97,12 @@ void Problem::ReadData()
     FatalError(header, ": Incorrect input file format");
   Announce("********** RUNNING FLUVANE ", run.spaceDimension == 3 ? "3D" : "2D", " **********");
   std::string symbols[4];
-  run.outputUnits = ReadUnits(input, "OutputUnits", symbols);
+  OutputUnits = ReadUnits(input, "OutputUnits", symbols);
+  run.outputUnits = OutputUnits.get();
   Message("OutPut Units for Fluvane are: ", symbols[0], ", ", symbols[1], ", ", symbols[2], ", ", symbols[3]);
-  run.internalUnits = ReadUnits(input, "InternalUnits", symbols);
-  input.SetUnits(std::make_unique<Units>(*run.internalUnits));
+  InternalUnits = ReadUnits(input, "InternalUnits", symbols);
+  run.internalUnits = InternalUnits.get();
+  input.SetUnits(std::make_unique<Units>(*InternalUnits));
   input.ExpectCard("ProblemDefinition");
   input.ExpectCard("GeneralData");
   ReadGeneralData();
@@ -221,8 +230,9 @@ void Problem::ReadDomains()
   input.ExpectCard("Nodes");
   const std::string unit = input.GiveWord("CoordinateUnits", "[m]");
   Message("Geometry Units for Fluvane are: ", unit);
-  run.geometryUnits = std::make_unique<Units>(unit, "[s]", "[Kg]", "[rad]", "[Gt]");
-  ReadDataNodes(input, GeometryNodes, run.internalUnits->GiveConversionTo(*run.geometryUnits, magnitude::Length), 3);
+  GeometryUnits = std::make_unique<Units>(unit, "[s]", "[Kg]", "[rad]", "[Gt]");
+  run.geometryUnits = GeometryUnits.get();
+  ReadDataNodes(input, GeometryNodes, InternalUnits->GiveConversionTo(*GeometryUnits, magnitude::Length), 3);
   const int n = GeometryNodes.Count();
   for (IntVec* map : {&FluidGlobalToLocal, &SolidGlobalToLocal})
     map->Resize(n, 0);
@@ -264,7 +274,7 @@ void Problem::ReadRestartHeader()
   RestartInput->NextLine();
   run.step = RestartInput->GiveInt("Current_Step") + 1;
   run.time = RestartInput->GiveReal("Total_Time", magnitude::None);
-  run.outputTime = run.outputUnits->GiveConversionTo(*run.internalUnits, magnitude::Time).Apply(run.time);
+  run.outputTime = OutputUnits->GiveConversionTo(*InternalUnits, magnitude::Time).Apply(run.time);
   if (run.step > run.numberOfSteps)
     FatalError("(Current_Step > Number_of_Steps) found in restart file. Increase Number_of_Steps to run a Restart.");
 }

@@ -54,6 +54,8 @@ class Problem {
   // Node maps of the two domains: global to local (0 outside) and back.
   IntVec FluidGlobalToLocal, FluidLocalToGlobal, SolidGlobalToLocal, SolidLocalToGlobal;
   std::unique_ptr<Input> RestartInput;
+  // The unit systems that the run state points to.
+  std::unique_ptr<Units> OutputUnits, InternalUnits, GeometryUnits;
 
  private:
   void ReadGeneralData();
