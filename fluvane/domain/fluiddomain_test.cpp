@@ -237,9 +237,12 @@ TEST(ProblemOptions, ValuesAndBlocks)
 
 TEST(ProblemOptions, HighStabilisationRatiosWarn)
 {
+  const int verbosity = Verbosity();
+  SetVerbosity(0);
   testing::internal::CaptureStderr();
   const Options o("Solve_NavierStokes Integration_Scheme Backward_Euler MinTauV_Ratio 30 MinTauP_Ratio 0.6");
   const std::string warnings = testing::internal::GetCapturedStderr();
+  SetVerbosity(verbosity);
   EXPECT_EQ(o.domain.MinTauVRatio, 30.0);
   EXPECT_EQ(o.domain.MaxTauVRatio, 30.0);
   EXPECT_EQ(o.domain.MaxTauPRatio, 25.0);
