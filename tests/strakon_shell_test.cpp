@@ -327,7 +327,6 @@ TEST(StrakonShell, WhatThisVersionDoesNotAnalyseStopsBeforeAnyFile)
     std::string input, message;
   } cases[] = {
       {"solids", "problem type: 3d\nDoSmoothingMaterials\n" + tetra, "smoothing by materials (DoSmoothingMaterials)"},
-      {"smoothing", Header("DoSmoothing 0.1\n") + plate, "smoothing of shell and plane results"},
       {"sixnodes", Header("ConvertTo6Nodes\n") + plate, "conversion to 6-noded triangles"},
       {"temperature", Header() + plate + "static_load\ntemperature_loads\n1 1 1\nend\nend\n",
        "input block 'temperature_loads' is not supported"},

@@ -350,20 +350,37 @@ void Analysis::CalcStrengths()
   }
 }
 
-// Beams are not smoothed; the shells' smoothing is refused by the set-up.
+// Beams are not smoothed. Shells are smoothed in place; the solid meshes
+// together give one nodal vector per case.
 void Analysis::Smooth(bool hasStrengths)
 {
   Project& p = project;
   RequireStrengths(p, hasStrengths);
   const int32_t nodes = p.NumNodes + p.NumSplitNodes;
+  const int c = p.CurrentCase;
+  std::vector<SolidMeshStrengths> solids;
   for (int i = 0; i < p.NumMeshes; ++i) {
     const Mesh& mesh = *p.Meshes[i];
-    if (mesh.Noop == 1 || (mesh.ElemType != Tetrahedra && mesh.ElemType != Hexahedra))
+    if (mesh.Noop == 1)
       continue;
-    ReaVec& nodal = SolidNodalStresses[p.CurrentCase];
-    nodal.Resize(6 * nodes, 0.0);
-    SmoothSolids(mesh, ElementStrengths[p.CurrentCase][i], nodal, nodes, mesh.NumGauss);
+    if (mesh.ElemType < Linear || mesh.ElemType > Hexahedra)
+      FatalMessage("error in Smooth. Unknown element type\n");
+    if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra) {
+      solids.push_back({&mesh, &ElementStrengths[c][i]});
+      continue;
+    }
+    if (mesh.ElemType == Linear)
+      continue;
+    const auto smooth = [&](ReaVec& strengths, const ReaVec* angles) {
+      for (int32_t part = 0; part < 2; ++part)
+        SmoothShells(mesh, strengths, part, mesh.NumGauss, nodes, p.Materials, p.SmoothingAngle, angles);
+    };
+    smooth(ElementStrengths[c][i], p.MainStresses == 1 ? &ElementMainAngles[c][i] : nullptr);
+    if (p.MainStresses == 2)
+      smooth(ElementMainStrengths[c][i], &ElementMainAngles[c][i]);
   }
+  if (!solids.empty())
+    SmoothSolids(solids, SolidNodalStresses[c], nodes);
 }
 
 void Analysis::CalcReactions()

@@ -98,14 +98,10 @@ void RefuseUnsupported(Project& p)
     solids = solids || p.Meshes[i]->ElemType == Tetrahedra || p.Meshes[i]->ElemType == Hexahedra;
   }
   // The split of nodes by material comes with a later version.
-  if (solids && p.Smoothing == 2)
+  if ((faces || solids) && p.Smoothing == 2)
     FatalMessage("error: the smoothing by materials (DoSmoothingMaterials) is not available in this version\n");
   if (!faces)
     return;
-  if (p.Smoothing == 1 || p.Smoothing == 2)
-    FatalMessage(
-        "error: the smoothing of shell and plane results (DoSmoothing, DoSmoothingMaterials) is not "
-        "available in this version\n");
   if (p.ConvertTo6Nodes)
     FatalMessage("error: the conversion to 6-noded triangles (ConvertTo6Nodes) is not available in this version\n");
 }
