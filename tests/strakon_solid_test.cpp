@@ -2,6 +2,9 @@
 // prescribed shortening between rollers is in uniaxial stress, the same at
 // every Gauss point and, smoothed, at every node; a face pressure gives the
 // same; the smoothing by materials is refused until the split is built.
+// Temperature strains, given or received from a couplingpeer playing the
+// flow solver: a free cube expands without stress, a restrained bar is
+// compressed, combinations add their loads.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fluvane/coupling/peerprocess_testing.h"
 #include "tests/strakonmodels.h"
 
 namespace {
@@ -38,8 +42,9 @@ double Coordinate(int n, int axis)
 }
 
 // The cube as hexahedra of 8 nodes or as six tetrahedra per cell, each
-// with its nodes in the order of a positive volume.
-std::string Cube(bool tetras, const std::string& options, const std::string& loads)
+// with its nodes in the order of a positive volume. Rollers hold the faces
+// x = 0, y = 0 and z = 0 in their normal direction (holdX: also x = 1).
+std::string Cube(bool tetras, const std::string& options, const std::string& loads, bool holdX = false)
 {
   std::string t = "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\n" + options +
                   "mesh\nMESH dimension = 3 ElemType " + (tetras ? "Tetrahedra" : "Hexahedra") +
@@ -88,7 +93,7 @@ std::string Cube(bool tetras, const std::string& options, const std::string& loa
   for (int n = 1; n <= Id(Cells, Cells, Cells); ++n) {
     std::string f = "000";  // three degrees of freedom per node in a model with solids
     double w = 0.0;
-    if (Coordinate(n, 0) == 0.0)
+    if (Coordinate(n, 0) == 0.0 || (holdX && Coordinate(n, 0) == 1.0))
       f[0] = '1';
     if (Coordinate(n, 1) == 0.0)
       f[1] = '1';
@@ -163,6 +168,185 @@ TEST(StrakonSolid, SmoothingByMaterialsIsRefusedBeforeAnyFile)
   EXPECT_EQ(RunStrakon(dir, "-p -e model.err model.dat"), 2);
   EXPECT_NE(ReadText(dir / "model.err").find("DoSmoothingMaterials"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "model.moravel.res"));
+}
+
+constexpr double Strain = 1e-3;
+
+int ElementCount(bool tetras)
+{
+  return Cells * Cells * Cells * (tetras ? 6 : 1);
+}
+
+// A static_load block of temperature loads on every element:
+// "temperature_loads" with the numbers, or "fluvane_temperature_loads".
+std::string TemperatureBlock(bool tetras, const std::string& numbers, const std::string& keys = "")
+{
+  std::string t = numbers.empty() ? "static_load\nfluvane_temperature_loads\n" : "static_load\ntemperature_loads\n";
+  for (int e = 1; e <= ElementCount(tetras); ++e)
+    t += std::to_string(e) + " " + numbers + keys + "\n";
+  return t + "end\nend\n";
+}
+
+// Displacements e x at every node and no stress anywhere.
+void ExpectFreeExpansion(const std::vector<Block>& blocks, double e, const std::string& analysis,
+                         const std::string& what)
+{
+  const Block* u = FindBlock(blocks, "Displacements", analysis);
+  const Block* s = FindBlock(blocks, "Stresses", analysis);
+  ASSERT_TRUE(u && s) << what;
+  EXPECT_EQ(u->rows.size(), 27u) << what;
+  for (const auto& [node, v] : u->rows) {
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(v[c], e * Coordinate(node, c), 1e-9 + 1e-6 * std::fabs(e)) << what << " node " << node;
+  }
+  for (const auto& [point, v] : s->rows) {
+    for (int c = 0; c < 6; ++c)
+      EXPECT_NEAR(v[c], 0.0, 1e-6 * E * Strain) << what << " " << point << " " << c;
+  }
+}
+
+TEST(StrakonTemperature, FreeCubeExpandsWithoutStress)
+{
+  for (const bool tetras : {false, true}) {
+    for (const char* smoothing : {"NoDoSmoothing\n", ""}) {
+      const std::string what = std::string(tetras ? "tetras " : "hexas ") + smoothing;
+      int code = 0;
+      const std::vector<Block> blocks =
+          RunModel("strakon_temperature", tetras ? "free_tetras" : "free_hexas",
+                   Cube(tetras, smoothing, (TemperatureBlock(tetras, "1 " + Num(Strain)))), code);
+      ASSERT_EQ(code, 0) << what;
+      ExpectFreeExpansion(blocks, Strain, "Estatic", what);
+    }
+  }
+}
+
+TEST(StrakonTemperature, RestrainedBarIsCompressed)
+{
+  // Hexahedra held at x = 0 and x = 1: sigma x = -E e, the sides free.
+  int code = 0;
+  std::vector<Block> blocks =
+      RunModel("strakon_temperature", "bar_hexas",
+               Cube(false, "NoDoSmoothing\n", (TemperatureBlock(false, "2 " + Num(Strain / 2))), true), code);
+  ASSERT_EQ(code, 0);
+  const Block* s = FindBlock(blocks, "Stresses");
+  ASSERT_TRUE(s);
+  for (const auto& [point, v] : s->rows) {
+    EXPECT_NEAR(v[0], -E * Strain, 1e-6 * E * Strain) << point;
+    for (int c = 1; c < 6; ++c)
+      EXPECT_NEAR(v[c], 0.0, 1e-6 * E * Strain) << point << " " << c;
+  }
+  // A beam held at both ends in x.
+  const double EA = 2e11 * 5e-3;
+  const std::string beam =
+      "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nmesh\nMESH dimension = 3 ElemType Linear Nnode = "
+      "2\nCoordinates\n1 0 0 0\n2 2 0 0\nend coordinates\nElements\n1 1 2 1\nend elements\nmaterials\n1 E=2e11 "
+      "Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3\nend\nconstraints\n1 111111 0 0 0 0 0 0\n2 100000 0 0 0 0 0 "
+      "0\nend\nstatic_load\ntemperature_loads\n1 1 " +
+      Num(Strain) + "\nend\nend\n";
+  blocks = RunModel("strakon_temperature", "bar_beam", beam, code);
+  ASSERT_EQ(code, 0);
+  const Block* n = FindBlock(blocks, "B_Axial_Force");
+  ASSERT_TRUE(n);
+  for (const auto& [point, v] : n->rows)
+    EXPECT_NEAR(v[1], -EA * Strain, 1e-9 * EA * Strain) << point;  // drawn along the local y axis
+}
+
+TEST(StrakonTemperature, CombinationsAddTheirLoadsAndAZeroIsNoStrain)
+{
+  const std::string cases =
+      "combined_load_cases\nactive\ncombined_load name=Both\n1.0, A, 1.0, B\nend\ncombined_load name=OnlyA\n1.0, "
+      "A\nend\ncombined_load name=Zero\n1.0, Z\nend\nend\n";
+  const std::string loads =
+      (TemperatureBlock(false, "1 " + Num(Strain), " name=A") + TemperatureBlock(false, "2 " + Num(Strain), " name=B") +
+       TemperatureBlock(false, "0 " + Num(Strain), " name=Z"));
+  int code = 0;
+  const std::vector<Block> blocks =
+      RunModel("strakon_temperature", "combinations", Cube(false, "NoDoSmoothing\n", cases + loads), code);
+  ASSERT_EQ(code, 0);
+  ExpectFreeExpansion(blocks, 3 * Strain, "Both", "Both");
+  ExpectFreeExpansion(blocks, Strain, "OnlyA", "OnlyA");
+  // The first number 0 reads nothing from a flow solver: this run has none.
+  ExpectFreeExpansion(blocks, 0.0, "Zero", "Zero");
+}
+
+// strakon coupled to a couplingpeer that plays the flow solver with the
+// given script; the information file in info.
+int RunCoupled(const std::string& name, const std::string& input, const fluvane::couplingtest::Lines& script,
+               std::vector<Block>& blocks, std::string& info, std::string& error)
+{
+  const fs::path dir = ScratchDir("strakon_temperature", name);
+  WriteText(dir / "model.dat", input);
+  const int port = fluvane::couplingtest::FreePort();
+  fluvane::couplingtest::PeerProcess peer(
+      fluvane::couplingtest::PeerArgs({"tcp", std::to_string(port), "20000"}, script));
+  const int code =
+      RunStrakon(dir, "-fluvanecoupling " + std::to_string(port) + " 20000 -i model.inf -e model.err model.dat");
+  peer.Finish();
+  info = ReadText(dir / "model.inf");
+  error = fs::exists(dir / "model.err") ? ReadText(dir / "model.err") : "";
+  blocks = fs::exists(dir / "model.moravel.res") ? ReadTextResults(dir / "model.moravel.res") : std::vector<Block>{};
+  return code;
+}
+
+std::string Send(int kind, double time, int count, double value)
+{
+  return "sendconst:" + std::to_string(kind) + ":" + Num(time) + ":" + std::to_string(count) + ":" + Num(value);
+}
+
+TEST(StrakonTemperature, StrainsReceivedFromTheFlowSolver)
+{
+  // Cases A and B read one message each, at their first need; C reads none.
+  // A table of coupling functions (kind 5) before the strains is skipped.
+  const std::string cases =
+      "combined_load_cases\nactive\ncombined_load name=A_fluvanestep_0\n1.0, F\nend\ncombined_load "
+      "name=B_fluvanestep_1\n2.0, F\nend\ncombined_load name=C_fluvanestep_2\n1.0, T\nend\nend\n";
+  const std::string loads =
+      (TemperatureBlock(false, "", " name=F") + TemperatureBlock(false, "1 " + Num(Strain), " name=T"));
+  std::vector<Block> blocks;
+  std::string info, error;
+  const int code =
+      RunCoupled("coupled", Cube(false, "NoDoSmoothing\n", cases + loads),
+                 {Send(5, 0.0, 3, 7.0), Send(2, 3.5, 27, Strain), Send(2, -1.0, 27, 2 * Strain)}, blocks, info, error);
+  ASSERT_EQ(code, 0) << error;
+  ExpectFreeExpansion(blocks, Strain, "A", "A");
+  ExpectFreeExpansion(blocks, 4 * Strain, "B", "B");
+  ExpectFreeExpansion(blocks, Strain, "C", "C");
+  EXPECT_EQ(FindBlock(blocks, "Displacements", "A")->step, 3.5);
+  EXPECT_EQ(FindBlock(blocks, "Displacements", "B")->step, 1.0);  // a negative time
+  EXPECT_EQ(FindBlock(blocks, "Displacements", "C")->step, 0.0);  // no third time received
+  std::size_t retrieving = 0, ok = 0;
+  for (std::size_t at = info.find("Retrieving data from fluvane...\n"); at != std::string::npos;
+       at = info.find("Retrieving data from fluvane...\n", at + 1))
+    ++retrieving;
+  for (std::size_t at = info.find("Retrieved data from fluvane OK\n"); at != std::string::npos;
+       at = info.find("Retrieved data from fluvane OK\n", at + 1))
+    ++ok;
+  EXPECT_EQ(retrieving, 2u);
+  EXPECT_EQ(ok, 2u);
+  EXPECT_NE(info.find("kind 5"), std::string::npos) << info;
+}
+
+TEST(StrakonTemperature, BadMessagesAndUncoupledRunsEndTheRun)
+{
+  const std::string model = Cube(false, "", (TemperatureBlock(false, "")));
+  const struct {
+    const char* name;
+    fluvane::couplingtest::Lines script;
+    const char* message;
+  } cases[] = {
+      {"count0", {Send(2, 1.0, 0, Strain)}, "error retrieving data from Fluvane (message of 0 values)\n"},
+      {"short", {Send(2, 1.0, 5, Strain)}, "Error: there is no value from Fluvane for node: "},
+  };
+  for (const auto& c : cases) {
+    std::vector<Block> blocks;
+    std::string info, error;
+    EXPECT_EQ(RunCoupled(c.name, model, c.script, blocks, info, error), 2) << c.name;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+  const fs::path dir = ScratchDir("strakon_temperature", "uncoupled");
+  WriteText(dir / "model.dat", model);
+  EXPECT_EQ(RunStrakon(dir, "-e model.err model.dat"), 2);
+  EXPECT_NE(ReadText(dir / "model.err").find("error retrieving data from Fluvane ("), std::string::npos);
 }
 
 }  // namespace

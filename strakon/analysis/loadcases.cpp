@@ -15,6 +15,7 @@
 #include "strakon/elements/smoothing.h"
 #include "strakon/elements/solidstiffness.h"
 #include "strakon/elements/solidstrengths.h"
+#include "strakon/elements/temperatureloads.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
@@ -76,6 +77,7 @@ void Analysis::CalcLoadCases(std::FILE* info)
   p.DynamicPhase = 0;
   for (int c = 1; c <= cases; ++c) {
     p.CurrentCase = c;
+    ClearFluvaneValues();
     ReaVec& u = p.CaseDisplacements[c];
     u.Resize(p.NumEquations, 0.0);
     if (p.NumEquations)

@@ -9,6 +9,7 @@
 #include "strakon/elements/gauss.h"
 #include "strakon/elements/jacobian.h"
 #include "strakon/elements/solidstiffness.h"
+#include "strakon/elements/temperatureloads.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/material.h"
@@ -29,7 +30,8 @@ bool GiveInitialStrains(Project& p, const Elem& e, std::vector<ReaVec>& strains)
   bool any = false;
   for (LoadType* l = static_cast<LoadType*>(p.StaticLoads.Get(e.Number)); l; l = l->Next) {
     l->Factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName());
-    any = l->GiveInitialDeformation(e, strains) != 0 || any;
+    const TemperatureLT* t = l->GiveTemperature();
+    any = (t ? AddTemperatureInitialStrains(*t, e, strains) : l->GiveInitialDeformation(e, strains)) != 0 || any;
   }
   return any;
 }
