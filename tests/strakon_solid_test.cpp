@@ -1,7 +1,7 @@
 // strakon on solids: a unit cube of hexahedra or tetrahedra pressed by a
 // prescribed shortening between rollers is in uniaxial stress, the same at
 // every Gauss point and, smoothed, at every node; a face pressure gives the
-// same; the smoothing by materials is refused until the split is built.
+// same; the smoothing by materials splits the nodes on a material border.
 // Temperature strains, given or received from a couplingpeer playing the
 // flow solver: a free cube expands without stress, a restrained bar is
 // compressed, combinations add their loads.
@@ -161,13 +161,36 @@ TEST(StrakonSolid, SmoothedStressesAtTheNodes)
   }
 }
 
-TEST(StrakonSolid, SmoothingByMaterialsIsRefusedBeforeAnyFile)
+TEST(StrakonSolid, SmoothingByMaterialsSplitsTheNodesOnceForEveryCase)
 {
-  const fs::path dir = ScratchDir("strakon_solid", "materials");
-  WriteText(dir / "model.dat", Cube(false, "DoSmoothingMaterials\n", ""));
-  EXPECT_EQ(RunStrakon(dir, "-p -e model.err model.dat"), 2);
-  EXPECT_NE(ReadText(dir / "model.err").find("DoSmoothingMaterials"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "model.moravel.res"));
+  // The upper layer of cells of another material: its nine nodes on the
+  // plane z = 1/2 are copied once, and every case writes the copies.
+  std::string model = Cube(false, "DoSmoothingMaterials\n", "");
+  for (int e = Cells * Cells + 1; e <= Cells * Cells * Cells; ++e) {
+    const std::string line = "\n" + std::to_string(e) + " ";
+    const std::size_t at = model.find(line, model.find("Elements\n"));
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = model.find('\n', at + 1);
+    model.replace(end - 1, 1, "2");
+  }
+  model.replace(model.find("end\nconstraints"), 0, "2 E=" + Num(2 * E) + " nu=0.3\n");
+  model +=
+      "combined_load_cases\nactive\ncombined_load name=One\nallone\nend\ncombined_load name=Two\nallone\nend\nend\n";
+  int code = 0;
+  const std::vector<Block> blocks = RunModel("strakon_solid", "materials", model, code);
+  ASSERT_EQ(code, 0);
+  std::vector<std::vector<int>> nodes;
+  for (const char* name : {"One", "Two"}) {
+    const Block* s = FindBlock(blocks, "Stresses", name);
+    ASSERT_TRUE(s) << name;
+    std::vector<int> numbers;
+    for (const auto& row : s->rows)
+      numbers.push_back(row.first);
+    nodes.push_back(numbers);
+  }
+  EXPECT_EQ(nodes[0].size(), 27u + 9u);
+  EXPECT_EQ(nodes[0], nodes[1]);
+  EXPECT_EQ(nodes[0].back(), 27 + 9);
 }
 
 constexpr double Strain = 1e-3;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "strakon/analysis/analysis.h"
+#include "strakon/analysis/nodesplit.h"
 #include "strakon/analysis/solvefailure.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
@@ -353,12 +354,16 @@ void Analysis::CalcStrengths()
 }
 
 // Beams are not smoothed. Shells are smoothed in place; the solid meshes
-// together give one nodal vector per case.
+// together give one nodal vector per case. With DoSmoothingMaterials the
+// nodes are first split by material, once per run.
 void Analysis::Smooth(bool hasStrengths)
 {
   Project& p = project;
   RequireStrengths(p, hasStrengths);
-  const int32_t nodes = p.NumNodes + p.NumSplitNodes;
+  if (p.Smoothing == 2)
+    SplitNodesByMaterial(p, *TheAssambler);
+  // Node numbers may leave gaps: the nodal stores run to the highest.
+  const int32_t nodes = std::max(p.NumNodes + p.NumSplitNodes, p.Meshes[0]->GiveNodes().Highest());
   const int c = p.CurrentCase;
   std::vector<SolidMeshStrengths> solids;
   for (int i = 0; i < p.NumMeshes; ++i) {
@@ -388,6 +393,8 @@ void Analysis::Smooth(bool hasStrengths)
 void Analysis::CalcReactions()
 {
   strakon::CalcReactions(project, *TheAssambler, *Solver, project.CaseDisplacements[project.CurrentCase]);
+  if (project.ConvertTo6Nodes)
+    SplitMidSideReactions(project);
 }
 
 }  // namespace strakon
