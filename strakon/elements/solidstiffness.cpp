@@ -67,7 +67,7 @@ double CalcTetra4Coefficients(const Elem& e, double* b, double* c, double* d)
 void FillStiffnessSolids(Project& project, int meshIndex, int n, int m, Assambler& assambler, LinearSolver& solver)
 {
   RefuseDynamics(project);
-  // CalcBSolid writes only the nonzero entries: the blocks start at zero.
+  // The B blocks hold only their nonzero entries: the blocks start at zero.
   Matriu zero(6, 3), D(6, 6), K(3, 3), W(6, 3);
   zero = 0.0;
   std::vector<Matriu> B(static_cast<std::size_t>(n * m), zero);
@@ -79,8 +79,7 @@ void FillStiffnessSolids(Project& project, int meshIndex, int n, int m, Assamble
     for (int32_t g = 1; g <= m; ++g) {
       double xi, eta, zeta, detJ = 0.0;
       const double w = GiveGaussPoint(*e, m, g, xi, eta, zeta);
-      for (int32_t a = 1; a <= n; ++a)
-        CalcBSolid(a, *e, xi, eta, zeta, B[at(a, g)], detJ);
+      CalcBSolidPoint(*e, xi, eta, zeta, &B[at(1, g)], m, detJ);
       weight[static_cast<std::size_t>(g - 1)] = detJ * w;
     }
     AddNodePairs(*e, n, assambler, solver, K, [&](int32_t a, int32_t b) {

@@ -55,7 +55,7 @@ void CalcStrengthsSolids(Project& project, int meshIndex, const Assambler& assam
   const Mesh& mesh = *project.Meshes[meshIndex];
   const int32_t n = mesh.Nnode;
   const int32_t m = mesh.ElemType == Tetrahedra ? 4 : mesh.NumGauss;
-  // CalcBSolid writes only the nonzero entries: the blocks start at zero.
+  // The B blocks hold only their nonzero entries: the blocks start at zero.
   Matriu zero(6, 3);
   zero = 0.0;
   std::vector<Matriu> B(static_cast<std::size_t>(n * m), zero);
@@ -70,8 +70,7 @@ void CalcStrengthsSolids(Project& project, int meshIndex, const Assambler& assam
     for (int32_t g = 1; g <= m; ++g) {
       double xi, eta, zeta, detJ;
       GiveGaussPoint(*e, m, g, xi, eta, zeta);
-      for (int32_t a = 1; a <= n; ++a)
-        CalcBSolid(a, *e, xi, eta, zeta, B[static_cast<std::size_t>((a - 1) * m + g - 1)], detJ);
+      CalcBSolidPoint(*e, xi, eta, zeta, &B[static_cast<std::size_t>(g - 1)], m, detJ);
     }
     const bool initial = GiveInitialStrains(project, *e, strains);
     const int32_t o = (e->Number - lowest) * SolidValues * m;

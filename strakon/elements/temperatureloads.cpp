@@ -151,7 +151,7 @@ int AddTemperatureInitialStrains(const TemperatureLT& load, const Elem& elem, st
 
 void AddTemperatureLoadSolid(const TemperatureLT& load, const Elem& elem, ReaVec& rhs, Assambler& assambler)
 {
-  Matriu D(6, 6), B(6, 3);
+  Matriu D(6, 6);
   MaterialOf(elem).GiveAnySolidProps(elem.Number, D);
   // D m: the stresses of a unit strain in the three normal directions.
   double Dm[6];
@@ -159,36 +159,41 @@ void AddTemperatureLoadSolid(const TemperatureLT& load, const Elem& elem, ReaVec
     Dm[i - 1] = D(i, 1) + D(i, 2) + D(i, 3);
   const int32_t nnode = elem.GiveNnode();
   ReaVec force(assambler.GiveNodeWidth());
-  const auto add = [&](int32_t a, double scale) {
+  // Node a receives scale Ba^T D m.
+  const auto add = [&](int32_t a, const Matriu& Ba, double scale) {
     force = 0.0;
     for (int32_t k = 1; k <= 3; ++k) {
       double sum = 0.0;
       for (int32_t i = 1; i <= 6; ++i)
-        sum += B(i, k) * Dm[i - 1];
+        sum += Ba(i, k) * Dm[i - 1];
       force[k - 1] = scale * sum;
     }
     assambler.AddNodeLoad(*elem.Nodes[static_cast<std::size_t>(a - 1)], force, rhs, &elem, 1, 0);
   };
   if (nnode == 4) {
     double b[4], c[4], d[4];
+    Matriu B(6, 3);
     const double sixV = CalcTetra4Coefficients(elem, b, c, d);
     for (int32_t a = 1; a <= 4; ++a) {
       CalcBTetra4Node(a, b, c, d, sixV, B);
-      add(a, sixV / 6.0 * GiveTemperatureStrain(load, *elem.Nodes[static_cast<std::size_t>(a - 1)]));
+      add(a, B, sixV / 6.0 * GiveTemperatureStrain(load, *elem.Nodes[static_cast<std::size_t>(a - 1)]));
     }
     return;
   }
   const int32_t type = elem.GiveElemType();
   const int32_t points = type == Tetrahedra ? 4 : elem.GiveNumGauss();
-  for (int32_t a = 1; a <= nnode; ++a) {
-    const double e = GiveTemperatureStrain(load, *elem.Nodes[static_cast<std::size_t>(a - 1)]);
-    for (int32_t g = 1; g <= points; ++g) {
-      double xi, eta, zeta, detJ;
-      const double w = GiveGaussPoint(type, points, g, xi, eta, zeta);
-      B = 0.0;
-      CalcBSolid(a, elem, xi, eta, zeta, B, detJ);
-      add(a, w * detJ * e);
-    }
+  Matriu zero(6, 3);
+  zero = 0.0;
+  std::vector<Matriu> blocks(static_cast<std::size_t>(nnode), zero);
+  double strain[27];
+  for (int32_t a = 1; a <= nnode; ++a)
+    strain[a - 1] = GiveTemperatureStrain(load, *elem.Nodes[static_cast<std::size_t>(a - 1)]);
+  for (int32_t g = 1; g <= points; ++g) {
+    double xi, eta, zeta, detJ;
+    const double w = GiveGaussPoint(type, points, g, xi, eta, zeta);
+    CalcBSolidPoint(elem, xi, eta, zeta, blocks.data(), 1, detJ);
+    for (int32_t a = 1; a <= nnode; ++a)
+      add(a, blocks[static_cast<std::size_t>(a - 1)], w * detJ * strain[a - 1]);
   }
 }
 
