@@ -372,4 +372,33 @@ TEST(StrakonTemperature, BadMessagesAndUncoupledRunsEndTheRun)
   EXPECT_NE(ReadText(dir / "model.err").find("error retrieving data from Fluvane ("), std::string::npos);
 }
 
+TEST(StrakonTemperature, SolidAndCoupledExamples)
+{
+  // The block carries the top pressure, 1000 Pa on 2 x 0.5 m, and no net
+  // force from the thermal strain.
+  const std::string solid = ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "solid" / "solid.dat");
+  int code = 0;
+  const std::vector<Block> given = RunModel("strakon_temperature", "example_solid", solid, code);
+  ASSERT_EQ(code, 0);
+  double sum[3] = {};
+  for (const auto& [node, v] : FindBlock(given, "Reactions")->rows) {
+    for (int c = 0; c < 3; ++c)
+      sum[c] += v[c];
+  }
+  EXPECT_NEAR(sum[0], 0.0, 1e-3);
+  EXPECT_NEAR(sum[1], 0.0, 1e-3);
+  EXPECT_NEAR(sum[2], 1000.0, 1e-3);
+  // The same strain received from the flow solver for its 20 nodes.
+  std::vector<Block> received;
+  std::string info, error;
+  ASSERT_EQ(RunCoupled("example_coupled", ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "coupled" / "coupled.dat"),
+                       {Send(2, 0.5, 20, 1e-4)}, received, info, error),
+            0)
+      << error;
+  const Block* a = FindBlock(given, "Displacements");
+  const Block* b = FindBlock(received, "Displacements");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->rows, b->rows);
+}
+
 }  // namespace
