@@ -7,6 +7,7 @@
 // compressed, combinations add their loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -158,6 +159,38 @@ TEST(StrakonSolid, SmoothedStressesAtTheNodes)
     EXPECT_EQ(s->rows.size(), 27u);  // one per node
     for (const auto& row : s->rows)
       EXPECT_NEAR(row.second[2], -E * Shortening, 1e-5 * E * Shortening) << tetras << " " << row.first;
+  }
+}
+
+TEST(StrakonSolid, TheThreeSolversAgree)
+{
+  // A thermal strain on the cube of tetrahedra held on three faces, and a
+  // pressure on the top faces.
+  std::string loads = "static_load\nface_loads\n";
+  for (int e = 1; e <= 48; ++e)
+    loads += std::to_string(e) + " 1 0 0 -100\n";
+  loads += "end\nend\nstatic_load\ntemperature_loads\n";
+  for (int e = 1; e <= 48; ++e)
+    loads += std::to_string(e) + " 1 " + Num(1e-4 * e / 48) + "\n";
+  loads += "end\nend\n";
+  std::vector<std::vector<std::pair<int, std::vector<double>>>> runs;
+  for (const char* solver : {"SkyLine", "Sparse 1e-12 1e-10 1000", "SparseKelt 1e-12 1e-10 1000"}) {
+    int code = 0;
+    const std::vector<Block> blocks = RunModel("strakon_solid", std::string("solver_") + solver[0] + solver[1],
+                                               Cube(true, std::string("Solver ") + solver + "\n", loads), code);
+    ASSERT_EQ(code, 0) << solver;
+    runs.push_back(FindBlock(blocks, "Displacements")->rows);
+  }
+  double largest = 0.0;
+  for (const auto& row : runs[0])
+    for (double v : row.second)
+      largest = std::max(largest, std::fabs(v));
+  ASSERT_GT(largest, 0.0);
+  for (std::size_t r = 1; r < runs.size(); ++r) {
+    ASSERT_EQ(runs[r].size(), runs[0].size());
+    for (std::size_t k = 0; k < runs[0].size(); ++k)
+      for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(runs[r][k].second[c], runs[0][k].second[c], 1e-6 * largest) << r << " " << k;
   }
 }
 
