@@ -131,6 +131,58 @@ TEST(StrakonSolid, UniaxialStressAtEveryGaussPoint)
   }
 }
 
+// Natural positions of the 27-noded hexahedron's nodes; the 20-noded one
+// uses the first 20.
+constexpr int HexaNodes[27][3] = {
+    {-1, -1, -1}, {1, -1, -1}, {1, 1, -1},  {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1},  {-1, 1, 1}, {0, -1, -1},
+    {1, 0, -1},   {0, 1, -1},  {-1, 0, -1}, {-1, -1, 0}, {1, -1, 0},  {1, 1, 0},  {-1, 1, 0}, {0, -1, 1}, {1, 0, 1},
+    {0, 1, 1},    {-1, 0, 1},  {0, 0, -1},  {0, -1, 0},  {1, 0, 0},   {0, 1, 0},  {-1, 0, 0}, {0, 0, 1},  {0, 0, 0}};
+
+TEST(StrakonSolid, QuadraticHexahedraInUniaxialStress)
+{
+  // One unit cube of 20 or 27 nodes on rollers, shortened along z.
+  for (const int n : {20, 27}) {
+    for (const char* smoothing : {"NoDoSmoothing\n", ""}) {
+      std::string t = std::string("problem type: 3d\nanalysis_type Static\nWriteAsciiResults\n") + smoothing +
+                      "mesh\nMESH dimension = 3 ElemType Hexahedra Nnode = " + std::to_string(n) + "\nCoordinates\n";
+      std::string element = "1", constraints = "constraints\n";
+      for (int k = 0; k < n; ++k) {
+        const int* p = HexaNodes[k];
+        t += std::to_string(k + 1) + " " + Num(0.5 * (p[0] + 1)) + " " + Num(0.5 * (p[1] + 1)) + " " +
+             Num(0.5 * (p[2] + 1)) + "\n";
+        element += " " + std::to_string(k + 1);
+        std::string f = "000";
+        for (int c = 0; c < 3; ++c)
+          if (p[c] == -1 || (c == 2 && p[c] == 1))
+            f[static_cast<std::size_t>(c)] = '1';
+        if (f != "000")
+          constraints += std::to_string(k + 1) + " " + f + " 0 0 " + Num(p[2] == 1 ? -Shortening : 0.0) + "\n";
+      }
+      t += "end coordinates\nElements\n" + element + " 1\nend elements\nmaterials\n1 E=" + Num(E) + " nu=0.3\nend\n" +
+           constraints + "end\nnodal_point_loads\n1 0 0 1\nend\n";
+      int code = 0;
+      const std::string what = std::to_string(n) + " " + smoothing;
+      const std::vector<Block> blocks =
+          RunModel("strakon_solid", "hexa" + std::to_string(n) + (*smoothing ? "_gauss" : "_nodes"), t, code);
+      ASSERT_EQ(code, 0) << what;
+      const Block* s = FindBlock(blocks, "Stresses");
+      const Block* u = FindBlock(blocks, "Displacements");
+      ASSERT_TRUE(s && u) << what;
+      EXPECT_EQ(s->rows.size(), static_cast<std::size_t>(*smoothing ? 27 : n)) << what;  // 27 points
+      for (const auto& [point, v] : s->rows) {
+        EXPECT_NEAR(v[2], -E * Shortening, 1e-5 * E * Shortening) << what << " " << point;
+        for (int c : {0, 1, 3, 4, 5})
+          EXPECT_NEAR(v[c], 0.0, 1e-5 * E * Shortening) << what << " " << point << " " << c;
+      }
+      // The lateral strain -nu e.
+      for (const auto& [node, x] : u->rows) {
+        const int* p = HexaNodes[node - 1];
+        EXPECT_NEAR(x[0], 0.3 * Shortening * 0.5 * (p[0] + 1), 1e-6 * Shortening) << what << " " << node;
+      }
+    }
+  }
+}
+
 TEST(StrakonSolid, FacePressureOnHexahedra)
 {
   // Face 5 of each top hexahedron (its z = 1 face) pressed by 100 Pa.
