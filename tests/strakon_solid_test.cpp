@@ -183,6 +183,29 @@ TEST(StrakonSolid, QuadraticHexahedraInUniaxialStress)
   }
 }
 
+int ElementCount(bool tetras)
+{
+  return Cells * Cells * Cells * (tetras ? 6 : 1);
+}
+
+TEST(StrakonSolid, SelfWeightReactionsEqualTheWeight)
+{
+  for (const bool tetras : {false, true}) {
+    std::string loads = "static_load\nself_weight_loads\n";
+    for (int e = 1; e <= ElementCount(tetras); ++e)
+      loads += std::to_string(e) + "\n";
+    std::string model = Cube(tetras, "GravityDirection 0 0 -9.81\n", loads + "end\nend\n");
+    model.replace(model.find(" nu=0.3"), 7, " nu=0.3 Weight=78500");
+    int code = 0;
+    const std::vector<Block> blocks = RunModel("strakon_solid", tetras ? "weight_tetras" : "weight_hexas", model, code);
+    ASSERT_EQ(code, 0) << tetras;
+    double sum = 0.0;
+    for (const auto& row : FindBlock(blocks, "Reactions")->rows)
+      sum += row.second[2];
+    EXPECT_NEAR(sum, 78500.0, 1e-5 * 78500.0) << tetras;  // the unit cube's weight
+  }
+}
+
 TEST(StrakonSolid, FacePressureOnHexahedra)
 {
   // Face 5 of each top hexahedron (its z = 1 face) pressed by 100 Pa.
@@ -279,11 +302,6 @@ TEST(StrakonSolid, SmoothingByMaterialsSplitsTheNodesOnceForEveryCase)
 }
 
 constexpr double Strain = 1e-3;
-
-int ElementCount(bool tetras)
-{
-  return Cells * Cells * Cells * (tetras ? 6 : 1);
-}
 
 // A static_load block of temperature loads on every element:
 // "temperature_loads" with the numbers, or "fluvane_temperature_loads".
