@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,47 @@ TEST(StrakonSolid, SelfWeightReactionsEqualTheWeight)
       sum += row.second[2];
     EXPECT_NEAR(sum, 78500.0, 1e-5 * 78500.0) << tetras;  // the unit cube's weight
   }
+}
+
+TEST(StrakonSolid, BadTetrahedraAreRefusedOrStraightened)
+{
+  const std::string header =
+      "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nmesh\nMESH dimension = 3 "
+      "ElemType Tetrahedra Nnode = ";
+  const std::string rest =
+      "materials\n1 E=1e6 nu=0.3\nend\nconstraints\n1 111 0 0 0\n2 011 0 0 0\n3 001 0 0 "
+      "0\nend\nnodal_point_loads\n4 0 0 1\nend\n";
+  // Nodes 2 and 3 exchanged: a negative volume.
+  const fs::path dir = ScratchDir("strakon_solid", "swapped");
+  WriteText(dir / "model.dat", header +
+                                   "4\nCoordinates\n1 0 0 0\n2 0 1 0\n3 1 0 0\n4 0 0 1\nend coordinates\nElements\n1 1 "
+                                   "2 3 4 1\nend elements\n" +
+                                   rest);
+  EXPECT_EQ(RunStrakon(dir, "-e model.err model.dat"), 2);
+  EXPECT_NE(ReadText(dir / "model.err").find(" has jacobian <=0 (-1)"), std::string::npos)
+      << ReadText(dir / "model.err");
+  // A 10-noded tetrahedron whose mid-side node 5 lies past the opposite
+  // corner runs with the node moved back to its edge, as the mesh file shows.
+  const fs::path bent = ScratchDir("strakon_solid", "bent");
+  WriteText(bent / "model.dat", header +
+                                    "10\nCoordinates\n1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\n5 -1.5 0 0\n6 0.5 0.5 0\n7 0 "
+                                    "0.5 0\n8 0 0 0.5\n9 0.5 0 0.5\n10 0 0.5 0.5\nend coordinates\nElements\n1 1 2 3 4 "
+                                    "5 6 7 8 9 10 1\nend elements\n" +
+                                    rest);
+  ASSERT_EQ(RunStrakon(bent, "-p -e model.err model.dat"), 0) << ReadText(bent / "model.err");
+  const std::string mesh = ReadText(bent / "model.moravel.msh");
+  std::istringstream lines(mesh.substr(mesh.find("Coordinates")));
+  std::string line;
+  std::getline(lines, line);
+  double x[3] = {};
+  for (int n = 0; std::getline(lines, line);) {
+    std::istringstream row(line);
+    if (row >> n >> x[0] >> x[1] >> x[2] && n == 5)
+      break;
+  }
+  EXPECT_DOUBLE_EQ(x[0], 0.5);
+  EXPECT_DOUBLE_EQ(x[1], 0.0);
+  EXPECT_DOUBLE_EQ(x[2], 0.0);
 }
 
 TEST(StrakonSolid, FacePressureOnHexahedra)
