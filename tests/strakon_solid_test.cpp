@@ -248,6 +248,76 @@ TEST(StrakonSolid, BadTetrahedraAreRefusedOrStraightened)
   EXPECT_DOUBLE_EQ(x[2], 0.0);
 }
 
+TEST(StrakonSolid, DistortedPatchOfSevenHexahedraHasConstantStress)
+{
+  // The classical patch: an inner distorted hexahedron joined to the unit
+  // cube's faces by six more; the corners take u = 1e-3 (2x + y + z)/2,
+  // v = 1e-3 (x + 2y + z)/2, w = 1e-3 (x + y + 2z)/2, so that with E = 1e6
+  // and nu = 0.25 the normal stresses are 2000 and the shear stresses 400.
+  const double points[16][3] = {{0, 0, 0},
+                                {1, 0, 0},
+                                {1, 1, 0},
+                                {0, 1, 0},
+                                {0, 0, 1},
+                                {1, 0, 1},
+                                {1, 1, 1},
+                                {0, 1, 1},
+                                {0.249, 0.342, 0.192},
+                                {0.826, 0.288, 0.288},
+                                {0.850, 0.649, 0.263},
+                                {0.273, 0.750, 0.230},
+                                {0.320, 0.186, 0.643},
+                                {0.677, 0.305, 0.683},
+                                {0.788, 0.693, 0.644},
+                                {0.165, 0.745, 0.702}};
+  const int faces[6][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 2, 6, 5}, {4, 3, 7, 8}, {1, 4, 8, 5}, {2, 3, 7, 6}};
+  std::vector<std::array<int, 8>> elements = {{9, 10, 11, 12, 13, 14, 15, 16}};
+  for (const auto& f : faces)
+    elements.push_back({f[0], f[1], f[2], f[3], f[0] + 8, f[1] + 8, f[2] + 8, f[3] + 8});
+  std::string t =
+      "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nNoDoSmoothing\nmesh\nMESH dimension = "
+      "3 ElemType Hexahedra Nnode = 8\nCoordinates\n";
+  for (int n = 0; n < 16; ++n)
+    t += std::to_string(n + 1) + " " + Num(points[n][0]) + " " + Num(points[n][1]) + " " + Num(points[n][2]) + "\n";
+  t += "end coordinates\nElements\n";
+  for (std::size_t e = 0; e < elements.size(); ++e) {
+    std::array<int, 8>& v = elements[e];
+    // Node 1's edges to nodes 2, 4 and 5 make a right-handed triple, else
+    // the two faces change places.
+    double d[3][3];
+    const int to[3] = {v[1], v[3], v[4]};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        d[r][c] = points[to[r] - 1][c] - points[v[0] - 1][c];
+    const double det = d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
+                       d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
+                       d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
+    if (det < 0)
+      std::rotate(v.begin(), v.begin() + 4, v.end());
+    t += std::to_string(e + 1);
+    for (int n : v)
+      t += " " + std::to_string(n);
+    t += " 1\n";
+  }
+  t += "end elements\nmaterials\n1 E=1e6 nu=0.25\nend\nconstraints\n";
+  for (int n = 0; n < 8; ++n) {
+    const double x = points[n][0], y = points[n][1], z = points[n][2];
+    t += std::to_string(n + 1) + " 111 " + Num(1e-3 * (2 * x + y + z) / 2) + " " + Num(1e-3 * (x + 2 * y + z) / 2) +
+         " " + Num(1e-3 * (x + y + 2 * z) / 2) + "\n";
+  }
+  t += "end\nnodal_point_loads\n1 0 0 1\nend\n";
+  int code = 0;
+  const std::vector<Block> blocks = RunModel("strakon_solid", "patch", t, code);
+  ASSERT_EQ(code, 0);
+  const Block* s = FindBlock(blocks, "Stresses");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->rows.size(), 7u * 8u);
+  for (std::size_t r = 0; r < s->rows.size(); ++r) {
+    for (int c = 0; c < 6; ++c)
+      EXPECT_NEAR(s->rows[r].second[static_cast<std::size_t>(c)], c < 3 ? 2000.0 : 400.0, 1e-4) << r << " " << c;
+  }
+}
+
 TEST(StrakonSolid, FacePressureOnHexahedra)
 {
   // Face 5 of each top hexahedron (its z = 1 face) pressed by 100 Pa.
