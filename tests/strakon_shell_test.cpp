@@ -319,20 +319,14 @@ TEST(StrakonShell, WhatThisVersionDoesNotAnalyseStopsBeforeAnyFile)
 {
   const PlateMesh mesh("T3", 1);
   const std::string plate = mesh.MeshText() + Material(0.1) + mesh.SimpleSupports();
-  const std::string tetra =
-      "mesh\nMESH dimension = 3 ElemType Tetrahedra Nnode = 4\nCoordinates\n1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\nend "
-      "coordinates\nElements\n1 1 2 3 4 1\nend elements\nmaterials\n1 E=1e6 nu=0.3\nend\n";
   const struct {
     const char* name;
     std::string input, message;
   } cases[] = {
-      {"solids", "problem type: 3d\nDoSmoothingMaterials\n" + tetra, "smoothing by materials (DoSmoothingMaterials)"},
-      {"smoothing", Header("DoSmoothing 0.1\n") + plate, "smoothing of shell and plane results"},
-      {"sixnodes", Header("ConvertTo6Nodes\n") + plate, "conversion to 6-noded triangles"},
       {"temperature", Header() + plate + "static_load\ntemperature_loads\n1 1 1\nend\nend\n",
-       "input block 'temperature_loads' is not supported"},
+       "temperature for triangles not implemented yet"},
       {"fluvane", Header() + plate + "fluvane_temperature_loads\n1\nend\n",
-       "input block 'fluvane_temperature_loads' is not supported"},
+       "temperature for triangles not implemented yet"},
       {"dynamic", "problem type: Plates\nanalysis_type Dynamic\n" + plate,
        "can't find word ***dynamics_analysis_type***"},
       {"stresses", Header("MainStresses\nGiveResultsStresses\n") + plate, "'Shell Res axes'"},

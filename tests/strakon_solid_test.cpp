@@ -1,15 +1,21 @@
 // strakon on solids: a unit cube of hexahedra or tetrahedra pressed by a
 // prescribed shortening between rollers is in uniaxial stress, the same at
 // every Gauss point and, smoothed, at every node; a face pressure gives the
-// same; the smoothing by materials is refused until the split is built.
+// same; the smoothing by materials splits the nodes on a material border.
+// Temperature strains, given or received from a couplingpeer playing the
+// flow solver: a free cube expands without stress, a restrained bar is
+// compressed, combinations add their loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fluvane/coupling/peerprocess_testing.h"
 #include "tests/strakonmodels.h"
 
 namespace {
@@ -38,8 +44,9 @@ double Coordinate(int n, int axis)
 }
 
 // The cube as hexahedra of 8 nodes or as six tetrahedra per cell, each
-// with its nodes in the order of a positive volume.
-std::string Cube(bool tetras, const std::string& options, const std::string& loads)
+// with its nodes in the order of a positive volume. Rollers hold the faces
+// x = 0, y = 0 and z = 0 in their normal direction (holdX: also x = 1).
+std::string Cube(bool tetras, const std::string& options, const std::string& loads, bool holdX = false)
 {
   std::string t = "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\n" + options +
                   "mesh\nMESH dimension = 3 ElemType " + (tetras ? "Tetrahedra" : "Hexahedra") +
@@ -88,7 +95,7 @@ std::string Cube(bool tetras, const std::string& options, const std::string& loa
   for (int n = 1; n <= Id(Cells, Cells, Cells); ++n) {
     std::string f = "000";  // three degrees of freedom per node in a model with solids
     double w = 0.0;
-    if (Coordinate(n, 0) == 0.0)
+    if (Coordinate(n, 0) == 0.0 || (holdX && Coordinate(n, 0) == 1.0))
       f[0] = '1';
     if (Coordinate(n, 1) == 0.0)
       f[1] = '1';
@@ -125,6 +132,192 @@ TEST(StrakonSolid, UniaxialStressAtEveryGaussPoint)
   }
 }
 
+// Natural positions of the 27-noded hexahedron's nodes; the 20-noded one
+// uses the first 20.
+constexpr int HexaNodes[27][3] = {
+    {-1, -1, -1}, {1, -1, -1}, {1, 1, -1},  {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1},  {-1, 1, 1}, {0, -1, -1},
+    {1, 0, -1},   {0, 1, -1},  {-1, 0, -1}, {-1, -1, 0}, {1, -1, 0},  {1, 1, 0},  {-1, 1, 0}, {0, -1, 1}, {1, 0, 1},
+    {0, 1, 1},    {-1, 0, 1},  {0, 0, -1},  {0, -1, 0},  {1, 0, 0},   {0, 1, 0},  {-1, 0, 0}, {0, 0, 1},  {0, 0, 0}};
+
+TEST(StrakonSolid, QuadraticHexahedraInUniaxialStress)
+{
+  // One unit cube of 20 or 27 nodes on rollers, shortened along z.
+  for (const int n : {20, 27}) {
+    for (const char* smoothing : {"NoDoSmoothing\n", ""}) {
+      std::string t = std::string("problem type: 3d\nanalysis_type Static\nWriteAsciiResults\n") + smoothing +
+                      "mesh\nMESH dimension = 3 ElemType Hexahedra Nnode = " + std::to_string(n) + "\nCoordinates\n";
+      std::string element = "1", constraints = "constraints\n";
+      for (int k = 0; k < n; ++k) {
+        const int* p = HexaNodes[k];
+        t += std::to_string(k + 1) + " " + Num(0.5 * (p[0] + 1)) + " " + Num(0.5 * (p[1] + 1)) + " " +
+             Num(0.5 * (p[2] + 1)) + "\n";
+        element += " " + std::to_string(k + 1);
+        std::string f = "000";
+        for (int c = 0; c < 3; ++c)
+          if (p[c] == -1 || (c == 2 && p[c] == 1))
+            f[static_cast<std::size_t>(c)] = '1';
+        if (f != "000")
+          constraints += std::to_string(k + 1) + " " + f + " 0 0 " + Num(p[2] == 1 ? -Shortening : 0.0) + "\n";
+      }
+      t += "end coordinates\nElements\n" + element + " 1\nend elements\nmaterials\n1 E=" + Num(E) + " nu=0.3\nend\n" +
+           constraints + "end\nnodal_point_loads\n1 0 0 1\nend\n";
+      int code = 0;
+      const std::string what = std::to_string(n) + " " + smoothing;
+      const std::vector<Block> blocks =
+          RunModel("strakon_solid", "hexa" + std::to_string(n) + (*smoothing ? "_gauss" : "_nodes"), t, code);
+      ASSERT_EQ(code, 0) << what;
+      const Block* s = FindBlock(blocks, "Stresses");
+      const Block* u = FindBlock(blocks, "Displacements");
+      ASSERT_TRUE(s && u) << what;
+      EXPECT_EQ(s->rows.size(), static_cast<std::size_t>(*smoothing ? 27 : n)) << what;  // 27 points
+      for (const auto& [point, v] : s->rows) {
+        EXPECT_NEAR(v[2], -E * Shortening, 1e-5 * E * Shortening) << what << " " << point;
+        for (int c : {0, 1, 3, 4, 5})
+          EXPECT_NEAR(v[c], 0.0, 1e-5 * E * Shortening) << what << " " << point << " " << c;
+      }
+      // The lateral strain -nu e.
+      for (const auto& [node, x] : u->rows) {
+        const int* p = HexaNodes[node - 1];
+        EXPECT_NEAR(x[0], 0.3 * Shortening * 0.5 * (p[0] + 1), 1e-6 * Shortening) << what << " " << node;
+      }
+    }
+  }
+}
+
+int ElementCount(bool tetras)
+{
+  return Cells * Cells * Cells * (tetras ? 6 : 1);
+}
+
+TEST(StrakonSolid, SelfWeightReactionsEqualTheWeight)
+{
+  for (const bool tetras : {false, true}) {
+    std::string loads = "static_load\nself_weight_loads\n";
+    for (int e = 1; e <= ElementCount(tetras); ++e)
+      loads += std::to_string(e) + "\n";
+    std::string model = Cube(tetras, "GravityDirection 0 0 -9.81\n", loads + "end\nend\n");
+    model.replace(model.find(" nu=0.3"), 7, " nu=0.3 Weight=78500");
+    int code = 0;
+    const std::vector<Block> blocks = RunModel("strakon_solid", tetras ? "weight_tetras" : "weight_hexas", model, code);
+    ASSERT_EQ(code, 0) << tetras;
+    double sum = 0.0;
+    for (const auto& row : FindBlock(blocks, "Reactions")->rows)
+      sum += row.second[2];
+    EXPECT_NEAR(sum, 78500.0, 1e-5 * 78500.0) << tetras;  // the unit cube's weight
+  }
+}
+
+TEST(StrakonSolid, BadTetrahedraAreRefusedOrStraightened)
+{
+  const std::string header =
+      "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nmesh\nMESH dimension = 3 "
+      "ElemType Tetrahedra Nnode = ";
+  const std::string rest =
+      "materials\n1 E=1e6 nu=0.3\nend\nconstraints\n1 111 0 0 0\n2 011 0 0 0\n3 001 0 0 "
+      "0\nend\nnodal_point_loads\n4 0 0 1\nend\n";
+  // Nodes 2 and 3 exchanged: a negative volume.
+  const fs::path dir = ScratchDir("strakon_solid", "swapped");
+  WriteText(dir / "model.dat", header +
+                                   "4\nCoordinates\n1 0 0 0\n2 0 1 0\n3 1 0 0\n4 0 0 1\nend coordinates\nElements\n1 1 "
+                                   "2 3 4 1\nend elements\n" +
+                                   rest);
+  EXPECT_EQ(RunStrakon(dir, "-e model.err model.dat"), 2);
+  EXPECT_NE(ReadText(dir / "model.err").find(" has jacobian <=0 (-1)"), std::string::npos)
+      << ReadText(dir / "model.err");
+  // A 10-noded tetrahedron whose mid-side node 5 lies past the opposite
+  // corner runs with the node moved back to its edge, as the mesh file shows.
+  const fs::path bent = ScratchDir("strakon_solid", "bent");
+  WriteText(bent / "model.dat", header +
+                                    "10\nCoordinates\n1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\n5 -1.5 0 0\n6 0.5 0.5 0\n7 0 "
+                                    "0.5 0\n8 0 0 0.5\n9 0.5 0 0.5\n10 0 0.5 0.5\nend coordinates\nElements\n1 1 2 3 4 "
+                                    "5 6 7 8 9 10 1\nend elements\n" +
+                                    rest);
+  ASSERT_EQ(RunStrakon(bent, "-p -e model.err model.dat"), 0) << ReadText(bent / "model.err");
+  const std::string mesh = ReadText(bent / "model.moravel.msh");
+  std::istringstream lines(mesh.substr(mesh.find("Coordinates")));
+  std::string line;
+  std::getline(lines, line);
+  double x[3] = {};
+  for (int n = 0; std::getline(lines, line);) {
+    std::istringstream row(line);
+    if (row >> n >> x[0] >> x[1] >> x[2] && n == 5)
+      break;
+  }
+  EXPECT_DOUBLE_EQ(x[0], 0.5);
+  EXPECT_DOUBLE_EQ(x[1], 0.0);
+  EXPECT_DOUBLE_EQ(x[2], 0.0);
+}
+
+TEST(StrakonSolid, DistortedPatchOfSevenHexahedraHasConstantStress)
+{
+  // The classical patch: an inner distorted hexahedron joined to the unit
+  // cube's faces by six more; the corners take u = 1e-3 (2x + y + z)/2,
+  // v = 1e-3 (x + 2y + z)/2, w = 1e-3 (x + y + 2z)/2, so that with E = 1e6
+  // and nu = 0.25 the normal stresses are 2000 and the shear stresses 400.
+  const double points[16][3] = {{0, 0, 0},
+                                {1, 0, 0},
+                                {1, 1, 0},
+                                {0, 1, 0},
+                                {0, 0, 1},
+                                {1, 0, 1},
+                                {1, 1, 1},
+                                {0, 1, 1},
+                                {0.249, 0.342, 0.192},
+                                {0.826, 0.288, 0.288},
+                                {0.850, 0.649, 0.263},
+                                {0.273, 0.750, 0.230},
+                                {0.320, 0.186, 0.643},
+                                {0.677, 0.305, 0.683},
+                                {0.788, 0.693, 0.644},
+                                {0.165, 0.745, 0.702}};
+  const int faces[6][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 2, 6, 5}, {4, 3, 7, 8}, {1, 4, 8, 5}, {2, 3, 7, 6}};
+  std::vector<std::array<int, 8>> elements = {{9, 10, 11, 12, 13, 14, 15, 16}};
+  for (const auto& f : faces)
+    elements.push_back({f[0], f[1], f[2], f[3], f[0] + 8, f[1] + 8, f[2] + 8, f[3] + 8});
+  std::string t =
+      "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nNoDoSmoothing\nmesh\nMESH dimension = "
+      "3 ElemType Hexahedra Nnode = 8\nCoordinates\n";
+  for (int n = 0; n < 16; ++n)
+    t += std::to_string(n + 1) + " " + Num(points[n][0]) + " " + Num(points[n][1]) + " " + Num(points[n][2]) + "\n";
+  t += "end coordinates\nElements\n";
+  for (std::size_t e = 0; e < elements.size(); ++e) {
+    std::array<int, 8>& v = elements[e];
+    // Node 1's edges to nodes 2, 4 and 5 make a right-handed triple, else
+    // the two faces change places.
+    double d[3][3];
+    const int to[3] = {v[1], v[3], v[4]};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        d[r][c] = points[to[r] - 1][c] - points[v[0] - 1][c];
+    const double det = d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
+                       d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
+                       d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
+    if (det < 0)
+      std::rotate(v.begin(), v.begin() + 4, v.end());
+    t += std::to_string(e + 1);
+    for (int n : v)
+      t += " " + std::to_string(n);
+    t += " 1\n";
+  }
+  t += "end elements\nmaterials\n1 E=1e6 nu=0.25\nend\nconstraints\n";
+  for (int n = 0; n < 8; ++n) {
+    const double x = points[n][0], y = points[n][1], z = points[n][2];
+    t += std::to_string(n + 1) + " 111 " + Num(1e-3 * (2 * x + y + z) / 2) + " " + Num(1e-3 * (x + 2 * y + z) / 2) +
+         " " + Num(1e-3 * (x + y + 2 * z) / 2) + "\n";
+  }
+  t += "end\nnodal_point_loads\n1 0 0 1\nend\n";
+  int code = 0;
+  const std::vector<Block> blocks = RunModel("strakon_solid", "patch", t, code);
+  ASSERT_EQ(code, 0);
+  const Block* s = FindBlock(blocks, "Stresses");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->rows.size(), 7u * 8u);
+  for (std::size_t r = 0; r < s->rows.size(); ++r) {
+    for (int c = 0; c < 6; ++c)
+      EXPECT_NEAR(s->rows[r].second[static_cast<std::size_t>(c)], c < 3 ? 2000.0 : 400.0, 1e-4) << r << " " << c;
+  }
+}
+
 TEST(StrakonSolid, FacePressureOnHexahedra)
 {
   // Face 5 of each top hexahedron (its z = 1 face) pressed by 100 Pa.
@@ -156,13 +349,271 @@ TEST(StrakonSolid, SmoothedStressesAtTheNodes)
   }
 }
 
-TEST(StrakonSolid, SmoothingByMaterialsIsRefusedBeforeAnyFile)
+TEST(StrakonSolid, TheThreeSolversAgree)
 {
-  const fs::path dir = ScratchDir("strakon_solid", "materials");
-  WriteText(dir / "model.dat", Cube(false, "DoSmoothingMaterials\n", ""));
-  EXPECT_EQ(RunStrakon(dir, "-p -e model.err model.dat"), 2);
-  EXPECT_NE(ReadText(dir / "model.err").find("DoSmoothingMaterials"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "model.moravel.res"));
+  // A thermal strain on the cube of tetrahedra held on three faces, and a
+  // pressure on the top faces.
+  std::string loads = "static_load\nface_loads\n";
+  for (int e = 1; e <= 48; ++e)
+    loads += std::to_string(e) + " 1 0 0 -100\n";
+  loads += "end\nend\nstatic_load\ntemperature_loads\n";
+  for (int e = 1; e <= 48; ++e)
+    loads += std::to_string(e) + " 1 " + Num(1e-4 * e / 48) + "\n";
+  loads += "end\nend\n";
+  std::vector<std::vector<std::pair<int, std::vector<double>>>> runs;
+  for (const char* solver : {"SkyLine", "Sparse 1e-12 1e-10 1000", "SparseKelt 1e-12 1e-10 1000"}) {
+    int code = 0;
+    const std::vector<Block> blocks = RunModel("strakon_solid", std::string("solver_") + solver[0] + solver[1],
+                                               Cube(true, std::string("Solver ") + solver + "\n", loads), code);
+    ASSERT_EQ(code, 0) << solver;
+    runs.push_back(FindBlock(blocks, "Displacements")->rows);
+  }
+  double largest = 0.0;
+  for (const auto& row : runs[0])
+    for (double v : row.second)
+      largest = std::max(largest, std::fabs(v));
+  ASSERT_GT(largest, 0.0);
+  for (std::size_t r = 1; r < runs.size(); ++r) {
+    ASSERT_EQ(runs[r].size(), runs[0].size());
+    for (std::size_t k = 0; k < runs[0].size(); ++k)
+      for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(runs[r][k].second[c], runs[0][k].second[c], 1e-6 * largest) << r << " " << k;
+  }
+}
+
+TEST(StrakonSolid, SmoothingByMaterialsSplitsTheNodesOnceForEveryCase)
+{
+  // The upper layer of cells of another material: its nine nodes on the
+  // plane z = 1/2 are copied once, and every case writes the copies.
+  std::string model = Cube(false, "DoSmoothingMaterials\n", "");
+  for (int e = Cells * Cells + 1; e <= Cells * Cells * Cells; ++e) {
+    const std::string line = "\n" + std::to_string(e) + " ";
+    const std::size_t at = model.find(line, model.find("Elements\n"));
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = model.find('\n', at + 1);
+    model.replace(end - 1, 1, "2");
+  }
+  model.replace(model.find("end\nconstraints"), 0, "2 E=" + Num(2 * E) + " nu=0.3\n");
+  model +=
+      "combined_load_cases\nactive\ncombined_load name=One\nallone\nend\ncombined_load name=Two\nallone\nend\nend\n";
+  int code = 0;
+  const std::vector<Block> blocks = RunModel("strakon_solid", "materials", model, code);
+  ASSERT_EQ(code, 0);
+  std::vector<std::vector<int>> nodes;
+  for (const char* name : {"One", "Two"}) {
+    const Block* s = FindBlock(blocks, "Stresses", name);
+    ASSERT_TRUE(s) << name;
+    std::vector<int> numbers;
+    for (const auto& row : s->rows)
+      numbers.push_back(row.first);
+    nodes.push_back(numbers);
+  }
+  EXPECT_EQ(nodes[0].size(), 27u + 9u);
+  EXPECT_EQ(nodes[0], nodes[1]);
+  EXPECT_EQ(nodes[0].back(), 27 + 9);
+}
+
+constexpr double Strain = 1e-3;
+
+// A static_load block of temperature loads on every element:
+// "temperature_loads" with the numbers, or "fluvane_temperature_loads".
+std::string TemperatureBlock(bool tetras, const std::string& numbers, const std::string& keys = "")
+{
+  std::string t = numbers.empty() ? "static_load\nfluvane_temperature_loads\n" : "static_load\ntemperature_loads\n";
+  for (int e = 1; e <= ElementCount(tetras); ++e)
+    t += std::to_string(e) + " " + numbers + keys + "\n";
+  return t + "end\nend\n";
+}
+
+// Displacements e x at every node and no stress anywhere.
+void ExpectFreeExpansion(const std::vector<Block>& blocks, double e, const std::string& analysis,
+                         const std::string& what)
+{
+  const Block* u = FindBlock(blocks, "Displacements", analysis);
+  const Block* s = FindBlock(blocks, "Stresses", analysis);
+  ASSERT_TRUE(u && s) << what;
+  EXPECT_EQ(u->rows.size(), 27u) << what;
+  for (const auto& [node, v] : u->rows) {
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(v[c], e * Coordinate(node, c), 1e-9 + 1e-6 * std::fabs(e)) << what << " node " << node;
+  }
+  for (const auto& [point, v] : s->rows) {
+    for (int c = 0; c < 6; ++c)
+      EXPECT_NEAR(v[c], 0.0, 1e-6 * E * Strain) << what << " " << point << " " << c;
+  }
+}
+
+TEST(StrakonTemperature, FreeCubeExpandsWithoutStress)
+{
+  for (const bool tetras : {false, true}) {
+    for (const char* smoothing : {"NoDoSmoothing\n", ""}) {
+      const std::string what = std::string(tetras ? "tetras " : "hexas ") + smoothing;
+      int code = 0;
+      const std::vector<Block> blocks =
+          RunModel("strakon_temperature", tetras ? "free_tetras" : "free_hexas",
+                   Cube(tetras, smoothing, (TemperatureBlock(tetras, "1 " + Num(Strain)))), code);
+      ASSERT_EQ(code, 0) << what;
+      ExpectFreeExpansion(blocks, Strain, "Estatic", what);
+    }
+  }
+}
+
+TEST(StrakonTemperature, RestrainedBarIsCompressed)
+{
+  // Hexahedra held at x = 0 and x = 1: sigma x = -E e, the sides free.
+  int code = 0;
+  std::vector<Block> blocks =
+      RunModel("strakon_temperature", "bar_hexas",
+               Cube(false, "NoDoSmoothing\n", (TemperatureBlock(false, "2 " + Num(Strain / 2))), true), code);
+  ASSERT_EQ(code, 0);
+  const Block* s = FindBlock(blocks, "Stresses");
+  ASSERT_TRUE(s);
+  for (const auto& [point, v] : s->rows) {
+    EXPECT_NEAR(v[0], -E * Strain, 1e-6 * E * Strain) << point;
+    for (int c = 1; c < 6; ++c)
+      EXPECT_NEAR(v[c], 0.0, 1e-6 * E * Strain) << point << " " << c;
+  }
+  // A beam held at both ends in x.
+  const double EA = 2e11 * 5e-3;
+  const std::string beam =
+      "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nmesh\nMESH dimension = 3 ElemType Linear Nnode = "
+      "2\nCoordinates\n1 0 0 0\n2 2 0 0\nend coordinates\nElements\n1 1 2 1\nend elements\nmaterials\n1 E=2e11 "
+      "Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3\nend\nconstraints\n1 111111 0 0 0 0 0 0\n2 100000 0 0 0 0 0 "
+      "0\nend\nstatic_load\ntemperature_loads\n1 1 " +
+      Num(Strain) + "\nend\nend\n";
+  blocks = RunModel("strakon_temperature", "bar_beam", beam, code);
+  ASSERT_EQ(code, 0);
+  const Block* n = FindBlock(blocks, "B_Axial_Force");
+  ASSERT_TRUE(n);
+  for (const auto& [point, v] : n->rows)
+    EXPECT_NEAR(v[1], -EA * Strain, 1e-9 * EA * Strain) << point;  // drawn along the local y axis
+}
+
+TEST(StrakonTemperature, CombinationsAddTheirLoadsAndAZeroIsNoStrain)
+{
+  const std::string cases =
+      "combined_load_cases\nactive\ncombined_load name=Both\n1.0, A, 1.0, B\nend\ncombined_load name=OnlyA\n1.0, "
+      "A\nend\ncombined_load name=Zero\n1.0, Z\nend\nend\n";
+  const std::string loads =
+      (TemperatureBlock(false, "1 " + Num(Strain), " name=A") + TemperatureBlock(false, "2 " + Num(Strain), " name=B") +
+       TemperatureBlock(false, "0 " + Num(Strain), " name=Z"));
+  int code = 0;
+  const std::vector<Block> blocks =
+      RunModel("strakon_temperature", "combinations", Cube(false, "NoDoSmoothing\n", cases + loads), code);
+  ASSERT_EQ(code, 0);
+  ExpectFreeExpansion(blocks, 3 * Strain, "Both", "Both");
+  ExpectFreeExpansion(blocks, Strain, "OnlyA", "OnlyA");
+  // The first number 0 reads nothing from a flow solver: this run has none.
+  ExpectFreeExpansion(blocks, 0.0, "Zero", "Zero");
+}
+
+// strakon coupled to a couplingpeer that plays the flow solver with the
+// given script; the information file in info.
+int RunCoupled(const std::string& name, const std::string& input, const fluvane::couplingtest::Lines& script,
+               std::vector<Block>& blocks, std::string& info, std::string& error)
+{
+  const fs::path dir = ScratchDir("strakon_temperature", name);
+  WriteText(dir / "model.dat", input);
+  const int port = fluvane::couplingtest::FreePort();
+  fluvane::couplingtest::PeerProcess peer(
+      fluvane::couplingtest::PeerArgs({"tcp", std::to_string(port), "20000"}, script));
+  const int code =
+      RunStrakon(dir, "-fluvanecoupling " + std::to_string(port) + " 20000 -i model.inf -e model.err model.dat");
+  peer.Finish();
+  info = ReadText(dir / "model.inf");
+  error = fs::exists(dir / "model.err") ? ReadText(dir / "model.err") : "";
+  blocks = fs::exists(dir / "model.moravel.res") ? ReadTextResults(dir / "model.moravel.res") : std::vector<Block>{};
+  return code;
+}
+
+std::string Send(int kind, double time, int count, double value)
+{
+  return "sendconst:" + std::to_string(kind) + ":" + Num(time) + ":" + std::to_string(count) + ":" + Num(value);
+}
+
+TEST(StrakonTemperature, StrainsReceivedFromTheFlowSolver)
+{
+  // Cases A and B read one message each, at their first need; C reads none.
+  // A table of coupling functions (kind 5) before the strains is skipped.
+  const std::string cases =
+      "combined_load_cases\nactive\ncombined_load name=A_fluvanestep_0\n1.0, F\nend\ncombined_load "
+      "name=B_fluvanestep_1\n2.0, F\nend\ncombined_load name=C_fluvanestep_2\n1.0, T\nend\nend\n";
+  const std::string loads =
+      (TemperatureBlock(false, "", " name=F") + TemperatureBlock(false, "1 " + Num(Strain), " name=T"));
+  std::vector<Block> blocks;
+  std::string info, error;
+  const int code =
+      RunCoupled("coupled", Cube(false, "NoDoSmoothing\n", cases + loads),
+                 {Send(5, 0.0, 3, 7.0), Send(2, 3.5, 27, Strain), Send(2, -1.0, 27, 2 * Strain)}, blocks, info, error);
+  ASSERT_EQ(code, 0) << error;
+  ExpectFreeExpansion(blocks, Strain, "A", "A");
+  ExpectFreeExpansion(blocks, 4 * Strain, "B", "B");
+  ExpectFreeExpansion(blocks, Strain, "C", "C");
+  EXPECT_EQ(FindBlock(blocks, "Displacements", "A")->step, 3.5);
+  EXPECT_EQ(FindBlock(blocks, "Displacements", "B")->step, 1.0);  // a negative time
+  EXPECT_EQ(FindBlock(blocks, "Displacements", "C")->step, 0.0);  // no third time received
+  std::size_t retrieving = 0, ok = 0;
+  for (std::size_t at = info.find("Retrieving data from fluvane...\n"); at != std::string::npos;
+       at = info.find("Retrieving data from fluvane...\n", at + 1))
+    ++retrieving;
+  for (std::size_t at = info.find("Retrieved data from fluvane OK\n"); at != std::string::npos;
+       at = info.find("Retrieved data from fluvane OK\n", at + 1))
+    ++ok;
+  EXPECT_EQ(retrieving, 2u);
+  EXPECT_EQ(ok, 2u);
+  EXPECT_NE(info.find("kind 5"), std::string::npos) << info;
+}
+
+TEST(StrakonTemperature, BadMessagesAndUncoupledRunsEndTheRun)
+{
+  const std::string model = Cube(false, "", (TemperatureBlock(false, "")));
+  const struct {
+    const char* name;
+    fluvane::couplingtest::Lines script;
+    const char* message;
+  } cases[] = {
+      {"count0", {Send(2, 1.0, 0, Strain)}, "error retrieving data from Fluvane (message of 0 values)\n"},
+      {"short", {Send(2, 1.0, 5, Strain)}, "Error: there is no value from Fluvane for node: "},
+  };
+  for (const auto& c : cases) {
+    std::vector<Block> blocks;
+    std::string info, error;
+    EXPECT_EQ(RunCoupled(c.name, model, c.script, blocks, info, error), 2) << c.name;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+  const fs::path dir = ScratchDir("strakon_temperature", "uncoupled");
+  WriteText(dir / "model.dat", model);
+  EXPECT_EQ(RunStrakon(dir, "-e model.err model.dat"), 2);
+  EXPECT_NE(ReadText(dir / "model.err").find("error retrieving data from Fluvane ("), std::string::npos);
+}
+
+TEST(StrakonTemperature, SolidAndCoupledExamples)
+{
+  // The block carries the top pressure, 1000 Pa on 2 x 0.5 m, and no net
+  // force from the thermal strain.
+  const std::string solid = ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "solid" / "solid.dat");
+  int code = 0;
+  const std::vector<Block> given = RunModel("strakon_temperature", "example_solid", solid, code);
+  ASSERT_EQ(code, 0);
+  double sum[3] = {};
+  for (const auto& [node, v] : FindBlock(given, "Reactions")->rows) {
+    for (int c = 0; c < 3; ++c)
+      sum[c] += v[c];
+  }
+  EXPECT_NEAR(sum[0], 0.0, 1e-3);
+  EXPECT_NEAR(sum[1], 0.0, 1e-3);
+  EXPECT_NEAR(sum[2], 1000.0, 1e-3);
+  // The same strain received from the flow solver for its 20 nodes.
+  std::vector<Block> received;
+  std::string info, error;
+  ASSERT_EQ(RunCoupled("example_coupled", ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "coupled" / "coupled.dat"),
+                       {Send(2, 0.5, 20, 1e-4)}, received, info, error),
+            0)
+      << error;
+  const Block* a = FindBlock(given, "Displacements");
+  const Block* b = FindBlock(received, "Displacements");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->rows, b->rows);
 }
 
 }  // namespace

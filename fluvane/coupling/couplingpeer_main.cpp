@@ -4,7 +4,9 @@
 //   couplingpeer tcp PORT TIMEOUT OP...
 //   couplingpeer dde INDEX SIDE TIMEOUT OP...
 //
-// OP is "send:KIND:COUNT" (the flow solver's send), "retrieve" (the
+// OP is "send:KIND:COUNT" (the flow solver's send), "sendconst:KIND:TIME:
+// COUNT:VALUE" (a message of the given time whose values all equal VALUE,
+// as nodal strains), "retrieve" (the
 // structural solver's reading: header, then as many values as it announces),
 // "wait" (reads one line from standard input) or "sleep:MS". A message of
 // kind k carries the value k + 0.5 and the values k * 1e6 + i + 0.25. One
@@ -49,6 +51,13 @@ int Send(int kind, int count)
   return Report("send", SendCouplingData(kind, kind + 0.5, count, values.data(), error), error);
 }
 
+int SendConstant(int kind, double time, int count, double value)
+{
+  std::vector<double> values(std::size_t(count > 0 ? count : 0), value);
+  char error[fluvane::kCouplingErrorSize] = "";
+  return Report("send", SendCouplingData(kind, time, count, values.data(), error), error);
+}
+
 int Retrieve()
 {
   char error[fluvane::kCouplingErrorSize] = "";
@@ -79,6 +88,10 @@ int Run(const std::string& op)
   int kind = 0;
   int count = 0;
   int ms = 0;
+  double time = 0.0;
+  double value = 0.0;
+  if (std::sscanf(op.c_str(), "sendconst:%d:%lf:%d:%lf", &kind, &time, &count, &value) == 4)
+    return SendConstant(kind, time, count, value);
   if (std::sscanf(op.c_str(), "send:%d:%d", &kind, &count) == 2)
     return Send(kind, count);
   if (std::sscanf(op.c_str(), "sleep:%d", &ms) == 1) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "strakon/analysis/analysis.h"
+#include "strakon/analysis/nodesplit.h"
 #include "strakon/analysis/solvefailure.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
@@ -15,6 +16,7 @@
 #include "strakon/elements/smoothing.h"
 #include "strakon/elements/solidstiffness.h"
 #include "strakon/elements/solidstrengths.h"
+#include "strakon/elements/temperatureloads.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
@@ -76,6 +78,7 @@ void Analysis::CalcLoadCases(std::FILE* info)
   p.DynamicPhase = 0;
   for (int c = 1; c <= cases; ++c) {
     p.CurrentCase = c;
+    ClearFluvaneValues();
     ReaVec& u = p.CaseDisplacements[c];
     u.Resize(p.NumEquations, 0.0);
     if (p.NumEquations)
@@ -355,25 +358,48 @@ void Analysis::CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths
   }
 }
 
-// Beams are not smoothed; the shells' smoothing is refused by the set-up.
+// Beams are not smoothed. Shells are smoothed in place; the solid meshes
+// together give one nodal vector per case. With DoSmoothingMaterials the
+// nodes are first split by material, once per run.
 void Analysis::Smooth(bool hasStrengths)
 {
   Project& p = project;
   RequireStrengths(p, hasStrengths);
-  const int32_t nodes = p.NumNodes + p.NumSplitNodes;
+  if (p.Smoothing == 2)
+    SplitNodesByMaterial(p, *TheAssambler);
+  // Node numbers may leave gaps: the nodal stores run to the highest.
+  const int32_t nodes = std::max(p.NumNodes + p.NumSplitNodes, p.Meshes[0]->GiveNodes().Highest());
+  const int c = p.CurrentCase;
+  std::vector<SolidMeshStrengths> solids;
   for (int i = 0; i < p.NumMeshes; ++i) {
     const Mesh& mesh = *p.Meshes[i];
-    if (mesh.Noop == 1 || (mesh.ElemType != Tetrahedra && mesh.ElemType != Hexahedra))
+    if (mesh.Noop == 1)
       continue;
-    ReaVec& nodal = SolidNodalStresses[p.CurrentCase];
-    nodal.Resize(6 * nodes, 0.0);
-    SmoothSolids(mesh, ElementStrengths[p.CurrentCase][i], nodal, nodes, mesh.NumGauss);
+    if (mesh.ElemType < Linear || mesh.ElemType > Hexahedra)
+      FatalMessage("error in Smooth. Unknown element type\n");
+    if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra) {
+      solids.push_back({&mesh, &ElementStrengths[c][i]});
+      continue;
+    }
+    if (mesh.ElemType == Linear)
+      continue;
+    const auto smooth = [&](ReaVec& strengths, const ReaVec* angles) {
+      for (int32_t part = 0; part < 2; ++part)
+        SmoothShells(mesh, strengths, part, mesh.NumGauss, nodes, p.Materials, p.SmoothingAngle, angles);
+    };
+    smooth(ElementStrengths[c][i], p.MainStresses == 1 ? &ElementMainAngles[c][i] : nullptr);
+    if (p.MainStresses == 2)
+      smooth(ElementMainStrengths[c][i], &ElementMainAngles[c][i]);
   }
+  if (!solids.empty())
+    SmoothSolids(solids, SolidNodalStresses[c], nodes);
 }
 
 void Analysis::CalcReactions()
 {
   strakon::CalcReactions(project, *TheAssambler, *Solver, project.CaseDisplacements[project.CurrentCase]);
+  if (project.ConvertTo6Nodes)
+    SplitMidSideReactions(project);
 }
 
 }  // namespace strakon

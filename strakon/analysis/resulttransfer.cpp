@@ -10,6 +10,7 @@
 #include "strakon/analysis/filenames.h"
 #include "strakon/analysis/steelcheck.h"
 #include "strakon/base/messages.h"
+#include "strakon/elements/temperatureloads.h"
 #include "strakon/model/mesh.h"
 
 namespace strakon {
@@ -38,8 +39,7 @@ constexpr GaussSet GaussSets[] = {
 constexpr double TrianglesBPoints[3][2] = {{0.2, 0.2}, {0.6, 0.2}, {0.2, 0.6}};
 
 // The analysis name without a trailing "_fluvanestep_" and a step number,
-// and the step that the suffix selects. No flow-solver step times are held
-// here, so a selected step is 0.0.
+// and the received flow-solver time that the suffix selects as step.
 void CutCouplingSuffix(std::string& analysis, double& step)
 {
   static const char suffix[] = "_fluvanestep_";
@@ -51,7 +51,7 @@ void CutCouplingSuffix(std::string& analysis, double& step)
   const long n = std::strtol(digits, &end, 10);
   if (n >= 0 && *end == '\0')
     analysis.erase(at);
-  step = 0.0;
+  step = GiveFluvaneStepTime(n);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
 #include "strakon/model/nodeload.h"
+#include "strakon/model/sixnodes.h"
 #include "strakon/solvers/esparcesolver.h"
 #include "strakon/solvers/skymatriu.h"
 #include "strakon/solvers/sparsesolver.h"
@@ -88,25 +89,10 @@ void RefuseUnsupported(Project& p)
     for (const auto* l = static_cast<const LoadType*>(first); l; l = l->Next)
       if (l->Function)
         RequireTable(p, *l->Function);
-  bool faces = false, solids = false;
   for (int i = 0; i < p.NumMeshes; ++i) {
-    if (p.Meshes[i]->Noop == 1)
-      continue;
-    RequireElementFamily(*p.Meshes[i]);
-    faces = faces || p.Meshes[i]->ElemType == Triangle || p.Meshes[i]->ElemType == Quadrilateral;
-    solids = solids || p.Meshes[i]->ElemType == Tetrahedra || p.Meshes[i]->ElemType == Hexahedra;
+    if (p.Meshes[i]->Noop != 1)
+      RequireElementFamily(*p.Meshes[i]);
   }
-  // The split of nodes by material comes with a later version.
-  if (solids && p.Smoothing == 2)
-    FatalMessage("error: the smoothing by materials (DoSmoothingMaterials) is not available in this version\n");
-  if (!faces)
-    return;
-  if (p.Smoothing == 1 || p.Smoothing == 2)
-    FatalMessage(
-        "error: the smoothing of shell and plane results (DoSmoothing, DoSmoothingMaterials) is not "
-        "available in this version\n");
-  if (p.ConvertTo6Nodes)
-    FatalMessage("error: the conversion to 6-noded triangles (ConvertTo6Nodes) is not available in this version\n");
 }
 
 }  // namespace
@@ -136,6 +122,8 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
 {
   Project& p = project;
   RefuseUnsupported(p);
+  if (p.ConvertTo6Nodes && ConvertTo6Nodes(p) > 0)
+    Progress(info, "Mesh converted to internal 6-noded representation\n");
   Progress(info, "Number of total nodes in model: %i\n", p.NumNodes);
 
   if (p.SolverType == Double) {

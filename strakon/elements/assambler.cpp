@@ -416,10 +416,9 @@ void Assambler::ConnectNodeToNode(const Node& node, const Node& target)
       nodeTable_->Put(k, (k - 1) * activeCount_ + 1);
     simple_ = 0;
   }
-  const int32_t value = nodeTable_->Get(target.Number);
-  if (value < 0)
-    FatalMessage("error in Assambler::ConnectNodeToNode\n");
-  nodeTable_->Put(node.Number, value);
+  // A target with a node assembler (axes, hinges, drilling groups) lends
+  // it to the copy too: the copy's elements are among the target's.
+  nodeTable_->Put(node.Number, nodeTable_->Get(target.Number));
 }
 
 }  // namespace strakon

@@ -218,9 +218,12 @@ TEST(Numbering, NodeCopyTakesTheEquationsOfItsTarget)
   m.assambler.GiveNodeEquationRange(2, first, last);
   EXPECT_EQ(first, 7);
 
+  // A flat shell node has a node assembler (its drilling group): the copy
+  // shares it rather than ending the run.
   NumberedModel shell(FlatShell(Square));
-  EXPECT_FATAL(shell.assambler.ConnectNodeToNode(shell.GiveNode(1), shell.GiveNode(2)),
-               "error in Assambler::ConnectNodeToNode\n");
+  ASSERT_TRUE(shell.assambler.GiveNodeAssambler(2));
+  shell.assambler.ConnectNodeToNode(shell.GiveNode(1), shell.GiveNode(2));
+  EXPECT_EQ(shell.assambler.GiveNodeAssambler(1), shell.assambler.GiveNodeAssambler(2));
 }
 
 TEST(Numbering, RefusedModels)

@@ -9,6 +9,7 @@
 #include "strakon/elements/gauss.h"
 #include "strakon/elements/jacobian.h"
 #include "strakon/elements/shape.h"
+#include "strakon/elements/temperatureloads.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/eulerangles.h"
 #include "strakon/model/loadtype.h"
@@ -185,6 +186,26 @@ void BeamEndVectors(const ReaVec& q, double L, double F1[6], double F2[6])
   std::copy(f2, f2 + 6, F2);
 }
 
+// The end vectors of a beam load in local axes, without Factor; false when
+// the load gives nothing. A temperature strain pushes the ends apart by the
+// axial force E A e.
+bool BeamLoadEnds(const LoadType& load, const Elem& elem, const Matriu& T, double F1[6], double F2[6])
+{
+  if (const TemperatureLT* t = load.GiveTemperature()) {
+    const double N = GiveTemperatureAxialForce(*t, elem);
+    std::fill_n(F1, 6, 0.0);
+    std::fill_n(F2, 6, 0.0);
+    F1[0] = -N;
+    F2[0] = N;
+    return true;
+  }
+  const LocalBeamLoad b(load, elem, T);
+  if (!b.any)
+    return false;
+  BeamEndVectors(b.q, b.L, F1, F2);
+  return true;
+}
+
 // out = s M v for 6-vectors.
 void Turn(const Matriu& M, const double v[6], double s, double* out)
 {
@@ -193,21 +214,6 @@ void Turn(const Matriu& M, const double v[6], double s, double* out)
     for (int32_t k = 1; k <= 6; ++k)
       sum += M(i, k) * v[k - 1];
     out[i - 1] = s * sum;
-  }
-}
-
-// Shape values of the solid's layout at a natural point.
-double SolidShape(int32_t type, int32_t nnode, int32_t i, double xi, double eta, double zeta)
-{
-  if (type == Tetrahedra)
-    return ShapeTetra10(i, xi, eta, zeta);
-  switch (nnode) {
-    case 8:
-      return ShapeHexa8(i, xi, eta, zeta);
-    case 20:
-      return ShapeHexa20(i, xi, eta, zeta);
-    default:
-      return ShapeHexa27(i, xi, eta, zeta);
   }
 }
 
@@ -440,14 +446,12 @@ double GiveLocalDisplacement(int c, double t, double L, double q, double k, doub
 
 void AddToLoadVectorBeam(const LoadType& load, const Elem& elem, ReaVec& rhs, Assambler& assambler, const Matriu& T)
 {
-  const LocalBeamLoad b(load, elem, T);
-  if (!b.any)
-    return;
   double F1[6], F2[6], g[6];
-  BeamEndVectors(b.q, b.L, F1, F2);
+  if (!BeamLoadEnds(load, elem, T, F1, F2))
+    return;
   ReaVec force(assambler.GiveNodeWidth());
   for (int end = 0; end < 2; ++end) {
-    Turn(T, end == 0 ? F1 : F2, b.l.Factor, g);
+    Turn(T, end == 0 ? F1 : F2, load.Factor, g);
     for (int32_t k = 0; k < force.Length(); ++k)
       force[k] = g[k];
     assambler.AddNodeLoad(*elem.Nodes[end], force, rhs, &elem, 1, 0);
@@ -458,18 +462,18 @@ void AddToBeamStrengths(const LoadType& load, const Elem& elem, double* f1, doub
 {
   std::fill_n(f1, 6, 0.0);
   std::fill_n(f2, 6, 0.0);
-  const LocalBeamLoad b(load, elem, M);
-  if (!b.any)
-    return;
   double F1[6], F2[6];
-  BeamEndVectors(b.q, b.L, F1, F2);
-  Turn(M, F1, -b.l.Factor, f1);
-  Turn(M, F2, -b.l.Factor, f2);
+  if (!BeamLoadEnds(load, elem, M, F1, F2))
+    return;
+  Turn(M, F1, -load.Factor, f1);
+  Turn(M, F2, -load.Factor, f2);
 }
 
 void GiveBeamDisplacement(const LoadType& load, const Elem& elem, double EIy, double EIz, double EA, const Matriu& M,
                           int n, double* rows, int32_t width, int rotate)
 {
+  if (load.GiveTemperature())
+    return;
   const LocalBeamLoad b(load, elem, M);
   if (!b.any)
     return;
@@ -487,6 +491,12 @@ void GiveBeamDisplacement(const LoadType& load, const Elem& elem, double EIy, do
 
 void GiveBeamStrength(const LoadType& load, const Elem& elem, const Matriu& M, int n, double* rows, int32_t width)
 {
+  if (const TemperatureLT* t = load.GiveTemperature()) {
+    const double N = GiveTemperatureAxialForce(*t, elem);
+    for (int j = 0; j < n; ++j)
+      rows[static_cast<std::ptrdiff_t>(j) * width] -= N * load.Factor;
+    return;
+  }
   const LocalBeamLoad b(load, elem, M);
   if (!b.any)
     return;
@@ -515,6 +525,10 @@ void AddToLoadVectorQuad(const LoadType& load, const Elem& elem, ReaVec& rhs, As
 
 void AddToLoadVectorSolid(const LoadType& load, const Elem& elem, ReaVec& rhs, Assambler& assambler)
 {
+  if (const TemperatureLT* t = load.GiveTemperature()) {
+    AddTemperatureLoadSolid(*t, elem, rhs, assambler);
+    return;
+  }
   const PreassureLT& l = Pressure(load, "solids");
   NodeForces forces(elem, rhs, assambler, assambler.GiveNodeWidth());
   if (l.FaceNumber >= 0) {
@@ -543,7 +557,7 @@ void AddToLoadVectorSolid(const LoadType& load, const Elem& elem, ReaVec& rhs, A
     const double w = GiveGaussPoint(type, count, g, xi, eta, zeta);
     const double J = type == Tetrahedra ? CalcJTetra10(elem, xi, eta, zeta) : CalcJHexa(elem, nnode, xi, eta, zeta);
     for (int32_t i = 1; i <= nnode; ++i)
-      N[i - 1] = SolidShape(type, nnode, i, xi, eta, zeta);
+      N[i - 1] = ShapeSolid(nnode, i, xi, eta, zeta);
     r = 0.0;
     AddLoad(l, elem, Interpolate(elem, N, nullptr, nnode), none, r, I, I);
     for (int32_t i = 0; i < nnode; ++i)

@@ -15,8 +15,9 @@ class PreassureLT;
 
 // Equivalent nodal forces of the element loads, added to the right-hand
 // side through the assembler in global axes, and the span corrections of
-// beam loads. Every value is multiplied by the load's Factor. A temperature
-// load, whose numerics come with the thermal analysis, ends the run.
+// beam loads. Every value is multiplied by the load's Factor. Temperature
+// loads act on beams and solids; on triangles and quadrilaterals they end
+// the run.
 
 // The load per unit length, area or volume at point x (normal n) in global
 // axes, added to r (6 entries, or 3 for solids). A holds the local axes as

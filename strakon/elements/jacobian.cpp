@@ -145,21 +145,11 @@ double CalcJTetra10(const Elem& elem, double xi, double eta, double zeta)
   return SolidJacobian(elem, 10, xi, eta, zeta, ShapeTetra10Deriv).Det();
 }
 
-void CalcBSolid(int32_t a, const Elem& elem, double xi, double eta, double zeta, Matriu& B, double& detJ)
+namespace {
+
+// The nine nonzero entries of a solid block from the global derivatives g.
+void FillBSolid(const double g[3], Matriu& B)
 {
-  const int32_t nnode = elem.GiveNnode();
-  const SolidDerivative dN = nnode == 10 ? ShapeTetra10Deriv : HexaDerivative(nnode);
-  const Jacobian3 J = SolidJacobian(elem, nnode, xi, eta, zeta, dN);
-  detJ = J.Det();
-  if (!(detJ >= 1e-15))
-    FatalMessage("error: element ", elem.Number, " has jacobian 0 (", detJ, ")\n");
-  double natural[3] = {};
-  if (dN) {
-    for (int i = 0; i < 3; ++i)
-      natural[i] = dN(a, xi, eta, zeta, i + 1);
-  }
-  double g[3];
-  J.InverseTimes(natural, detJ, g);
   B(1, 1) = g[0];
   B(2, 2) = g[1];
   B(3, 3) = g[2];
@@ -169,6 +159,54 @@ void CalcBSolid(int32_t a, const Elem& elem, double xi, double eta, double zeta,
   B(5, 3) = g[0];
   B(6, 2) = g[2];
   B(6, 3) = g[1];
+}
+
+// The element's Jacobian at the point and its determinant, fatal below
+// 1e-15.
+Jacobian3 CheckedSolidJacobian(const Elem& elem, SolidDerivative dN, double xi, double eta, double zeta, double& detJ)
+{
+  const Jacobian3 J = SolidJacobian(elem, elem.GiveNnode(), xi, eta, zeta, dN);
+  detJ = J.Det();
+  if (!(detJ >= 1e-15))
+    FatalMessage("error: element ", elem.Number, " has jacobian 0 (", detJ, ")\n");
+  return J;
+}
+
+void NodeBSolid(int32_t a, const Jacobian3& J, SolidDerivative dN, double xi, double eta, double zeta, double detJ,
+                Matriu& B)
+{
+  double natural[3] = {};
+  if (dN) {
+    for (int i = 0; i < 3; ++i)
+      natural[i] = dN(a, xi, eta, zeta, i + 1);
+  }
+  double g[3];
+  J.InverseTimes(natural, detJ, g);
+  FillBSolid(g, B);
+}
+
+SolidDerivative SolidDerivativeOf(const Elem& elem)
+{
+  const int32_t nnode = elem.GiveNnode();
+  return nnode == 10 ? ShapeTetra10Deriv : HexaDerivative(nnode);
+}
+
+}  // namespace
+
+void CalcBSolid(int32_t a, const Elem& elem, double xi, double eta, double zeta, Matriu& B, double& detJ)
+{
+  const SolidDerivative dN = SolidDerivativeOf(elem);
+  const Jacobian3 J = CheckedSolidJacobian(elem, dN, xi, eta, zeta, detJ);
+  NodeBSolid(a, J, dN, xi, eta, zeta, detJ, B);
+}
+
+void CalcBSolidPoint(const Elem& elem, double xi, double eta, double zeta, Matriu* B, std::ptrdiff_t stride,
+                     double& detJ)
+{
+  const SolidDerivative dN = SolidDerivativeOf(elem);
+  const Jacobian3 J = CheckedSolidJacobian(elem, dN, xi, eta, zeta, detJ);
+  for (int32_t a = 1; a <= elem.GiveNnode(); ++a)
+    NodeBSolid(a, J, dN, xi, eta, zeta, detJ, B[(a - 1) * stride]);
 }
 
 void CalcBTetra4Node(int32_t a, const double* b, const double* c, const double* d, double sixV, Matriu& B)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "strakon/base/reavec3.h"
@@ -29,6 +30,10 @@ double CalcJTetra10(const Elem& elem, double xi, double eta, double zeta);
 // of a solid at a natural point; writes its nine nonzero entries only and
 // gives det J. A det J below 1e-15 is fatal.
 void CalcBSolid(int32_t a, const Elem& elem, double xi, double eta, double zeta, Matriu& B, double& detJ);
+// The blocks of every node at one point from one Jacobian: node a's block
+// is B[(a - 1) stride]. The same values as CalcBSolid node by node.
+void CalcBSolidPoint(const Elem& elem, double xi, double eta, double zeta, Matriu* B, std::ptrdiff_t stride,
+                     double& detJ);
 // Block of node a of a constant-strain tetrahedron from 6V times the global
 // derivatives of the linear shape functions (node k at index k - 1).
 void CalcBTetra4Node(int32_t a, const double* b, const double* c, const double* d, double sixV, Matriu& B);

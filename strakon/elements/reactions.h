@@ -13,5 +13,8 @@ class Project;
 // solution for a prescribed degree, minus spring constant times
 // displacement for an elastic support.
 void CalcReactions(Project& project, Assambler& assambler, LinearSolver& solver, const ReaVec& displacements);
+// Hands the reactions of the current case found at the mid-side nodes that
+// the 6-node conversion added, half to each corner of their edge.
+void SplitMidSideReactions(Project& project);
 
 }  // namespace strakon

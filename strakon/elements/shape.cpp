@@ -200,6 +200,22 @@ double ShapeHexa27(int i, double xi, double eta, double zeta)
   return InRange(i, 27) ? LagrangeShape(HexaNodePositions[i - 1], {xi, eta, zeta}, 0) : 0.0;
 }
 
+double ShapeSolid(int nnode, int i, double xi, double eta, double zeta)
+{
+  switch (nnode) {
+    case 4:
+      return ShapeTetra4(i, xi, eta, zeta);
+    case 10:
+      return ShapeTetra10(i, xi, eta, zeta);
+    case 8:
+      return ShapeHexa8(i, xi, eta, zeta);
+    case 20:
+      return ShapeHexa20(i, xi, eta, zeta);
+    default:
+      return ShapeHexa27(i, xi, eta, zeta);
+  }
+}
+
 double ShapeTriangle6Deriv(int i, double xi, double eta, int dir)
 {
   return QuadraticSimplex(i, {xi, eta}, TriangleSides, dir);

@@ -20,6 +20,9 @@ double ShapeTetra10(int i, double xi, double eta, double zeta);
 double ShapeHexa8(int i, double xi, double eta, double zeta);
 double ShapeHexa20(int i, double xi, double eta, double zeta);
 double ShapeHexa27(int i, double xi, double eta, double zeta);
+// The solid layout of nnode nodes: 4 or 10 tetrahedra, 8, 20 or 27
+// hexahedra.
+double ShapeSolid(int nnode, int i, double xi, double eta, double zeta);
 
 double ShapeTriangle6Deriv(int i, double xi, double eta, int dir);
 double ShapeQuad4Deriv(int i, double xi, double eta, int dir);

@@ -1,23 +1,37 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "strakon/base/matriu.h"
 #include "strakon/base/reavec.h"
 
 namespace strakon {
 
 class Mesh;
+class VoidPlex;
 
-// Extrapolation matrix of a solid layout whose row i holds the shape
-// functions of its first n nodes at Gauss point i (n = 4 tetrahedra; 8 or
-// 27 hexahedra), and its Crout decomposition.
-void CalcGaussToNodesSolid(Matriu& M, Matriu& LU, int32_t n);
+// In-place smoothing of one part (0 the three in-plane forces, 1 the three
+// moments and two shears) of the strengths of a triangle or quadrilateral
+// mesh with `points` Gauss points. The elements' corner values are averaged
+// per node over the elements whose axes (their shell axes, or the mean
+// principal angles of the part when mainAngles is given) agree within
+// `angle`, at most three groups per node; the Gauss values are then
+// interpolated back from the averaged corners. With a negative angle no two
+// elements agree and the values are kept.
+void SmoothShells(const Mesh& mesh, ReaVec& strengths, int32_t part, int32_t points, int32_t nodeCount,
+                  VoidPlex& materials, double angle, const ReaVec* mainAngles);
 
-// Nodal averages of the Gauss-point stresses of a solid mesh with `points`
-// Gauss points: the first 6 nodeCount values of nodal (6 per node number,
-// from node 1) are replaced. The mid-side nodes of 10-noded tetrahedra take
-// the mean of their two corners.
-void SmoothSolids(const Mesh& mesh, const ReaVec& strengths, ReaVec& nodal, int32_t nodeCount, int32_t points);
+// A solid mesh with the Gauss-point stresses of one case.
+struct SolidMeshStrengths {
+  const Mesh* mesh;
+  const ReaVec* strengths;
+};
+
+// Nodal averages of the Gauss-point stresses of all solid meshes of one
+// case: nodal holds 6 values per node number from node 1 and is cleared to
+// 6 nodeCount values first; each node averages the values extrapolated to
+// it over every element of every mesh. The mid-side nodes of 10-noded
+// tetrahedra then take the mean of their two corners.
+void SmoothSolids(const std::vector<SolidMeshStrengths>& meshes, ReaVec& nodal, int32_t nodeCount);
 
 }  // namespace strakon

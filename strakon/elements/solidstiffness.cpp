@@ -72,8 +72,7 @@ void FillStiffnessSolids(Project& project, int meshIndex, int n, int m, Assamble
     for (int32_t g = 1; g <= m; ++g) {
       double xi, eta, zeta, detJ = 0.0;
       const double w = GiveGaussPoint(*e, m, g, xi, eta, zeta);
-      for (int32_t a = 1; a <= n; ++a)
-        CalcBSolid(a, *e, xi, eta, zeta, B[at(a, g)], detJ);
+      CalcBSolidPoint(*e, xi, eta, zeta, &B[at(1, g)], m, detJ);
       weight[static_cast<std::size_t>(g - 1)] = detJ * w;
     }
     AddNodePairs(*e, n, assambler, solver, K, [&](int32_t a, int32_t b) {

@@ -9,6 +9,7 @@
 #include "strakon/elements/gauss.h"
 #include "strakon/elements/jacobian.h"
 #include "strakon/elements/solidstiffness.h"
+#include "strakon/elements/temperatureloads.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/material.h"
@@ -29,7 +30,8 @@ bool GiveInitialStrains(Project& p, const Elem& e, std::vector<ReaVec>& strains)
   bool any = false;
   for (LoadType* l = static_cast<LoadType*>(p.StaticLoads.Get(e.Number)); l; l = l->Next) {
     l->Factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName());
-    any = l->GiveInitialDeformation(e, strains) != 0 || any;
+    const TemperatureLT* t = l->GiveTemperature();
+    any = (t ? AddTemperatureInitialStrains(*t, e, strains) : l->GiveInitialDeformation(e, strains)) != 0 || any;
   }
   return any;
 }
@@ -53,7 +55,7 @@ void CalcStrengthsSolids(Project& project, int meshIndex, const Assambler& assam
   const Mesh& mesh = *project.Meshes[meshIndex];
   const int32_t n = mesh.Nnode;
   const int32_t m = mesh.ElemType == Tetrahedra ? 4 : mesh.NumGauss;
-  // CalcBSolid writes only the nonzero entries: the blocks start at zero.
+  // The B blocks hold only their nonzero entries: the blocks start at zero.
   Matriu zero(6, 3);
   zero = 0.0;
   std::vector<Matriu> B(static_cast<std::size_t>(n * m), zero);
@@ -68,8 +70,7 @@ void CalcStrengthsSolids(Project& project, int meshIndex, const Assambler& assam
     for (int32_t g = 1; g <= m; ++g) {
       double xi, eta, zeta, detJ;
       GiveGaussPoint(*e, m, g, xi, eta, zeta);
-      for (int32_t a = 1; a <= n; ++a)
-        CalcBSolid(a, *e, xi, eta, zeta, B[static_cast<std::size_t>((a - 1) * m + g - 1)], detJ);
+      CalcBSolidPoint(*e, xi, eta, zeta, &B[static_cast<std::size_t>(g - 1)], m, detJ);
     }
     const bool initial = GiveInitialStrains(project, *e, strains);
     const int32_t o = (e->Number - lowest) * SolidValues * m;

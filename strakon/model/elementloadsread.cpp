@@ -2,7 +2,6 @@
 #include <string>
 
 #include "strakon/base/messages.h"
-#include "strakon/model/blockrefusal.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/inputwords.h"
 #include "strakon/model/loadtype.h"
@@ -27,14 +26,12 @@ void AppendToList(VoidPlex& list, int32_t number, LoadType* load)
 }  // namespace
 
 // The lines of an element-load block, one loaded element per line, up to a
-// word that is no number; the temperature loads are refused.
+// word that is no number.
 void Project::ReadElementLoads(std::istream& is, const std::string& keyword, bool dynamic)
 {
   const int index = dynamic ? DynamicLoadIndex(keyword) : ElementLoadIndex(keyword);
   if (index < 0)
     FatalMessage("Unknown key name=", keyword, "\n");
-  if (!dynamic && IsTemperatureLoadIndex(index))
-    RefuseBlock(Lower(keyword));
   VoidPlex& list = dynamic ? DynamicLoads : StaticLoads;
   // Harmonic values start at zero in each block and carry over from line to
   // line, as in the dynamic nodal loads.

@@ -355,9 +355,16 @@ void SelfWeightLT::ReadYourLoad(int32_t number, int32_t problemType, const std::
     Values[i] = w * Gravity[i];
 }
 
-void TemperatureLT::ReadYourLoad(int32_t, int32_t, const std::string&, const Project&, int32_t, const Material*)
+void TemperatureLT::ReadYourLoad(int32_t number, int32_t, const std::string& line, const Project& project, int32_t,
+                                 const Material*)
 {
-  FatalMessage("error: input block 'temperature_loads' is not supported by this version of the program\n");
+  int end = 0;
+  if (!FromFluvane) {
+    if (std::sscanf(line.c_str(), "%lf%lf%n", &Value1, &Value2, &end) < 2)
+      FatalMessage("Not reading correctly temperature_loads. ElemNum=", number, "\n");
+  }
+  ReadKeys(*this, line, static_cast<std::size_t>(end), project, number,
+           FromFluvane ? "fluvane_temperature_loads" : "temperature_loads", nullptr);
 }
 
 std::unique_ptr<LoadType> NewElementLoad(int index, const ReaVec3& gravity)
@@ -376,9 +383,9 @@ std::unique_ptr<LoadType> NewElementLoad(int index, const ReaVec3& gravity)
     case 4:
       return std::make_unique<SelfWeightLT>(gravity);
     case 5:
-      return std::make_unique<TemperatureLT>(-1.0);
+      return std::make_unique<TemperatureLT>(false);
     case 6:
-      return std::make_unique<TemperatureLT>(0.0);
+      return std::make_unique<TemperatureLT>(true);
     default:
       if (index < 0 || index > 9)
         return nullptr;
@@ -403,11 +410,6 @@ int ElementLoadIndex(const std::string& keyword)
 int DynamicLoadIndex(const std::string& keyword)
 {
   return IndexIn(keyword, DynamicKeywords);
-}
-
-bool IsTemperatureLoadIndex(int index)
-{
-  return index == 5 || index == 6;
 }
 
 void DeleteLoadChain(LoadType* first)

@@ -15,6 +15,7 @@ class Elem;
 class Material;
 class Project;
 class PreassureLT;
+class TemperatureLT;
 class VoidPlex;
 
 // A load applied to one element. The loads of an element form a chain in
@@ -33,6 +34,8 @@ class LoadType {
                             int32_t elemType, const Material* material) = 0;
   // The pressure record of a pressure or self-weight load, else null.
   virtual const PreassureLT* GivePressure() const { return nullptr; }
+  // The temperature record of a temperature load, else null.
+  virtual const TemperatureLT* GiveTemperature() const { return nullptr; }
   // Adds the initial strains of the element's points (6 per point, times
   // Factor) and gives 1, or 0 for a load without initial strains.
   virtual int GiveInitialDeformation(const Elem& elem, std::vector<ReaVec>& strains) const;
@@ -81,17 +84,20 @@ class SelfWeightLT : public PreassureLT {
                     int32_t elemType, const Material* material) override;
 };
 
-// A temperature load: Value1 times Value2 is the thermal strain; Value1 0.0
-// marks strains received from the flow solver. Its operations come with the
-// thermal analysis; the input refuses such loads until then.
+// A temperature load: Value1 times Value2 (times Factor) is the thermal
+// strain of its element, equal in the three normal directions. A load of
+// the flow solver (FromFluvane, its own keyword; a first number 0 is a zero
+// strain) takes the nodal strains received over the coupling instead.
 class TemperatureLT : public LoadType {
  public:
-  explicit TemperatureLT(double value1) : Value1(value1) {}
+  explicit TemperatureLT(bool fromFluvane) : FromFluvane(fromFluvane) {}
 
   void ReadYourLoad(int32_t elemNumber, int32_t problemType, const std::string& line, const Project& project,
                     int32_t elemType, const Material* material) override;
+  const TemperatureLT* GiveTemperature() const override { return this; }
 
-  double Value1;
+  bool FromFluvane;
+  double Value1 = 0.0;
   double Value2 = 0.0;
 };
 
@@ -102,8 +108,6 @@ std::unique_ptr<LoadType> NewDynamicLoad(int index, const ReaVec3& gravity);
 // Row of the keyword (any letter case) in the static or dynamic table, or -1.
 int ElementLoadIndex(const std::string& keyword);
 int DynamicLoadIndex(const std::string& keyword);
-// Whether the static keyword is one of the two temperature loads.
-bool IsTemperatureLoadIndex(int index);
 
 // Releases a chain of loads without recursion.
 void DeleteLoadChain(LoadType* first);

@@ -154,10 +154,10 @@ TEST(ElementLoadInput, FaultyLinesAreRefused)
        "error: applying a triangular shell load to a beam element. ElemNum=1\n"},
       {"self_weight_loads\n1\nend\n",
        "error: Self weight load has been applied to element 1 and gravity direction is set to NULL.\n"},
-      {"temperature_loads\n1 1 1\nend\n",
-       "error: input block 'temperature_loads' is not supported by this version of the program\n"},
-      {"static_load\nfluvane_temperature_loads\n1\nend\nend\n",
-       "error: input block 'fluvane_temperature_loads' is not supported by this version of the program\n"},
+      {"temperature_loads\n1 1\nend\n", "Not reading correctly temperature_loads. ElemNum=1\n"},
+      {"temperature_loads\n1 1 2 name\nend\n", "Not reading correctly the temperature_loads. ElemNum=1\n"},
+      {"static_load\nfluvane_temperature_loads\n1 name\nend\nend\n",
+       "Not reading correctly the fluvane_temperature_loads. ElemNum=1\n"},
       {"pressure_loads\n1 0 0 1\nend\n", "Unknown key name=pressure_loads\n"},
   };
   for (const auto& c : cases)
@@ -165,6 +165,24 @@ TEST(ElementLoadInput, FaultyLinesAreRefused)
   EXPECT_FATAL(
       ReadModel(Model("problem type Plates\n") + "GravityDirection 0.001 0 -9.81\nself_weight_loads\n3\nend\n"),
       "error: In a plates problem, gravity direction must be in Z axe direction\n");
+}
+
+TEST(ElementLoadInput, TemperatureLoadsMarkTheFlowSolverByTheirKeywordOnly)
+{
+  // A first number 0 is a zero strain, not a request to the flow solver.
+  auto p = ReadModel(Model() +
+                     "temperature_loads\n1 0 1.2e-5 name=Heat\nend\nfluvane_temperature_loads\n3 name=Flow\nend\n");
+  const auto temperature = [&](int32_t elem) -> const TemperatureLT& {
+    return *static_cast<const LoadType*>(p->StaticLoads.Get(elem))->GiveTemperature();
+  };
+  const TemperatureLT& heat = temperature(1);
+  EXPECT_FALSE(heat.FromFluvane);
+  EXPECT_EQ(heat.Value1, 0.0);
+  EXPECT_EQ(heat.Value2, 1.2e-5);
+  EXPECT_STREQ(heat.GiveName(), "Heat");
+  const TemperatureLT& flow = temperature(3);
+  EXPECT_TRUE(flow.FromFluvane);
+  EXPECT_STREQ(flow.GiveName(), "Flow");
 }
 
 TEST(ElementLoadInput, ChainsKeepInputOrderAndEndAtAnyWordWithEnd)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "strakon/base/reavec.h"
+
+namespace strakon {
+
+class Assambler;
+class Elem;
+class Node;
+class TemperatureLT;
+
+// Values received from the flow solver: one message per combined load case
+// that needs them. StepTimes keeps the time of every message of the run;
+// the nodal values (value k - 1 for node k) last for one case.
+struct VarizorEuffer {
+  int32_t StepCount = 0;
+  std::vector<double> StepTimes;
+  int32_t NumValues = 0;
+  std::vector<double> NodalValues;
+};
+
+// The program's one buffer.
+VarizorEuffer& TheVarizorEuffer();
+// Forgets the nodal values, at the start of every combined load case.
+void ClearFluvaneValues();
+// Reads the nodal strains of the current case from the coupling connection
+// when none are held: messages of another kind than 2 are read, noted in
+// the information file and skipped. Blocks until the message arrives.
+void RetrieveFluvaneValues();
+// The received value of the node numbered n, retrieved first when needed.
+double GiveFluvaneValue(int32_t n);
+// The step of a result block whose case selects received time n: that
+// time, 1.0 for a negative one, 0.0 for an n outside the received times.
+double GiveFluvaneStepTime(long n);
+
+// The thermal strain of a node of the load's element (times Factor).
+double GiveTemperatureStrain(const TemperatureLT& load, const Node& node);
+// Axial force E A times the strain of a beam temperature load (without
+// Factor); 0 for strains received from the flow solver.
+double GiveTemperatureAxialForce(const TemperatureLT& load, const Elem& elem);
+// Adds the thermal strains (1, 1, 1, 0, 0, 0) e of a solid to its Gauss
+// points: one point with a strain of the load's own, else the nodal strains
+// interpolated by the shape functions. Gives 1; fatal for other elements.
+int AddTemperatureInitialStrains(const TemperatureLT& load, const Elem& elem, std::vector<ReaVec>& strains);
+// Nodal forces of a temperature load on a solid: each node i receives
+// the integral of B_i^T D (e_i m) with its own strain e_i.
+void AddTemperatureLoadSolid(const TemperatureLT& load, const Elem& elem, ReaVec& rhs, Assambler& assambler);
+
+}  // namespace strakon
