@@ -98,8 +98,6 @@ TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)
       {"analysis_type Dynamic\n", "can't find word ***dynamics_analysis_type*** in input file\n"},
       {"static_load\ntemperature_loads\n1 1 1\nend\nend\n",
        "error: input block 'temperature_loads' is not supported by this version of the program\n"},
-      {"detailed_results\nend\n",
-       "error: input block 'detailed_results' is not supported by this version of the program\n"},
       {"colour red\n", "Unknown key name=colour\n"},
   };
   for (const Case& c : table) {

@@ -29,6 +29,42 @@ void CalcGaussToNodesSolid(Matriu& M, Matriu& LU, int32_t n)
   LU = M.CroutDecomposition();
 }
 
+namespace {
+
+void CalcTriangleMatrix(Matriu& M, Matriu& LU, const double (&rows)[3][3])
+{
+  M.Resize(3, 3);
+  for (int32_t i = 1; i <= 3; ++i) {
+    for (int32_t j = 1; j <= 3; ++j)
+      M(i, j) = rows[i - 1][j - 1];
+  }
+  LU = M.CroutDecomposition();
+}
+
+}  // namespace
+
+void CalcGaussToNodesTriangle(Matriu& M, Matriu& LU)
+{
+  CalcTriangleMatrix(M, LU, {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.5, 0.0, 0.5}});
+}
+
+void CalcInteriorToNodesTriangle(Matriu& M, Matriu& LU)
+{
+  CalcTriangleMatrix(M, LU, {{0.6, 0.2, 0.2}, {0.2, 0.6, 0.2}, {0.2, 0.2, 0.6}});
+}
+
+void CalcGaussToNodesQuad(Matriu& M, Matriu& LU, int32_t n)
+{
+  M.Resize(n, n);
+  for (int32_t i = 1; i <= n; ++i) {
+    double xi, eta, zeta;
+    GiveGaussPoint(Quadrilateral, n, i, xi, eta, zeta);
+    for (int32_t j = 1; j <= n; ++j)
+      M(i, j) = n == 4 ? ShapeQuad4(j, xi, eta) : ShapeQuad9(j, xi, eta);
+  }
+  LU = M.CroutDecomposition();
+}
+
 void SmoothSolids(const Mesh& mesh, const ReaVec& strengths, ReaVec& nodal, int32_t nodeCount, int32_t points)
 {
   std::vector<int32_t> count(static_cast<std::size_t>(nodeCount) + 1, 0);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "strakon/base/messages.h"
+#include "strakon/model/detailedresults.h"
 #include "strakon/model/blockrefusal.h"
 #include "strakon/model/constraintsread.h"
 #include "strakon/model/elem.h"
@@ -81,7 +82,7 @@ constexpr ProblemTypeRow ProblemTypes[] = {
 };
 
 // Blocks whose readers come with later versions.
-constexpr const char* RefusedBlocks[] = {"detailed_results", "table"};
+constexpr const char* RefusedBlocks[] = {"table"};
 
 }  // namespace
 
@@ -288,6 +289,10 @@ void Project::ReadBlock(std::istream& is, const std::string& word)
   }
   if (EqualNoCase(word, "units_names")) {
     units.ReadUnitsNames(is);
+  } else if (EqualNoCase(word, "detailed_results")) {
+    if (!DetailedResults)
+      DetailedResults = std::make_unique<DetailedResultsNodes>();
+    DetailedResults->Read(is);
   } else if (EqualNoCase(word, "constraints")) {
     ReadConstraints(*this, is);
   } else if (EqualNoCase(word, "elem_constraints")) {
