@@ -220,16 +220,18 @@ void Analysis::WriteExtremes()
 {
   const int cases = project.CombinedLoadCases.GiveNumCL();
   const bool envelopes = cases > 1 && project.OutputBeamsMaximums != 0;
+  // One report holds the bars of every beam mesh.
+  SteelReport report(project, SteelReportBaseName(project.ResultFileName));
   for (int i = 0; i < project.NumMeshes; ++i) {
     const Mesh& mesh = *project.Meshes[i];
     if (mesh.Noop == 1 || mesh.ElemType != Linear)
       continue;
     if (project.CurrentCase == cases)
-      CheckSteelBars(*this, i, cases > 1 ? "Max_Min" : GiveAnalysisName(0),
-                     SteelReportBaseName(project.ResultFileName));
+      CheckSteelBars(*this, i, cases > 1 ? "Max_Min" : GiveAnalysisName(0), &report);
     if (envelopes)
       WriteBeamEnvelopes(i, "Max_Min");
   }
+  report.Finish();
   if (envelopes)
     WriteVistrelResultsReactionsMaximums("Max_Min");
 }
