@@ -175,6 +175,12 @@ void Laminate::CalcK()
 
 void Laminate::CalcLayerStrains(int32_t k, const double N[6])
 {
+  SolveGeneralisedStrains(N);
+  CalcLayerStresses(k);
+}
+
+void Laminate::SolveGeneralisedStrains(const double N[6])
+{
   CalcK();
   const Matriu Kinv(K.Inverse());
   for (int i = 1; i <= 6; ++i) {
@@ -182,10 +188,14 @@ void Laminate::CalcLayerStrains(int32_t k, const double N[6])
     for (int j = 1; j <= 6; ++j)
       GeneralisedStrains[i - 1] += Kinv(i, j) * N[j - 1];
   }
+  CalcQbar();
+}
+
+void Laminate::CalcLayerStresses(int32_t k)
+{
   const double z = Z[k - 1];
   for (int i = 0; i < 3; ++i)
     StrainsLaminate[i] = GeneralisedStrains[i] + z * GeneralisedStrains[i + 3];
-  CalcQbar();
   Multiply3(Qbar[k - 1], StrainsLaminate, StressesLaminate);
   Multiply3(T[k - 1], StressesLaminate, StressesLayer);
   const double halved[3] = {StrainsLaminate[0], StrainsLaminate[1], 0.5 * StrainsLaminate[2]};
@@ -212,8 +222,10 @@ double Laminate::GiveLayerStresses(const double N[6])
 {
   StrengthRatios.assign(static_cast<std::size_t>(NumLayers), 0.0);
   double smallest = NoFailureRatio;
+  // The matrices do not change from layer to layer: solved once.
+  SolveGeneralisedStrains(N);
   for (int32_t k = 1; k <= NumLayers; ++k) {
-    CalcLayerStrains(k, N);
+    CalcLayerStresses(k);
     StrengthRatios[k - 1] = CalcStrengthRatio(k);
     smallest = std::min(smallest, StrengthRatios[k - 1]);
   }

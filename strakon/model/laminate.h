@@ -40,6 +40,10 @@ class Laminate {
   // Strains and stresses of layer k (1-based) under the generalised forces
   // N = (Nx, Ny, Nxy, Mx, My, Mxy).
   void CalcLayerStrains(int32_t k, const double N[6]);
+  // Its two halves: the generalised strains of N (with K and every Qbar
+  // recomputed), then the strains and stresses of layer k from them.
+  void SolveGeneralisedStrains(const double N[6]);
+  void CalcLayerStresses(int32_t k);
   // Tsai-Wu ratio of the layer from its stresses in layer axes.
   double CalcStrengthRatio(int32_t k) const;
   // The smallest Tsai-Wu ratio over the layers (the first layer to fail);
