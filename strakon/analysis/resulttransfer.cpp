@@ -221,7 +221,7 @@ void Analysis::WriteExtremes()
   const int cases = project.CombinedLoadCases.GiveNumCL();
   const bool envelopes = cases > 1 && project.OutputBeamsMaximums != 0;
   // One report holds the bars of every beam mesh.
-  SteelReport report(project, SteelReportBaseName(project.ResultFileName));
+  SteelBarReport report(project, SteelReportBaseName(project.ResultFileName));
   for (int i = 0; i < project.NumMeshes; ++i) {
     const Mesh& mesh = *project.Meshes[i];
     if (mesh.Noop == 1 || mesh.ElemType != Linear)

@@ -21,7 +21,7 @@
 namespace strakon {
 
 // A steel-profile element of a mesh with what its check keeps.
-struct SteelReport::Bar {
+struct SteelBarReport::Bar {
   const Elem* elem;
   const Material* material;
   SteelSection section;
@@ -30,7 +30,7 @@ struct SteelReport::Bar {
 };
 
 // Result units of the report: names and factors of the quantities.
-struct SteelReport::Units {
+struct SteelBarReport::Units {
   std::string length, force, moment, pressure;
   double lengthFactor, forceFactor, momentFactor, pressureFactor;
 
@@ -48,8 +48,8 @@ struct SteelReport::Units {
 
 namespace {
 
-using SteelBar = SteelReport::Bar;
-using ReportUnits = SteelReport::Units;
+using SteelBar = SteelBarReport::Bar;
+using ReportUnits = SteelBarReport::Units;
 
 constexpr char Title[] = "Comprobaci\xF3n de las barras met\xE1licas";
 
@@ -233,11 +233,11 @@ std::string SteelReportBaseName(const std::string& resultFileName)
   return resultFileName.substr(0, at) + "_steel";
 }
 
-SteelReport::SteelReport(const Project& project, std::string base) : project_(project), base_(std::move(base)) {}
+SteelBarReport::SteelBarReport(const Project& project, std::string base) : project_(project), base_(std::move(base)) {}
 
-SteelReport::~SteelReport() = default;
+SteelBarReport::~SteelBarReport() = default;
 
-void SteelReport::AddBar(const Bar& bar)
+void SteelBarReport::AddBar(const Bar& bar)
 {
   if (!writer_) {
     units_ = std::make_unique<Units>(project_.units);
@@ -252,7 +252,7 @@ void SteelReport::AddBar(const Bar& bar)
   calculations_ += CalculationSection(*units_, bar, profile);
 }
 
-void SteelReport::Finish()
+void SteelBarReport::Finish()
 {
   if (!writer_)
     return;
@@ -262,7 +262,7 @@ void SteelReport::Finish()
   writer_.reset();
 }
 
-int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, SteelReport* report)
+int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, SteelBarReport* report)
 {
   Project& p = analysis.project;
   std::vector<SteelBar> bars = GiveSteelBars(p, *p.Meshes[meshIndex]);

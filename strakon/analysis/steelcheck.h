@@ -44,15 +44,15 @@ std::string SteelReportBaseName(const std::string& resultFileName);
 // every checked mesh in mesh order, the comments, then every calculation
 // section. The file "<base>.html" is created at the first row; a report
 // that receives no row writes no file.
-class SteelReport {
+class SteelBarReport {
  public:
   struct Bar;
   struct Units;
 
-  SteelReport(const Project& project, std::string base);
-  ~SteelReport();
-  SteelReport(const SteelReport&) = delete;
-  SteelReport& operator=(const SteelReport&) = delete;
+  SteelBarReport(const Project& project, std::string base);
+  ~SteelBarReport();
+  SteelBarReport(const SteelBarReport&) = delete;
+  SteelBarReport& operator=(const SteelBarReport&) = delete;
 
   void AddBar(const Bar& bar);
   // The comments and the calculation sections; closes the file.
@@ -71,6 +71,6 @@ class SteelReport {
 // resistance factor; writes the mesh's "Resistance_factor" block with its
 // ranges table and, with a report (null: none), adds the mesh's elements
 // to it. Returns the number of steel-profile elements.
-int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, SteelReport* report);
+int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, SteelBarReport* report);
 
 }  // namespace strakon
