@@ -70,7 +70,7 @@ class Analysis {
   void Write12Components(int32_t id, const double* v);
   // The values of one entity of the current block to the detailed results
   // file, when there is one.
-  void WriteDetailedValues(int32_t id, const double* values);
+  void WriteDetailedValues(int32_t id, int count, const double* values);
   // Closes a results file that is still open; fatal when the close fails.
   void CloseResults();
 

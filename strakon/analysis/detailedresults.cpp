@@ -165,16 +165,26 @@ void OutputDetailedResults::WriteNodeLine(int index, const double* values)
   std::fputs("</node>\n", file_);
 }
 
-void OutputDetailedResults::NodeResult(int32_t node, const double* values)
+void OutputDetailedResults::TakeComponents(int count, const double* values, double* out) const
+{
+  const int n = std::min(count, components_);
+  std::copy_n(values, n, out);
+  std::fill(out + n, out + components_, 0.0);
+}
+
+void OutputDetailedResults::NodeResult(int32_t node, int count, const double* values)
 {
   if (!file_)
     return;
   const int index = FindRequested(node);
-  if (index >= 0)
-    WriteNodeLine(index, values);
+  if (index < 0)
+    return;
+  double taken[MaxComponents];
+  TakeComponents(count, values, taken);
+  WriteNodeLine(index, taken);
 }
 
-void OutputDetailedResults::ElemResult(const Elem& elem, const double* values)
+void OutputDetailedResults::ElemResult(const Elem& elem, int count, const double* values)
 {
   if (!file_)
     return;
@@ -187,7 +197,7 @@ void OutputDetailedResults::ElemResult(const Elem& elem, const double* values)
     requested = elem.Nodes[k] && FindRequested(elem.Nodes[k]->Number) >= 0;
   if (!requested)
     return;
-  std::copy_n(values, components_, &points_[static_cast<std::size_t>(received_) * MaxComponents]);
+  TakeComponents(count, values, &points_[static_cast<std::size_t>(received_) * MaxComponents]);
   if (++received_ < set.points)
     return;
   Extrapolate(set, elem);

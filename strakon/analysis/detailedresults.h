@@ -43,9 +43,10 @@ class OutputDetailedResults {
   // points; components and gaussSet may be null.
   void BeginResult(const std::string& name, const std::string& units, const std::string& loadCase, int kind,
                    int location, const char* components, double step, const char* gaussSet);
-  void NodeResult(int32_t node, const double* values);
-  // The components of the next Gauss point of the element.
-  void ElemResult(const Elem& elem, const double* values);
+  // count values of a node or of the next Gauss point of an element; the
+  // block's components beyond count are 0.
+  void NodeResult(int32_t node, int count, const double* values);
+  void ElemResult(const Elem& elem, int count, const double* values);
   void EndResult();
 
  private:
@@ -61,6 +62,8 @@ class OutputDetailedResults {
   int FindRequested(int32_t node) const;
   void Extrapolate(GaussSet& set, const Elem& elem);
   void WriteNodeLine(int index, const double* values);
+  // The first components of the values, padded with zeros.
+  void TakeComponents(int count, const double* values, double* out) const;
 
   std::vector<int32_t> ids_;
   std::vector<std::string> names_;          // escaped

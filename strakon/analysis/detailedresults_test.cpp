@@ -138,7 +138,7 @@ TEST(DetailedResults, LinearFieldAtEveryCorner)
         GiveGaussPoint(l.family, l.points, g, p[0], p[1], p[2]);
       }
       const double v = Field(p);
-      w.out->ElemResult(*e.elem, &v);
+      w.out->ElemResult(*e.elem, 1, &v);
     }
     w.out->EndResult();
     const std::string text = w.Close();
@@ -159,9 +159,9 @@ TEST(DetailedResults, BeamJointMeanAndUntouchedNode)
   w.out->BeginResult("N", "N", "case", 1, 2, nullptr, 1.0, "Beams");
   TestElem a(2, 1), b(2, 2);
   for (const double v : {10.0, 11.0, 12.0})
-    w.out->ElemResult(*a.elem, &v);
+    w.out->ElemResult(*a.elem, 1, &v);
   for (const double v : {20.0, 21.0, 22.0})
-    w.out->ElemResult(*b.elem, &v);
+    w.out->ElemResult(*b.elem, 1, &v);
   w.out->EndResult();
   const std::string text = w.Close();
   EXPECT_DOUBLE_EQ(NodeValue(text, 2), 16.0);

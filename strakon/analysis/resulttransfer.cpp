@@ -152,52 +152,52 @@ void Analysis::EndVistrelResult()
 
 // Values on nodes go by node number; values on Gauss points by the element
 // that holds the number.
-void Analysis::WriteDetailedValues(int32_t id, const double* values)
+void Analysis::WriteDetailedValues(int32_t id, int count, const double* values)
 {
   if (!DetailedResults)
     return;
   if (currentLocation_ == 1)
-    DetailedResults->NodeResult(id, values);
+    DetailedResults->NodeResult(id, count, values);
   else if (const Elem* e = project.GiveElem(id))
-    DetailedResults->ElemResult(*e, values);
+    DetailedResults->ElemResult(*e, count, values);
 }
 
 void Analysis::WriteScalar(int32_t id, double v)
 {
-  WriteDetailedValues(id, &v);
+  WriteDetailedValues(id, 1, &v);
   postfile::PostWriteScalar(id, v);
 }
 
 void Analysis::WriteVector(int32_t id, double x, double y, double z)
 {
   const double v[3] = {x, y, z};
-  WriteDetailedValues(id, v);
+  WriteDetailedValues(id, 3, v);
   postfile::PostWriteVector(id, x, y, z);
 }
 
 void Analysis::Write3Components(int32_t id, double a, double b, double c)
 {
   const double v[3] = {a, b, c};
-  WriteDetailedValues(id, v);
+  WriteDetailedValues(id, 3, v);
   postfile::PostWrite3Components(id, a, b, c);
 }
 
 void Analysis::Write4Components(int32_t id, double a, double b, double c, double d)
 {
   const double v[4] = {a, b, c, d};
-  WriteDetailedValues(id, v);
+  WriteDetailedValues(id, 4, v);
   postfile::PostWrite4Components(id, a, b, c, d);
 }
 
 void Analysis::Write6Components(int32_t id, const double* v)
 {
-  WriteDetailedValues(id, v);
+  WriteDetailedValues(id, 6, v);
   postfile::PostWrite6Components(id, v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
 void Analysis::Write12Components(int32_t id, const double* v)
 {
-  WriteDetailedValues(id, v);
+  WriteDetailedValues(id, 12, v);
   postfile::PostWrite12Components(id, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
 }
 
