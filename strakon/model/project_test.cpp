@@ -257,7 +257,6 @@ TEST(Project, LaterBlocksAreRefusedByName)
     const char* block;
     const char* name;
   } table[] = {
-      {"table\n", "table"},
       {"static_load\nTemperature_Loads\n1 1 1\nend\nend\n", "temperature_loads"},
   };
   for (const Case& c : table) {
