@@ -67,6 +67,10 @@ void AskEverything(const strakon::Material& m)
     Matriu axes;
     m.GiveEulerAnglesMatrix(axes);
   });
+  Ask([&] {
+    const double forces[6] = {1e3, -2e3, 5e2, 10.0, -20.0, 5.0};
+    m.GiveLaminateStresses(forces);
+  });
 }
 
 }  // namespace

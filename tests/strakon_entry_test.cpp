@@ -96,8 +96,6 @@ TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)
   } table[] = {
       {"table\nend\n", "can't find word ***tablename*** in input file\n"},
       {"analysis_type Dynamic\n", "can't find word ***dynamics_analysis_type*** in input file\n"},
-      {"detailed_results\nend\n",
-       "error: input block 'detailed_results' is not supported by this version of the program\n"},
       {"colour red\n", "Unknown key name=colour\n"},
   };
   for (const Case& c : table) {

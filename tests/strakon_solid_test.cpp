@@ -617,3 +617,34 @@ TEST(StrakonTemperature, SolidAndCoupledExamples)
 }
 
 }  // namespace
+
+// Twelve combined cases without smoothing register the solid Gauss-point
+// set of the detailed results at every case; the run completes and the
+// requested corner and centre nodes get the uniform stress of a pressure
+// on the top faces.
+TEST(StrakonSolid, DetailedResultsOverTwelveCases)
+{
+  std::string extra = "combined_load_cases\nactive\n";
+  for (int c = 1; c <= 12; ++c)
+    extra += "combined_load name=C" + std::to_string(c) + "\n1.0, Top\nend\n";
+  extra += "end\nstatic_load\nface_loads\n";
+  for (int e = Cells * Cells * (Cells - 1) + 1; e <= Cells * Cells * Cells; ++e)
+    extra += std::to_string(e) + " 5 0 0 -100 name=Top\n";
+  extra += "end\nend\ndetailed_results\n27 corner\n14 centre\nend\n";
+  const fs::path dir = ScratchDir("strakon_solid", "detailed");
+  WriteText(dir / "model.dat", Cube(false, "NoDoSmoothing\n", extra));
+  ASSERT_EQ(RunStrakon(dir, "-e model.err model.dat"), 0) << ReadText(dir / "model.err");
+  const std::string xml = ReadText(dir / "model.detailed.xml");
+  const std::size_t at = xml.find("<result loadcase=\"C12\" step=\"1\" name=\"Stresses\"");
+  ASSERT_NE(at, std::string::npos);
+  for (const std::string node : {"<node id=\"27\" name=\"corner\">", "<node id=\"14\" name=\"centre\">"}) {
+    const std::size_t line = xml.find(node, at);
+    ASSERT_NE(line, std::string::npos) << node;
+    std::istringstream is(xml.substr(line + node.size()));
+    double s[6];
+    for (double& v : s)
+      is >> v;
+    EXPECT_NEAR(s[2], -100.0, 1e-4) << node;
+    EXPECT_NEAR(s[0], 0.0, 1e-4) << node;
+  }
+}

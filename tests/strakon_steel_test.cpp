@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -222,3 +223,50 @@ TEST(StrakonSteel, ReportThatCannotBeWrittenIsFatal)
 }
 
 }  // namespace
+
+// The report of the bundled example is kept beside it, byte for byte.
+TEST(StrakonSteel, ExampleReportAsKept)
+{
+  const fs::path dir = ScratchDir("strakon_steel", "kept");
+  CopyExample("steelframe", dir, "steelframe.dat");
+  ASSERT_EQ(RunStrakon(dir, "steelframe.dat"), 0);
+  EXPECT_EQ(ReadText(dir / "steelframe_steel.html"),
+            ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "steelframe" / "steelframe_steel.html"));
+}
+
+// Two beam meshes of steel profiles (the second, elements 11 to 14, on the
+// same nodes) write one report: the rows of both meshes, then the comments,
+// then the calculation sections of both; each mesh keeps its own block,
+// which reaches the detailed results too. The two meshes share the load.
+TEST(StrakonSteel, OneReportForEveryMesh)
+{
+  const fs::path dir = ScratchDir("strakon_steel", "meshes");
+  CopyExample("steelframe", dir, "steel.dat",
+              {{"combined_load_cases",
+                "mesh\nMESH dimension = 3 ElemType Linear Nnode = 2\nCoordinates\nend coordinates\nElements\n"
+                "11 1 2 1\n12 2 3 1\n13 3 4 1\n14 4 5 1\nend elements\ndetailed_results\n1 support\nend\n"
+                "combined_load_cases"}});
+  ASSERT_EQ(RunStrakon(dir, "-e steel.err steel.dat"), 0) << ReadText(dir / "steel.err");
+  const std::string report = ReadText(dir / "steel_steel.html");
+  EXPECT_EQ(Count(report, "<html>"), 1);
+  const std::size_t comments = report.find("Comentarios");
+  ASSERT_NE(comments, std::string::npos);
+  for (int elem : {1, 2, 3, 4, 11, 12, 13, 14}) {
+    const std::size_t row = report.find("<tr><td>" + std::to_string(elem) + "<td>");
+    const std::size_t section = report.find("Elemento " + std::to_string(elem) + " Perfil");
+    EXPECT_LT(row, comments) << elem;
+    EXPECT_NE(section, std::string::npos) << elem;
+    EXPECT_GT(section, comments) << elem;
+  }
+  EXPECT_LT(report.find("<tr><td>4<td>"), report.find("<tr><td>11<td>"));
+  int blocks = 0;
+  for (const Block& b : ReadTextResults(dir / "steel.moravel.res"))
+    blocks += b.name == "Resistance_factor";
+  EXPECT_EQ(blocks, 2);
+  const std::string xml = ReadText(dir / "steel.detailed.xml");
+  EXPECT_EQ(Count(xml, "name=\"Resistance_factor\""), 2);
+  char line[96];
+  std::snprintf(line, sizeof line, "<node id=\"1\" name=\"support\">%g</node>", HandFactor(1, 0.5));
+  EXPECT_NE(xml.find(std::string("name=\"Resistance_factor\" units=\"\" components=\"Resistance_factor\">\n") + line),
+            std::string::npos);
+}

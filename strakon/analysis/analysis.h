@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "strakon/base/reavec.h"
 #include "strakon/base/voidplex.h"
 #include "strakon/model/mesh.h"
+#include "strakon/model/node.h"
 #include "strakon/model/project.h"
 
 namespace strakon {
@@ -19,7 +21,7 @@ class Elem;
 class Mesh;
 class LinearSolver;
 class LoadType;
-class Node;
+class OutputDetailedResults;
 
 // The static analysis of a model read into a Project: set-up, the loop
 // over the combined load cases and the transfer of each case's results to
@@ -69,6 +71,9 @@ class Analysis {
   void Write4Components(int32_t id, double a, double b, double c, double d);
   void Write6Components(int32_t id, const double* v);
   void Write12Components(int32_t id, const double* v);
+  // The values of one entity of the current block to the detailed results
+  // file, when there is one.
+  void WriteDetailedValues(int32_t id, int count, const double* values);
   // Closes a results file that is still open; fatal when the close fails.
   void CloseResults();
 
@@ -97,6 +102,16 @@ class Analysis {
   const ReaVec& GiveElementStrengths(int32_t c, int meshIndex) const { return ElementStrengths[c][meshIndex]; }
 
   Project& project;
+  // The detailed results file of the requested nodes; null when the input
+  // has no detailed_results block.
+  std::unique_ptr<OutputDetailedResults> DetailedResults;
+  // Opens it (nothing without one) and, at the end of the run, closes it.
+  void OpenDetailedResults(const std::string& fileName);
+  void CloseDetailedResults(double seconds);
+  // The text listing of every combined load case.
+  void WriteListing(std::ostream& os);
+  void WriteListingLoadCase(std::ostream& os);
+  void WriteListingStrengths(int meshIndex, std::ostream& os);
   std::unique_ptr<LinearSolver> Solver;
   std::unique_ptr<Assambler> TheAssambler;
   // Element strengths per solved case (index = case, slot 0 unused) and mesh.
@@ -213,6 +228,20 @@ void ForEachElem(const Mesh& mesh, Visit visit)
   int32_t cursor = 0;
   while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor)))
     visit(*e);
+}
+
+// Calls visit(node) for the input nodes of the first mesh's node list in
+// increasing number.
+template <class Visit>
+void ForEachInputNode(Project& project, Visit visit)
+{
+  VoidPlex& nodes = project.Meshes[0]->GiveNodes();
+  int32_t cursor = 0;
+  while (Node* node = static_cast<Node*>(nodes.Next(cursor))) {
+    if (node->Number > project.NumInputNodes)
+      break;
+    visit(*node);
+  }
 }
 
 // A progress line in the information file, flushed; nothing without one.

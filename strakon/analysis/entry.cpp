@@ -88,6 +88,7 @@ int RunStrakon(int argc, const char* const* argv)
   RemoveOldOutput(base + ".moravel.res");
   if (line.meshFileWanted)
     RemoveOldOutput(base + ".moravel.msh");
+  RemoveOldOutput(DetailedResultsName(base + ".moravel.res"));
   std::ifstream input(line.inputFile, std::ios::binary);
   if (!input)
     FatalMessage("can't open file ", line.inputFile, "\n");
@@ -103,14 +104,24 @@ int RunStrakon(int argc, const char* const* argv)
     listing.open(line.listingFile, std::ios::binary);
     if (!listing)
       FatalMessage("can't open file ", line.listingFile, "\n");
+    listing.imbue(std::locale::classic());
   }
   project.ResultFileName = base + ".moravel.res";
   project.MeshFileName = meshFileWanted ? base + ".moravel.msh" : "";
   // Analysis driver: set-up, every combined load case, result files.
   Analysis analysis(project);
+  analysis.OpenDetailedResults(DetailedResultsName(project.ResultFileName));
   analysis.InitAnalysis(line.renumberNodes ? 1 : 0, TheMessages().InfoFile());
   analysis.CalcLoadCases(TheMessages().InfoFile());
-  ReportTotalTime(GiveElapsedSeconds(start));
+  if (listing.is_open()) {
+    analysis.WriteListing(listing);
+    listing.close();
+    if (!listing)
+      FatalMessage("error: Failed writing to disk. Probably the disk is full\n");
+  }
+  const double seconds = GiveElapsedSeconds(start);
+  analysis.CloseDetailedResults(seconds);
+  ReportTotalTime(seconds);
   return TheMessages().CloseFiles() ? 0 : 2;
 }
 

@@ -14,16 +14,10 @@ namespace {
 template <class Visit>
 void ForEachSupport(Project& project, Visit visit)
 {
-  VoidPlex& nodes = project.Meshes[0]->GiveNodes();
-  int32_t cursor = 0;
-  while (Node* node = static_cast<Node*>(nodes.Next(cursor))) {
-    if (!node)
-      continue;
-    if (node->Number > project.NumInputNodes)
-      break;
-    if (node->Constraint)
-      visit(*node, *node->Constraint);
-  }
+  ForEachInputNode(project, [&](Node& node) {
+    if (node.Constraint)
+      visit(node, *node.Constraint);
+  });
 }
 
 }  // namespace

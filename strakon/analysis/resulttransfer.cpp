@@ -7,10 +7,12 @@
 
 #include "postfile/postinterface.h"
 #include "strakon/analysis/analysis.h"
+#include "strakon/analysis/detailedresults.h"
 #include "strakon/analysis/filenames.h"
 #include "strakon/analysis/steelcheck.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/temperatureloads.h"
+#include "strakon/model/elem.h"
 #include "strakon/model/mesh.h"
 
 namespace strakon {
@@ -96,6 +98,8 @@ void Analysis::DeclareGaussSets()
         postfile::PostWriteGaussPoint2D(p[0], p[1]);
     }
     postfile::PostEndGaussPoints();
+    if (DetailedResults)
+      DetailedResults->EnterGaussName(set.name, points, set.family == Linear, set.family, !set.internal);
   }
   gaussSetsDeclared_ = 1;
 }
@@ -132,6 +136,8 @@ int Analysis::BeginVistrelResult(const std::string& name, double step, const std
   std::string analysisName = analysis;
   CutCouplingSuffix(analysisName, step);
   currentLocation_ = location;
+  if (DetailedResults)
+    DetailedResults->BeginResult(name, units, analysisName, type, location, components, step, gaussSet);
   return postfile::PostBeginResult(title.c_str(), analysisName.c_str(), step, type - 1,
                                    location == 1 ? postfile::kPostOnNodes : postfile::kPostOnGaussPoints, gaussSet,
                                    ranges, static_cast<int>(names.size()), names.empty() ? nullptr : names.data());
@@ -139,36 +145,59 @@ int Analysis::BeginVistrelResult(const std::string& name, double step, const std
 
 void Analysis::EndVistrelResult()
 {
+  if (DetailedResults)
+    DetailedResults->EndResult();
   postfile::PostEndResult();
+}
+
+// Values on nodes go by node number; values on Gauss points by the element
+// that holds the number.
+void Analysis::WriteDetailedValues(int32_t id, int count, const double* values)
+{
+  if (!DetailedResults)
+    return;
+  if (currentLocation_ == 1)
+    DetailedResults->NodeResult(id, count, values);
+  else if (const Elem* e = project.GiveElem(id))
+    DetailedResults->ElemResult(*e, count, values);
 }
 
 void Analysis::WriteScalar(int32_t id, double v)
 {
+  WriteDetailedValues(id, 1, &v);
   postfile::PostWriteScalar(id, v);
 }
 
 void Analysis::WriteVector(int32_t id, double x, double y, double z)
 {
+  const double v[3] = {x, y, z};
+  WriteDetailedValues(id, 3, v);
   postfile::PostWriteVector(id, x, y, z);
 }
 
 void Analysis::Write3Components(int32_t id, double a, double b, double c)
 {
+  const double v[3] = {a, b, c};
+  WriteDetailedValues(id, 3, v);
   postfile::PostWrite3Components(id, a, b, c);
 }
 
 void Analysis::Write4Components(int32_t id, double a, double b, double c, double d)
 {
+  const double v[4] = {a, b, c, d};
+  WriteDetailedValues(id, 4, v);
   postfile::PostWrite4Components(id, a, b, c, d);
 }
 
 void Analysis::Write6Components(int32_t id, const double* v)
 {
+  WriteDetailedValues(id, 6, v);
   postfile::PostWrite6Components(id, v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
 void Analysis::Write12Components(int32_t id, const double* v)
 {
+  WriteDetailedValues(id, 12, v);
   postfile::PostWrite12Components(id, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
 }
 
@@ -195,16 +224,18 @@ void Analysis::WriteExtremes()
 {
   const int slots = project.GiveNumSolvedCases();
   const bool envelopes = slots > 1 && project.OutputBeamsMaximums != 0;
+  // One report holds the bars of every beam mesh.
+  SteelBarReport report(project, SteelReportBaseName(project.ResultFileName));
   for (int i = 0; i < project.NumMeshes; ++i) {
     const Mesh& mesh = *project.Meshes[i];
     if (mesh.Noop == 1 || mesh.ElemType != Linear)
       continue;
     if (MeetsWritingRule())
-      CheckSteelBars(*this, i, slots > 1 ? "Max_Min" : GiveAnalysisName(0),
-                     SteelReportBaseName(project.ResultFileName));
+      CheckSteelBars(*this, i, slots > 1 ? "Max_Min" : GiveAnalysisName(0), &report);
     if (envelopes)
       WriteBeamEnvelopes(i, "Max_Min");
   }
+  report.Finish();
   if (envelopes)
     WriteVistrelResultsReactionsMaximums("Max_Min");
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "strakon/analysis/analysis.h"
+#include "strakon/analysis/detailedresults.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/shellstrengths.h"
@@ -114,7 +115,23 @@ void Progress(std::FILE* info, const char* format, ...)
   std::fflush(info);
 }
 
-Analysis::Analysis(Project& p) : project(p) {}
+Analysis::Analysis(Project& p) : project(p)
+{
+  if (p.DetailedResults)
+    DetailedResults = std::make_unique<OutputDetailedResults>(*p.DetailedResults);
+}
+
+void Analysis::OpenDetailedResults(const std::string& fileName)
+{
+  if (DetailedResults)
+    DetailedResults->Open(fileName);
+}
+
+void Analysis::CloseDetailedResults(double seconds)
+{
+  if (DetailedResults)
+    DetailedResults->Close(seconds, project.NumNodes);
+}
 
 Analysis::~Analysis() = default;
 

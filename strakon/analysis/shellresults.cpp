@@ -216,6 +216,22 @@ void Analysis::WriteShellResults(int meshIndex, const std::string& analysis, int
       }
     }
   }
+
+  // The laminate security factor of every laminate element, at its Gauss
+  // points; a mesh without laminates writes no block.
+  bool begun = false;
+  ForEachElem(mesh, [&](const Elem& e) {
+    const Material& m = ShellMaterial(p, e);
+    if (m.GiveType() != Material::Laminate)
+      return;
+    if (!begun)
+      BeginVistrelResult("Laminate Security factor", ResultTime, "", analysis, Scalar, OnGauss, "SF", set, nullptr);
+    begun = true;
+    for (int g = 0; g < points; ++g)
+      WriteScalar(e.Number, m.GiveLaminateStresses(&S[(e.Number - lowest) * slot + g * ShellValues]));
+  });
+  if (begun)
+    EndVistrelResult();
 }
 
 }  // namespace strakon

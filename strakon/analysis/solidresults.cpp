@@ -3,6 +3,7 @@
 
 #include "postfile/postinterface.h"
 #include "strakon/analysis/analysis.h"
+#include "strakon/analysis/detailedresults.h"
 #include "strakon/elements/solidstrengths.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/mesh.h"
@@ -41,6 +42,8 @@ void Analysis::WriteSolidResults(int meshIndex, const std::string& analysis, int
     postfile::PostBeginGaussPoints(set, tetras ? postfile::kPostTetrahedra : postfile::kPostHexahedra, nullptr, points,
                                    0, 1);
     postfile::PostEndGaussPoints();
+    if (DetailedResults)
+      DetailedResults->EnterGaussName(set, points, 0, mesh.ElemType, false);
   }
   // Nodes added by the 6-node conversion are not written; split nodes are.
   const auto written = [&](const Node& node) { return node.Number <= p.NumInputNodes || node.Number > p.NumNodes; };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "postfile/postinterface.h"
@@ -19,18 +20,38 @@
 
 namespace strakon {
 
-namespace {
-
-constexpr char Title[] = "Comprobaci\xF3n de las barras met\xE1licas";
-
-// A steel-profile element of the mesh with what its check keeps.
-struct SteelBar {
+// A steel-profile element of a mesh with what its check keeps.
+struct SteelBarReport::Bar {
   const Elem* elem;
   const Material* material;
   SteelSection section;
   double length;
   SteelCheckRecord record;
 };
+
+// Result units of the report: names and factors of the quantities.
+struct SteelBarReport::Units {
+  std::string length, force, moment, pressure;
+  double lengthFactor, forceFactor, momentFactor, pressureFactor;
+
+  explicit Units(const ::strakon::Units& u)
+      : length(u.GiveUnitsNames("m")),
+        force(u.GiveUnitsNames("N")),
+        moment(u.GiveUnitsNames("N\xB7m")),
+        pressure(u.GiveUnitsNames("Pa")),
+        lengthFactor(u.GiveResUnitsFactor("m")),
+        forceFactor(u.GiveResUnitsFactor("N")),
+        momentFactor(u.GiveResUnitsFactor("N\xB7m")),
+        pressureFactor(u.GiveResUnitsFactor("Pa"))
+  {}
+};
+
+namespace {
+
+using SteelBar = SteelBarReport::Bar;
+using ReportUnits = SteelBarReport::Units;
+
+constexpr char Title[] = "Comprobaci\xF3n de las barras met\xE1licas";
 
 std::vector<SteelBar> GiveSteelBars(Project& p, const Mesh& mesh)
 {
@@ -72,23 +93,6 @@ void Accumulate(Analysis& analysis, int meshIndex, std::vector<SteelBar>& bars)
   }
   p.CurrentCase = saved;
 }
-
-// Result units of the report: names and factors of the quantities.
-struct ReportUnits {
-  std::string length, force, moment, pressure;
-  double lengthFactor, forceFactor, momentFactor, pressureFactor;
-
-  explicit ReportUnits(const Units& u)
-      : length(u.GiveUnitsNames("m")),
-        force(u.GiveUnitsNames("N")),
-        moment(u.GiveUnitsNames("N\xB7m")),
-        pressure(u.GiveUnitsNames("Pa")),
-        lengthFactor(u.GiveResUnitsFactor("m")),
-        forceFactor(u.GiveResUnitsFactor("N")),
-        momentFactor(u.GiveResUnitsFactor("N\xB7m")),
-        pressureFactor(u.GiveResUnitsFactor("Pa"))
-  {}
-};
 
 void WriteReportHead(FormatWriter& report, const ReportUnits& u)
 {
@@ -229,7 +233,36 @@ std::string SteelReportBaseName(const std::string& resultFileName)
   return resultFileName.substr(0, at) + "_steel";
 }
 
-int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, const std::string& reportBase)
+SteelBarReport::SteelBarReport(const Project& project, std::string base) : project_(project), base_(std::move(base)) {}
+
+SteelBarReport::~SteelBarReport() = default;
+
+void SteelBarReport::AddBar(const Bar& bar)
+{
+  if (!writer_) {
+    units_ = std::make_unique<Units>(project_.units);
+    writer_ = std::make_unique<FormatWriter>("", base_, Title);
+    if (!writer_->Opened())
+      FatalMessage("Error: could not write file: ", writer_->FileName(), "\n");
+    WriteReportHead(*writer_, *units_);
+  }
+  std::string profile, grade;
+  bar.material->GiveSteelSectionName(profile, grade);
+  WriteReportRow(*writer_, *units_, bar, profile, grade);
+  calculations_ += CalculationSection(*units_, bar, profile);
+}
+
+void SteelBarReport::Finish()
+{
+  if (!writer_)
+    return;
+  WriteReportTail(*writer_, *units_, project_.ConsiderPDelta, calculations_);
+  if (!writer_->Close())
+    FatalMessage("error: could not write ", writer_->FileName(), "\n");
+  writer_.reset();
+}
+
+int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, SteelBarReport* report)
 {
   Project& p = analysis.project;
   std::vector<SteelBar> bars = GiveSteelBars(p, *p.Meshes[meshIndex]);
@@ -240,30 +273,12 @@ int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysi
   WriteRangesTable();
   analysis.BeginVistrelResult("Resistance_factor", analysis.ResultTime, "", analysisName, 1, 2, "Resistance_factor",
                               "Beams1", "Resistance_factor");
-  std::unique_ptr<FormatWriter> report;
-  const ReportUnits units(p.units);
-  if (!reportBase.empty()) {
-    report = std::make_unique<FormatWriter>("", reportBase, Title);
-    if (!report->Opened())
-      FatalMessage("Error: could not write file: ", report->FileName(), "\n");
-    WriteReportHead(*report, units);
-  }
-  std::string calculations;
   for (const SteelBar& bar : bars) {
     analysis.WriteScalar(bar.elem->Number, bar.record.Factor);
-    if (!report)
-      continue;
-    std::string profile, grade;
-    bar.material->GiveSteelSectionName(profile, grade);
-    WriteReportRow(*report, units, bar, profile, grade);
-    calculations += CalculationSection(units, bar, profile);
+    if (report)
+      report->AddBar(bar);
   }
   analysis.EndVistrelResult();
-  if (report) {
-    WriteReportTail(*report, units, p.ConsiderPDelta, calculations);
-    if (!report->Close())
-      FatalMessage("error: could not write ", report->FileName(), "\n");
-  }
   return static_cast<int>(bars.size());
 }
 

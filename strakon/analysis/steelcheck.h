@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace strakon {
 
 class Analysis;
+class FormatWriter;
 class Material;
+class Project;
 
 // Section values of a steel profile for the bar check, in model units:
 // the catalogue values, the yield stress of its grade and the section
@@ -37,11 +40,37 @@ bool SteelBarHolds(double vonMisesMax, double fy);
 // The results name cut at its last ".moravel.res", followed by "_steel".
 std::string SteelReportBaseName(const std::string& resultFileName);
 
+// The HTML report of the steel bar check of one run: the table rows of
+// every checked mesh in mesh order, the comments, then every calculation
+// section. The file "<base>.html" is created at the first row; a report
+// that receives no row writes no file.
+class SteelBarReport {
+ public:
+  struct Bar;
+  struct Units;
+
+  SteelBarReport(const Project& project, std::string base);
+  ~SteelBarReport();
+  SteelBarReport(const SteelBarReport&) = delete;
+  SteelBarReport& operator=(const SteelBarReport&) = delete;
+
+  void AddBar(const Bar& bar);
+  // The comments and the calculation sections; closes the file.
+  void Finish();
+
+ private:
+  const Project& project_;
+  std::string base_;
+  std::unique_ptr<Units> units_;
+  std::unique_ptr<FormatWriter> writer_;
+  std::string calculations_;
+};
+
 // Checks every steel-profile element of a beam mesh over all solved
 // combined load cases, keeping for each element the point of largest
-// resistance factor; writes the "Resistance_factor" block with its ranges
-// table and, with a base name (empty: none), the HTML report. Returns the
-// number of steel-profile elements.
-int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, const std::string& reportBase);
+// resistance factor; writes the mesh's "Resistance_factor" block with its
+// ranges table and, with a report (null: none), adds the mesh's elements
+// to it. Returns the number of steel-profile elements.
+int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, SteelBarReport* report);
 
 }  // namespace strakon

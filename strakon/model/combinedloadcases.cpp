@@ -59,6 +59,9 @@ void ParseCaseLine(const std::string& rest, std::string& name, int& type)
   }
   if (name.empty())
     FatalMessage("Not reading correctly one combined_load name -2-=", name, "\n");
+  // The name becomes a quoted field of the results file.
+  if (name.find('"') != std::string::npos)
+    FatalMessage("error: the name of combined_load ", name, " must not contain '\"'\n");
 }
 
 }  // namespace

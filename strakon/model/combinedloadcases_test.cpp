@@ -111,6 +111,7 @@ TEST(CombinedLoadCases, MalformedBlocksAreRefused)
       {"combined_load name=A colour=red\n", "Not reading correctly one combined_load name -2-=A\n"},
       {"combined_load type=strengths\n", "Not reading correctly one combined_load name -2-=\n"},
       {"combined_load name=A type\n", "Not reading correctly one combined_load name=A\n"},
+      {"combined_load name=A\"B\n1, X\nend\nend\n", "error: the name of combined_load A\"B must not contain '\"'\n"},
       {"load A\n", "error reading combined_load_cases. Unknown line: 'load A'\n"},
       {"active\nend\n", "If load cases are activated, at least, one combined load case must be defined\n"},
   };

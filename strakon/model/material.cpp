@@ -9,8 +9,8 @@
 
 #include "strakon/base/matriu.h"
 #include "strakon/base/messages.h"
-#include "strakon/model/blockrefusal.h"
 #include "strakon/model/inputwords.h"
+#include "strakon/model/laminate.h"
 #include "strakon/model/profiles.h"
 #include "strakon/model/units.h"
 
@@ -53,6 +53,11 @@ class MaterialWords {
   explicit MaterialWords(const std::string& text) : text_(text) {}
   bool NextKey(std::string_view& key) { return Next(" \t:=\r\n", key); }
   bool NextValue(std::string_view& value) { return Next(" \t\r\n", value); }
+  // The text from the start of a token to the end of the line.
+  std::string From(std::string_view token) const
+  {
+    return text_.substr(static_cast<std::size_t>(token.data() - text_.data()));
+  }
 
  private:
   bool Next(const char* delimiters, std::string_view& token)
@@ -90,7 +95,7 @@ struct LineRatios {
   double Factor(int forcePower, int lengthPower) const { return std::pow(F, forcePower) * std::pow(L, lengthPower); }
 };
 
-enum class Rule { Ignore, Value, ConcreteGrade, SteelGrade, Laminate, Section, Euler };
+enum class Rule { Ignore, Value, ConcreteGrade, SteelGrade, Section, Euler };
 
 struct KeyRule {
   const char* prefix;
@@ -111,7 +116,6 @@ constexpr KeyRule KeyRules[] = {
     {"Atz", Rule::Value, &MaterialValues::Atz, 0, 2},
     {"HA", Rule::ConcreteGrade, nullptr, 0, 0},
     {"Steel", Rule::SteelGrade, nullptr, 0, 0},
-    {"laminate", Rule::Laminate, nullptr, 0, 0},
     {"Section", Rule::Section, nullptr, 0, 0},
     {"Euler", Rule::Euler, nullptr, 0, 0},
     {"Weight", Rule::Value, &MaterialValues::SpecificWeight, 1, -3},
@@ -197,8 +201,6 @@ void EnterPair(std::string_view key, std::string_view value, const LineRatios& r
           FatalMessage("error: propertie Steel is not correct\n");
         v.SteelGrade = ReadNumber(value.substr(1));
         return;
-      case Rule::Laminate:
-        RefuseBlock("laminate");
       case Rule::Section:
         v.SectionName = value;
         return;
@@ -310,6 +312,10 @@ int Material::Read(const std::string& text, const Units& units)
         return 0;
       break;
     }
+    if (StartsWith(key, "laminate")) {
+      ReadLaminate(words.From(value));
+      return 1;
+    }
     EnterPair(key, value, ratios, v);
   } while (words.NextKey(key));
   EnterMaterial(v);
@@ -369,6 +375,40 @@ void Material::EnterMaterial(const MaterialValues& given)
     SolidFields(1, v);
     EnterWeight(v.SpecificWeight);
   }
+}
+
+// Pairs before the key are dropped; the laminate's numbers are not
+// converted.
+void Material::ReadLaminate(std::string text)
+{
+  for (char& c : text) {
+    if (c == ':' || c == '=' || c == '\t' || c == '\r' || c == '\n')
+      c = ' ';
+  }
+  laminate_ = std::make_shared<::strakon::Laminate>();
+  ::strakon::Laminate& l = *laminate_;
+  if (l.Create(text) != 0)
+    FatalMessage("error: the laminate of material ", Number,
+                 " must give its layer count and 13 numbers for each layer\n");
+  SetType(Laminate);
+  Field(0) = l.GiveSpecificWeight();
+  for (int32_t i = 1; i <= 3; ++i) {
+    for (int32_t j = 1; j <= 3; ++j) {
+      Field(4 + 3 * (i - 1) + (j - 1)) = l.A(i, j);
+      Field(13 + 3 * (i - 1) + (j - 1)) = l.D(i, j);
+    }
+  }
+  for (int32_t i = 1; i <= 2; ++i) {
+    for (int32_t j = 1; j <= 2; ++j)
+      Field(22 + 2 * (i - 1) + (j - 1)) = l.H(i, j);
+  }
+}
+
+double Material::GiveLaminateStresses(const double forces[6]) const
+{
+  if (type_ != Laminate || !laminate_)
+    FatalMessage("error in Material::GiveLaminateStresses\n");
+  return laminate_->GiveLayerStresses(forces);
 }
 
 void Material::SetType(int32_t type)
@@ -483,6 +523,8 @@ void Material::ComposeMaterial(const Material* other)
   }
   if (type_ == SteelProfile && sectionName_.empty())
     sectionName_ = other->sectionName_;
+  if (type_ == Laminate && !laminate_)
+    laminate_ = other->laminate_;
 }
 
 int Material::IsEqual(const Material& a, const Material& b)
@@ -503,6 +545,7 @@ void Material::ResetAndCompose(const Material& other)
   CheckType(type_);
   fields_.assign(fields_.size(), NotGiven);
   sectionName_.clear();
+  laminate_.reset();
   ComposeMaterial(&other);
   Number = 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 namespace strakon {
 
+class Laminate;
 class Matriu;
 class Units;
 
@@ -99,6 +101,12 @@ class Material {
   void GiveAnyShellProps(int32_t elem, Matriu& Dm, Matriu& Db, Matriu& Ds) const;
   void GiveAnyShellPropsPlaneStrain(int32_t elem, Matriu& D) const;
   void GiveAnySolidProps(int32_t elem, Matriu& D) const;
+  // The security factor of a laminate (type 9) under the generalised forces
+  // (Nx, Ny, Nxy, Mx, My, Mxy) of a shell point: its smallest layer
+  // strength ratio.
+  double GiveLaminateStresses(const double forces[6]) const;
+  // The laminate of a type-9 material, else null.
+  ::strakon::Laminate* GiveLaminate() const { return laminate_.get(); }
 
   // Catalogue values of a steel profile (type 3), in model units.
   void GiveSteelProfileValues(double& widthY, double& widthZ, double& Iy, double& Iz, double& J, double& A, double& cy,
@@ -140,10 +148,14 @@ class Material {
   double GiveSectionWidth(int32_t axis, const char* caller) const;
   double GiveSectionWidthAprox(int32_t axis, const char* caller) const;
   ShellConstants GiveShellConstants(const char* message) const;
+  // The rest of a line from the key "laminate": a type-9 material.
+  void ReadLaminate(std::string text);
 
   int32_t type_ = Noop;
   std::vector<double> fields_;
   std::string sectionName_;
+  // Shared by the materials composed from this one.
+  std::shared_ptr<::strakon::Laminate> laminate_;
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Material& m)

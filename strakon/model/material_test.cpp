@@ -135,8 +135,9 @@ TEST(MaterialReader, BadKeysEndTheRun)
       {"HA=HA-", "error: propertie HA is not correct\n"},
       {"Steel=A4 Steel=A", "error: propertie Steel is not correct\n"},
       {"E=1 units=none", "error: Unit name 'none' has not been previously defined\n"},
-      {"laminate 1 1 1 1 1 1 1 1 1 1 1 1 1 1",
-       "error: input block 'laminate' is not supported by this version of the program\n"},
+      {"laminate 1 1 1 1 1 1 1 1 1 1 1 1 1",
+       "error: the laminate of material 0 must give its layer count and 13 numbers for each layer\n"},
+      {"laminate two", "error: the laminate of material 0 must give its layer count and 13 numbers for each layer\n"},
   };
   for (const Case& c : cases) {
     Material m;

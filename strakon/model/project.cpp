@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "strakon/model/detailedresults.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/material.h"

@@ -19,6 +19,7 @@
 
 namespace strakon {
 
+class DetailedResultsNodes;
 class Elem;
 class Mesh;
 class Node;
@@ -137,6 +138,8 @@ class Project {
   // analysis set-up to GiveNumSolvedCases() + 1 entries.
   std::vector<ReaVec> CaseDisplacements;
   std::vector<ReaVec> CaseDynamicVectors;
+  // The nodes of the detailed_results blocks; null without one.
+  std::unique_ptr<DetailedResultsNodes> DetailedResults;
 
  private:
   void ReadHeader(std::istream& is);

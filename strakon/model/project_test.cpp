@@ -251,19 +251,8 @@ TEST(Project, OptionValuesOutOfRange)
   EXPECT_FATAL(ReadModel(BeamModel() + zero), "error: units_mat_and_load must be two positive numbers\n");
 }
 
-TEST(Project, LaterBlocksAreRefusedByName)
+TEST(Project, UnknownKeysAreRefusedByName)
 {
-  struct Case {
-    const char* block;
-    const char* name;
-  } table[] = {
-      {"detailed_results\n", "detailed_results"},
-  };
-  for (const Case& c : table) {
-    const std::string message =
-        std::string("error: input block '") + c.name + "' is not supported by this version of the program\n";
-    EXPECT_FATAL(ReadModel(BeamModel() + c.block), message) << c.block;
-  }
   EXPECT_FATAL(ReadModel(BeamModel() + "pressure_loads\n"), "Unknown key name=pressure_loads\n");
   EXPECT_FATAL(ReadModel(BeamModel() + "static_load\nwind\n"), "Unknown key name=wind\n");
   EXPECT_FATAL(ReadModel(BeamModel() + "dynamic_loads\nface_loads\n"), "Unknown key name=face_loads\n");

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "strakon/base/messages.h"
-#include "strakon/model/blockrefusal.h"
+#include "strakon/model/detailedresults.h"
 #include "strakon/model/constraintsread.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/inputwords.h"
@@ -79,9 +79,6 @@ constexpr ProblemTypeRow ProblemTypes[] = {
     {"2d", 0, 3, 3},           {"3d", 1, 6, 6},           {"Beams_and_shells", 1, 6, 6},
     {"Plane_strain", 2, 6, 2}, {"Plane_stress", 3, 6, 2}, {"Plates", 4, 6, 3},
 };
-
-// Blocks whose readers come with later versions.
-constexpr const char* RefusedBlocks[] = {"detailed_results"};
 
 }  // namespace
 
@@ -282,12 +279,12 @@ void Project::ReadSolver(std::istream& is, const std::string& value)
 
 void Project::ReadBlock(std::istream& is, const std::string& word)
 {
-  for (const char* block : RefusedBlocks) {
-    if (EqualNoCase(word, block))
-      RefuseBlock(block);
-  }
   if (EqualNoCase(word, "units_names")) {
     units.ReadUnitsNames(is);
+  } else if (EqualNoCase(word, "detailed_results")) {
+    if (!DetailedResults)
+      DetailedResults = std::make_unique<DetailedResultsNodes>();
+    DetailedResults->Read(is);
   } else if (EqualNoCase(word, "table")) {
     Tables.ReadUserTable(is);
   } else if (EqualNoCase(word, "constraints")) {
