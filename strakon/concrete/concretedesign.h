@@ -11,6 +11,7 @@
 #include "strakon/concrete/report/formatwriter.h"
 #include "strakon/concrete/report/imagewriter.h"
 #include "strakon/model/elem.h"
+#include "strakon/model/mesh.h"
 
 namespace strakon {
 
@@ -110,6 +111,8 @@ class ConcreteDesign {
   int bendingClass = 0;
   int elementUse = 0;
   int mainAxis = 0;
+  // The element's mesh record (type and node count); outlives the element.
+  std::unique_ptr<Mesh> elementMesh;
   std::unique_ptr<Elem> element;
   int ultimateCount = 0;
   int serviceCount = 0;

@@ -176,5 +176,8 @@ double CalcBucklingEccentricity(double ee, double h, double l0, double ic, doubl
 // situation (4: position I, else II), with its lower limit; a concrete
 // strength outside HA-20 to HA-50 is fatal.
 double AnchorageLength(double fck, double fyk, int d, int situation);
+// Row of the anchorage table for fck (Pa): 0 for HA-20 and HA-25 up to 5 for
+// HA-50; -1 outside.
+int AnchorageTableRow(double fck);
 
 }  // namespace strakon

@@ -154,7 +154,7 @@ int ConcreteSection::CalcCracking(FormatWriter& writer)
   const double wmax = CrackWidthLimit(D.exposureClass, D.specificExposure);
   if (wmax < 0.0) {
     writer.Write("h3", Format("Error en la comprobaci\xF3n de fisuraci\xF3n. Ambiente desconocido: '%s'",
-                              D.exposureClass.c_str()));
+                              EscapeHtml(D.exposureClass).c_str()));
     return -1;
   }
   const double wk = 1.7 * sm * esm * 1000.0;
@@ -188,10 +188,11 @@ int ConcreteSection::CalcCracking(FormatWriter& writer)
                       "E<sub>s</sub>",
                       esm));
   if (!D.specificExposure.empty() && D.specificExposure != "None")
-    writer.Write("p", Format("Clase de exposici\xF3n %s %s w<sub>max</sub>=%lgmm", D.exposureClass.c_str(),
-                             D.specificExposure.c_str(), wmax));
+    writer.Write("p", Format("Clase de exposici\xF3n %s %s w<sub>max</sub>=%lgmm", EscapeHtml(D.exposureClass).c_str(),
+                             EscapeHtml(D.specificExposure).c_str(), wmax));
   else
-    writer.Write("p", Format("Clase de exposici\xF3n %s w<sub>max</sub>=%lgmm", D.exposureClass.c_str(), wmax));
+    writer.Write("p",
+                 Format("Clase de exposici\xF3n %s w<sub>max</sub>=%lgmm", EscapeHtml(D.exposureClass).c_str(), wmax));
   writer.Write("p", "w<sub>k</sub>=1.7s<sub>m</sub><sym>e</sym><sub>sm</sub> &lt; w<sub>max</sub>");
   WriteVerdict(writer, passed, Format("%.3lgmm &lt; %lgmm", wk, wmax));
   return passed ? 0 : -1;

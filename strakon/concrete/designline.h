@@ -1,0 +1,17 @@
+#pragma once
+
+#include <istream>
+#include <string>
+
+namespace strakon {
+
+// Reads one input line of at most 1023 characters (a longer line is read as
+// several) without its line end and a trailing CR; lineEnd tells whether a
+// line end followed. False at the end of the input.
+bool ReadDesignLine(std::istream& input, std::string& line, bool& lineEnd);
+
+// Reads up to n numbers from the start of text (white space between them);
+// the count read.
+int ReadNumbers(const std::string& text, double* values, int n);
+
+}  // namespace strakon
