@@ -352,11 +352,13 @@ int InterpolateStrengths(const ElementMap& elements, ReaVec3& point, const Stren
     if (ProjectPoint(*elem, point, xi, distance) != 0)
       continue;
     const double r = distance / GiveMeanSide(*elem), m = Excess(xi);
+    // A smaller excess wins also at an equal distance ratio (both 0 on a
+    // flat mesh), so a point inside a neighbour is not moved off its line.
     bool take;
     if (chosen && m < 0.02 && mc < 0.02)
       take = r < rc;
     else
-      take = m < 0.05 && (!chosen || (m < mc && r < 1.2 * rc) || (r < rc && m < 1.2 * mc));
+      take = m < 0.05 && (!chosen || (m < mc && r <= 1.2 * rc) || (r < rc && m < 1.2 * mc));
     if (take)
       chosen = elem, mc = m, rc = r;
     if (chosen && mc < 0.02 && rc < 0.02)
