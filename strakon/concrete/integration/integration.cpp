@@ -377,15 +377,11 @@ int InterpolateStrengths(const ElementMap& elements, ReaVec3& point, const Stren
   return 0;
 }
 
-void RunIntegration(std::istream& input, std::FILE* result)
+void RunIntegration(std::istream& input, ResultStream result)
 {
-  IntegrationReader reader(result);
+  IntegrationReader reader(result.get());
   reader.Read(input);
   reader.Integrate();
-  if (result == stdout)
-    std::fflush(result);
-  else
-    std::fclose(result);
 }
 
 }  // namespace strakon

@@ -20,11 +20,23 @@ struct StrengthRecord {
 };
 using StrengthMap = std::map<int, StrengthRecord>;
 
+// A results stream that closes its file (the standard output is only
+// flushed).
+struct ResultCloser {
+  void operator()(std::FILE* f) const
+  {
+    if (f == stdout)
+      std::fflush(f);
+    else
+      std::fclose(f);
+  }
+};
+using ResultStream = std::unique_ptr<std::FILE, ResultCloser>;
+
 // Integrates the shell results of the input along the section line between
-// its two points and writes the resultants to result, which it closes (the
-// standard output is flushed instead). Input errors end the process with
-// exit 2 after their message in result.
-void RunIntegration(std::istream& input, std::FILE* result);
+// its two points and writes the resultants to result, which it closes.
+// Input errors end the process with exit 2 after their message in result.
+void RunIntegration(std::istream& input, ResultStream result);
 
 // 0 when an element holds the point (moved onto it when it lies outside);
 // -1 after writing the error to result.

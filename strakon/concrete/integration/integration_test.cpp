@@ -36,9 +36,8 @@ std::string Plate(double (*nxx)(double x, double y), const std::string& p1 = "1,
 std::string Integrate(const std::string& input)
 {
   ScratchDir dir;
-  std::FILE* f = std::fopen((dir / "out.res").c_str(), "w");
   std::istringstream is(input);
-  RunIntegration(is, f);
+  RunIntegration(is, ResultStream(std::fopen((dir / "out.res").c_str(), "w")));
   return ReadFile(dir / "out.res");
 }
 

@@ -27,12 +27,12 @@ void RunProblemTypeFile(const std::string& inputName, const std::string& baseNam
 {
   const bool standard = inputName == "-";
   std::ifstream file;
-  std::FILE* results = stdout;
+  ResultStream results(stdout);
   if (!standard) {
     file.open(inputName, std::ios::binary);
     if (!file)
       ExitWithError();
-    results = std::fopen(resultsName.c_str(), "w");
+    results.reset(std::fopen(resultsName.c_str(), "w"));
     if (!results)
       ExitWithError();
   }
@@ -46,11 +46,11 @@ void RunProblemTypeFile(const std::string& inputName, const std::string& baseNam
   for (;;) {
     if (!ReadDesignLine(input, line, lineEnd)) {
       if (!found) {
-        std::fputs("Error, header file not correct\n", results);
+        std::fputs("Error, header file not correct\n", results.get());
         std::fflush(nullptr);
         ExitWithError();
       }
-      break;
+      return;
     }
     const std::size_t start = line.find_first_not_of(" \t\r\n\f\v");
     if (start == std::string::npos || line[start] == '#')
@@ -61,19 +61,16 @@ void RunProblemTypeFile(const std::string& inputName, const std::string& baseNam
       {
         FormatWriter writer("", base ? *base : std::string(), "Strakon");
         auto design = std::make_unique<ConcreteDesign>();
-        ended = design->ReadAndDesign(input, writer, results, base);
+        ended = design->ReadAndDesign(input, writer, results.get(), base);
       }
       if (ended == 1)
-        break;
+        return;
     } else if (StartsWith(line, start, "problem type Integration")) {
-      RunIntegration(input, results);
+      // The integration closes the results stream.
+      RunIntegration(input, std::move(results));
       return;
     }
   }
-  if (!standard)
-    std::fclose(results);
-  else
-    std::fflush(stdout);
 }
 
 }  // namespace strakon
