@@ -323,6 +323,26 @@ TEST_F(ConcreteRun, ReadingErrors)
   EXPECT_NE(ReadText(dir / "bad.html").find("<h1>Problemas leyendo esfuerzos max PG=4</h1>"), std::string::npos);
 }
 
+TEST_F(ConcreteRun, CompressionLimitFailsTheElement)
+{
+  // Given 4 bars of 25 mm (ULS passes) under a service moment of 202.5 kN m
+  // (45 kN/m): the concrete stress exceeds 0.60 fck,120 = 18.6 MPa.
+  std::string text = Beam({}, "Section As=2D25,2D25 A's=2D12 At=2D8c/10cm\n");
+  const std::size_t at = text.find("Z' Momentus", text.find("loadcase ELS-1"));
+  std::string service = "Z' Momentus";
+  for (int i = 0; i <= 10; ++i)
+    service += " " + std::to_string(45e3 * 0.6 * i * (6 - 0.6 * i) / 2);
+  text.replace(at, text.find('\n', at) - at, service);
+  WriteText(dir / "compressed.dat", text);
+  ASSERT_EQ(RunDesign(dir, "compressed.dat"), 0);
+  const std::string res = ReadText(dir / "compressed.res");
+  const std::size_t sec = res.find("SEC 1: CS Fisuration ");
+  ASSERT_NE(sec, std::string::npos);
+  EXPECT_LT(std::stod(res.substr(sec + 21)), 1.0) << res;
+  EXPECT_NE(ReadText(dir / "compressed.html").find("<font color=\"red\"><h2>No se ha podido armar la barra  1.</h2>"),
+            std::string::npos);
+}
+
 TEST_F(ConcreteRun, NameEscapedAndColumnInTension)
 {
   WriteText(dir / "name.dat", Beam({{"ElemName", "ElemName <b>&"}}));

@@ -82,6 +82,18 @@ TEST(Integration, PointMovedOntoTheNearestElement)
   EXPECT_NE(out.find("PointInElem1 1.04,0,0\n"), std::string::npos) << out;
 }
 
+TEST(Integration, ShearRotatedAsAVector)
+{
+  // The section direction is y (alpha = pi/2): Qt' = Qy, Qn' = -Qx.
+  std::string input = Plate([](double, double) { return 0.0; });
+  for (std::size_t at = 0; (at = input.find("Axial Force", at)) != std::string::npos; at += 11)
+    input.insert(input.find('\n', at) + 1, "Shear GP 1 3 4 9 9 GP 2 3 4 9 9 GP 3 3 4 9 9\n");
+  const std::string out = Integrate(input);
+  EXPECT_NE(out.find("\"Shear Qt'\" 4 4 "), std::string::npos) << out;
+  EXPECT_NE(out.find("\"Shear Qn'\" -3 -3 "), std::string::npos) << out;
+  EXPECT_NEAR(Value(out, "Int Shear Qn'"), -3.0, 1e-12);
+}
+
 TEST(Integration, RotationsKeepTheInvariants)
 {
   for (double alpha : {0.3, 1.0, 2.5, 4.0}) {
