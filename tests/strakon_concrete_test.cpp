@@ -284,6 +284,7 @@ TEST_F(ConcreteRun, ReadingErrors)
       {Beam({{"element", "element 1 1"}}), invalid + "element 1 1'", 2},
       {Beam({{"element", "element 1 1 7"}}), invalid + "element 1 1 7'", 2},
       {Beam({{"node 2", "node 2 6 0"}}), invalid + "node 2 6 0'", 2},
+      {Beam({{"node 2", "node 2 0 0 0"}}), invalid + "element 1 1 2'", 2},
       {Beam({{"widthY", "widthY -0.5"}}), invalid + "widthY -0.5'", 2},
       {Beam({{"widthZ", "widthZ zero"}}), invalid + "widthZ zero'", 2},
       {Beam({}, "BeamLength -1\n"), invalid + "BeamLength -1'", 2},

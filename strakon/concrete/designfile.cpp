@@ -23,6 +23,9 @@ namespace {
 
 constexpr double Tolerance = 1e-7;
 constexpr double MaxResultValues = 1e6;
+// Coordinates beyond this make no bar length; a bar needs a length that
+// its scans along the bar can step through.
+constexpr double MaxCoordinate = 1e100;
 
 // The keywords in the order in which they are tested.
 enum Keyword {
@@ -299,7 +302,9 @@ void DesignFileReader::Line(Keyword k, const std::string& arg)
       break;
     case NodeLine: {
       double values[4];
-      if (ReadNumbers(arg, values, 4) < 4 || values[0] != std::trunc(values[0]) || std::fabs(values[0]) > 2e9)
+      if (ReadNumbers(arg, values, 4) < 4 || values[0] != std::trunc(values[0]) || std::fabs(values[0]) > 2e9 ||
+          std::fabs(values[1]) > MaxCoordinate || std::fabs(values[2]) > MaxCoordinate ||
+          std::fabs(values[3]) > MaxCoordinate)
         InvalidLine();
       const int number = static_cast<int>(values[0]);
       if (nodes_.count(number))
@@ -427,6 +432,8 @@ void DesignFileReader::ReadElement(const std::string& arg)
       InvalidLine();
     nodes.push_back(it->second.get());
   }
+  if (nodeCount == 2 && (*nodes[1] - *nodes[0]).Norm() < Tolerance)
+    InvalidLine();
   D.element.reset();
   D.elementMesh = std::make_unique<Mesh>(nullptr, new VoidPlex(100), 0);
   D.elementMesh->Dimension = 3;
