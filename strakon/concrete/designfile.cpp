@@ -629,8 +629,7 @@ int ConcreteDesign::ReadAndDesign(std::istream& input, FormatWriter& writer, std
                           "Dimensionamiento seccional de las barras"));
   if (ChooseSections(writer) != 0) {
     std::fprintf(results, "Message Something not correct. Check the results for details\n");
-    std::fflush(nullptr);
-    std::exit(0);
+    EndRun(0);
   }
   reader.PrepareSections();
   const int design = reader.Mode() == 2 ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "strakon/concrete/designline.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace strakon {
@@ -35,6 +36,12 @@ int ReadNumbers(const std::string& text, double* values, int n)
     p = end;
   }
   return n;
+}
+
+void EndRun(int code)
+{
+  std::fflush(nullptr);
+  std::exit(code);
 }
 
 }  // namespace strakon

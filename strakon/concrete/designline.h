@@ -14,4 +14,8 @@ bool ReadDesignLine(std::istream& input, std::string& line, bool& lineEnd);
 // the count read.
 int ReadNumbers(const std::string& text, double* values, int n);
 
+// Ends the process with the exit code after flushing the streams; unlike the
+// C library's exit, callers may see it unwind (as in the fuzz harnesses).
+[[noreturn]] void EndRun(int code);
+
 }  // namespace strakon

@@ -7,6 +7,7 @@
 
 #include "strakon/base/matriu.h"
 #include "strakon/base/reavec.h"
+#include "strakon/concrete/designline.h"
 
 namespace strakon {
 
@@ -75,8 +76,7 @@ double cubic(double p, double q, double r)
     const double s3 = s * (-u3);
     if (s3 == 0.0) {
       std::printf("scube = 0 in cubic,for %g %g %g\n", p, q, r);
-      std::fflush(stdout);
-      std::exit(1);
+      EndRun(1);
     }
     const double k = std::cos(std::acos(-v / (2.0 * s3)) / 3.0);
     if (p3 < 0.0)
