@@ -23,9 +23,9 @@ namespace {
 
 constexpr double Tolerance = 1e-7;
 constexpr double MaxResultValues = 1e6;
-// Coordinates beyond this make no bar length; a bar needs a length that
-// its scans along the bar can step through.
-constexpr double MaxCoordinate = 1e100;
+// Coordinates and widths (m) beyond this make no finite length or area; a
+// bar also needs a length that the scans along it can step through.
+constexpr double MaxLength = 1e100;
 
 // The keywords in the order in which they are tested.
 enum Keyword {
@@ -303,8 +303,8 @@ void DesignFileReader::Line(Keyword k, const std::string& arg)
     case NodeLine: {
       double values[4];
       if (ReadNumbers(arg, values, 4) < 4 || values[0] != std::trunc(values[0]) || std::fabs(values[0]) > 2e9 ||
-          std::fabs(values[1]) > MaxCoordinate || std::fabs(values[2]) > MaxCoordinate ||
-          std::fabs(values[3]) > MaxCoordinate)
+          std::fabs(values[1]) > MaxLength || std::fabs(values[2]) > MaxLength ||
+          std::fabs(values[3]) > MaxLength)
         InvalidLine();
       const int number = static_cast<int>(values[0]);
       if (nodes_.count(number))
@@ -326,7 +326,7 @@ void DesignFileReader::Line(Keyword k, const std::string& arg)
       break;
     case WidthY:
     case WidthZ:
-      ok = ReadNumbers(arg, &v, 1) == 1 && v > 0.0;
+      ok = ReadNumbers(arg, &v, 1) == 1 && v > 0.0 && v <= MaxLength;
       (k == WidthY ? D.widthY : D.widthZ) = v;
       break;
     case ConcreteRes: {
