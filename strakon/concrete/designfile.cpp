@@ -303,8 +303,7 @@ void DesignFileReader::Line(Keyword k, const std::string& arg)
     case NodeLine: {
       double values[4];
       if (ReadNumbers(arg, values, 4) < 4 || values[0] != std::trunc(values[0]) || std::fabs(values[0]) > 2e9 ||
-          std::fabs(values[1]) > MaxLength || std::fabs(values[2]) > MaxLength ||
-          std::fabs(values[3]) > MaxLength)
+          std::fabs(values[1]) > MaxLength || std::fabs(values[2]) > MaxLength || std::fabs(values[3]) > MaxLength)
         InvalidLine();
       const int number = static_cast<int>(values[0]);
       if (nodes_.count(number))
