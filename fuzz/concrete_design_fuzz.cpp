@@ -13,11 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   fuzzing::EnterScratchDir("concrete_design_fuzz");
-  std::FILE* f = std::fopen("m.dat", "wb");
-  if (f == nullptr)
-    std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  fuzzing::WriteInputFile("m.dat", data, size);
   fuzzing::CatchFatal([] { strakon::RunProblemTypeFile("m.dat", "", "m.res"); });
   return 0;
 }

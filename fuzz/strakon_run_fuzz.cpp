@@ -15,11 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   fuzzing::EnterScratchDir("strakon_run_fuzz");
-  std::FILE* f = std::fopen("m.dat", "wb");
-  if (f == nullptr)
-    std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  fuzzing::WriteInputFile("m.dat", data, size);
   const char* const argv[] = {"strakon", "-e", "/dev/null", "m.dat"};
   fuzzing::CatchFatal([&] { strakon::RunStrakon(4, argv); });
   // What a fatal end leaves to the process exit: the open results and the

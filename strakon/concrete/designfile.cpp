@@ -485,22 +485,11 @@ void DesignFileReader::ReadBarResults(const std::string& arg, int c)
 void DesignFileReader::ReadShellResults(const std::string& arg, int c)
 {
   double* R = CurrentCase(c);
-  double gauss[4];
-  int groups = 0;
-  const char* p = arg.c_str();
-  for (;;) {
-    while (std::isspace(static_cast<unsigned char>(*p)))
-      ++p;
-    if (groups == 4 || p[0] != 'G' || p[1] != 'P')
-      break;
-    int number, used;
-    double a[4];
-    if (std::sscanf(p + 2, "%d %lf %lf %lf %lf%n", &number, &a[0], &a[1], &a[2], &a[3], &used) < 5)
-      break;
-    gauss[groups++] = D.shellMode == 1 ? a[0] : a[1];
-    p += 2 + used;
-  }
-  if (*p != '\0' || groups == 0) {
+  double rows[4][4], gauss[4];
+  const int groups = ReadGaussGroups(arg, 4, rows);
+  for (int g = 0; g < groups; ++g)
+    gauss[g] = D.shellMode == 1 ? rows[g][0] : rows[g][1];
+  if (groups == 0) {
     W.Write("h1", "Problemas leyendo esfuerzos max PG=4");
     std::fflush(nullptr);
     ExitWithError();

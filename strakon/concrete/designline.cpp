@@ -1,5 +1,6 @@
 #include "strakon/concrete/designline.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,25 @@ int ReadNumbers(const std::string& text, double* values, int n)
     p = end;
   }
   return n;
+}
+
+int ReadGaussGroups(const std::string& text, int most, double (*rows)[4])
+{
+  int groups = 0;
+  const char* p = text.c_str();
+  for (;;) {
+    while (std::isspace(static_cast<unsigned char>(*p)))
+      ++p;
+    if (groups == most || p[0] != 'G' || p[1] != 'P')
+      break;
+    int number, used = 0;
+    double* a = rows[groups];
+    if (std::sscanf(p + 2, "%d %lf %lf %lf %lf%n", &number, &a[0], &a[1], &a[2], &a[3], &used) < 5)
+      break;
+    ++groups;
+    p += 2 + used;
+  }
+  return *p == '\0' ? groups : 0;
 }
 
 void EndRun(int code)

@@ -206,21 +206,8 @@ void IntegrationReader::ReadStrengths(const std::string& arg, int slot)
   if (!current_)
     Fail(result_, "Error Error strengths before any element");
   double rows[3][4];
-  int groups = 0;
-  const char* p = arg.c_str();
-  for (;;) {
-    while (std::isspace(static_cast<unsigned char>(*p)))
-      ++p;
-    if (groups == 3 || p[0] != 'G' || p[1] != 'P')
-      break;
-    int number, used = 0;
-    double* a = rows[groups];
-    if (std::sscanf(p + 2, "%d %lf %lf %lf %lf%n", &number, &a[0], &a[1], &a[2], &a[3], &used) < 5)
-      break;
-    ++groups;
-    p += 2 + used;
-  }
-  if (*p != '\0' || groups == 0)
+  const int groups = ReadGaussGroups(arg, 3, rows);
+  if (groups == 0)
     Fail(result_, "Error Error reading strengths max PG=3");
   auto axes = axes_.find(current_->Number);
   if (axes == axes_.end())
