@@ -200,10 +200,6 @@ int DesignFileReader::Read(std::istream& input)
 {
   bool lineEnd;
   while (ReadDesignLine(input, line_, lineEnd)) {
-    const std::size_t start = line_.find_first_not_of(" \t\r\n\f\v");
-    if (start == std::string::npos || line_[start] == '#')
-      continue;
-    line_.erase(0, start);
     int k = 0;
     while (k < Unknown && line_.compare(0, std::char_traits<char>::length(Keywords[k]), Keywords[k]) != 0)
       ++k;

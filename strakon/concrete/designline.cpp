@@ -10,19 +10,27 @@ namespace strakon {
 bool ReadDesignLine(std::istream& input, std::string& line, bool& lineEnd)
 {
   constexpr std::size_t MaxLine = 1023;
-  line.clear();
-  lineEnd = false;
-  int c;
-  while (line.size() < MaxLine && (c = input.get()) != std::char_traits<char>::eof()) {
-    if (c == '\n') {
-      lineEnd = true;
-      break;
+  for (;;) {
+    line.clear();
+    lineEnd = false;
+    int c;
+    while (line.size() < MaxLine && (c = input.get()) != std::char_traits<char>::eof()) {
+      if (c == '\n') {
+        lineEnd = true;
+        break;
+      }
+      line += static_cast<char>(c);
     }
-    line += static_cast<char>(c);
+    if (!lineEnd && line.empty())
+      return false;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    const std::size_t start = line.find_first_not_of(" \t\r\n\f\v");
+    if (start != std::string::npos && line[start] != '#') {
+      line.erase(0, start);
+      return true;
+    }
   }
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
-  return lineEnd || !line.empty();
 }
 
 int ReadNumbers(const std::string& text, double* values, int n)

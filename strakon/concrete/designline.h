@@ -5,9 +5,10 @@
 
 namespace strakon {
 
-// Reads one input line of at most 1023 characters (a longer line is read as
-// several) without its line end and a trailing CR; lineEnd tells whether a
-// line end followed. False at the end of the input.
+// Reads the next data line: input lines of at most 1023 characters (a
+// longer line is read as several) without the line end and a trailing CR,
+// leading white space removed, blank lines and "#" comments skipped.
+// lineEnd tells whether a line end followed. False at the end of the input.
 bool ReadDesignLine(std::istream& input, std::string& line, bool& lineEnd);
 
 // Reads up to n numbers from the start of text (white space between them);

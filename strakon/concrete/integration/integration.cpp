@@ -103,10 +103,6 @@ void IntegrationReader::Read(std::istream& input)
   std::string line;
   bool lineEnd;
   while (ReadDesignLine(input, line, lineEnd)) {
-    const std::size_t start = line.find_first_not_of(" \t\r\n\f\v");
-    if (start == std::string::npos || line[start] == '#')
-      continue;
-    line.erase(0, start);
     auto is = [&](const char* keyword) {
       return line.compare(0, std::char_traits<char>::length(keyword), keyword) == 0;
     };

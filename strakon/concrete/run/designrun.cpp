@@ -16,9 +16,9 @@ namespace strakon {
 
 namespace {
 
-bool StartsWith(const std::string& text, std::size_t at, const char* prefix)
+bool StartsWith(const std::string& text, const char* prefix)
 {
-  return text.compare(at, std::char_traits<char>::length(prefix), prefix) == 0;
+  return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
 }  // namespace
@@ -52,10 +52,7 @@ void RunProblemTypeFile(const std::string& inputName, const std::string& baseNam
       }
       return;
     }
-    const std::size_t start = line.find_first_not_of(" \t\r\n\f\v");
-    if (start == std::string::npos || line[start] == '#')
-      continue;
-    if (StartsWith(line, start, "problem type concrete dimension")) {
+    if (StartsWith(line, "problem type concrete dimension")) {
       found = true;
       int ended;
       {
@@ -65,7 +62,7 @@ void RunProblemTypeFile(const std::string& inputName, const std::string& baseNam
       }
       if (ended == 1)
         return;
-    } else if (StartsWith(line, start, "problem type Integration")) {
+    } else if (StartsWith(line, "problem type Integration")) {
       // The integration closes the results stream.
       RunIntegration(input, std::move(results));
       return;
