@@ -4,9 +4,9 @@
 #include <gd.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -190,7 +190,9 @@ TEST_F(ConcreteRun, ReportParsesAsHtml)
         ++images;
         EXPECT_NE(JpegSize(dir / src).first, 0) << src;
         if (std::string(name) == "symbols" && src.find("sym-") != std::string::npos) {
-          EXPECT_TRUE(std::regex_match(src, std::regex("timages/sym-[a-zA-Z]\\.jpg"))) << src;
+          const bool symbol = src.size() == 17 && src.rfind("timages/sym-", 0) == 0 &&
+                              std::isalpha(static_cast<unsigned char>(src[12])) && src.substr(13) == ".jpg";
+          EXPECT_TRUE(symbol) << src;
         }
       }
     }
