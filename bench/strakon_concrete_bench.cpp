@@ -1,7 +1,13 @@
 // Section strength kernels of the concrete design: interaction diagrams,
-// safety ratios and the normal-force design of a beam.
+// safety ratios and the normal-force design of a beam; the whole design of
+// the bundled beam from its text to its results, without and with the report.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "strakon/concrete/concretedesign.h"
@@ -116,6 +122,34 @@ void BeamDesign(benchmark::State& state)
   }
 }
 BENCHMARK(BeamDesign)->Unit(benchmark::kMillisecond);
+
+// The design file of examples/strakon/concrete/beam.dat after its header,
+// read, designed and checked, results written; the report (HTML and the
+// three diagram images) off or on.
+void WholeBeamDesign(benchmark::State& state)
+{
+  std::ifstream file(EXAMPLES_DIR "/strakon/concrete/beam.dat");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string data = text.str();
+  const std::string body = data.substr(data.find('\n', data.find("problem type")) + 1);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "strakon_concrete_bench";
+  std::filesystem::create_directories(dir);
+  const std::string base = (dir / "beam").string();
+  const bool report = state.range(0) != 0;
+  for (auto _ : state) {
+    std::istringstream input(body);
+    std::FILE* results = std::tmpfile();
+    {
+      strakon::FormatWriter writer("", report ? base : std::string(), "Strakon");
+      ConcreteDesign design;
+      design.ReadAndDesign(input, writer, results, report ? &base : nullptr);
+    }
+    std::fclose(results);
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(WholeBeamDesign)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +21,16 @@ inline void EnterScratchDir(const char* name)
   }();
   if (chdir(dir.c_str()) != 0)
     std::abort();
+}
+
+// Writes the input as the file name in the current directory.
+inline void WriteInputFile(const char* name, const uint8_t* data, size_t size)
+{
+  std::FILE* f = std::fopen(name, "wb");
+  if (f == nullptr)
+    std::abort();
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
 }
 
 }  // namespace fuzzing

@@ -2,9 +2,8 @@
 // with what a fatal end leaves to the process exit cleaned up.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <cstddef>
+#include <cstdint>
 
 #include "fuzz/scratchdir.h"
 #include "fuzz/wrappedexit.h"
@@ -17,11 +16,7 @@ namespace fuzzing {
 inline void RunStrakonOn(const char* scratch, const char* data, std::size_t size)
 {
   EnterScratchDir(scratch);
-  std::FILE* f = std::fopen("m.dat", "wb");
-  if (f == nullptr)
-    std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  WriteInputFile("m.dat", reinterpret_cast<const uint8_t*>(data), size);
   const char* const argv[] = {"strakon", "-e", "/dev/null", "m.dat"};
   CatchFatal([&] { strakon::RunStrakon(4, argv); });
   // What a fatal end leaves to the process exit: the open results and the

@@ -93,3 +93,9 @@ cp "$ROOT/examples/strakon/modal/modal.dat" "$STRAKON/"
 run "$STRAKON" strakon -p -a modal.dat
 grep "^Freq_" "$STRAKON/modal.info"
 echo "strakon: modal results in $STRAKON: modal.moravel.res and .msh (Vistrel), modal.info (log)"
+# strakon's design run on the bundled beam: a reinforced-concrete beam of 6 m
+# designed to EHE; the global safety coefficient and the bars it chose.
+cp "$ROOT/examples/strakon/concrete/beam.dat" "$STRAKON/"
+run "$STRAKON" strakon -c beam.dat
+grep -E "^(CS Global|Section1) " "$STRAKON/beam.res" | sed 's/^/strakon: concrete beam /'
+echo "strakon: design results in $STRAKON/beam.res, report $STRAKON/beam.html with its images in $STRAKON/timages"

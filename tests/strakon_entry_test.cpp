@@ -103,8 +103,9 @@ TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)
     EXPECT_EQ(RunStrakon(dir, "-e m.err m.dat"), 2) << c.text;
     EXPECT_EQ(ReadText(dir / "m.err"), c.message) << c.text;
   }
+  // A structural model is no design-run input: no problem header.
   EXPECT_EQ(RunStrakon(dir, "-a -c m.dat"), 2);
-  EXPECT_NE(ReadText(dir / "stderr.txt").find("error: option -c"), std::string::npos);
+  EXPECT_EQ(ReadText(dir / "m.res"), "Error, header file not correct\n");
   // The tools take the whole argument list (here too short for either) and
   // open no message file.
   fs::remove(dir / "m.err");

@@ -13,6 +13,7 @@
 #include "strakon/analysis/filenames.h"
 #include "strakon/base/messages.h"
 #include "strakon/base/timetable.h"
+#include "strakon/concrete/run/designrun.h"
 #include "strakon/model/project.h"
 #include "strakon/tools/projection.h"
 #include "strakon/tools/resultscomparer.h"
@@ -35,8 +36,11 @@ void RunAlternative(const CommandLine& line, int argc, const char* const* argv)
     ResultsComparer().CompareResultsFiles(argc, argv);
     std::exit(0);
   }
-  if (line.designRun)
-    FatalMessage("error: option -c (calc concrete) is not available in this version\n");
+  if (line.designRun) {
+    const std::string base = BaseName(line.inputFile);
+    RunProblemTypeFile(line.inputFile, base, base + ".res");
+    std::exit(0);
+  }
 }
 
 void OpenCoupling(const CommandLine& line)

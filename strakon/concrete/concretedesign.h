@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "strakon/concrete/report/formatwriter.h"
 #include "strakon/concrete/report/imagewriter.h"
 #include "strakon/model/elem.h"
+#include "strakon/model/mesh.h"
 
 namespace strakon {
 
@@ -28,6 +31,13 @@ struct StirrupRecord {
   StirrupRecord();
   // Counts, diameters, spacings, area and the spacing change to zero.
   void Reset();
+};
+
+// Shear quantities of a check section: effective depth d, web width b0 (m),
+// tension steel ratio rho1 (at most 0.02), size factor xi and the cube root
+// of 100 rho1 fck[MPa].
+struct ShearValues {
+  double d = 0.0, b0 = 0.0, rho1 = 0.0, xi = 0.0, root = 0.0;
 };
 
 // The concrete design of one reinforced-concrete bar element: its data, its
@@ -52,6 +62,33 @@ class ConcreteDesign {
   // three check sections; -1 for a column in tension.
   int ChooseSections(FormatWriter& writer);
 
+  // Reads one "problem type concrete dimension" problem from input, designs
+  // and checks the element, writes the report through writer and the
+  // safety coefficients to results. baseName is null without a report. 1
+  // after "totalenddata" or the end of the input, 0 after "enddata".
+  int ReadAndDesign(std::istream& input, FormatWriter& writer, std::FILE* results, const std::string* baseName);
+  // Designs (design 1) or verifies the reinforcement and writes the element's
+  // report; 0 when every verification passed, else -1.
+  int CheckElement(int design, FormatWriter& writer);
+
+  // Shear check of the element (stirrups designed in design mode); -1 on
+  // failure.
+  int CheckShear(int design, FormatWriter& writer);
+  // Slab check without shear reinforcement of section k; -1 on failure.
+  int CheckShearWithoutReinforcement(double V1, double V2, double x1, int k, FormatWriter& writer);
+  // Stirrup check (web compression under V1 at x1, skipped for V1 < 0; web
+  // tension under V2 at x2) of section k, choosing the stirrups in design
+  // mode: -1 failed, 0 passed, 1 a new layout that passes.
+  int CheckShearWithReinforcement(double V1, double x1, double V2, double x2, int k, int design, FormatWriter& writer);
+  ShearValues GiveShearValues(int k) const;
+  double ShearMagnitudeAt(double x) const;
+
+  // Report blocks of the element: forces table with its diagrams, elevation
+  // drawing, properties and safety tables.
+  int WriteForcesTable(FormatWriter& writer);
+  int DrawElevation(FormatWriter& writer, const std::string& align);
+  int WritePropertiesTable(FormatWriter& writer);
+
   // Extremes {minimum, maximum} of N, the main moment and (when not null)
   // the secondary moment over the ULS load cases at x; unchanged without one.
   void GiveUltimateEnvelopeAt(double x, double axial[2], double main[2], double secondary[2]) const;
@@ -74,6 +111,8 @@ class ConcreteDesign {
   int bendingClass = 0;
   int elementUse = 0;
   int mainAxis = 0;
+  // The element's mesh record (type and node count); outlives the element.
+  std::unique_ptr<Mesh> elementMesh;
   std::unique_ptr<Elem> element;
   int ultimateCount = 0;
   int serviceCount = 0;
@@ -112,6 +151,9 @@ class ConcreteDesign {
   ImageWriter imageWriter;
 
  private:
+  // A wider stirrup spacing away from the support next to the largest shear
+  // at xV.
+  void SearchWiderSpacing(double xV, double d, int k, FormatWriter& writer);
   int Envelope(const std::vector<double>& results, int count, double x, double axial[2], double main[2],
                double secondary[2]) const;
 };

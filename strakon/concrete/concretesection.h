@@ -114,6 +114,18 @@ class ConcreteSection {
   // -1 when a face has no area.
   int CheckNormalForces(int design, FormatWriter& writer);
 
+  // One cracking check under the service envelope at x: 0 passed or
+  // nothing to check, -1 crack width exceeded (or unknown exposure), -2/-3
+  // concrete compression limit exceeded with the top/bottom face the more
+  // compressed, -4 no service forces or no strains.
+  int CalcCracking(FormatWriter& writer);
+  // The check, growing the face areas in design mode (design 1) until it
+  // passes or a face exceeds b h/4 (-1, bars cleared).
+  int CheckCracking(int design, FormatWriter& writer);
+
+  // The cross-section drawing of the report; the result of CloseImage.
+  int DrawSection(FormatWriter& writer, const std::string& align);
+
   // Gives the receiving section the bars that run through it from the
   // governing section.
   static void CopyLayoutFrom(ConcreteSection& receiving, const ConcreteSection& governing);
@@ -164,5 +176,8 @@ double CalcBucklingEccentricity(double ee, double h, double l0, double ic, doubl
 // situation (4: position I, else II), with its lower limit; a concrete
 // strength outside HA-20 to HA-50 is fatal.
 double AnchorageLength(double fck, double fyk, int d, int situation);
+// Row of the anchorage table for fck (Pa): 0 for HA-20 and HA-25 up to 5 for
+// HA-50; -1 outside.
+int AnchorageTableRow(double fck);
 
 }  // namespace strakon

@@ -26,7 +26,7 @@ int ConcreteDesign::CalcCovering(FormatWriter& writer)
   }
   if (rmin < 0.0) {
     writer.Write("h3", Format("Error en el c\xE1lculo de los recubrimientos. Ambiente desconocido: '%s'",
-                              exposureClass.c_str()));
+                              EscapeHtml(exposureClass).c_str()));
     return -1;
   }
   if (specificExposure == "Qa") {
@@ -34,7 +34,7 @@ int ConcreteDesign::CalcCovering(FormatWriter& writer)
   } else if (specificExposure == "Qb" || specificExposure == "Qc") {
     writer.Write("h3", Format("Error: no es posible calcular el recubrimiento autom\xE1tico para el tipo de "
                               "exposici\xF3n: '%s'",
-                              specificExposure.c_str()));
+                              EscapeHtml(specificExposure).c_str()));
     return -1;
   }
   const bool factory = execution == "factory", shell = elementUse == Shell;
@@ -50,9 +50,10 @@ int ConcreteDesign::CalcCovering(FormatWriter& writer)
 
   writer.Write("h3", "C\xE1lculo de recubrimientos geom\xE9tricos (EHE 37.2.4)");
   if (!specificExposure.empty() && specificExposure != "None")
-    writer.Write("p", Format("Tipo de exposici\xF3n: %s %s", exposureClass.c_str(), specificExposure.c_str()));
+    writer.Write("p", Format("Tipo de exposici\xF3n: %s %s", EscapeHtml(exposureClass).c_str(),
+                             EscapeHtml(specificExposure).c_str()));
   else
-    writer.Write("p", Format("Tipo de exposici\xF3n: %s", exposureClass.c_str()));
+    writer.Write("p", Format("Tipo de exposici\xF3n: %s", EscapeHtml(exposureClass).c_str()));
   writer.Write("p", Format("f<sub>ck</sub>=%lgN/mm<sup>2</sup>", fck * 1e-6));
   writer.Write("p", factory                  ? "Prefabricado"
                     : execution == "intense" ? "Control intenso de ejecuci\xF3n"

@@ -18,8 +18,8 @@ constexpr double AnchorageFactors[2][6] = {{12, 10, 9, 8, 7, 7}, {15, 13, 12, 11
 
 int AnchorageRow(double fck)
 {
-  const int k = static_cast<int>((fck * 1e-6 - 25.0) * 0.2 + Tolerance);
-  if (k < 0 || k > 5 || std::isnan(fck))
+  const int k = AnchorageTableRow(fck);
+  if (k < 0)
     FatalMessage("error in CalcExtension: concrete strength outside the anchorage table\n");
   return k;
 }
@@ -44,6 +44,14 @@ double LargestDiameter(const BarLayout& face)
 }
 
 }  // namespace
+
+int AnchorageTableRow(double fck)
+{
+  const double u = (fck * 1e-6 - 25.0) * 0.2 + Tolerance;
+  if (!(u > -1.0 && u < 6.0))
+    return -1;
+  return static_cast<int>(u);
+}
 
 double AnchorageLength(double fck, double fyk, int d, int situation)
 {

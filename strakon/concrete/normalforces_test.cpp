@@ -112,6 +112,68 @@ TEST(NormalForces, OneSectionEnvelope)
   EXPECT_EQ(empty.section.longitudinalSafety, 0.0);
 }
 
+// A one-section beam (Beam central) under two ULS cases whose moments grow
+// along the bar, N = -10 and +10 kN: the worst pair is the fourth
+// combination (Nmax, Mmax) at the last of the 21 positions, x = L.
+TEST(NormalForces, EnvelopeReachesLastPositionAndCombination)
+{
+  BeamDesign beam(ConcreteDesign::BeamCentral);
+  ConcreteDesign& d = beam.design;
+  d.ultimateResults.clear();
+  d.ultimateCount = 0;
+  for (double s : {-1.0, 1.0}) {
+    AddUltimateCase(d, [s](double x, double r[6]) {
+      r[0] = s * 10e3;
+      r[5] = (s < 0 ? 100e3 : 50e3) * x / 6.0;
+    });
+  }
+  FormatWriter silent("", "", "");
+  beam.Run(silent);
+  ASSERT_EQ(d.sectionCount, 1);
+  ConcreteSection& s = d.sections[0];
+  ASSERT_EQ(s.situation, 4);
+  EXPECT_NEAR(s.x, 6.0, 1e-9);
+  const double worst = s.DesignBending(10e3, 100e3, 6.0, 0, silent);
+  EXPECT_NEAR(s.longitudinalSafety, worst, 1e-9);
+  EXPECT_LT(worst, s.DesignBending(-10e3, 100e3, 6.0, 0, silent));
+  EXPECT_LT(worst, s.DesignBending(10e3, 100e3 * 0.95, 5.7, 0, silent));
+}
+
+// Pixels of colour c in the box [x0, x1] x [y0, y1].
+int CountColour(ImageWriter& images, int c, int x0, int x1, int y0, int y1)
+{
+  int n = 0;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x)
+      n += gdImageGetPixel(images.Image(), x, y) == c;
+  }
+  return n;
+}
+
+TEST(NormalForces, DiagramLegendAndTickLabels)
+{
+  SectionFixture f(4);
+  // N from 0 to 120 kN drawn as -N from -120 to 0; M from 0 to 59 kN m.
+  const std::vector<ForcePair> diagram = {{0.0, 0.0}, {60e3, 59e3}, {120e3, 0.0}};
+  f.section.PaintInteractionDiagram(diagram, 0, {{60e3, 30e3}}, 1, {"A B", "pairs", "", ""});
+  ImageWriter& images = f.design.imageWriter;
+  const int black = images.Black(), red = images.Red();
+  // Legend: the section label on two lines (50, 64), the pairs at 78, no
+  // square-marker row (the box closes at 92).
+  for (int y : {50, 64, 78})
+    EXPECT_GT(CountColour(images, black, 20, 98, y - 4, y + 4), 0) << y;
+  EXPECT_EQ(CountColour(images, black, 20, 98, 93, 110), 0);
+  const int y0 = static_cast<int>(std::floor(images.OffsetY() + 0.5));
+  const int x0 = static_cast<int>(std::floor(images.OffsetX() + 0.5));
+  // N labels below the axis every 20 kN, none at 0; no M labels (59 kN m).
+  for (double v : {-120e3, -100e3, -80e3, -60e3, -40e3, -20e3})
+    EXPECT_GT(CountColour(images, red, images.PixelX(v) - 6, images.PixelX(v) + 6, y0 + 3, y0 + 14), 0) << v;
+  EXPECT_EQ(CountColour(images, red, images.PixelX(-30e3) - 2, images.PixelX(-30e3) + 2, y0 + 3, y0 + 14), 0);
+  EXPECT_EQ(CountColour(images, red, x0 - 2, x0 + 8, y0 + 3, y0 + 14), 0);
+  // (the axis name "N (kN)" ends right of the origin, 5 pixels above the axis)
+  EXPECT_EQ(CountColour(images, red, x0 - 30, x0 - 4, images.PixelY(59e3), y0 - 16), 0);
+}
+
 // Red pixels of the row y between the columns x0 and x1.
 int RedInRow(ImageWriter& images, int y, int x0, int x1)
 {

@@ -1,0 +1,18 @@
+// The section-line integration of shell results on an arbitrary input after
+// its header: every input ends in the resultants or in an "Error Error"
+// line with exit 2, never in a crash, a hang or a leak.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "fuzz/wrappedexit.h"
+#include "strakon/concrete/integration/integration.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+  fuzzing::CatchFatal([&] { strakon::RunIntegration(input, strakon::ResultStream(std::fopen("/dev/null", "w"))); });
+  return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <istream>
+#include <string>
+
+namespace strakon {
+
+// Reads the next data line: input lines of at most 1023 characters (a
+// longer line is read as several) without the line end and a trailing CR,
+// leading white space removed, blank lines and "#" comments skipped.
+// lineEnd tells whether a line end followed. False at the end of the input.
+bool ReadDesignLine(std::istream& input, std::string& line, bool& lineEnd);
+
+// Reads up to n numbers from the start of text (white space between them);
+// the count read.
+int ReadNumbers(const std::string& text, double* values, int n);
+
+// Reads up to `most` groups "GP" number a b c d (the number not used) into
+// rows; the count read, or 0 when anything but white space follows them.
+int ReadGaussGroups(const std::string& text, int most, double (*rows)[4]);
+
+// Ends the process with the exit code after flushing the streams; unlike the
+// C library's exit, callers may see it unwind (as in the fuzz harnesses).
+[[noreturn]] void EndRun(int code);
+
+}  // namespace strakon

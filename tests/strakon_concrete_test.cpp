@@ -1,0 +1,428 @@
+// strakon -c, the design run: the bundled beam designed end to end, its
+// results file, report and images; the runs on standard input and from a
+// subdirectory; several problems in one input; the reading errors.
+#include <gd.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "strakon/concrete/concretedesign.h"
+#include "tests/e2erun.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr const char* Python = "/usr/bin/python3";
+
+int RunDesign(const fs::path& dir, const std::string& arguments)
+{
+  return RunIn(dir, "'" + std::string(BIN_DIR) + "/strakon' -c " + arguments + " >stdout.txt 2>stderr.txt");
+}
+
+const fs::path Examples = fs::path(EXAMPLES_DIR) / "strakon" / "concrete";
+
+// The bundled beam with lines replaced (by their first word or words) and
+// lines added before "enddata".
+std::string Beam(const std::vector<std::pair<std::string, std::string>>& edits = {}, const std::string& added = "")
+{
+  std::istringstream in(ReadText(Examples / "beam.dat"));
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    for (const auto& [prefix, replacement] : edits) {
+      if (line.rfind(prefix, 0) == 0) {
+        line = replacement;
+        break;
+      }
+    }
+    if (line == "enddata")
+      out += added;
+    if (!line.empty())
+      out += line + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// Width and height of a JPEG decoded by libgd; {0, 0} when it does not decode.
+std::pair<int, int> JpegSize(const fs::path& file)
+{
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f)
+    return {0, 0};
+  gdImagePtr image = gdImageCreateFromJpeg(f);
+  std::fclose(f);
+  if (!image)
+    return {0, 0};
+  const std::pair<int, int> size{gdImageSX(image), gdImageSY(image)};
+  gdImageDestroy(image);
+  return size;
+}
+
+// The bottom layout of a "Section" text decoded on the beam's section.
+struct DecodedSection {
+  strakon::ConcreteDesign design;
+  strakon::ConcreteSection& s = design.sections[0];
+
+  explicit DecodedSection(const std::string& text)
+  {
+    design.covering = 0.035;
+    design.separation = 0.02;
+    design.longitudinalDiameters = {12, 16, 20, 25};
+    s.Init(1, 4, 2, &design, 3.0, 0.30, 0.50);
+    s.ReadDescription(text);
+    s.ComputeMechanicalCovers();
+  }
+};
+
+class ConcreteRun : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    dir = ScratchDir("concrete", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    WriteText(dir / "beam.dat", Beam());
+  }
+  fs::path dir;
+};
+
+TEST_F(ConcreteRun, BeamResultsReportAndImages)
+{
+  ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
+  const std::vector<std::string> res = Lines(ReadText(dir / "beam.res"));
+  ASSERT_EQ(res.size(), 15u) << ReadText(dir / "beam.res");
+  EXPECT_EQ(res[0], "NumSections=3");
+  for (int i = 0; i < 3; ++i) {
+    const std::string sec = "SEC " + std::to_string(i + 1) + ": CS ";
+    EXPECT_EQ(res[1 + 3 * i].rfind(sec + "MinLongitudinal ", 0), 0u) << res[1 + 3 * i];
+    EXPECT_EQ(res[2 + 3 * i].rfind(sec + "Longitudinal ", 0), 0u) << res[2 + 3 * i];
+    EXPECT_EQ(res[3 + 3 * i].rfind(sec + "Fisuration ", 0), 0u) << res[3 + 3 * i];
+  }
+  EXPECT_EQ(res[10].rfind("CS Transversal ", 0), 0u);
+  ASSERT_EQ(res[11].rfind("CS Global ", 0), 0u);
+  const std::string global = res[11].substr(10);
+  EXPECT_TRUE(global == ">10.0" || std::stod(global) >= 1.00) << global;
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(res[12 + i].rfind("Section" + std::to_string(i + 1) + " ", 0), 0u) << res[12 + i];
+
+  // By hand: the bottom bars of Section1 with the rectangular block, top
+  // bars ignored, carry the largest moment 30 kN/m x 6^2/8 = 135 kN m.
+  DecodedSection mid(res[12].substr(9));
+  const double fcd = 25e6 / 1.5, fyd = 500e6 / 1.15;
+  const double As = mid.s.AsBot, d = 0.50 - mid.s.bottomCover;
+  const double x = As * fyd / (0.68 * fcd * 0.30);
+  EXPECT_GE(As * fyd * (d - 0.4 * x), 135e3);
+  for (int i = 1; i < 3; ++i)
+    DecodedSection(res[12 + i].substr(9));
+
+  const std::string html = ReadText(dir / "beam.html");
+  const std::string head =
+      "<html>\n<head>\n<title>Dimensionamiento seccional de las barras</title>\n</head>\n<body "
+      "bgcolor=\"#FFFFFF\">\n";
+  EXPECT_EQ(html.substr(0, head.size()), head);
+  EXPECT_EQ(html.substr(html.size() - 16), "</body>\n</html>\n");
+  EXPECT_NE(html.find("<h2>Elemento 1 Viga de prueba\n</h2>\n"), std::string::npos);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_NE(html.find("<h2>Comprobaci&oacute;n secci&oacute;n " + std::to_string(i) + "</h2>"), std::string::npos);
+    const fs::path image = dir / "timages" / ("iterdiagr" + std::to_string(i) + ".jpg");
+    EXPECT_EQ(JpegSize(image), std::make_pair(420, 300)) << image;
+  }
+}
+
+TEST_F(ConcreteRun, GivenSectionIsVerified)
+{
+  ASSERT_EQ(RunDesign(dir, "beam.dat"), 0);
+  const std::vector<std::string> res = Lines(ReadText(dir / "beam.res"));
+  ASSERT_EQ(res.size(), 15u);
+  const std::string text = res[12].substr(9);
+  WriteText(dir / "given.dat", Beam({}, "Section " + text + "\n"));
+  ASSERT_EQ(RunDesign(dir, "given.dat"), 0) << ReadText(dir / "stderr.txt");
+  const std::string given = ReadText(dir / "given.res");
+  EXPECT_EQ(given.find("\nSection"), std::string::npos) << given;
+  EXPECT_EQ(given.find("Message"), std::string::npos) << given;
+  const std::size_t at = given.find("CS Global ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string value = Lines(given.substr(at + 10))[0];
+  EXPECT_TRUE(value == ">10.0" || std::stod(value) >= 0.99) << given;
+}
+
+TEST_F(ConcreteRun, ReportParsesAsHtml)
+{
+  if (std::system((std::string(Python) + " -c 'import html5lib' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "python3-html5lib is not installed";
+  WriteText(dir / "symbols.dat", Beam({}, "SymbolsAsImages\n"));
+  for (const char* name : {"beam", "symbols"}) {
+    ASSERT_EQ(RunDesign(dir, std::string(name) + ".dat"), 0) << name;
+    const fs::path report = dir / (std::string(name) + ".html");
+    const std::string html = ReadText(report);
+    EXPECT_EQ(html.find("ERROR ("), std::string::npos);
+    EXPECT_EQ(html.find("<sym>"), std::string::npos);
+    const std::string out = [&] {
+      std::string text;
+      std::FILE* p = popen(
+          (std::string(Python) + " " EXAMPLES_DIR "/../tests/htmlcheck.py '" + report.string() + "'").c_str(), "r");
+      char buffer[512];
+      while (p && std::fgets(buffer, sizeof buffer, p))
+        text += buffer;
+      if (p)
+        pclose(p);
+      return text;
+    }();
+    int images = 0;
+    for (const std::string& line : Lines(out)) {
+      if (line.rfind("error ", 0) == 0) {
+        const std::string code = line.substr(6);
+        EXPECT_TRUE(code == "expected-doctype-but-got-start-tag" || code == "named-entity-without-semicolon")
+            << name << ": " << code;
+      } else if (line.rfind("img ", 0) == 0) {
+        const std::string src = line.substr(4);
+        ++images;
+        EXPECT_NE(JpegSize(dir / src).first, 0) << src;
+        if (std::string(name) == "symbols" && src.find("sym-") != std::string::npos) {
+          const bool symbol = src.size() == 17 && src.rfind("timages/sym-", 0) == 0 &&
+                              std::isalpha(static_cast<unsigned char>(src[12])) && src.substr(13) == ".jpg";
+          EXPECT_TRUE(symbol) << src;
+        }
+      }
+    }
+    EXPECT_GE(images, 3) << name;
+    if (std::string(name) == "symbols") {
+      EXPECT_NE(out.find("img timages/sym-"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ConcreteRun, StandardInputSubdirectoryAndMessageFiles)
+{
+  ASSERT_EQ(RunDesign(dir, "beam.dat"), 0);
+  const std::string res = ReadText(dir / "beam.res");
+  fs::create_directory(dir / "stdin");
+  fs::copy_file(dir / "beam.dat", dir / "stdin" / "beam.dat");
+  ASSERT_EQ(RunDesign(dir / "stdin", "- <beam.dat"), 0);
+  EXPECT_EQ(ReadText(dir / "stdin" / "stdout.txt"), res);
+  for (const char* name : {"beam.html", "timages", "section1.jpg", "tmp_concrete.dxf", "-.res", "beam.res"})
+    EXPECT_FALSE(fs::exists(dir / "stdin" / name)) << name;
+
+  fs::create_directory(dir / "runs.v2");
+  fs::copy_file(dir / "beam.dat", dir / "runs.v2" / "beam.dat");
+  ASSERT_EQ(RunDesign(dir, "-a runs.v2/beam.dat"), 0);
+  EXPECT_EQ(ReadText(dir / "runs.v2" / "beam.res"), res);
+  for (const char* name : {"beam.info", "beam.err", "beam.war", "runs.info", "runs.err", "runs.war"}) {
+    EXPECT_FALSE(fs::exists(dir / "runs.v2" / name)) << name;
+    EXPECT_FALSE(fs::exists(dir / name)) << name;
+  }
+}
+
+TEST_F(ConcreteRun, SeveralProblems)
+{
+  ASSERT_EQ(RunDesign(dir, "beam.dat"), 0);
+  const std::string one = ReadText(dir / "beam.res");
+  WriteText(dir / "two.dat", Beam() + "\n# the second beam\n" + Beam({{"ElemName", "ElemName Segunda viga"}}));
+  ASSERT_EQ(RunDesign(dir, "two.dat"), 0);
+  EXPECT_EQ(ReadText(dir / "two.res"), one + one);
+  const std::string html = ReadText(dir / "two.html");
+  EXPECT_NE(html.find("Segunda viga"), std::string::npos);
+  EXPECT_EQ(html.find("Viga de prueba"), std::string::npos);
+
+  WriteText(dir / "both.dat", Beam() + ReadText(Examples / "plates.dat"));
+  ASSERT_EQ(RunDesign(dir, "both.dat"), 0);
+  const std::string both = ReadText(dir / "both.res");
+  EXPECT_EQ(both.substr(0, one.size()), one);
+  EXPECT_NE(both.find("\"Int Axial force Nn'\""), std::string::npos);
+}
+
+struct ErrorCase {
+  std::string input;
+  std::string text;  // in the report, or in the results for the header error
+  int exitCode;
+};
+
+TEST_F(ConcreteRun, HeaderErrors)
+{
+  for (const std::string& input : {std::string("node 1 0 0 0\n"), std::string("# only a comment\n\n"),
+                                   std::string("Problem type concrete dimension\n")}) {
+    WriteText(dir / "bad.dat", input);
+    EXPECT_EQ(RunDesign(dir, "bad.dat"), 2) << input;
+    EXPECT_EQ(ReadText(dir / "bad.res"), "Error, header file not correct\n");
+  }
+  EXPECT_EQ(RunDesign(dir, "missing.dat"), 2);
+  EXPECT_FALSE(fs::exists(dir / "missing.res"));
+}
+
+TEST_F(ConcreteRun, ReadingErrors)
+{
+  const std::string invalid = "Error en la lectura del fichero. L&iacute;nea no v&aacute;lida: '";
+  const std::string missing = "Error en la lectura del fichero. Falta el dato: '";
+  const std::string red = "<font color=\"red\"><h2>";
+  const std::vector<ErrorCase> table = {
+      {Beam({{"steeltype", "steeltype B600"}}), red + "Error en la lectura del tipo de acero</h2>", 2},
+      {Beam({{"concrete_res", "concrete_res HA3"}}), red + "Error en la lectura del tipo de hormig&oacute;n</h2>", 2},
+      {Beam({{"concrete_res", "concrete_res HA-15"}}), red + "Error en la lectura del tipo de hormig&oacute;n", 2},
+      {Beam({{"concrete_res", "concrete_res HA-55"}}), red + "Error en la lectura del tipo de hormig&oacute;n", 2},
+      {Beam({}, "ServiceFactor -1\n"), red + "Error en la lectura de ServiceFactor</h2>", 2},
+      {Beam({{"ElemUse", "Shell_Element zsense"}}), red + "Error en la lectura del 'ShellElement'</h2>", 2},
+      {Beam({}, "PointInElement 1,2\n"), red + "Error en la lectura del punto en el elemento</h2>", 2},
+      {Beam({}, "Unknown <b>&\n"),
+       red + "Error en la lectura del fichero. L&iacute;nea desconocida: 'Unknown &lt;b&gt;&amp;'</h2>", 2},
+      {Beam({{"NumResults", "# none"}}), invalid + "NumLC 2'", 2},
+      {Beam({{"NumLC", "NumLC 2\nNumResults 11"}}), invalid + "NumResults 11'", 2},
+      {Beam({{"NumResults", "NumResults 0"}}), invalid + "NumResults 0'", 2},
+      {Beam({{"NumLC", "NumLC 0"}}), invalid + "NumLC 0'", 2},
+      {Beam({{"NumResults", "NumResults 1000"}, {"NumLC", "NumLC 1001"}}), invalid + "NumLC 1001'", 2},
+      {Beam({{"NumLC", "NumLC 1"}}), invalid + "loadcase ELU-2 1'", 2},
+      {Beam({{"NumLC", "B Axial Force 1 2\nNumLC 2"}}), invalid + "B Axial Force 1 2'", 2},
+      {Beam({{"NumLC", "loadcase A 1\nNumLC 2"}}), invalid + "loadcase A 1'", 2},
+      {Beam({{"element", "element 1 1"}}), invalid + "element 1 1'", 2},
+      {Beam({{"element", "element 1 1 7"}}), invalid + "element 1 1 7'", 2},
+      {Beam({{"node 2", "node 2 6 0"}}), invalid + "node 2 6 0'", 2},
+      {Beam({{"node 2", "node 2 0 0 0"}}), invalid + "element 1 1 2'", 2},
+      {Beam({{"widthY", "widthY -0.5"}}), invalid + "widthY -0.5'", 2},
+      {Beam({{"widthZ", "widthZ zero"}}), invalid + "widthZ zero'", 2},
+      {Beam({}, "BeamLength -1\n"), invalid + "BeamLength -1'", 2},
+      {Beam({{"steellong", "steellong 0 12"}}), invalid + "steellong 0 12'", 2},
+      {Beam({{"steeltype", "# none"}}), missing + "steeltype'", 2},
+      {Beam({{"concrete_res", "# none"}}), missing + "concrete_res'", 2},
+      {Beam({{"widthY", "# none"}}), missing + "widthY'", 2},
+      {Beam({{"widthZ", "# none"}}), missing + "widthZ'", 2},
+      {Beam({{"separations", "# none"}}), missing + "separations'", 2},
+      {Beam({{"steellong", "# none"}}), missing + "steellong'", 2},
+      {Beam({{"steeltransv", "# none"}}), missing + "steeltransv'", 2},
+      {Beam({{"execution", "# none"}}), missing + "execution'", 2},
+      {Beam({{"loadcase ELU-1", "loadcase ELU-1 0"}, {"loadcase ELU-2", "# none"}}), missing + "loadcase'", 2},
+      {Beam({{"atmosphere", "atmosphere iia"}}), "Ambiente desconocido: 'iia'", 2},
+      {Beam({{"subatmosphere", "subatmosphere Qb"}}), "tipo de exposici&oacute;n: 'Qb'", 2},
+  };
+  for (const ErrorCase& c : table) {
+    WriteText(dir / "bad.dat", c.input);
+    EXPECT_EQ(RunDesign(dir, "bad.dat"), c.exitCode) << c.text;
+    const std::string html = ReadText(dir / "bad.html");
+    EXPECT_NE(html.find(c.text), std::string::npos) << c.text << "\n" << html;
+    EXPECT_EQ(html.find("<html>"), std::string::npos) << c.text;
+  }
+  // A file in the way of the images directory.
+  fs::create_directory(dir / "file");
+  WriteText(dir / "file" / "timages", "a file");
+  WriteText(dir / "file" / "beam.dat", Beam());
+  EXPECT_EQ(RunDesign(dir / "file", "beam.dat"), 2);
+  EXPECT_NE(ReadText(dir / "file" / "beam.html").find("<h1>Problemas creando el directorio 'timages'</h1>"),
+            std::string::npos);
+  // Five Gauss-point groups.
+  std::string shell = ReadText(Examples / "shell.dat");
+  shell.insert(shell.find("Shear GP"),
+               "Axial Force GP 1 0 0 0 0 GP 2 0 0 0 0 GP 3 0 0 0 0 GP 4 0 0 0 0 GP 5 0 0 0 0\n");
+  WriteText(dir / "bad.dat", shell);
+  EXPECT_EQ(RunDesign(dir, "bad.dat"), 2);
+  EXPECT_NE(ReadText(dir / "bad.html").find("<h1>Problemas leyendo esfuerzos max PG=4</h1>"), std::string::npos);
+}
+
+TEST_F(ConcreteRun, CompressionLimitFailsTheElement)
+{
+  // Given 4 bars of 25 mm (ULS passes) under a service moment of 202.5 kN m
+  // (45 kN/m): the concrete stress exceeds 0.60 fck,120 = 18.6 MPa.
+  std::string text = Beam({}, "Section As=2D25,2D25 A's=2D12 At=2D8c/10cm\n");
+  const std::size_t at = text.find("Z' Momentus", text.find("loadcase ELS-1"));
+  std::string service = "Z' Momentus";
+  for (int i = 0; i <= 10; ++i)
+    service += " " + std::to_string(45e3 * 0.6 * i * (6 - 0.6 * i) / 2);
+  text.replace(at, text.find('\n', at) - at, service);
+  WriteText(dir / "compressed.dat", text);
+  ASSERT_EQ(RunDesign(dir, "compressed.dat"), 0);
+  const std::string res = ReadText(dir / "compressed.res");
+  const std::size_t sec = res.find("SEC 1: CS Fisuration ");
+  ASSERT_NE(sec, std::string::npos);
+  EXPECT_LT(std::stod(res.substr(sec + 21)), 1.0) << res;
+  EXPECT_NE(ReadText(dir / "compressed.html").find("<font color=\"red\"><h2>No se ha podido armar la barra  1.</h2>"),
+            std::string::npos);
+}
+
+TEST_F(ConcreteRun, NameEscapedAndColumnInTension)
+{
+  WriteText(dir / "name.dat", Beam({{"ElemName", "ElemName <b>&"}}));
+  ASSERT_EQ(RunDesign(dir, "name.dat"), 0);
+  EXPECT_NE(ReadText(dir / "name.html").find("<h2>Elemento 1 &lt;b&gt;&amp;\n</h2>"), std::string::npos);
+
+  WriteText(dir / "column.dat", Beam({{"ElemUse", "ElemUse Support"},
+                                      {"B Axial Force", "B Axial Force 1e5 1e5 1e5 1e5 1e5 1e5 1e5 1e5 1e5 1e5 1e5"}},
+                                     "alpha 1\n"));
+  EXPECT_EQ(RunDesign(dir, "column.dat"), 0);
+  EXPECT_EQ(ReadText(dir / "column.res"), "Message Something not correct. Check the results for details\n");
+}
+
+TEST_F(ConcreteRun, ShellElement)
+{
+  fs::copy_file(Examples / "shell.dat", dir / "shell.dat");
+  ASSERT_EQ(RunDesign(dir, "shell.dat"), 0) << ReadText(dir / "stderr.txt");
+  EXPECT_EQ(ReadText(dir / "shell.res").rfind("NumSections=1\n", 0), 0u) << ReadText(dir / "shell.res");
+
+  std::string two = ReadText(dir / "shell.dat");
+  const std::size_t at = two.find("Momentus GP");
+  ASSERT_NE(at, std::string::npos);
+  two.insert(at, "Momentus GP 1 1 2 3 4 GP 2 1 2 3 4\n");
+  WriteText(dir / "two.dat", two);
+  EXPECT_EQ(RunDesign(dir, "two.dat"), 2);
+  // Two groups go to two nodes, which the conversion refuses.
+  EXPECT_NE(ReadText(dir / "stderr.txt").find("error in ConvertFromGaussToNodalValues\n"), std::string::npos)
+      << ReadText(dir / "stderr.txt");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace e2e;
+
+TEST(ConcreteIntegration, PlateCutAndErrors)
+{
+  const fs::path dir = ScratchDir("concrete", "integration");
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "strakon" / "concrete" / "plates.dat", dir / "plates.dat");
+  ASSERT_EQ(RunIn(dir, "'" + std::string(BIN_DIR) + "/strakon' -c plates.dat >stdout.txt 2>stderr.txt"), 0);
+  const std::string res = ReadText(dir / "plates.res");
+  EXPECT_EQ(res.rfind("L 1\n\"Axial force Nt'\" ", 0), 0u) << res;
+  EXPECT_NE(res.find("\n\"Int Axial force Nn'\" 5000\n"), std::string::npos);
+  EXPECT_NE(res.find("\nPointInElem1 1,0,0\nPointInElem2 1,1,0\n"), std::string::npos);
+
+  const std::string head = "problem type Integration\nnode 1 0 0 0\nnode 2 2 0 0\nnode 3 2 1 0\n";
+  const std::string gp = " GP 1 1 0 0 0 GP 2 1 0 0 0 GP 3 1 0 0 0\n";
+  struct Case {
+    std::string body, message;
+  } table[] = {
+      {"node 4 0 1\n", "Error Error reading node"},
+      {"element 1 1 2\n", "Error Error reading element"},
+      {"element 1 1 2 9\n", "Error Error element 1 refers to unknown node 9"},
+      {"Local Axes 0 0 0\n", "Error Error Local Axes before any element"},
+      {"Axial Force" + gp, "Error Error strengths before any element"},
+      {"element 1 1 2 3\nLocal Axes 0 0 0\nAxial Force" + gp, "Error Error strengths defined before section points"},
+      {"element 1 1 2 3\nLocal Axes 0 0 0\nLocal Axes 0 0 0\n", "Error Error two Local axes for same element"},
+      {"element 1 1 2 3\nPointInElement 1 1,0,0\nPointInElement 2 1,0.5,0\nAxial Force" + gp,
+       "Error Error strengths defined before local axes in element"},
+      {"element 1 1 2 3\nLocal Axes 0 0 0\nPointInElement 1 1,0,0\nPointInElement 2 1,0.5,0\nAxial Force GP 1 1 0 0"
+       "\n",
+       "Error Error reading strengths max PG=3"},
+      {"PointInElement 1 1,0\n", "Error Error reading PointInElement"},
+      {"PointInElement 1 1,0,0\nPointInElement 2 1,0,0\n", "Error Error two section points are equal"},
+      {"element 1 1 2 3\n",
+       "Error Error section has not been selected correctly. It is necessary to pick points over shell elements"},
+      {"", "Error Error section has not been selected correctly. It is necessary to pick points over shell elements"},
+      {"element 1 1 2 3\nPointInElement 1 1,0,0\nPointInElement 2 1,0,5\n",
+       "Error Error point 1,0,5 is not inside any element\n"},
+      {"bogus\n", "Error Error unknown line: 'bogus'"},
+  };
+  for (const Case& c : table) {
+    WriteText(dir / "bad.dat", head + c.body);
+    EXPECT_EQ(RunIn(dir, "'" + std::string(BIN_DIR) + "/strakon' -c bad.dat >stdout.txt 2>stderr.txt"), 2) << c.message;
+    EXPECT_EQ(ReadText(dir / "bad.res"), c.message) << c.body;
+  }
+}
+
+}  // namespace
