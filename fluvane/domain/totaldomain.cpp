@@ -1,5 +1,6 @@
 #include "fluvane/domain/totaldomain.h"
 
+#include "fluvane/domain/bodymesh.h"
 #include "fluvane/functions/runstate.h"
 
 namespace fluvane {

@@ -8,6 +8,7 @@
 namespace fluvane {
 
 class TotalDomain;
+class Units;
 
 // The values of the program's run state that function evaluation reads; the
 // driver keeps them current.
@@ -58,6 +59,22 @@ struct RunState {
   std::array<double, 3> referenceVelocityVector{};
   // The registered total domain; null until it initialises its data.
   TotalDomain* globalInfo = nullptr;  // also: CurrentTotalDomain
+  // Walls, bodies and boundary conditions.
+  ReaVec gravity{3, 0.0};
+  ReaVec meanVelocity;  // volume-weighted mean velocity; empty before the first step
+  int floatabilityByDensity = 0;
+  int giveWallLawForces = 0;
+  int oldLawOfTheWall = 0;
+  double referenceDensity = 0.0;  // smallest positive nodal density, else 0
+  int startUpControl = 0;
+  double minElementSizeX = 1e100, minElementSizeY = 1e100, minElementSizeZ = 1e100;
+  double minimumLength = 0.0;
+  double outputTime = 0.0;  // current time in output units
+  // Unit systems of the run; null until the driver sets them (the output
+  // and geometry systems then fall back to the internal one).
+  const Units* internalUnits = nullptr;
+  const Units* outputUnits = nullptr;
+  const Units* geometryUnits = nullptr;
 };
 
 RunState& ProgramRunState();
