@@ -33,6 +33,16 @@ inline std::string BodyBlock(int number, const std::string& words, const std::st
          elements + "End Elements\n";
 }
 
+// The unit cube centred at the origin: corners 1-8, fluid tetrahedra
+// inside for the numbering, its twelve outward triangles the body.
+inline const char* const kCubeNodes =
+    "1 -0.5 -0.5 -0.5\n2 0.5 -0.5 -0.5\n3 0.5 0.5 -0.5\n4 -0.5 0.5 -0.5\n"
+    "5 -0.5 -0.5 0.5\n6 0.5 -0.5 0.5\n7 0.5 0.5 0.5\n8 -0.5 0.5 0.5\n";
+inline const char* const kCubeTetrahedra = "1 1 2 3 7\n2 1 3 4 7\n3 1 4 8 7\n4 1 8 5 7\n5 1 5 6 7\n6 1 6 2 7\n";
+inline const char* const kCubeFaces =
+    "11 1 3 2\n12 1 4 3\n13 5 6 7\n14 5 7 8\n15 1 2 6\n16 1 6 5\n"
+    "17 2 3 7\n18 2 7 6\n19 3 4 8\n20 3 8 7\n21 4 1 5\n22 4 5 8\n";
+
 // A fluid domain of the space dimension over the geometry's nodes ("n x y z"
 // lines) with the element sets of an "ElmSets" block, numbered and sized for
 // the equation flags, its sets initialised (construction warnings

@@ -20,6 +20,9 @@ namespace {
 using test::BodyBlock;
 using test::BodyDomain;
 using test::FluidBlock;
+using test::kCubeFaces;
+using test::kCubeNodes;
+using test::kCubeTetrahedra;
 
 // A 100 x 1 strip of two triangles; its bottom edge (nodes 1, 2) is the body.
 const char* const kStrip = "1 0 0 0\n2 100 0 0\n3 0 1 0\n4 100 1 0\n";
@@ -287,16 +290,6 @@ TEST(Normals, ZeroLengthSegmentStops)
       },
       "Null normal vector found. Check normal orientation in Body Hull geometry.");
 }
-
-// The unit cube centred at the origin: corners 1-8, fluid tetrahedra
-// inside for the numbering, its twelve outward triangles the body.
-const char* const kCubeNodes =
-    "1 -0.5 -0.5 -0.5\n2 0.5 -0.5 -0.5\n3 0.5 0.5 -0.5\n4 -0.5 0.5 -0.5\n"
-    "5 -0.5 -0.5 0.5\n6 0.5 -0.5 0.5\n7 0.5 0.5 0.5\n8 -0.5 0.5 0.5\n";
-const char* const kCubeTetrahedra = "1 1 2 3 7\n2 1 3 4 7\n3 1 4 8 7\n4 1 8 5 7\n5 1 5 6 7\n6 1 6 2 7\n";
-const char* const kCubeFaces =
-    "11 1 3 2\n12 1 4 3\n13 5 6 7\n14 5 7 8\n15 1 2 6\n16 1 6 5\n"
-    "17 2 3 7\n18 2 7 6\n19 3 4 8\n20 3 8 7\n21 4 1 5\n22 4 5 8\n";
 
 struct Cube : BodyDomain {
   explicit Cube(const std::string& words = "Name Hull OutFBound")
