@@ -11,6 +11,10 @@
 #include "fluvane/base/error_testing.h"
 #include "fluvane/domain/bodydomain_testing.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/fluidfunction.h"
+#include "fluvane/domain/totaldomain.h"
+#include "fluvane/functions/instruction.h"
+#include "fluvane/linalg/matrix.h"
 #include "fluvane/domain/walllaw.h"
 #include "fluvane/functions/runstate.h"
 
@@ -394,6 +398,94 @@ TEST(Forces, ForceRecordShowsTheNegatedLoads)
   std::ostringstream none;
   outflow.Body(2).WriteForces(none);
   EXPECT_EQ(none.str(), "");
+}
+
+TEST(Forces, BodyForceInstructionsGiveTheNegatedLoads)
+{
+  Cube cube("Name Hull None_Wall");
+  ReaVec p(8, 0.0), zero(8, 0.0), shear(8, 0.5);
+  p[static_cast<std::uint32_t>(cube.Local(1))] = 12.0;
+  cube.Body(2).IntegrateWallForces(cube->Dn, p, zero, shear, zero, zero);
+  TotalDomain total(cube.domain.get(), nullptr);
+  total.InitData();
+  const ReaVec* loads[] = {&cube.Body(2).GivePressureForce(), &cube.Body(2).GiveViscousForce(),
+                           &cube.Body(2).GivePressureMoment(), &cube.Body(2).GiveViscousMoment()};
+  for (int op = opcode::Pfx; op <= opcode::Vmz; ++op) {
+    const int k = op - opcode::Pfx;
+    EXPECT_EQ(GlobalInfoFunction(BodyForceInstruction(op, "hull"), 0, 0, 0, 0, "F"),
+              -(*loads[k / 3])[static_cast<std::uint32_t>(k % 3 + 1)])
+        << op;
+  }
+  test::ExpectFatal([] { GlobalInfoFunction(BodyForceInstruction(opcode::Pfx, "Keel"), 0, 0, 0, 0, "F"); },
+                    "Function F error: Unknown body Keel.\n\tCheck spelling.");
+}
+
+TEST(Forces, NodalPressureIntegralAndItsCentre)
+{
+  Gravity gravity;
+  Cube cube;
+  // q = 1 at the bottom nodes: the bottom face carries (0, 0, -1), the
+  // side faces cancel, and the gravity-weighted centre is the bottom's.
+  ReaVec q(8, 0.0);
+  for (int g : {1, 2, 3, 4})
+    q[static_cast<std::uint32_t>(cube.Local(g))] = 1.0;
+  cube.Body(2).IntegrateNodalPressure(cube->Dn, q);
+  const BodyMesh& body = cube.Body(2);
+  const double force[3] = {0.0, 0.0, -1.0}, centre[3] = {0.0, 0.0, -0.5};
+  for (std::uint32_t c = 1; c <= 3; ++c) {
+    EXPECT_NEAR(body.GiveWallForce()[c], force[c - 1], 1e-12) << c;
+    EXPECT_NEAR(body.GiveWallPoint()[c], centre[c - 1], 1e-12) << c;
+  }
+}
+
+TEST(WallForces, ViscousTractionOfALinearShearFlow)
+{
+  // u = (y, 0): grad u + grad u^T has 1 off the diagonal, so the traction
+  // on the bottom wall (normal +y into the fluid) is (nu, 0).
+  StripBody body("None_Wall");
+  FluidDomain& f = *body;
+  body.CalcNormals();
+  for (int g = 1; g <= 4; ++g)
+    f.Vx[static_cast<std::uint32_t>(body.Local(g))] = g <= 2 ? 0.0 : 1.0;
+  f.KVs = 1e-3;
+  double tx = 0.0, ty = 0.0, tz = 1.0;
+  f.GiveVelocityGradient(body.Local(2), tx, ty, tz);
+  EXPECT_NEAR(tx, 1e-3, 1e-15);
+  EXPECT_NEAR(ty, 0.0, 1e-15);
+  EXPECT_EQ(tz, 0.0);
+  const Matrix g = f.GiveVelocityGradientMatrix(body.Local(1));
+  EXPECT_EQ(g.Rows(), 2);
+  EXPECT_NEAR(g(1, 2), 1.0, 1e-14);
+  EXPECT_NEAR(g(1, 1), 0.0, 1e-14);
+  EXPECT_NEAR(g(2, 1), 0.0, 1e-14);
+}
+
+TEST(WallForces, OutflowRemovesOnlyOutgoingVelocity)
+{
+  StripBody body("OutFBound");
+  body.CalcNormals();  // normal (0, 1)
+  FluidDomain& f = *body;
+  const auto one = static_cast<std::uint32_t>(body.Local(1));
+  const auto two = static_cast<std::uint32_t>(body.Local(2));
+  f.Vx[one] = 1.0;
+  f.Vy[one] = 2.0;
+  f.Vx[two] = 1.0;
+  f.Vy[two] = -2.0;
+  body.Body(2).ApplyOutflow(f.Vx, f.Vy, f.Vz);
+  EXPECT_EQ(f.Vx[one], 1.0);
+  EXPECT_EQ(f.Vy[one], 0.0);
+  EXPECT_EQ(f.Vy[two], -2.0);
+}
+
+TEST(WallForces, MovingBodiesAreASeam)
+{
+  test::ExpectFatal(
+      [] {
+        Cube cube;
+        cube->EquationFlags[12] = 1;
+        cube->MoveBodies();
+      },
+      "FluidDomain::MoveBodies: not implemented yet");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ int TotalDomain::HasMaterial(const std::string& name) const
   return (Fluid && Fluid->GiveSetIndex(name)) || (Solid && Solid->GiveSetIndex(name)) ? 1 : 0;
 }
 
-Mesh* TotalDomain::GiveBody(const std::string& name) const
+BodyMesh* TotalDomain::GiveBody(const std::string& name) const
 {
   for (const FluidDomain* domain : {static_cast<const FluidDomain*>(Fluid), static_cast<const FluidDomain*>(Solid)})
     if (domain)

@@ -7,6 +7,8 @@
 
 namespace fluvane {
 
+class BodyMesh;
+
 // The whole problem: the fluid and the solid domain (either may be absent;
 // neither owned).
 class TotalDomain {
@@ -21,7 +23,7 @@ class TotalDomain {
   // 1 when a domain has an element set of that name.
   int HasMaterial(const std::string& name) const;
   // The body boundary of that name, the fluid domain's first; null when none.
-  Mesh* GiveBody(const std::string& name) const;
+  BodyMesh* GiveBody(const std::string& name) const;
 
   FluidDomain* Fluid;
   SolidDomain* Solid;
