@@ -477,6 +477,20 @@ TEST(WallForces, OutflowRemovesOnlyOutgoingVelocity)
   EXPECT_EQ(f.Vy[two], -2.0);
 }
 
+TEST(WallForces, FixedWallShearUnderMeshMotionUsesTheFluidVelocity)
+{
+  Cube cube("Name Hull YplusWall Yplus 50");
+  FluidDomain& f = *cube;
+  f.EquationFlags[12] = 1;
+  f.Vx = 2.0;
+  f.WallCoefficient = 0.01;
+  ProgramRunState().giveWallLawForces = 1;
+  f.CalcNodalForces();
+  ProgramRunState().giveWallLawForces = 0;
+  for (int g = 1; g <= 8; ++g)
+    EXPECT_DOUBLE_EQ(f.WorkX[static_cast<std::uint32_t>(cube.Local(g))], -20.0) << g;
+}
+
 TEST(WallForces, MovingBodiesAreASeam)
 {
   test::ExpectFatal(
