@@ -209,6 +209,36 @@ TEST(BodySets, WallFrictionOfAFixedYplusWall)
   EXPECT_EQ(wall[k], friction[k]);
 }
 
+TEST(BodySets, WallValuesAndBoundaryOperators)
+{
+  StripBody body("YplusWall Yplus 50");
+  FluidDomain& f = *body;
+  const auto one = static_cast<std::uint32_t>(body.Local(1));
+  const auto two = static_cast<std::uint32_t>(body.Local(2));
+  ReaVec u(4, 0.1), nu(4, 1e-6), distance(4, -1.0);
+  body.Body(2).SetWallDistance(distance, u, nu);
+  EXPECT_DOUBLE_EQ(distance[one], 50.0 * 1e-6 / (0.1 + 1e-14));
+  EXPECT_EQ(distance[static_cast<std::uint32_t>(body.Local(3))], -1.0);
+  ReaVec k(4, -1.0), epsilon(4, -1.0), empty;
+  f.FixedKE.Set(body.Local(2));
+  body.Body(2).SetWallTurbulence(epsilon, k, empty, empty, empty, u, nu);
+  EXPECT_DOUBLE_EQ(k[one], 0.01 / std::sqrt(0.09) + 1e-14);
+  EXPECT_EQ(k[two], -1.0);  // k prescribed there
+  const double n = 1e-6 + 1e-14;
+  EXPECT_DOUBLE_EQ(epsilon[two], 1e-4 / (n * 50.0 * 0.41) + 1e-14);
+  // B: a length of 100 shared by the two nodes; smoothing keeps a constant.
+  ReaVec ones(4, 1.0), y(4, 0.0), work(4, 0.0);
+  body.Body(2).MultiplyBoundary(ones, y);
+  EXPECT_NEAR(y[one], 50.0, 1e-12);
+  EXPECT_NEAR(y[two], 50.0, 1e-12);
+  ReaVec x(4, 3.0);
+  body.Body(2).SmoothOnBoundary(x, work);
+  EXPECT_NEAR(x[one], 3.0, 1e-14);
+  ReaVec tau(4, 0.0), a(4, 2.0), b(4, 0.5);
+  body.Body(2).CalcWallTau(tau, a, b, ones);
+  EXPECT_EQ(tau[one], 2.0);
+}
+
 // A ring of 32 segments: inner nodes 1-32 on r = 1, outer 33-64 on r = 2,
 // fluid between them; the inner circle, clockwise, is the body.
 std::string RingNodes()
