@@ -239,6 +239,29 @@ TEST(BodySets, WallValuesAndBoundaryOperators)
   EXPECT_EQ(tau[one], 2.0);
 }
 
+TEST(BodySets, HeatFluxAddsTheBoundaryProduct)
+{
+  const auto flux = [](const std::string& value) {
+    return BodyDomain(kStrip,
+                      FluidBlock(1, "Triangle", 3, "1 1 2 4\n2 1 4 3\n") +
+                          "Set 2 Type Body Name Hull OutFBound ElmType Linear NNode 2;\n"
+                          "PhysicalPropertiesFunctions;\nFunction HeatFlux \"" +
+                          value + "\" [Kg/s3];\nEndPhysicalPropertiesFunctions;\nElements\n3 1 2\nEnd Elements\n",
+                      {1}, 2);
+  };
+  const auto rhs = [](BodyDomain& d) {
+    ReaVec work(4, 0.0), result(4, 1.0);
+    d.Body(2).AddHeatFlux(work, result);
+    return result;
+  };
+  BodyDomain two = flux("2");
+  const ReaVec doubled = rhs(two);
+  EXPECT_NEAR(doubled[static_cast<std::uint32_t>(two.Local(1))], 1.0 + 2.0 * 50.0, 1e-12);
+  EXPECT_EQ(doubled[static_cast<std::uint32_t>(two.Local(3))], 1.0);
+  BodyDomain tiny = flux("1e-15");
+  EXPECT_EQ(rhs(tiny)[static_cast<std::uint32_t>(tiny.Local(1))], 1.0);
+}
+
 // A ring of 32 segments: inner nodes 1-32 on r = 1, outer 33-64 on r = 2,
 // fluid between them; the inner circle, clockwise, is the body.
 std::string RingNodes()

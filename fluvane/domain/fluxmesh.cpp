@@ -75,17 +75,17 @@ void FluxMesh::AddFunctionProduct(int code, ReaVec& work, ReaVec& y)
   FluidFunction* f = functions_.GiveFluidFunction(code);
   if (!f)
     return;
-  if (f->IsVariable()) {
+  if (f->IsConstant()) {
+    const double value = f->EvaluateConstant();
+    if (std::fabs(value) < 1e-14)
+      return;
+    work = value;
+  } else {
     int cursor = 0;
     while (const Node* node = nodes_.Next(cursor)) {
       const int k = node->number[numberingIndex_];
       work[static_cast<std::uint32_t>(k)] = f->EvaluateFluid(k);
     }
-  } else {
-    const double value = f->EvaluateConstant();
-    if (std::fabs(value) < 1e-14)
-      return;
-    work = value;
   }
   boundaryMatrix_->MultiplyAddTo(work, y);
 }
