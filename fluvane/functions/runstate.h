@@ -1,15 +1,14 @@
 #pragma once
 
 #include <array>
-#include <memory>
 
 #include "fluvane/base/random.h"
 #include "fluvane/base/reavec.h"
-#include "fluvane/input/units.h"
 
 namespace fluvane {
 
 class TotalDomain;
+class Units;
 
 // The values of the program's run state that function evaluation reads; the
 // driver keeps them current.
@@ -73,7 +72,9 @@ struct RunState {
   double outputTime = 0.0;  // current time in output units
   // Unit systems of the run; null until the driver sets them (the output
   // and geometry systems then fall back to the internal one).
-  std::unique_ptr<Units> outputUnits, internalUnits, geometryUnits;
+  const Units* internalUnits = nullptr;
+  const Units* outputUnits = nullptr;
+  const Units* geometryUnits = nullptr;
 };
 
 RunState& ProgramRunState();
