@@ -6,6 +6,7 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/units.h"
@@ -678,7 +679,7 @@ void BodyMesh::CalcForces(const ReaVec& p1, const ReaVec& p2, const ReaVec& p3, 
 
 double BodyMesh::CalcDisplacedMass()
 {
-  const ReaVec& p = domain_->CalcHydrostaticPressure(ProgramRunState().pressureOrigin);
+  const ReaVec& p = domain_->CalcHydrostaticPressure(GivePressureOrigin());
   const ReaVec& g = ProgramRunState().gravity;
   const double gg = ReaVec::Dot(g, g);
   double mass = 0.0;

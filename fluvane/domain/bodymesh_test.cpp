@@ -459,7 +459,7 @@ TEST(Forces, BodyForceInstructionsGiveTheNegatedLoads)
   ReaVec p(8, 0.0), zero(8, 0.0), shear(8, 0.5);
   p[static_cast<std::uint32_t>(cube.Local(1))] = 12.0;
   cube.Body(2).IntegrateWallForces(cube->Dn, p, zero, shear, zero, zero);
-  TotalDomain total(cube.domain.get(), nullptr);
+  TotalDomain total(cube.domain.get(), nullptr, nullptr, nullptr);
   total.InitData();
   const ReaVec* loads[] = {&cube.Body(2).GivePressureForce(), &cube.Body(2).GiveViscousForce(),
                            &cube.Body(2).GivePressureMoment(), &cube.Body(2).GiveViscousMoment()};

@@ -44,6 +44,17 @@ struct Quiet {
   int saved;
 };
 
+// Warnings into "<name>.war" while it lives; the logs are unnamed again
+// afterwards (quietly: the heap check of the end adds nothing).
+struct Logs {
+  explicit Logs(const std::string& name) { ErrorInit(name.c_str()); }
+  ~Logs()
+  {
+    Quiet quiet;
+    ErrorEnd();
+  }
+};
+
 TEST(BoundaryBlock, VelocityCardsMarkAndOverwrite)
 {
   Quiet quiet;
@@ -138,12 +149,11 @@ TEST(BoundaryBlock, SymmetryPlanes)
 TEST(BoundaryBlock, ClosingWarningsReachTheLogWithTheirLevels)
 {
   const std::string name = test::ScratchName("log");
-  ErrorInit(name.c_str());
   {
+    Logs logs(name);
     Box box("None_Wall", {1, 2, 3, 5});
     box.Read("");
   }
-  ErrorInit(nullptr);
   const std::string log = test::ReadFile(name + ".war");
   for (const char* text :
        {"\t***       WARNING!       ***\n -->\tIt is strongly recommended to give the BoundaryUnits command.\n",
@@ -155,13 +165,12 @@ TEST(BoundaryBlock, ClosingWarningsReachTheLogWithTheirLevels)
         "\t***  WARNING! LEVEL 2 ***\n -->\tFluid Domain: Turbulence variable not fixed in any point\n"})
     EXPECT_NE(log.find(text), std::string::npos) << text;
   const std::string quiet = test::ScratchName("quiet");
-  ErrorInit(quiet.c_str());
   {
+    Logs logs(quiet);
     Quiet off;
     Box box("None_Wall", {1, 2, 3, 5});
     box.Read("");
   }
-  ErrorInit(nullptr);
   EXPECT_EQ(test::ReadFile(quiet + ".war"), "");
 }
 
@@ -261,10 +270,11 @@ TEST(FinalFiles, SinkAndTrim)
   box->Pr = 2.0;
   ProgramRunState().referenceVelocityVector = {-1.0, 0.0, 0.0};
   const std::string name = test::ScratchName("sat");
-  ErrorInit(name.c_str());
   std::ostringstream out;
-  box->WriteSinkAndTrim(out);
-  ErrorInit(nullptr);
+  {
+    Logs logs(name);
+    box->WriteSinkAndTrim(out);
+  }
   ProgramRunState().referenceVelocityVector = {0.0, 0.0, 0.0};
   const std::string text = out.str();
   EXPECT_EQ(text.rfind("Sink_and_Trim V 2.0\nUnitsFactor 1;\nBody Hull;\nForces  0, 0, 0;\n", 0), 0u) << text;

@@ -18,6 +18,16 @@ void DeleteEntries(Plex<T>& plex)
     delete item;
 }
 
+// A container that owns its items: its destructor deletes them.
+template <class T>
+class OwningPlex : public Plex<T> {
+ public:
+  using Plex<T>::Plex;
+  ~OwningPlex() { DeleteEntries(*this); }
+  OwningPlex(const OwningPlex&) = delete;
+  OwningPlex& operator=(const OwningPlex&) = delete;
+};
+
 // Base of the fluid, solid and total domains: the geometry's nodes, the
 // domain's own sets (owned) and nodes, its node count and bounding box.
 class Domain {

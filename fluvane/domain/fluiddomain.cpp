@@ -19,18 +19,21 @@ FluidDomain::FluidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localT
                          int domainNumber, int read)
     : Domain(geometryNodes), LocalToGlobal(localToGlobal), GlobalToLocal(globalToLocal), DomainNumber(domainNumber)
 {
-  if (read && input)
-    FatalError("FluidDomain: construction from the data file not implemented yet");
+  if (!read || !input)
+    return;
+  Name = "Fluid Domain";
+  FluidDomain::ReadProblemData(*input);
+  FluidDomain::ReadElementSets(*input);
+  FluidDomain::NumberNodes(*input);
+  FluidDomain::InitData();
+  FluidDomain::PrepareBoundaries();
 }
 
-FluidDomain::~FluidDomain()
+void FluidDomain::GiveFluidSets(Plex<Mesh>& sets) const
 {
-  DeleteEntries(NodeMaterialInfo);
-  DeleteEntries(CustomisedResultNames);
-  DeleteEntries(FixedGradientVariables);
-  DeleteEntries(NormalToSurface);
-  DeleteEntries(NormalVelocity);
-  DeleteEntries(FixedVelocityLine);
+  int cursor = 0;
+  while (FluidMesh* set = NextFluidMesh(cursor))
+    sets.Put(cursor, set);
 }
 
 ReaVec* FluidDomain::FindVariable(const std::string& name, std::initializer_list<NamedVector> afterDn,
@@ -275,9 +278,7 @@ void FluidDomain::InitData()
     }
   }
   Plex<Mesh> fluidSets(5, "Fluid Meshes");
-  int cursor = 0;
-  while (FluidMesh* set = NextFluidMesh(cursor))
-    fluidSets.Put(cursor, set);
+  GiveFluidSets(fluidSets);
   Structure = CalcNodeElements(Nodes, fluidSets, DomainNumber);
   if (!Structure)
     FatalError("No more memory available.");

@@ -38,7 +38,6 @@ class FluidDomain : public Domain {
   // from the reader.
   FluidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localToGlobal, IntVec* globalToLocal, int domainNumber,
               int read);
-  ~FluidDomain() override;
 
   // The options line and the blocks after it: equation flags, schemes,
   // stabilisation orders, limits, functions and the two solvers.
@@ -52,6 +51,22 @@ class FluidDomain : public Domain {
   // Sizes the vectors and marks the equation flags require, builds the
   // pattern and the operator matrices and assembles them.
   virtual void InitData();
+
+  // Orientation of the body and free-surface sets against the fluid
+  // elements, their nodal normals, the wall marks and the wall distance.
+  virtual void PrepareBoundaries();
+  // Ds (when sized): the distance to the nearest active wall node, 1e100
+  // without walls; LinkedNodes gets the nearest wall node once a wall set
+  // exists.
+  virtual void CalcDistanceField();
+  // Entries 3, 6, 7, 8, 9 and 11 of the run state's variable limits from
+  // the starting fields and the limit factors of the options.
+  virtual void SetTurbulenceLimits();
+
+  // The driver's steps after construction whose stage is not built yet: a
+  // restart and an initial mesh deformation stop the run.
+  virtual void ReadRestart(Input& input, const char* block);
+  virtual void InitialMeshDeformation();
 
   // Unknowns and nodal properties from the initial-data and property
   // functions (two passes), then the previous-step copies.
@@ -145,10 +160,10 @@ class FluidDomain : public Domain {
   Plex<Mesh> FreeSurfaceMeshes{5, "Free Surface Meshes"};
   Plex<PhiProblem> PhiProblems{3, "Fluid User Defined (Phi) Problems"};
   Plex<SpcProblem> SpeciesProblems{3, "Fluid Species Advection Problems"};
-  Plex<BitVec> NodeMaterialInfo{3, "Node-Material information"};  // owned
+  OwningPlex<BitVec> NodeMaterialInfo{3, "Node-Material information"};
   std::unique_ptr<Solver> ConvectionDiffusionSolver, DiffusionSolver;
   std::unique_ptr<FluidFuncTbl> ConditionalFunctions, InitialDataFunctions;
-  Plex<std::string> CustomisedResultNames{3, "Fluid Customised Results Names"};  // owned
+  OwningPlex<std::string> CustomisedResultNames{3, "Fluid Customised Results Names"};
   FluidFunctionList CustomisedResults{3, "Fluid Customised Results"};
   FluidFunctionList CustomisedIntegrals{3, "Fluid Customised Integrals"};
   FluidFunctionList MeshDeformationFunctions{3, "Fluid Mesh Displacements"};
@@ -200,11 +215,11 @@ class FluidDomain : public Domain {
       BetaNodes, SymmetryNodes, SymmetryPlaneNodes, FreeTurbulenceNodes, CornerNodes;
 
   ReaVec XSymmetryPlanes, YSymmetryPlanes, ZSymmetryPlanes;
-  // Keyed by local node number, entries owned.
-  Plex<ReaVec> FixedGradientVariables{100, "Fixed Gradient Variables"};
-  Plex<ReaVec> NormalToSurface{100, "Normal to Surface"};
-  Plex<double> NormalVelocity{100, "Normal Velocity"};
-  Plex<ReaVec> FixedVelocityLine{100, "Fixed Velocity Line"};
+  // Keyed by local node number.
+  OwningPlex<ReaVec> FixedGradientVariables{100, "Fixed Gradient Variables"};
+  OwningPlex<ReaVec> NormalToSurface{100, "Normal to Surface"};
+  OwningPlex<double> NormalVelocity{100, "Normal Velocity"};
+  OwningPlex<ReaVec> FixedVelocityLine{100, "Fixed Velocity Line"};
   ReaVec BodyExtent{3, 0.0}, BodyMaxCoordinates{3, 0.0}, BodyMinCoordinates{3, 0.0};
   double MaxBodyLength = 0.0;
 
@@ -218,6 +233,8 @@ class FluidDomain : public Domain {
   ReaVec* FindVariable(const std::string& name, std::initializer_list<NamedVector> afterDn,
                        std::initializer_list<NamedVector> afterCp, bool withKis);
   void NodalProperty(int code, ReaVec& out, bool bySet);
+  // The fluid sets as a plex of meshes under their numbers (not owned).
+  void GiveFluidSets(Plex<Mesh>& sets) const;
   // Steps of the options reading.
   void ReadEquationFlags(Input& input);
   void ReadControls(Input& input);

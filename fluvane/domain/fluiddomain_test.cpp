@@ -227,9 +227,26 @@ TEST(ProblemOptions, ValuesAndBlocks)
   run.useTotalPressure = 1;
   Options("Solve_Transpiration Integration_Scheme Backward_Euler");
   EXPECT_EQ(run.useTotalPressure, 0);
+  run.pressureOrigin = ReaVec(3, 1.0);
+  run.pressureOriginGiven = 1;
   Options("Solve_Transpiration Solve_Pseudoconcentration Integration_Scheme Backward_Euler");
   EXPECT_EQ(run.useTotalPressure, 1);
+  EXPECT_EQ(run.pressureOrigin.Length(), 0u);
+  EXPECT_EQ(run.pressureOriginGiven, 0);
   run.useTotalPressure = 0;
+}
+
+TEST(ProblemOptions, HighStabilisationRatiosWarn)
+{
+  testing::internal::CaptureStderr();
+  const Options o("Solve_NavierStokes Integration_Scheme Backward_Euler MinTauV_Ratio 30 MinTauP_Ratio 0.6");
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(o.domain.MinTauVRatio, 30.0);
+  EXPECT_EQ(o.domain.MaxTauVRatio, 30.0);
+  EXPECT_EQ(o.domain.MaxTauPRatio, 25.0);
+  for (const char* text : {"StabTauV_MinRatio: Too high values may cause unstabilities.",
+                           "StabTauP_MinRatio: Large values may cause significant compressibility effect."})
+    EXPECT_NE(warnings.find(text), std::string::npos) << text;
 }
 
 TEST(InitialValues, FunctionsAndPropertiesFillTheUnknowns)

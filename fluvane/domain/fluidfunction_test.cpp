@@ -169,7 +169,7 @@ TEST(GlobalInfo, MaterialsThroughTheTotalDomain)
   const MaterialInstruction oil("OIL");
   EXPECT_EQ(GlobalInfoFunction(oil, 0, 0, 0, 0, "F"), -2.0);
   {
-    TotalDomain total(d.domain.get(), nullptr);
+    TotalDomain total(d.domain.get(), nullptr, nullptr, nullptr);
     total.InitData();
     EXPECT_EQ(GlobalInfoFunction(oil, 0, 0, 0, 0, "F"), 0.0);
     test::ExpectFatal([] { GlobalInfoFunction(MaterialInstruction("Air"), 0, 0, 0, 0, "F"); },

@@ -173,6 +173,7 @@ void FluidDomain::ReadControls(Input& input)
     if (run.pressureOrigin.Length() > 0) {
       Warning(0, "Cannot fix Pressure_Origin in Pseudoconcentration problem");
       run.pressureOrigin.Resize(0);
+      run.pressureOriginGiven = 0;
     }
   }
 }

@@ -10,7 +10,7 @@ SolidDomain::SolidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localT
   PhiProblems.SetName("Solid User Defined (Phi) Problems");
   SpeciesProblems.SetName("Solid Species Advection Problems");
   if (read && input)
-    FatalError("SolidDomain: construction from the data file not implemented yet");
+    FatalError("SolidDomain: not implemented yet");
 }
 
 ReaVec* SolidDomain::GiveVariable(const std::string& name)

@@ -2,31 +2,68 @@
 
 #include <string>
 
+#include "fluvane/base/intvec.h"
+#include "fluvane/base/plex.h"
+#include "fluvane/base/reavec.h"
+#include "fluvane/domain/domain.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/domain/soliddomain.h"
 
 namespace fluvane {
 
 class BodyMesh;
+class Input;
 
 // The whole problem: the fluid and the solid domain (either may be absent;
-// neither owned).
-class TotalDomain {
+// neither owned), the interface sets between them (owned through Meshes),
+// the inner-iteration counts of the coupled iteration and the equation
+// flags over both domains.
+class TotalDomain : public Domain {
  public:
-  TotalDomain(FluidDomain* fluid, SolidDomain* solid) : Fluid(fluid), Solid(solid) {}
-  ~TotalDomain();
-  TotalDomain(const TotalDomain&) = delete;
-  TotalDomain& operator=(const TotalDomain&) = delete;
+  // With a reader, reads the total definition from its current line (the
+  // one holding "TotalDefinition") through the "EndElmSets" line.
+  TotalDomain(FluidDomain* fluid, SolidDomain* solid, Plex<Node>* geometryNodes, Input* input);
+  ~TotalDomain() override;
 
-  // Registers the total domain as the current one (GlobalInfo).
+  // Inner-iteration counts, "ToleranceData" (convergence norms), the
+  // variable limits and the domains' turbulence limits.
+  void ReadProblemData(Input& input);
+  // The interface sets of the "ElmSets" block.
+  void ReadElementSets(Input& input);
+  // The seven equation flags over both domains, the list of all element
+  // sets, and the registration as the current total domain (GlobalInfo).
   void InitData();
   // 1 when a domain has an element set of that name.
   int HasMaterial(const std::string& name) const;
   // The body boundary of that name, the fluid domain's first; null when none.
   BodyMesh* GiveBody(const std::string& name) const;
 
+  Plex<Mesh> FluidAndSolidMeshes{5, "Fluid and Solid meshes"};  // not owned
+  Plex<Mesh> InterfaceBoundaries{5, "Interface Boundaries"};    // owned through Meshes
   FluidDomain* Fluid;
   SolidDomain* Solid;
+  int VelocityFlag = 0, PressureFlag = 0, TemperatureFlag = 0, SpeciesFlag = 0, PhiFlag = 0, MeshDeformationFlag = 0,
+      ShapeOptimisationFlag = 0;
+  int ThermallyCoupled = 0;
+  IntVec SpeciesCoupled, PhiCoupled;
+  int VCInnerIterations = 1, PRInnerIterations = 1, TBInnerIterations = 1, TMInnerIterations = 1, ASInnerIterations = 1,
+      PHInnerIterations = 1;
+  int SteadyStateMark1 = 0, SteadyStateMark2 = 0;
 };
+
+// The run state's pressure origin as three values: when none was given, the
+// fluid domain's largest coordinates (the solid domain's without a fluid
+// domain) fill it on first use; the given-flag is left as it is.
+const ReaVec& GivePressureOrigin();
+
+// Physical pressure at the nodes of a plex from the kinematic pressure, in
+// place: rho p plus the hydrostatic part c h (mode 0), c max(h, 0) (mode 1),
+// or minus 2/3 rho k without hydrostatic part (mode 2). i is the node's
+// number in domain k; h = g . (x - origin).
+void CalcNodalPressures(const Plex<Node>& nodes, ReaVec& pressure, const ReaVec& density, const ReaVec& energy, int k,
+                        int mode);
+// The same split into the dynamic part (in place) and the hydrostatic part.
+void CalcWallPressures(const Plex<Node>& nodes, ReaVec& pressure, ReaVec& hydrostatic, const ReaVec& density,
+                       const ReaVec& energy, int k, int mode);
 
 }  // namespace fluvane

@@ -4,6 +4,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/totaldomain.h"
 #include "fluvane/domain/wallforces.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/units.h"
@@ -34,23 +35,6 @@ double Head(const Node& node, const ReaVec& x0, const ReaVec& g)
 
 }  // namespace
 
-void CalcWallPressures(const Plex<Node>& nodes, ReaVec& wallPressure, ReaVec& hydrostatic, const ReaVec& pressure,
-                       const ReaVec& density, int k, int mode)
-{
-  const RunState& run = ProgramRunState();
-  int cursor = 0;
-  while (const Node* node = nodes.Next(cursor)) {
-    const auto i = static_cast<std::uint32_t>(node->number[k]);
-    const double rho = density[i];
-    wallPressure[i] = pressure.Length() > 0 ? rho * pressure[i] : 0.0;
-    double h = Head(*node, run.pressureOrigin, run.gravity);
-    if (mode == 1 && h < 0.0)
-      h = 0.0;
-    const double rhoH = run.floatabilityByDensity ? run.referenceDensity : run.useTotalPressure ? 0.0 : rho;
-    hydrostatic[i] = rhoH * h;
-  }
-}
-
 void FluidDomain::CalcNodalForces()
 {
   const auto n = static_cast<std::uint32_t>(NodeCount);
@@ -76,8 +60,14 @@ void FluidDomain::CalcNodalForces()
   const int mode = run.pressureOriginGiven || EquationFlags[7] ? 1 : 0;
   while (BodyMesh* body = NextBodyMesh(cursor)) {
     const bool wallLaw = body->IsWall() && run.giveWallLawForces;
-    CalcWallPressures(body->GiveNodes(), Work1, Work2, Pr, Dn, DomainNumber, mode);
+    // Each body starts from the plain pressure: a node shared by two bodies
+    // carries rho p once.
     int inBody = 0;
+    while (const Node* node = body->GiveNodes().Next(inBody)) {
+      const auto i = static_cast<std::uint32_t>(node->number[DomainNumber]);
+      Work1[i] = Pr.Length() > 0 ? Pr[i] : 0.0;
+    }
+    CalcWallPressures(body->GiveNodes(), Work1, Work2, Dn, KE, DomainNumber, mode);
     while (const Node* node = body->GiveNodes().Next(inBody)) {
       const int local = node->number[DomainNumber];
       const auto i = static_cast<std::uint32_t>(local);
@@ -284,7 +274,7 @@ void FluidDomain::WriteSinkAndTrim(std::ostream& stream)
   }
   const auto& r = run.referenceVelocityVector;
   stream << "ReferenceVelocity;\n" << r[0] << "  " << r[1] << "  " << r[2] << ";\nend referencevelocity;\n";
-  const ReaVec& o = run.pressureOrigin;
+  const ReaVec& o = GivePressureOrigin();
   const auto origin = [&o](std::uint32_t c) { return c <= o.Length() ? o[c] : 0.0; };
   stream << "PressureOrigin;\n"
          << origin(1) * u << "  " << origin(2) * u << "  " << origin(3) * u << ";\nend pressureorigin;\n";

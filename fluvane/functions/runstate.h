@@ -20,11 +20,26 @@ struct RunState {
     return values;
   }
 
-  double time = 0.0;           // current time
-  double timeIncrement = 0.0;  // current time increment
-  int step = 0;
-  int iteration = 0;
-  double autoFactor = 1.0;   // automatic time-increment factor
+  double time = 0.0;           // current time; also: CurrentTime
+  double timeIncrement = 0.0;  // current time increment; also: TimeIncrement
+  int step = 0;                // also: Current_Step
+  int iteration = 0;           // iteration of the step; also: IterationCounter
+  double autoFactor = 1.0;     // automatic time-increment factor; also: AutoFact_Time_Increment
+
+  // Time stepping of the driver. startUpFlag is set from the data reading
+  // to the first new step and in acceleration intervals (also:
+  // InAccelerationPhase); speedRampFlag is also: StartUpRamp, velocityRatio
+  // also: StartUpRampFactor. runTime is never restored by a restart.
+  double previousIncrement = 0.0;  // also: PreviousIncrement
+  double previousTime = 0.0;       // also: PreviousTime
+  double previousOutputTime = 0.0;
+  double runTime = 0.0;
+  int initialSteps = 0;  // also: Initial_Steps
+  int startUpFlag = 1;
+  int speedRampFlag = 0;
+  double velocityRatio = 1.0;
+  int startUpCounter = 1;
+
   double maxVelocity = 0.0;  // reference maximum velocity of the flow ("maxV")
   int spaceDimension = 3;
   int assemblingType = 1;  // 1 nodal, 2 elemental assembly
@@ -44,6 +59,25 @@ struct RunState {
   // Convergence norm of each variable (1-based, 23 entries).
   std::array<double, 24> convergenceNorms = Filled(0.1);
   int shapeOptimisationInterval = 0;
+
+  // Further general and physical data. pressureOrigin stays empty until
+  // "Pres_Origin" gives it (which alone sets pressureOriginGiven) or a
+  // fallback fills it; readers of three values use GivePressureOrigin.
+  int smoothField = 0;         // "Smooth_Field"
+  int backgroundMeshType = 0;  // "Refine_Mesh"
+  double gravityNorm = 0.0;
+  ReaVec gravityDirection{3, 0.0};  // null when |g| < 1e-14
+  double psedLength = 1e-14;        // "Psed_Length"
+  int postMode = 0;                 // result-file form: 0 text, 1 compressed text, 2 binary
+  double referenceVelocity = 0.0;
+  double meanSpeed = 0.0;
+  // Per-variable tables (1-based, 23 entries): also IncrementSums
+  // (VariableIncrements), IncrementRatios (VariableIncrementRatios),
+  // ReferenceValues (VariableNorms).
+  std::array<double, 24> incrementSums = Filled(0.0);
+  std::array<double, 24> incrementRatios = Filled(1e100);
+  std::array<double, 24> referenceValues = Filled(1e-14);
+
   // Turbulence production and reaction limits: k production, epsilon
   // production and reaction, omega production and reaction, eddy viscosity
   // production and reaction.
