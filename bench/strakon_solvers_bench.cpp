@@ -253,7 +253,7 @@ void BM_SkylineEigenModes(benchmark::State& state)
   state.counters["omega1"] = frequencies[0];
   state.counters["omega10"] = frequencies[Modes - 1];
 }
-BENCHMARK(BM_SkylineEigenModes)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SkylineEigenModes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef HAVE_SPECTRA
 void BM_SpectraShiftInvertModes(benchmark::State& state)
@@ -274,7 +274,7 @@ void BM_SpectraShiftInvertModes(benchmark::State& state)
   state.counters["omega1"] = std::sqrt(lambda[0]);
   state.counters["omega10"] = std::sqrt(lambda[Modes - 1]);
 }
-BENCHMARK(BM_SpectraShiftInvertModes)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpectraShiftInvertModes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 }  // namespace

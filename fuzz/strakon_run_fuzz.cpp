@@ -4,29 +4,11 @@
 // in a crash, a hang or a leak.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-#include "fuzz/scratchdir.h"
-#include "fuzz/wrappedexit.h"
-#include "postfile/postinterface.h"
-#include "strakon/analysis/entry.h"
-#include "strakon/base/messages.h"
+#include "fuzz/strakonfuzzrun.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fuzzing::EnterScratchDir("strakon_run_fuzz");
-  std::FILE* f = std::fopen("m.dat", "wb");
-  if (f == nullptr)
-    std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  const char* const argv[] = {"strakon", "-e", "/dev/null", "m.dat"};
-  fuzzing::CatchFatal([&] { strakon::RunStrakon(4, argv); });
-  // What a fatal end leaves to the process exit: the open results and the
-  // collected error text.
-  postfile::PostCloseResultFile();
-  strakon::Messages& messages = strakon::TheMessages();
-  messages.Error();
-  messages.CloseFiles();
+  fuzzing::RunStrakonOn("strakon_run_fuzz", reinterpret_cast<const char*>(data), size);
   return 0;
 }

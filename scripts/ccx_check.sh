@@ -4,7 +4,7 @@
 # (a = 1, t = 0.1, E = 1e6, nu = 0.3, q = 1) on 4x4 to 32x32 meshes of
 # 4-noded shells, written as CalculiX input decks and as strakon inputs.
 # Prints the centre deflection of ccx beside strakon's and the closed form
-# (0.00406 q a^4 / D plus the shear term 0.0737 q a^2 / (5/6 G t)). CalculiX
+# (0.00406235 q a^4 / D plus the shear term 0.0736713 q a^2 / (5/6 G t)). CalculiX
 # is an independent open code used only as a reference peer; nothing of it
 # is linked or copied. Prints "skipped" when ccx is absent.
 set -euo pipefail
@@ -14,7 +14,7 @@ if [ -z "$CCX" ]; then
   echo "ccx (Debian calculix-ccx) absent: skipped"
   exit 0
 fi
-BIN="${1:-$ROOT/build/dev}/bin"
+BIN="$(cd "${1:-$ROOT/build/dev}" && pwd)/bin"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 for n in 4 8 16 32; do
@@ -60,5 +60,5 @@ PY
   strakonw="$(awk -v c="$centre" '/^Result "Displacements/ { on = 1; next } on && /^End Values/ { on = 0 } on && $1 == c { print $4 }' "$WORK/strakon$n.moravel.res")"
   python3 -c "
 D = 1e6 * 0.1 ** 3 / (12 * 0.91); G = 1e6 / 2.6
-print('%2d x %-2d  ccx %.6e  strakon %.6e  closed form %.6e' % ($n, $n, abs($ccxw), abs($strakonw), 0.00406 / D + 0.0737 / (5 / 6 * G * 0.1)))"
+print('%2d x %-2d  ccx %.6e  strakon %.6e  closed form %.6e' % ($n, $n, abs($ccxw), abs($strakonw), 0.00406235 / D + 0.0736713 / (5 / 6 * G * 0.1)))"
 done

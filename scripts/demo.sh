@@ -7,7 +7,7 @@ install_packages "${BUILD_PACKAGES[@]}"
 BUILD="$ROOT/build/demo"
 echo "Building in $BUILD"
 configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_BENCH=OFF
-build "$BUILD" postfile_demo panelprep panelsolver panelpost ondrix talvex_program strakon
+build "$BUILD" postfile_demo wigley panelprep panelsolver panelpost ondrix talvex_program strakon
 BIN="$BUILD/bin"
 SCRATCH="${DEMO_DIR:-$ROOT/scratch/demo}"
 mkdir -p "$SCRATCH"
@@ -42,7 +42,7 @@ PANEL="$SCRATCH/panel"
 rm -rf "$PANEL"
 mkdir -p "$PANEL"
 if [ -n "${PANEL_SPEED:-}${PANEL_PPW:-}" ]; then
-  python3 "$ROOT/examples/panel/wigley.py" --speed "${PANEL_SPEED:-18.3}" --ppw "${PANEL_PPW:-20}" --out "$PANEL"
+  run "$PANEL" wigley --speed "${PANEL_SPEED:-18.3}" --ppw "${PANEL_PPW:-20}"
 else
   cp "$ROOT/examples/panel/wigley/pre.txt" "$ROOT/examples/panel/wigley/pre-1.txt" "$PANEL/"
 fi

@@ -24,7 +24,7 @@ install_packages() {
   fi
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build clang-format python3 zlib1g-dev tcl-dev libgd-dev libjpeg-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev libminizip-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build clang-format python3 zlib1g-dev tcl-dev libgd-dev libjpeg-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev libminizip-dev libeigen3-dev libspectra-dev)
 
 # configure <dir> <cmake args...>: the output goes to <dir>/configure.log and
 # is shown only when it fails.

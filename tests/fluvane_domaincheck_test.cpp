@@ -311,6 +311,42 @@ TEST(FluvaneDomainCheck, GeneralAndPhysicalData)
     EXPECT_NE(warnings.find(text), std::string::npos) << text;
 }
 
+TEST(FluvaneDomainCheck, TetrahedronIn3D)
+{
+  // One tetrahedron with legs of 1000 mm: volume 1/6 m3 in internal units.
+  const fs::path dir = e2e::ScratchDir("fluvane_domaincheck", "tetrahedron");
+  e2e::WriteText(dir / "tetra.dat",
+                 "FLUVANE_3D;\nProblemDefinition;\n"
+                 "GeneralData Number_of_Steps 3 Time_Increment \"0.5*(1+t)\" [s] OutPut_Step 1 Max_Iterations 2;\n"
+                 "PhysicalData Gravity 0 0 -9.81 [m/s2];\n"
+                 "WriteResultsData Velocity Fluvane_PostMode AsciiZipped;\n"
+                 "Nodes CoordinateUnits [mm];\n1 0 0 0\n2 1000 0 0\n3 0 1000 0\n4 0 0 1000\n"
+                 "FluidDefinition Solve_NStoFractionalStep SplitPressure Solve_Temperature "
+                 "Integration_Scheme Crank_Nicolson;\n"
+                 "InitialDataFunctions;\nFunction VelocityZ \"x+y\" [m/s];\nEndInitialDataFunctions;\n"
+                 "ElmSets;\nSet 4 Type Fluid Name Air ElmType Tetrahedra NNode 4;\n"
+                 "PhysicalPropertiesFunctions;\nFunction Density \"1.2\" [Kg/m3];\n"
+                 "Function Viscosity \"1.8e-5\" [Kg/m.s];\nEndPhysicalPropertiesFunctions;\n"
+                 "Elements\n1 1 2 3 4\nEnd Elements\nEndElmSets;\nBoundary;\nEndBoundary;\n"
+                 "TotalDefinition TM_Inner_Iterations 3;\nToleranceData;\nElmSets;\nEndElmSets;\n");
+  const Dump d(dir, "-3D -name tetra.dat");
+  ASSERT_EQ(d.code, 0) << e2e::ReadText(dir / "tetra.dat.err");
+  EXPECT_EQ(d.Line("flags"), " 1 2 3 17");
+  EXPECT_EQ(d.Value("options", "SplitPressure"), 1);
+  EXPECT_EQ(d.Value("options", "IntegrationScheme"), 2);
+  EXPECT_NEAR(d.Value("run", "TotalFluidVolume"), 1.0 / 6.0, 1e-14);
+  EXPECT_EQ(d.Value("run", "PostMode"), 1);
+  EXPECT_EQ(d.Numbers("vector Tm").size(), 4u);
+  EXPECT_EQ(d.Numbers("vector Ds"), std::vector<double>{});  // "Distance" not selected
+  EXPECT_EQ(d.Numbers("vector Vz"), (std::vector<double>{0, 1, 1, 0}));
+  EXPECT_EQ(d.Line("total Flags"), "1 1 1 0 0 0 0 Inner 1 1 1 3 1 1 Sets 1");
+  // The compressed form: a gzip stream.
+  const std::string result = e2e::ReadText(dir / "tetra.dat.res");
+  ASSERT_GE(result.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(result[0]), 0x1f);
+  EXPECT_EQ(static_cast<unsigned char>(result[1]), 0x8b);
+}
+
 TEST(FluvaneDomainCheck, RestartHeader)
 {
   // Step 4 of 5 written: the run goes on to the fluid domain's restart

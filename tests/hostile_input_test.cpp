@@ -245,9 +245,9 @@ TEST(HostileInput, Panelprep)
        ilegible + "pre-1.txt (Speed is not a finite number)", modelo},
       {"coordinate inf", malla("     -40.000000", "     inf"), "panelprep", 0, "err.err",
        ilegible + "pre.txt (coordinate 1 of node 2 is not a finite number)", modelo},
-      {"node count beyond the file", malla("Nodes number: 135", "Nodes number: 999999"), "panelprep", 0, "err.err",
+      {"node count beyond the file", malla("Nodes number:    135", "Nodes number: 999999"), "panelprep", 0, "err.err",
        ilegible + "pre.txt", modelo},
-      {"negative element count", malla("Number of elements: 102", "Number of elements: -102"), "panelprep", 0,
+      {"negative element count", malla("Number of elements:    102", "Number of elements:   -102"), "panelprep", 0,
        "err.err", ilegible + "pre.txt", modelo},
       {"err.err on a full disk",
        [=](const fs::path& d) {

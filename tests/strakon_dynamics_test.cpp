@@ -16,17 +16,6 @@ namespace {
 
 using namespace strakonrun;
 
-// The "Freq_i [Hz]=" values of the information file.
-std::vector<double> Frequencies(const fs::path& info)
-{
-  std::istringstream in(ReadText(info));
-  std::vector<double> f;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("Freq_", 0) == 0)
-      f.push_back(std::stod(line.substr(line.find('=') + 1)));
-  return f;
-}
-
 TEST(StrakonDynamics, CantileverFrequencies)
 {
   const double E = 2e11, I = 1e-5, m = 76930.0 / 9.8 * 5e-3, L = 2.0;
@@ -58,6 +47,41 @@ TEST(StrakonDynamics, CantileverFrequencies)
     EXPECT_EQ(modes, 3);
     EXPECT_NEAR(largest, 1.0, 1e-6);
   }
+}
+
+// A modal history of the cantilever in two combined cases: the beam
+// envelopes and the reaction maxima are written once, after the last step of
+// the last case, and the maxima hold the largest support force of every
+// written step of both cases.
+TEST(StrakonDynamics, MaxMinAfterTheLastStep)
+{
+  const fs::path dir = ScratchDir("strakon_dynamics", "maxmin");
+  CopyExample("modal", dir, "modal.dat",
+              {{"11 0 0 0 0 0 0",
+                "end\ndynamic_loads\ndynamics_nodal_point_loads\n"
+                "11 0 10 0 0 0 0 function=armonic freq=100 phi=0 ti=0 tf=1 name=D\nend\nend\n"
+                "combined_load_cases\nactive\ncombined_load name=One\n1.0, D\nend\n"
+                "combined_load name=Two\n2.0, D\nend\nend\nnodal_point_loads"}});
+  ASSERT_EQ(RunStrakon(dir, "modal.dat"), 0) << ReadText(dir / "stderr.txt");
+  double largest = 0.0, last = 0.0;
+  std::vector<const Block*> maxima;
+  const std::vector<Block> blocks = ReadTextResults(dir / "modal.moravel.res");
+  for (const Block& b : blocks) {
+    if (b.name != "Reactions (N)")
+      continue;
+    if (b.analysis == "Max_Min") {
+      maxima.push_back(&b);
+      continue;
+    }
+    const std::vector<double>& r = b.rows.at(0).second;
+    largest = std::max(largest, std::hypot(r.at(0), r.at(1), r.at(2)));
+    last = std::max(last, b.step);
+  }
+  ASSERT_EQ(maxima.size(), 1u);
+  EXPECT_NEAR(maxima[0]->step, last, 1e-12);
+  const std::vector<double>& m = maxima[0]->rows.at(0).second;
+  EXPECT_NEAR(std::hypot(m.at(0), m.at(1), m.at(2)), largest, 1e-6 * largest);
+  EXPECT_GT(largest, 0.0);
 }
 
 // A point mass m on a spring k in x at node 1 (its other degrees fixed); the
@@ -123,6 +147,30 @@ TEST(StrakonDynamics, ModalStepLoadHistory)
     EXPECT_NEAR(steps[i], 3 * i * h, 1e-12);
 }
 
+// The step load given by the second of two user tables (a constant 1 over
+// the run) gives the same history as the harmonic step.
+TEST(StrakonDynamics, TabulatedStepLoad)
+{
+  const fs::path dir = ScratchDir("strakon_dynamics", "table");
+  const double h = 0.01, w = 20.0, us = 0.5;
+  const std::string tables =
+      "table\ntablename=ramp nregistros=2\n0 0\n1 1\nend table\n"
+      "table\ntablename=step nregistros=3\n0 1\n0.05 1\n10 1\nend table\n";
+  std::string load = StepLoad;
+  load.replace(load.find("function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000"), 59,
+               "function=Table tablename=step tablenum=2");
+  WriteText(dir / "table.dat", Oscillator(Modal("Lumped", h, 10 * h, "1_step/1_DeltaT"), tables + load));
+  ASSERT_EQ(RunStrakon(dir, "table.dat"), 0) << ReadText(dir / "stderr.txt");
+  int written = 0;
+  for (const Block& b : ReadTextResults(dir / "table.moravel.res")) {
+    if (b.name != "Reactions (N)")
+      continue;
+    ++written;
+    EXPECT_NEAR(b.rows.at(0).second.at(0), -1000.0 * us * (1.0 - std::cos(w * b.step)), 1e-6 * 1000.0 * us) << b.step;
+  }
+  EXPECT_EQ(written, 11);
+}
+
 // Newmark's average acceleration with w h = 0.05 over five periods. The
 // history starts from a zero acceleration, not the p/m of the loaded
 // oscillator, which costs about 3 % of p/k (0.6 % with the true start).
@@ -147,6 +195,201 @@ TEST(StrakonDynamics, NewmarkStepLoadHistory)
   }
   EXPECT_EQ(written, static_cast<int>(total / h) / 4 + 1);
   EXPECT_LT(worst, 0.04 * us);
+}
+
+// A steel bar of 1 m along x, A = 0.01 m2, fixed at node 1 and free in x
+// at node 2, with its mass.
+std::string AxialBar(const std::string& dynamics, const std::string& loads)
+{
+  return "problem type 3d\nanalysis_type Dynamic\n" + dynamics +
+         "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
+         "end coordinates\nelements\n1 1 2 1\nend elements\n"
+         "materials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5 Weight=" +
+         std::to_string(7850.0 * 9.8) +
+         "\nend materials\nconstraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\nend constraints\n" + loads;
+}
+
+// An axial bar fixed at node 1, free in x at node 2, with its consistent
+// mass rho A L / 6 [2 1; 1 2], under a step load P at node 2. Each written
+// step balances node 2 (M22 a = P - k u), so the support carries
+// -k u + M12 a = -k u + (P - k u) / 2 of that step alone: the inertia of the
+// mass coupled to the support enters, earlier steps do not (six printed
+// digits).
+TEST(StrakonDynamics, SupportReactionsCarryTheStepsInertia)
+{
+  const double k = 2e11 * 0.01 / 1.0, P = 500.0;
+  const double h = 2.0 * M_PI / std::sqrt(k / (7850.0 * 0.01 / 3.0)) / 20.0;
+  std::ostringstream modal, newmark;
+  modal.precision(17);
+  newmark.precision(17);
+  modal << "dynamics_analysis_type Modal_Analysis\nnumber_of_modes 1\ndeltat " << h << "\ntotal_time " << 12 * h
+        << "\nmatrix_storage Consistent\ndamping_type Modal_Damping\ndamping_ratio 0\n"
+           "result_compression 1_step/1_DeltaT\nintial_conditions None\n";
+  newmark << "dynamics_analysis_type Direct_Integration\ndeltat " << h << "\ntotal_time " << 12 * h
+          << "\ngamma 0.5\nbeta 0.25\nmatrix_storage Consistent\ndamping_type Rayleigh_Damping\nalpha_m 0\n"
+             "alpha_k 0\nresult_compression 0%\nintial_conditions None\n";
+  for (const std::string& dynamics : {modal.str(), newmark.str()}) {
+    const std::string input = AxialBar(dynamics, std::string(StepLoad).replace(StepLoad.find("\n1 500"), 6, "\n2 500"));
+    const fs::path dir = ScratchDir("strakon_dynamics", "inertia");
+    WriteText(dir / "bar.dat", input);
+    ASSERT_EQ(RunStrakon(dir, "bar.dat"), 0) << ReadText(dir / "stderr.txt");
+    std::vector<double> u, r;
+    for (const Block& b : ReadTextResults(dir / "bar.moravel.res")) {
+      if (b.name == "Displacements (m)")
+        u.push_back(b.rows.at(1).second.at(0));
+      if (b.name == "Reactions (N)")
+        r.push_back(b.rows.at(0).second.at(0));
+    }
+    ASSERT_EQ(u.size(), 13u);
+    ASSERT_EQ(r.size(), 13u);
+    double peak = 0.0;
+    for (double v : u)
+      peak = std::max(peak, k * std::fabs(v));
+    EXPECT_GT(peak, 1.5 * P);
+    for (std::size_t s = 0; s < u.size(); ++s)
+      EXPECT_NEAR(r[s], -k * u[s] + 0.5 * (P - k * u[s]), 1e-5 * (P + k * std::fabs(u[s])))
+          << "step " << s << " " << dynamics;
+  }
+}
+
+// Case 1's static displacement u0 = P/k starts the run (Comb._Load_1) and
+// decays with 5 % modal damping: u = exp(-xi w t) (u0 cos wd t +
+// xi w u0 / wd sin wd t); the spring reports -k u.
+TEST(StrakonDynamics, DampedFreeVibrationFromCaseOne)
+{
+  const fs::path dir = ScratchDir("strakon_dynamics", "initial");
+  const double h = 0.01, w = 20.0, xi = 0.05, u0 = 0.5, wd = w * std::sqrt(1.0 - xi * xi);
+  std::string dynamics = Modal("Lumped", h, 60 * h, "1_step/4_DeltaT");
+  dynamics.replace(dynamics.find("damping_ratio 0"), 15, "damping_ratio 0.05");
+  dynamics.replace(dynamics.find("intial_conditions None"), 22, "intial_conditions Comb._Load_1");
+  WriteText(dir / "initial.dat", Oscillator(dynamics, "nodal_point_loads\n1 500 0 0 0 0 0\nend\n"));
+  ASSERT_EQ(RunStrakon(dir, "initial.dat"), 0) << ReadText(dir / "stderr.txt");
+  int written = 0;
+  for (const Block& b : ReadTextResults(dir / "initial.moravel.res")) {
+    if (b.name != "Reactions (N)" || b.analysis != "Dynamic")
+      continue;
+    ++written;
+    const double t = b.step;
+    const double u = std::exp(-xi * w * t) * (u0 * std::cos(wd * t) + xi * w * u0 / wd * std::sin(wd * t));
+    EXPECT_NEAR(b.rows.at(0).second.at(0), -1000.0 * u, 1e-5 * 1000.0 * u0) << t;
+  }
+  EXPECT_EQ(written, 16);
+}
+
+// A two-storey shear frame (massless columns, floor masses) under a
+// harmonic top load from rest, undamped: the modal history with both modes
+// and Newmark with w2 h = 0.05 agree within 1 % of the peak top sway.
+TEST(StrakonDynamics, ModalAndNewmarkAgreeOnAFrame)
+{
+  const std::string frame =
+      "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 0 0 3\n3 0 0 6\n"
+      "end coordinates\nelements\n1 1 2 1\n2 2 3 1\nend elements\n"
+      "materials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5 Weight=0\nend materials\n"
+      "constraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\n3 011111 0 0 0 0 0 0\nend constraints\n"
+      "nodal_point_mass\n2 1000 1000 1000 0 0 0\n3 1000 1000 1000 0 0 0\nend\n"
+      "dynamic_loads\ndynamics_nodal_point_loads\n3 1000 0 0 0 0 0 function=armonic freq=30 phi=0 ti=0 tf=100\n"
+      "end\nend\n";
+  const double h = 0.001, total = 0.5;
+  std::ostringstream modal, newmark;
+  modal << "dynamics_analysis_type Modal_Analysis\nnumber_of_modes 2\ndeltat " << h << "\ntotal_time " << total
+        << "\nmatrix_storage Lumped\ndamping_type Modal_Damping\ndamping_ratio 0\n"
+           "result_compression 1_step/4_DeltaT\nintial_conditions None\n";
+  newmark << "dynamics_analysis_type Direct_Integration\ndeltat " << h << "\ntotal_time " << total
+          << "\ngamma 0.5\nbeta 0.25\nmatrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m 0\nalpha_k "
+             "0\nresult_compression 75%\nintial_conditions None\n";
+  std::vector<std::vector<double>> top;
+  for (const std::string& dynamics : {modal.str(), newmark.str()}) {
+    const fs::path dir = ScratchDir("strakon_dynamics", "frame");
+    WriteText(dir / "frame.dat", "problem type 3d\nanalysis_type Dynamic\n" + dynamics + frame);
+    ASSERT_EQ(RunStrakon(dir, "frame.dat"), 0) << ReadText(dir / "stderr.txt");
+    top.emplace_back();
+    for (const Block& b : ReadTextResults(dir / "frame.moravel.res"))
+      if (b.name == "Displacements (m)")
+        top.back().push_back(b.rows.at(2).second.at(0));
+  }
+  ASSERT_EQ(top[0].size(), top[1].size());
+  double peak = 0.0, worst = 0.0;
+  for (std::size_t s = 0; s < top[0].size(); ++s) {
+    peak = std::max(peak, std::fabs(top[0][s]));
+    worst = std::max(worst, std::fabs(top[0][s] - top[1][s]));
+  }
+  EXPECT_GT(peak, 0.0);
+  EXPECT_LT(worst, 0.01 * peak);
+}
+
+// Stiffness-proportional damping with a consistent mass: the axial bar with
+// alpha_k = 2 xi / w (xi = 5 %) under a harmonic load from rest. Newmark
+// with w h = 0.05 follows the modal history, whose mode has xi = alpha_k
+// w / 2, within 1 % of the peak.
+TEST(StrakonDynamics, StiffnessProportionalDamping)
+{
+  const double k = 2e11 * 0.01, w = std::sqrt(k / (7850.0 * 0.01 / 3.0)), alphaK = 2.0 * 0.05 / w;
+  const double h = 0.05 / w, total = 500 * h;
+  std::ostringstream modal, newmark;
+  for (std::ostringstream* o : {&modal, &newmark})
+    o->precision(17);
+  modal << "dynamics_analysis_type Modal_Analysis\nnumber_of_modes 1\ndeltat " << h << "\ntotal_time " << total
+        << "\nmatrix_storage Consistent\ndamping_type Rayleigh_Damping\nalpha_m 0\nalpha_k " << alphaK
+        << "\nresult_compression 1_step/4_DeltaT\nintial_conditions None\n";
+  newmark << "dynamics_analysis_type Direct_Integration\ndeltat " << h << "\ntotal_time " << total
+          << "\ngamma 0.5\nbeta 0.25\nmatrix_storage Consistent\ndamping_type Rayleigh_Damping\nalpha_m 0\n"
+             "alpha_k "
+          << alphaK << "\nresult_compression 75%\nintial_conditions None\n";
+  std::ostringstream load;
+  load.precision(17);
+  load << "dynamic_loads\ndynamics_nodal_point_loads\n2 500 0 0 0 0 0 function=armonic freq=" << 0.5 * w
+       << " phi=0 ti=0 tf=1000\nend\nend\n";
+  std::vector<std::vector<double>> tip;
+  for (const std::string& dynamics : {modal.str(), newmark.str()}) {
+    const std::string input = AxialBar(dynamics, load.str());
+    const fs::path dir = ScratchDir("strakon_dynamics", "rayleigh");
+    WriteText(dir / "bar.dat", input);
+    ASSERT_EQ(RunStrakon(dir, "bar.dat"), 0) << ReadText(dir / "stderr.txt");
+    tip.emplace_back();
+    for (const Block& b : ReadTextResults(dir / "bar.moravel.res"))
+      if (b.name == "Displacements (m)")
+        tip.back().push_back(b.rows.at(1).second.at(0));
+  }
+  ASSERT_EQ(tip[0].size(), 126u);
+  ASSERT_EQ(tip[1].size(), 126u);
+  double peak = 0.0, worst = 0.0;
+  for (std::size_t s = 0; s < tip[0].size(); ++s) {
+    peak = std::max(peak, std::fabs(tip[0][s]));
+    worst = std::max(worst, std::fabs(tip[0][s] - tip[1][s]));
+  }
+  EXPECT_GT(peak, 500.0 / k);
+  EXPECT_LT(worst, 0.01 * peak);
+}
+
+// A tetrahedron on three fixed corners whose fourth, free in x, carries a
+// point mass under a step load: the smoothed shear stress of every written
+// step is G u(t) with u = P/k (1 - cos w t), k = V G.
+TEST(StrakonDynamics, TetrahedronStressesFollowTheStep)
+{
+  const double G = 1e6 / 2.5, k = G / 6.0, P = 10.0, w = std::sqrt(k);
+  const fs::path dir = ScratchDir("strakon_dynamics", "tetra");
+  std::ostringstream input;
+  input.precision(17);
+  input << "problem type 3d\nanalysis_type Dynamic\n"
+        << Modal("Lumped", 0.2 / w, 2.0 / w, "1_step/1_DeltaT")
+        << "WriteAsciiResults\nmesh dimension 3 elemtype Tetrahedra nnode 4\ncoordinates\n"
+           "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\nend coordinates\nelements\n1 1 2 3 4 1\nend elements\n"
+           "materials\n1 E=1e6 nu=0.25\nend materials\n"
+           "constraints\n1 111 0 0 0\n2 111 0 0 0\n3 111 0 0 0\n4 011 0 0 0\nend constraints\n"
+           "nodal_point_mass\n4 1 1 1\nend\ndynamic_loads\ndynamics_nodal_point_loads\n"
+           "4 10 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n";
+  WriteText(dir / "tetra.dat", input.str());
+  ASSERT_EQ(RunStrakon(dir, "tetra.dat"), 0) << ReadText(dir / "stderr.txt");
+  int written = 0;
+  for (const Block& b : ReadTextResults(dir / "tetra.moravel.res")) {
+    if (b.name != "Stresses (Pa)")
+      continue;
+    ++written;
+    const double u = P / k * (1.0 - std::cos(w * b.step));
+    for (const auto& [node, v] : b.rows)
+      EXPECT_NEAR(v.at(5), G * u, 1e-5 * G * P / k) << node << " " << b.step;
+  }
+  EXPECT_EQ(written, 11);
 }
 
 // 0.3 / 0.1 is three steps, not the two of a truncated quotient.
@@ -192,6 +435,8 @@ TEST(StrakonDynamics, RefusedInput)
        "error: Unknown element mass type"},
       {"table function", Oscillator(modal, replace(StepLoad, "function=armonic", "function=Table tablenum=1")),
        "error: a time function names table 1, which the input does not give"},
+      {"short table", Oscillator(modal, "table\ntablename=t nregistros=1\n0 1\nend table\n"),
+       "error: table t needs nregistros of at least 2 (1)"},
   };
   for (const Case& c : cases) {
     const fs::path dir = ScratchDir("strakon_dynamics", std::string("refused_") + c.name);

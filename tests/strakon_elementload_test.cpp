@@ -4,6 +4,7 @@
 // beams; values from the binary results (single precision).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -91,6 +92,35 @@ TEST(StrakonElementLoads, FixedFixedBeamUnderAUniformLoad)
     EXPECT_NEAR(Reaction(blocks, 1, 1), -q * L / 2, tolerance * std::fabs(q * L / 2)) << n;
     EXPECT_NEAR(Reaction(blocks, n + 1, 1), -q * L / 2, tolerance * std::fabs(q * L / 2)) << n;
   }
+}
+
+// The input takes no triangular load on a beam: "triangular_global_loads"
+// there ends with the size error and "triangular_face_loads" is refused (both
+// tested where the loads are read). A load rising linearly from 0 to q is
+// therefore given element by element as the uniform load of each element's
+// middle, which carries each element's share exactly; the reactions of the
+// simply supported beam are then q L / 6 + d and q L / 3 - d with
+// d = q h^2 / (12 L) (h the element length), tending to q L / 6 and q L / 3,
+// and the largest moment lies within 1e-4 of q L^2 / (9 sqrt 3).
+TEST(StrakonElementLoads, SimplySupportedBeamUnderATriangularLoad)
+{
+  const double q = -3000.0;  // along local y at x = L
+  const int n = 40;
+  const double h = L / n, d = q * h * h / (12 * L);
+  std::string loads = "static_load\nlocal_pressure_loads\n";
+  for (int i = 1; i <= n; ++i)
+    loads += std::to_string(i) + " 0 " + Num(q * (i - 0.5) / n) + " 0\n";
+  const std::string supports = "1 111100 0 0 0 0 0 0\n" + std::to_string(n + 1) + " 011000 0 0 0 0 0 0\n";
+  const std::vector<Block> blocks = RunBeam("triangular", Beam(n, Plain, supports, loads + "end\nend\n"));
+  EXPECT_NEAR(Reaction(blocks, 1, 1), -(q * L / 6 + d), 1e-6 * std::fabs(q * L / 6));
+  EXPECT_NEAR(Reaction(blocks, n + 1, 1), -(q * L / 3 - d), 1e-6 * std::fabs(q * L / 3));
+  const Block* mz = FindBlock(blocks, "Z'_Momentus");
+  ASSERT_TRUE(mz);
+  double largest = 0.0;
+  for (const auto& row : mz->rows)
+    largest = std::max(largest, std::fabs(row.second.at(3)));
+  const double exact = std::fabs(q) * L * L / (9 * std::sqrt(3.0));
+  EXPECT_NEAR(largest, exact, 1e-4 * exact);
 }
 
 TEST(StrakonElementLoads, AxialLoadAndSelfWeight)

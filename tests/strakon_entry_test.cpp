@@ -94,7 +94,7 @@ TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)
     const char* text;
     const char* message;
   } table[] = {
-      {"table\nend\n", "error: input block 'table' is not supported by this version of the program\n"},
+      {"table\nend\n", "can't find word ***tablename*** in input file\n"},
       {"analysis_type Dynamic\n", "can't find word ***dynamics_analysis_type*** in input file\n"},
       {"static_load\ntemperature_loads\n1 1 1\nend\nend\n",
        "error: input block 'temperature_loads' is not supported by this version of the program\n"},

@@ -66,6 +66,17 @@ inline std::vector<std::string> Quoted(const std::string& line)
   return q;
 }
 
+// The "Freq_i [Hz]=" values of an information file.
+inline std::vector<double> Frequencies(const fs::path& info)
+{
+  std::istringstream in(ReadText(info));
+  std::vector<double> f;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Freq_", 0) == 0)
+      f.push_back(std::stod(line.substr(line.find('=') + 1)));
+  return f;
+}
+
 // The result blocks of a text results file, in file order.
 inline std::vector<Block> ReadTextResults(const fs::path& file)
 {

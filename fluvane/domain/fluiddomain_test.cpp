@@ -238,9 +238,14 @@ TEST(ProblemOptions, ValuesAndBlocks)
 
 TEST(ProblemOptions, HighStabilisationRatiosWarn)
 {
-  testing::internal::CaptureStderr();
+  const int verbosity = Verbosity();
+  SetVerbosity(0);
+  const std::string log = test::ScratchName("ratios");
+  ErrorInit(log.c_str());
   const Options o("Solve_NavierStokes Integration_Scheme Backward_Euler MinTauV_Ratio 30 MinTauP_Ratio 0.6");
-  const std::string warnings = testing::internal::GetCapturedStderr();
+  ErrorInit(nullptr);
+  SetVerbosity(verbosity);
+  const std::string warnings = test::ReadFile(log + ".war");
   EXPECT_EQ(o.domain.MinTauVRatio, 30.0);
   EXPECT_EQ(o.domain.MaxTauVRatio, 30.0);
   EXPECT_EQ(o.domain.MaxTauPRatio, 25.0);

@@ -9,8 +9,6 @@ namespace fluvane {
 void FluidDomain::SetInitialValues()
 {
   const auto flag = [this](int k) { return EquationFlags[k] != 0; };
-  if (flag(5))
-    FatalError("FluidDomain::SetInitialValues: turbulence not implemented yet");
   const auto initial = [this](int code, ReaVec& v) {
     FluidFunction* f = InitialDataFunctions ? InitialDataFunctions->GiveFluidFunction(code) : nullptr;
     if (!f || v.Length() == 0)
@@ -27,6 +25,10 @@ void FluidDomain::SetInitialValues()
       initial(4, Pr);
     if (flag(3))
       initial(5, Tm);
+    if (flag(5)) {
+      initial(20, TurbulenceWork);  // the eddy length
+      initial(7, KE);
+    }
     CalcNodalProperty(21, Dn);
     if (flag(1)) {
       CalcNodalProperty(18, Vs);
@@ -44,6 +46,10 @@ void FluidDomain::SetInitialValues()
       CalcNodalProperty(11, EN);
     UpdateUnknowns(1.0);
   }
+  // nu_t, k-tau, epsilon, omega and the Spalart-Allmaras variable from k
+  // and the eddy length come with the turbulence models.
+  if (flag(5))
+    FatalError("FluidDomain::SetInitialValues: turbulence formulas not implemented yet");
   ProgramRunState().referenceVelocityVector = {Vx.MaxAbsValue(), Vy.MaxAbsValue(), Vz.MaxAbsValue()};
 }
 

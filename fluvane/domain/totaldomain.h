@@ -15,9 +15,10 @@ class BodyMesh;
 class Input;
 
 // The whole problem: the fluid and the solid domain (either may be absent;
-// neither owned), the interface sets between them (owned through Meshes),
-// the inner-iteration counts of the coupled iteration and the equation
-// flags over both domains.
+// neither owned).
+// It holds the interface sets between them (owned through Meshes), the
+// inner-iteration counts of the coupled iteration and the equation flags
+// over both domains.
 class TotalDomain : public Domain {
  public:
   // With a reader, reads the total definition from its current line (the

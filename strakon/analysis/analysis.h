@@ -49,8 +49,11 @@ class Analysis {
   // and, from time 0 on, to its time function's value at that time.
   void AddElementLoads(VoidPlex& list, ReaVec& rhs, double time);
   void ApplyConstraints();
-  void FillStiffnessMatrix();
+  void FillStiffnessMatrix(LinearSolver* target = nullptr);
   void CalcStrengths();
+  // Strengths of every mesh from a displacement vector into per-mesh stores.
+  void CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths, std::vector<ReaVec>& mainStrengths,
+                         std::vector<ReaVec>& mainAngles, int pDelta);
   void CalcReactions();
   // Nodal averages of the solid stresses of the current case.
   void Smooth(bool hasStrengths);
@@ -118,13 +121,38 @@ class Analysis {
   void CalcNewmarkHistory(std::FILE* info, int lastDynamicCase);
   void CalcDuhamelIntegral();
   void WriteDynamicStep(std::FILE* info, int step, int last);
+  void AddDynamicReactionTerms();
   void WriteVibrationModes();
+  // y = M x with the consistent mass, or with the positive lumped entries.
+  void MassTimes(const ReaVec& x, ReaVec& y) const;
+  // Response spectrum: the modal displacements of one mode into the current
+  // case's dynamic vector, the SRSS combination of the first case, the
+  // "+Seismic" and "-Seismic" values of each case and their results.
+  void CalcSpectrumDisplacements(int mode);
+  void CalcLocalStrengths(const ReaVec& u, std::vector<ReaVec>& out);
+  void CombineSpectrumModes();
+  void CalcSpectrumCase(std::FILE* info, int staticReactionsMissing);
+  void WriteSpectrumResults(std::FILE* info);
+  ReaVec MassInfluence;
+  ReaVec SeismicDisplacements;
+  // Per mesh: the combined modal strengths (signed by the first mode) and
+  // the first mode's strengths.
+  std::vector<ReaVec> SpectralSquares, SpectralSigns;
+  int DynamicStrengths = 0;
+  // The time step of the block being written (0 outside time histories).
+  int WrittenStep = 0;
   std::unique_ptr<LinearSolver> MassMatrix;
   std::unique_ptr<LinearSolver> DampingMatrix;  // consistent Rayleigh damping of a direct integration
   ReaVec LumpedMass;
   ReaVec LumpedDamping;
   double NewmarkA0 = 0.0;
   double NewmarkA1 = 0.0;
+  // Stiffness-proportional damping of a direct integration with consistent
+  // mass: C = alpha_m M + alpha_k K takes K from its own copy, and the system
+  // matrix holds (K + a0 M + a1 C) / EffectiveScale with EffectiveScale =
+  // 1 + a1 alpha_k, so that the stiffness is assembled once, unscaled.
+  std::unique_ptr<LinearSolver> DampingStiffness;
+  double EffectiveScale = 1.0;
   ReaVec InitialAcceleration, PreviousDisplacement, PreviousVelocity, PreviousAcceleration;
   int ConstraintsApplied = 0;
   ReaVec Eigenvalues;

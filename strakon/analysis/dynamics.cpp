@@ -28,7 +28,7 @@ void ForEachModelNode(Project& p, Visit visit)
 
 // y = M x with the consistent matrix, or the lumped entries that are
 // positive (prescribed degrees carry negated ones).
-void MassTimes(LinearSolver* mass, const ReaVec& lumped, const ReaVec& x, ReaVec& y)
+void MatrixTimes(LinearSolver* mass, const ReaVec& lumped, const ReaVec& x, ReaVec& y)
 {
   if (mass) {
     mass->MultiplyVector(y, x);
@@ -47,6 +47,11 @@ double Dot(const ReaVec& a, const ReaVec& b)
 }
 
 }  // namespace
+
+void Analysis::MassTimes(const ReaVec& x, ReaVec& y) const
+{
+  MatrixTimes(MassMatrix.get(), LumpedMass, x, y);
+}
 
 void Analysis::SolveDynamicStep(std::FILE* info, int step)
 {
@@ -99,8 +104,15 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
       // The system matrix becomes K + a0 M + a1 C.
       t.effective = Solver.get();
       t.effectiveOn = 1;
-      t.massCoefficient = NewmarkA0;
-      t.dampingCoefficient = NewmarkA1;
+      if (p.MatrixStorage == 1 && p.DampingType == 1 && p.AlphaK != 0.0) {
+        EffectiveScale = 1.0 + NewmarkA1 * p.AlphaK;
+        DampingStiffness = std::make_unique<SkyMatriu>(n);
+        CreateMatrixStructure(DampingStiffness.get());
+        DampingStiffness->AllocMatrix();
+        FillStiffnessMatrix(DampingStiffness.get());
+      }
+      t.massCoefficient = NewmarkA0 / EffectiveScale;
+      t.dampingCoefficient = NewmarkA1 / EffectiveScale;
       t.damping = DampingMatrix.get();
       t.lumpedDamping = &LumpedDamping;
       t.dampingFactor = p.AlphaM;
@@ -111,9 +123,11 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     MassFilled = 1;
   }
   ReaVec& f = p.CaseDynamicVectors[p.CurrentCase];
-  Progress(info, "Begin to create Dynamic load vector for iteration %i constructed\n", step);
-  CalcDynamicLoads(step);
-  Progress(info, "Beginning to apply constraints\n");
+  if (p.DynamicsType != SpectrumAnalysis) {
+    Progress(info, "Begin to create Dynamic load vector for iteration %i constructed\n", step);
+    CalcDynamicLoads(step);
+    Progress(info, "Beginning to apply constraints\n");
+  }
   ReaVec out(p.DofsPerNode);
   ForEachModelNode(p, [&](Node& node) {
     if (!node.Constraint)
@@ -123,6 +137,11 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     // computes its reactions afresh.
     TheAssambler->ApplyNodeConstraintsDynamic(node, c.Flags.data(), c.Values.data(), *Solver, MassMatrix.get(),
                                               DampingMatrix.get(), p.AlphaK, f, out, ConstraintsApplied);
+    if (DampingStiffness && !ConstraintsApplied) {
+      ReaVec scratch(n), unused(p.DofsPerNode);
+      TheAssambler->ApplyNodeConstraintsDynamic(node, c.Flags.data(), c.Values.data(), *DampingStiffness, nullptr,
+                                                nullptr, 0.0, scratch, unused, 1);
+    }
     if (!MassMatrix && !ConstraintsApplied) {
       TheAssambler->NegatePrescribed(node, c.Flags.data(), LumpedMass);
       if (p.DynamicsType == DirectIntegration && p.DampingType == 1)
@@ -155,6 +174,8 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
       ModeMaxComponents[m] = largest;
     }
   }
+  if (p.DynamicsType != ModalAnalysis)
+    return;
   std::vector<double>& loads = ModalLoads[static_cast<std::size_t>(step)];
   for (int m = 0; m < p.NumModes; ++m)
     loads[static_cast<std::size_t>(m)] += Dot(Eigenvectors[m], f);
@@ -171,16 +192,21 @@ void Analysis::SolveNewmarkStep(std::FILE* info)
   for (int32_t i = 0; i < n; ++i)
     x[i] = PreviousDisplacement[i] * NewmarkA0 + PreviousVelocity[i] / (b * h) +
            (1.0 / (2.0 * b) - 1.0) * PreviousAcceleration[i];
-  MassTimes(MassMatrix.get(), LumpedMass, x, y);
+  MassTimes(x, y);
   for (int32_t i = 0; i < n; ++i)
     f[i] += y[i];
   if (p.DampingType == 1) {
     for (int32_t i = 0; i < n; ++i)
       x[i] = NewmarkA1 * PreviousDisplacement[i] + (g / b - 1.0) * PreviousVelocity[i] +
              (g / (2.0 * b) - 1.0) * h * PreviousAcceleration[i];
-    MassTimes(DampingMatrix.get(), LumpedDamping, x, y);
+    MatrixTimes(DampingMatrix.get(), LumpedDamping, x, y);
     for (int32_t i = 0; i < n; ++i)
       f[i] += y[i];
+    if (DampingStiffness) {
+      DampingStiffness->MultiplyVector(y, x);
+      for (int32_t i = 0; i < n; ++i)
+        f[i] = (f[i] + p.AlphaK * y[i]) / EffectiveScale;
+    }
   }
   if (info && p.SolverType == 4 && p.CurrentCase == 1)
     Solver->WriteInfo(info);
@@ -228,15 +254,14 @@ void Analysis::CalcDynamicLoads(int step)
 {
   Project& p = project;
   const double t = step * p.DeltaT;
-  const TableRows noTables;
   ReaVec& rhs = p.CaseDynamicVectors[p.CurrentCase];
   ReaVec load(p.DofsPerNode);
   int32_t cursor = 0;
   while (void* first = p.DynamicNodalLoads.Next(cursor)) {
     Node* node = p.GiveNode(cursor);
     for (auto* l = static_cast<DynamicNodeLoad*>(first); l; l = l->GiveNext()) {
-      const double factor =
-          p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName()) * l->Function.GiveValue(t, noTables);
+      const double factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName()) *
+                            l->Function.GiveValue(t, p.Tables.GiveRows(l->Function.TableNumber));
       for (int32_t k = 0; k < p.DofsPerNode; ++k)
         load[k] = l->Values[k] * factor;
       if (node)
@@ -251,8 +276,8 @@ void Analysis::CalcDuhamelIntegral()
   const Project& p = project;
   const int32_t n = p.NumEquations;
   ReaVec Mu(n), Mv(n);
-  MassTimes(MassMatrix.get(), LumpedMass, InitialDisplacement, Mu);
-  MassTimes(MassMatrix.get(), LumpedMass, InitialVelocity, Mv);
+  MassTimes(InitialDisplacement, Mu);
+  MassTimes(InitialVelocity, Mv);
   for (int m = 0; m < p.NumModes; ++m) {
     const double w = Eigenvalues[m];
     const double xi = p.DampingType == 0 ? p.DampingRatio : p.AlphaM / (2.0 * w) + p.AlphaK * w / 2.0;
@@ -325,13 +350,63 @@ void Analysis::WriteDynamicStep(std::FILE* info, int step, int lastCase)
     if (node.Constraint)
       std::fill_n(node.Constraint->GiveReactions(p.CurrentCase), node.Constraint->NumDegrees(), 0.0);
   });
+  WrittenStep = step;
   CalcReactions();
+  AddDynamicReactionTerms();
   CalcStrengths();
+  if (p.Smoothing == 1 || p.Smoothing == 2)
+    Smooth(true);
   const int lastWritten = NumSteps / p.ResultCompression * p.ResultCompression;
   if (lastCase && step == lastWritten)
     CloseResultsAfterBlock = 1;
   WriteVistrelResults(1);
   ResultTime += p.ResultCompression * p.DeltaT;
+}
+
+// The supports of a time history also carry the inertia and damping forces
+// of the step: with a consistent mass the rows of M and C at the prescribed
+// degrees times the step's acceleration and velocity. In a direct
+// integration the system matrix holds K + a0 M + a1 C, whose rows times the
+// displacements CalcReactions has added: a0 M u + a1 C u come off again.
+// Lumped masses at prescribed degrees meet no acceleration.
+void Analysis::AddDynamicReactionTerms()
+{
+  Project& p = project;
+  if (!MassMatrix)
+    return;
+  const int32_t n = p.NumEquations;
+  const ReaVec& u = p.CaseDisplacements[p.CurrentCase];
+  const bool newmark = p.DynamicsType == DirectIntegration;
+  ReaVec inertia(n), damping(n);
+  for (int32_t i = 0; i < n; ++i) {
+    inertia[i] = CurrentAcceleration[i] - (newmark ? NewmarkA0 / EffectiveScale * u[i] : 0.0);
+    damping[i] = CurrentVelocity[i] - (newmark ? NewmarkA1 / EffectiveScale * u[i] : 0.0);
+  }
+  ReaVec r(p.DofsPerNode);
+  ForEachModelNode(p, [&](Node& node) {
+    if (!node.Constraint)
+      return;
+    NodeConstraint& c = *node.Constraint;
+    double* store = c.GiveReactions(p.CurrentCase);
+    const auto add = [&](LinearSolver& matrix, const ReaVec& x, double factor) {
+      if (factor == 0.0)
+        return;
+      TheAssambler->CalcNodeReactions(node, c.Flags.data(), c.Values.data(), matrix, x, r, 1);
+      for (int32_t d = 0; d < p.DofsPerNode; ++d)
+        if (c.HasLocalAxes || c.Flags[d] != 0)
+          store[d] += factor * r[d];
+    };
+    add(*MassMatrix, inertia, 1.0);
+    if (newmark) {
+      if (DampingMatrix)
+        add(*DampingMatrix, damping, 1.0);
+      if (DampingStiffness)
+        add(*DampingStiffness, CurrentVelocity, p.AlphaK);
+    } else {
+      add(*MassMatrix, damping, p.AlphaM);
+      add(*Solver, damping, p.AlphaK);
+    }
+  });
 }
 
 void Analysis::CalcDynamicCases(std::FILE* info)
@@ -345,10 +420,12 @@ void Analysis::CalcDynamicCases(std::FILE* info)
   bool anyDynamic = false;
   for (int c = 1; c <= cases; ++c)
     anyDynamic = anyDynamic || CaseHasDynamicLoads[c];
+  const std::vector<int> reported = ReportedCases();
+  DynamicStrengths = 0;
   std::vector<int> solved(static_cast<std::size_t>(cases) + 1, 0);
   int last = 0;
   for (int c = 1; c <= cases; ++c) {
-    solved[c] = CaseHasDynamicLoads[c] || p.InitialConditions == 1 ||
+    solved[c] = CaseHasDynamicLoads[c] || p.InitialConditions == 1 || p.DynamicsType == SpectrumAnalysis ||
                 (c == 1 && !anyDynamic && p.DynamicsType == ModalAnalysis);
     if (solved[c])
       last = c;
@@ -371,9 +448,13 @@ void Analysis::CalcDynamicCases(std::FILE* info)
       Progress(info, "COMBINED LOAD CASE: %s\n", p.CombinedLoadCases.GiveCL1(c).Name.c_str());
     if (p.DynamicsType == DirectIntegration)
       CalcNewmarkHistory(info, last);
-    else
+    else if (p.DynamicsType == ModalAnalysis)
       CalcModalHistory(info, last);
+    else
+      CalcSpectrumCase(info, !reported[c]);
   }
+  if (p.DynamicsType == SpectrumAnalysis)
+    WriteSpectrumResults(info);
 }
 
 void Analysis::WriteVibrationModes()

@@ -218,7 +218,6 @@ void Analysis::AssembleLoads()
 void Analysis::AddElementLoads(VoidPlex& list, ReaVec& rhs, double time)
 {
   Project& p = project;
-  const TableRows noTables;
   Matriu A(3, 3), B(6, 6);
   int32_t cursor = 0;
   while (void* first = list.Next(cursor)) {
@@ -227,7 +226,7 @@ void Analysis::AddElementLoads(VoidPlex& list, ReaVec& rhs, double time)
     for (LoadType* l = loads; l; l = l->Next) {
       l->Factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName());
       if (time >= 0.0 && l->Function)
-        l->Factor *= l->Function->GiveValue(time, noTables);
+        l->Factor *= l->Function->GiveValue(time, p.Tables.GiveRows(l->Function->TableNumber));
     }
     if (!e)
       continue;
@@ -299,9 +298,10 @@ void Analysis::ApplyConstraints()
   });
 }
 
-void Analysis::FillStiffnessMatrix()
+void Analysis::FillStiffnessMatrix(LinearSolver* target)
 {
   Project& p = project;
+  LinearSolver& K = target ? *target : *Solver;
   for (int i = 0; i < p.NumMeshes; ++i) {
     const Mesh& mesh = *p.Meshes[i];
     if (mesh.Noop == 1)
@@ -309,44 +309,49 @@ void Analysis::FillStiffnessMatrix()
     RequireElementFamily(mesh);
     switch (mesh.ElemType) {
       case Linear:
-        FillStiffnessBeams(p, i, *TheAssambler, *Solver,
-                           p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
+        FillStiffnessBeams(p, i, *TheAssambler, K, p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
         break;
       case Triangle:
       case Quadrilateral:
-        FillStiffnessShells(p, i, *TheAssambler, *Solver);
+        FillStiffnessShells(p, i, *TheAssambler, K);
         break;
       case Tetrahedra:
         if (mesh.Nnode == 4) {
-          FillStiffnessTetras4(p, i, *TheAssambler, *Solver);
+          FillStiffnessTetras4(p, i, *TheAssambler, K);
           break;
         }
         CheckTetras10Jacobians(mesh);
-        FillStiffnessSolids(p, i, mesh.Nnode, 4, *TheAssambler, *Solver);
+        FillStiffnessSolids(p, i, mesh.Nnode, 4, *TheAssambler, K);
         break;
       default:
-        FillStiffnessSolids(p, i, mesh.Nnode, mesh.NumGauss, *TheAssambler, *Solver);
+        FillStiffnessSolids(p, i, mesh.Nnode, mesh.NumGauss, *TheAssambler, K);
     }
   }
 }
 
 void Analysis::CalcStrengths()
 {
+  const int c = project.CurrentCase;
+  CalcStrengthsFrom(project.CaseDisplacements[c], ElementStrengths[c], ElementMainStrengths[c], ElementMainAngles[c],
+                    project.ConsiderPDelta);
+}
+
+void Analysis::CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths, std::vector<ReaVec>& mainStrengths,
+                                 std::vector<ReaVec>& mainAngles, int pDelta)
+{
   Project& p = project;
-  const int c = p.CurrentCase;
   for (int i = 0; i < p.NumMeshes; ++i) {
     const Mesh& mesh = *p.Meshes[i];
     if (mesh.Noop == 1)
       continue;
     if (mesh.ElemType == Linear)
-      CalcStrengthsBeams(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i], p.ConsiderPDelta);
+      CalcStrengthsBeams(p, i, *TheAssambler, u, strengths[i], pDelta);
     else if (mesh.ElemType == Triangle || mesh.ElemType == Quadrilateral)
-      CalcStrengthsShells(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i],
-                          ElementMainStrengths[c][i], ElementMainAngles[c][i]);
+      CalcStrengthsShells(p, i, *TheAssambler, u, strengths[i], mainStrengths[i], mainAngles[i]);
     else if (mesh.ElemType == Tetrahedra && mesh.Nnode == 4)
-      CalcStrengthsTetras4(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i]);
+      CalcStrengthsTetras4(p, i, *TheAssambler, u, strengths[i]);
     else if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra)
-      CalcStrengthsSolids(p, i, *TheAssambler, p.CaseDisplacements[c], ElementStrengths[c][i]);
+      CalcStrengthsSolids(p, i, *TheAssambler, u, strengths[i]);
   }
 }
 

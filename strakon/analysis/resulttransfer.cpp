@@ -172,31 +172,35 @@ void Analysis::Write12Components(int32_t id, const double* v)
   postfile::PostWrite12Components(id, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
 }
 
-// Time histories, whose written steps add a rule of their own, are refused
-// by the set-up.
+// The call for the last case; in a spectrum analysis its last "-Seismic"
+// slot, in a time history the last written step of the last case.
 bool Analysis::MeetsWritingRule() const
 {
   const int cases = project.CombinedLoadCases.GiveNumCL();
   if (project.IsSpectrumAnalysis())
     return project.DynamicPhase != 0 && project.CurrentCase == 2 * cases;
+  if (project.Dynamics && project.DynamicPhase != 0) {
+    const int compression = project.ResultCompression;
+    return project.CurrentCase == cases && WrittenStep / compression * compression + NumSteps % compression == NumSteps;
+  }
   return project.CurrentCase == cases;
 }
 
-// Beam envelopes and reaction maxima take every case (with more than one
-// case, unless OutputBeamsMaximums is Never) and are written in the call
-// that meets their rule. The steel bar check runs in the call of the last
-// case, over every case, and writes in it; as that call meets the rule,
-// "Automatic" writes the envelopes as "Always" does.
+// Beam envelopes and reaction maxima take every solved case or written
+// step (with more than one case slot, unless OutputBeamsMaximums is Never)
+// and are written in the call that meets their rule. The steel bar check
+// runs in that call, over every case slot, and writes in it; as that call
+// meets the rule, "Automatic" writes the envelopes as "Always" does.
 void Analysis::WriteExtremes()
 {
-  const int cases = project.CombinedLoadCases.GiveNumCL();
-  const bool envelopes = cases > 1 && project.OutputBeamsMaximums != 0;
+  const int slots = project.GiveNumSolvedCases();
+  const bool envelopes = slots > 1 && project.OutputBeamsMaximums != 0;
   for (int i = 0; i < project.NumMeshes; ++i) {
     const Mesh& mesh = *project.Meshes[i];
     if (mesh.Noop == 1 || mesh.ElemType != Linear)
       continue;
-    if (project.CurrentCase == cases)
-      CheckSteelBars(*this, i, cases > 1 ? "Max_Min" : GiveAnalysisName(0),
+    if (MeetsWritingRule())
+      CheckSteelBars(*this, i, slots > 1 ? "Max_Min" : GiveAnalysisName(0),
                      SteelReportBaseName(project.ResultFileName));
     if (envelopes)
       WriteBeamEnvelopes(i, "Max_Min");
@@ -236,8 +240,9 @@ void Analysis::WriteVistrelResults(int dynamic)
   WriteVistrelReactions(analysis);
   if (project.DynamicPhase == 1 && project.Dynamics && project.DynamicsType != 1)
     WriteVibrationModes();
-  // The extremes of dynamic runs are not collected.
-  if (hasBeams && !dynamic)
+  // The static results of a spectrum analysis are left out of the extremes:
+  // its case slots hold them.
+  if (hasBeams && (dynamic || !project.IsSpectrumAnalysis()))
     WriteExtremes();
   if (CloseResultsAfterBlock) {
     CloseResults();

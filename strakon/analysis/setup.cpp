@@ -55,11 +55,10 @@ bool AnyLoad(VoidPlex& list, Chain chainOf, Belongs belongs)
   return false;
 }
 
-// User tables are not read yet: a time function that names one cannot be
-// evaluated.
-void RequireTable(const TimeFunction& f)
+// A tabulated time function must name a table of the input.
+void RequireTable(const Project& p, const TimeFunction& f)
 {
-  if (f.FunctionType == 1)
+  if (f.FunctionType == 1 && (f.TableNumber < 1 || f.TableNumber > p.Tables.Count()))
     FatalMessage("error: a time function names table ", f.TableNumber, ", which the input does not give\n");
 }
 
@@ -68,6 +67,8 @@ void RequireTable(const TimeFunction& f)
 int GiveNumSteps(double total, double delta)
 {
   const double ratio = total / delta;
+  if (!(ratio < 1e9))
+    FatalMessage("error: total_time / deltat gives too many time steps (", ratio, ")\n");
   const double nearest = std::round(ratio);
   if (std::fabs(ratio - nearest) <= 1e-9 * std::max(1.0, std::fabs(ratio)))
     return static_cast<int>(nearest);
@@ -78,17 +79,15 @@ int GiveNumSteps(double total, double delta)
 // file is written.
 void RefuseUnsupported(Project& p)
 {
-  if (p.Dynamics && p.DynamicsType == 2)
-    FatalMessage("error: spectrum analyses are not available in this version\n");
   int32_t cursor = 0;
   while (void* first = p.DynamicNodalLoads.Next(cursor))
     for (const auto* l = static_cast<const DynamicNodeLoad*>(first); l; l = l->GiveNext())
-      RequireTable(l->Function);
+      RequireTable(p, l->Function);
   cursor = 0;
   while (void* first = p.DynamicLoads.Next(cursor))
     for (const auto* l = static_cast<const LoadType*>(first); l; l = l->Next)
       if (l->Function)
-        RequireTable(*l->Function);
+        RequireTable(p, *l->Function);
   bool faces = false, solids = false;
   for (int i = 0; i < p.NumMeshes; ++i) {
     if (p.Meshes[i]->Noop == 1)
@@ -172,6 +171,10 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
       FatalMessage("error: unknown solver\n");
   }
 
+  // A spectrum analysis without combined load cases has "Load_Case_1" and
+  // its twins.
+  if (p.IsSpectrumAnalysis() && !p.CombinedLoadCases.First)
+    p.CombinedLoadCases.AddSeismicTwins();
   const int cases = p.CombinedLoadCases.GiveNumCL();
   const int solved = p.GiveNumSolvedCases();
   CaseHasLoads.assign(cases + 1, 0);

@@ -89,14 +89,11 @@ TEST(ShellAnalysis, LinkedBeamKeepsTheLinkRelationAndBalances)
   }
 }
 
-// A square plate of 4 x 4 quadrilaterals with two beams along its middle
-// lines (shared nodes), simply held at the corners and loaded downwards.
-// Loads across the plane only: an in-plane load would turn the beam nodes
-// about the normal against the shells' drilling value, which is a
-// stiffness to the ground.
-std::string PlateWithBeams(const std::string& solver)
+// The mesh block of a 2 x 2 square of 4 x 4 quadrilaterals of material 1 in
+// the x-y plane: nodes 1 to 25 and elements 1 to 16, row by row.
+std::string QuadGrid()
 {
-  std::string t = "problem type 3d\n" + solver + "\nmesh dimension 3 elemtype quadrilateral nnode 4\ncoordinates\n";
+  std::string t = "mesh dimension 3 elemtype quadrilateral nnode 4\ncoordinates\n";
   for (int j = 0; j <= 4; ++j)
     for (int i = 0; i <= 4; ++i)
       t += std::to_string(j * 5 + i + 1) + " " + std::to_string(0.5 * i) + " " + std::to_string(0.5 * j) + " 0\n";
@@ -107,7 +104,18 @@ std::string PlateWithBeams(const std::string& solver)
       t += std::to_string(j * 4 + i + 1) + " " + std::to_string(n) + " " + std::to_string(n + 1) + " " +
            std::to_string(n + 6) + " " + std::to_string(n + 5) + " 1\n";
     }
-  t += "end elements\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\nend coordinates\nelements\n";
+  return t + "end elements\n";
+}
+
+// A square plate of 4 x 4 quadrilaterals with two beams along its middle
+// lines (shared nodes), simply held at the corners and loaded downwards.
+// Loads across the plane only: an in-plane load would turn the beam nodes
+// about the normal against the shells' drilling value, which is a
+// stiffness to the ground.
+std::string PlateWithBeams(const std::string& solver, const std::string& problem = "3d")
+{
+  std::string t = "problem type " + problem + "\n" + solver + "\n" + QuadGrid();
+  t += "mesh dimension 3 elemtype linear nnode 2\ncoordinates\nend coordinates\nelements\n";
   for (int i = 0; i < 4; ++i) {
     t += std::to_string(17 + i) + " " + std::to_string(11 + i) + " " + std::to_string(12 + i) + " 2\n";
     t += std::to_string(21 + i) + " " + std::to_string(3 + 5 * i) + " " + std::to_string(8 + 5 * i) + " 2\n";
@@ -155,6 +163,63 @@ TEST(ShellAnalysis, PlateWithBeamsBalancesAndTheSolversAgree)
   for (std::size_t k = 1; k < centre.size(); ++k)
     for (int i = 0; i < 6; ++i)
       EXPECT_NEAR(centre[k][i], centre[0][i], 1e-6 * std::fabs(centre[0][2])) << k << " " << i;
+}
+
+// A square plate of 4 x 4 quadrilaterals held at its corners under a
+// uniform pressure; with a hinge, the two elements right of the centre node
+// 13 (7 and 11) turn freely about y there.
+std::string CornerHeldPlate(const std::string& problem, bool hinge)
+{
+  std::string t = "problem type " + problem + "\n" + QuadGrid();
+  t += "materials\n1 E=3e10 nu=0.2 t=0.15\nend\n"
+       "constraints\n1 111000 0 0 0 0 0 0\n5 011000 0 0 0 0 0 0\n21 001000 0 0 0 0 0 0\n25 101000 0 0 0 0 0 0\nend\n"
+       "static_load\nglobal_pressure_loads\n";
+  for (int e = 1; e <= 16; ++e)
+    t += std::to_string(e) + " 0 0 -1000\n";
+  t += "end\nend\n";
+  if (hinge)
+    t += "rotules\n13 000010 name=H\nend\nelem_rotules\n7 name=H\n11 name=H\nend\n";
+  return t;
+}
+
+// A hinge in a plates problem gives its node equations for all six degrees
+// of freedom, three more than the plates problem has. Every face element
+// carries membrane and drilling stiffness in every problem type, so the
+// extra translations and the drilling rotation are stiffened and the model
+// solves: the plates run equals the 3d run across the plane, the extra
+// degrees stay at rest, and the hinge lets the centre go down further.
+TEST(ShellAnalysis, HingedNodeOfAPlatesProblemSolvesAsIn3d)
+{
+  std::vector<std::vector<std::array<double, 6>>> runs;
+  std::vector<int32_t> equations;
+  for (const char* problem : {"plates", "3d"}) {
+    for (bool hinge : {true, false}) {
+      const auto p = ReadModel(CornerHeldPlate(problem, hinge));
+      Analysis a(*p);
+      Solve(*p, a, std::string("hingedplate_") + problem);
+      equations.push_back(p->NumEquations);
+      runs.emplace_back();
+      for (int32_t node = 1; node <= 25; ++node)
+        runs.back().push_back(Values(*p, a, node));
+      // With the pressure's resultant, 4000 down at (1, 1).
+      std::array<double, 6> s = Unbalance(*p);
+      s[2] -= 4000, s[3] -= 4000, s[4] += 4000;
+      for (double v : s)
+        EXPECT_NEAR(v, 0.0, 1e-6) << problem;
+    }
+  }
+  // Node 13: x, y and the drilling rotation, and the run of the freed
+  // rotation of elements 7 and 11.
+  EXPECT_EQ(equations[0], equations[1] + 4);
+  const double w = std::fabs(runs[0][12][2]);
+  ASSERT_GT(w, 0.0);
+  EXPECT_GT(w, 1.001 * std::fabs(runs[1][12][2]));
+  for (int32_t node = 1; node <= 25; ++node) {
+    for (int i : {2, 3, 4})
+      EXPECT_NEAR(runs[0][node - 1][i], runs[2][node - 1][i], 1e-9 * w) << node << " " << i;
+    for (int i : {0, 1, 5})
+      EXPECT_NEAR(runs[0][node - 1][i], 0.0, 1e-9 * w) << node << " " << i;
+  }
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ void Accumulate(Analysis& analysis, int meshIndex, std::vector<SteelBar>& bars)
   const int32_t width = p.DofsPerNode;
   const int components = width < 6 ? width : 6;
   std::vector<double> rows(static_cast<std::size_t>(p.NumOfDivisions + 1) * width);
-  for (int c = 1; c <= p.CombinedLoadCases.GiveNumCL(); ++c) {
+  for (int c = 1; c <= p.GiveNumSolvedCases(); ++c) {
     p.CurrentCase = c;
     for (SteelBar& bar : bars) {
       std::fill(rows.begin(), rows.end(), 0.0);

@@ -33,32 +33,7 @@ int32_t& IntPlex::AccumulateRef(int32_t i, int32_t a)
 
 int32_t IntPlex::Previous(int32_t& cursor)
 {
-  if (lowest_ == 0 || cursor <= lowest_) {
-    cursor = 0;
-    return 0;
-  }
-  if (cursor > highest_) {
-    cursor = highest_;
-    if (Locate(cursor) != 0)
-      return current_->Slot(cursor);
-  }
-  Locate(cursor);
-  for (;;) {
-    if (cursor == current_->first) {
-      current_ = current_->previous;
-      if (current_->last >= cursor) {
-        cursor = 0;
-        return 0;
-      }
-      cursor = current_->last;
-    } else {
-      cursor--;
-    }
-    while (cursor > current_->first && current_->Slot(cursor) == 0)
-      cursor--;
-    if (current_->Slot(cursor) != 0)
-      return current_->Slot(cursor);
-  }
+  return PreviousValue(cursor);
 }
 
 std::ostream& operator<<(std::ostream& os, IntPlex& p)

@@ -5,83 +5,15 @@
 #include <functional>
 
 #include "strakon/base/heap.h"
+#include "strakon/base/matriuchecks.h"
 #include "strakon/base/messages.h"
 
 namespace strakon {
 
+using namespace matriuchecks;
+
 namespace {
 
-struct Shape {
-  int32_t rows;
-  int32_t cols;
-};
-
-// The two operand tests of the binary operations.
-struct OperandTest {
-  const char* bothEmpty;
-  const char* dimensions;
-};
-
-constexpr OperandTest AddTest{"Can't add zero sized matrices", "Can't add two Matriu with diferent sizes\n"};
-constexpr OperandTest SubtractTest{"Can't subtract zero sized matrices",
-                                   "Can't subtract two Matriu with diferent sizes\n"};
-
-// The product forms A·B, V·B, A·W and V·W, tagged A to D in their messages.
-enum class Product { A, B, C, D };
-
-OperandTest MultiplyTest(Product form)
-{
-  static constexpr const char* Texts[] = {
-      "Incompatible dimensions for multiply -A-\n", "Incompatible dimensions for multiply -B-\n",
-      "Incompatible dimensions for multiply -C-\n", "Incompatible dimensions for multiply -D-\n"};
-  return {"Can't multiply zero sized matrices", Texts[static_cast<int>(form)]};
-}
-
-// out (r x c) = a (r x n) · b (n x c), all stored row by row.
-void MultiplyStored(const double* a, const double* b, int32_t r, int32_t n, int32_t c, double* out)
-{
-  std::fill(out, out + int64_t(r) * c, 0.0);
-  for (int32_t i = 0; i < r; i++) {
-    double* oi = out + int64_t(i) * c;
-    for (int32_t k = 0; k < n; k++) {
-      const double aik = a[int64_t(i) * n + k];
-      const double* bk = b + int64_t(k) * c;
-      for (int32_t j = 0; j < c; j++)
-        oi[j] += aik * bk[j];
-    }
-  }
-}
-
-[[noreturn]] void DimensionError(const char* first, Shape a, Shape b)
-{
-  FatalMessage(first, "\tMatriu 1 : nrows=", a.rows, ", ncols=", a.cols, "\n", "\tMatriu 2 : nrows=", b.rows,
-               ", ncols=", b.cols);
-}
-
-void CheckSameShape(const OperandTest& t, Shape a, int32_t sizeA, Shape b, int32_t sizeB)
-{
-  if (sizeA == 0 && sizeB == 0)
-    FatalMessage(t.bothEmpty);
-  if (a.rows != b.rows || a.cols != b.cols)
-    DimensionError(t.dimensions, a, b);
-}
-
-void CheckProduct(Product form, Shape a, int32_t sizeA, Shape b, int32_t sizeB)
-{
-  OperandTest t = MultiplyTest(form);
-  if (sizeA == 0 && sizeB == 0)
-    FatalMessage(t.bothEmpty);
-  if (a.cols != b.rows)
-    DimensionError(t.dimensions, a, b);
-}
-
-int32_t ElementCount(int32_t r, int32_t c)
-{
-  return HeapCount(int64_t(r) * c);
-}
-
-// Largest of the sums at(l, 1) + ... + at(l, length) over lines l = 1..lines,
-// and at least 0.
 template <class At>
 double LargestLineSum(int32_t lines, int32_t length, At at)
 {
@@ -210,38 +142,7 @@ MatriuT Matriu::Identity(int32_t n)
     m(i, i) = 1.0;
   return m;
 }
-
-MatriuT& MatriuT::operator=(const Matriu& other)
-{
-  Matriu::operator=(other);
-  return *this;
-}
-
-MatriuT& MatriuT::operator=(const MatriuT& other)
-{
-  Matriu::operator=(other);
-  return *this;
-}
-
-MatriuT& MatriuT::operator=(MatriuT&& other) noexcept
-{
-  Matriu::operator=(static_cast<Matriu&&>(other));
-  return *this;
-}
-
-MatriuT& MatriuT::operator=(double s)
-{
-  Matriu::operator=(s);
-  return *this;
-}
-
 // ---- element-wise arithmetic
-
-void Matriu::CheckNotEmpty(const char* what) const
-{
-  if (size_ == 0)
-    FatalMessage(what);
-}
 
 template <typename Op>
 MatriuT Matriu::Apply(Op op) const
@@ -260,23 +161,11 @@ Matriu& Matriu::Update(Op op)
   return *this;
 }
 
-namespace {
-
-template <typename... Pieces>
-void FatalIfEmpty(int32_t size, const Pieces&... pieces)
+void Matriu::CheckNotEmpty(const char* what) const
 {
-  if (size == 0)
-    FatalMessage(pieces...);
+  if (size_ == 0)
+    FatalMessage(what);
 }
-
-void CheckDivisor(double s, int32_t size)
-{
-  if (s == 0.0)
-    FatalMessage("Matriu division by zero scalar error");
-  FatalIfEmpty(size, "Can't divide by ", s, " a zero size Matriu");
-}
-
-}  // namespace
 
 MatriuT Matriu::operator+(const Matriu& b) const
 {
@@ -324,13 +213,6 @@ MatriuT Matriu::operator-() const
 {
   CheckNotEmpty("Can't change sign a zero size Matriu");
   return Apply([](int32_t, double x) { return -x; });
-}
-
-MatriuT MatriuT::operator-() &&
-{
-  CheckNotEmpty("Can't change sign a zero size Matriu");
-  Update([](int32_t, double x) { return -x; });
-  return std::move(*this);
 }
 
 MatriuT Matriu::operator*(double s) const
@@ -421,24 +303,6 @@ MatriuT Matriu::operator*(const Matriu& b) const
   MultiplyStored(data_.get(), b.data_.get(), nrows_, ncols_, b.ncols_, r.data_.get());
   return r;
 }
-
-MatriuT MatriuTransp::operator*(const Matriu& b) const
-{
-  CheckProduct(Product::B, {Rows(), Cols()}, size_, {b.nrows_, b.ncols_}, b.size_);
-  MatriuT r(Rows(), b.ncols_);
-  std::fill(r.data_.get(), r.data_.get() + r.size_, 0.0);
-  for (int32_t k = 0; k < nrows_; k++) {
-    const double* sk = data_ + int64_t(k) * ncols_;
-    const double* bk = b.data_.get() + int64_t(k) * b.ncols_;
-    for (int32_t i = 0; i < ncols_; i++) {
-      double* ri = r.data_.get() + int64_t(i) * b.ncols_;
-      for (int32_t j = 0; j < b.ncols_; j++)
-        ri[j] += sk[i] * bk[j];
-    }
-  }
-  return r;
-}
-
 MatriuT Matriu::operator*(const MatriuTransp& w) const
 {
   CheckProduct(Product::C, {nrows_, ncols_}, size_, {w.Rows(), w.Cols()}, w.size_);
@@ -453,19 +317,6 @@ MatriuT Matriu::operator*(const MatriuTransp& w) const
       r.data_[int64_t(i) * r.ncols_ + j] = s;
     }
   return r;
-}
-
-MatriuTransp MatriuTransp::operator*(const MatriuTransp& w) const
-{
-  CheckProduct(Product::D, {Rows(), Cols()}, size_, {w.Rows(), w.Cols()}, w.size_);
-  // The stored matrix of V·W = Sᵀ·Rᵀ is R·S.
-  MatriuTransp v;
-  v.nrows_ = w.nrows_;
-  v.ncols_ = ncols_;
-  v.size_ = HeapCount(int64_t(w.nrows_) * ncols_);
-  v.Own(HeapAlloc<double>(v.size_));
-  MultiplyStored(w.data_, data_, w.nrows_, w.ncols_, ncols_, v.data_);
-  return v;
 }
 
 ReaVec3 Matriu::operator*(const ReaVec3& v) const
@@ -729,244 +580,6 @@ void Matriu::ReadAscii(std::FILE* f)
   for (int32_t k = 0; k < size_; k++)
     if (std::fscanf(f, "%lf", &data_[k]) != 1)
       break;
-}
-
-// ---- conversions to vectors
-
-namespace {
-
-int32_t ColumnLength(int32_t ncols, int32_t nrows)
-{
-  if (ncols != 1)
-    FatalMessage("error: Assigning Vector=Matrix where M(num cols)=", ncols, "\n");
-  return nrows;
-}
-
-// The first nrows elements of the buffer, which a matrix without columns
-// does not hold.
-int32_t SmallColumnLength(int32_t nrows, int32_t ncols)
-{
-  if (nrows > ReaVec3::Capacity)
-    FatalMessage("error: Assigning ReaVec3=Matrix where M(num rows)=", nrows, "\n");
-  if (nrows > 0 && ncols < 1)
-    FatalMessage("error: Assigning ReaVec3=Matrix where M(num cols)=", ncols, "\n");
-  return nrows;
-}
-
-}  // namespace
-
-ReaVec::ReaVec(const Matriu& m)
-{
-  *this = m;
-}
-
-ReaVec::ReaVec(MatriuT&& m)
-{
-  *this = std::move(m);
-}
-
-ReaVec& ReaVec::operator=(const Matriu& m)
-{
-  Reallocate(ColumnLength(m.ncols_, m.nrows_));
-  std::copy(m.data_.get(), m.data_.get() + length_, data_.get());
-  return *this;
-}
-
-ReaVec& ReaVec::operator=(MatriuT&& m)
-{
-  length_ = ColumnLength(m.ncols_, m.nrows_);
-  data_ = std::move(m.data_);
-  m.nrows_ = m.ncols_ = m.size_ = 0;
-  return *this;
-}
-
-ReaVecT& ReaVecT::operator=(const Matriu& m)
-{
-  ReaVec::operator=(m);
-  return *this;
-}
-
-ReaVecT& ReaVecT::operator=(MatriuT&& m)
-{
-  ReaVec::operator=(std::move(m));
-  return *this;
-}
-
-ReaVec3::ReaVec3(const Matriu& m)
-{
-  *this = m;
-}
-
-ReaVec3& ReaVec3::operator=(const Matriu& m)
-{
-  count_ = SmallColumnLength(m.nrows_, m.ncols_);
-  std::copy(m.data_.get(), m.data_.get() + count_, v_);
-  return *this;
-}
-
-// ---- transposed views
-
-MatriuTransp::MatriuTransp(MatriuTransp&& other) noexcept
-{
-  *this = std::move(other);
-}
-
-MatriuTransp& MatriuTransp::operator=(MatriuTransp&& other) noexcept
-{
-  if (this != &other) {
-    nrows_ = other.nrows_, ncols_ = other.ncols_, size_ = other.size_, owner_ = other.owner_;
-    data_ = other.data_;
-    owned_ = std::move(other.owned_);
-    other.nrows_ = other.ncols_ = other.size_ = other.owner_ = 0;
-    other.data_ = nullptr;
-  }
-  return *this;
-}
-
-MatriuTransp::~MatriuTransp() = default;
-
-void MatriuTransp::Own(HeapArray<double> buffer)
-{
-  owned_ = std::move(buffer);
-  data_ = owned_.get();
-  owner_ = 1;
-}
-
-MatriuT MatriuTransp::Evaluate() const
-{
-  MatriuT r(ncols_, nrows_);
-  for (int32_t i = 0; i < nrows_; i++)
-    for (int32_t j = 0; j < ncols_; j++)
-      r.data_[int64_t(j) * nrows_ + i] = data_[int64_t(i) * ncols_ + j];
-  return r;
-}
-
-MatriuT MatriuTransp::Transpose()
-{
-  MatriuT r;
-  if (owner_) {
-    // The stored elements pass to the result; the view keeps looking at them.
-    r.nrows_ = nrows_, r.ncols_ = ncols_, r.size_ = size_, r.data_ = std::move(owned_);
-    owner_ = 0;
-    return r;
-  }
-  r.Allocate(nrows_, ncols_);
-  std::copy(data_, data_ + size_, r.data_.get());
-  return r;
-}
-
-MatriuTransp MatriuTransp::OwnedCopy() const
-{
-  MatriuTransp v;
-  v.nrows_ = nrows_, v.ncols_ = ncols_, v.size_ = size_;
-  v.Own(HeapAlloc<double>(size_));
-  std::copy(data_, data_ + size_, v.data_);
-  return v;
-}
-
-template <typename Op>
-MatriuTransp MatriuTransp::ApplyInPlace(Op op) &&
-{
-  MatriuTransp r = owner_ ? std::move(*this) : OwnedCopy();
-  for (int32_t k = 0; k < r.size_; k++)
-    r.data_[k] = op(k, r.data_[k]);
-  return r;
-}
-
-MatriuTransp MatriuTransp::operator+(const MatriuTransp& w) &&
-{
-  CheckSameShape(AddTest, {Rows(), Cols()}, size_, {w.Rows(), w.Cols()}, w.size_);
-  MatriuTransp r = owner_ ? std::move(*this) : OwnedCopy();
-  for (int32_t k = 0; k < r.size_; k++)
-    r.data_[k] += w.data_[k];
-  return r;
-}
-
-MatriuTransp MatriuTransp::operator-(const MatriuTransp& w) &&
-{
-  CheckSameShape(SubtractTest, {Rows(), Cols()}, size_, {w.Rows(), w.Cols()}, w.size_);
-  MatriuTransp r = owner_ ? std::move(*this) : OwnedCopy();
-  for (int32_t k = 0; k < r.size_; k++)
-    r.data_[k] -= w.data_[k];
-  return r;
-}
-
-MatriuTransp MatriuTransp::operator+(const MatriuTransp& w) const&
-{
-  return OwnedCopy() + w;
-}
-MatriuTransp MatriuTransp::operator-(const MatriuTransp& w) const&
-{
-  return OwnedCopy() - w;
-}
-MatriuTransp MatriuTransp::operator+(double s) const&
-{
-  return OwnedCopy() + s;
-}
-MatriuTransp MatriuTransp::operator-(double s) const&
-{
-  return OwnedCopy() - s;
-}
-MatriuTransp MatriuTransp::operator*(double s) const&
-{
-  return OwnedCopy() * s;
-}
-MatriuTransp MatriuTransp::operator/(double s) const&
-{
-  return OwnedCopy() / s;
-}
-
-MatriuTransp MatriuTransp::operator+(double s) &&
-{
-  FatalIfEmpty(size_, "Can't add ", s, " to a zero size Matriu");
-  return std::move(*this).ApplyInPlace([s](int32_t, double x) { return x + s; });
-}
-
-MatriuTransp MatriuTransp::operator-(double s) &&
-{
-  FatalIfEmpty(size_, "Can't substract ", s, " to a zero size Matriu");
-  return std::move(*this).ApplyInPlace([s](int32_t, double x) { return x - s; });
-}
-
-MatriuTransp MatriuTransp::operator*(double s) &&
-{
-  FatalIfEmpty(size_, "Can't multiply by ", s, " a zero size Matriu");
-  return std::move(*this).ApplyInPlace([s](int32_t, double x) { return x * s; });
-}
-
-MatriuTransp MatriuTransp::operator/(double s) &&
-{
-  CheckDivisor(s, size_);
-  return std::move(*this).ApplyInPlace([s](int32_t, double x) { return x / s; });
-}
-
-MatriuTransp& MatriuTransp::operator-()
-{
-  FatalIfEmpty(size_, "Can't change sign a zero size Matriu");
-  if (!owner_)
-    *this = OwnedCopy();
-  for (int32_t k = 0; k < size_; k++)
-    data_[k] = -data_[k];
-  return *this;
-}
-
-MatriuT MatriuTransp::operator-(const Matriu& a) const
-{
-  CheckSameShape(SubtractTest, {Rows(), Cols()}, size_, {a.nrows_, a.ncols_}, a.size_);
-  MatriuT r(a.nrows_, a.ncols_);
-  for (int32_t i = 1; i <= a.nrows_; i++)
-    for (int32_t j = 1; j <= a.ncols_; j++)
-      r(i, j) = (*this)(i, j) - a(i, j);
-  return r;
-}
-
-MatriuT MatriuTransp::operator-(MatriuT&& t) const
-{
-  CheckSameShape(SubtractTest, {Rows(), Cols()}, size_, {t.nrows_, t.ncols_}, t.size_);
-  for (int32_t i = 1; i <= t.nrows_; i++)
-    for (int32_t j = 1; j <= t.ncols_; j++)
-      t(i, j) = (*this)(i, j) - t(i, j);
-  return std::move(t);
 }
 
 }  // namespace strakon

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "strakon/base/heap.h"
+#include "strakon/base/matriu.h"
 #include "strakon/base/messages.h"
 #include "strakon/base/reavec3.h"
 
@@ -343,6 +344,56 @@ ReaVecT ReaVecT::operator-() &&
 {
   ReaVec::operator*=(-1.0);
   return std::move(*this);
+}
+
+// ---- conversions from a one-column Matriu
+
+namespace {
+
+int32_t ColumnLength(int32_t ncols, int32_t nrows)
+{
+  if (ncols != 1)
+    FatalMessage("error: Assigning Vector=Matrix where M(num cols)=", ncols, "\n");
+  return nrows;
+}
+
+}  // namespace
+
+ReaVec::ReaVec(const Matriu& m)
+{
+  *this = m;
+}
+
+ReaVec::ReaVec(MatriuT&& m)
+{
+  *this = std::move(m);
+}
+
+ReaVec& ReaVec::operator=(const Matriu& m)
+{
+  Reallocate(ColumnLength(m.ncols_, m.nrows_));
+  std::copy(m.data_.get(), m.data_.get() + length_, data_.get());
+  return *this;
+}
+
+ReaVec& ReaVec::operator=(MatriuT&& m)
+{
+  length_ = ColumnLength(m.ncols_, m.nrows_);
+  data_ = std::move(m.data_);
+  m.nrows_ = m.ncols_ = m.size_ = 0;
+  return *this;
+}
+
+ReaVecT& ReaVecT::operator=(const Matriu& m)
+{
+  ReaVec::operator=(m);
+  return *this;
+}
+
+ReaVecT& ReaVecT::operator=(MatriuT&& m)
+{
+  ReaVec::operator=(std::move(m));
+  return *this;
 }
 
 }  // namespace strakon

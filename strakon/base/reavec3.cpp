@@ -5,6 +5,7 @@
 #include <functional>
 #include <iomanip>
 
+#include "strakon/base/matriu.h"
 #include "strakon/base/messages.h"
 
 namespace strakon {
@@ -238,6 +239,35 @@ ReaVec3 VectorProd(const ReaVec3& a, const ReaVec3& b)
   double a3 = a.Count() == 2 ? 0.0 : a[2];
   double b3 = b.Count() == 2 ? 0.0 : b[2];
   return ReaVec3(a[1] * b3 - a3 * b[1], a3 * b[0] - a[0] * b3, a[0] * b[1] - a[1] * b[0]);
+}
+
+// ---- conversions from a one-column Matriu
+
+namespace {
+
+// The first nrows elements of the buffer, which a matrix without columns
+// does not hold.
+int32_t SmallColumnLength(int32_t nrows, int32_t ncols)
+{
+  if (nrows > ReaVec3::Capacity)
+    FatalMessage("error: Assigning ReaVec3=Matrix where M(num rows)=", nrows, "\n");
+  if (nrows > 0 && ncols < 1)
+    FatalMessage("error: Assigning ReaVec3=Matrix where M(num cols)=", ncols, "\n");
+  return nrows;
+}
+
+}  // namespace
+
+ReaVec3::ReaVec3(const Matriu& m)
+{
+  *this = m;
+}
+
+ReaVec3& ReaVec3::operator=(const Matriu& m)
+{
+  count_ = SmallColumnLength(m.nrows_, m.ncols_);
+  std::copy(m.data_.get(), m.data_.get() + count_, v_);
+  return *this;
 }
 
 }  // namespace strakon

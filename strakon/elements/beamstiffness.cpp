@@ -84,7 +84,6 @@ void RotateBeamBlock(const Matriu& T, Matriu& K)
 void FillStiffnessBeams(Project& project, int meshIndex, Assambler& assambler, LinearSolver& solver,
                         const ReaVec* strengths)
 {
-  RequireStiffnessWithoutDamping(project);
   ForEachBeamBlocks(project, meshIndex, strengths, [&](const Elem& e, int32_t, BeamBlocks& b) {
     if (assambler.BeamEndsInBeamRotules(e))
       b.K11(4, 4) *= 1.0001;

@@ -6,6 +6,7 @@
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/elemgeometry.h"
+#include "strakon/elements/shape.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/masses.h"
 #include "strakon/model/material.h"
@@ -68,6 +69,21 @@ void LineShape(int nodes, double xi, double* N)
 
 // Lumping sums absolute values: quadratic functions give negative corner
 // terms, so the coefficients are scaled to keep the consistent total.
+// Jacobian of a 6-node triangle at (xi, eta): the length of dx/dxi x
+// dx/deta, which a curved side makes vary over the element.
+double Jacobian6(const Elem& e, double xi, double eta)
+{
+  ReaVec3 d[2] = {ReaVec3(0.0, 0.0, 0.0), ReaVec3(0.0, 0.0, 0.0)};
+  for (int dir = 1; dir <= 2; ++dir)
+    for (int k = 1; k <= 6; ++k) {
+      const double s = ShapeTriangle6Deriv(k, xi, eta, dir);
+      const Node& x = *e.Nodes[k - 1];
+      d[dir - 1] = d[dir - 1] + ReaVec3(s * x[0], s * x[1], s * x[2]);
+    }
+  const ReaVec3 n = VectorProd(d[0], d[1]);
+  return std::sqrt(ReaVec3::Dot(n, n));
+}
+
 void ScaleForLumping(std::vector<double>& c, const MassTargets& t)
 {
   if (t.mass)
@@ -161,12 +177,6 @@ void AddEdgeMass(Assambler& a, const MassTargets& t, const Elem& e, const Elemen
 
 }  // namespace
 
-void RequireStiffnessWithoutDamping(const Project& p)
-{
-  if (p.Dynamics && p.DynamicsType == 1 && p.MatrixStorage == 1 && p.DampingType == 1 && p.AlphaK != 0.0)
-    FatalMessage("error: the stiffness-proportional damping of direct integrations is not available in this version\n");
-}
-
 void AddTripleProduct(Matriu& C, const Matriu& A, const Matriu& B, const Matriu& D)
 {
   const int32_t n = A.Rows();
@@ -183,6 +193,27 @@ void AddTripleProduct(Matriu& C, const Matriu& A, const Matriu& B, const Matriu&
     }
   }
 }
+
+namespace {
+
+// c(i, j) = sum over the six points of w detJ N_i N_j of a 6-node triangle.
+void CurvedCoefficients(const Elem& e, std::vector<double>& c, const MassTargets& t)
+{
+  c.assign(36, 0.0);
+  double N[6];
+  for (const TrianglePoint& g : Quadratic6) {
+    const double det = Jacobian6(e, g.xi, g.eta);
+    if (!(det >= 1e-15))
+      FatalMessage("error: element ", e.Number, " has jacobian 0\n");
+    TriangleShape(6, g.xi, g.eta, N);
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j)
+        c[static_cast<std::size_t>(i * 6 + j)] += g.w * det * N[i] * N[j];
+  }
+  ScaleForLumping(c, t);
+}
+
+}  // namespace
 
 void FillMassMatrix(Project& p, Assambler& a, const MassTargets& t)
 {
@@ -283,12 +314,16 @@ void FillShellMass(Project& p, int meshIndex, Assambler& a, const MassTargets& t
       }
     R = 0.0;
     material.GiveAnyShellMassProps(e->Number, surface, R);
-    const double det = TwiceArea(*e);
-    if (det < 1e-15)
-      FatalMessage("error: element ", e->Number, " has jacobian 0\n");
-    c = unit;
-    for (double& v : c)
-      v *= det;
+    if (n == 3) {
+      const double det = TwiceArea(*e);
+      if (det < 1e-15)
+        FatalMessage("error: element ", e->Number, " has jacobian 0\n");
+      c = unit;
+      for (double& v : c)
+        v *= det;
+    } else {
+      CurvedCoefficients(*e, c, t);
+    }
     AddPairs(a, t, *e, e->Nodes.data(), n, c, R, T, true);
     for (const ElementMass* m : edges)
       AddEdgeMass(a, t, *e, *m);

@@ -8,10 +8,6 @@ class Assambler;
 class Project;
 struct MassTargets;
 
-// The stiffness routines add no stiffness-proportional damping yet: a
-// direct integration with consistent masses and alpha_k is refused.
-void RequireStiffnessWithoutDamping(const Project& p);
-
 // C = C + A^T B D for matrices of matching sizes.
 void AddTripleProduct(Matriu& C, const Matriu& A, const Matriu& B, const Matriu& D);
 

@@ -83,6 +83,21 @@ TEST(MassMatrix, TrianglesMoveTheirSurfaceAndEdgeMass)
         EXPECT_NEAR(TranslatedMass(Triangles(nnode), d, lumped), expected, 1e-9 * expected) << nnode << lumped << d;
 }
 
+// A 6-node triangle in the x-y plane whose first side bulges: its mid-side
+// node lies 0.3 below the chord of length 2, so the side is a parabola and
+// the area grows by 2/3 x 2 x 0.3 over the straight triangle's 1.
+TEST(MassMatrix, CurvedTriangleMovesItsTrueArea)
+{
+  const std::string model = "problem type 3d\n" +
+                            MeshBlock("triangle", 6, 3, "1 0 0 0\n2 2 0 0\n3 0 1 0\n4 1 -0.3 0\n5 1 0.5 0\n6 0 0.5 0\n",
+                                      "1 1 2 3 4 5 6 1\n") +
+                            "materials\n1 E=1e6 nu=0.3 t=0.1 Weight=9.8\nend\n";
+  const double expected = 0.1 * (1.0 + 2.0 / 3.0 * 2.0 * 0.3);
+  for (bool lumped : {false, true})
+    for (int d = 0; d < 3; ++d)
+      EXPECT_NEAR(TranslatedMass(model, d, lumped), expected, 1e-9 * expected) << lumped << d;
+}
+
 TEST(MassMatrix, TripleProduct)
 {
   Matriu A(2, 3), B(2, 2), D(2, 1), C(3, 1);

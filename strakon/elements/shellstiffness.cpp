@@ -17,7 +17,6 @@ namespace strakon {
 
 void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, LinearSolver& solver)
 {
-  RequireStiffnessWithoutDamping(project);
   const Mesh& mesh = *project.Meshes[meshIndex];
   ShellKernel kernel(project.ProblemType, mesh.Nnode, mesh.NumGauss, mesh.ElemType == Triangle && mesh.Nnode == 3);
   Matriu K5(5, 5), K(6, 6), W3(3, 5), W2(2, 5);

@@ -125,6 +125,25 @@ void CalcStrengthsShells(Project& project, int meshIndex, const Assambler& assam
   }
 }
 
+void CalcMainStrengthsShells(Project& project, int meshIndex, ReaVec& strengths, ReaVec& mainStrengths,
+                             ReaVec& mainAngles)
+{
+  if (project.MainStresses < 1)
+    return;
+  const Mesh& mesh = *project.Meshes[meshIndex];
+  ShellKernel kernel(project.ProblemType, mesh.Nnode, mesh.NumGauss, mesh.ElemType == Triangle && mesh.Nnode == 3);
+  const int32_t points = kernel.points;
+  VoidPlex& elems = mesh.GiveElems();
+  const int32_t lowest = elems.Lowest();
+  int32_t cursor = 0;
+  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor))) {
+    kernel.Form(*e, GiveExistingMaterial(*e, project.Materials));
+    CalcMainShellStrengths(strengths, (e->Number - lowest) * ShellValues * points, points, mainAngles,
+                           (e->Number - lowest) * ShellAngles * points, kernel.T,
+                           project.MainStresses == 2 ? &mainStrengths : nullptr);
+  }
+}
+
 void CalcNodalMainStrengthsShell(const ReaVec& strengths, int32_t first, const Matriu& T, double values[3][3],
                                  double angles[3][3])
 {

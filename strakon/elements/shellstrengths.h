@@ -22,6 +22,12 @@ constexpr int32_t ShellAngles = 6;
 void CalcStrengthsShells(Project& project, int meshIndex, const Assambler& assambler, const ReaVec& displacements,
                          ReaVec& strengths, ReaVec& mainStrengths, ReaVec& mainAngles);
 
+// With MainStresses at least 1, the principal values of every element of
+// the mesh from the local values held in strengths, as CalcStrengthsShells
+// gives them.
+void CalcMainStrengthsShells(Project& project, int meshIndex, ReaVec& strengths, ReaVec& mainStrengths,
+                             ReaVec& mainAngles);
+
 // Principal values of `points` consecutive shell points from offset, in
 // place or into out at the same offsets; the angles from angleOffset.
 void CalcMainShellStrengths(ReaVec& values, int32_t offset, int32_t points, ReaVec& angles, int32_t angleOffset,

@@ -34,12 +34,6 @@ void AddNodePairs(const Elem& e, int32_t n, Assambler& assambler, LinearSolver& 
   }
 }
 
-void RefuseDynamics(const Project& p)
-{
-  if (p.Dynamics)
-    FatalMessage("error: the stiffness of solids in dynamic analyses is not available in this version\n");
-}
-
 }  // namespace
 
 double CalcTetra4Coefficients(const Elem& e, double* b, double* c, double* d)
@@ -66,7 +60,6 @@ double CalcTetra4Coefficients(const Elem& e, double* b, double* c, double* d)
 
 void FillStiffnessSolids(Project& project, int meshIndex, int n, int m, Assambler& assambler, LinearSolver& solver)
 {
-  RefuseDynamics(project);
   // CalcBSolid writes only the nonzero entries: the blocks start at zero.
   Matriu zero(6, 3), D(6, 6), K(3, 3), W(6, 3);
   zero = 0.0;
@@ -92,7 +85,6 @@ void FillStiffnessSolids(Project& project, int meshIndex, int n, int m, Assamble
 
 void FillStiffnessTetras4(Project& project, int meshIndex, Assambler& assambler, LinearSolver& solver)
 {
-  RefuseDynamics(project);
   Matriu D(6, 6), K(3, 3), W(6, 3);
   std::vector<Matriu> B(4, Matriu(6, 3));
   int32_t cursor = 0;

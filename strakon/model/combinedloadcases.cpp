@@ -168,8 +168,12 @@ void CombinedLoadCases::Read(std::istream& is, bool spectrum)
   }
   if (Active && Count == 0)
     FatalMessage("If load cases are activated, at least, one combined load case must be defined\n");
-  if (!spectrum)
-    return;
+  if (spectrum)
+    AddSeismicTwins();
+}
+
+void CombinedLoadCases::AddSeismicTwins()
+{
   if (Count == 0) {
     First = new CombinedLoadCase("Load_Case_1", 1);
     Count = 1;

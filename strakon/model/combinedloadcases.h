@@ -41,6 +41,9 @@ class CombinedLoadCases {
   // Reads the block; with the spectrum flag every case is doubled into a
   // "+Seismic" and a "-Seismic" case.
   void Read(std::istream& is, bool spectrum);
+  // Renames every case to "<name>+Seismic" and appends its "<name>-Seismic"
+  // twin; without cases, "Load_Case_1" is created first.
+  void AddSeismicTwins();
 
   int GiveNumCL() const { return Active ? Count : 1; }
   const CombinedLoadCase& GiveCL1(int i) const;

@@ -15,6 +15,7 @@
 #include "strakon/model/masses.h"
 #include "strakon/model/rotules.h"
 #include "strakon/model/units.h"
+#include "strakon/model/usertables.h"
 
 namespace strakon {
 
@@ -78,6 +79,7 @@ class Project {
   VoidPlex DynamicLoads;       // the same for dynamic element loads
   NodalMassMap NodalMasses;
   ElementMassMap ElementMasses;
+  UserTables Tables;
   // The dynamics block.
   int32_t NumModes = 0;
   double DeltaT = 0.0;

@@ -258,7 +258,6 @@ TEST(Project, LaterBlocksAreRefusedByName)
     const char* name;
   } table[] = {
       {"detailed_results\n", "detailed_results"},
-      {"table\n", "table"},
       {"static_load\nTemperature_Loads\n1 1 1\nend\nend\n", "temperature_loads"},
   };
   for (const Case& c : table) {

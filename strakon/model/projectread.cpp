@@ -81,7 +81,7 @@ constexpr ProblemTypeRow ProblemTypes[] = {
 };
 
 // Blocks whose readers come with later versions.
-constexpr const char* RefusedBlocks[] = {"detailed_results", "table"};
+constexpr const char* RefusedBlocks[] = {"detailed_results"};
 
 }  // namespace
 
@@ -288,6 +288,8 @@ void Project::ReadBlock(std::istream& is, const std::string& word)
   }
   if (EqualNoCase(word, "units_names")) {
     units.ReadUnitsNames(is);
+  } else if (EqualNoCase(word, "table")) {
+    Tables.ReadUserTable(is);
   } else if (EqualNoCase(word, "constraints")) {
     ReadConstraints(*this, is);
   } else if (EqualNoCase(word, "elem_constraints")) {

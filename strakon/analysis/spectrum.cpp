@@ -1,0 +1,246 @@
+#include "strakon/analysis/spectrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "strakon/analysis/analysis.h"
+#include "strakon/base/messages.h"
+#include "strakon/elements/assambler.h"
+#include "strakon/elements/reactions.h"
+#include "strakon/elements/shellstrengths.h"
+#include "strakon/model/node.h"
+#include "strakon/model/nodeconstraint.h"
+
+namespace strakon {
+
+namespace {
+
+double CodeSpectrum(const Project& p, double T)
+{
+  const double C = p.SpectrumC, K = p.SpectrumK, mu = p.Ductility, ac = p.DesignAcceleration;
+  const double TA = 0.125 * C + 0.2 * K - 0.175;
+  const double a0 = (K - 1.25) * (3.0 * C - 3.8) + 2.3;
+  // Values outside these bounds make the shape or the factors infinite.
+  if (!(mu > 0.0) || !(a0 > 0.0) || !(TA > 0.0))
+    FatalMessage("error: the NCSE-94 values c (", C, "), k (", K, ") and ductility (", mu,
+                 ") give no spectrum: the ductility, TA and a0 must be positive\n");
+  const double TB = 0.215 * K * (5.0 * C - 1.0) / a0;
+  double alpha = a0;
+  if (T < TA)
+    alpha = 1.0 + (a0 - 1.0) * T / TA;
+  else if (T > TB)
+    alpha = a0 * TB / T;
+  const double nu = std::pow(5.0 / (100.0 * p.DampingRatio), 0.4);
+  double beta = 1.0;
+  if (T == 0.0)
+    beta = mu / nu;
+  else if (T > 0.0 && T < TA)
+    beta = mu / (nu * alpha) * (1.0 + T / TA * (a0 * nu / mu - 1.0));
+  return beta * ac * nu * alpha / mu;
+}
+
+// Linear in the row interval that holds T; a one-row table serves its own
+// period only.
+double TableSpectrum(const Project& p, double T)
+{
+  const std::vector<double>& P = p.SpectralPeriods;
+  const std::vector<double>& V = p.SpectralValues;
+  if (T < P.front())
+    FatalMessage("error The least period don't enter in the table\n");
+  if (T > P.back())
+    FatalMessage("error Certain period dont enter in the table\n");
+  if (P.size() == 1)
+    return V.front();
+  std::size_t i = static_cast<std::size_t>(std::upper_bound(P.begin(), P.end(), T) - P.begin());
+  i = std::min(std::max<std::size_t>(i, 1), P.size() - 1) - 1;
+  return V[i] + (T - P[i]) * (V[i + 1] - V[i]) / (P[i + 1] - P[i]);
+}
+
+void Zero(ReaVec& v, int32_t n)
+{
+  v.Resize(n, 0.0);
+  if (n)
+    v = 0.0;
+}
+
+}  // namespace
+
+double GiveSpectralValue(const Project& p, double w)
+{
+  const double T = 6.283185308 / w;
+  return p.SpectrumType == 0 ? CodeSpectrum(p, T) : TableSpectrum(p, T);
+}
+
+void Analysis::CalcSpectrumDisplacements(int mode)
+{
+  Project& p = project;
+  const int32_t n = p.NumEquations;
+  if (mode == 1 && MassInfluence.Length() != n) {
+    ReaVec r, direction(6);
+    Zero(r, n);
+    direction = 0.0;
+    direction[0] = p.SpectrumJx;
+    direction[1] = p.SpectrumJy;
+    direction[2] = p.SpectrumJz;
+    VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+    int32_t cursor = 0;
+    while (const Node* node = static_cast<const Node*>(nodes.Next(cursor)))
+      TheAssambler->EnterNodeTranslations(*node, direction, r);
+    Zero(MassInfluence, n);
+    MassTimes(r, MassInfluence);
+  }
+  const ReaVec& phi = Eigenvectors[mode - 1];
+  double G = 0.0;
+  for (int32_t i = 0; i < n; ++i)
+    G += phi[i] * MassInfluence[i];
+  const double w = Eigenvalues[mode - 1];
+  const double factor = GiveSpectralValue(p, w) * G / (w * w);
+  ReaVec& u = p.CaseDynamicVectors[p.CurrentCase];
+  for (int32_t i = 0; i < n; ++i)
+    u[i] = factor * phi[i];
+}
+
+// The local strengths of every mesh from the displacements, principal
+// values left out.
+void Analysis::CalcLocalStrengths(const ReaVec& u, std::vector<ReaVec>& out)
+{
+  Project& p = project;
+  const int c = p.CurrentCase;
+  out.resize(static_cast<std::size_t>(p.NumMeshes));
+  std::vector<ReaVec> main(out.size()), angles(out.size());
+  for (int i = 0; i < p.NumMeshes; ++i) {
+    out[i].Resize(ElementStrengths[c][i].Length(), 0.0);
+    main[i].Resize(ElementMainStrengths[c][i].Length(), 0.0);
+    angles[i].Resize(ElementMainAngles[c][i].Length(), 0.0);
+  }
+  const int32_t saved = p.MainStresses;
+  p.MainStresses = 0;
+  CalcStrengthsFrom(u, out, main, angles, 0);
+  p.MainStresses = saved;
+}
+
+// The modal strengths are those of the mode's displacements less those of
+// no displacement (the initial strains of the case's loads), so that every
+// family combines the same way. SpectralSquares ends holding the combined
+// values with the signs of the first mode.
+void Analysis::CombineSpectrumModes()
+{
+  Project& p = project;
+  const int32_t n = p.NumEquations;
+  ReaVec& u = p.CaseDynamicVectors[p.CurrentCase];
+  ReaVec squares, none;
+  Zero(squares, n);
+  Zero(none, n);
+  std::vector<ReaVec> loadTerms, modal;
+  CalcLocalStrengths(none, loadTerms);
+  SpectralSquares = loadTerms;
+  SpectralSigns = loadTerms;
+  for (int m = 1; m <= p.NumModes; ++m) {
+    CalcSpectrumDisplacements(m);
+    CalcLocalStrengths(u, modal);
+    for (std::size_t i = 0; i < modal.size(); ++i) {
+      for (int32_t k = 0; k < modal[i].Length(); ++k) {
+        const double v = modal[i][k] - loadTerms[i][k];
+        if (m == 1) {
+          SpectralSigns[i][k] = v;
+          SpectralSquares[i][k] = 0.0;
+        }
+        SpectralSquares[i][k] += v * v;
+      }
+    }
+    for (int32_t i = 0; i < n; ++i)
+      squares[i] += u[i] * u[i];
+  }
+  for (std::size_t i = 0; i < SpectralSquares.size(); ++i)
+    for (int32_t k = 0; k < SpectralSquares[i].Length(); ++k)
+      SpectralSquares[i][k] = std::copysign(std::sqrt(SpectralSquares[i][k]), SpectralSigns[i][k]);
+  SeismicDisplacements = squares;
+  for (int32_t i = 0; i < n; ++i)
+    SeismicDisplacements[i] = std::sqrt(squares[i]);
+  DynamicStrengths = 1;
+}
+
+// Case c gets its static values plus the combination, its twin c + N the
+// static values minus it. Strengths and reactions are linear in the
+// displacements, so both follow from the static ones and the combination.
+void Analysis::CalcSpectrumCase(std::FILE* info, int staticReactionsMissing)
+{
+  Project& p = project;
+  const int c = p.CurrentCase;
+  const int twin = c + p.CombinedLoadCases.GiveNumCL();
+  const int32_t n = p.NumEquations;
+  Zero(p.CaseDynamicVectors[twin], n);
+  SolveDynamicStep(info, 0);
+  Progress(info, "Beginning calc Spectrum displacement and strengths\n");
+  if (!DynamicStrengths)
+    CombineSpectrumModes();
+  ReaVec& seismic = p.CaseDynamicVectors[c];
+  seismic = SeismicDisplacements;
+  const ReaVec staticPart = p.CaseDisplacements[c];
+  ReaVec& plus = p.CaseDisplacements[c];
+  ReaVec& minus = p.CaseDisplacements[twin];
+  minus.Resize(n, 0.0);
+  for (int32_t i = 0; i < n; ++i) {
+    plus[i] = staticPart[i] + seismic[i];
+    minus[i] = staticPart[i] - seismic[i];
+  }
+
+  std::vector<ReaVec> local;
+  CalcLocalStrengths(staticPart, local);
+  for (int i = 0; i < p.NumMeshes; ++i) {
+    ReaVec& sp = ElementStrengths[c][i];
+    ReaVec& sm = ElementStrengths[twin][i];
+    sm.Resize(sp.Length(), 0.0);
+    for (int32_t k = 0; k < sp.Length(); ++k) {
+      sp[k] = local[i][k] + SpectralSquares[i][k];
+      sm[k] = local[i][k] - SpectralSquares[i][k];
+    }
+    const int32_t type = p.Meshes[i]->ElemType;
+    if (p.Meshes[i]->Noop != 1 && (type == Triangle || type == Quadrilateral))
+      for (int s : {c, twin})
+        CalcMainStrengthsShells(p, i, ElementStrengths[s][i], ElementMainStrengths[s][i], ElementMainAngles[s][i]);
+  }
+
+  Progress(info, "Beginning calc strengths and reactions\n");
+  if (staticReactionsMissing)
+    strakon::CalcReactions(p, *TheAssambler, *Solver, staticPart);
+  ReaVec negative = seismic;
+  for (int32_t i = 0; i < n; ++i)
+    negative[i] = -seismic[i];
+  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  int32_t cursor = 0;
+  while (Node* node = static_cast<Node*>(nodes.Next(cursor)))
+    if (node->Constraint)
+      std::copy_n(node->Constraint->GiveReactions(c), node->Constraint->NumDegrees(),
+                  node->Constraint->GiveReactions(twin));
+  strakon::CalcReactions(p, *TheAssambler, *Solver, seismic);
+  p.CurrentCase = twin;
+  strakon::CalcReactions(p, *TheAssambler, *Solver, negative);
+  p.CurrentCase = c;
+  Progress(info, "End of calc strengths and reactions\n");
+}
+
+void Analysis::WriteSpectrumResults(std::FILE* info)
+{
+  Project& p = project;
+  const int slots = p.GiveNumSolvedCases();
+  ResultTime = 1.0;
+  for (int s = 1; s <= slots && (p.Smoothing == 1 || p.Smoothing == 2); ++s) {
+    p.CurrentCase = s;
+    Progress(info, "Beginning smooth of the gaussian variables\n");
+    const CombinedLoadCase& cl = p.CombinedLoadCases.GiveCL1(s);
+    if (p.CombinedLoadCases.Active && !cl.Name.empty())
+      Progress(info, "COMBINED LOAD CASE: %s\n", cl.Name.c_str());
+    Smooth(true);
+  }
+  Progress(info, "Transfering results\n");
+  for (int s = 1; s <= slots; ++s) {
+    p.CurrentCase = s;
+    if (s == slots)
+      CloseResultsAfterBlock = 1;
+    WriteVistrelResults(1);
+  }
+}
+
+}  // namespace strakon

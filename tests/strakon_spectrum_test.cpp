@@ -1,0 +1,222 @@
+// strakon response spectrum runs as a process: a two-storey shear frame
+// whose modes have closed forms (SRSS of the modal displacements, the
+// "+Seismic" and "-Seismic" cases, a second case reusing the combination,
+// "Max_Min" in the last slot), and a tetrahedron carried by a point mass
+// (no element mass, its warning, the "-Seismic" stresses), and a
+// quadrilateral likewise.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/strakonrun.h"
+
+namespace {
+
+using namespace strakonrun;
+
+constexpr double E = 2e11, I = 1e-5, H = 3.0, Mass = 1000.0;
+
+std::string Spectrum(const std::string& storage)
+{
+  return "dynamics_analysis_type Spectrum_Analysis\nnumber_of_modes 2\nmatrix_storage " + storage +
+         "\ndamping_type Modal_Damping\ndamping_ratio 0.05\nspectrum_analysis_type User_defined_spectrum\n"
+         "begin_spectral_table\n0.05 2.0\n0.5 5.0\nend_table\njx 1 jy 0 jz 0\n";
+}
+
+// Columns fixed at the base, floors free to sway in x only; massless beams.
+std::string ShearFrame(const std::string& storage, const std::string& cases)
+{
+  return "problem type 3d\nanalysis_type Dynamic\n" + Spectrum(storage) +
+         "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 0 0 3\n3 0 0 6\n"
+         "end coordinates\nelements\n1 1 2 1\n2 2 3 1\nend elements\n"
+         "materials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5 Weight=0\nend materials\n"
+         "constraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\n3 011111 0 0 0 0 0 0\nend constraints\n"
+         "nodal_point_mass\n2 1000 1000 1000 0 0 0\n3 1000 1000 1000 0 0 0\nend\n"
+         "nodal_point_loads\n3 100 0 0 0 0 0 name=P\nend\n" +
+         cases;
+}
+
+// The SRSS of the two modes of the storey stiffness k = 12 E I / H^3 under
+// the table's spectrum: x displacements of the two floors.
+std::vector<double> ShearFrameSrss()
+{
+  const double k = 12.0 * E * I / (H * H * H);
+  std::vector<double> sum(2, 0.0);
+  for (double lambda : {(3.0 - std::sqrt(5.0)) / 2.0, (3.0 + std::sqrt(5.0)) / 2.0}) {
+    const double w = std::sqrt(k / Mass * lambda);
+    const double norm = std::sqrt(Mass * (1.0 + (2.0 - lambda) * (2.0 - lambda)));
+    const double phi[2] = {1.0 / norm, (2.0 - lambda) / norm};
+    const double gamma = Mass * (phi[0] + phi[1]);
+    const double T = 6.283185308 / w;
+    const double S = 2.0 + (T - 0.05) * 3.0 / 0.45;
+    for (int i = 0; i < 2; ++i)
+      sum[i] += std::pow(S * gamma / (w * w) * phi[i], 2);
+  }
+  for (double& s : sum)
+    s = std::sqrt(s);
+  return sum;
+}
+
+// Blocks by analysis name and result name.
+std::map<std::string, std::map<std::string, Block>> ByAnalysis(const fs::path& file)
+{
+  std::map<std::string, std::map<std::string, Block>> out;
+  for (const Block& b : ReadTextResults(file))
+    out[b.analysis][b.name] = b;
+  return out;
+}
+
+double Row(const Block& b, int id, int k)
+{
+  for (const auto& [n, v] : b.rows)
+    if (n == id)
+      return v.at(static_cast<std::size_t>(k));
+  ADD_FAILURE() << "no row " << id << " in " << b.name;
+  return 0.0;
+}
+
+TEST(StrakonSpectrum, ShearFrameCombinesModesBySrss)
+{
+  const double k = 12.0 * E * I / (H * H * H);
+  const std::vector<double> srss = ShearFrameSrss();
+  const std::string cases =
+      "combined_load_cases\nactive\ncombined_load name=One\n1.0, P\nend\ncombined_load name=Two\n2.0, P\nend\nend\n";
+  for (const char* storage : {"Lumped", "Consistent"}) {
+    const fs::path dir = ScratchDir("strakon_spectrum", std::string("frame_") + storage);
+    WriteText(dir / "frame.dat", ShearFrame(storage, cases));
+    ASSERT_EQ(RunStrakon(dir, "frame.dat"), 0) << ReadText(dir / "stderr.txt");
+    const auto blocks = ByAnalysis(dir / "frame.moravel.res");
+    for (int c = 1; c <= 2; ++c) {
+      const std::string name = c == 1 ? "One" : "Two";
+      // Static floor displacements P/k and 2P/k.
+      const double u[2] = {100.0 * c / k, 200.0 * c / k};
+      const Block& plus = blocks.at(name + "+Seismic_dynamic").at("Displacements (m)");
+      const Block& minus = blocks.at(name + "-Seismic_dynamic").at("Displacements (m)");
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(Row(plus, i + 2, 0), u[i] + srss[i], 1e-6 * srss[i]) << storage << " " << name << " " << i;
+        EXPECT_NEAR(Row(minus, i + 2, 0), u[i] - srss[i], 1e-6 * srss[i]) << storage << " " << name << " " << i;
+      }
+      // The base shear: the static -P and the storey spring on the first floor.
+      const double base = -100.0 * c;
+      EXPECT_NEAR(Row(blocks.at(name + "+Seismic_dynamic").at("Reactions (N)"), 1, 0), base - k * srss[0],
+                  1e-6 * k * srss[0]);
+      EXPECT_NEAR(Row(blocks.at(name + "-Seismic_dynamic").at("Reactions (N)"), 1, 0), base + k * srss[0],
+                  1e-6 * k * srss[0]);
+    }
+    EXPECT_EQ(blocks.count("Max_Min"), 1u) << storage;
+    EXPECT_EQ(blocks.at("Max_Min").count("Reactions (N)"), 1u);
+    EXPECT_EQ(blocks.count("_Vibration_modes"), 1u);
+  }
+}
+
+// Without combined load cases the run names its two slots after
+// "Load_Case_1"; the last slot closes the file.
+TEST(StrakonSpectrum, WithoutCombinedCases)
+{
+  const fs::path dir = ScratchDir("strakon_spectrum", "single");
+  WriteText(dir / "frame.dat", ShearFrame("Lumped", ""));
+  ASSERT_EQ(RunStrakon(dir, "frame.dat"), 0) << ReadText(dir / "stderr.txt");
+  const auto blocks = ByAnalysis(dir / "frame.moravel.res");
+  EXPECT_EQ(blocks.count("Load_Case_1+Seismic_dynamic"), 1u);
+  EXPECT_EQ(blocks.count("Load_Case_1-Seismic_dynamic"), 1u);
+  EXPECT_EQ(blocks.count("Max_Min"), 1u);
+}
+
+TEST(StrakonSpectrum, PeriodOutsideTheTable)
+{
+  const fs::path dir = ScratchDir("strakon_spectrum", "outside");
+  std::string input = ShearFrame("Lumped", "");
+  input.replace(input.find("0.05 2.0"), 8, "0.2 2.0");
+  WriteText(dir / "frame.dat", input);
+  EXPECT_EQ(RunStrakon(dir, "frame.dat"), 2);
+  EXPECT_NE(ReadText(dir / "stderr.txt").find("error The least period don't enter in the table"), std::string::npos);
+}
+
+// One tetrahedron on three fixed corners; its fourth corner, free in x
+// only, carries a point mass. The element adds no mass (a warning says so);
+// the frequency is that of the corner's stiffness k = V G with the mass.
+TEST(StrakonSpectrum, TetrahedronWithPointMass)
+{
+  const double G = 1e6 / 2.5, k = G / 6.0, m = 1.0;
+  const fs::path dir = ScratchDir("strakon_spectrum", "tetra");
+  const std::string input =
+      "problem type 3d\nanalysis_type Dynamic\n"
+      "dynamics_analysis_type Spectrum_Analysis\nnumber_of_modes 1\nmatrix_storage Lumped\n"
+      "damping_type Modal_Damping\ndamping_ratio 0.05\nspectrum_analysis_type User_defined_spectrum\n"
+      "begin_spectral_table\n0.001 3.0\n1.0 3.0\nend_table\njx 1 jy 0 jz 0\n"
+      "WriteAsciiResults\nmesh dimension 3 elemtype Tetrahedra nnode 4\ncoordinates\n"
+      "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\nend coordinates\nelements\n1 1 2 3 4 1\nend elements\n"
+      "materials\n1 E=1e6 nu=0.25\nend materials\n"
+      "constraints\n1 111 0 0 0\n2 111 0 0 0\n3 111 0 0 0\n4 011 0 0 0\nend constraints\n"
+      "nodal_point_mass\n4 1 1 1\nend\nnodal_point_loads\n4 10 0 0\nend\n";
+  WriteText(dir / "tetra.dat", input);
+  ASSERT_EQ(RunStrakon(dir, "-i info.txt -w warnings.txt tetra.dat"), 0) << ReadText(dir / "stderr.txt");
+  EXPECT_NE(ReadText(dir / "warnings.txt").find("mesh 1"), std::string::npos) << ReadText(dir / "warnings.txt");
+  const std::string info = ReadText(dir / "info.txt");
+  const std::size_t at = info.find("Freq_1 [Hz]=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stod(info.substr(at + 12)), std::sqrt(k / m) / (2.0 * M_PI), 1e-5);
+
+  // |u| = S Gamma / w^2 with Gamma = sqrt(m) and a unit-mass mode 1 / sqrt(m).
+  const double seismic = 3.0 / (k / m), us = 10.0 / k;
+  const auto blocks = ByAnalysis(dir / "tetra.moravel.res");
+  const Block& plus = blocks.at("Load_Case_1+Seismic_dynamic").at("Stresses (Pa)");
+  const Block& minus = blocks.at("Load_Case_1-Seismic_dynamic").at("Stresses (Pa)");
+  EXPECT_NEAR(Row(blocks.at("Load_Case_1+Seismic_dynamic").at("Displacements (m)"), 4, 0), us + seismic, 1e-9);
+  EXPECT_NEAR(Row(blocks.at("Load_Case_1-Seismic_dynamic").at("Displacements (m)"), 4, 0), us - seismic, 1e-9);
+  // The smoothed shear txz of the static load plus and minus that of the
+  // mode.
+  ASSERT_FALSE(plus.rows.empty());
+  ASSERT_FALSE(minus.rows.empty());
+  std::ostringstream rows;
+  for (double v : plus.rows[0].second)
+    rows << v << " ";
+  const double tp = plus.rows[0].second.at(5), tm = minus.rows[0].second.at(5);
+  EXPECT_NEAR(tp + tm, 2.0 * G * us, 1e-6 * G * seismic) << rows.str();
+  EXPECT_NEAR(std::fabs(tp - tm), 2.0 * G * seismic, 1e-6 * G * seismic) << rows.str();
+}
+
+// One quadrilateral shell with a single free degree (x at node 3) that
+// carries a point mass and a static load: every value is proportional to
+// that degree's displacement, so the "+Seismic" and "-Seismic" membrane
+// forces are the static ones times (u_s + u_m) / u_s and (u_s - u_m) / u_s.
+TEST(StrakonSpectrum, QuadrilateralStrengthsCombine)
+{
+  const fs::path dir = ScratchDir("strakon_spectrum", "quad");
+  const std::string input =
+      "problem type 3d\nanalysis_type Dynamic\n"
+      "dynamics_analysis_type Spectrum_Analysis\nnumber_of_modes 1\nmatrix_storage Lumped\n"
+      "damping_type Modal_Damping\ndamping_ratio 0.05\nspectrum_analysis_type User_defined_spectrum\n"
+      "begin_spectral_table\n0.0001 3.0\n10 3.0\nend_table\njx 1 jy 0 jz 0\n"
+      "WriteAsciiResults\nmesh dimension 3 elemtype Quadrilateral nnode 4\ncoordinates\n"
+      "1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\nend coordinates\nelements\n1 1 2 3 4 1\nend elements\n"
+      "materials\n1 E=1e6 nu=0.25 t=0.1 Weight=0\nend materials\n"
+      "constraints\n1 111111 0 0 0 0 0 0\n2 111111 0 0 0 0 0 0\n3 011111 0 0 0 0 0 0\n"
+      "4 111111 0 0 0 0 0 0\nend constraints\n"
+      "nodal_point_mass\n3 1 1 1 0 0 0\nend\nnodal_point_loads\n3 10 0 0 0 0 0\nend\n";
+  WriteText(dir / "quad.dat", input);
+  ASSERT_EQ(RunStrakon(dir, "quad.dat"), 0) << ReadText(dir / "stderr.txt");
+  const auto blocks = ByAnalysis(dir / "quad.moravel.res");
+  const auto& plus = blocks.at("Load_Case_1+Seismic_dynamic");
+  const auto& minus = blocks.at("Load_Case_1-Seismic_dynamic");
+  const double up = Row(plus.at("Displacements (m)"), 3, 0), um = Row(minus.at("Displacements (m)"), 3, 0);
+  const double us = 0.5 * (up + um), seismic = 0.5 * (up - um);
+  ASSERT_GT(us, 0.0);
+  ASSERT_GT(seismic, 0.0);
+  const Block& np = plus.at("Axial_Force (N/m)");
+  const Block& nm = minus.at("Axial_Force (N/m)");
+  ASSERT_EQ(np.rows.size(), nm.rows.size());
+  ASSERT_FALSE(np.rows.empty());
+  for (std::size_t g = 0; g < np.rows.size(); ++g)
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double a = np.rows[g].second.at(k), b = nm.rows[g].second.at(k);
+      const double s = 0.5 * (a + b);
+      EXPECT_NEAR(std::fabs(a - b) / 2.0, std::fabs(s) * seismic / us, 1e-5 * (std::fabs(s) + 1.0)) << g << " " << k;
+    }
+}
+
+}  // namespace
