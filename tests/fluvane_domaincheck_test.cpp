@@ -213,7 +213,10 @@ TEST(FluvaneDomainCheck, BadDataStopsWithItsMessage)
       {"TotalDefinition;", "TotalDefinitions;", "-2D", "Wrong input file found. TotalDefinition is missing."},
       {"EndElmSets;\nBoundary",
        "Set 2 Type Body ElmType Linear NNode 2;\nElements\n3 1 2\nEnd Elements\nEndElmSets;\nBoundary", "-2D",
-       "BodyMesh: not implemented yet"},
+       "BodyMesh: Wall type not defined"},
+      {"EndElmSets;\nBoundary", "Set 2 Type WBody;\nEndElmSets;\nBoundary", "-2D", "MBodyMesh: not implemented yet"},
+      {"Boundary;\n", "Boundary;\nNode 3 Velc 1 2;\n", "-2D",
+       "Boundary Conditions Error: Velocity vector must have three components"},
       {"ElmSets;\nEndElmSets;\n", "ElmSets;\nSet 3 Type Interface;\nEndElmSets;\n", "-2D",
        "InterfMesh: not implemented yet"},
       {"ElmSets;\nEndElmSets;\n", "ElmSets;\nSet 3 Type Fluid;\nEndElmSets;\n", "-2D", "ElmSet Fluid not implemented"},
@@ -232,6 +235,35 @@ TEST(FluvaneDomainCheck, BadDataStopsWithItsMessage)
     EXPECT_EQ(d.code, 1) << c.text;
     EXPECT_EQ(e2e::ReadText(dir / "square.dat.err"), "\n\n ERROR DETECTED :\n\n\n -->\t" + c.text + "\n") << c.text;
   }
+}
+
+TEST(FluvaneDomainCheck, BoundaryBlockAndBodies)
+{
+  // The bottom edge a wall, node 3 given its velocity, node 4 its pressure.
+  std::string data = kSquare;
+  const std::string body =
+      "Set 2 Type Body Name Floor YplusWall Yplus 50 ElmType Linear NNode 2;\nPhysicalPropertiesFunctions;\n"
+      "EndPhysicalPropertiesFunctions;\nElements\n3 1 2\nEnd Elements\n";
+  data.replace(data.find("EndElmSets;\nBoundary;\n"), 22,
+               body +
+                   "EndElmSets;\nBoundary;\nBoundaryUnits Length [mm] Time [s] Mass [Kg];\n"
+                   "Node 3 Velc 1000 0 0;\nNode 4 Pres 2;\nNode 9 Velc 1 1 1;\n");
+  const fs::path dir = e2e::ScratchDir("fluvane_domaincheck", "boundary");
+  e2e::WriteText(dir / "square.dat", data);
+  const Dump d(dir, "-2D -name square.dat");
+  ASSERT_EQ(d.code, 0) << e2e::ReadText(dir / "square.dat.err");
+  EXPECT_EQ(d.Line("body 2"), "Floor WallType 3 Elements 1 Nodes 2");
+  // Local numbers follow the geometry: node g is local g.
+  EXPECT_EQ(d.Numbers("marked FixedVx"), (std::vector<double>{3}));
+  EXPECT_EQ(d.Numbers("marked FixedPr"), (std::vector<double>{4}));
+  EXPECT_EQ(d.Numbers("marked NormalVelocityNodes"), (std::vector<double>{1, 2}));
+  EXPECT_EQ(d.Numbers("marked WallNodes"), (std::vector<double>{1, 2}));
+  EXPECT_EQ(d.Numbers("vector Vx")[2], 1.0);
+  EXPECT_EQ(d.Numbers("vector Pr")[3], 2000.0);  // 2 Kg/(mm s2)
+  // The wall's normal points into the fluid (+y); its normal velocity is 0.
+  EXPECT_EQ(d.Numbers("plex NormalToSurface"), (std::vector<double>{1, 0, 1, 0, 2, 0, 1, 0}));
+  EXPECT_EQ(d.Numbers("plex NormalVelocity"), (std::vector<double>{1, 0, 2, 0}));
+  EXPECT_EQ(d.Numbers("vector WallPressure").size(), 4u);
 }
 
 TEST(FluvaneDomainCheck, UnwritableResultFileStopsTheRun)

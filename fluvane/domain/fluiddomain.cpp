@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fluvane/base/error.h"
+#include "fluvane/domain/bodymesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"
@@ -117,8 +118,13 @@ void FluidDomain::ReadElementSets(Input& input)
     const std::string type = input.GiveWord("Type");
     if (SameWord(type, "FreeS") && EquationFlags[7] == 0)
       Warning(0, "Free Surface set found, but will not be solved.\n\t Did you forget to define transpiration problem?");
-    if (SameWord(type, "Body"))
-      FatalError("BodyMesh: not implemented yet");
+    if (SameWord(type, "Body")) {
+      auto body = std::make_unique<BodyMesh>(this, n, input, 1, 1);
+      BodyMeshes.Put(n, body.get());
+      Meshes.Put(n, body.get());
+      body.release()->ReadElementData(input, *GeometryNodes);
+      continue;
+    }
     if (SameWord(type, "WBody"))
       FatalError("MBodyMesh: not implemented yet");
     if (SameWord(type, "FreeS"))
@@ -192,6 +198,9 @@ void FluidDomain::NumberNodes(Input&)
     NodeMaterialInfo.Put(cursor, marks.get());
     marks.release();
   }
+  cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    body->RemoveDryElements();
 }
 
 void FluidDomain::InitData()

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "fluvane/base/bitvec.h"
@@ -18,7 +19,9 @@
 
 namespace fluvane {
 
+class BodyMesh;
 class Input;
+class Matrix;
 class PhiProblem;
 class SpcProblem;
 
@@ -60,18 +63,10 @@ class FluidDomain : public Domain {
   // the starting fields and the limit factors of the options.
   virtual void SetTurbulenceLimits();
 
-  // The driver's steps after construction. Stand-ins until their stage is
-  // built: the boundary block is read without effect, a restart and an
-  // initial mesh deformation stop the run.
-  virtual void ReadBoundaries(Input& input);
+  // The driver's steps after construction whose stage is not built yet: a
+  // restart and an initial mesh deformation stop the run.
   virtual void ReadRestart(Input& input, const char* block);
   virtual void InitialMeshDeformation();
-  // Conditions and normals of the body and free-surface sets; nothing to do
-  // while the domain has none.
-  virtual void SetBodyConditions();
-  virtual void ClearBodyNormals();
-  virtual void CalcNormals2D();
-  virtual void CalcNormals3D();
 
   // Unknowns and nodal properties from the initial-data and property
   // functions (two passes), then the previous-step copies.
@@ -92,10 +87,10 @@ class FluidDomain : public Domain {
   Node* GiveNode(int number, int global);
 
   FluidMesh* GiveFluidMesh(int n) const { return FluidMeshes.Get(n); }
-  Mesh* GiveBodyMesh(int n) const { return BodyMeshes.Get(n); }
+  BodyMesh* GiveBodyMesh(int n) const { return BodyMeshes.Get(n); }
   Mesh* GiveFreeSurfaceMesh(int n) const { return FreeSurfaceMeshes.Get(n); }
   FluidMesh* NextFluidMesh(int& cursor) const { return FluidMeshes.Next(cursor); }
-  Mesh* NextBodyMesh(int& cursor) const { return BodyMeshes.Next(cursor); }
+  BodyMesh* NextBodyMesh(int& cursor) const { return BodyMeshes.Next(cursor); }
   Mesh* NextFreeSurfaceMesh(int& cursor) const { return FreeSurfaceMeshes.Next(cursor); }
   int GiveNumbering() const { return DomainNumber; }
   ReaVec* GiveWorkVector1() { return &ReinitWork1; }
@@ -129,9 +124,39 @@ class FluidDomain : public Domain {
   virtual void AssembleGradientTriangle(FluidMesh& set);
   virtual void AssembleGradientGeneral(FluidMesh& set);
 
+  // The "Boundary" block: condition marks, prescribed values and directions
+  // per node, then the bodies' conditions and the closing checks.
+  virtual void ReadBoundaries(Input& input);
+  // Normal velocities and prescribed velocities of the body sets' nodes,
+  // and the pressure of the outflow sets.
+  virtual void SetBodyConditions();
+  // Nodal normals of the body sets (unnormalised sums in 2D, unit in 3D),
+  // classifying sharp and line-fix edges on the way.
+  virtual void ClearBodyNormals();
+  virtual void CalcNormals2D();
+  virtual void CalcNormals3D();
+  // Wall shear (WorkX/Y/Z), wall pressure (Work1) and hydrostatic pressure
+  // (Work2) at the body nodes.
+  virtual void CalcNodalForces();
+  // The hydrostatic pressure relative to x0, left in WorkX.
+  ReaVec& CalcHydrostaticPressure(const ReaVec& x0);
+  // The laminar viscous traction nu (grad u + grad u^T) n at node i.
+  virtual void GiveVelocityGradient(int i, double& tx, double& ty, double& tz);
+  // G(r, c) = d u_r / d x_c at node i, d x d.
+  virtual Matrix GiveVelocityGradientMatrix(int i);
+  virtual void WriteForces(std::ostream& stream);
+  virtual void WriteMotion(std::ostream& stream);
+  // The bodies' loads from the current fields (velocity and pressure
+  // solved); moving bodies are not available yet.
+  virtual void MoveBodies();
+  // Wall loads per unit area for the structural solver (".skon.res" and
+  // ".skon.msh") and the sink-and-trim file (".sat").
+  virtual void WriteForStrakon(std::ostream& result, std::ostream& mesh);
+  virtual void WriteSinkAndTrim(std::ostream& stream);
+
   std::string Name;
   Plex<FluidMesh> FluidMeshes{5, "Fluid Meshes"};  // sets owned through Meshes
-  Plex<Mesh> BodyMeshes{5, "Body Meshes"};
+  Plex<BodyMesh> BodyMeshes{5, "Body Meshes"};
   Plex<Mesh> FreeSurfaceMeshes{5, "Free Surface Meshes"};
   Plex<PhiProblem> PhiProblems{3, "Fluid User Defined (Phi) Problems"};
   Plex<SpcProblem> SpeciesProblems{3, "Fluid Species Advection Problems"};
@@ -208,11 +233,6 @@ class FluidDomain : public Domain {
   ReaVec* FindVariable(const std::string& name, std::initializer_list<NamedVector> afterDn,
                        std::initializer_list<NamedVector> afterCp, bool withKis);
   void NodalProperty(int code, ReaVec& out, bool bySet);
-  // Wall-type classification of a body set: an active boundary is any wall
-  // type but OutFBound and None_Wall, a wall also excludes V_fixWall and
-  // FlowBound. Stand-ins until body sets exist (none can be read yet).
-  virtual int IsActiveBoundary(const Mesh& body) const;
-  virtual int IsWall(const Mesh& body) const;
   // The fluid sets as a plex of meshes under their numbers (not owned).
   void GiveFluidSets(Plex<Mesh>& sets) const;
   // Steps of the options reading.

@@ -134,7 +134,8 @@ TEST(ElementSets, BadBlocksStopTheRun)
         "Fluid not defined.\nAssign Fluid properties to the geometry.\nCheck problems definition in "
         "Data>Problem_Data>PROBLEM.");
   Fails(one, {1, 7}, "Free Surfaces not defined for transpiration problem.");
-  Fails("Set 2 Type Body;\n", {1}, "BodyMesh: not implemented yet");
+  Fails("Set 2 Type Body;\n", {1}, "BodyMesh: Wall type not defined");
+  Fails("Set 2 Type WBody;\n", {1}, "MBodyMesh: not implemented yet");
 }
 
 // A domain that reads its options line and the blocks after it.

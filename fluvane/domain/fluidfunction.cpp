@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "fluvane/base/error.h"
+#include "fluvane/domain/bodymesh.h"
 #include "fluvane/coupling/coupling.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/domain/totaldomain.h"
@@ -562,10 +563,13 @@ double GlobalInfoFunction(const Instruction& instruction, int, int, int, int, co
   }
   if (op >= opcode::Pfx && op <= opcode::Vmz) {
     const std::string& name = static_cast<const BodyForceInstruction&>(instruction).name;
-    if (!total || !total->GiveBody(name))
+    const BodyMesh* body = total ? total->GiveBody(name) : nullptr;
+    if (!body)
       FatalError("Function ", functionName, " error: Unknown body ", name, ".\n\tCheck spelling.");
-    // Body sets with their stored loads come with the body boundaries.
-    FatalError("Function ", functionName, " error: body loads not available for ", name);
+    const ReaVec* loads[] = {&body->GivePressureForce(), &body->GiveViscousForce(), &body->GivePressureMoment(),
+                             &body->GiveViscousMoment()};
+    const int k = op - opcode::Pfx;
+    return -(*loads[k / 3])[static_cast<std::uint32_t>(k % 3 + 1)];
   }
   FatalError("Wrong call to GlobalInfoFunction with instruction ", OpcodeName(op));
 }

@@ -4,6 +4,7 @@
 
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
+#include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/mesh/distancefield.h"
@@ -33,8 +34,8 @@ void FluidDomain::PrepareBoundaries()
   while (ReaVec* normal = NormalToSurface.Next(cursor))
     normal->normalise();
   cursor = 0;
-  while (Mesh* body = NextBodyMesh(cursor))
-    if (IsActiveBoundary(*body))
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    if (body->IsActiveBoundary())
       body->MarkNodes(WallNodes, DomainNumber);
   CalcDistanceField();
 }
@@ -50,10 +51,10 @@ void FluidDomain::CalcDistanceField()
   }
   Plex<Mesh> walls(10, "Type");  // not owned
   int cursor = 0;
-  while (Mesh* body = NextBodyMesh(cursor)) {
-    if (!IsActiveBoundary(*body))
+  while (BodyMesh* body = NextBodyMesh(cursor)) {
+    if (!body->IsActiveBoundary())
       continue;
-    if (IsWall(*body) && LinkedNodes.Length() == 0)
+    if (body->IsWall() && LinkedNodes.Length() == 0)
       LinkedNodes.Resize(static_cast<int>(Ds.Length()), -1);
     walls.Append(body);
   }

@@ -17,22 +17,6 @@
 namespace fluvane {
 namespace {
 
-// Body sets classified as the test says, in place of the body sets' own
-// wall types.
-class WallDomain : public FluidDomain {
- public:
-  WallDomain(Plex<Node>* nodes, IntVec* l2g, IntVec* g2l, int active)
-      : FluidDomain(nodes, nullptr, l2g, g2l, 1, 0), active_(active)
-  {}
-
- protected:
-  int IsActiveBoundary(const Mesh&) const override { return active_; }
-  int IsWall(const Mesh&) const override { return active_; }
-
- private:
-  int active_;
-};
-
 // A 3 x 2 grid of unit squares in triangles (nodes 1-4 on y = 0, 5-8 on
 // y = 1, 9-12 on y = 2) with a body set of the lines along y = 0, prepared
 // with the distance field sized.
@@ -46,23 +30,24 @@ struct Channel {
     std::istringstream lines(grid.str());
     ReadNodes(lines, geometry, 1.0, 3);
     g2l.Resize(geometry.Last(), 0);
-    domain = std::make_unique<WallDomain>(&geometry, &l2g, &g2l, active);
+    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &l2g, &g2l, 1, 0);
     const std::string name = test::ScratchName("channel.dat");
     std::ofstream(name) << "ElmSets;\nSet 1 Type Fluid ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
                            "EndPhysicalPropertiesFunctions;\nElements\n"
                            "1 1 2 6\n2 1 6 5\n3 2 3 7\n4 2 7 6\n5 3 4 8\n6 3 8 7\n"
                            "7 5 6 10\n8 5 10 9\n9 6 7 11\n10 6 11 10\n11 7 8 12\n12 7 12 11\nEnd Elements\n"
-                           "EndElmSets;\nWall ElmType Linear NNode 2;\nElements\n1 2 1\n2 3 2\n3 4 3\nEnd Elements\n";
+                        << "Set 5 Type Body Name Wall " << (active ? "YplusWall Yplus 50" : "None_Wall")
+                        << " ElmType Linear NNode 2;\nPhysicalPropertiesFunctions;\nEndPhysicalPropertiesFunctions;\n"
+                           "Elements\n1 2 1\n2 3 2\n3 4 3\nEnd Elements\nEndElmSets;\n";
     Input input(name);
+    input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
     ProgramRunState().spaceDimension = 2;
     ProgramRunState().writeResultsFlags[19] = 1;
     domain->EquationFlags[1] = 1;
+    const int verbosity = Verbosity();
+    SetVerbosity(2);
     domain->ReadElementSets(input);
-    input.NextLine();
-    auto wall = std::make_unique<Mesh>(5, 10, 10, input, 1, 2);
-    wall->ReadElementData(input, geometry);
-    domain->BodyMeshes.Put(5, wall.get());
-    domain->Meshes.Put(5, wall.release());
+    SetVerbosity(verbosity);
     domain->NumberNodes(input);
     domain->InitData();
     domain->PrepareBoundaries();
@@ -76,7 +61,7 @@ struct Channel {
   }
   Plex<Node> geometry{100, "All the Nodes of the geometry"};
   IntVec l2g, g2l;
-  std::unique_ptr<WallDomain> domain;
+  std::unique_ptr<FluidDomain> domain;
 };
 
 TEST(DistanceField, DistanceAndNearestWallNode)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "fluvane/base/error.h"
+#include "fluvane/domain/bodymesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/number.h"
@@ -85,7 +86,7 @@ int TotalDomain::HasMaterial(const std::string& name) const
   return (Fluid && Fluid->GiveSetIndex(name)) || (Solid && Solid->GiveSetIndex(name)) ? 1 : 0;
 }
 
-Mesh* TotalDomain::GiveBody(const std::string& name) const
+BodyMesh* TotalDomain::GiveBody(const std::string& name) const
 {
   for (const FluidDomain* domain : {static_cast<const FluidDomain*>(Fluid), static_cast<const FluidDomain*>(Solid)})
     if (domain)

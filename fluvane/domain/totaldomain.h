@@ -11,6 +11,9 @@
 
 namespace fluvane {
 
+class BodyMesh;
+class Input;
+
 // The whole problem: the fluid and the solid domain (either may be absent;
 // neither owned).
 // It holds the interface sets between them (owned through Meshes), the
@@ -34,7 +37,7 @@ class TotalDomain : public Domain {
   // 1 when a domain has an element set of that name.
   int HasMaterial(const std::string& name) const;
   // The body boundary of that name, the fluid domain's first; null when none.
-  Mesh* GiveBody(const std::string& name) const;
+  BodyMesh* GiveBody(const std::string& name) const;
 
   Plex<Mesh> FluidAndSolidMeshes{5, "Fluid and Solid meshes"};  // not owned
   Plex<Mesh> InterfaceBoundaries{5, "Interface Boundaries"};    // owned through Meshes

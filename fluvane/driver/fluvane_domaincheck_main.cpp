@@ -13,6 +13,7 @@
 #include "fluvane/base/alloc.h"
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
+#include "fluvane/domain/bodymesh.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
 
@@ -43,6 +44,64 @@ void Table(std::ostream& out, const char* name, const std::array<double, N>& t)
   for (std::size_t i = 1; i < N; ++i)
     out << ' ' << t[i];
   out << '\n';
+}
+
+// The body sets, the boundary block's marks (local numbers), the plex
+// entries, and, with velocity and pressure, the wall vectors of the nodal
+// forces.
+void DumpBoundaries(std::ostream& out, FluidDomain& f)
+{
+  int cursor = 0;
+  while (const BodyMesh* body = f.NextBodyMesh(cursor))
+    out << "body " << cursor << ' ' << body->GiveName() << " WallType " << body->GiveWallType() << " Elements "
+        << body->GiveElements().Count() << " Nodes " << body->GiveNodes().Count() << '\n';
+  for (auto [name, b] :
+       std::initializer_list<std::pair<const char*, const BitVec*>>{{"FixedVx", &f.FixedVx},
+                                                                    {"FixedVy", &f.FixedVy},
+                                                                    {"FixedVz", &f.FixedVz},
+                                                                    {"FunctionVx", &f.FunctionVx},
+                                                                    {"NormalVelocityNodes", &f.NormalVelocityNodes},
+                                                                    {"VelocityLineNodes", &f.VelocityLineNodes},
+                                                                    {"DeltNodes", &f.DeltNodes},
+                                                                    {"FixedPr", &f.FixedPr},
+                                                                    {"FunctionPr", &f.FunctionPr},
+                                                                    {"FixedTm", &f.FixedTm},
+                                                                    {"FixedKE", &f.FixedKE},
+                                                                    {"FixedTurbulence", &f.FixedTurbulence},
+                                                                    {"SymmetryNodes", &f.SymmetryNodes},
+                                                                    {"SymmetryPlaneNodes", &f.SymmetryPlaneNodes},
+                                                                    {"WallNodes", &f.WallNodes},
+                                                                    {"CornerNodes", &f.CornerNodes}}) {
+    out << "marked " << name << ':';
+    for (int i = 1; i <= static_cast<int>(b->Bits()); ++i)
+      if (b->Test(i))
+        out << ' ' << i;
+    out << '\n';
+  }
+  for (auto [name, plex] : std::initializer_list<std::pair<const char*, const Plex<ReaVec>*>>{
+           {"NormalToSurface", &f.NormalToSurface},
+           {"FixedVelocityLine", &f.FixedVelocityLine},
+           {"FixedGradientVariables", &f.FixedGradientVariables}}) {
+    out << "plex " << name << ' ' << plex->Count() << ':';
+    cursor = 0;
+    while (const ReaVec* v = plex->Next(cursor))
+      out << ' ' << cursor << ' ' << (*v)[1] << ' ' << (*v)[2] << ' ' << (*v)[3];
+    out << '\n';
+  }
+  out << "plex NormalVelocity " << f.NormalVelocity.Count() << ':';
+  cursor = 0;
+  while (const double* v = f.NormalVelocity.Next(cursor))
+    out << ' ' << cursor << ' ' << *v;
+  out << '\n';
+  if (!f.EquationFlags[1] || !f.EquationFlags[2])
+    return;
+  f.CalcNodalForces();
+  for (auto [name, v] : std::initializer_list<std::pair<const char*, const ReaVec*>>{{"WallShearX", &f.WorkX},
+                                                                                     {"WallShearY", &f.WorkY},
+                                                                                     {"WallShearZ", &f.WorkZ},
+                                                                                     {"WallPressure", &f.Work1},
+                                                                                     {"WallHydrostatic", &f.Work2}})
+    Values(out, name, *v);
 }
 
 void Dump(std::ostream& out, Problem& problem)
@@ -167,6 +226,7 @@ void Dump(std::ostream& out, Problem& problem)
                                                                           {"ConvectiveA", f->ConvectiveA.get()},
                                                                           {"ConvectiveB", f->ConvectiveB.get()}})
     out << "matrix " << name << ' ' << (m ? m->StoredCount() : -1) << '\n';
+  DumpBoundaries(out, *f);
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fluvane/linalg/realsnl.h"
+
+namespace fluvane {
+
+class FluxMesh;
+class Input;
+
+// Friction velocity u* of a wall from the speed U next to it. The base law
+// (outflow, no-wall, imposed-velocity, inviscid and flow boundaries) gives
+// no friction. Laws remember their last u*, the start of the next solve.
+class WallLaw {
+ public:
+  explicit WallLaw(const FluxMesh* body) : body_(body) {}
+  virtual ~WallLaw() = default;
+  WallLaw(const WallLaw&) = delete;
+  WallLaw& operator=(const WallLaw&) = delete;
+
+  virtual double Solve(double nu, double speed);
+  virtual void SetLimits(double maximum, double minimum);
+  virtual double GiveDelta() const { return 0.0; }
+  virtual double GiveYplus() const { return 0.0; }
+  virtual double WallFunction(double nu, double frictionVelocity) const;
+
+  double GiveLastFrictionVelocity() const { return lastFrictionVelocity_; }
+
+ protected:
+  // Fatal for a negative speed; the law's name opens the message.
+  void CheckSpeed(double speed, const char* law) const;
+  // A solver of the given equation type over the law's arrays.
+  void CreateSolver(int type, const double* a);
+  // Newton from the last u* (0.05 U when none), without fatal ending;
+  // with sample set a failed solve takes the solver's best sampled value.
+  double Iterate(double speed, bool sample, int& status);
+  double Store(double frictionVelocity) { return lastFrictionVelocity_ = frictionVelocity; }
+  const std::string& Name() const;
+
+  const FluxMesh* body_;  // not owned
+  double lastFrictionVelocity_ = 0.0;
+  std::unique_ptr<RealSNL> solver_;
+  double b_[3] = {0.0, 0.0, 0.0};
+  mutable std::string name_;
+};
+
+// Rough wall at a fixed distance Delta with roughness k.
+class RoughWallLaw : public WallLaw {
+ public:
+  RoughWallLaw(const FluxMesh* body, Input& input, double bodyRoughness);
+  double Solve(double nu, double speed) override;
+  void SetLimits(double maximum, double minimum) override;
+  double GiveDelta() const override { return delta_; }
+  double WallFunction(double nu, double frictionVelocity) const override;
+
+ private:
+  double delta_, roughness_;
+  double a_[3] = {0.41, 1.0, 1.0};
+};
+
+// Smooth wall at a fixed y+ (Reichardt's profile).
+class FixYplusWallLaw : public WallLaw {
+ public:
+  FixYplusWallLaw(const FluxMesh* body, Input& input);
+  double Solve(double nu, double speed) override;
+  double GiveYplus() const override { return yplus_; }
+  double WallFunction(double nu, double frictionVelocity) const override;
+
+ private:
+  double yplus_, uplus_;
+};
+
+// Wall stress Cw U^2.
+class StressWallLaw : public WallLaw {
+ public:
+  StressWallLaw(const FluxMesh* body, Input& input);
+  double Solve(double nu, double speed) override;
+
+ private:
+  double cw_;
+};
+
+// Smooth wall at a fixed distance Delta (Reichardt's profile solved for u*).
+class FixDeltaWallLaw : public WallLaw {
+ public:
+  FixDeltaWallLaw(const FluxMesh* body, Input& input);
+  double Solve(double nu, double speed) override;
+  void SetLimits(double maximum, double minimum) override;
+  double GiveDelta() const override { return delta_; }
+  double WallFunction(double nu, double frictionVelocity) const override;
+
+ private:
+  double delta_;
+  double a_[1] = {0.41};
+};
+
+// Friction from the ITTC-57 line over the body's length along the mean flow.
+class ITTCWallLaw : public WallLaw {
+ public:
+  ITTCWallLaw(const FluxMesh* body, Input& input);
+  double Solve(double nu, double speed) override;
+  double GiveYplus() const override { return yplus_; }
+  double WallFunction(double nu, double frictionVelocity) const override;
+
+ private:
+  double cw_, length_ = -1.0, yplus_;
+};
+
+// Friction from Schoenherr's line at half the body length.
+class SchoenherrWallLaw : public WallLaw {
+ public:
+  SchoenherrWallLaw(const FluxMesh* body, Input& input);
+  double Solve(double nu, double speed) override;
+  double GiveYplus() const override { return yplus_; }
+  double WallFunction(double nu, double frictionVelocity) const override;
+
+ private:
+  double yplus_;
+  double a_[2] = {0.41, 0.41};
+};
+
+// Reichardt's velocity profile u+(y+).
+double ReichardtProfile(double yplus);
+// Damping of the friction velocity in nearly still fluid, tanh(100 U/Uref)^2.
+double WallDamping(double speed);
+
+}  // namespace fluvane
