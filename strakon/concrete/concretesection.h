@@ -114,6 +114,11 @@ class ConcreteSection {
   // -1 when a face has no area.
   int CheckNormalForces(int design, FormatWriter& writer);
 
+  // The cross-section image (300 x 300), also into the DXF drawing: outline,
+  // dimensions and axes, and, when the bars provide the designed areas,
+  // the bars with their texts and the stirrup. The result of CloseImage.
+  int DrawSection(FormatWriter& writer, const std::string& align);
+
   // Gives the receiving section the bars that run through it from the
   // governing section.
   static void CopyLayoutFrom(ConcreteSection& receiving, const ConcreteSection& governing);
