@@ -2,7 +2,9 @@
 // (ezdxf, Debian python3-ezdxf, run with the system interpreter).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -95,6 +97,50 @@ std::vector<Listed> Entities(const std::string& listing)
   return out;
 }
 
+// Bars per diameter (mm) of each of the three sections.
+using SectionBars = std::array<std::map<int, int>, 3>;
+
+// Reads one element's drawings from the listing: the elevation of a 6 m bar
+// at x = 0 (its axes and their arrow heads stand 30 to 33 pixels, 0.62 m, to
+// its left), then three sections 0.30 wide at x = 9.0, 9.45 and 9.90.
+// Expects every line of the elevation and every circle and arc of a section
+// within its drawing, four stirrup corners per section on "grosor2" (the
+// top-left one first, from 90 to 180 degrees) and the bars on "grosor1";
+// gives the circles per diameter (radius = d/2000) of each section.
+SectionBars ExpectElementDrawings(const std::string& listing)
+{
+  SectionBars circles;
+  int arcs[3] = {};
+  for (const Listed& e : Entities(listing)) {
+    if (e.kind == "LINE" && e.v[0] < 7.0) {
+      EXPECT_GE(std::min(e.v[0], e.v[3]), -0.62) << e.line;
+      EXPECT_LE(std::max(e.v[0], e.v[3]), 6.5) << e.line;
+    }
+    if (e.kind != "CIRCLE" && e.kind != "ARC")
+      continue;
+    const int i = static_cast<int>((e.v[0] - 9.0) / 0.45);
+    if (i < 0 || i > 2) {
+      ADD_FAILURE() << e.line;
+      continue;
+    }
+    const double left = 9.0 + 0.45 * i;
+    EXPECT_GT(e.v[0] - e.v[3], left) << e.line;
+    EXPECT_LT(e.v[0] + e.v[3], left + 0.30) << e.line;
+    if (e.kind == "CIRCLE") {
+      EXPECT_EQ(e.layer, "grosor1");
+      ++circles[i][static_cast<int>(std::lround(e.v[3] * 2000))];
+    } else {
+      EXPECT_EQ(e.layer, "grosor2");
+      if (arcs[i]++ == 0) {
+        EXPECT_EQ(std::vector<double>(e.v.begin() + 4, e.v.end()), (std::vector<double>{90.0, 180.0})) << e.line;
+      }
+    }
+  }
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(arcs[i], 4) << "section " << i + 1;
+  return circles;
+}
+
 // The example beam (6 m, 0.30 x 0.50, 30 and 20 kN/m ULS) designed in three
 // sections, with 2 8 mm stirrup legs at 10 cm, drawn as the element report
 // draws it: strength diagrams, elevation, then the sections.
@@ -103,7 +149,7 @@ TEST(ConcreteDxf, BeamDrawingsReadByEzdxf)
   if (!HaveEzdxf())
     GTEST_SKIP() << "python3-ezdxf is not installed";
   const e2e::fs::path dir = e2e::ScratchDir("concrete", "beam_dxf");
-  int bars[3] = {};
+  SectionBars bars;
   {
     strakon::ConcreteDesign design;
     strakon::LoadBeam(design);
@@ -122,7 +168,7 @@ TEST(ConcreteDxf, BeamDrawingsReadByEzdxf)
       s.UpdateAreas();
       for (const strakon::BarLayout* face : {&s.top, &s.bottom}) {
         for (int g = 0; g < face->count; ++g)
-          bars[i] += strakon::WholeBars(face->bars[g]);
+          bars[i][face->diameter[g]] += strakon::WholeBars(face->bars[g]);
       }
     }
     report.PopActive();
@@ -147,37 +193,10 @@ TEST(ConcreteDxf, BeamDrawingsReadByEzdxf)
   const std::string listing = ReadBack((dir / "tmp_concrete.dxf").string());
   EXPECT_NE(listing.find("{\\fTimes New Roman|b0|i0|c0|p18;1e2r%%c8c/10cm}"), std::string::npos);
   EXPECT_NE(listing.find("errors 0\n"), std::string::npos);
-  int circles[3] = {}, arcs[3] = {};
-  for (const Listed& e : Entities(listing)) {
-    if (e.kind == "LINE" && e.v[0] < 7.0) {
-      // The elevation; its axes and their arrow heads stand 30 to 33 pixels
-      // (0.62 m) left of the bar.
-      EXPECT_GE(std::min(e.v[0], e.v[3]), -0.62) << e.line;
-      EXPECT_LE(std::max(e.v[0], e.v[3]), 6.5) << e.line;
-    }
-    if (e.kind != "CIRCLE" && e.kind != "ARC")
-      continue;
-    const int i = static_cast<int>((e.v[0] - 9.0) / 0.45);
-    ASSERT_TRUE(i >= 0 && i < 3) << e.line;
-    const double left = 9.0 + 0.45 * i;
-    EXPECT_GT(e.v[0] - e.v[3], left) << e.line;
-    EXPECT_LT(e.v[0] + e.v[3], left + 0.30) << e.line;
-    if (e.kind == "CIRCLE") {
-      EXPECT_EQ(e.layer, "grosor1");
-      const double d = e.v[3] * 2000;
-      EXPECT_NEAR(d, std::round(d), 1e-3) << e.line;
-      ++circles[i];
-    } else {
-      EXPECT_EQ(e.layer, "grosor2");
-      if (arcs[i]++ == 0) {
-        EXPECT_EQ(std::vector<double>(e.v.begin() + 4, e.v.end()), (std::vector<double>{90.0, 180.0})) << e.line;
-      }
-    }
-  }
+  const SectionBars circles = ExpectElementDrawings(listing);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_GT(bars[i], 0) << i;
-    EXPECT_EQ(circles[i], bars[i]) << i;
-    EXPECT_EQ(arcs[i], 4) << i;
+    EXPECT_FALSE(bars[i].empty()) << "section " << i + 1;
+    EXPECT_EQ(circles[i], bars[i]) << "section " << i + 1;
   }
 }
 
