@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <map>
 #include <numbers>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "strakon/concrete/concretetest.h"
 #include "strakon/concrete/report/dxfwriter.h"
+#include "strakon/concrete/report/reporttest.h"
 #include "tests/e2erun.h"
 
 namespace {
@@ -198,6 +200,66 @@ TEST(ConcreteDxf, BeamDrawingsReadByEzdxf)
     EXPECT_FALSE(bars[i].empty()) << "section " << i + 1;
     EXPECT_EQ(circles[i], bars[i]) << "section " << i + 1;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Bars per diameter of a results line "SectionN As=... A's=... At=...".
+std::map<int, int> ResultBars(const std::string& line)
+{
+  std::map<int, int> bars;
+  const std::string faces = line.substr(0, line.find(" At="));
+  const std::regex group("(\\d+)D(\\d+)(?!c)");
+  for (std::sregex_iterator i(faces.begin(), faces.end(), group), end; i != end; ++i)
+    bars[std::stoi((*i)[2])] += std::stoi((*i)[1]);
+  return bars;
+}
+
+// strakon -c on the bundled beam: the images in report order with their
+// sizes, and the DXF drawing beside the report read back with ezdxf.
+TEST(ConcreteDxf, BundledBeamEndToEnd)
+{
+  const e2e::fs::path beam = EXAMPLES_DIR "/strakon/concrete/beam.dat";
+  if (!e2e::fs::exists(beam))
+    GTEST_SKIP() << "the design run and its bundled beam come with the design driver";
+  const e2e::fs::path dir = e2e::ScratchDir("concrete", "beam_run");
+  e2e::fs::copy_file(beam, dir / "beam.dat");
+  ASSERT_EQ(e2e::RunIn(dir, "'" BIN_DIR "/strakon' -c beam.dat >stdout.txt 2>stderr.txt"), 0);
+
+  const std::string html = e2e::ReadText(dir / "beam.html");
+  EXPECT_EQ(html.find("no disponibles"), std::string::npos);
+  const std::pair<const char*, std::pair<int, int>> images[] = {
+      {"section1", {400, 150}},   {"section2", {400, 150}},   {"section3", {400, 200}},
+      {"section4", {300, 300}},   {"section5", {300, 300}},   {"section6", {300, 300}},
+      {"iterdiagr1", {420, 300}}, {"iterdiagr2", {420, 300}}, {"iterdiagr3", {420, 300}}};
+  std::size_t at = 0;
+  for (const auto& [name, size] : images) {
+    at = html.find(std::string("<img src=\"timages/") + name + ".jpg\"", at);
+    EXPECT_NE(at, std::string::npos) << name;
+    EXPECT_EQ(strakon::JpegSize((dir / "timages" / (std::string(name) + ".jpg")).string()), size) << name;
+  }
+  EXPECT_FALSE(e2e::fs::exists(dir / "timages/section7.jpg"));
+
+  if (!HaveEzdxf())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  SectionBars bars;
+  int n = 0;
+  std::string stirrups;
+  std::istringstream results(e2e::ReadText(dir / "beam.res"));
+  for (std::string line; std::getline(results, line);) {
+    if (line.rfind("Section", 0) != 0 || n == 3)
+      continue;
+    bars[n++] = ResultBars(line);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(line, m, std::regex("At=(\\d+)D(\\d+)c/(\\d+)cm"))) << line;
+    stirrups = "1e" + m[1].str() + "r%%c" + m[2].str() + "c/" + m[3].str() + "cm";
+  }
+  ASSERT_EQ(n, 3);
+  const std::string listing = ReadBack((dir / "tmp_concrete.dxf").string());
+  EXPECT_NE(listing.find("{\\fTimes New Roman|b0|i0|c0|p18;" + stirrups + "}"), std::string::npos) << stirrups;
+  EXPECT_EQ(ExpectElementDrawings(listing), bars);
 }
 
 }  // namespace
