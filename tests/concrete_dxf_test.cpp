@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <map>
 #include <numbers>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,14 +205,21 @@ TEST(ConcreteDxf, BeamDrawingsReadByEzdxf)
 
 namespace {
 
-// Bars per diameter of a results line "SectionN As=... A's=... At=...".
+// Bars per diameter of a results line "SectionN As=nDd,... A's=nDd,... At=...".
 std::map<int, int> ResultBars(const std::string& line)
 {
   std::map<int, int> bars;
-  const std::string faces = line.substr(0, line.find(" At="));
-  const std::regex group("(\\d+)D(\\d+)(?!c)");
-  for (std::sregex_iterator i(faces.begin(), faces.end(), group), end; i != end; ++i)
-    bars[std::stoi((*i)[2])] += std::stoi((*i)[1]);
+  std::string faces = line.substr(0, line.find(" At="));
+  for (char& c : faces) {
+    if (c == ',' || c == '=')
+      c = ' ';
+  }
+  std::istringstream groups(faces);
+  for (std::string g; groups >> g;) {
+    int n = 0, d = 0;
+    if (std::sscanf(g.c_str(), "%dD%d", &n, &d) == 2)
+      bars[d] += n;
+  }
   return bars;
 }
 
@@ -252,9 +258,11 @@ TEST(ConcreteDxf, BundledBeamEndToEnd)
     if (line.rfind("Section", 0) != 0 || n == 3)
       continue;
     bars[n++] = ResultBars(line);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(line, m, std::regex("At=(\\d+)D(\\d+)c/(\\d+)cm"))) << line;
-    stirrups = "1e" + m[1].str() + "r%%c" + m[2].str() + "c/" + m[3].str() + "cm";
+    int legs = 0, d = 0, spacing = 0;
+    const std::size_t at = line.find("At=");
+    ASSERT_NE(at, std::string::npos) << line;
+    ASSERT_EQ(std::sscanf(line.c_str() + at, "At=%dD%dc/%dcm", &legs, &d, &spacing), 3) << line;
+    stirrups = "1e" + std::to_string(legs) + "r%%c" + std::to_string(d) + "c/" + std::to_string(spacing) + "cm";
   }
   ASSERT_EQ(n, 3);
   const std::string listing = ReadBack((dir / "tmp_concrete.dxf").string());
