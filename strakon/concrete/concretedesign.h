@@ -83,11 +83,25 @@ class ConcreteDesign {
   ShearValues GiveShearValues(int k) const;
   double ShearMagnitudeAt(double x) const;
 
-  // Report blocks of the element: forces table with its diagrams, elevation
-  // drawing, properties and safety tables.
-  int WriteForcesTable(FormatWriter& writer);
+  // The elevation image of the bar (400 x 200), also into the DXF drawing:
+  // bars, full-reinforcement zones, stirrups and section marks. The result
+  // of CloseImage.
   int DrawElevation(FormatWriter& writer, const std::string& align);
+  // The table of the governing forces and, with several result points and
+  // an active writer, their strength diagrams; -1 when a diagram's image
+  // cannot be written.
+  int WriteForcesTable(FormatWriter& writer);
+  // The diagram (400 x 150) of kind 1 axial force, 2 main moment, 3
+  // secondary moment or 4 shear along the bar; 1 (no image) when the
+  // quantity is zero over the bar, else the result of CloseImage.
+  int DrawStrengthDiagram(int kind, FormatWriter& writer, const std::string& align);
+  // The same picture left open in the image writer; 1 without one.
+  int PaintStrengthDiagram(int kind);
+  // The side-by-side tables of the element's properties and of its safety
+  // coefficients with the global one; 0.
   int WritePropertiesTable(FormatWriter& writer);
+  // Magnitude of the ULS main shear of largest magnitude over 21 positions.
+  double GiveShearExtreme() const;
 
   // Extremes {minimum, maximum} of N, the main moment and (when not null)
   // the secondary moment over the ULS load cases at x; unchanged without one.

@@ -123,7 +123,9 @@ class ConcreteSection {
   // passes or a face exceeds b h/4 (-1, bars cleared).
   int CheckCracking(int design, FormatWriter& writer);
 
-  // The cross-section drawing of the report; the result of CloseImage.
+  // The cross-section image (300 x 300), also into the DXF drawing: outline,
+  // dimensions and axes, and, when the bars provide the designed areas,
+  // the bars with their texts and the stirrup. The result of CloseImage.
   int DrawSection(FormatWriter& writer, const std::string& align);
 
   // Gives the receiving section the bars that run through it from the

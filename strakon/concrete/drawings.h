@@ -1,5 +1,10 @@
 #pragma once
 
-// Section and elevation drawings of the concrete design report:
-// ConcreteSection::DrawSection and ConcreteDesign::DrawElevation.
-#include "strakon/concrete/concretedesign.h"
+#include "strakon/concrete/barlayout.h"
+
+namespace strakon {
+
+// True when the bars of a layout provide at least the area As (m2).
+bool ProvidesArea(const BarLayout& layout, double As);
+
+}  // namespace strakon

@@ -1,6 +1,9 @@
 #pragma once
 
-// Forces table with the strength diagrams and the element tables of the
-// concrete design report: ConcreteDesign::WriteForcesTable and
-// ConcreteDesign::WritePropertiesTable.
-#include "strakon/concrete/concretedesign.h"
+namespace strakon {
+
+// The kind of reinforcement of an element use (0 to 7) as the properties
+// table names it; use 0 is "A flexión" for the bending classes 1 and 2.
+const char* ReinforcementKind(int elementUse, int bendingClass);
+
+}  // namespace strakon

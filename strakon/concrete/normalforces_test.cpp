@@ -11,29 +11,17 @@ namespace {
 
 constexpr double fcd = 25e6 / 1.5, fyd = 500e6 / 1.15;
 
-// Simply supported beam of 6 m, 0.50 deep (Y') and 0.30 wide (Z'), HA-25 and
-// B 500 S, under 30 and 20 kN/m: M = q x (L - x)/2 about Z'.
+// The example beam in HA-25 and B 500 S.
 struct BeamDesign {
   ConcreteDesign design;
 
   explicit BeamDesign(int use)
   {
-    design.length = 6.0;
-    design.resultPoints = 11;
-    design.widthY = 0.50;
-    design.widthZ = 0.30;
+    LoadBeam(design);
     design.fck = 25e6;
     design.fyk = 500e6;
-    design.covering = 0.035;
-    design.separation = 0.02;
     design.longitudinalDiameters = {12, 16, 20, 25};
     design.elementUse = use;
-    for (double q : {30e3, 20e3}) {
-      AddUltimateCase(design, [q](double x, double r[6]) {
-        r[5] = q * x * (6.0 - x) / 2.0;
-        r[1] = q * (3.0 - x);
-      });
-    }
   }
 
   // Minimum and normal forces in design mode silently, then the normal

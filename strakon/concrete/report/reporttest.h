@@ -1,11 +1,14 @@
 #pragma once
 
+#include <gd.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <string>
 
 namespace strakon {
@@ -35,6 +38,22 @@ inline std::string ReadFile(const std::string& path)
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Width and height of a JPEG file decoded by libgd; {0, 0} when it cannot be
+// read.
+inline std::pair<int, int> JpegSize(const std::string& path)
+{
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f)
+    return {0, 0};
+  gdImagePtr image = gdImageCreateFromJpeg(f);
+  std::fclose(f);
+  if (!image)
+    return {0, 0};
+  const std::pair<int, int> size{gdImageSX(image), gdImageSY(image)};
+  gdImageDestroy(image);
+  return size;
 }
 
 }  // namespace strakon
