@@ -1,7 +1,6 @@
 // strakon -c, the design run: the bundled beam designed end to end, its
 // results file, report and images; the runs on standard input and from a
 // subdirectory; several problems in one input; the reading errors.
-#include <gd.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "strakon/concrete/concretedesign.h"
+#include "strakon/concrete/report/reporttest.h"
 #include "tests/e2erun.h"
 
 namespace {
@@ -54,21 +54,6 @@ std::vector<std::string> Lines(const std::string& text)
   for (std::string line; std::getline(in, line);)
     lines.push_back(line);
   return lines;
-}
-
-// Width and height of a JPEG decoded by libgd; {0, 0} when it does not decode.
-std::pair<int, int> JpegSize(const fs::path& file)
-{
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f)
-    return {0, 0};
-  gdImagePtr image = gdImageCreateFromJpeg(f);
-  std::fclose(f);
-  if (!image)
-    return {0, 0};
-  const std::pair<int, int> size{gdImageSX(image), gdImageSY(image)};
-  gdImageDestroy(image);
-  return size;
 }
 
 // The bottom layout of a "Section" text decoded on the beam's section.
@@ -136,7 +121,7 @@ TEST_F(ConcreteRun, BeamResultsReportAndImages)
   for (int i = 1; i <= 3; ++i) {
     EXPECT_NE(html.find("<h2>Comprobaci&oacute;n secci&oacute;n " + std::to_string(i) + "</h2>"), std::string::npos);
     const fs::path image = dir / "timages" / ("iterdiagr" + std::to_string(i) + ".jpg");
-    EXPECT_EQ(JpegSize(image), std::make_pair(420, 300)) << image;
+    EXPECT_EQ(strakon::JpegSize(image.string()), std::make_pair(420, 300)) << image;
   }
 }
 
@@ -191,7 +176,7 @@ TEST_F(ConcreteRun, ReportParsesAsHtml)
       } else if (line.rfind("img ", 0) == 0) {
         const std::string src = line.substr(4);
         ++images;
-        EXPECT_NE(JpegSize(dir / src).first, 0) << src;
+        EXPECT_NE(strakon::JpegSize((dir / src).string()).first, 0) << src;
         if (std::string(name) == "symbols" && src.find("sym-") != std::string::npos) {
           const bool symbol = src.size() == 17 && src.rfind("timages/sym-", 0) == 0 &&
                               std::isalpha(static_cast<unsigned char>(src[12])) && src.substr(13) == ".jpg";
