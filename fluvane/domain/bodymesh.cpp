@@ -6,6 +6,7 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/turbulenceformulas.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
@@ -63,24 +64,6 @@ constexpr WallWord kWallWords[] = {{"YplusWall", YplusWall}, {"DeltaWall", Delta
                                    {"InvisWall", InvisWall}, {"Cw_U2Wall", CwU2Wall},  {"Scho_Wall", SchoWall},
                                    {"ITTC_Wall", ITTCWall},  {"V_fixWall", VFixWall},  {"None_Wall", NoneWall},
                                    {"OutFBound", OutFBound}, {"FlowBound", FlowBound}, {"User_Wall", UserWall}};
-
-// Spalart-Allmaras working value whose eddy viscosity nu_t = v fv1(v/nu).
-double SpalartAllmarasValue(double eddyViscosity, double nu)
-{
-  constexpr double kCv1Cubed = 7.1 * 7.1 * 7.1;
-  const double target = eddyViscosity / nu;
-  double x = target + 7.1;
-  for (int i = 0; i < 50; ++i) {
-    const double x3 = x * x * x;
-    const double f = x * x3 / (x3 + kCv1Cubed) - target;
-    const double df = (x3 * x3 + 4.0 * x3 * kCv1Cubed) / ((x3 + kCv1Cubed) * (x3 + kCv1Cubed));
-    const double step = f / df;
-    x -= step;
-    if (std::fabs(step) <= 1e-12 * (std::fabs(x) + 1e-14))
-      break;
-  }
-  return x * nu;
-}
 
 }  // namespace
 
@@ -371,9 +354,8 @@ void BodyMesh::SetWallTurbulence(ReaVec& epsilon, ReaVec& k, ReaVec& omega, ReaV
       case UserWall: {
         const double ku = std::max(userKineticEnergy_->EvaluateFluid(number), 1e-14);
         const double length = std::max(userLength_->EvaluateFluid(number), 1e-14);
-        const double root = std::sqrt(ku);
-        put(i, {ku, 0.09 * std::pow(ku, 1.5) / length, root / length, root * length * 11.111,
-                SpalartAllmarasValue(root * length, nu[i])});
+        put(i, {ku, CalcEpsilonFromK(ku, length, 0.0), CalcOmegaFromK(ku, length, 0.0), CalcKtFromK(ku, length),
+                CalcSANuTilde(CalcEddyViscosityFromK(ku, length), nu[i])});
         break;
       }
       default: {

@@ -1,10 +1,48 @@
 #include <cstdint>
+#include <utility>
 
 #include "fluvane/base/error.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
 
 namespace fluvane {
+
+namespace {
+
+// nu_t, k-tau, epsilon, omega and the Spalart-Allmaras variable from k and the
+// turbulence length L (TurbulenceWork), after raising both to 1e-14.
+void SetInitialTurbulence(FluidDomain& d)
+{
+  const auto flag = [&d](int k) { return d.EquationFlags[k] != 0; };
+  d.TurbulenceWork.LimitMin(1e-14);
+  d.KE.LimitMin(1e-14);
+  // v_j = f(k_j, L_j).
+  const auto fromK = [&d](ReaVec& v, auto f) {
+    for (std::uint32_t j = 1; j <= d.KE.Length(); ++j)
+      v[j] = f(d.KE[j], d.TurbulenceWork[j]);
+  };
+  fromK(d.Vt, CalcEddyViscosityFromK);
+  if (flag(28))
+    fromK(d.KT, CalcKtFromK);
+  if (flag(22) || flag(25))
+    fromK(d.EP, [](double k, double L) { return CalcEpsilonFromK(k, L, 1e-14); });
+  if (flag(26) || flag(27))
+    fromK(d.OM, [](double k, double L) { return CalcOmegaFromK(k, L, 1e-14); });
+  if (flag(31))
+    for (std::uint32_t j = 1; j <= d.Vc.Length(); ++j)
+      d.Vc[j] = CalcSANuTilde(d.Vt[j], d.KVs[j]);
+  // The start-of-step copies hold the same values.
+  for (auto [v, previous] : {std::pair{&d.KE, &d.KE_}, std::pair{&d.KT, &d.KT_}, std::pair{&d.EP, &d.EP_},
+                             std::pair{&d.OM, &d.OM_}, std::pair{&d.Vc, &d.Vc_}})
+    if (previous->Length() > 0)
+      *previous = *v;
+  // Models without a kinetic-energy equation hold no k.
+  if (flag(31) || flag(20) || flag(32))
+    d.KE.Resize(0);
+}
+
+}  // namespace
 
 void FluidDomain::SetInitialValues()
 {
@@ -46,10 +84,8 @@ void FluidDomain::SetInitialValues()
       CalcNodalProperty(11, EN);
     UpdateUnknowns(1.0);
   }
-  // nu_t, k-tau, epsilon, omega and the Spalart-Allmaras variable from k
-  // and the eddy length come with the turbulence models.
   if (flag(5))
-    FatalError("FluidDomain::SetInitialValues: turbulence formulas not implemented yet");
+    SetInitialTurbulence(*this);
   ProgramRunState().referenceVelocityVector = {Vx.MaxAbsValue(), Vy.MaxAbsValue(), Vz.MaxAbsValue()};
 }
 

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "fluvane/base/error_testing.h"
+#include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/turbulenceformulas.h"
+#include "fluvane/input/input.h"
+#include "fluvane/mesh/meshfile.h"
+
+namespace fluvane {
+namespace {
+
+// A 2 x 2 square of unit quadrilaterals read with its options, initial
+// data and properties (viscosity 0.1, density 2).
+struct OptionsDomain {
+  OptionsDomain(const std::string& options, const std::string& initial)
+  {
+    std::istringstream nodeLines("1 0 0 0\n2 1 0 0\n3 2 0 0\n4 0 1 0\n5 1 1 0\n6 2 1 0\n7 0 2 0\n8 1 2 0\n9 2 2 0\n");
+    ReadNodes(nodeLines, geometry, 1.0, 3);
+    g2l.Resize(geometry.Last(), 0);
+    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &l2g, &g2l, 1, 0);
+    const std::string name = test::ScratchName("turbulence.dat");
+    std::ofstream(name) << "FluidDefinition Solve_NavierStokes " << options
+                        << " Integration_Scheme Backward_Euler;\nInitialDataFunctions;\n"
+                        << initial
+                        << "EndInitialDataFunctions;\nElmSets;\n"
+                           "Set 1 Type Fluid ElmType Quadrilateral NNode 4;\nPhysicalPropertiesFunctions;\n"
+                           "Function Density \"2\" [Kg/m3];\nFunction Viscosity \"0.1\" [Kg/m.s];\n"
+                           "EndPhysicalPropertiesFunctions;\nElements\n1 1 2 5 4\n2 2 3 6 5\n3 4 5 8 7\n"
+                           "4 5 6 9 8\nEnd Elements\nEndElmSets;\n";
+    Input input(name);
+    input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
+    input.NextLine();
+    input.GiveFirstWord();
+    domain->ReadProblemData(input);
+    domain->ReadElementSets(input);
+    domain->NumberNodes(input);
+    domain->InitData();
+    domain->SetInitialValues();
+  }
+  ~OptionsDomain()
+  {
+    domain.reset();
+    int cursor = 0;
+    while (Node* node = geometry.Next(cursor))
+      delete node;
+  }
+  FluidDomain& operator*() { return *domain; }
+  FluidDomain* operator->() { return domain.get(); }
+
+  Plex<Node> geometry{100, "All the Nodes of the geometry"};
+  IntVec l2g, g2l;
+  std::unique_ptr<FluidDomain> domain;
+};
+
+const char* kKAndLength = "Function EddyKineticEnergy \"1+x\" [m2/s2];\nFunction EddyLength \"0.09\" [m];\n";
+
+// The second variable of each model from k and L, with its start-of-step
+// copy; models without a k equation release k.
+TEST(TurbulenceInitialValues, SecondVariablesFromKAndLength)
+{
+  {
+    OptionsDomain d("Solve_K_Epsilon", kKAndLength);
+    for (std::uint32_t i = 1; i <= 9; ++i) {
+      const double k = 1.0 + *d->GiveNodeX(static_cast<int>(i), 1);
+      EXPECT_DOUBLE_EQ(d->Vt[i], std::sqrt(k) * 0.09);
+      EXPECT_DOUBLE_EQ(d->EP[i], 0.09 * std::pow(k, 1.5) / 0.09);
+      EXPECT_EQ(d->EP_[i], d->EP[i]);
+      EXPECT_EQ(d->KE_[i], k);
+    }
+  }
+  {
+    OptionsDomain d("Solve_K_Omega_SST", kKAndLength);
+    EXPECT_DOUBLE_EQ(d->OM[1], 1.0 / 0.09);
+    EXPECT_EQ(d->OM_[1], d->OM[1]);
+  }
+  {
+    OptionsDomain d("Solve_K_KT", kKAndLength);
+    EXPECT_NEAR(d->KT[1], 1.0, 1e-14);  // sqrt(1) 0.09 / 0.09
+  }
+  {
+    OptionsDomain d("Solve_Spalart_Allmaras", kKAndLength);
+    EXPECT_EQ(d->KE.Length(), 0u);
+    for (std::uint32_t i = 1; i <= 9; ++i) {
+      EXPECT_NEAR(CalcSAEddyViscosity(d->Vc[i], d->KVs[i]) / d->Vt[i], 1.0, 1e-3);
+      EXPECT_EQ(d->Vc_[i], d->Vc[i]);
+    }
+  }
+  {
+    // Without a length function L is raised to 1e-14.
+    OptionsDomain d("Solve_Smagorinsky", "Function EddyKineticEnergy \"4\" [m2/s2];\n");
+    EXPECT_EQ(d->KE.Length(), 0u);
+    EXPECT_DOUBLE_EQ(d->Vt[1], 2e-14);
+  }
+}
+
+}  // namespace
+}  // namespace fluvane
