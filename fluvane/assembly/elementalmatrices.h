@@ -68,6 +68,7 @@ template <int D>
 class SimplexMatrices {
  public:
   static constexpr int kNodes = D + 1;
+  static constexpr bool kSimplex = true;
 
   void SetCoordinate(int a, int c, double value) { shape_.x[a][c] = value; }
   void SetVelocity(int a, int c, double value) { u_[a][c] = value; }
@@ -98,6 +99,8 @@ class SimplexMatrices {
 
   int Nodes() const { return kNodes; }
   int Dimension() const { return D; }
+  // Mean over the nodes of a nodal sum.
+  static double Mean(double sum) { return sum * (1.0 / kNodes); }
   double Volume() const { return shape_.measure; }
   double M(int a, int b) const { return m_[a][b]; }
   double K(int a, int b) const { return k_[a][b]; }
@@ -143,6 +146,7 @@ class SimplexMatrices {
 // are made once per set and reused for every element.
 class GaussMatrices {
  public:
+  static constexpr bool kSimplex = false;
   explicit GaussMatrices(int kind);
 
   void SetCoordinate(int a, int c, double value)
@@ -159,6 +163,7 @@ class GaussMatrices {
 
   int Nodes() const { return rule_.Nodes(); }
   int Dimension() const { return rule_.Dimension(); }
+  double Mean(double sum) const { return sum / n_; }
   double Volume() const { return volume_; }
   double M(int a, int b) const { return m_[Index(a, b, n_)]; }
   double K(int a, int b) const { return k_[Index(a, b, n_)]; }

@@ -154,6 +154,55 @@ class FluidDomain : public Domain {
   virtual void WriteForStrakon(std::ostream& result, std::ostream& mesh);
   virtual void WriteSinkAndTrim(std::ostream& stream);
 
+  // Elemental assembly mode: systems rebuilt element by element at each use.
+  // Convection-diffusion: previous values, capacity, convection coefficient,
+  // source, diffusivity, reaction; the right-hand side is added to (the set
+  // operation) or refilled with SystemMatrix (the system operation).
+  virtual void AssembleConvectionDiffusionSet(FluidMesh& set, const ReaVec& previous, const ReaVec& capacity,
+                                              const ReaVec& convection, const ReaVec& source, const ReaVec& diffusivity,
+                                              const ReaVec& reaction, ReaVec& rhs);
+  virtual void AssembleConvectionDiffusionSystem(const ReaVec& previous, const ReaVec& capacity,
+                                                 const ReaVec& convection, const ReaVec& source,
+                                                 const ReaVec& diffusivity, const ReaVec& reaction, ReaVec& rhs);
+  virtual void AssembleConvectionDiffusionTriangle(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz,
+                                                   const ReaVec& previous, const ReaVec& capacity,
+                                                   const ReaVec& convection, const ReaVec& source,
+                                                   const ReaVec& diffusivity, const ReaVec& reaction, ReaVec& rhs);
+  virtual void AssembleConvectionDiffusionTetrahedra(FluidMesh& set, const ReaVec& ux, const ReaVec& uy,
+                                                     const ReaVec& uz, const ReaVec& previous, const ReaVec& capacity,
+                                                     const ReaVec& convection, const ReaVec& source,
+                                                     const ReaVec& diffusivity, const ReaVec& reaction, ReaVec& rhs);
+  virtual void AssembleConvectionDiffusionGeneral(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz,
+                                                  const ReaVec& previous, const ReaVec& capacity,
+                                                  const ReaVec& convection, const ReaVec& source,
+                                                  const ReaVec& diffusivity, const ReaVec& reaction, ReaVec& rhs);
+  // Momentum: SystemMatrix, the right-hand sides Work1-3 and the pressure
+  // projections from the viscosity, the forces and the pressure.
+  virtual void AssembleMomentumSystem(const ReaVec& nu, const ReaVec& fx, const ReaVec& fy, const ReaVec& fz,
+                                      const ReaVec& p);
+  virtual void AssembleMomentumTriangle(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz,
+                                        const ReaVec& nu, const ReaVec& fx, const ReaVec& fy, const ReaVec& fz,
+                                        const ReaVec& p);
+  virtual void AssembleMomentumTetrahedra(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz,
+                                          const ReaVec& nu, const ReaVec& fx, const ReaVec& fy, const ReaVec& fz,
+                                          const ReaVec& p);
+  virtual void AssembleMomentumGeneral(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz,
+                                       const ReaVec& nu, const ReaVec& fx, const ReaVec& fy, const ReaVec& fz,
+                                       const ReaVec& p);
+  // Pressure: previous-step pressure, last iterate, an unread vector, the
+  // compressibility and the right-hand side (refilled).
+  virtual void AssemblePressureSystem(const ReaVec& previous, const ReaVec& iterate, const ReaVec& unused,
+                                      const ReaVec& compressibility, ReaVec& rhs);
+  virtual void AssemblePressureTriangle(FluidMesh& set, const ReaVec& vx, const ReaVec& vy, const ReaVec& vz,
+                                        const ReaVec& previous, const ReaVec& iterate, const ReaVec& unused,
+                                        const ReaVec& compressibility, ReaVec& rhs);
+  virtual void AssemblePressureTetrahedra(FluidMesh& set, const ReaVec& vx, const ReaVec& vy, const ReaVec& vz,
+                                          const ReaVec& previous, const ReaVec& iterate, const ReaVec& unused,
+                                          const ReaVec& compressibility, ReaVec& rhs);
+  virtual void AssemblePressureGeneral(FluidMesh& set, const ReaVec& vx, const ReaVec& vy, const ReaVec& vz,
+                                       const ReaVec& previous, const ReaVec& iterate, const ReaVec& unused,
+                                       const ReaVec& compressibility, ReaVec& rhs);
+
   std::string Name;
   Plex<FluidMesh> FluidMeshes{5, "Fluid Meshes"};  // sets owned through Meshes
   Plex<BodyMesh> BodyMeshes{5, "Body Meshes"};

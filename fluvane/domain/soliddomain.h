@@ -21,6 +21,9 @@ class SolidDomain : public FluidDomain {
   void AssembleSystemTetrahedra(FluidMesh& set) override;
   void AssembleSystemTriangle(FluidMesh& set) override;
   void AssembleSystemGeneral(FluidMesh& set) override;
+  // Elemental momentum system without convection.
+  void AssembleMomentumSystem(const ReaVec& nu, const ReaVec& fx, const ReaVec& fy, const ReaVec& fz,
+                              const ReaVec& p) override;
   // The gradient matrices alone.
   virtual void AssembleNDNMatrixes();
   virtual void AssembleNDNTriangle(FluidMesh& set);
