@@ -9,6 +9,8 @@
 #include "fluvane/base/error.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/soliddomain.h"
+#include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 
 namespace fluvane {
@@ -66,6 +68,14 @@ double CalcPressureTau(double tau, double nu, double q, double h, double meanSpe
 double CalcPressureTauDiffusive(double nu, double, double h)
 {
   return 1.0 / (4.0 * nu / (h * h));
+}
+
+void TotalDomain::SolvePressure()
+{
+  if (Fluid)
+    Fluid->SolvePressure(0);
+  if (Solid)
+    Solid->SolvePressure(1);
 }
 
 void FluidDomain::SolvePressure(int domainKind)

@@ -1,21 +1,181 @@
-// Operations of the fluid domain whose own stage is not built yet: restart
-// and mesh motion.
+// Operations of the domains whose own stage is not built yet. Each does what
+// its stage does where that is plain without it (nothing while its equation
+// flag is clear; a fluid at rest stays at rest) and otherwise stops the run
+// with "<operation>: not implemented yet".
+#include <ostream>
+
 #include "fluvane/base/error.h"
+#include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/soliddomain.h"
+#include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 
 namespace fluvane {
 
+namespace {
+
+[[noreturn]] void NotYet(const char* operation)
+{
+  FatalError(operation, ": not implemented yet");
+}
+
+}  // namespace
+
 void FluidDomain::ReadRestart(Input&, const char*)
 {
-  FatalError("FluidDomain::ReadRestart: not implemented yet");
+  NotYet("FluidDomain::ReadRestart");
 }
 
 void FluidDomain::InitialMeshDeformation()
 {
   if (ProgramRunState().step == 1 && EquationFlags[12] != 0)
-    FatalError("FluidDomain::InitialMeshDeformation: not implemented yet");
+    NotYet("FluidDomain::InitialMeshDeformation");
+}
+
+// Turbulence models.
+
+void FluidDomain::SolveTurbulence()
+{
+  if (EquationFlags[5] != 0)
+    NotYet("FluidDomain::SolveTurbulence");
+}
+
+void FluidDomain::SolveSmagorinskyModel()
+{
+  if (EquationFlags[5] != 0)
+    NotYet("FluidDomain::SolveSmagorinskyModel");
+}
+
+void FluidDomain::SolveMixingLengthModel()
+{
+  if (EquationFlags[5] != 0)
+    NotYet("FluidDomain::SolveMixingLengthModel");
+}
+
+// Heat, Phi and species problems, solid domain.
+
+void TotalDomain::SolveTemperature()
+{
+  if (TemperatureFlag != 0)
+    NotYet("TotalDomain::SolveTemperature");
+}
+
+void TotalDomain::SolvePhiProblems()
+{
+  if (PhiFlag != 0)
+    NotYet("TotalDomain::SolvePhiProblems");
+}
+
+void TotalDomain::SolveSpeciesProblems()
+{
+  if (SpeciesFlag != 0)
+    NotYet("TotalDomain::SolveSpeciesProblems");
+}
+
+void FluidDomain::CheckProblemsInitialData()
+{
+  if (PhiProblems.Count() + SpeciesProblems.Count() > 0)
+    NotYet("PhiProblem::CheckInitialData");
+}
+
+void FluidDomain::UpdateProblems(double)
+{
+  if (PhiProblems.Count() + SpeciesProblems.Count() > 0)
+    NotYet("PhiProblem::UpdateValues");
+}
+
+int FluidDomain::ProblemsConverged()
+{
+  if (PhiProblems.Count() + SpeciesProblems.Count() > 0)
+    NotYet("PhiProblem::CheckConvergence");
+  return 1;
+}
+
+ReaVec* FluidDomain::GiveProblemValues(int species, int index, int)
+{
+  const bool present = species ? index >= 1 && SpeciesProblems.Count() > 0 && !SpeciesProblems.IsFree(index)
+                               : index >= 1 && PhiProblems.Count() > 0 && !PhiProblems.IsFree(index);
+  if (present)
+    NotYet("PhiProblem values");
+  return nullptr;
+}
+
+void SolidDomain::CalcReferenceValues()
+{
+  NotYet("SolidDomain::CalcReferenceValues");
+}
+
+void SolidDomain::WriteInitialData(std::ostream&)
+{
+  NotYet("SolidDomain::WriteInitialData");
+}
+
+void SolidDomain::WriteResults(std::ostream&)
+{
+  NotYet("SolidDomain::WriteResults");
+}
+
+void SolidDomain::SolveSolidStructure()
+{
+  if (EquationFlags[10] != 0)
+    NotYet("SolidDomain::SolveSolidStructure");
+}
+
+// Mesh motion and free surface.
+
+void FluidDomain::SolveTranspiration()
+{
+  if (EquationFlags[7] != 0)
+    NotYet("FluidDomain::SolveTranspiration");
+}
+
+void FluidDomain::SolveMeshDeformation(int)
+{
+  if (EquationFlags[12] != 0)
+    NotYet("FluidDomain::SolveMeshDeformation");
+}
+
+void FluidDomain::UpdateMesh(double)
+{
+  if (EquationFlags[7] != 0 || EquationFlags[12] != 0 || EquationFlags[14] != 0)
+    NotYet("FluidDomain::UpdateMesh");
+}
+
+void FluidDomain::SolveShapeOptimisation()
+{
+  if (EquationFlags[14] != 0)
+    NotYet("FluidDomain::SolveShapeOptimisation");
+}
+
+// Coupling exchanges and background mesh.
+
+void FluidDomain::SendCouplingFunctions()
+{
+  if (CouplingFunctionX)
+    NotYet("FluidDomain::SendCouplingFunctions");
+}
+
+void BodyMesh::SendCouplingFunctions()
+{
+  if (couplingFunctionX_)
+    NotYet("BodyMesh::SendCouplingFunctions");
+}
+
+void FluidDomain::CalcBackgroundMesh(std::ostream&)
+{
+  NotYet("FluidDomain::CalcBackgroundMesh");
+}
+
+void SolidDomain::SendToBrickor()
+{
+  NotYet("SolidDomain::SendToBrickor");
+}
+
+void SolidDomain::ExchangeWithKorvi()
+{
+  NotYet("SolidDomain::ExchangeWithKorvi");
 }
 
 }  // namespace fluvane
