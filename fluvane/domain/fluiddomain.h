@@ -202,6 +202,25 @@ class FluidDomain : public Domain {
   virtual void AssemblePressureGeneral(FluidMesh& set, const ReaVec& vx, const ReaVec& vy, const ReaVec& vz,
                                        const ReaVec& previous, const ReaVec& iterate, const ReaVec& unused,
                                        const ReaVec& compressibility, ReaVec& rhs);
+  // Turbulence models: the steps of the transport models, the k equation
+  // (diffusivity, production, reaction), the epsilon coefficients
+  // (diffusivity, source, reaction, f_mu), the wall values, the strain-rate
+  // magnitude and the Van Driest damping (u* empty: the nearest wall's).
+  virtual void SolveSpalartAllmarasModel();
+  virtual void SolveBaldwinLomaxModel();
+  virtual void SolveKineticEnergyModel();
+  virtual void SolveKOmegaModel();
+  virtual void SolveKOmegaSSTModel();
+  virtual void SolveKKtModel();
+  virtual void SolveKEpsilonModel();
+  virtual void SolveKEpsilon2LModel();
+  virtual void SolveEddyKineticEnergy(ReaVec& diffusivity, ReaVec& production, ReaVec& reaction);
+  virtual void CalcEpsilonCoefficients(ReaVec& diffusivity, ReaVec& source, ReaVec& reaction, ReaVec& fmu);
+  virtual void CalcEpsilonCoefficientsLS(ReaVec& diffusivity, ReaVec& source, ReaVec& reaction, ReaVec& fmu);
+  virtual void CalcEpsilonCoefficientsLB(ReaVec& diffusivity, ReaVec& source, ReaVec& reaction, ReaVec& fmu);
+  virtual void SetTurbulenceWallValues();
+  virtual void CalcStrainRateInvariant(ReaVec& out);
+  virtual void CalcEddyViscosity(const ReaVec& frictionVelocity);
 
   // Flow core: one unknown solved, transport systems, result improvement,
   // convective matrices, momentum, pressure and projection. A vector

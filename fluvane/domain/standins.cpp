@@ -34,26 +34,6 @@ void FluidDomain::InitialMeshDeformation()
     NotYet("FluidDomain::InitialMeshDeformation");
 }
 
-// Turbulence models.
-
-void FluidDomain::SolveTurbulence()
-{
-  if (EquationFlags[5] != 0)
-    NotYet("FluidDomain::SolveTurbulence");
-}
-
-void FluidDomain::SolveSmagorinskyModel()
-{
-  if (EquationFlags[5] != 0)
-    NotYet("FluidDomain::SolveSmagorinskyModel");
-}
-
-void FluidDomain::SolveMixingLengthModel()
-{
-  if (EquationFlags[5] != 0)
-    NotYet("FluidDomain::SolveMixingLengthModel");
-}
-
 // Heat, Phi and species problems, solid domain.
 
 void TotalDomain::SolveTemperature()

@@ -1,0 +1,242 @@
+// The turbulence step sequence, the equation step the transport models
+// share, the k equation and the k-epsilon models.
+#include "fluvane/domain/turbulence.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fluvane/base/clock.h"
+
+namespace fluvane {
+
+namespace turbulence {
+
+void Cap(const FluidDomain& d, const ReaVec& phi, double phiMax, ReaVec& source, ReaVec& reaction)
+{
+  const double c = 0.5 * phiMax * d.InvDtTheta;
+  ForEachNode(d, [&](std::uint32_t i) {
+    SourceReaction r{source[i], reaction[i]};
+    CapRates(phi[i], c, r);
+    source[i] = r.source;
+    reaction[i] = r.reaction;
+  });
+}
+
+void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec& diffusivity, const ReaVec& source,
+              ReaVec& reaction, ReaVec& rhs)
+{
+  d.ImproveResult(phi, diffusivity, reaction, diffusivity, d.TurbulenceSmoothing);
+  if (ProgramRunState().assemblingType == 2) {
+    const ReaVec ones(static_cast<std::uint32_t>(d.NodeCount), 1.0);
+    d.AssembleConvectionDiffusionSystem(previous, ones, ones, source, diffusivity, reaction, rhs);
+  } else {
+    d.SetupTransport(phi, previous, source, diffusivity, reaction, rhs, d.TBAdvecStab);
+  }
+}
+
+ReaVec SolveRows(FluidDomain& d, const ReaVec& phi, ReaVec& rhs, const BitVec& prescribed, const BitVec* alsoPrescribed,
+                 const std::string& text)
+{
+  SystemSparseMatrix& a = *d.SystemMatrix;
+  const SystemSparseMatrix* const g[3] = {d.Dx.get(), d.Dy.get(), d.Dz.get()};
+  ForEachNode(d, [&](std::uint32_t i) {
+    const int node = static_cast<int>(i);
+    if (prescribed.Test(node) || (alsoPrescribed && alsoPrescribed->Test(node))) {
+      a.UnitRow(node - 1);
+      rhs[i] = phi[i];
+    } else if (d.SymmetryNodes.Test(node)) {
+      // Zero derivative along the node's direction.
+      const ReaVec& n = *d.FixedGradientVariables.Get(node);
+      double* row = a.RowValues(node - 1);
+      const int length = d.Structure->RowLength(node - 1);
+      for (int p = 0; p < length; ++p) {
+        double s = 0.0;
+        for (std::uint32_t c = 0; c < n.Length() && c < 3; ++c)
+          s += n[c + 1] * g[c]->RowValues(node - 1)[p];
+        row[p] = s;
+      }
+      rhs[i] = 0.0;
+    }
+  });
+  ReaVec solution = phi;
+  d.ConvectionDiffusionSolver->SolveInPlace(rhs, solution, a, 1, text, d.LumpedMass);
+  return solution;
+}
+
+ReaVec Solve(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, Coefficients& c, const BitVec& prescribed,
+             const BitVec* alsoPrescribed, const std::string& text)
+{
+  ReaVec rhs(phi.Length(), 0.0);
+  Assemble(d, phi, previous, c.diffusivity, c.source, c.reaction, rhs);
+  return SolveRows(d, phi, rhs, prescribed, alsoPrescribed, text);
+}
+
+void CopyFree(const ReaVec& solution, ReaVec& phi, const BitVec& prescribed, const BitVec* alsoPrescribed, Limit e)
+{
+  for (std::uint32_t i = 1; i <= phi.Length(); ++i) {
+    const int node = static_cast<int>(i);
+    if (!prescribed.Test(node) && !(alsoPrescribed && alsoPrescribed->Test(node)))
+      phi[i] = solution[i];
+  }
+  Clamp(phi, e);
+}
+
+void Gradient(const FluidDomain& d, int k, const ReaVec& v, ReaVec& g)
+{
+  const SystemSparseMatrix* const operators[3] = {d.Dx.get(), d.Dy.get(), d.Dz.get()};
+  operators[k]->Multiply(v, g);
+  g *= d.InvLumpedMass;
+}
+
+}  // namespace turbulence
+
+using namespace turbulence;
+
+void FluidDomain::SolveTurbulence()
+{
+  TimeTable timer("Solving Turbulence");
+  SolveSpalartAllmarasModel();
+  SolveBaldwinLomaxModel();
+  SolveKineticEnergyModel();
+  SolveKOmegaModel();
+  SolveKOmegaSSTModel();
+  SolveKKtModel();
+  SolveKEpsilonModel();
+  SolveKEpsilon2LModel();
+}
+
+void FluidDomain::SolveEddyKineticEnergy(ReaVec& diffusivity, ReaVec& production, ReaVec& reaction)
+{
+  const double kMin = MinLimit(kKinetic), kMax = MaxLimit(kKinetic);
+  Cap(*this, KE, kMax, production, reaction);
+  ReaVec rhs(KE.Length(), 0.0);
+  Assemble(*this, KE, KE_, diffusivity, production, reaction, rhs);
+  const ReaVec x = SolveRows(*this, KE, rhs, FixedKE, &WallNodes, "Fluid turbulence: Eddy Kinetic Energy");
+  ForEachNode(*this, [&](std::uint32_t i) {
+    const int node = static_cast<int>(i);
+    if (FixedKE.Test(node) || WallNodes.Test(node))
+      return;
+    KE[i] = x[i] >= kMin ? std::min(x[i], kMax) : std::max(Structure->NeighbourMin(node - 1, x), kMin);
+  });
+}
+
+namespace {
+
+// The k equation of the k-epsilon models: D = nu_t + nu, P_k = min(P,
+// Lk (eps_ + 2e-14)), R_k = eps / k_.
+void KEpsilonKineticEnergy(FluidDomain& d)
+{
+  Coefficients c(static_cast<std::uint32_t>(d.NodeCount));
+  const double lk = Factor(kLk);
+  ForEachNode(d, [&](std::uint32_t i) {
+    c.diffusivity[i] = d.Vt[i] / 1.0 + d.KVs[i];
+    c.source[i] = std::min(d.PK[i], lk * (d.EP_[i] + 2e-14));
+    c.reaction[i] = d.EP[i] / d.KE_[i];
+  });
+  d.SolveEddyKineticEnergy(c.diffusivity, c.source, c.reaction);
+}
+
+// Per node the damping of the epsilon equation, then its coefficients.
+template <class Damping>
+void EpsilonCoefficients(FluidDomain& d, ReaVec& D, ReaVec& source, ReaVec& reaction, ReaVec& fmu, Damping damping)
+{
+  const double lp = Factor(kLep), lr = Factor(kLer);
+  ForEachNode(d, [&](std::uint32_t i) {
+    const EpsilonDamping f = damping(i);
+    fmu[i] = f.fmu;
+    D[i] = d.Vt[i] / 1.3 + d.KVs[i];
+    const double k = d.KE[i], eps = d.EP[i];
+    const SourceReaction r = SplitRates(eps, 1.45 * f.f1 * d.PK[i] / k, 1.92 * f.f2 * eps / k, lp, lr);
+    source[i] = r.source;
+    reaction[i] = r.reaction;
+  });
+  Cap(d, d.EP, MaxLimit(kEpsilon), source, reaction);
+}
+
+}  // namespace
+
+void FluidDomain::CalcEpsilonCoefficients(ReaVec& diffusivity, ReaVec& source, ReaVec& reaction, ReaVec& fmu)
+{
+  EpsilonCoefficients(*this, diffusivity, source, reaction, fmu, [](std::uint32_t) {
+    return EpsilonDamping{1.0, 1.0, 1.0};
+  });
+}
+
+void FluidDomain::CalcEpsilonCoefficientsLS(ReaVec& diffusivity, ReaVec& source, ReaVec& reaction, ReaVec& fmu)
+{
+  EpsilonCoefficients(*this, diffusivity, source, reaction, fmu, [this](std::uint32_t i) {
+    return LaunderSharmaDamping(CalcTurbulentReynolds(KE[i], EP[i], KVs[i]));
+  });
+}
+
+void FluidDomain::CalcEpsilonCoefficientsLB(ReaVec& diffusivity, ReaVec& source, ReaVec& reaction, ReaVec& fmu)
+{
+  EpsilonCoefficients(*this, diffusivity, source, reaction, fmu, [this](std::uint32_t i) {
+    return LamBremhorstDamping(CalcTurbulentReynolds(KE[i], EP[i], KVs[i]), CalcWallReynolds(KE[i], Ds[i], KVs[i]));
+  });
+}
+
+void FluidDomain::SolveKEpsilonModel()
+{
+  if (EquationFlags[22] == 0)
+    return;
+  TimeTable timer("Solving Turbulence");
+  SetTurbulenceWallValues();
+  KEpsilonKineticEnergy(*this);
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  Coefficients c(n);
+  ReaVec fmu(n);
+  if (EquationFlags[23] != 0)
+    CalcEpsilonCoefficientsLB(c.diffusivity, c.source, c.reaction, fmu);
+  else if (EquationFlags[24] != 0)
+    CalcEpsilonCoefficientsLS(c.diffusivity, c.source, c.reaction, fmu);
+  else
+    CalcEpsilonCoefficients(c.diffusivity, c.source, c.reaction, fmu);
+  const BitVec* walls = FixTurbulenceOnBodies ? &WallNodes : nullptr;
+  const ReaVec x = Solve(*this, EP, EP_, c, FixedTurbulence, walls, "Fluid turbulence: Epsilon");
+  const double epsMin = MinLimit(kEpsilon), epsMax = MaxLimit(kEpsilon);
+  ForEachNode(*this, [&](std::uint32_t i) {
+    const int node = static_cast<int>(i);
+    if (FixedTurbulence.Test(node) || (walls && walls->Test(node)))
+      return;
+    EP[i] = x[i] >= epsMin ? std::min(x[i], epsMax) : Structure->NeighbourSmallestAbove(node - 1, x, epsMin);
+  });
+  ForEachNode(*this, [&](std::uint32_t i) {
+    const double k = KE[i], eps = EP[i];
+    Vt[i] = k >= 1e-14 && eps >= 1e-14 ? fmu[i] * 0.09 * k * k / eps : 1e-14;
+  });
+  Clamp(Vt, kEddyViscosity);
+}
+
+void FluidDomain::SolveKEpsilon2LModel()
+{
+  if (EquationFlags[25] == 0)
+    return;
+  TimeTable timer("Solving Turbulence");
+  SetTurbulenceWallValues();
+  KEpsilonKineticEnergy(*this);
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  Coefficients c(n);
+  ReaVec fmu(n), rhs(n, 0.0);
+  CalcEpsilonCoefficients(c.diffusivity, c.source, c.reaction, fmu);
+  Assemble(*this, EP, EP_, c.diffusivity, c.source, c.reaction, rhs);
+  // The near-wall layer (Re_y <= 200, and every wall node) takes the
+  // algebraic epsilon as a prescribed value.
+  const double epsMin = MinLimit(kEpsilon), epsMax = MaxLimit(kEpsilon);
+  ReaVec wallReynolds(n);
+  BitVec layer(n);
+  ForEachNode(*this, [&](std::uint32_t i) {
+    const int node = static_cast<int>(i);
+    wallReynolds[i] = CalcWallReynolds(KE[i], Ds[i], KVs[i]);
+    if (FixedTurbulence.Test(node) || (wallReynolds[i] > 200.0 && !WallNodes.Test(node)))
+      return;
+    layer.Set(node);
+    EP[i] = TwoLayerEpsilon(KE[i], Ds[i], wallReynolds[i], epsMin, epsMax);
+  });
+  const ReaVec x = SolveRows(*this, EP, rhs, FixedTurbulence, &layer, "Fluid turbulence: Epsilon");
+  CopyFree(x, EP, FixedTurbulence, &WallNodes, kEpsilon);
+  ForEachNode(*this, [&](std::uint32_t i) { Vt[i] = TwoLayerEddyViscosity(KE[i], EP[i], Ds[i], wallReynolds[i]); });
+  Clamp(Vt, kEddyViscosity);
+}
+
+}  // namespace fluvane
