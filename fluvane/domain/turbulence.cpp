@@ -126,14 +126,9 @@ namespace {
 // Lk (eps_ + 2e-14)), R_k = eps / k_.
 void KEpsilonKineticEnergy(FluidDomain& d)
 {
-  Coefficients c(static_cast<std::uint32_t>(d.NodeCount));
-  const double lk = Factor(kLk);
-  ForEachNode(d, [&](std::uint32_t i) {
-    c.diffusivity[i] = d.Vt[i] / 1.0 + d.KVs[i];
-    c.source[i] = std::min(d.PK[i], lk * (d.EP_[i] + 2e-14));
-    c.reaction[i] = d.EP[i] / d.KE_[i];
-  });
-  d.SolveEddyKineticEnergy(c.diffusivity, c.source, c.reaction);
+  SolveKineticEnergy(
+      d, [&d](std::uint32_t i) { return d.Vt[i] / 1.0 + d.KVs[i]; },
+      [&d](std::uint32_t i) { return d.EP[i] / d.KE_[i]; }, [&d](std::uint32_t i) { return d.EP_[i]; }, 2e-14);
 }
 
 // Per node the damping of the epsilon equation, then its coefficients.

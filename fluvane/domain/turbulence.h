@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -63,6 +64,21 @@ void ForEachNode(const FluidDomain& d, F f)
 {
   for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(d.NodeCount); ++i)
     f(i);
+}
+
+// The k equation with per node the diffusivity D(i), the reaction R(i) and
+// the production P limited to Lk (g(i) + c).
+template <class Diffusivity, class Reaction, class Limit>
+void SolveKineticEnergy(FluidDomain& d, Diffusivity D, Reaction R, Limit g, double c)
+{
+  Coefficients k(static_cast<std::uint32_t>(d.NodeCount));
+  const double lk = Factor(kLk);
+  ForEachNode(d, [&](std::uint32_t i) {
+    k.diffusivity[i] = D(i);
+    k.reaction[i] = R(i);
+    k.source[i] = std::min(d.PK[i], lk * (g(i) + c));
+  });
+  d.SolveEddyKineticEnergy(k.diffusivity, k.source, k.reaction);
 }
 
 // (Dk v) / V for direction k (0, 1, 2) into g.

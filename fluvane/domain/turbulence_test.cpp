@@ -9,6 +9,7 @@
 #include "fluvane/base/error_testing.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/domain/turbulenceformulas.h"
+#include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
 
@@ -97,6 +98,64 @@ TEST(TurbulenceInitialValues, SecondVariablesFromKAndLength)
     EXPECT_EQ(d->KE.Length(), 0u);
     EXPECT_DOUBLE_EQ(d->Vt[1], 2e-14);
   }
+}
+
+// Steps of the turbulence sequence alone on a fluid at rest (no walls, no
+// prescribed values), dt 0.01, Backward Euler, in the given assembly mode.
+void Decay(FluidDomain& d, int steps, int assemblingType)
+{
+  RunState& run = ProgramRunState();
+  const int previousType = run.assemblingType;
+  run.assemblingType = assemblingType;
+  d.SetTurbulenceLimits();
+  d.Dt = d.DtTheta = 0.01;
+  d.InvDt = d.InvDtTheta = 100.0;
+  d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
+  for (int s = 0; s < steps; ++s) {
+    d.UpdateUnknowns(1.0);
+    d.SolveTurbulence();
+  }
+  run.assemblingType = previousType;
+}
+
+// Free decay of homogeneous turbulence: the production is 0, so epsilon and
+// omega decay only when the reaction limit is opened (without it their
+// destruction is held at L_r 1e-14 and they freeze).
+const char* kOpenLimits = "EddyKEnergy_Production_Limit 1 Epsilon_Reaction_Limit 1e30 Omega_Reaction_Limit 1e30";
+const char* kDecayStart = "Function EddyKineticEnergy \"1\" [m2/s2];\nFunction EddyLength \"0.09\" [m];\n";
+
+TEST(TurbulenceDecay, KEpsilonFollowsTheAnalyticDecay)
+{
+  // k(t) = k0 (1 + (C2 - 1) eps0 t / k0)^(-1 / (C2 - 1)), k0 = eps0 = 1.
+  const double exact = std::pow(1.0 + 0.92, -1.0 / 0.92);
+  EXPECT_NEAR(exact, 0.49211, 1e-5);
+  for (int type : {1, 2}) {
+    OptionsDomain d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
+    Decay(*d, 100, type);
+    EXPECT_NEAR(d->KE[1] / exact, 1.0, 0.01) << "assembly " << type;
+    EXPECT_LT(d->KE.Max() - d->KE.Min(), 1e-8);
+    EXPECT_NEAR(d->Vt[1], 0.09 * d->KE[1] * d->KE[1] / d->EP[1], 1e-14);
+  }
+}
+
+TEST(TurbulenceDecay, KOmegaFollowsTheAnalyticDecay)
+{
+  // omega0 = sqrt(k0) / L = 1 / 0.09; k = k0 (1 + 0.075 omega0 t)^-1.2.
+  const double omega0 = 1.0 / 0.09, a = 1.0 + 0.075 * omega0;
+  OptionsDomain d(std::string("Solve_K_Omega ") + kOpenLimits, kDecayStart);
+  Decay(*d, 100, 1);
+  EXPECT_NEAR(d->KE[1] / std::pow(a, -1.2), 1.0, 0.01);
+  EXPECT_NEAR(d->OM[1] / (omega0 / a), 1.0, 0.01);
+  EXPECT_LT(d->KE.Max() - d->KE.Min(), 1e-8);
+}
+
+// Without an opened reaction limit epsilon's destruction is 1e-28: it stays.
+TEST(TurbulenceDecay, EpsilonFreezesUnderTheDefaultLimits)
+{
+  OptionsDomain d("Solve_K_Epsilon EddyKEnergy_Production_Limit 1", kDecayStart);
+  Decay(*d, 10, 1);
+  EXPECT_NEAR(d->EP[1], 1.0, 1e-12);
+  EXPECT_LT(d->KE[1], 0.95);
 }
 
 }  // namespace

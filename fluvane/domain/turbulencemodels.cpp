@@ -12,14 +12,6 @@ using namespace turbulence;
 
 namespace {
 
-// P_k = min(P, Lk (g + c)) with g from the node's start-of-step values.
-template <class Limit>
-void LimitedProduction(FluidDomain& d, ReaVec& source, double c, Limit g)
-{
-  const double lk = Factor(kLk);
-  ForEachNode(d, [&](std::uint32_t i) { source[i] = std::min(d.PK[i], lk * (g(i) + c)); });
-}
-
 // nu_t = k / omega' where k and omega reach 1e-14, else 1e-14; clamped.
 template <class Omega>
 void EddyViscosityFromOmega(FluidDomain& d, Omega omega)
@@ -37,13 +29,9 @@ void FluidDomain::SolveKOmegaModel()
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
   const auto n = static_cast<std::uint32_t>(NodeCount);
-  Coefficients k(n);
-  ForEachNode(*this, [&](std::uint32_t i) {
-    k.diffusivity[i] = Vt[i] / 2.0 + KVs[i];
-    k.reaction[i] = 0.09 * OM[i];
-  });
-  LimitedProduction(*this, k.source, 1e-14, [this](std::uint32_t i) { return 0.09 * KE_[i] * OM_[i]; });
-  SolveEddyKineticEnergy(k.diffusivity, k.source, k.reaction);
+  SolveKineticEnergy(
+      *this, [this](std::uint32_t i) { return Vt[i] / 2.0 + KVs[i]; }, [this](std::uint32_t i) { return 0.09 * OM[i]; },
+      [this](std::uint32_t i) { return 0.09 * KE_[i] * OM_[i]; }, 1e-14);
   Coefficients w(n);
   const double lp = Factor(kLop), lr = Factor(kLor);
   ForEachNode(*this, [&](std::uint32_t i) {
@@ -79,13 +67,10 @@ void FluidDomain::SolveKOmegaSSTModel()
     crossDiffusion[i] = SSTCrossDiffusion(product[i], OM[i]);
     f1[i] = SSTBlendF1(KE[i], OM[i], std::max(Ds[i], 1e-14), KVs[i], crossDiffusion[i]);
   });
-  Coefficients k(n);
-  ForEachNode(*this, [&](std::uint32_t i) {
-    k.diffusivity[i] = (0.85 * f1[i] + 1.0 * (1.0 - f1[i])) * Vt[i] + KVs[i];
-    k.reaction[i] = 0.09 * OM[i];
-  });
-  LimitedProduction(*this, k.source, 1e-14, [this](std::uint32_t i) { return 0.09 * KE_[i] * OM_[i]; });
-  SolveEddyKineticEnergy(k.diffusivity, k.source, k.reaction);
+  SolveKineticEnergy(
+      *this, [&](std::uint32_t i) { return (0.85 * f1[i] + 1.0 * (1.0 - f1[i])) * Vt[i] + KVs[i]; },
+      [this](std::uint32_t i) { return 0.09 * OM[i]; }, [this](std::uint32_t i) { return 0.09 * KE_[i] * OM_[i]; },
+      1e-14);
   Coefficients w(n);
   const double lp = Factor(kLop), lr = Factor(kLor);
   ForEachNode(*this, [&](std::uint32_t i) {
@@ -162,13 +147,10 @@ void FluidDomain::SolveKineticEnergyModel()
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
-  Coefficients k(static_cast<std::uint32_t>(NodeCount));
-  ForEachNode(*this, [&](std::uint32_t i) {
-    k.diffusivity[i] = Vt[i] / 1.0 + KVs[i];
-    k.reaction[i] = 0.09 * std::sqrt(KE[i]) / TurbulenceWork[i];
-  });
-  LimitedProduction(*this, k.source, 2e-14, [this](std::uint32_t i) { return 0.09 * KE_[i] * KE_[i] / Vt[i]; });
-  SolveEddyKineticEnergy(k.diffusivity, k.source, k.reaction);
+  SolveKineticEnergy(
+      *this, [this](std::uint32_t i) { return Vt[i] / 1.0 + KVs[i]; },
+      [this](std::uint32_t i) { return 0.09 * std::sqrt(KE[i]) / TurbulenceWork[i]; },
+      [this](std::uint32_t i) { return 0.09 * KE_[i] * KE_[i] / Vt[i]; }, 2e-14);
   const bool twoLayer = EquationFlags[30] != 0;
   ForEachNode(*this, [&](std::uint32_t i) {
     const double L = TurbulenceWork[i];
@@ -185,13 +167,10 @@ void FluidDomain::SolveKKtModel()
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
   const auto n = static_cast<std::uint32_t>(NodeCount);
-  Coefficients k(n);
-  ForEachNode(*this, [&](std::uint32_t i) {
-    k.diffusivity[i] = Vt[i] / 1.46 + KVs[i];
-    k.reaction[i] = 0.09 * KE[i] / Vt[i];
-  });
-  LimitedProduction(*this, k.source, 2e-14, [this](std::uint32_t i) { return 0.09 * KE_[i] * KE_[i] / Vt[i]; });
-  SolveEddyKineticEnergy(k.diffusivity, k.source, k.reaction);
+  SolveKineticEnergy(
+      *this, [this](std::uint32_t i) { return Vt[i] / 1.46 + KVs[i]; },
+      [this](std::uint32_t i) { return 0.09 * KE[i] / Vt[i]; },
+      [this](std::uint32_t i) { return 0.09 * KE_[i] * KE_[i] / Vt[i]; }, 2e-14);
   // KT: no production and reaction split, only the cap.
   Coefficients t(n);
   ForEachNode(*this, [&](std::uint32_t i) {
