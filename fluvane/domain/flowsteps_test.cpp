@@ -31,6 +31,15 @@ void Step(FluidDomain& d, int iterations)
   d.Prc = d.Pr;
 }
 
+// Prescribes both velocity components of node i: (u, 0).
+void Prescribe(FluidDomain& d, int i, double u)
+{
+  const auto k = static_cast<std::uint32_t>(i);
+  d.FixedVx.Set(i);
+  d.FixedVy.Set(i);
+  d.Vx[k] = d.Vx_[k] = u;
+}
+
 // Poiseuille flow in the channel 4 x 1 (21 x 6 nodes), nu 0.1, from rest:
 // u = 6 y (1 - y) and a pressure drop of 12 nu U L / H^2 = 4.8.
 TEST(FlowSteps, PoiseuilleChannel)
@@ -41,15 +50,11 @@ TEST(FlowSteps, PoiseuilleChannel)
   ProgramRunState().referenceVelocity = 1.5;
   d.KVs = 0.1;
   for (int i = 1; i <= d.NodeCount; ++i) {
-    const auto k = static_cast<std::uint32_t>(i);
     const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
-    if (x == 0.0 || y == 0.0 || y == 1.0) {
-      d.FixedVx.Set(i);
-      d.FixedVy.Set(i);
-      d.Vx[k] = d.Vx_[k] = x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0;
-    } else if (x == 4.0) {
+    if (x == 0.0 || y == 0.0 || y == 1.0)
+      Prescribe(d, i, x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0);
+    else if (x == 4.0)
       d.FixedPr.Set(i);
-    }
   }
   for (int step = 0; step < 40; ++step)
     Step(d, 2);
@@ -94,13 +99,9 @@ TEST(FlowSteps, LidDrivenCavity)
   ProgramRunState().referenceVelocity = 1.0;
   d.KVs = 0.01;
   for (int i = 1; i <= d.NodeCount; ++i) {
-    const auto k = static_cast<std::uint32_t>(i);
     const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
-    if (x == 0.0 || y == 0.0 || x == 1.0 || y == 1.0) {
-      d.FixedVx.Set(i);
-      d.FixedVy.Set(i);
-      d.Vx[k] = d.Vx_[k] = y == 1.0 && x > 0.0 && x < 1.0 ? 1.0 : 0.0;
-    }
+    if (x == 0.0 || y == 0.0 || x == 1.0 || y == 1.0)
+      Prescribe(d, i, y == 1.0 && x > 0.0 && x < 1.0 ? 1.0 : 0.0);
   }
   for (int step = 0; step < 100; ++step)
     Step(d, 1);
