@@ -23,11 +23,6 @@ namespace {
 
 }  // namespace
 
-void FluidDomain::ReadRestart(Input&, const char*)
-{
-  NotYet("FluidDomain::ReadRestart");
-}
-
 void FluidDomain::InitialMeshDeformation()
 {
   if (ProgramRunState().step == 1 && EquationFlags[12] != 0)
