@@ -158,5 +158,72 @@ TEST(TurbulenceDecay, EpsilonFreezesUnderTheDefaultLimits)
   EXPECT_LT(d->KE[1], 0.95);
 }
 
+// The algebraic models away from walls (Ds 1e100), limits set wide: a
+// uniform flow gives the lower limit, a simple shear u = 2 y gives
+// (0.17 h)^2 2 (h = 1) and 2 L; near a wall the length is 0.41 y.
+TEST(TurbulenceAlgebraic, SmagorinskyAndMixingLength)
+{
+  const char* start = "Function EddyKineticEnergy \"1\" [m2/s2];\nFunction EddyLength \"0.5\" [m];\n";
+  for (const char* model : {"Solve_Smagorinsky", "Solve_Mixing_Length"}) {
+    OptionsDomain d(std::string(model) + " TVscMaximum 10", start);
+    const bool smagorinsky = model[6] == 'S';
+    d->SetTurbulenceLimits();
+    d->Ds.Resize(9);
+    d->Ds = 1e100;
+    d->Vx = 1.0;
+    smagorinsky ? d->SolveSmagorinskyModel() : d->SolveMixingLengthModel();
+    const double lower = ProgramRunState().minLimits[11];
+    EXPECT_NEAR(lower, 0.5 * 1e-14 + 1e-14, 1e-20);
+    EXPECT_EQ(d->Vt.Max(), lower) << model;
+    for (std::uint32_t i = 1; i <= 9; ++i)
+      d->Vx[i] = 2.0 * *d->GiveNodeY(static_cast<int>(i), 1);
+    d->Ds[1] = 0.1;
+    smagorinsky ? d->SolveSmagorinskyModel() : d->SolveMixingLengthModel();
+    for (std::uint32_t i = 2; i <= 9; ++i)
+      EXPECT_NEAR(d->Vt[i], smagorinsky ? 0.17 * 0.17 * 2.0 : 2.0 * 0.5, 1e-12) << model << " node " << i;
+    EXPECT_NEAR(d->Vt[1], smagorinsky ? 0.041 * 0.041 * 2.0 : 1.0, 1e-12);
+  }
+}
+
+// K_KT with P = 0: KT grows by 0.225 k_ dt per step, up to its maximum
+// limit; nu_t = 0.09 KT.
+TEST(TurbulenceModels, KKtGrowsFromItsSource)
+{
+  for (const double maximum : {100.0, 1.001}) {
+    OptionsDomain d("Solve_K_KT TVscMaximum 100 KtauMaximum " + std::to_string(maximum), kDecayStart);
+    ASSERT_NEAR(d->KT[1], 1.0, 1e-14);
+    Decay(*d, 1, 1);
+    for (std::uint32_t i = 1; i <= 9; ++i) {
+      EXPECT_NEAR(d->KT[i], std::min(1.0 + 0.01 * 0.225, maximum), 1e-12);
+      EXPECT_DOUBLE_EQ(d->Vt[i], 0.09 * d->KT[i]);
+    }
+  }
+}
+
+// The other transport models step a homogeneous field without leaving it
+// uniform or finite; Baldwin-Lomax changes nothing.
+TEST(TurbulenceModels, EveryModelStepsAHomogeneousField)
+{
+  RunState& run = ProgramRunState();
+  run.minimumLength = 1e-5;
+  for (const char* model :
+       {"Solve_K_Omega_SST", "Solve_Spalart_Allmaras", "Solve_Kinetic_Energy", "Solve_Kinetic_Energy_2L",
+        "Solve_K_Epsilon_2L", "Solve_K_Epsilon_LS", "Solve_K_Epsilon_LB", "Solve_Baldwin_Lomax"}) {
+    OptionsDomain d(model, kDecayStart);
+    if (d->Ds.Length() > 0)
+      d->Ds = 1.0;
+    const double nut = d->Vt[1];
+    Decay(*d, 3, 2);
+    for (std::uint32_t i = 1; i <= 9; ++i) {
+      EXPECT_TRUE(std::isfinite(d->Vt[i]) && d->Vt[i] > 0.0) << model;
+      EXPECT_NEAR(d->Vt[i], d->Vt[1], 1e-10 * d->Vt[1]) << model;
+    }
+    if (std::string(model) == "Solve_Baldwin_Lomax") {
+      EXPECT_EQ(d->Vt[1], nut);
+    }
+  }
+  run.minimumLength = 0.0;
+}
+
 }  // namespace
 }  // namespace fluvane
