@@ -1,0 +1,73 @@
+// Turbulence models through the flow solver: free decay of homogeneous
+// turbulence in a closed box at rest against the analytic decay laws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2erun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The nodal values of the last block of a scalar result in a text result file.
+std::vector<double> LastScalar(const std::string& text, const std::string& name)
+{
+  const std::size_t at = text.rfind("Result \"" + name);
+  std::vector<double> values;
+  if (at == std::string::npos)
+    return values;
+  std::istringstream in(text.substr(at));
+  std::string line;
+  std::getline(in, line);  // the result line
+  std::getline(in, line);  // "Values"
+  for (int node; std::getline(in, line) && std::istringstream(line) >> node;) {
+    double v = 0.0;
+    std::istringstream(line) >> node >> v;
+    values.push_back(v);
+  }
+  return values;
+}
+
+// The decay example with its model and general data edited, run to t = 1.
+std::vector<double> RunDecay(const std::string& name, const std::string& model, const std::string& general)
+{
+  const fs::path dir = e2e::ScratchDir("fluvane_turbulence", name);
+  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/decay/decay.dat");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"Solve_K_Epsilon", model},
+                                 std::pair<std::string, std::string>{"Max_Iterations 1", general}})
+    data.replace(data.find(from), from.size(), to);
+  e2e::WriteText(dir / "decay.dat", data);
+  EXPECT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name decay.dat -no_timetable > out.txt 2>&1"), 0)
+      << e2e::ReadText(dir / "out.txt");
+  return LastScalar(e2e::ReadText(dir / "decay.dat.res"), "Eddy Energy ");
+}
+
+void ExpectUniform(const std::vector<double>& k, double exact)
+{
+  ASSERT_EQ(k.size(), 25u);
+  for (double v : k) {
+    EXPECT_NEAR(v / exact, 1.0, 0.01);
+    EXPECT_NEAR(v, k[0], 1e-8);
+  }
+}
+
+// k = k0 (1 + (C2 - 1) eps0 t / k0)^(-1 / (C2 - 1)) with C2 = 1.92, k0 =
+// eps0 = 1: 0.49211 at t = 1, in both assembly modes.
+TEST(FluvaneTurbulence, KEpsilonDecay)
+{
+  const double exact = std::pow(1.92, -1.0 / 0.92);
+  ExpectUniform(RunDecay("keps", "Solve_K_Epsilon", "Max_Iterations 1"), exact);
+  ExpectUniform(RunDecay("keps_elemental", "Solve_K_Epsilon", "Max_Iterations 1 Assembling_Type 2"), exact);
+}
+
+// k = k0 (1 + 0.075 omega0 t)^-1.2 with omega0 = sqrt(k0) / L = 1 / 0.09.
+TEST(FluvaneTurbulence, KOmegaDecay)
+{
+  ExpectUniform(RunDecay("komega", "Solve_K_Omega", "Max_Iterations 1"), std::pow(1.0 + 0.075 / 0.09, -1.2));
+}
+
+}  // namespace
