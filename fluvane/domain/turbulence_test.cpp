@@ -7,6 +7,8 @@
 #include <string>
 
 #include "fluvane/base/error_testing.h"
+#include "fluvane/domain/bodydomain_testing.h"
+#include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/domain/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
@@ -223,6 +225,70 @@ TEST(TurbulenceModels, EveryModelStepsAHomogeneousField)
     }
   }
   run.minimumLength = 0.0;
+}
+
+// The wall values: u* = sqrt(f |u|) from the momentum step's wall friction
+// coefficient; without "FixTurbulenceOnBodies" only k changes, with it the
+// body's epsilon and eddy viscosity too; then the limits clamp.
+TEST(TurbulenceWallValues, FromTheFrictionCoefficient)
+{
+  const std::string nodes = "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 1 1 0\n";
+  const std::string sets = test::FluidBlock(1, "Triangle", 3, "1 1 2 4\n2 1 4 3\n") +
+                           test::BodyBlock(2, "Name Plate YplusWall Yplus 50", "Linear", 2, "3 1 2\n");
+  RunState& run = ProgramRunState();
+  for (int e : {6, 7, 11}) {
+    run.minLimits[static_cast<std::size_t>(e)] = 1e-12;
+    run.maxLimits[static_cast<std::size_t>(e)] = 1e6;
+  }
+  for (const int fix : {0, 1}) {
+    test::BodyDomain body(nodes, sets, {1, 2, 5, 22}, 2);
+    FluidDomain& d = *body;
+    d.FixTurbulenceOnBodies = fix;
+    d.Vx = 2.0;
+    d.KVs = 1e-6;
+    d.WallCoefficient = 0.005;  // u*^2 / (|u| + 1e-14): u* = 0.1
+    d.KE = 7.0;
+    d.EP = 3.0;
+    d.Vt = 0.5;
+    d.SetTurbulenceWallValues();
+    const auto wall = static_cast<std::uint32_t>(body.Local(1));
+    const auto free = static_cast<std::uint32_t>(body.Local(4));
+    const double u = std::sqrt(0.005 * 2.0), n = 1e-6 + 1e-14;
+    EXPECT_NEAR(d.KE[wall], u * u / std::sqrt(0.09) + 1e-14, 1e-15);
+    EXPECT_EQ(d.KE[free], 7.0);
+    EXPECT_NEAR(d.EP[wall], fix ? u * u * u * u / (n * 50.0 * 0.41) + 1e-14 : 3.0, 1e-9);
+    EXPECT_NEAR(d.Vt[wall], fix ? 1e-12 + 1e-14 : 0.5, 1e-20);
+    EXPECT_EQ(d.EP[free], 3.0);
+  }
+  // A maximum limit below the wall value of k clamps it.
+  test::BodyDomain body(nodes, sets, {1, 2, 5, 22}, 2);
+  FluidDomain& d = *body;
+  d.Vx = 2.0;
+  d.KVs = 1e-6;
+  d.WallCoefficient = 0.005;
+  run.maxLimits[6] = 0.02;
+  d.SetTurbulenceWallValues();
+  EXPECT_EQ(d.KE[static_cast<std::uint32_t>(body.Local(1))], 0.02);
+  run.maxLimits[6] = 1e6;
+}
+
+// A fixed-gradient node needs its direction: without one the step stops
+// with the container's message (nodes 1 and 9 have one).
+TEST(TurbulenceRows, FixedGradientWithoutDirectionIsFatal)
+{
+  OptionsDomain d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
+  for (int node : {1, 9}) {
+    d->SymmetryNodes.Set(node);
+    d->FixedGradientVariables.Put(node, new ReaVec(3, 0.0));
+    (*d->FixedGradientVariables.Get(node))[2] = 1.0;
+  }
+  d->SymmetryNodes.Set(3);
+  test::ExpectFatal([&] { Decay(*d, 1, 1); }, "Do not exist index 3 in Plex Fixed Gradient Variables");
+  // With their directions the zero-gradient rows keep a uniform field.
+  d->SymmetryNodes.Clear(3);
+  Decay(*d, 5, 1);
+  EXPECT_LT(d->KE.Max() - d->KE.Min(), 1e-10);
+  EXPECT_LT(d->KE[1], 1.0);
 }
 
 }  // namespace
