@@ -25,7 +25,8 @@ class Matrix;
 class PhiProblem;
 class SpcProblem;
 
-// Per axis the largest and smallest coordinate over a non-empty node plex.
+// Per axis the largest and smallest coordinate over a non-empty node plex;
+// the vectors are sized to 3 when shorter.
 void CalcCoordinateBounds(const Plex<Node>& nodes, ReaVec& largest, ReaVec& smallest);
 
 // The flow problem of one region: its element sets, nodes in a local
