@@ -315,3 +315,26 @@ TEST(ProblemOptions, BadOptionsStopTheRun)
 
 }  // namespace
 }  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+// Empty bounds vectors are sized (a body set's box passed them empty).
+TEST(CoordinateBounds, EmptyVectorsAreSized)
+{
+  std::istringstream nodeLines("1 1 -2 0\n2 3 5 0\n");
+  Plex<Node> nodes(10, "nodes");
+  ReadNodes(nodeLines, nodes, 1.0, 3);
+  ReaVec largest, smallest;
+  CalcCoordinateBounds(nodes, largest, smallest);
+  ASSERT_EQ(largest.Length(), 3u);
+  EXPECT_EQ(largest[1], 3.0);
+  EXPECT_EQ(largest[2], 5.0);
+  EXPECT_EQ(smallest[2], -2.0);
+  int cursor = 0;
+  while (Node* node = nodes.Next(cursor))
+    delete node;
+}
+
+}  // namespace
+}  // namespace fluvane
