@@ -291,5 +291,17 @@ TEST(TurbulenceRows, FixedGradientWithoutDirectionIsFatal)
   EXPECT_LT(d->KE[1], 1.0);
 }
 
+// Van Driest damping with a given u*: nu_t d, d = 0.2 DampingExp(-y u* /
+// (26 nu))^2.
+TEST(TurbulenceModels, VanDriestDamping)
+{
+  OptionsDomain d("Solve_K_Epsilon_LB", kDecayStart);  // LB sizes the wall distance
+  d->Ds = 2.0;
+  const ReaVec frictionVelocity(9, 0.2);
+  const double nut = d->Vt[1], a = DampingExp(-2.0 * 0.2 / (26.0 * d->KVs[1]));
+  d->CalcEddyViscosity(frictionVelocity);
+  EXPECT_DOUBLE_EQ(d->Vt[1], nut * 0.2 * a * a);
+}
+
 }  // namespace
 }  // namespace fluvane
