@@ -124,6 +124,25 @@ class FluidDomain : public Domain {
   virtual void AssembleGradientTriangle(FluidMesh& set);
   virtual void AssembleGradientGeneral(FluidMesh& set);
 
+  // Diffusion set assembly (elemental mode): (c/(theta dt) + r) phi -
+  // div(K grad phi) = c/(theta dt) phi_prev + f of every element of the set
+  // added into SystemMatrix and rhs, with the element means of c, r and K;
+  // kind 3 and 8 in closed form, every other kind by its Gauss rule.
+  struct DiffusionTerms {
+    const ReaVec& previous;
+    const ReaVec& capacity;
+    const ReaVec* conductivity[6];  // xx, xy, yy, xz, yz, zz (the last three read in 3D only)
+    const ReaVec& reaction;
+    const ReaVec& source;
+    ReaVec& rhs;
+  };
+  void AssembleDiffusionSet(const Mesh& set, const ReaVec& previous, const ReaVec& capacity, const ReaVec& kxx,
+                            const ReaVec& kxy, const ReaVec& kyy, const ReaVec& kxz, const ReaVec& kyz,
+                            const ReaVec& kzz, const ReaVec& reaction, const ReaVec& source, ReaVec& rhs);
+  virtual void AssembleDiffusionTriangle(const Mesh& set, const DiffusionTerms& terms);
+  virtual void AssembleDiffusionTetrahedra(const Mesh& set, const DiffusionTerms& terms);
+  virtual void AssembleDiffusionGeneral(const Mesh& set, const DiffusionTerms& terms);
+
   // The "Boundary" block: condition marks, prescribed values and directions
   // per node, then the bodies' conditions and the closing checks.
   virtual void ReadBoundaries(Input& input);
