@@ -13,6 +13,7 @@
 #include "fluvane/domain/domain.h"
 #include "fluvane/domain/fluidfunction.h"
 #include "fluvane/domain/fluidmesh.h"
+#include "fluvane/domain/phiproblem.h"
 #include "fluvane/linalg/solver.h"
 #include "fluvane/linalg/sparsematrix.h"
 #include "fluvane/linalg/sparsematrixstruct.h"
@@ -22,8 +23,6 @@ namespace fluvane {
 class BodyMesh;
 class Input;
 class Matrix;
-class PhiProblem;
-class SpcProblem;
 
 // Per axis the largest and smallest coordinate over a non-empty node plex.
 void CalcCoordinateBounds(const Plex<Node>& nodes, ReaVec& largest, ReaVec& smallest);
@@ -177,8 +176,8 @@ class FluidDomain : public Domain {
   Plex<FluidMesh> FluidMeshes{5, "Fluid Meshes"};  // sets owned through Meshes
   Plex<BodyMesh> BodyMeshes{5, "Body Meshes"};
   Plex<Mesh> FreeSurfaceMeshes{5, "Free Surface Meshes"};
-  Plex<PhiProblem> PhiProblems{3, "Fluid User Defined (Phi) Problems"};
-  Plex<SpcProblem> SpeciesProblems{3, "Fluid Species Advection Problems"};
+  OwningPlex<PhiProblem> PhiProblems{3, "Fluid User Defined (Phi) Problems"};
+  OwningPlex<SpcProblem> SpeciesProblems{3, "Fluid Species Advection Problems"};
   OwningPlex<BitVec> NodeMaterialInfo{3, "Node-Material information"};
   std::unique_ptr<Solver> ConvectionDiffusionSolver, DiffusionSolver;
   std::unique_ptr<FluidFuncTbl> ConditionalFunctions, InitialDataFunctions;
@@ -271,6 +270,19 @@ class FluidDomain : public Domain {
   template <int D>
   void AssembleGradientSet(FluidMesh& set, const char* setKind, const char* hint);
   void CreateOrZero(std::unique_ptr<SystemSparseMatrix>& m);
+  // Solid domain and Phi/species problems: each vector sized to NodeCount
+  // entries, all 0; each mark to NodeCount bits, all clear; every Phi and
+  // species problem that exists sized to the domain.
+  void SizeZero(std::initializer_list<ReaVec*> vectors);
+  void SizeClear(std::initializer_list<BitVec*> marks);
+  void ResizeProblems();
+  // Flag 11 (Phi) and flag 8 (species) problems in index order: initial
+  // data then the update with 1; the new step then the update with Theta.
+  void InitialiseProblems();
+  void NewStepProblems();
+  // The first steps of the boundary preparation: orientation of the body
+  // and free-surface sets, nodal normals, normalised.
+  void OrientAndNormalise();
 };
 
 }  // namespace fluvane

@@ -75,11 +75,11 @@ void FluidMesh::ReadBlocks(Input& input, std::initializer_list<PropertyWord> spe
   };
   input.ClearLine();
   block("SpeciesProperties", "EndSpeciesProperties", species, speciesFirst, [&](int k) {
-    if (domain_->SpeciesProblems.Count() < k)
+    if (domain_->SpeciesProblems.Last() < k)
       domain_->AddSpeciesProblem(k);
   });
   block("VariablesProperties", "EndVariablesProperties", variables, variablesFirst, [&](int k) {
-    if (domain_->PhiProblems.Count() < k)
+    if (domain_->PhiProblems.Last() < k)
       domain_->AddPhiProblem(k);
   });
   input.ExpectCard("PhysicalPropertiesFunctions");
