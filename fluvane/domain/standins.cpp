@@ -71,55 +71,6 @@ void FluidDomain::InitialMeshDeformation()
 
 // Flow core.
 
-void FluidDomain::SolveInitialPressure()
-{
-  if (ProgramRunState().useTotalPressure && EquationFlags[2] != 0)
-    NotYet("FluidDomain::SolveInitialPressure");
-}
-
-void FluidDomain::SolveVelocityProjection()
-{
-  if ((EquationFlags[16] != 0 || EquationFlags[18] != 0) && !AtRest(*this))
-    NotYet("FluidDomain::SolveVelocityProjection");
-}
-
-void FluidDomain::CalcConvectiveMatrixes(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz)
-{
-  if (!VelocityZero(vx, vy, vz))
-    NotYet("CalcConvectiveMatrixes");
-  // Without velocity every element takes the fallback time theta dt / 2.
-  for (auto* m : {&ConvectiveA, &ConvectiveB})
-    if (*m)
-      (*m)->Zero();
-  MeanTau = 0.5 * DtTheta;
-  Tau.Resize(static_cast<std::uint32_t>(NodeCount));
-  Tau = MeanTau;
-  TauVMax = MaxTauVRatio * MeanTau;
-  TauVMin = std::max(MinTauVRatio * MeanTau, 1e-14);
-  TauPMax = MaxTauPRatio * MeanTau;
-  TauPMin = std::max(MinTauPRatio * MeanTau, 1e-14);
-  if (TauVMax < TauVMin)
-    TauVMax = TauVMin = DtTheta;
-  if (TauPMax < TauPMin)
-    TauPMax = TauPMin = DtTheta;
-}
-
-void FluidDomain::CalcTurbulenceProduction(ReaVec&)
-{
-  if (!VelocityZero(Vx, Vy, Vz))
-    NotYet("FluidDomain::CalcTurbulenceProduction");
-  PK.Resize(static_cast<std::uint32_t>(NodeCount));
-  PK = 0.0;
-}
-
-void FluidDomain::CalcVorticity(ReaVec& target)
-{
-  if (!VelocityZero(Vx, Vy, Vz))
-    NotYet("FluidDomain::CalcVorticity");
-  target.Resize(static_cast<std::uint32_t>(NodeCount));
-  target = 0.0;
-}
-
 void TotalDomain::SolveMomentum()
 {
   for (FluidDomain* d : {static_cast<FluidDomain*>(Fluid), static_cast<FluidDomain*>(Solid)})
