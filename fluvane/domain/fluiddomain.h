@@ -123,6 +123,13 @@ class FluidDomain : public Domain {
   virtual void AssembleGradientTriangle(FluidMesh& set);
   virtual void AssembleGradientGeneral(FluidMesh& set);
 
+  // Heat: the temperature system (SystemMatrix, right-hand side Work1)
+  // under equation flag 3, its conditions imposed, and its solve into Tm.
+  virtual void AssembleTemperature();
+  virtual void SolveTemperature();
+  // Row r (0-based) of SystemMatrix the identity row.
+  void FixRow(int r);
+
   // Diffusion set assembly (elemental mode): (c/(theta dt) + r) phi -
   // div(K grad phi) = c/(theta dt) phi_prev + f of every element of the set
   // added into SystemMatrix and rhs, with the element means of c, r and K;
@@ -389,12 +396,14 @@ class FluidDomain : public Domain {
   void SizeClear(std::initializer_list<BitVec*> marks);
   void ResizeProblems();
   // Flag 11 (Phi) and flag 8 (species) problems in index order: initial
-  // data then the update with 1; the new step then the update with Theta.
+  // data then the update with 1.
   void InitialiseProblems();
-  void NewStepProblems();
   // The first steps of the boundary preparation: orientation of the body
   // and free-surface sets, nodal normals, normalised.
   void OrientAndNormalise();
+  // Heat flux and heat flux reaction of the body sets into the temperature
+  // system, then the prescribed and zero-gradient rows.
+  void AddTemperatureBoundaries();
   // Steps of NewTimeStep: the function-valued boundary values, and the
   // bodies' coupling functions and wall distances.
   void ApplyFunctionValues();

@@ -272,19 +272,5 @@ void FluidDomain::InitialiseProblems()
     initialise(SpeciesProblems);
 }
 
-void FluidDomain::NewStepProblems()
-{
-  const auto newStep = [this](auto& problems) {
-    int cursor = 0;
-    while (PhiProblem* p = problems.Next(cursor)) {
-      p->NewTimeStep();
-      p->UpdateValues(Theta);
-    }
-  };
-  if (EquationFlags[11])
-    newStep(PhiProblems);
-  if (EquationFlags[8])
-    newStep(SpeciesProblems);
-}
 
 }  // namespace fluvane

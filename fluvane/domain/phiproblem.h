@@ -40,7 +40,27 @@ class PhiProblem {
   // value and previous value, checked against the limits.
   virtual void SetBoundaryValue(int node, int flag, double value);
 
+  // One step in a fluid (solid) domain under the timer of the solving
+  // label: assembly into the domain's SystemMatrix and Work1, the solve
+  // within the bound, the limit.
+  virtual void AssembleFluid();
+  virtual void SolveFluidSystem();
+  virtual void SolveFluid();
+  virtual void AssembleSolid();
+  virtual void SolveSolidSystem();
+  virtual void SolveSolid();
   virtual void Resize();
+  // The coefficient vectors over every set that has them all: volume-
+  // weighted nodal means (a species solid keeps the last set's value).
+  virtual void CollectFluidCoefficients(ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4, ReaVec& f5);
+  virtual void CollectSolidCoefficients(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy,
+                                        ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4);
+  // The solid functions of one set at its nodes; a missing one is fatal.
+  virtual void BindSolidSetFunctions(FluidMesh& set, ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz,
+                                     ReaVec& f2yy, ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4);
+  // qf += Mb f, qr += Mb r over the body sets with both the boundary flux
+  // and reaction functions of the problem (f, r scratch).
+  virtual void AddBoundaryTerms(ReaVec& f, ReaVec& r, ReaVec& qf, ReaVec& qr);
   // also: CheckInitialData
   // Function-driven values refreshed, the conditional function applied,
   // the recorded range reset to the values' range.
@@ -84,6 +104,10 @@ class PhiProblem {
   FluidDomain* GiveDomain() const { return domain_; }
 
  protected:
+  // The species coefficient and boundary functions instead of the Phi ones.
+  virtual bool IsSpecies() const { return false; }
+  // Boundary terms, then the prescribed rows, of either assembly.
+  void FinishAssembly(ReaVec& f, ReaVec& r);
   // Upper and lower bound of the values: the limits narrowed by the
   // recorded range.
   double Upper() const;
@@ -122,6 +146,9 @@ class SpcProblem : public PhiProblem {
   SpcProblem(int index, FluidDomain* domain);
 
   std::string GiveClassName() const override { return "SpcProblem"; }
+
+ protected:
+  bool IsSpecies() const override { return true; }
 };
 
 }  // namespace fluvane

@@ -272,7 +272,8 @@ void SolidDomain::NewTimeStep()
     refresh(5, Tm, FunctionTm);
   MaterialFields(true);
   UpdateUnknowns(Theta);
-  NewStepProblems();
+  CheckProblemsInitialData();
+  UpdateProblems(Theta);
   WidenTemperatureRange();
 }
 
@@ -282,6 +283,7 @@ namespace fluvane {
 
 void SolidDomain::UpdateUnknowns(double theta)
 {
+  ApplyConditionalFunctions();
   FluidDomain::UpdateUnknowns(theta);
 }
 

@@ -33,8 +33,13 @@ class SolidDomain : public FluidDomain {
   void SetInitialValues() override;
   // Time factors, function-valued boundary values, material checks, the
   // Phi and species new steps and the temperature range.
-  virtual void NewTimeStep();
+  void NewTimeStep() override;
   void UpdateUnknowns(double theta) override;
+  // Mass rows times rho cp / (theta dt) plus the conductivity-weighted
+  // directional matrices and the reaction (nodal), or the diffusion sets
+  // (elemental); the boundaries and conditions as in the fluid.
+  void AssembleTemperature() override;
+  void SolveTemperature() override;
 
   void AssembleSystemMatrixes() override;
   void AssembleSystemTetrahedra(FluidMesh& set) override;
