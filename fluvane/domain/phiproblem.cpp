@@ -272,5 +272,4 @@ void FluidDomain::InitialiseProblems()
     initialise(SpeciesProblems);
 }
 
-
 }  // namespace fluvane

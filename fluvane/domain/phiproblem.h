@@ -56,8 +56,8 @@ class PhiProblem {
   virtual void CollectSolidCoefficients(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy,
                                         ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4);
   // The solid functions of one set at its nodes; a missing one is fatal.
-  virtual void BindSolidSetFunctions(FluidMesh& set, ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz,
-                                     ReaVec& f2yy, ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4);
+  virtual void BindSolidSetFunctions(FluidMesh& set, ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy,
+                                     ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4);
   // qf += Mb f, qr += Mb r over the body sets with both the boundary flux
   // and reaction functions of the problem (f, r scratch).
   virtual void AddBoundaryTerms(ReaVec& f, ReaVec& r, ReaVec& qf, ReaVec& qr);

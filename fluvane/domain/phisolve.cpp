@@ -64,12 +64,19 @@ void PhiProblem::CollectFluidCoefficients(ReaVec& f1t, ReaVec& f1c, ReaVec& f2, 
   const bool species = IsSpecies();
   if (species)
     Collect(*domain_, index_, true,
-            {{Coefficient::F1t, &f1t}, {Coefficient::F1c, &f1c}, {Coefficient::F2, &f2}, {Coefficient::F3, &f3},
-             {Coefficient::F4, &f4}, {Coefficient::F5, &f5}},
+            {{Coefficient::F1t, &f1t},
+             {Coefficient::F1c, &f1c},
+             {Coefficient::F2, &f2},
+             {Coefficient::F3, &f3},
+             {Coefficient::F4, &f4},
+             {Coefficient::F5, &f5}},
             true);
   else
     Collect(*domain_, index_, false,
-            {{Coefficient::F1t, &f1t}, {Coefficient::F1c, &f1c}, {Coefficient::F2, &f2}, {Coefficient::F3, &f3},
+            {{Coefficient::F1t, &f1t},
+             {Coefficient::F1c, &f1c},
+             {Coefficient::F2, &f2},
+             {Coefficient::F3, &f3},
              {Coefficient::F4, &f4}},
             true);
 }
@@ -105,10 +112,10 @@ void PhiProblem::BindSolidSetFunctions(FluidMesh& set, ReaVec& f1, ReaVec& f2xx,
                                        ReaVec& f2yy, ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
 {
   const bool species = IsSpecies(), space3 = ProgramRunState().spaceDimension == 3;
-  for (auto [role, v] : {Role{Coefficient::F1, &f1}, Role{Coefficient::F2xx, &f2xx}, Role{Coefficient::F2xy, &f2xy},
-                         Role{Coefficient::F2yy, &f2yy}, Role{Coefficient::F3, &f3}, Role{Coefficient::F4, &f4},
-                         Role{Coefficient::F2xz, &f2xz}, Role{Coefficient::F2yz, &f2yz},
-                         Role{Coefficient::F2zz, &f2zz}}) {
+  for (auto [role, v] :
+       {Role{Coefficient::F1, &f1}, Role{Coefficient::F2xx, &f2xx}, Role{Coefficient::F2xy, &f2xy},
+        Role{Coefficient::F2yy, &f2yy}, Role{Coefficient::F3, &f3}, Role{Coefficient::F4, &f4},
+        Role{Coefficient::F2xz, &f2xz}, Role{Coefficient::F2yz, &f2yz}, Role{Coefficient::F2zz, &f2zz}}) {
     if (!space3 && (role == Coefficient::F2xz || role == Coefficient::F2yz || role == Coefficient::F2zz))
       continue;
     set.EvaluateFunction(set.GiveCoefficients(species, role)->Get(index_), *v);

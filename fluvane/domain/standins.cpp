@@ -107,21 +107,6 @@ void FluidDomain::SolveMixingLengthModel()
 
 // Heat, Phi and species problems, solid domain.
 
-void SolidDomain::CalcReferenceValues()
-{
-  NotYet("SolidDomain::CalcReferenceValues");
-}
-
-void SolidDomain::WriteInitialData(std::ostream&)
-{
-  NotYet("SolidDomain::WriteInitialData");
-}
-
-void SolidDomain::WriteResults(std::ostream&)
-{
-  NotYet("SolidDomain::WriteResults");
-}
-
 void SolidDomain::SolveSolidStructure()
 {
   if (EquationFlags[10] != 0)
@@ -175,12 +160,14 @@ void FluidDomain::CalcBackgroundMesh(std::ostream&)
 
 void SolidDomain::SendToBrickor()
 {
-  NotYet("SolidDomain::SendToBrickor");
+  if (EquationFlags[13] != 0)
+    NotYet("SolidDomain::SendToBrickor");
 }
 
 void SolidDomain::ExchangeWithKorvi()
 {
-  NotYet("SolidDomain::ExchangeWithKorvi");
+  if (EquationFlags[15] != 0)
+    NotYet("SolidDomain::ExchangeWithKorvi");
 }
 
 }  // namespace fluvane
