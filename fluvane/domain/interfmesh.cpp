@@ -2,7 +2,10 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cmath>
+#include <istream>
+#include <string>
 #include <iostream>
 
 #include "fluvane/base/error.h"
@@ -20,6 +23,19 @@ namespace {
 std::uint32_t At(int i)
 {
   return static_cast<std::uint32_t>(i);
+}
+
+// True when the next word of the stream (after blanks and card ends,
+// which are taken) starts as the word does: the element list starts with
+// "Elements", the blocks with their own letters. The file does not seek.
+bool NextWordMayBe(std::istream& stream, const char* word)
+{
+  int c = stream.peek();
+  while (c != std::char_traits<char>::eof() && (std::isspace(c) || c == ';')) {
+    stream.get();
+    c = stream.peek();
+  }
+  return c != std::char_traits<char>::eof() && std::tolower(c) == std::tolower(static_cast<unsigned char>(word[0]));
 }
 
 }  // namespace
@@ -48,6 +64,10 @@ InterfMesh::~InterfMesh() = default;
 void InterfMesh::ReadResistances(Input& input, const char* open, const char* close, const char* word, int magnitude,
                                  FluidFunctionList& fluid, FluidFunctionList& solid)
 {
+  // The element list follows without a card end: read a line only when a
+  // block may follow.
+  if (!NextWordMayBe(input.GiveStream(), open))
+    return;
   input.NextLine();
   if (!input.HasWord(open)) {
     input.BackLine();

@@ -178,3 +178,109 @@ TEST(HeatRuns, FluidBarAtRestIsLinear)
 
 }  // namespace
 }  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+std::string AnisotropicSet(int dimension)
+{
+  std::string k =
+      "Function ConductivityXX \"3\" [W/m.Gt];\nFunction ConductivityXY \"1\" [W/m.Gt];\n"
+      "Function ConductivityYY \"2\" [W/m.Gt];\n";
+  if (dimension == 3)
+    k += "Function ConductivityXZ \"0.5\" [W/m.Gt];\nFunction ConductivityYZ \"0.25\" [W/m.Gt];\n"
+         "Function ConductivityZZ \"2\" [W/m.Gt];\n";
+  return std::string("Set 1 Type Solid Name Block ElmType ") +
+         (dimension == 3 ? "Tetrahedra NNode 4" : "Triangle NNode 3") +
+         ";\nPhysicalPropertiesFunctions;\nFunction SolidDensity \"1\" [Kg/m3];\nFunction SpecificHeat \"1\" "
+         "[J/Kg.Gt];\n" +
+         k + "EndPhysicalPropertiesFunctions;\n";
+}
+
+TEST(HeatRuns, AnisotropicLinearFieldIsReproduced)
+{
+  for (int dimension : {2, 3}) {
+    const int n = dimension == 3 ? 3 : 4;
+    const Grid g{n, n, dimension == 3 ? n : 0, 1.0 / n};
+    const auto exact = [dimension](double x, double y, double z) { return x + 2 * y + (dimension == 3 ? 3 * z : 0); };
+    const std::string boundary = g.Boundary(
+        [&](int i, int j, int k) {
+          return i == 0 || i == n || j == 0 || j == n || (dimension == 3 && (k == 0 || k == n));
+        },
+        [&](int i, int j, int k) {
+          std::ostringstream t;
+          t.precision(17);
+          t << "Temp " << exact(i * g.h, j * g.h, k * g.h);
+          return t.str();
+        });
+    for (int mode : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << dimension << "D mode " << mode);
+      const std::string text = Header(dimension,
+                                      "Number_of_Steps 1 Time_Increment \"1e10\" [s] OutPut_Step 1 Max_Iterations 3 "
+                                      "Assembling_Type " +
+                                          std::to_string(mode)) +
+                               g.Nodes() +
+                               Block("SolidDefinition Solve_Temperature Integration_Scheme Backward_Euler", "",
+                                     AnisotropicSet(dimension), g.Elements(0, g.nx), boundary) +
+                               Total();
+      RunText(dimension, text, [&](Problem& p) { EXPECT_LT(MaxError(*p.Solid, exact), 1e-8); });
+    }
+  }
+}
+
+// Fluid at rest on [0, 0.5] (conductivity 1), solid on [0.5, 1]
+// (conductivity 4), the interface line at x = 0.5.
+std::string Slabs(const std::string& solidScheme, const std::string& interface)
+{
+  const Grid g{10, 1, 0, 0.1};
+  const std::string fluidSet =
+      "Set 1 Type Fluid Name Water ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
+      "Function Density \"1\" [Kg/m3];\nFunction SpecificHeat \"1\" [J/Kg.Gt];\n"
+      "Function Conductivity \"1\" [W/m.Gt];\nEndPhysicalPropertiesFunctions;\n";
+  const std::string solidSet =
+      "Set 2 Type Solid Name Wall ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
+      "Function SolidDensity \"1\" [Kg/m3];\nFunction SpecificHeat \"1\" [J/Kg.Gt];\n"
+      "Function ConductivityXX \"4\" [W/m.Gt];\nFunction ConductivityXY \"0\" [W/m.Gt];\n"
+      "Function ConductivityYY \"4\" [W/m.Gt];\nEndPhysicalPropertiesFunctions;\n";
+  const auto side = [&](int at, int value) {
+    return g.Boundary([&](int i, int, int) { return i == at; },
+                      [&](int, int, int) { return "Temp " + std::to_string(value); });
+  };
+  const std::string interfaceSet = "Set 3 Type Interface ElmType Linear NNode 2" + interface + ";\nElements\n1 " +
+                                   std::to_string(g.Id(5, 0)) + ' ' + std::to_string(g.Id(5, 1)) + "\nEnd Elements\n";
+  return Header(2, "Number_of_Steps 4 Time_Increment \"1e8\" [s] OutPut_Step 4 Max_Iterations 80") + g.Nodes() +
+         Block("FluidDefinition Solve_Temperature Integration_Scheme Backward_Euler", "", fluidSet, g.Elements(0, 5),
+               side(0, 0)) +
+         Block("SolidDefinition Solve_Temperature Integration_Scheme " + solidScheme, "", solidSet, g.Elements(5, 10),
+               side(10, 100)) +
+         Total(interface.empty() ? "" : interfaceSet);
+}
+
+TEST(HeatRuns, ConjugateSlabsMeetAtTheInterface)
+{
+  RunText(2, Slabs("Backward_Euler", " Rest_Tem \"0\" [Kg/s3.Gt]"), [](Problem& p) {
+    ASSERT_EQ(p.Total->ThermallyCoupled, 1);
+    const auto exact = [](double x, double, double) { return x <= 0.5 ? 160 * x : 80 + 40 * (x - 0.5); };
+    EXPECT_LT(MaxError(*p.Fluid, exact), 1e-6 * 80);
+    EXPECT_LT(MaxError(*p.Solid, exact), 1e-6 * 80);
+  });
+}
+
+TEST(HeatRuns, ConjugateSlabsNeedOneTimeFactor)
+{
+  test::ExpectFatal([] { RunText(2, Slabs("Crank_Nicolson", " Rest_Tem \"0\" [Kg/s3.Gt]"), [](Problem&) {}); },
+                    "Fluid->dt != Solid->dt found solving temperature");
+}
+
+TEST(HeatRuns, WithoutInterfaceTheDomainsSolveApart)
+{
+  RunText(2, Slabs("Backward_Euler", ""), [](Problem& p) {
+    EXPECT_EQ(p.Total->ThermallyCoupled, 0);
+    // The fluid's free side and the solid's free side: no heat crosses.
+    EXPECT_LT(MaxError(*p.Fluid, [](double, double, double) { return 0.0; }), 1e-8);
+    EXPECT_LT(MaxError(*p.Solid, [](double, double, double) { return 100.0; }), 1e-8);
+  });
+}
+
+}  // namespace
+}  // namespace fluvane
