@@ -70,7 +70,7 @@ fs::path Example(const std::string& name, const std::string& example,
   return dir;
 }
 
-int Run(const fs::path& dir, const std::string& example)
+int RunFluvane(const fs::path& dir, const std::string& example)
 {
   return e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name " + example + ".dat > stdout.txt 2> stderr.txt");
 }
@@ -96,7 +96,7 @@ TEST(FluvaneFlow, PoiseuilleChannel)
   for (int heavier = 0; heavier < 2; ++heavier) {
     SCOPED_TRACE(heavier ? "density 1000, viscosity 100" : "density 1, viscosity 0.1");
     const fs::path dir = Example(heavier ? "heavy" : "channel", "channel", heavier ? heavy : decltype(heavy){});
-    ASSERT_EQ(Run(dir, "channel"), 0) << Errors(dir, "channel");
+    ASSERT_EQ(RunFluvane(dir, "channel"), 0) << Errors(dir, "channel");
     const std::string res = e2e::ReadText(dir / "channel.dat.res");
     const Field velocity = Result(res, "Velocity (m/s)", "30");
     pressure[heavier] = Result(res, "Pressure (Pa)", "30");
@@ -123,7 +123,7 @@ TEST(FluvaneFlow, HydrostaticBox)
     SCOPED_TRACE(testing::Message() << "density " << density);
     const std::string rho = density == 1.0 ? "1" : "1000";
     const fs::path dir = Example("hydrostatic" + rho, "hydrostatic", {{"Density \"1\"", "Density \"" + rho + "\""}});
-    ASSERT_EQ(Run(dir, "hydrostatic"), 0) << Errors(dir, "hydrostatic");
+    ASSERT_EQ(RunFluvane(dir, "hydrostatic"), 0) << Errors(dir, "hydrostatic");
     const std::string res = e2e::ReadText(dir / "hydrostatic.dat.res");
     for (const char* time : {"0", "0.5"}) {
       const Field total = Result(res, "TotalPressure (Pa)", time);
@@ -151,15 +151,15 @@ TEST(FluvaneFlow, CavityRestart)
   const std::string steps = "Number_of_Steps 300 Time_Increment \"0.1\" [s] OutPut_Step 300";
   const fs::path whole =
       Example("whole", "cavity", {{steps, "Number_of_Steps 20 Time_Increment \"0.1\" [s] OutPut_Step 20"}});
-  ASSERT_EQ(Run(whole, "cavity"), 0) << Errors(whole, "cavity");
+  ASSERT_EQ(RunFluvane(whole, "cavity"), 0) << Errors(whole, "cavity");
   const fs::path split =
       Example("split", "cavity", {{steps, "Number_of_Steps 10 Time_Increment \"0.1\" [s] OutPut_Step 10"}});
-  ASSERT_EQ(Run(split, "cavity"), 0) << Errors(split, "cavity");
+  ASSERT_EQ(RunFluvane(split, "cavity"), 0) << Errors(split, "cavity");
   std::string data = e2e::ReadText(split / "cavity.dat");
   const std::string ten = "Number_of_Steps 10";
   data.replace(data.find(ten), ten.size(), "Number_of_Steps 20 Restart");
   e2e::WriteText(split / "cavity.dat", data);
-  ASSERT_EQ(Run(split, "cavity"), 0) << Errors(split, "cavity");
+  ASSERT_EQ(RunFluvane(split, "cavity"), 0) << Errors(split, "cavity");
   const std::string a = e2e::ReadText(whole / "cavity.dat.rst"), b = e2e::ReadText(split / "cavity.dat.rst");
   EXPECT_EQ(a.substr(0, a.find('\n', a.find("Total_Time"))), b.substr(0, b.find('\n', b.find("Total_Time"))));
   for (const char* block : {"_VeltX_", "_VeltY_", "_Prest_"}) {
@@ -195,7 +195,7 @@ TEST(FluvaneFlow, BadMaterialSolverAndDivergence)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = Example(c.name, "cavity", {{c.from, c.to}});
-    EXPECT_EQ(Run(dir, "cavity"), 1);
+    EXPECT_EQ(RunFluvane(dir, "cavity"), 1);
     EXPECT_EQ(e2e::ReadText(dir / "cavity.dat.err"), "\n\n ERROR DETECTED :\n\n\n -->\t" + c.message + "\n");
   }
 }
