@@ -11,6 +11,8 @@
 #include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/domain/momentum.h"
+#include "fluvane/domain/soliddomain.h"
+#include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/linalg/matrix.h"
 
@@ -73,6 +75,22 @@ void VelocityGradientAt(const FluidDomain& domain, int i, double w, double (&g)[
   for (int p = 0; p < 3; ++p)
     for (int q = 0; q < 3; ++q)
       g[p][q] = u[p]->Length() != 0 ? D[q]->RowProduct(i, *u[p]) * w : 0.0;
+}
+
+void TotalDomain::SolveMomentum()
+{
+  const auto step = [](FluidDomain* d, const char* label) {
+    if (!d || d->EquationFlags[1] == 0)
+      return;
+    TimeTable timer(label);
+    d->BuildMomentumSystem();
+    d->SolveVelocityX(0);
+    d->SolveVelocityY(0);
+    d->SolveVelocityZ(0);
+    d->ImposeVelocityConditions();
+  };
+  step(Fluid, "Solving Fluid-Velocity (Momentum Equation)");
+  step(Solid, "Solving Solid-Velocity (Momentum Equation)");
 }
 
 void FluidDomain::EffectiveViscosity(ReaVec& nu) const

@@ -9,6 +9,8 @@
 #include "fluvane/base/error.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/soliddomain.h"
+#include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 
 namespace fluvane {
@@ -66,6 +68,14 @@ double CalcPressureTau(double tau, double nu, double q, double h, double meanSpe
 double CalcPressureTauDiffusive(double nu, double, double h)
 {
   return 1.0 / (4.0 * nu / (h * h));
+}
+
+void TotalDomain::SolvePressure()
+{
+  if (Fluid)
+    Fluid->SolvePressure(0);
+  if (Solid)
+    Solid->SolvePressure(1);
 }
 
 void FluidDomain::SolvePressure(int domainKind)
@@ -162,8 +172,10 @@ void FluidDomain::SolvePressure(int domainKind)
       }
   }
   SolveUnknown(4, Pr, *SystemMatrix, bp, FixedPr, "Pressure");
+  // Without a fixed node the first node's pressure is 0, or with total
+  // pressure the value the start-up pressure referred to the origin.
   if (free)
-    Pr -= Pr[1];
+    Pr -= Pr[1] - (run.useTotalPressure != 0 ? PrFixed[1] : 0.0);
   if (Cm.Length() != 0)
     for (std::uint32_t i = 0; i < n; ++i)
       Dn.Data()[i] = Dn_.Data()[i] * (1.0 + Cm.Data()[i] * (Pr.Data()[i] - Prc.Data()[i]));
