@@ -284,3 +284,102 @@ TEST(HeatRuns, WithoutInterfaceTheDomainsSolveApart)
 
 }  // namespace
 }  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+// Phi problem 1 ("Dye") on a strip of the fluid (at rest) or the solid, with
+// the given coefficients, initial value and boundary records.
+std::string PhiStrip(bool solid, const std::string& scheme, const std::string& coefficients, const std::string& initial,
+                     const std::string& boundary, const std::string& steps, const std::string& solvers = "")
+{
+  const Grid g{10, 1, 0, 0.1};
+  const std::string properties = "VariablesProperties;\n" + coefficients + ";\nEndVariablesProperties;\n";
+  const std::string set =
+      solid
+          ? "Set 1 Type Solid Name Strip ElmType Triangle NNode 3;\n" + properties +
+                "PhysicalPropertiesFunctions;\nFunction SolidDensity \"1\" [Kg/m3];\nEndPhysicalPropertiesFunctions;\n"
+          : "Set 1 Type Fluid Name Strip ElmType Triangle NNode 3;\n" + properties +
+                "PhysicalPropertiesFunctions;\nFunction Density \"1\" [Kg/m3];\nEndPhysicalPropertiesFunctions;\n";
+  return Header(2, steps + " OutPut_Step 1", "Variable") + g.Nodes() +
+         Block(std::string(solid ? "SolidDefinition" : "FluidDefinition") + " Solve_PhiProblems Integration_Scheme " +
+                   scheme + ";\nNewPhiDefinition Index 1 Name Dye",
+               "VariableInitialData 1 \"" + initial + "\";\n" + solvers, set, g.Elements(0, g.nx), boundary) +
+         Total();
+}
+
+const char kFluidDiffusion[] = "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] F3 \"0\" [/m3.s] F4 \"0\" [/m3.s]";
+const char kSolidDiffusion[] =
+    "F1 \"1\" [/m3] F2xx \"1\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1\" [/m.s] F3 \"0\" [/m3.s] F4 \"0\" [/m3.s]";
+
+double MaxPhiError(FluidDomain& d, const std::function<double(double)>& exact)
+{
+  const ReaVec& phi = d.PhiProblems.Get(1)->GiveValues();
+  double largest = 0.0;
+  int cursor = 0;
+  while (const Node* node = d.Nodes.Next(cursor))
+    largest =
+        std::max(largest, std::fabs(phi[static_cast<std::uint32_t>(node->number[d.DomainNumber])] - exact((*node)[1])));
+  return largest;
+}
+
+FluidDomain& TheDomain(Problem& p)
+{
+  return p.Fluid ? *p.Fluid : *p.Solid;
+}
+
+TEST(PhiRuns, DirichletStripIsLinear)
+{
+  const Grid g{10, 1, 0, 0.1};
+  const std::string ends =
+      g.Boundary([&](int i, int, int) { return i == 0 || i == g.nx; },
+                 [&](int i, int, int) { return std::string("Phi ") + (i == 0 ? "0" : "1") + " Index 1"; });
+  for (bool solid : {false, true}) {
+    SCOPED_TRACE(solid ? "solid" : "fluid");
+    RunText(2,
+            PhiStrip(solid, "Backward_Euler", solid ? kSolidDiffusion : kFluidDiffusion, "0", ends,
+                     "Number_of_Steps 2 Time_Increment \"1e8\" [s] Max_Iterations 3"),
+            [](Problem& p) { EXPECT_LT(MaxPhiError(TheDomain(p), [](double x) { return x; }), 1e-8); });
+  }
+}
+
+TEST(PhiRuns, SourceOverReactionIsTheLimit)
+{
+  for (bool solid : {false, true}) {
+    SCOPED_TRACE(solid ? "solid" : "fluid");
+    const std::string c = solid
+                              ? "F1 \"1\" [/m3] F2xx \"1\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1\" [/m.s] F3 \"2\" [/m3.s] "
+                                "F4 \"6\" [/m3.s]"
+                              : "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] F3 \"2\" [/m3.s] F4 \"6\" [/m3.s]";
+    RunText(
+        2,
+        PhiStrip(solid, "Backward_Euler", c, "0", "", "Number_of_Steps 3 Time_Increment \"1e8\" [s] Max_Iterations 3"),
+        [](Problem& p) { EXPECT_LT(MaxPhiError(TheDomain(p), [](double) { return 3.0; }), 1e-8); });
+  }
+}
+
+TEST(PhiRuns, UniformDecayPerStep)
+{
+  const double a = 0.5, dt = 0.1;
+  const int steps = 4;
+  for (bool solid : {false, true})
+    for (const char* scheme : {"Backward_Euler", "Crank_Nicolson"}) {
+      SCOPED_TRACE(testing::Message() << (solid ? "solid " : "fluid ") << scheme);
+      const bool cn = scheme[0] == 'C';
+      const double factor = cn ? (1 - a * dt / 2) / (1 + a * dt / 2) : 1 / (1 + a * dt);
+      const std::string c = solid
+                                ? "F1 \"1\" [/m3] F2xx \"1\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1\" [/m.s] F3 \"0.5\" "
+                                  "[/m3.s] F4 \"0\" [/m3.s]"
+                                : "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] F3 \"0.5\" [/m3.s] F4 \"0\" [/m3.s]";
+      RunText(2,
+              PhiStrip(solid, scheme, c, "1", "",
+                       "Number_of_Steps " + std::to_string(steps) + " Time_Increment \"0.1\" [s] Max_Iterations 1",
+                       "Symmetric Diffusion Max_Iter 300 Tolerance 1e-15 Solver ConjugateGradient;\n"),
+              [&](Problem& p) {
+                EXPECT_LT(MaxPhiError(TheDomain(p), [&](double) { return std::pow(factor, steps); }), 1e-12);
+              });
+    }
+}
+
+}  // namespace
+}  // namespace fluvane
