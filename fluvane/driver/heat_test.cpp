@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fluvane/base/error_testing.h"
+#include "fluvane/domain/interfmesh.h"
 #include "fluvane/domain/soliddomain.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/driver/problem.h"
@@ -379,6 +380,115 @@ TEST(PhiRuns, UniformDecayPerStep)
                 EXPECT_LT(MaxPhiError(TheDomain(p), [&](double) { return std::pow(factor, steps); }), 1e-12);
               });
     }
+}
+
+}  // namespace
+}  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+// The problem of the text read (data and domains), not run.
+void ReadText(int dimension, const std::string& text, const std::function<void(Problem&)>& check)
+{
+  ProgramRunState() = RunState{};
+  ProgramRunState().spaceDimension = dimension;
+  const std::string name = test::WriteScratch("read.dat", text);
+  {
+    Input input(name);
+    Problem problem(&input, name);
+    problem.ReadData();
+    problem.ReadDomains();
+    check(problem);
+  }
+  ProgramRunState() = RunState{};
+}
+
+InterfMesh& Interface(Problem& p, int n)
+{
+  return *static_cast<InterfMesh*>(p.Total->Meshes.Get(n));
+}
+
+TEST(InterfaceSets, NamesResistancesAndTransfers)
+{
+  const int verbosity = Verbosity();
+  SetVerbosity(2);
+  ReadText(2,
+           Slabs("Backward_Euler",
+                 " Rest_Tem \"0\" [Kg/s3.Gt];\nSpeciesProperties;\nOff;\nRest_Spc \"2\" [m/s];\nEndSpeciesProperties"),
+           [](Problem& p) {
+             InterfMesh& m = Interface(p, 3);
+             EXPECT_EQ(m.GiveName(), "Interface_3");
+             EXPECT_EQ(m.HasFluidResistance(1, 0), 1);
+             EXPECT_EQ(m.HasFluidResistance(2, 1), 0);
+             EXPECT_EQ(m.HasFluidResistance(2, 2), 1);
+             ASSERT_EQ(m.CheckContacts(), 1);
+             m.Initialise();
+             EXPECT_EQ(m.GiveNodeCount(), 2);
+             const auto nf = static_cast<std::uint32_t>(p.Fluid->NodeCount);
+             const auto ns = static_cast<std::uint32_t>(p.Solid->NodeCount);
+             ReaVec w(nf, 0.0), y(nf, 0.0);
+             m.AddFluidResistance(w, y, 2, 1);
+             EXPECT_EQ(w.MaxAbs() + y.MaxAbs(), 0.0);
+             m.AddFluidResistance(w, y, 1, 0);
+             EXPECT_EQ(w.Min(), 1e100);                // every entry, not only the interface's
+             EXPECT_NEAR(y.Sum(), 1e100 * 0.1, 1e86);  // the interface length 0.1
+             ReaVec f(nf, 0.0), s(ns, 0.0);
+             f = 4.0;
+             s = 2.0;
+             m.FluidToSolid(f, s, 0.5);
+             EXPECT_EQ(s.Max(), 3.0);
+             EXPECT_EQ(s.Min(), 2.0);
+             m.FluidToSolid(f, s, 1.0);
+             EXPECT_EQ(s.Max(), 4.0);
+             EXPECT_EQ(m.MaxDifference(f, s), 0.0);
+           });
+  SetVerbosity(verbosity);
+}
+
+TEST(InterfaceSets, NodeOutsideTheSolidDropsTheInterface)
+{
+  const std::string text = Slabs("Backward_Euler", " Rest_Tem \"0\" [Kg/s3.Gt]");
+  // The interface line moved to x = 0.4, inside the fluid.
+  std::string moved = text;
+  const Grid g{10, 1, 0, 0.1};
+  const std::string from = "1 " + std::to_string(g.Id(5, 0)) + ' ' + std::to_string(g.Id(5, 1)) + "\n";
+  moved.replace(moved.find(from), from.size(),
+                "1 " + std::to_string(g.Id(4, 0)) + ' ' + std::to_string(g.Id(4, 1)) + "\n");
+  const std::string log = test::ScratchName("contacts");
+  ErrorInit(log.c_str());
+  ReadText(2, moved, [](Problem& p) {
+    p.InitDomains();
+    EXPECT_EQ(p.Total->InterfaceBoundaries.Count(), 0);
+    EXPECT_EQ(p.Total->ThermallyCoupled, 0);
+  });
+  ErrorEnd();
+  EXPECT_NE(test::ReadFile(log + ".war")
+                .find("Fluid-Solid interface Interface_3 not correct (Some nodes aren't in contact)."),
+            std::string::npos);
+}
+
+TEST(SolidResults, CustomisedVectorAndDensity)
+{
+  const Grid g{2, 1, 0, 0.5};
+  const std::string customised =
+      "CustomisedResultsFunctions;\nCustomRes \"x\" Name HeatX;\nCustomRes \"y\" Name HeatY;\nCustomRes \"1\" Name "
+      "HeatZ;\nEndCustomisedResultsFunctions;\n";
+  const std::string name = test::ScratchName("run.dat");
+  RunText(2,
+          Header(2, "Number_of_Steps 1 Time_Increment \"1\" [s] OutPut_Step 1 Max_Iterations 1",
+                 "SolidDensity UserDefSolid1 UserDefSolid2 UserDefSolid3") +
+              g.Nodes() +
+              Block("SolidDefinition Solve_Temperature Integration_Scheme Backward_Euler", customised, kSolidBarSet,
+                    g.Elements(0, g.nx), "") +
+              Total(),
+          [](Problem&) {});
+  const std::string res = test::ReadFile(name + ".res");
+  EXPECT_NE(res.find("Result \"Solid Density (Kg/m3)\" \"KALDOR\" 0 Scalar OnNodes"), std::string::npos);
+  EXPECT_NE(res.find("Result \"Solid Heat\" \"FUNDEX\" 1 Vector OnNodes\nComponentNames \"Ux\" \"Uy\" \"Uz\" \"|U|\""),
+            std::string::npos)
+      << res;
+  EXPECT_EQ(res.find("Solid HeatX"), std::string::npos);
 }
 
 }  // namespace
