@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -489,6 +490,59 @@ TEST(SolidResults, CustomisedVectorAndDensity)
             std::string::npos)
       << res;
   EXPECT_EQ(res.find("Solid HeatX"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+// Phi problems 1 and 3 (no 2) decaying in a fluid strip; the set gives
+// properties for indices 1 to 3.
+std::string TwoProblems(int steps, bool restart)
+{
+  const Grid g{4, 1, 0, 0.25};
+  const std::string decay = "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] F3 \"0.5\" [/m3.s] F4 \"0\" [/m3.s];\n";
+  const std::string set = "Set 1 Type Fluid Name Strip ElmType Triangle NNode 3;\nVariablesProperties;\n" + decay +
+                          decay + decay +
+                          "EndVariablesProperties;\nPhysicalPropertiesFunctions;\nFunction Density \"1\" "
+                          "[Kg/m3];\nEndPhysicalPropertiesFunctions;\n";
+  return Header(2,
+                "Number_of_Steps " + std::to_string(steps) +
+                    " Time_Increment \"0.1\" [s] OutPut_Step 1 Max_Iterations 1" + (restart ? " Restart" : ""),
+                "Variable") +
+         g.Nodes() +
+         Block(
+             "FluidDefinition Solve_PhiProblems Integration_Scheme Backward_Euler;\nNewPhiDefinition Index 1 Name "
+             "Dye;\nNewPhiDefinition Index 3 Name Ink",
+             "VariableInitialData 1 \"1\";\nVariableInitialData 3 \"2\";\n", set, g.Elements(0, g.nx),
+             "Node 1 Phi 1 Index 3;\n") +
+         Total();
+}
+
+TEST(PhiRuns, ProblemsOneAndThreeRunRestartAndReport)
+{
+  const double factor = 1 / (1 + 0.05);
+  const std::string name = test::ScratchName("run.dat");
+  RunText(2, TwoProblems(2, false), [](Problem&) {});
+  RunText(2, TwoProblems(4, true), [&](Problem& p) {
+    const ReaVec& dye = p.Fluid->PhiProblems.Get(1)->GiveValues();
+    const ReaVec& ink = p.Fluid->PhiProblems.Get(3)->GiveValues();
+    EXPECT_NEAR(dye[2], std::pow(factor, 4), 1e-6);  // the restart file keeps 7 digits
+    EXPECT_EQ(ink[1], 1.0);                          // prescribed by its record
+    EXPECT_TRUE(p.Fluid->PhiProblems.IsFree(2));
+    EXPECT_EQ(p.Fluid->GiveVariable("Ph3"), &ink);
+  });
+  const std::string res = test::ReadFile(name + ".res");
+  EXPECT_NE(res.find("Result \"Dye (U)\" \"FUNDEX\""), std::string::npos);
+  EXPECT_NE(res.find("Result \"Ink (U)\" \"FUNDEX\""), std::string::npos);
+  // A record of a problem that does not exist.
+  std::string restart = test::ReadFile(name + ".rst");
+  restart.replace(restart.find("_Phi_t_ 3"), 9, "_Phi_t_ 2");
+  std::ofstream(name + ".rst") << restart;
+  test::ExpectFatal([] { RunText(2, TwoProblems(6, true), [](Problem&) {}); },
+                    "Restart data error. Wrong Species ID 2.");
 }
 
 }  // namespace
