@@ -6,7 +6,6 @@
 #include <string>
 
 #include "fluvane/base/alloc.h"
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/domain_testing.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/linalg/solver.h"

@@ -84,6 +84,7 @@ void FluidDomain::SetInitialValues()
     if (flag(6))
       CalcNodalProperty(11, EN);
     UpdateUnknowns(1.0);
+    InitialiseProblems();
   }
   if (flag(5))
     SetInitialTurbulence(*this);

@@ -179,8 +179,10 @@ void FluidDomain::SolvePressure(int domainKind)
       }
   }
   SolveUnknown(4, Pr, *SystemMatrix, bp, FixedPr, "Pressure");
+  // Without a fixed node the first node's pressure is 0, or with total
+  // pressure the value the start-up pressure referred to the origin.
   if (free)
-    Pr -= Pr[1];
+    Pr -= Pr[1] - (run.useTotalPressure != 0 ? PrFixed[1] : 0.0);
   if (Cm.Length() != 0)
     for (std::uint32_t i = 0; i < n; ++i)
       Dn.Data()[i] = Dn_.Data()[i] * (1.0 + Cm.Data()[i] * (Pr.Data()[i] - Prc.Data()[i]));

@@ -2,9 +2,9 @@
 """Writes channel.dat: Poiseuille flow in a 2D channel 4 x 1.
 
 41 x 11 nodes at spacing 0.1, each square cut into two triangles; the squares
-with x <= 2 form fluid set 2, those with x >= 2 fluid set 1. The fluid starts
-at rest; the inlet prescribes u = 6 y (1 - y) (mean speed 1), the walls no
-slip, the outlet pressure 0. With nu = 0.1 the developed pressure drop over
+with x <= 2 form fluid set 2, those with x >= 2 fluid set 1. The velocity starts
+as u = 6 y (1 - y) (mean speed 1), which the inlet keeps; the walls have no
+slip, the outlet pressure 0, and the pressure starts at 0. With nu = 0.1 the developed pressure drop over
 the length 4 is 12 nu U / H^2 x 4 = 4.8. Usage:
     python3 channel.py [density viscosity] > channel.dat
 """
@@ -64,6 +64,7 @@ def main():
             out.append(f"{node(i, j)} {i * H:.1f} {j * H:.1f} 0")
     out += ["FluidDefinition Solve_NavierStokes Integration_Scheme Backward_Euler;",
             "InitialDataFunctions;",
+            'Function VelocityX "6*y*(1-y)" [m/s];',
             "EndInitialDataFunctions;",
             "ElmSets;"]
     left, e = triangles(0, NX // 2, 1)
