@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/flowcore_testing.h"
 
 namespace fluvane {

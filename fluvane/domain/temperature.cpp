@@ -57,11 +57,27 @@ void FluidDomain::AssembleTemperature()
 {
   if (EquationFlags[3] == 0)
     return;
-  if (ProgramRunState().assemblingType == 2)
-    FatalError("FluidDomain::AssembleConvectionDiffusionSet: not implemented yet");
   RunState& run = ProgramRunState();
   const auto n = static_cast<std::uint32_t>(NodeCount);
-  {
+  if (run.assemblingType == 2) {
+    // Per set: its own property functions at its nodes, then its elements.
+    SystemMatrix->Zero();
+    Work1 = 0.0;
+    PoolReaVec density(n, 0.0), heat(n, 0.0), conductivity(n, 0.0), source(n, 0.0), reaction(n, 0.0),
+        capacity(n), diffusivity(n, 0.0);
+    int cursor = 0;
+    while (FluidMesh* set = NextFluidMesh(cursor)) {
+      set->EvaluateProperty(21, density);
+      set->EvaluateProperty(23, heat);
+      set->EvaluateProperty(24, conductivity);
+      set->EvaluateProperty(17, source);
+      set->EvaluateProperty(36, reaction);
+      CalcRatioRange(source, reaction, Tm, run.maxLimits[3], run.minLimits[3]);
+      capacity.SetProduct(density, heat);
+      ImproveResultWeighted(Tm, capacity, conductivity, source, diffusivity, TemperatureSmoothing);
+      AssembleConvectionDiffusionSet(*set, Tm_, capacity, capacity, source, diffusivity, reaction, Work1);
+    }
+  } else {
     PoolReaVec source(n, 0.0), reaction(n, 0.0), capacity(n), diffusivity(n, 0.0);
     CalcNodalProperty(17, source);
     CalcNodalProperty(36, reaction);

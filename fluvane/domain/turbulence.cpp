@@ -38,7 +38,6 @@ ReaVec SolveRows(FluidDomain& d, const ReaVec& phi, ReaVec& rhs, const BitVec& p
                  const std::string& text)
 {
   SystemSparseMatrix& a = *d.SystemMatrix;
-  const SystemSparseMatrix* const g[3] = {d.Dx.get(), d.Dy.get(), d.Dz.get()};
   ForEachNode(d, [&](std::uint32_t i) {
     const int node = static_cast<int>(i);
     if (prescribed.Test(node) || (alsoPrescribed && alsoPrescribed->Test(node))) {
@@ -46,15 +45,7 @@ ReaVec SolveRows(FluidDomain& d, const ReaVec& phi, ReaVec& rhs, const BitVec& p
       rhs[i] = phi[i];
     } else if (d.SymmetryNodes.Test(node)) {
       // Zero derivative along the node's direction.
-      const ReaVec& n = *d.FixedGradientVariables.Get(node);
-      double* row = a.RowValues(node - 1);
-      const int length = d.Structure->RowLength(node - 1);
-      for (int p = 0; p < length; ++p) {
-        double s = 0.0;
-        for (std::uint32_t c = 0; c < n.Length() && c < 3; ++c)
-          s += n[c + 1] * g[c]->RowValues(node - 1)[p];
-        row[p] = s;
-      }
+      a.SetDirectionalRow(node - 1, *d.FixedGradientVariables.Get(node), *d.Dx, *d.Dy, *d.Dz);
       rhs[i] = 0.0;
     }
   });

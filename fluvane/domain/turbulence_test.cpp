@@ -10,6 +10,7 @@
 #include "fluvane/domain/bodydomain_testing.h"
 #include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/optionsdomain_testing.h"
 #include "fluvane/domain/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
@@ -18,49 +19,6 @@
 namespace fluvane {
 namespace {
 
-// A 2 x 2 square of unit quadrilaterals read with its options, initial
-// data and properties (viscosity 0.1, density 2).
-struct OptionsDomain {
-  OptionsDomain(const std::string& options, const std::string& initial)
-  {
-    std::istringstream nodeLines("1 0 0 0\n2 1 0 0\n3 2 0 0\n4 0 1 0\n5 1 1 0\n6 2 1 0\n7 0 2 0\n8 1 2 0\n9 2 2 0\n");
-    ReadNodes(nodeLines, geometry, 1.0, 3);
-    g2l.Resize(geometry.Last(), 0);
-    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &l2g, &g2l, 1, 0);
-    const std::string name = test::ScratchName("turbulence.dat");
-    std::ofstream(name) << "FluidDefinition Solve_NavierStokes " << options
-                        << " Integration_Scheme Backward_Euler;\nInitialDataFunctions;\n"
-                        << initial
-                        << "EndInitialDataFunctions;\nElmSets;\n"
-                           "Set 1 Type Fluid ElmType Quadrilateral NNode 4;\nPhysicalPropertiesFunctions;\n"
-                           "Function Density \"2\" [Kg/m3];\nFunction Viscosity \"0.1\" [Kg/m.s];\n"
-                           "EndPhysicalPropertiesFunctions;\nElements\n1 1 2 5 4\n2 2 3 6 5\n3 4 5 8 7\n"
-                           "4 5 6 9 8\nEnd Elements\nEndElmSets;\n";
-    Input input(name);
-    input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
-    input.NextLine();
-    input.GiveFirstWord();
-    domain->ReadProblemData(input);
-    domain->ReadElementSets(input);
-    domain->NumberNodes(input);
-    domain->InitData();
-    domain->SetInitialValues();
-  }
-  ~OptionsDomain()
-  {
-    domain.reset();
-    int cursor = 0;
-    while (Node* node = geometry.Next(cursor))
-      delete node;
-  }
-  FluidDomain& operator*() { return *domain; }
-  FluidDomain* operator->() { return domain.get(); }
-
-  Plex<Node> geometry{100, "All the Nodes of the geometry"};
-  IntVec l2g, g2l;
-  std::unique_ptr<FluidDomain> domain;
-};
-
 const char* kKAndLength = "Function EddyKineticEnergy \"1+x\" [m2/s2];\nFunction EddyLength \"0.09\" [m];\n";
 
 // The second variable of each model from k and L, with its start-of-step
@@ -68,7 +26,7 @@ const char* kKAndLength = "Function EddyKineticEnergy \"1+x\" [m2/s2];\nFunction
 TEST(TurbulenceInitialValues, SecondVariablesFromKAndLength)
 {
   {
-    OptionsDomain d("Solve_K_Epsilon", kKAndLength);
+    test::OptionsDomain d("Solve_K_Epsilon", kKAndLength);
     for (std::uint32_t i = 1; i <= 9; ++i) {
       const double k = 1.0 + *d->GiveNodeX(static_cast<int>(i), 1);
       EXPECT_DOUBLE_EQ(d->Vt[i], std::sqrt(k) * 0.09);
@@ -78,16 +36,16 @@ TEST(TurbulenceInitialValues, SecondVariablesFromKAndLength)
     }
   }
   {
-    OptionsDomain d("Solve_K_Omega_SST", kKAndLength);
+    test::OptionsDomain d("Solve_K_Omega_SST", kKAndLength);
     EXPECT_DOUBLE_EQ(d->OM[1], 1.0 / 0.09);
     EXPECT_EQ(d->OM_[1], d->OM[1]);
   }
   {
-    OptionsDomain d("Solve_K_KT", kKAndLength);
+    test::OptionsDomain d("Solve_K_KT", kKAndLength);
     EXPECT_NEAR(d->KT[1], 1.0, 1e-14);  // sqrt(1) 0.09 / 0.09
   }
   {
-    OptionsDomain d("Solve_Spalart_Allmaras", kKAndLength);
+    test::OptionsDomain d("Solve_Spalart_Allmaras", kKAndLength);
     EXPECT_EQ(d->KE.Length(), 0u);
     for (std::uint32_t i = 1; i <= 9; ++i) {
       EXPECT_NEAR(CalcSAEddyViscosity(d->Vc[i], d->KVs[i]) / d->Vt[i], 1.0, 1e-3);
@@ -96,7 +54,7 @@ TEST(TurbulenceInitialValues, SecondVariablesFromKAndLength)
   }
   {
     // Without a length function L is raised to 1e-14.
-    OptionsDomain d("Solve_Smagorinsky", "Function EddyKineticEnergy \"4\" [m2/s2];\n");
+    test::OptionsDomain d("Solve_Smagorinsky", "Function EddyKineticEnergy \"4\" [m2/s2];\n");
     EXPECT_EQ(d->KE.Length(), 0u);
     EXPECT_DOUBLE_EQ(d->Vt[1], 2e-14);
   }
@@ -132,7 +90,7 @@ TEST(TurbulenceDecay, KEpsilonFollowsTheAnalyticDecay)
   const double exact = std::pow(1.0 + 0.92, -1.0 / 0.92);
   EXPECT_NEAR(exact, 0.49211, 1e-5);
   for (int type : {1, 2}) {
-    OptionsDomain d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
+    test::OptionsDomain d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
     Decay(*d, 100, type);
     EXPECT_NEAR(d->KE[1] / exact, 1.0, 0.01) << "assembly " << type;
     EXPECT_LT(d->KE.Max() - d->KE.Min(), 1e-8);
@@ -144,7 +102,7 @@ TEST(TurbulenceDecay, KOmegaFollowsTheAnalyticDecay)
 {
   // omega0 = sqrt(k0) / L = 1 / 0.09; k = k0 (1 + 0.075 omega0 t)^-1.2.
   const double omega0 = 1.0 / 0.09, a = 1.0 + 0.075 * omega0;
-  OptionsDomain d(std::string("Solve_K_Omega ") + kOpenLimits, kDecayStart);
+  test::OptionsDomain d(std::string("Solve_K_Omega ") + kOpenLimits, kDecayStart);
   Decay(*d, 100, 1);
   EXPECT_NEAR(d->KE[1] / std::pow(a, -1.2), 1.0, 0.01);
   EXPECT_NEAR(d->OM[1] / (omega0 / a), 1.0, 0.01);
@@ -154,7 +112,7 @@ TEST(TurbulenceDecay, KOmegaFollowsTheAnalyticDecay)
 // Without an opened reaction limit epsilon's destruction is 1e-28: it stays.
 TEST(TurbulenceDecay, EpsilonFreezesUnderTheDefaultLimits)
 {
-  OptionsDomain d("Solve_K_Epsilon EddyKEnergy_Production_Limit 1", kDecayStart);
+  test::OptionsDomain d("Solve_K_Epsilon EddyKEnergy_Production_Limit 1", kDecayStart);
   Decay(*d, 10, 1);
   EXPECT_NEAR(d->EP[1], 1.0, 1e-12);
   EXPECT_LT(d->KE[1], 0.95);
@@ -167,7 +125,7 @@ TEST(TurbulenceAlgebraic, SmagorinskyAndMixingLength)
 {
   const char* start = "Function EddyKineticEnergy \"1\" [m2/s2];\nFunction EddyLength \"0.5\" [m];\n";
   for (const char* model : {"Solve_Smagorinsky", "Solve_Mixing_Length"}) {
-    OptionsDomain d(std::string(model) + " TVscMaximum 10", start);
+    test::OptionsDomain d(std::string(model) + " TVscMaximum 10", start);
     const bool smagorinsky = model[6] == 'S';
     d->SetTurbulenceLimits();
     d->Ds.Resize(9);
@@ -192,7 +150,7 @@ TEST(TurbulenceAlgebraic, SmagorinskyAndMixingLength)
 TEST(TurbulenceModels, KKtGrowsFromItsSource)
 {
   for (const double maximum : {100.0, 1.001}) {
-    OptionsDomain d("Solve_K_KT TVscMaximum 100 KtauMaximum " + std::to_string(maximum), kDecayStart);
+    test::OptionsDomain d("Solve_K_KT TVscMaximum 100 KtauMaximum " + std::to_string(maximum), kDecayStart);
     ASSERT_NEAR(d->KT[1], 1.0, 1e-14);
     Decay(*d, 1, 1);
     for (std::uint32_t i = 1; i <= 9; ++i) {
@@ -211,7 +169,7 @@ TEST(TurbulenceModels, EveryModelStepsAHomogeneousField)
   for (const char* model :
        {"Solve_K_Omega_SST", "Solve_Spalart_Allmaras", "Solve_Kinetic_Energy", "Solve_Kinetic_Energy_2L",
         "Solve_K_Epsilon_2L", "Solve_K_Epsilon_LS", "Solve_K_Epsilon_LB", "Solve_Baldwin_Lomax"}) {
-    OptionsDomain d(model, kDecayStart);
+    test::OptionsDomain d(model, kDecayStart);
     if (d->Ds.Length() > 0)
       d->Ds = 1.0;
     const double nut = d->Vt[1];
@@ -276,7 +234,7 @@ TEST(TurbulenceWallValues, FromTheFrictionCoefficient)
 // with the container's message (nodes 1 and 9 have one).
 TEST(TurbulenceRows, FixedGradientWithoutDirectionIsFatal)
 {
-  OptionsDomain d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
+  test::OptionsDomain d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
   for (int node : {1, 9}) {
     d->SymmetryNodes.Set(node);
     d->FixedGradientVariables.Put(node, new ReaVec(3, 0.0));
@@ -295,7 +253,7 @@ TEST(TurbulenceRows, FixedGradientWithoutDirectionIsFatal)
 // (26 nu))^2.
 TEST(TurbulenceModels, VanDriestDamping)
 {
-  OptionsDomain d("Solve_K_Epsilon_LB", kDecayStart);  // LB sizes the wall distance
+  test::OptionsDomain d("Solve_K_Epsilon_LB", kDecayStart);  // LB sizes the wall distance
   d->Ds = 2.0;
   const ReaVec frictionVelocity(9, 0.2);
   const double nut = d->Vt[1], a = DampingExp(-2.0 * 0.2 / (26.0 * d->KVs[1]));

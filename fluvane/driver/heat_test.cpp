@@ -167,15 +167,21 @@ TEST(HeatRuns, FluidBarAtRestIsLinear)
       "Set 1 Type Fluid Name Bar ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
       "Function Density \"2\" [Kg/m3];\nFunction SpecificHeat \"3\" [J/Kg.Gt];\n"
       "Function Conductivity \"4\" [W/m.Gt];\nEndPhysicalPropertiesFunctions;\n";
-  const std::string text = Header(2, "Number_of_Steps 2 Time_Increment \"1e8\" [s] OutPut_Step 1 Max_Iterations 3") +
-                           g.Nodes() +
-                           Block("FluidDefinition Solve_Temperature Integration_Scheme Backward_Euler", "", set,
-                                 g.Elements(0, g.nx), EndTemperatures(g, 0, 100)) +
-                           Total();
-  RunText(2, text, [](Problem& p) {
-    ASSERT_TRUE(p.Fluid);
-    EXPECT_LT(MaxError(*p.Fluid, [](double x, double, double) { return 100 * x; }), 1e-8);
-  });
+  // Both assembly modes.
+  for (const char* general : {"", " Assembling_Type 2"}) {
+    SCOPED_TRACE(general);
+    const std::string text =
+        Header(2,
+               std::string("Number_of_Steps 2 Time_Increment \"1e8\" [s] OutPut_Step 1 Max_Iterations 3") + general) +
+        g.Nodes() +
+        Block("FluidDefinition Solve_Temperature Integration_Scheme Backward_Euler", "", set, g.Elements(0, g.nx),
+              EndTemperatures(g, 0, 100)) +
+        Total();
+    RunText(2, text, [](Problem& p) {
+      ASSERT_TRUE(p.Fluid);
+      EXPECT_LT(MaxError(*p.Fluid, [](double x, double, double) { return 100 * x; }), 1e-8);
+    });
+  }
 }
 
 }  // namespace
