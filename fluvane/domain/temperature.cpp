@@ -63,8 +63,8 @@ void FluidDomain::AssembleTemperature()
     // Per set: its own property functions at its nodes, then its elements.
     SystemMatrix->Zero();
     Work1 = 0.0;
-    PoolReaVec density(n, 0.0), heat(n, 0.0), conductivity(n, 0.0), source(n, 0.0), reaction(n, 0.0),
-        capacity(n), diffusivity(n, 0.0);
+    PoolReaVec density(n, 0.0), heat(n, 0.0), conductivity(n, 0.0), source(n, 0.0), reaction(n, 0.0), capacity(n),
+        diffusivity(n, 0.0);
     int cursor = 0;
     while (FluidMesh* set = NextFluidMesh(cursor)) {
       set->EvaluateProperty(21, density);
