@@ -11,14 +11,22 @@
 namespace fluvane {
 namespace {
 
-// One time step of the segregated scheme as the phases run it, with
-// iterations nonlinear iterations; the start-of-step copies follow.
-void Step(FluidDomain& d, int iterations)
+enum class Scheme { Segregated, FractionalStep };
+
+// One time step as the phases run it (the segregated momentum step or the
+// fractional step), with iterations nonlinear iterations; the start-of-step
+// copies follow.
+void Step(FluidDomain& d, int iterations, Scheme scheme = Scheme::Segregated)
 {
   RunState& run = ProgramRunState();
+  ++run.step;
   for (int k = 1; k <= iterations; ++k) {
     run.iteration = k;
     d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
+    if (scheme == Scheme::FractionalStep) {
+      d.SolveFractionalStepMomentum();
+      continue;
+    }
     d.BuildMomentumSystem();
     d.SolveVelocityX(0);
     d.SolveVelocityY(0);
@@ -42,38 +50,54 @@ void Prescribe(FluidDomain& d, int i, double u)
 }
 
 // Poiseuille flow in the channel 4 x 1 (21 x 6 nodes), nu 0.1, from rest:
-// u = 6 y (1 - y) and a pressure drop of 12 nu U L / H^2 = 4.8.
+// u = 6 y (1 - y) and a pressure drop of 12 nu U L / H^2 = 4.8, by the
+// segregated scheme and by the fractional step with split pressure, which
+// no phase calls.
 TEST(FlowSteps, PoiseuilleChannel)
 {
-  const auto grid = test::TriangleGrid(21, 6, 4.0, 1.0);
-  test::FlowDomain f(grid.first, grid.second, test::ScratchName("channel.dat"), 2, 0.5);
-  FluidDomain& d = *f;
-  ProgramRunState().referenceVelocity = 1.5;
-  d.KVs = 0.1;
-  for (int i = 1; i <= d.NodeCount; ++i) {
-    const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
-    if (x == 0.0 || y == 0.0 || y == 1.0)
-      Prescribe(d, i, x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0);
-    else if (x == 4.0)
-      d.FixedPr.Set(i);
-  }
-  for (int step = 0; step < 40; ++step)
-    Step(d, 2);
-  double inlet = 0.0;
-  int count = 0;
-  for (int i = 1; i <= d.NodeCount; ++i) {
-    const auto k = static_cast<std::uint32_t>(i);
-    const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
-    if (std::fabs(x - 2.0) < 1e-9) {
-      EXPECT_NEAR(d.Vx[k], 6.0 * y * (1.0 - y), 1e-3) << "y " << y;
-      EXPECT_NEAR(d.Vy[k], 0.0, 1e-4) << "y " << y;
+  struct Case {
+    Scheme scheme;
+    double velocity, pressure;  // tolerances, the pressure's relative
+    double dt;
+    int steps;
+  };
+  // The fractional step imposes the velocity conditions only after its
+  // projection: its error falls with dt (0.37 at dt 0.5, 0.08 at 0.05).
+  const Case cases[] = {{Scheme::Segregated, 1e-3, 0.005, 0.5, 40}, {Scheme::FractionalStep, 0.1, 0.03, 0.05, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scheme " << static_cast<int>(c.scheme));
+    const auto grid = test::TriangleGrid(21, 6, 4.0, 1.0);
+    test::FlowDomain f(grid.first, grid.second, test::ScratchName("channel.dat"), 2, c.dt);
+    FluidDomain& d = *f;
+    if (c.scheme == Scheme::FractionalStep)
+      d.EquationFlags[17] = 1, d.EquationFlags[16] = 0, d.SplitPressure = 1;
+    ProgramRunState().referenceVelocity = 1.5;
+    d.KVs = 0.1;
+    for (int i = 1; i <= d.NodeCount; ++i) {
+      const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+      if (x == 0.0 || y == 0.0 || y == 1.0)
+        Prescribe(d, i, x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0);
+      else if (x == 4.0)
+        d.FixedPr.Set(i);
     }
-    if (x == 0.0 && y > 0.0 && y < 1.0) {
-      inlet += d.Pr[k];
-      ++count;
+    for (int step = 0; step < c.steps; ++step)
+      Step(d, 2, c.scheme);
+    double inlet = 0.0;
+    int count = 0;
+    for (int i = 1; i <= d.NodeCount; ++i) {
+      const auto k = static_cast<std::uint32_t>(i);
+      const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+      if (std::fabs(x - 2.0) < 1e-9) {
+        EXPECT_NEAR(d.Vx[k], 6.0 * y * (1.0 - y), c.velocity) << "y " << y;
+        EXPECT_NEAR(d.Vy[k], 0.0, 0.1 * c.velocity) << "y " << y;
+      }
+      if (x == 0.0 && y > 0.0 && y < 1.0) {
+        inlet += d.Pr[k];
+        ++count;
+      }
     }
+    EXPECT_NEAR(inlet / count, 4.8, c.pressure * 4.8);
   }
-  EXPECT_NEAR(inlet / count, 4.8, 0.005 * 4.8);
 }
 
 // Linear interpolation of the nodal values v at positions s (ascending).
