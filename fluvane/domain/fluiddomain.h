@@ -197,6 +197,14 @@ class FluidDomain : public Domain {
   virtual void AssembleConvectiveTetrahedra(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
   virtual void AssembleConvectiveTriangle(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
   virtual void AssembleConvectiveGeneral(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
+  // Directional Laplacians and nodal element extents; no step calls them.
+  virtual void AssembleAuxiliaryMatrixes();
+  virtual void AssembleAuxiliaryGeneral(FluidMesh& set);
+  // Operations no step calls: a convection indicator into WorkY, and a
+  // solve of SystemMatrix with either solver.
+  virtual void CalcConvectionIndicator(const ReaVec& x);
+  virtual void SolveConvectionDiffusion(ReaVec& x, ReaVec& b, ReaVec& old, int index);
+  virtual void SolveDiffusion(ReaVec& x, ReaVec& b, ReaVec& old, int index);
   // Segregated momentum step.
   virtual void BuildMomentumSystem();
   virtual void SolveVelocityX(int prepareOnly);
