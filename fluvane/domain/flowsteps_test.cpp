@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -37,6 +38,7 @@ void Step(FluidDomain& d, int iterations, Scheme scheme = Scheme::Segregated)
   d.SolveVelocityProjection();
   d.Vx_ = d.Vx;
   d.Vy_ = d.Vy;
+  d.Vz_ = d.Vz;
   d.Prc = d.Pr;
 }
 
@@ -154,6 +156,46 @@ TEST(FlowSteps, LidDrivenCavity)
   EXPECT_NEAR(Interpolate(u, .4531), -.21090, 0.05 * .21090);
   EXPECT_NEAR(Interpolate(v, .2344), .17527, 0.05 * .17527);
   EXPECT_NEAR(Interpolate(v, .8047), -.24533, 0.05 * .24533);
+}
+
+// In 3D (the unit cube in 6 x 27 tetrahedra): the convection of a linear
+// field by a uniform velocity, and a uniform flow imposed on the boundary
+// filling the cube from rest.
+TEST(FlowSteps, UniformFlowThroughACube)
+{
+  const test::CubeGrid cube(3, true);
+  test::FlowDomain f(cube.nodes, cube.sets, test::ScratchName("cube.dat"), 3, 0.2);
+  FluidDomain& d = *f;
+  ProgramRunState().referenceVelocity = 1.0;
+  d.KVs = 0.05;
+  const double u[3] = {1.0, 0.5, -0.2};
+  d.Vx = u[0], d.Vy = u[1], d.Vz = u[2];
+  d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
+  const ReaVec phi = f.Field([](double x, double y, double z) { return x - 2 * y + 3 * z; });
+  ReaVec product(static_cast<std::uint32_t>(d.NodeCount));
+  d.ConvectiveA->Multiply(phi, product);
+  for (std::uint32_t i = 1; i <= product.Length(); ++i)
+    EXPECT_NEAR(product[i], (1.0 - 1.0 - 0.6) * d.LumpedMass[i], 1e-12);
+  d.Vx = d.Vy = d.Vz = 0.0;
+  for (int i = 1; i <= d.NodeCount; ++i) {
+    const double x[3] = {*d.GiveNodeX(i, 1), *d.GiveNodeY(i, 1), *d.GiveNodeZ(i, 1)};
+    if (std::none_of(x, x + 3, [](double c) { return c < 1e-9 || c > 1 - 1e-9; }))
+      continue;
+    ReaVec* const v[3] = {&d.Vx, &d.Vy, &d.Vz};
+    ReaVec* const start[3] = {&d.Vx_, &d.Vy_, &d.Vz_};
+    BitVec* const fixed[3] = {&d.FixedVx, &d.FixedVy, &d.FixedVz};
+    for (int c = 0; c < 3; ++c) {
+      fixed[c]->Set(i);
+      (*v[c])[static_cast<std::uint32_t>(i)] = (*start[c])[static_cast<std::uint32_t>(i)] = u[c];
+    }
+  }
+  for (int step = 0; step < 30; ++step)
+    Step(d, 2);
+  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(d.NodeCount); ++i) {
+    EXPECT_NEAR(d.Vx[i], u[0], 1e-4) << i;
+    EXPECT_NEAR(d.Vy[i], u[1], 1e-4) << i;
+    EXPECT_NEAR(d.Vz[i], u[2], 1e-4) << i;
+  }
 }
 
 // The start-up pressure of a closed square under gravity with the origin
