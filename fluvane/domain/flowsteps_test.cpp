@@ -102,6 +102,47 @@ TEST(FlowSteps, PoiseuilleChannel)
   }
 }
 
+// Slip walls, as normal-velocity or velocity-line conditions: a uniform
+// inflow stays a plug flow with no pressure drop.
+TEST(FlowSteps, SlipWallsKeepAPlugFlow)
+{
+  for (const bool line : {false, true}) {
+    SCOPED_TRACE(line ? "velocity line" : "normal velocity");
+    const auto grid = test::TriangleGrid(11, 6, 2.0, 1.0);
+    test::FlowDomain f(grid.first, grid.second, test::ScratchName("slip.dat"), 2, 0.5);
+    FluidDomain& d = *f;
+    ProgramRunState().referenceVelocity = 1.0;
+    d.KVs = 0.1;
+    d.HasNormalOrLineConditions = 1;
+    for (int i = 1; i <= d.NodeCount; ++i) {
+      const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+      if (x == 0.0) {
+        Prescribe(d, i, 1.0);
+      } else if (x == 2.0) {
+        d.FixedPr.Set(i);
+      } else if (y == 0.0 || y == 1.0) {
+        auto* direction = new ReaVec(3, 0.0);
+        (*direction)[line ? 1 : 2] = 1.0;
+        if (line) {
+          d.VelocityLineNodes.Set(i);
+          d.FixedVelocityLine.Put(i, direction);
+        } else {
+          d.NormalVelocityNodes.Set(i);
+          d.NormalToSurface.Put(i, direction);
+          d.NormalVelocity.Put(i, new double(0.0));
+        }
+      }
+    }
+    for (int step = 0; step < 60; ++step)
+      Step(d, 2);
+    for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(d.NodeCount); ++i) {
+      EXPECT_NEAR(d.Vx[i], 1.0, 1e-4) << i;
+      EXPECT_NEAR(d.Vy[i], 0.0, 1e-4) << i;
+      EXPECT_NEAR(d.Pr[i], 0.0, 1e-4) << i;
+    }
+  }
+}
+
 // Linear interpolation of the nodal values v at positions s (ascending).
 double Interpolate(const std::vector<std::pair<double, double>>& line, double s)
 {
