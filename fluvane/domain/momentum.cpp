@@ -105,14 +105,47 @@ void FluidDomain::EffectiveViscosity(ReaVec& nu) const
     nu = 0.0;
 }
 
+void FluidDomain::BuildMomentumMatrix(bool withMass)
+{
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  PoolReaVec nu(n);
+  EffectiveViscosity(nu);
+  if (withMass)
+    SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
+  else
+    SystemMatrix->SetScaledRowsMapped(nu, *LaplacianMatrix);
+  if (withMass)
+    SystemMatrix->AddScaledRowsMapped(nu, *LaplacianMatrix);
+  SystemMatrix->AddValues(*ConvectiveA);
+  SizeTo(TauV, n);
+  for (std::uint32_t i = 0; i < n; ++i)
+    TauV.Data()[i] = CalcStabilisationTau(Tau.Data()[i], nu.Data()[i], ElementSize.Data()[i]);
+  TauV.limit(TauVMax, TauVMin);
+  SystemMatrix->AddScaledRows(TauV, *ConvectiveB);
+}
+
+void FluidDomain::BuildMomentumRhs()
+{
+  BuildTransportRhs(Vx, Vx_, EmptyReaVec, Work1, NSAdvecStab);
+  BuildTransportRhs(Vy, Vy_, EmptyReaVec, Work2, NSAdvecStab);
+  BuildTransportRhs(Vz, Vz_, EmptyReaVec, Work3, NSAdvecStab);
+}
+
+void FluidDomain::BuildMomentumSetUp()
+{
+  BuildMomentumMatrix(true);
+  BuildMomentumRhs();
+  CalcWallTerms(Work1, Work2, Work3);
+}
+
 void FluidDomain::BuildMomentumSystem()
 {
   if (EquationFlags[1] == 0)
     return;
-  const auto n = static_cast<std::uint32_t>(NodeCount);
   if (ProgramRunState().assemblingType == 2) {
     // Element by element: forces, viscosity, system and right-hand sides,
     // then the wall terms. Without a pressure equation the pressure is 0.
+    const auto n = static_cast<std::uint32_t>(NodeCount);
     CalcVolumeForces(MomentumRhsX, MomentumRhsY, MomentumRhsZ);
     PoolReaVec nu(n), zero(Pr.Length() != 0 ? 0 : n, 0.0);
     EffectiveViscosity(nu);
@@ -120,21 +153,8 @@ void FluidDomain::BuildMomentumSystem()
     CalcWallTerms(Work1, Work2, Work3);
     return;
   }
-  {
-    PoolReaVec nu(n);
-    EffectiveViscosity(nu);
-    SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
-    SystemMatrix->AddScaledRowsMapped(nu, *LaplacianMatrix);
-    SystemMatrix->AddValues(*ConvectiveA);
-    TauV.Resize(n);
-    for (std::uint32_t i = 0; i < n; ++i)
-      TauV.Data()[i] = CalcStabilisationTau(Tau.Data()[i], nu.Data()[i], ElementSize.Data()[i]);
-  }
-  TauV.limit(TauVMax, TauVMin);
-  SystemMatrix->AddScaledRows(TauV, *ConvectiveB);
-  BuildTransportRhs(Vx, Vx_, EmptyReaVec, Work1, NSAdvecStab);
-  BuildTransportRhs(Vy, Vy_, EmptyReaVec, Work2, NSAdvecStab);
-  BuildTransportRhs(Vz, Vz_, EmptyReaVec, Work3, NSAdvecStab);
+  BuildMomentumMatrix(true);
+  BuildMomentumRhs();
   CalcWallTerms(Work1, Work2, Work3);
   CalcVolumeForces(MomentumRhsX, MomentumRhsY, MomentumRhsZ);
   ReaVec* const b[3] = {&Work1, &Work2, &Work3};
@@ -269,7 +289,7 @@ void FluidDomain::CalcVolumeForces(ReaVec& fx, ReaVec& fy, ReaVec& fz)
 void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
 {
   const auto n = static_cast<std::uint32_t>(NodeCount);
-  WallCoefficient.Resize(n);
+  SizeTo(WallCoefficient, n);
   WallCoefficient = 0.0;
   if (BodyMeshes.Count() == 0)
     return;
