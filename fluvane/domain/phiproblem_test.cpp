@@ -34,8 +34,9 @@ struct Definition {
 TEST(PhiProblem, DefinitionLine)
 {
   ProgramRunState().convergenceNorms[22] = 0.1;
-  Definition d("NewPhiDefinition Index 2 Name Dye AdvecStab_2nd_Order AdvecStab_Auto Convergence_Norm 1e-6 "
-               "MaxLimit 5 MinLimit -1 InnerIterations 3 Phi_Smoothing 2");
+  Definition d(
+      "NewPhiDefinition Index 2 Name Dye AdvecStab_2nd_Order AdvecStab_Auto Convergence_Norm 1e-6 "
+      "MaxLimit 5 MinLimit -1 InnerIterations 3 Phi_Smoothing 2");
   PhiProblem& p = *d.problem;
   EXPECT_EQ(p.GiveIndex(), 2);
   EXPECT_EQ(p.GiveName(), "Dye");
@@ -64,8 +65,7 @@ TEST(PhiProblem, DefaultProblems)
   EXPECT_EQ(domain->SpeciesProblems.Get(1)->GiveName(), "Species_1");
   EXPECT_EQ(domain->SpeciesProblems.Get(1)->GiveMinLimit(), 0.0);
   EXPECT_EQ(domain->SpeciesProblems.Get(1)->GiveClassName(), "SpcProblem");
-  test::ExpectFatal([&] { domain->AddPhiProblem(2); },
-                    "Repeated index 2 in Plex Fluid User Defined (Phi) Problems");
+  test::ExpectFatal([&] { domain->AddPhiProblem(2); }, "Repeated index 2 in Plex Fluid User Defined (Phi) Problems");
 }
 
 TEST(PhiProblem, ConditionsAndBounds)
