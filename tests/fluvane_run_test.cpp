@@ -341,6 +341,19 @@ TEST(FluvaneRun, StartUpPhaseWritesNoRecords)
   EXPECT_EQ(e2e::ReadText(dir / "tank.dat.for"), "\n0\t\n0.1\t\n0.2\t");
 }
 
+TEST(FluvaneRun, QuietRunWithoutTimeTable)
+{
+  const fs::path dir = TankDir("quiet");
+  const Outcome r = Fluvane(dir, "-verbose none -no_timetable -2D -name tank.dat");
+  ASSERT_EQ(r.code, 0) << r.log;
+  // The records are opened and closed every step but stay empty.
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.for"), "");
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.mov"), "");
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.war"), "");
+  EXPECT_FALSE(fs::exists(dir / "tank.dat.tim"));
+  EXPECT_NE(r.out.find("STEP = 3, TIME = 0.3: Converged after 1 iterations.\n"), std::string::npos);
+}
+
 TEST(FluvaneRun, OutputSteps)
 {
   const fs::path dir =
