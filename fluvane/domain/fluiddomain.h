@@ -131,6 +131,8 @@ class FluidDomain : public Domain {
   virtual void SolveTemperature();
   // Row r (0-based) of SystemMatrix the identity row.
   void FixRow(int r);
+  // 1 when every Phi and species problem is steady.
+  int ProblemsSteady();
 
   // Diffusion set assembly (elemental mode): (c/(theta dt) + r) phi -
   // div(K grad phi) = c/(theta dt) phi_prev + f of every element of the set

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
@@ -286,5 +287,22 @@ void SolidDomain::UpdateUnknowns(double theta)
   ApplyConditionalFunctions();
   FluidDomain::UpdateUnknowns(theta);
 }
+
+}  // namespace fluvane
+
+namespace fluvane {
+
+void SolidDomain::BuildTransportRhs(const ReaVec&, const ReaVec& un, const ReaVec& s, ReaVec& b, int)
+{
+  BuildMassRhs(un, s, b);
+}
+
+int SolidDomain::InitUnknowns()
+{
+  TimeTable timer("Unknowns Initilisation");
+  return 0;
+}
+
+void SolidDomain::WriteForces(std::ostream&) {}
 
 }  // namespace fluvane

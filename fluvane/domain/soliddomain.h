@@ -40,6 +40,12 @@ class SolidDomain : public FluidDomain {
   // (elemental); the boundaries and conditions as in the fluid.
   void AssembleTemperature() override;
   void SolveTemperature() override;
+  // Without stabilisation: b = M un / (theta dt) + M s.
+  void BuildTransportRhs(const ReaVec& a, const ReaVec& un, const ReaVec& s, ReaVec& b, int type) override;
+  // Only its timer: the solid has no initial field to smooth.
+  int InitUnknowns() override;
+  // The solid has no body forces to write.
+  void WriteForces(std::ostream& stream) override;
 
   void AssembleSystemMatrixes() override;
   void AssembleSystemTetrahedra(FluidMesh& set) override;

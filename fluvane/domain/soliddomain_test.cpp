@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "fluvane/base/error_testing.h"
@@ -68,6 +70,14 @@ TEST(SolidDomain, ReadsSetsNumbersAndSizes)
   s.NewTimeStep();
   EXPECT_EQ(s.InvDtTheta, 2.0);
   EXPECT_EQ(ProgramRunState().minLimits[3], 7.0);
+  // Without a source the right-hand side is M u / (theta dt).
+  ReaVec u(22), b(22), expected(22);
+  for (std::uint32_t i = 1; i <= 22; ++i)
+    u[i] = std::sin(1.0 * i);
+  s.BuildTransportRhs(u, u, ReaVec(), b, 1);
+  s.MassMatrix->Multiply(u, expected);
+  for (std::uint32_t i = 1; i <= 22; ++i)
+    EXPECT_DOUBLE_EQ(b[i], 2.0 * expected[i]);
 }
 
 TEST(SolidDomain, ReadingErrors)

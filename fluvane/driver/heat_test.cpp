@@ -157,6 +157,21 @@ TEST(HeatRuns, SolidBarIsLinearInBothModes)
       ASSERT_TRUE(p.Solid);
       EXPECT_LT(MaxError(*p.Solid, [](double x, double, double) { return 100 * x; }), 1e-8);
     });
+    // The last temperature result of the result file, node by node.
+    const std::string res = test::ReadFile(test::ScratchName("run.dat") + ".res");
+    std::istringstream block(res.substr(res.rfind("Result \"Temperature (Gt)\" \"KALDOR\"")));
+    std::string line;
+    while (std::getline(block, line) && line != "Values")
+      ;
+    int checked = 0;
+    for (int n; block >> n;) {
+      double t;
+      block >> t;
+      EXPECT_NEAR(t, 100 * g.X((n - 1) % (g.nx + 1)), 1e-6) << "node " << n;
+      ++checked;
+    }
+    EXPECT_EQ(checked, 22);
+    EXPECT_NE(res.find("Result \"Solid Density (Kg/m3)\" \"KALDOR\""), std::string::npos);
   }
 }
 
@@ -344,10 +359,15 @@ TEST(PhiRuns, DirichletStripIsLinear)
                  [&](int i, int, int) { return std::string("Phi ") + (i == 0 ? "0" : "1") + " Index 1"; });
   for (bool solid : {false, true}) {
     SCOPED_TRACE(solid ? "solid" : "fluid");
-    RunText(2,
-            PhiStrip(solid, "Backward_Euler", solid ? kSolidDiffusion : kFluidDiffusion, "0", ends,
-                     "Number_of_Steps 2 Time_Increment \"1e8\" [s] Max_Iterations 3"),
-            [](Problem& p) { EXPECT_LT(MaxPhiError(TheDomain(p), [](double x) { return x; }), 1e-8); });
+    for (const char* mode : {"1", solid ? "2" : nullptr}) {
+      if (!mode)
+        continue;
+      RunText(2,
+              PhiStrip(
+                  solid, "Backward_Euler", solid ? kSolidDiffusion : kFluidDiffusion, "0", ends,
+                  std::string("Number_of_Steps 2 Time_Increment \"1e8\" [s] Max_Iterations 3 Assembling_Type ") + mode),
+              [](Problem& p) { EXPECT_LT(MaxPhiError(TheDomain(p), [](double x) { return x; }), 1e-8); });
+    }
   }
 }
 
