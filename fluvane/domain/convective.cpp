@@ -10,6 +10,7 @@
 #include "fluvane/base/clock.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/momentum.h"
 #include "fluvane/domain/integrate.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
@@ -75,7 +76,7 @@ void FluidDomain::CalcConvectiveMatrixes(const ReaVec& vx, const ReaVec& vy, con
   }
   ConvectiveA->Zero();
   ConvectiveB->Zero();
-  Tau.Resize(static_cast<std::uint32_t>(NodeCount));
+  SizeTo(Tau, static_cast<std::uint32_t>(NodeCount));
   Tau = 0.0;
   const ReaVec* u[3] = {&vx, &vy, &vz};
   const auto n = static_cast<std::uint32_t>(NodeCount);

@@ -210,7 +210,7 @@ void FluidDomain::SolveFractionalStepPressure()
   const RunState& run = ProgramRunState();
   const auto n = static_cast<std::uint32_t>(NodeCount);
   ReaVec& tau = TauV;
-  tau.Resize(n);
+  SizeTo(tau, n);
   const bool stabilised = run.step > 1 && SplitPressure == 0;
   ReaVec& b = Work1;
   b = 0.0;

@@ -117,7 +117,7 @@ void FluidDomain::BuildMomentumMatrix(bool withMass)
   if (withMass)
     SystemMatrix->AddScaledRowsMapped(nu, *LaplacianMatrix);
   SystemMatrix->AddValues(*ConvectiveA);
-  TauV.Resize(n);
+  SizeTo(TauV, n);
   for (std::uint32_t i = 0; i < n; ++i)
     TauV.Data()[i] = CalcStabilisationTau(Tau.Data()[i], nu.Data()[i], ElementSize.Data()[i]);
   TauV.limit(TauVMax, TauVMin);
@@ -280,7 +280,7 @@ void FluidDomain::CalcVolumeForces(ReaVec& fx, ReaVec& fy, ReaVec& fz)
 void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
 {
   const auto n = static_cast<std::uint32_t>(NodeCount);
-  WallCoefficient.Resize(n);
+  SizeTo(WallCoefficient, n);
   WallCoefficient = 0.0;
   if (BodyMeshes.Count() == 0)
     return;

@@ -1,10 +1,21 @@
 #pragma once
 
+#include <cstdint>
+
+#include "fluvane/base/reavec.h"
+
 namespace fluvane {
 
 class FluidDomain;
 class Matrix;
-class ReaVec;
+
+// Gives v n entries, reallocating only when its length differs (the steps
+// run every iteration and keep their vectors).
+inline void SizeTo(ReaVec& v, std::uint32_t n)
+{
+  if (v.Length() != n)
+    v.Resize(n);
+}
 
 // Stabilisation time of a node: 1 / (4 nu / h^2 + 1 / (tau + 1e-14)) for
 // nu >= 1e-14, else the convective time tau.

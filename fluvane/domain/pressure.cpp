@@ -9,6 +9,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/momentum.h"
 #include "fluvane/domain/soliddomain.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
@@ -91,7 +92,7 @@ void FluidDomain::SolvePressure(int domainKind)
   const ReaVec* const u[3] = {&Vx, &Vy, &Vz};
   const ReaVec* const start[3] = {&Vx_, &Vy_, &Vz_};
   ReaVec& bp = Work1;
-  TauV.Resize(n);
+  SizeTo(TauV, n);
   {
     PoolReaVec q(n), nu(n);
     q.SetModule(Vx, Vy, Vz);

@@ -25,7 +25,7 @@ void TransportTau(FluidDomain& d, const ReaVec& nu, const ReaVec* c)
   if (!Has(nu)) {
     d.TauV = d.Tau;
   } else {
-    d.TauV.Resize(d.Tau.Length());
+    SizeTo(d.TauV, d.Tau.Length());
     double* tau = d.TauV.Data();
     const double *a = d.Tau.Data(), *v = nu.Data(), *h = d.ElementSize.Data();
     for (std::uint32_t i = 0; i < d.Tau.Length(); ++i) {
