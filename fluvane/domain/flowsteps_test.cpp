@@ -239,6 +239,44 @@ TEST(FlowSteps, UniformFlowThroughACube)
   }
 }
 
+// In 3D with slip side walls (normal-velocity conditions, so the Z solve
+// runs the velocity-boundary sweeps): a uniform inflow stays a plug flow.
+TEST(FlowSteps, SlipWallsInACube)
+{
+  const test::CubeGrid cube(3, true);
+  test::FlowDomain f(cube.nodes, cube.sets, test::ScratchName("cube.dat"), 3, 0.5);
+  FluidDomain& d = *f;
+  ProgramRunState().referenceVelocity = 1.0;
+  d.KVs = 0.05;
+  d.HasNormalOrLineConditions = 1;
+  for (int i = 1; i <= d.NodeCount; ++i) {
+    const double x[3] = {*d.GiveNodeX(i, 1), *d.GiveNodeY(i, 1), *d.GiveNodeZ(i, 1)};
+    if (x[0] < 1e-9) {
+      Prescribe(d, i, 1.0);
+      d.FixedVz.Set(i);
+    } else if (x[0] > 1 - 1e-9) {
+      d.FixedPr.Set(i);
+    } else {
+      // An edge node keeps the normal of its first wall.
+      for (int c = 1; c < 3; ++c)
+        if ((x[c] < 1e-9 || x[c] > 1 - 1e-9) && d.NormalToSurface.IsFree(i)) {
+          auto* normal = new ReaVec(3, 0.0);
+          (*normal)[static_cast<std::uint32_t>(c + 1)] = 1.0;
+          d.NormalVelocityNodes.Set(i);
+          d.NormalToSurface.Put(i, normal);
+          d.NormalVelocity.Put(i, new double(0.0));
+        }
+    }
+  }
+  for (int step = 0; step < 30; ++step)
+    Step(d, 2);
+  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(d.NodeCount); ++i) {
+    EXPECT_NEAR(d.Vx[i], 1.0, 1e-3) << i;
+    EXPECT_NEAR(d.Vy[i], 0.0, 1e-3) << i;
+    EXPECT_NEAR(d.Vz[i], 0.0, 1e-3) << i;
+  }
+}
+
 // The start-up pressure of a closed square under gravity with the origin
 // on the top: 9.81 (1 - y), whatever the density; nothing without total
 // pressure.

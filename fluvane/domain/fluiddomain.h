@@ -133,6 +133,9 @@ class FluidDomain : public Domain {
   void FixRow(int r);
   // 1 when every Phi and species problem is steady.
   int ProblemsSteady();
+  // The initial-data results (distance, condition marks, directions) with
+  // names beginning with the prefix ("F_" fluid, "S_" solid).
+  void WriteInitialFields(const std::string& prefix);
 
   // Diffusion set assembly (elemental mode): (c/(theta dt) + r) phi -
   // div(K grad phi) = c/(theta dt) phi_prev + f of every element of the set

@@ -110,21 +110,27 @@ void ComputedResult(const FluidDomain& d, const char* title, const char* analysi
 
 void FluidDomain::WriteInitialData(std::ostream&)
 {
+  WriteInitialFields("F_");
+}
+
+void FluidDomain::WriteInitialFields(const std::string& prefix)
+{
   const RunState& run = ProgramRunState();
   if (!run.writeResultsFlags[1])
     return;
+  const auto title = [&prefix](const char* name) { return prefix + name; };
   constexpr const char* kInitial = "INITIAL DATA";
   if (Ds.Length() > 0)
-    ScalarResult(*this, "F_Distance ", kInitial, magnitude::Length, Ds);
+    ScalarResult(*this, title("Distance ").c_str(), kInitial, magnitude::Length, Ds);
   if (!VelocityLineNodes.IsEmpty()) {
-    BeginResult("F_FIX_LINE_VEL", -1, Output(), kInitial, kPostScalar, {});
+    BeginResult(title("FIX_LINE_VEL").c_str(), -1, Output(), kInitial, kPostScalar, {});
     ForDomainNodes(*this, [&](int n, int i) { postfile::PostWriteScalar(n, VelocityLineNodes.Test(i) ? 1.0 : 0.0); });
     postfile::PostEndResult();
   }
   // A direction per node from a plex keyed by local number.
-  const auto directions = [&](const char* title, std::initializer_list<const char*> components,
+  const auto directions = [&](const std::string& name, std::initializer_list<const char*> components,
                               const OwningPlex<ReaVec>& plex) {
-    BeginResult(title, -1, Output(), kInitial, kPostVector, components);
+    BeginResult(name.c_str(), -1, Output(), kInitial, kPostVector, components);
     ForDomainNodes(*this, [&](int n, int i) {
       if (plex.IsFree(i))
         return;
@@ -134,9 +140,9 @@ void FluidDomain::WriteInitialData(std::ostream&)
     postfile::PostEndResult();
   };
   if (!VelocityLineNodes.IsEmpty())
-    directions("F_LINE_VELOCITY", {"Lx", "Ly", "Lz", "|L|"}, FixedVelocityLine);
+    directions(title("LINE_VELOCITY"), {"Lx", "Ly", "Lz", "|L|"}, FixedVelocityLine);
   if (!CornerNodes.IsEmpty() || !DeltNodes.IsEmpty()) {
-    BeginResult("F_REMOVE_CONDITION", -1, Output(), kInitial, kPostScalar, {});
+    BeginResult(title("REMOVE_CONDITION").c_str(), -1, Output(), kInitial, kPostScalar, {});
     ForDomainNodes(*this, [&](int n, int i) {
       if (const int sum = DeltNodes.Test(i) + CornerNodes.Test(i))
         postfile::PostWriteScalar(n, sum);
@@ -144,9 +150,9 @@ void FluidDomain::WriteInitialData(std::ostream&)
     postfile::PostEndResult();
   }
   if (NormalToSurface.Count() > 0)
-    directions("F_NORMAL_VECTOR", {"Nx", "Ny", "Nz", "|N|"}, NormalToSurface);
+    directions(title("NORMAL_VECTOR"), {"Nx", "Ny", "Nz", "|N|"}, NormalToSurface);
   if (FixedGradientVariables.Count() > 0)
-    directions("F_NULL_GRADIENT_VECTOR", {"Sx", "Sy", "Sz", "|S|"}, FixedGradientVariables);
+    directions(title("NULL_GRADIENT_VECTOR"), {"Sx", "Sy", "Sz", "|S|"}, FixedGradientVariables);
 }
 
 void FluidDomain::WriteResults(std::ostream&)

@@ -98,8 +98,7 @@ void SolidDomain::WriteResults(std::ostream&)
 
 void SolidDomain::WriteInitialData(std::ostream&)
 {
-  if (ProgramRunState().writeResultsFlags[1] != 0)
-    FatalError("SolidDomain::WriteInitialData: not implemented yet");
+  WriteInitialFields("S_");
 }
 
 void SolidDomain::CalcReferenceValues()

@@ -504,7 +504,7 @@ TEST(SolidResults, CustomisedVectorAndDensity)
   const std::string name = test::ScratchName("run.dat");
   RunText(2,
           Header(2, "Number_of_Steps 1 Time_Increment \"1\" [s] OutPut_Step 1 Max_Iterations 1",
-                 "SolidDensity UserDefSolid1 UserDefSolid2 UserDefSolid3") +
+                 "SolidDensity UserDefSolid1 UserDefSolid2 UserDefSolid3 Initial Distance") +
               g.Nodes() +
               Block("SolidDefinition Solve_Temperature Integration_Scheme Backward_Euler", customised, kSolidBarSet,
                     g.Elements(0, g.nx), "") +
@@ -516,6 +516,7 @@ TEST(SolidResults, CustomisedVectorAndDensity)
             std::string::npos)
       << res;
   EXPECT_EQ(res.find("Solid HeatX"), std::string::npos);
+  EXPECT_NE(res.find("Result \"S_Distance (m)\" \"INITIAL DATA\""), std::string::npos);
 }
 
 }  // namespace
