@@ -7,9 +7,9 @@
 # (0.00406235 q a^4 / D plus the shear term 0.0736713 q a^2 / (5/6 G t)). CalculiX
 # is an independent open code used only as a reference peer; nothing of it
 # is linked or copied. Then one unit cube of 8- and of 20-noded hexahedra
-# (C3D8, C3D20) on rollers, shortened by 1e-3 along z: the lateral
-# displacement of its far corner beside nu * 1e-3. Prints "skipped" when ccx
-# is absent.
+# (C3D8, C3D20) and one of six 10-noded tetrahedra (C3D10) on rollers,
+# shortened by 1e-3 along z: the lateral displacement of its far corner
+# beside nu * 1e-3. Prints "skipped" when ccx is absent.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CCX="$(command -v ccx || true)"
@@ -65,7 +65,7 @@ PY
 D = 1e6 * 0.1 ** 3 / (12 * 0.91); G = 1e6 / 2.6
 print('%2d x %-2d  ccx %.6e  strakon %.6e  closed form %.6e' % ($n, $n, abs($ccxw), abs($strakonw), 0.00406235 / D + 0.0736713 / (5 / 6 * G * 0.1)))"
 done
-for n in 8 20; do
+for n in 8 20 10; do
   python3 - "$n" "$WORK" <<'PY'
 import sys
 n, work = int(sys.argv[1]), sys.argv[2]
@@ -78,34 +78,63 @@ vertical = [mid(0,4), mid(1,5), mid(2,6), mid(3,7)]
 # before the top ones, CalculiX's after them.
 ours = corners + (bottom + vertical + top if n == 20 else [])
 theirs = corners + (bottom + top + vertical if n == 20 else [])
+elements = [theirs]
+if n == 10:
+    # Six tetrahedra along the paths from corner 000 to corner 111; every
+    # mid-side node lies on the cube's 3 x 3 x 3 grid. Both codes take the
+    # corners in the order of a positive volume and the mid-sides on edges
+    # 1-2, 2-3, 3-1, 1-4, 2-4, 3-4.
+    ours = [(i / 2, j / 2, k / 2) for k in range(3) for j in range(3) for i in range(3)]
+    elements = []
+    for a in [(0, 1, 2), (0, 2, 1), (1, 0, 2), (1, 2, 0), (2, 0, 1), (2, 1, 0)]:
+        p, t = [0, 0, 0], [(0, 0, 0)]
+        for axis in a:
+            p[axis] = 1
+            t.append(tuple(p))
+        d = [[t[r][c] - t[0][c] for c in range(3)] for r in (1, 2, 3)]
+        det = (d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) - d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0])
+               + d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]))
+        if det < 0:
+            t[1], t[2] = t[2], t[1]
+        m = lambda u, v: tuple((t[u][c] + t[v][c]) / 2 for c in range(3))
+        elements.append(t + [m(0, 1), m(1, 2), m(2, 0), m(0, 3), m(1, 3), m(2, 3)])
 number = {p: k + 1 for k, p in enumerate(ours)}
+kind = "Tetrahedra" if n == 10 else "Hexahedra"
 def rollers(p):
     return [d + 1 for d in range(3) if p[d] == 0] + ([3] if p[2] == 1 else [])
 with open(f"{work}/cube{n}.inp", "w") as f:
     f.write("*NODE\n" + "".join(f"{number[p]},{p[0]},{p[1]},{p[2]}\n" for p in ours))
-    nodes = [str(number[p]) for p in theirs]  # at most 16 entries a line
-    f.write(f"*ELEMENT,TYPE=C3D{n},ELSET=EALL\n1," + ",".join(nodes[:15]) + ("," if n > 15 else "") + "\n")
-    if n > 15:
-        f.write(",".join(nodes[15:]) + "\n")
+    f.write(f"*ELEMENT,TYPE=C3D{n},ELSET=EALL\n")
+    for e, element in enumerate(elements):
+        nodes = [str(number[p]) for p in element]  # at most 16 entries a line
+        f.write(f"{e + 1}," + ",".join(nodes[:15]) + ("," if n > 15 else "") + "\n")
+        if n > 15:
+            f.write(",".join(nodes[15:]) + "\n")
     f.write("*MATERIAL,NAME=M\n*ELASTIC\n1e6,0.3\n*SOLID SECTION,ELSET=EALL,MATERIAL=M\n*BOUNDARY\n")
     for p in ours:
         for d in rollers(p):
             f.write(f"{number[p]},{d},{d},{-1e-3 if d == 3 and p[2] == 1 else 0}\n")
-    f.write("*NSET,NSET=FAR\n%d\n*STEP\n*STATIC\n*NODE PRINT,NSET=FAR\nU\n*END STEP\n" % number[(1,1,1)])
+    f.write("*NSET,NSET=FAR\n%d\n*STEP\n*STATIC\n*NODE PRINT,NSET=FAR\nU\n*END STEP\n" % number[(1, 1, 1)])
 with open(f"{work}/strakoncube{n}.dat", "w") as f:
     f.write("problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nmesh\n"
-            f"MESH dimension = 3 ElemType Hexahedra Nnode = {n}\nCoordinates\n")
+            f"MESH dimension = 3 ElemType {kind} Nnode = {n}\nCoordinates\n")
     f.write("".join(f"{number[p]} {p[0]} {p[1]} {p[2]}\n" for p in ours) + "end coordinates\nElements\n")
-    f.write("1 " + " ".join(str(number[p]) for p in ours) + " 1\nend elements\nmaterials\n1 E=1e6 nu=0.3\nend\nconstraints\n")
+    if n != 10:
+        elements = [ours]
+    f.write("".join(f"{e + 1} " + " ".join(str(number[p]) for p in element) + " 1\n" for e, element in enumerate(elements)))
+    f.write("end elements\nmaterials\n1 E=1e6 nu=0.3\nend\nconstraints\n")
     for p in ours:
         d = rollers(p)
         if d:
             flags = "".join("1" if k + 1 in d else "0" for k in range(3))
             f.write(f"{number[p]} {flags} 0 0 {-1e-3 if p[2] == 1 else 0}\n")
     f.write("end\nnodal_point_loads\n1 0 0 1\nend\n")
+with open(f"{work}/far{n}", "w") as f:
+    f.write(str(number[(1, 1, 1)]))
 PY
+  far="$(cat "$WORK/far$n")"
   (cd "$WORK" && "$CCX" "cube$n" >/dev/null && "$BIN/strakon" "strakoncube$n.dat" >/dev/null)
-  ccxu="$(awk '$1 == 7 && NF >= 4 { u = $2 } END { print u }' "$WORK/cube$n.dat")"
-  strakonu="$(awk '/^Result "Displacements/ { on = 1; next } on && /^End Values/ { on = 0 } on && $1 == 7 { print $2 }' "$WORK/strakoncube$n.moravel.res")"
+  ccxu="$(awk -v c="$far" '$1 == c && NF >= 4 { u = $2 } END { print u }' "$WORK/cube$n.dat")"
+  strakonu="$(awk -v c="$far" '/^Result "Displacements/ { on = 1; next } on && /^End Values/ { on = 0 } on && $1 == c { print $2 }' "$WORK/strakoncube$n.moravel.res")"
   python3 -c "print('C3D%-2d unit cube  ccx u %.6e  strakon u %.6e  nu e %.6e' % ($n, $ccxu, $strakonu, 0.3e-3))"
 done

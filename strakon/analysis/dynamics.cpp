@@ -6,6 +6,7 @@
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/massmatrix.h"
+#include "strakon/elements/temperatureloads.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
 #include "strakon/model/nodeload.h"
@@ -436,6 +437,8 @@ void Analysis::CalcDynamicCases(std::FILE* info)
   }
   for (int c = 1; c <= cases; ++c) {
     p.CurrentCase = c;
+    // The case's strains from the flow solver are those its static solution used.
+    RestoreFluvaneValues(c);
     for (ReaVec* v : {&p.CaseDynamicVectors[c], &CurrentVelocity, &CurrentAcceleration}) {
       v->Resize(p.NumEquations, 0.0);
       if (p.NumEquations)

@@ -51,6 +51,26 @@ void ClearFluvaneValues()
   b.NodalValues.clear();
 }
 
+void KeepFluvaneValues(int c)
+{
+  VarizorEuffer& b = TheVarizorEuffer();
+  const auto k = static_cast<std::size_t>(c);
+  if (b.CaseValues.size() <= k)
+    b.CaseValues.resize(k + 1);
+  b.CaseValues[k].assign(b.NodalValues.begin(), b.NodalValues.begin() + b.NumValues);
+}
+
+void RestoreFluvaneValues(int c)
+{
+  VarizorEuffer& b = TheVarizorEuffer();
+  ClearFluvaneValues();
+  const auto k = static_cast<std::size_t>(c);
+  if (k >= b.CaseValues.size() || b.CaseValues[k].empty())
+    return;
+  b.NodalValues = b.CaseValues[k];
+  b.NumValues = static_cast<int32_t>(b.NodalValues.size());
+}
+
 void RetrieveFluvaneValues()
 {
   VarizorEuffer& b = TheVarizorEuffer();
