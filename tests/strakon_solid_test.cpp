@@ -552,6 +552,48 @@ TEST(StrakonSolid, SmoothingByMaterialsSplitsTheNodesOnceForEveryCase)
   EXPECT_EQ(nodes[0].back(), 27 + 9);
 }
 
+TEST(StrakonSolid, SmoothingByMaterialsAtEveryWrittenStep)
+{
+  // The cube of tetrahedra with its upper layer of another material, under
+  // a step load of a direct integration: every written step smooths with
+  // the same split nodes.
+  std::string model = Cube(true, "DoSmoothingMaterials\n",
+                           "dynamic_loads\ndynamics_nodal_point_loads\n27 0 0 -100 function=armonic freq=0 "
+                           "phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n");
+  for (int e = 6 * Cells * Cells + 1; e <= ElementCount(true); ++e) {
+    const std::string line = "\n" + std::to_string(e) + " ";
+    const std::size_t at = model.find(line, model.find("Elements\n"));
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = model.find('\n', at + 1);
+    model.replace(end - 1, 1, "2");
+  }
+  model.replace(model.find("end\nconstraints"), 0, "2 E=" + Num(2 * E) + " nu=0.3\n");
+  model.replace(model.find("analysis_type Static\n"), 21,
+                "analysis_type Dynamic\ndynamics_analysis_type Direct_Integration\ndeltat 0.01\ntotal_time "
+                "0.02\ngamma 0.5\nbeta 0.25\nmatrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m "
+                "0\nalpha_k 0\nresult_compression 1_step/1_DeltaT\nintial_conditions None\n");
+  int code = 0;
+  const std::vector<Block> blocks = RunModel("strakon_solid", "materials_history", model, code);
+  ASSERT_EQ(code, 0);
+  std::vector<std::vector<int>> steps;
+  for (const Block& b : blocks) {
+    if (b.name.rfind("Stresses", 0) != 0)
+      continue;
+    std::vector<int> numbers;
+    for (const auto& row : b.rows) {
+      numbers.push_back(row.first);
+      for (double v : row.second)
+        EXPECT_TRUE(std::isfinite(v)) << b.step << " " << row.first;
+    }
+    steps.push_back(numbers);
+  }
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].size(), 27u + 9u);
+  EXPECT_EQ(steps[0].back(), 27 + 9);
+  EXPECT_EQ(steps[1], steps[0]);
+  EXPECT_EQ(steps[2], steps[0]);
+}
+
 constexpr double Strain = 1e-3;
 
 // A static_load block of temperature loads on every element:
