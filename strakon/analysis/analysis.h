@@ -22,6 +22,7 @@ class Mesh;
 class LinearSolver;
 class LoadType;
 class OutputDetailedResults;
+struct SteelBarHistory;
 
 // The static analysis of a model read into a Project: set-up, the loop
 // over the combined load cases and the transfer of each case's results to
@@ -156,6 +157,9 @@ class Analysis {
   int DynamicStrengths = 0;
   // The time step of the block being written (0 outside time histories).
   int WrittenStep = 0;
+  // The worst point of every steel bar over the written steps of a time
+  // history; null before the first.
+  std::unique_ptr<SteelBarHistory> SteelHistory;
   std::unique_ptr<LinearSolver> MassMatrix;
   std::unique_ptr<LinearSolver> DampingMatrix;  // consistent Rayleigh damping of a direct integration
   ReaVec LumpedMass;
