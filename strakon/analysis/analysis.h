@@ -206,6 +206,10 @@ class Analysis {
   // The chain of static loads of an element, each set to its factor in the
   // current case; null without loads.
   LoadType* GiveFactoredLoads(int32_t elemNumber) const;
+  // In a time history, the chain of dynamic loads of an element, each set
+  // to its factor in the current case times its time function at the step
+  // being written; else, or without loads, null.
+  LoadType* GiveFactoredDynamicLoads(int32_t elemNumber) const;
   void WriteDiagramBlocks(int meshIndex, const std::string& analysis, const std::vector<double>& table,
                           const char* suffix);
   void WriteDeflectionBlock(int meshIndex, const std::string& name, const std::string& analysis,
