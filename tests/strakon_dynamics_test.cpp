@@ -380,6 +380,39 @@ TEST(StrakonDynamics, SupportReactionsCarryTheStepsInertia)
   }
 }
 
+// The axial bar with lumped masses, its support moved by d and its free end
+// under a static load P, with no dynamic load of its own: at rest, so every
+// written step of a direct integration reports the support force -P, free
+// of the lumped support mass the system diagonal holds (a0 m d).
+TEST(StrakonDynamics, LumpedSupportMovedByAPrescribedDisplacement)
+{
+  const double P = 1000.0, d = 1e-3;
+  const std::string newmark =
+      "dynamics_analysis_type Direct_Integration\ndeltat 0.01\ntotal_time 0.03\ngamma 0.5\nbeta 0.25\n"
+      "matrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m 0.5\nalpha_k 0\nresult_compression "
+      "1_step/1_DeltaT\nintial_conditions None\n";
+  std::string input = AxialBar(newmark,
+                               "nodal_point_loads\n2 1000 0 0 0 0 0\nend\ndynamic_loads\n"
+                               "dynamics_nodal_point_loads\n2 0 0 0 0 0 0 function=armonic freq=0 "
+                               "phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n");
+  input.replace(input.find("1 111111 0 0 0"), 14, "1 111111 0.001 0 0");
+  const fs::path dir = ScratchDir("strakon_dynamics", "moved_support");
+  WriteText(dir / "bar.dat", input);
+  ASSERT_EQ(RunStrakon(dir, "bar.dat"), 0) << ReadText(dir / "stderr.txt");
+  int written = 0;
+  for (const Block& b : ReadTextResults(dir / "bar.moravel.res")) {
+    if (b.name == "Displacements (m)") {
+      EXPECT_NEAR(b.rows.at(0).second.at(0), d, 1e-12) << b.step;
+      EXPECT_NEAR(b.rows.at(1).second.at(0), d + P / (2e11 * 0.01), 1e-12) << b.step;
+    }
+    if (b.name != "Reactions (N)")
+      continue;
+    ++written;
+    EXPECT_NEAR(b.rows.at(0).second.at(0), -P, 1e-6 * P) << b.step;
+  }
+  EXPECT_EQ(written, 4);
+}
+
 // Case 1's static displacement u0 = P/k starts the run (Comb._Load_1) and
 // decays with 5 % modal damping: u = exp(-xi w t) (u0 cos wd t +
 // xi w u0 / wd sin wd t); the spring reports -k u.

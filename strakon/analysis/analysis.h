@@ -138,6 +138,10 @@ class Analysis {
   void CalcDuhamelIntegral();
   void WriteDynamicStep(std::FILE* info, int step, int last);
   void AddDynamicReactionTerms();
+  // With lumped masses in a direct integration: takes the system diagonal's
+  // mass and damping terms times the prescribed displacements u off the
+  // reactions.
+  void RemoveLumpedEffectiveReactions(const ReaVec& u);
   void WriteVibrationModes();
   // y = M x with the consistent mass, or with the positive lumped entries.
   void MassTimes(const ReaVec& x, ReaVec& y) const;

@@ -369,15 +369,20 @@ void Analysis::WriteDynamicStep(std::FILE* info, int step, int lastCase)
 // degrees times the step's acceleration and velocity. In a direct
 // integration the system matrix holds K + a0 M + a1 C, whose rows times the
 // displacements CalcReactions has added: a0 M u + a1 C u come off again.
-// Lumped masses at prescribed degrees meet no acceleration.
+// Lumped masses at prescribed degrees meet no acceleration; in a direct
+// integration their a0 m + a1 c on the system diagonal times a nonzero
+// prescribed displacement comes off again.
 void Analysis::AddDynamicReactionTerms()
 {
   Project& p = project;
-  if (!MassMatrix)
-    return;
   const int32_t n = p.NumEquations;
   const ReaVec& u = p.CaseDisplacements[p.CurrentCase];
   const bool newmark = p.DynamicsType == DirectIntegration;
+  if (!MassMatrix) {
+    if (newmark)
+      RemoveLumpedEffectiveReactions(u);
+    return;
+  }
   ReaVec inertia(n), damping(n);
   for (int32_t i = 0; i < n; ++i) {
     inertia[i] = CurrentAcceleration[i] - (newmark ? NewmarkA0 / EffectiveScale * u[i] : 0.0);
@@ -407,6 +412,36 @@ void Analysis::AddDynamicReactionTerms()
       add(*MassMatrix, damping, p.AlphaM);
       add(*Solver, damping, p.AlphaK);
     }
+  });
+}
+
+void Analysis::RemoveLumpedEffectiveReactions(const ReaVec& u)
+{
+  Project& p = project;
+  const int32_t n = p.NumEquations;
+  // The prescribed degrees carry negated lumped entries.
+  ReaVec terms(n);
+  bool any = false;
+  for (int32_t i = 0; i < n; ++i) {
+    terms[i] = 0.0;
+    if (LumpedMass[i] >= 0.0 || u[i] == 0.0)
+      continue;
+    const double c = p.DampingType == 1 ? std::fabs(LumpedDamping[i]) : 0.0;
+    terms[i] = (NewmarkA0 * -LumpedMass[i] + NewmarkA1 * c) / EffectiveScale * u[i];
+    any = true;
+  }
+  if (!any)
+    return;
+  ReaVec r(p.DofsPerNode);
+  ForEachModelNode(p, [&](Node& node) {
+    if (!node.Constraint)
+      return;
+    NodeConstraint& c = *node.Constraint;
+    TheAssambler->GiveNodeValues(node, r, terms, nullptr);
+    double* store = c.GiveReactions(p.CurrentCase);
+    for (int32_t d = 0; d < p.DofsPerNode; ++d)
+      if (c.Flags[d] == 1)
+        store[d] -= r[d];
   });
 }
 
