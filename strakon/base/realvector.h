@@ -20,9 +20,13 @@ struct RealRange {
 };
 RealRange SelectRealRange(int32_t n, int32_t start, int32_t count);
 
-// The element-wise queries that the real vectors (ReaVec, ReaVec3) share,
-// over V's Data() and its private Elements().
-template <class V>
+// The element-wise queries and arithmetic that the real vectors (ReaVec,
+// ReaVec3) share, over V's Data() and its private Elements(). The
+// arithmetic gives results of type R, which V makes with NewResult() (its
+// element count, values to be set); V's CheckOperand(b) runs before every
+// operation on two vectors and CheckDivisor(s) before a division in place.
+// The loops run over the left operand's elements.
+template <class V, class R = V>
 class RealVector {
  public:
   using Procedure = void (*)(double);
@@ -70,6 +74,60 @@ class RealVector {
   }
   std::ostream& Print(std::ostream& os) const { return PrintReals(os, At(), Size()); }
 
+  R operator+(const V& b) const
+  {
+    return Combine(b, [](double x, double y) { return x + y; });
+  }
+  R operator-(const V& b) const
+  {
+    return Combine(b, [](double x, double y) { return x - y; });
+  }
+  R operator*(const V& b) const
+  {
+    return Combine(b, [](double x, double y) { return x * y; });
+  }
+  R operator/(const V& b) const
+  {
+    return Combine(b, [](double x, double y) { return x / y; });
+  }
+  R operator+(double s) const
+  {
+    return Apply([s](double x) { return x + s; });
+  }
+  R operator-(double s) const
+  {
+    return Apply([s](double x) { return x - s; });
+  }
+  R operator*(double s) const
+  {
+    return Apply([s](double x) { return x * s; });
+  }
+  R operator/(double s) const
+  {
+    return Apply([s](double x) { return x / s; });
+  }
+
+  V& operator+=(const V& b)
+  {
+    return Update(b, [](double x, double y) { return x + y; });
+  }
+  V& operator-=(const V& b)
+  {
+    return Update(b, [](double x, double y) { return x - y; });
+  }
+  V& operator*=(const V& b)
+  {
+    return Update(b, [](double x, double y) { return x * y; });
+  }
+  V& operator/=(const V& b)
+  {
+    return Update(b, [](double x, double y) { return x / y; });
+  }
+  V& operator/=(double s)
+  {
+    Self().CheckDivisor(s);
+    return Each([s](double& x) { x /= s; });
+  }
   V& operator+=(double s)
   {
     return Each([s](double& x) { x += s; });
@@ -89,7 +147,42 @@ class RealVector {
     std::fill(Self().Data() + r.first, Self().Data() + r.last + 1, x);
   }
 
+ protected:
+  // The result of op on every element.
+  template <class Op>
+  R Apply(Op op) const
+  {
+    R r = Self().NewResult();
+    double* out = r.Data();
+    const double* x = At();
+    for (int32_t i = 0; i < Size(); ++i)
+      out[i] = op(x[i]);
+    return r;
+  }
+
  private:
+  template <class Op>
+  R Combine(const V& b, Op op) const
+  {
+    Self().CheckOperand(b);
+    R r = Self().NewResult();
+    double* out = r.Data();
+    const double* x = At();
+    const double* y = b.Data();
+    for (int32_t i = 0; i < Size(); ++i)
+      out[i] = op(x[i], y[i]);
+    return r;
+  }
+  template <class Op>
+  V& Update(const V& b, Op op)
+  {
+    Self().CheckOperand(b);
+    double* x = Self().Data();
+    const double* y = b.Data();
+    for (int32_t i = 0; i < Size(); ++i)
+      x[i] = op(x[i], y[i]);
+    return Self();
+  }
   V& Self() { return static_cast<V&>(*this); }
   const V& Self() const { return static_cast<const V&>(*this); }
   int32_t Size() const { return Self().Elements(); }

@@ -117,66 +117,6 @@ void ReaVec::CheckLength(const ReaVec& b) const
     FatalMessage("Different lenght vectors ", length_, " != ", b.length_);
 }
 
-template <typename Op>
-ReaVecT ReaVec::Combine(const ReaVec& b, Op op) const
-{
-  CheckLength(b);
-  ReaVecT r(length_);
-  for (int32_t i = 0; i < length_; i++)
-    r.data_[i] = op(data_[i], b.data_[i]);
-  return r;
-}
-
-template <typename Op>
-ReaVecT ReaVec::Apply(Op op) const
-{
-  ReaVecT r(length_);
-  for (int32_t i = 0; i < length_; i++)
-    r.data_[i] = op(data_[i]);
-  return r;
-}
-
-template <typename Op>
-ReaVec& ReaVec::Update(const ReaVec& b, Op op)
-{
-  CheckLength(b);
-  for (int32_t i = 0; i < length_; i++)
-    data_[i] = op(data_[i], b.data_[i]);
-  return *this;
-}
-
-ReaVecT ReaVec::operator+(const ReaVec& b) const
-{
-  return Combine(b, std::plus<>());
-}
-ReaVecT ReaVec::operator-(const ReaVec& b) const
-{
-  return Combine(b, std::minus<>());
-}
-ReaVecT ReaVec::operator*(const ReaVec& b) const
-{
-  return Combine(b, std::multiplies<>());
-}
-ReaVecT ReaVec::operator/(const ReaVec& b) const
-{
-  return Combine(b, std::divides<>());
-}
-ReaVecT ReaVec::operator+(double s) const
-{
-  return Apply([s](double x) { return x + s; });
-}
-ReaVecT ReaVec::operator-(double s) const
-{
-  return Apply([s](double x) { return x - s; });
-}
-ReaVecT ReaVec::operator*(double s) const
-{
-  return Apply([s](double x) { return x * s; });
-}
-ReaVecT ReaVec::operator/(double s) const
-{
-  return Apply([s](double x) { return x / s; });
-}
 ReaVecT ReaVec::Negate() const
 {
   return Apply([](double x) { return -x; });
@@ -186,30 +126,10 @@ ReaVecT operator*(double s, const ReaVec& a)
   return a * s;
 }
 
-ReaVec& ReaVec::operator+=(const ReaVec& b)
-{
-  return Update(b, std::plus<>());
-}
-ReaVec& ReaVec::operator-=(const ReaVec& b)
-{
-  return Update(b, std::minus<>());
-}
-ReaVec& ReaVec::operator*=(const ReaVec& b)
-{
-  return Update(b, std::multiplies<>());
-}
-ReaVec& ReaVec::operator/=(const ReaVec& b)
-{
-  return Update(b, std::divides<>());
-}
-
-ReaVec& ReaVec::operator/=(double s)
+void ReaVec::CheckDivisor(double s)
 {
   if (s == 0.0)
     FatalMessage("Division by zero.");
-  for (int32_t i = 0; i < length_; i++)
-    data_[i] /= s;
-  return *this;
 }
 
 double ReaVec::Dot(const ReaVec& a, const ReaVec& b)

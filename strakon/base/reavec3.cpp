@@ -40,90 +40,9 @@ void ReaVec3::Resize(int32_t n, double fill)
   count_ = n;
 }
 
-template <typename Op>
-ReaVec3 ReaVec3::Combine(const ReaVec3& b, Op op) const
-{
-  ReaVec3 r;
-  r.count_ = count_;
-  for (int32_t i = 0; i < count_; i++)
-    r.v_[i] = op(v_[i], b.v_[i]);
-  return r;
-}
-
-template <typename Op>
-ReaVec3 ReaVec3::Apply(Op op) const
-{
-  ReaVec3 r;
-  r.count_ = count_;
-  for (int32_t i = 0; i < count_; i++)
-    r.v_[i] = op(v_[i]);
-  return r;
-}
-
-template <typename Op>
-ReaVec3& ReaVec3::Update(Op op)
-{
-  for (int32_t i = 0; i < count_; i++)
-    v_[i] = op(i, v_[i]);
-  return *this;
-}
-
-ReaVec3 ReaVec3::operator+(const ReaVec3& b) const
-{
-  return Combine(b, std::plus<>());
-}
-ReaVec3 ReaVec3::operator-(const ReaVec3& b) const
-{
-  return Combine(b, std::minus<>());
-}
-ReaVec3 ReaVec3::operator*(const ReaVec3& b) const
-{
-  return Combine(b, std::multiplies<>());
-}
-ReaVec3 ReaVec3::operator/(const ReaVec3& b) const
-{
-  return Combine(b, std::divides<>());
-}
-ReaVec3 ReaVec3::operator+(double s) const
-{
-  return Apply([s](double x) { return x + s; });
-}
-ReaVec3 ReaVec3::operator-(double s) const
-{
-  return Apply([s](double x) { return x - s; });
-}
-ReaVec3 ReaVec3::operator*(double s) const
-{
-  return Apply([s](double x) { return x * s; });
-}
-ReaVec3 ReaVec3::operator/(double s) const
-{
-  return Apply([s](double x) { return x / s; });
-}
 ReaVec3 ReaVec3::operator-() const
 {
   return Apply([](double x) { return -x; });
-}
-
-ReaVec3& ReaVec3::operator+=(const ReaVec3& b)
-{
-  return Update([&b](int i, double x) { return x + b.v_[i]; });
-}
-ReaVec3& ReaVec3::operator-=(const ReaVec3& b)
-{
-  return Update([&b](int i, double x) { return x - b.v_[i]; });
-}
-ReaVec3& ReaVec3::operator*=(const ReaVec3& b)
-{
-  return Update([&b](int i, double x) { return x * b.v_[i]; });
-}
-ReaVec3& ReaVec3::operator/=(const ReaVec3& b)
-{
-  return Update([&b](int i, double x) { return x / b.v_[i]; });
-}
-ReaVec3& ReaVec3::operator/=(double s)
-{
-  return Update([s](int, double x) { return x / s; });
 }
 
 double ReaVec3::Dot(const ReaVec3& a, const ReaVec3& b)

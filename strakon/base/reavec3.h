@@ -36,24 +36,8 @@ class ReaVec3 : public RealVector<ReaVec3> {
 
   void Resize(int32_t n, double fill);
 
-  ReaVec3 operator+(const ReaVec3& b) const;
-  ReaVec3 operator-(const ReaVec3& b) const;
-  ReaVec3 operator*(const ReaVec3& b) const;
-  ReaVec3 operator/(const ReaVec3& b) const;
-  ReaVec3 operator+(double s) const;
-  ReaVec3 operator-(double s) const;
-  ReaVec3 operator*(double s) const;
-  ReaVec3 operator/(double s) const;
+  using RealVector::operator-;
   ReaVec3 operator-() const;
-
-  ReaVec3& operator+=(const ReaVec3& b);
-  ReaVec3& operator-=(const ReaVec3& b);
-  ReaVec3& operator*=(const ReaVec3& b);
-  using RealVector::operator+=;
-  using RealVector::operator-=;
-  using RealVector::operator*=;
-  ReaVec3& operator/=(const ReaVec3& b);
-  ReaVec3& operator/=(double s);
 
   static double Dot(const ReaVec3& a, const ReaVec3& b);
   static double SquaredDistance(const ReaVec3& a, const ReaVec3& b);
@@ -72,12 +56,16 @@ class ReaVec3 : public RealVector<ReaVec3> {
  private:
   friend class RealVector<ReaVec3>;
   int32_t Elements() const { return count_; }
-  template <typename Op>
-  ReaVec3 Combine(const ReaVec3& b, Op op) const;
-  template <typename Op>
-  ReaVec3 Apply(Op op) const;
-  template <typename Op>
-  ReaVec3& Update(Op op);
+  // Operands and divisors are not checked: a shorter right operand lends
+  // its stored values.
+  void CheckOperand(const ReaVec3&) const {}
+  static void CheckDivisor(double) {}
+  ReaVec3 NewResult() const
+  {
+    ReaVec3 r;
+    r.count_ = count_;
+    return r;
+  }
 
   int32_t count_ = 0;
   double v_[Capacity] = {0.0, 0.0, 0.0};
