@@ -60,6 +60,40 @@ TEST(StrakonSixNodes, ConvertedPlateEqualsTheSixNodedPlate)
   EXPECT_NEAR(total, 1.0, 1e-5);
 }
 
+// A spectrum run on the converted plate: the supports of the added mid-side
+// nodes hand their reactions to the corners in both seismic slots, so the
+// written reactions of "+Seismic" and "-Seismic" average to the whole
+// static load, q a^2 = 1, and differ from it by opposite seismic parts.
+TEST(StrakonSixNodes, SpectrumReactionsOfConvertedSupportsReachTheCorners)
+{
+  const PlateMesh t3("T3", 4);
+  std::string input = Plate(t3, "ConvertTo6Nodes\n");
+  input.replace(input.find("analysis_type Static\n"), 21,
+                "analysis_type Dynamic\ndynamics_analysis_type Spectrum_Analysis\nnumber_of_modes 2\n"
+                "matrix_storage Lumped\ndamping_type Modal_Damping\ndamping_ratio 0.05\n"
+                "spectrum_analysis_type User_defined_spectrum\nbegin_spectral_table\n0.01 2.0\n10 5.0\nend_table\n"
+                "jx 0 jy 0 jz 1\n");
+  input.replace(input.find(" t=0.1"), 6, " t=0.1 Weight=1000");
+  int code = 0;
+  const std::vector<Block> blocks = RunModel("strakon_sixnodes", "spectrum", input, code);
+  ASSERT_EQ(code, 0);
+  std::map<std::string, double> totals;
+  for (const Block& b : blocks)
+    if (b.name.rfind("Reactions", 0) == 0 && b.analysis.find("Seismic") != std::string::npos) {
+      double sum = 0.0;
+      for (const auto& row : b.rows) {
+        EXPECT_LE(row.first, static_cast<int>(t3.points.size()));
+        sum += row.second[2];
+      }
+      totals[b.analysis] = sum;
+    }
+  ASSERT_EQ(totals.size(), 2u);
+  const double plus = totals.begin()->second, minus = std::next(totals.begin())->second;
+  // Six printed digits of seismic parts some hundred times the load.
+  EXPECT_NEAR(0.5 * (plus + minus), 1.0, 1e-5 * (std::fabs(plus) + std::fabs(minus)));
+  EXPECT_GT(std::fabs(plus - minus), 1.0);
+}
+
 // Mx (or the first component of the named block) extrapolated to the
 // corners of every quadrilateral from its four
 // Gauss values: corner k takes (1 + r)^2 / 4 of point k, -1/2 of its two
