@@ -520,19 +520,33 @@ TEST(StrakonSolid, TheThreeSolversAgree)
   }
 }
 
+// The elements of the cube's upper layer of cells (the last quarter of
+// them) take material 2, of twice the modulus.
+void GiveUpperLayerMaterialTwo(std::string& model, bool tetras)
+{
+  for (int e = ElementCount(tetras) / Cells + 1; e <= ElementCount(tetras); ++e) {
+    const std::size_t at = model.find("\n" + std::to_string(e) + " ", model.find("Elements\n"));
+    const std::size_t end = model.find('\n', at + 1);
+    model.replace(end - 1, 1, "2");
+  }
+  model.replace(model.find("end\nconstraints"), 0, "2 E=" + Num(2 * E) + " nu=0.3\n");
+}
+
+// Turns the static model into a direct integration of two steps of 0.01 s.
+void MakeDirectIntegration(std::string& model)
+{
+  model.replace(model.find("analysis_type Static\n"), 21,
+                "analysis_type Dynamic\ndynamics_analysis_type Direct_Integration\ndeltat 0.01\ntotal_time "
+                "0.02\ngamma 0.5\nbeta 0.25\nmatrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m "
+                "0\nalpha_k 0\nresult_compression 1_step/1_DeltaT\nintial_conditions None\n");
+}
+
 TEST(StrakonSolid, SmoothingByMaterialsSplitsTheNodesOnceForEveryCase)
 {
   // The upper layer of cells of another material: its nine nodes on the
   // plane z = 1/2 are copied once, and every case writes the copies.
   std::string model = Cube(false, "DoSmoothingMaterials\n", "");
-  for (int e = Cells * Cells + 1; e <= Cells * Cells * Cells; ++e) {
-    const std::string line = "\n" + std::to_string(e) + " ";
-    const std::size_t at = model.find(line, model.find("Elements\n"));
-    ASSERT_NE(at, std::string::npos);
-    const std::size_t end = model.find('\n', at + 1);
-    model.replace(end - 1, 1, "2");
-  }
-  model.replace(model.find("end\nconstraints"), 0, "2 E=" + Num(2 * E) + " nu=0.3\n");
+  GiveUpperLayerMaterialTwo(model, false);
   model +=
       "combined_load_cases\nactive\ncombined_load name=One\nallone\nend\ncombined_load name=Two\nallone\nend\nend\n";
   int code = 0;
@@ -560,18 +574,8 @@ TEST(StrakonSolid, SmoothingByMaterialsAtEveryWrittenStep)
   std::string model = Cube(true, "DoSmoothingMaterials\n",
                            "dynamic_loads\ndynamics_nodal_point_loads\n27 0 0 -100 function=armonic freq=0 "
                            "phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n");
-  for (int e = 6 * Cells * Cells + 1; e <= ElementCount(true); ++e) {
-    const std::string line = "\n" + std::to_string(e) + " ";
-    const std::size_t at = model.find(line, model.find("Elements\n"));
-    ASSERT_NE(at, std::string::npos);
-    const std::size_t end = model.find('\n', at + 1);
-    model.replace(end - 1, 1, "2");
-  }
-  model.replace(model.find("end\nconstraints"), 0, "2 E=" + Num(2 * E) + " nu=0.3\n");
-  model.replace(model.find("analysis_type Static\n"), 21,
-                "analysis_type Dynamic\ndynamics_analysis_type Direct_Integration\ndeltat 0.01\ntotal_time "
-                "0.02\ngamma 0.5\nbeta 0.25\nmatrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m "
-                "0\nalpha_k 0\nresult_compression 1_step/1_DeltaT\nintial_conditions None\n");
+  GiveUpperLayerMaterialTwo(model, true);
+  MakeDirectIntegration(model);
   int code = 0;
   const std::vector<Block> blocks = RunModel("strakon_solid", "materials_history", model, code);
   ASSERT_EQ(code, 0);
@@ -757,10 +761,7 @@ TEST(StrakonTemperature, TimeHistoriesUseTheStrainsTheirCaseReceived)
                             "dynamic_loads\ndynamics_nodal_point_loads\n27 0 0 0 function=armonic freq=0 "
                             "phi=1.5707963267948966 ti=0 tf=1000 name=D\nend\nend\n";
   std::string model = Cube(true, "NoDoSmoothing\n", cases + loads, true);
-  model.replace(model.find("analysis_type Static\n"), 21,
-                "analysis_type Dynamic\ndynamics_analysis_type Direct_Integration\ndeltat 0.01\ntotal_time "
-                "0.02\ngamma 0.5\nbeta 0.25\nmatrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m "
-                "0\nalpha_k 0\nresult_compression 1_step/1_DeltaT\nintial_conditions None\n");
+  MakeDirectIntegration(model);
   std::vector<Block> blocks;
   std::string info, error;
   const int code =
