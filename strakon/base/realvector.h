@@ -20,12 +20,17 @@ struct RealRange {
 };
 RealRange SelectRealRange(int32_t n, int32_t start, int32_t count);
 
-// The element-wise queries and arithmetic that the real vectors (ReaVec,
-// ReaVec3) share, over V's Data() and its private Elements(). The
-// arithmetic gives results of type R, which V makes with NewResult() (its
-// element count, values to be set); V's CheckOperand(b) runs before every
-// operation on two vectors and CheckDivisor(s) before a division in place.
-// The loops run over the left operand's elements.
+// Merges a and b, each ordered by c, into out (na + nb values); ties take a's
+// value first.
+void MergeReals(const double* a, int32_t na, const double* b, int32_t nb, int (*c)(double, double), double* out);
+
+// The element-wise queries, arithmetic and sequence operations that the real
+// vectors (ReaVec, ReaVec3) share, over V's Data() and its private
+// Elements(). Results are of type R, which V makes with NewResult(n) (n
+// elements, values to be set; a count V cannot hold is fatal); V's
+// CheckOperand(b) runs before every element-wise operation on two vectors
+// and CheckDivisor(s) before a division in place. The element-wise loops run
+// over the left operand's elements.
 template <class V, class R = V>
 class RealVector {
  public:
@@ -132,6 +137,54 @@ class RealVector {
   {
     return Each([s](double& x) { x += s; });
   }
+
+  static double Dot(const V& a, const V& b)
+  {
+    a.CheckOperand(b);
+    double s = 0.0;
+    const double* y = b.Data();
+    for (int32_t i = 0; i < a.Size(); ++i)
+      s += a.At()[i] * y[i];
+    return s;
+  }
+  int operator==(const V& b) const { return Size() == b.Size() && std::equal(At(), End(), b.Data()); }
+  // The values of a range (see SelectRealRange).
+  R SubVector(int32_t start, int32_t count) const
+  {
+    const RealRange range = SelectRealRange(Size(), start, count);
+    R r = V::NewResult(int64_t(range.last) - range.first + 1);
+    std::copy(At() + range.first, At() + range.last + 1, r.Data());
+    return r;
+  }
+  static R Concatenate(const V& a, const V& b)
+  {
+    R r = V::NewResult(int64_t(a.Size()) + b.Size());
+    std::copy(b.At(), b.End(), std::copy(a.At(), a.End(), r.Data()));
+    return r;
+  }
+  R Reversed() const
+  {
+    R r = V::NewResult(Size());
+    std::reverse_copy(At(), End(), r.Data());
+    return r;
+  }
+  R Map(Function f) const { return Apply(f); }
+  // f of the pairs of values, over the shorter operand.
+  static R Zip(Function2 f, const V& a, const V& b)
+  {
+    R r = V::NewResult(std::min(a.Size(), b.Size()));
+    double* out = r.Data();
+    for (int32_t i = 0; i < std::min(a.Size(), b.Size()); ++i)
+      out[i] = f(a.At()[i], b.At()[i]);
+    return r;
+  }
+  // The values of a and b, each ordered by c, merged.
+  static R Merge(const V& a, const V& b, Comparison c)
+  {
+    R r = V::NewResult(int64_t(a.Size()) + b.Size());
+    MergeReals(a.At(), a.Size(), b.At(), b.Size(), c, r.Data());
+    return r;
+  }
   V& operator-=(double s)
   {
     return Each([s](double& x) { x -= s; });
@@ -152,7 +205,7 @@ class RealVector {
   template <class Op>
   R Apply(Op op) const
   {
-    R r = Self().NewResult();
+    R r = V::NewResult(Size());
     double* out = r.Data();
     const double* x = At();
     for (int32_t i = 0; i < Size(); ++i)
@@ -165,7 +218,7 @@ class RealVector {
   R Combine(const V& b, Op op) const
   {
     Self().CheckOperand(b);
-    R r = Self().NewResult();
+    R r = V::NewResult(Size());
     double* out = r.Data();
     const double* x = At();
     const double* y = b.Data();

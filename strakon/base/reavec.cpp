@@ -132,63 +132,6 @@ void ReaVec::CheckDivisor(double s)
     FatalMessage("Division by zero.");
 }
 
-double ReaVec::Dot(const ReaVec& a, const ReaVec& b)
-{
-  a.CheckLength(b);
-  double s = 0.0;
-  for (int32_t i = 0; i < a.length_; i++)
-    s += a.data_[i] * b.data_[i];
-  return s;
-}
-
-int ReaVec::operator==(const ReaVec& b) const
-{
-  return length_ == b.length_ && std::equal(data_.get(), data_.get() + length_, b.data_.get());
-}
-
-ReaVecT ReaVec::SubVector(int32_t start, int32_t count) const
-{
-  const RealRange r = SelectRealRange(length_, start, count);
-  ReaVecT v(r.last - r.first + 1);
-  std::copy(data_.get() + r.first, data_.get() + r.last + 1, v.data_.get());
-  return v;
-}
-
-ReaVecT ReaVec::Concatenate(const ReaVec& a, const ReaVec& b)
-{
-  ReaVecT r(HeapCount(int64_t(a.length_) + b.length_));
-  std::copy(b.data_.get(), b.data_.get() + b.length_,
-            std::copy(a.data_.get(), a.data_.get() + a.length_, r.data_.get()));
-  return r;
-}
-
-ReaVecT ReaVec::Reversed() const
-{
-  ReaVecT r(length_);
-  std::reverse_copy(data_.get(), data_.get() + length_, r.data_.get());
-  return r;
-}
-
-ReaVecT ReaVec::Map(Function f) const
-{
-  return Apply(f);
-}
-
-ReaVecT ReaVec::Zip(Function2 f, const ReaVec& a, const ReaVec& b)
-{
-  ReaVecT r(std::min(a.length_, b.length_));
-  for (int32_t i = 0; i < r.length_; i++)
-    r.data_[i] = f(a.data_[i], b.data_[i]);
-  return r;
-}
-
-ReaVecT ReaVec::Merge(const ReaVec& a, const ReaVec& b, Comparison c)
-{
-  ReaVecT r(HeapCount(int64_t(a.length_) + b.length_));
-  MergeReals(a.data_.get(), a.length_, b.data_.get(), b.length_, c, r.data_.get());
-  return r;
-}
-
 std::istream& ReaVec::Read(std::istream& is)
 {
   if (length_ == 0)

@@ -47,17 +47,6 @@ class ReaVec : public RealVector<ReaVec, ReaVecT> {
 
   ReaVecT Negate() const;
 
-  static double Dot(const ReaVec& a, const ReaVec& b);
-  int operator==(const ReaVec& b) const;
-
-  ReaVecT SubVector(int32_t start, int32_t count) const;
-  static ReaVecT Concatenate(const ReaVec& a, const ReaVec& b);
-  ReaVecT Reversed() const;
-
-  ReaVecT Map(Function f) const;
-  static ReaVecT Zip(Function2 f, const ReaVec& a, const ReaVec& b);
-  static ReaVecT Merge(const ReaVec& a, const ReaVec& b, Comparison c);
-
   std::istream& Read(std::istream& is);
 
  protected:
@@ -68,7 +57,7 @@ class ReaVec : public RealVector<ReaVec, ReaVecT> {
   void CheckLength(const ReaVec& b) const;
   void CheckOperand(const ReaVec& b) const { CheckLength(b); }
   static void CheckDivisor(double s);
-  ReaVecT NewResult() const;
+  static ReaVecT NewResult(int64_t n);
   void Adopt(ReaVec& other) noexcept;
   void Reallocate(int32_t n);
 
@@ -102,9 +91,9 @@ class ReaVecT : public ReaVec {
   ReaVecT operator-() &&;
 };
 
-inline ReaVecT ReaVec::NewResult() const
+inline ReaVecT ReaVec::NewResult(int64_t n)
 {
-  return ReaVecT(length_);
+  return ReaVecT(HeapCount(n));
 }
 
 ReaVecT operator*(double s, const ReaVec& a);

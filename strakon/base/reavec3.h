@@ -39,17 +39,7 @@ class ReaVec3 : public RealVector<ReaVec3> {
   using RealVector::operator-;
   ReaVec3 operator-() const;
 
-  static double Dot(const ReaVec3& a, const ReaVec3& b);
   static double SquaredDistance(const ReaVec3& a, const ReaVec3& b);
-  int operator==(const ReaVec3& b) const;
-
-  ReaVec3 SubVector(int32_t start, int32_t count) const;
-  static ReaVec3 Concatenate(const ReaVec3& a, const ReaVec3& b);
-  ReaVec3 Reversed() const;
-
-  ReaVec3 Map(Function f) const;
-  static ReaVec3 Zip(Function2 f, const ReaVec3& a, const ReaVec3& b);
-  static ReaVec3 Merge(const ReaVec3& a, const ReaVec3& b, Comparison c);
 
   std::istream& Read(std::istream& is);
 
@@ -60,20 +50,11 @@ class ReaVec3 : public RealVector<ReaVec3> {
   // its stored values.
   void CheckOperand(const ReaVec3&) const {}
   static void CheckDivisor(double) {}
-  ReaVec3 NewResult() const
-  {
-    ReaVec3 r;
-    r.count_ = count_;
-    return r;
-  }
+  static ReaVec3 NewResult(int64_t n);
 
   int32_t count_ = 0;
   double v_[Capacity] = {0.0, 0.0, 0.0};
 };
-
-// Merges a and b, each ordered by c, into out (na + nb values); ties take a's
-// value first.
-void MergeReals(const double* a, int32_t na, const double* b, int32_t nb, ReaVec3::Comparison c, double* out);
 
 // Cross product with count 3; an operand of count 2 counts with z = 0.
 ReaVec3 VectorProd(const ReaVec3& a, const ReaVec3& b);
