@@ -1,5 +1,8 @@
 #include "strakon/elements/temperatureloads.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "fluvane/coupling/coupling.h"
 #include "strakon/base/matriu.h"
 #include "strakon/base/messages.h"
@@ -57,7 +60,8 @@ void KeepFluvaneValues(int c)
   const auto k = static_cast<std::size_t>(c);
   if (b.CaseValues.size() <= k)
     b.CaseValues.resize(k + 1);
-  b.CaseValues[k].assign(b.NodalValues.begin(), b.NodalValues.begin() + b.NumValues);
+  const auto held = std::min(b.NodalValues.size(), static_cast<std::size_t>(std::max(b.NumValues, 0)));
+  b.CaseValues[k].assign(b.NodalValues.begin(), b.NodalValues.begin() + static_cast<std::ptrdiff_t>(held));
 }
 
 void RestoreFluvaneValues(int c)
