@@ -7,9 +7,12 @@
 # (0.00406235 q a^4 / D plus the shear term 0.0736713 q a^2 / (5/6 G t)). CalculiX
 # is an independent open code used only as a reference peer; nothing of it
 # is linked or copied. Then one unit cube of 8- and of 20-noded hexahedra
-# (C3D8, C3D20) on rollers, shortened by 1e-3 along z: the lateral
-# displacement of its far corner beside nu * 1e-3. Prints "skipped" when ccx
-# is absent.
+# (C3D8, C3D20) and one of six 10-noded tetrahedra (C3D10) on rollers,
+# shortened by 1e-3 along z: the lateral displacement of its far corner
+# beside nu * 1e-3. Last the classical distorted patch of seven hexahedra
+# (C3D8) and the same cut into 42 tetrahedra (C3D4) under the linear field
+# whose stresses are 2000 (normal) and 400 (shear): the largest deviation at
+# the integration points of each code. Prints "skipped" when ccx is absent.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CCX="$(command -v ccx || true)"
@@ -65,7 +68,7 @@ PY
 D = 1e6 * 0.1 ** 3 / (12 * 0.91); G = 1e6 / 2.6
 print('%2d x %-2d  ccx %.6e  strakon %.6e  closed form %.6e' % ($n, $n, abs($ccxw), abs($strakonw), 0.00406235 / D + 0.0736713 / (5 / 6 * G * 0.1)))"
 done
-for n in 8 20; do
+for n in 8 20 10; do
   python3 - "$n" "$WORK" <<'PY'
 import sys
 n, work = int(sys.argv[1]), sys.argv[2]
@@ -78,34 +81,140 @@ vertical = [mid(0,4), mid(1,5), mid(2,6), mid(3,7)]
 # before the top ones, CalculiX's after them.
 ours = corners + (bottom + vertical + top if n == 20 else [])
 theirs = corners + (bottom + top + vertical if n == 20 else [])
+elements = [theirs]
+if n == 10:
+    # Six tetrahedra along the paths from corner 000 to corner 111; every
+    # mid-side node lies on the cube's 3 x 3 x 3 grid. Both codes take the
+    # corners in the order of a positive volume and the mid-sides on edges
+    # 1-2, 2-3, 3-1, 1-4, 2-4, 3-4.
+    ours = [(i / 2, j / 2, k / 2) for k in range(3) for j in range(3) for i in range(3)]
+    elements = []
+    for a in [(0, 1, 2), (0, 2, 1), (1, 0, 2), (1, 2, 0), (2, 0, 1), (2, 1, 0)]:
+        p, t = [0, 0, 0], [(0, 0, 0)]
+        for axis in a:
+            p[axis] = 1
+            t.append(tuple(p))
+        d = [[t[r][c] - t[0][c] for c in range(3)] for r in (1, 2, 3)]
+        det = (d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) - d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0])
+               + d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]))
+        if det < 0:
+            t[1], t[2] = t[2], t[1]
+        m = lambda u, v: tuple((t[u][c] + t[v][c]) / 2 for c in range(3))
+        elements.append(t + [m(0, 1), m(1, 2), m(2, 0), m(0, 3), m(1, 3), m(2, 3)])
 number = {p: k + 1 for k, p in enumerate(ours)}
+kind = "Tetrahedra" if n == 10 else "Hexahedra"
 def rollers(p):
     return [d + 1 for d in range(3) if p[d] == 0] + ([3] if p[2] == 1 else [])
 with open(f"{work}/cube{n}.inp", "w") as f:
     f.write("*NODE\n" + "".join(f"{number[p]},{p[0]},{p[1]},{p[2]}\n" for p in ours))
-    nodes = [str(number[p]) for p in theirs]  # at most 16 entries a line
-    f.write(f"*ELEMENT,TYPE=C3D{n},ELSET=EALL\n1," + ",".join(nodes[:15]) + ("," if n > 15 else "") + "\n")
-    if n > 15:
-        f.write(",".join(nodes[15:]) + "\n")
+    f.write(f"*ELEMENT,TYPE=C3D{n},ELSET=EALL\n")
+    for e, element in enumerate(elements):
+        nodes = [str(number[p]) for p in element]  # at most 16 entries a line
+        f.write(f"{e + 1}," + ",".join(nodes[:15]) + ("," if n > 15 else "") + "\n")
+        if n > 15:
+            f.write(",".join(nodes[15:]) + "\n")
     f.write("*MATERIAL,NAME=M\n*ELASTIC\n1e6,0.3\n*SOLID SECTION,ELSET=EALL,MATERIAL=M\n*BOUNDARY\n")
     for p in ours:
         for d in rollers(p):
             f.write(f"{number[p]},{d},{d},{-1e-3 if d == 3 and p[2] == 1 else 0}\n")
-    f.write("*NSET,NSET=FAR\n%d\n*STEP\n*STATIC\n*NODE PRINT,NSET=FAR\nU\n*END STEP\n" % number[(1,1,1)])
+    f.write("*NSET,NSET=FAR\n%d\n*STEP\n*STATIC\n*NODE PRINT,NSET=FAR\nU\n*END STEP\n" % number[(1, 1, 1)])
 with open(f"{work}/strakoncube{n}.dat", "w") as f:
     f.write("problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nmesh\n"
-            f"MESH dimension = 3 ElemType Hexahedra Nnode = {n}\nCoordinates\n")
+            f"MESH dimension = 3 ElemType {kind} Nnode = {n}\nCoordinates\n")
     f.write("".join(f"{number[p]} {p[0]} {p[1]} {p[2]}\n" for p in ours) + "end coordinates\nElements\n")
-    f.write("1 " + " ".join(str(number[p]) for p in ours) + " 1\nend elements\nmaterials\n1 E=1e6 nu=0.3\nend\nconstraints\n")
+    if n != 10:
+        elements = [ours]
+    f.write("".join(f"{e + 1} " + " ".join(str(number[p]) for p in element) + " 1\n" for e, element in enumerate(elements)))
+    f.write("end elements\nmaterials\n1 E=1e6 nu=0.3\nend\nconstraints\n")
     for p in ours:
         d = rollers(p)
         if d:
             flags = "".join("1" if k + 1 in d else "0" for k in range(3))
             f.write(f"{number[p]} {flags} 0 0 {-1e-3 if p[2] == 1 else 0}\n")
     f.write("end\nnodal_point_loads\n1 0 0 1\nend\n")
+with open(f"{work}/far{n}", "w") as f:
+    f.write(str(number[(1, 1, 1)]))
 PY
+  far="$(cat "$WORK/far$n")"
   (cd "$WORK" && "$CCX" "cube$n" >/dev/null && "$BIN/strakon" "strakoncube$n.dat" >/dev/null)
-  ccxu="$(awk '$1 == 7 && NF >= 4 { u = $2 } END { print u }' "$WORK/cube$n.dat")"
-  strakonu="$(awk '/^Result "Displacements/ { on = 1; next } on && /^End Values/ { on = 0 } on && $1 == 7 { print $2 }' "$WORK/strakoncube$n.moravel.res")"
+  ccxu="$(awk -v c="$far" '$1 == c && NF >= 4 { u = $2 } END { print u }' "$WORK/cube$n.dat")"
+  strakonu="$(awk -v c="$far" '/^Result "Displacements/ { on = 1; next } on && /^End Values/ { on = 0 } on && $1 == c { print $2 }' "$WORK/strakoncube$n.moravel.res")"
   python3 -c "print('C3D%-2d unit cube  ccx u %.6e  strakon u %.6e  nu e %.6e' % ($n, $ccxu, $strakonu, 0.3e-3))"
+done
+for kind in C3D8 C3D4; do
+  python3 - "$kind" "$WORK" <<'PY'
+import sys
+kind, work = sys.argv[1], sys.argv[2]
+pts = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 1, 1),
+       (0.249, 0.342, 0.192), (0.826, 0.288, 0.288), (0.850, 0.649, 0.263), (0.273, 0.750, 0.230),
+       (0.320, 0.186, 0.643), (0.677, 0.305, 0.683), (0.788, 0.693, 0.644), (0.165, 0.745, 0.702)]
+faces = [(0, 1, 2, 3), (4, 5, 6, 7), (0, 1, 5, 4), (3, 2, 6, 7), (0, 3, 7, 4), (1, 2, 6, 5)]
+def vol6(a, b, c, d):
+    m = [[pts[x - 1][k] - pts[a - 1][k] for k in range(3)] for x in (b, c, d)]
+    return (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+            + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
+hexas = [[9, 10, 11, 12, 13, 14, 15, 16]] + [[f[0] + 1, f[1] + 1, f[2] + 1, f[3] + 1, f[0] + 9, f[1] + 9, f[2] + 9, f[3] + 9] for f in faces]
+hexas = [h if vol6(h[0], h[1], h[3], h[4]) > 0 else h[4:] + h[:4] for h in hexas]
+elements = hexas
+if kind == "C3D4":
+    # Each hexahedron from its lowest node over the faces it does not touch,
+    # each split along the diagonal from its own lowest node.
+    elements = []
+    for h in hexas:
+        apex = min(h)
+        for f in faces:
+            q = [h[i] for i in f]
+            if apex in q:
+                continue
+            k = q.index(min(q))
+            q = q[k:] + q[:k]
+            for t in ([apex, q[0], q[1], q[2]], [apex, q[0], q[2], q[3]]):
+                if vol6(*t) < 0:
+                    t[1], t[2] = t[2], t[1]
+                elements.append(t)
+field = lambda x, y, z: (1e-3 * (2 * x + y + z) / 2, 1e-3 * (x + 2 * y + z) / 2, 1e-3 * (x + y + 2 * z) / 2)
+with open(f"{work}/patch{kind}.inp", "w") as f:
+    f.write("*NODE\n" + "".join(f"{i + 1},{p[0]},{p[1]},{p[2]}\n" for i, p in enumerate(pts)))
+    f.write(f"*ELEMENT,TYPE={kind},ELSET=EALL\n" + "".join(f"{e + 1}," + ",".join(map(str, el)) + "\n" for e, el in enumerate(elements)))
+    f.write("*MATERIAL,NAME=M\n*ELASTIC\n1e6,0.25\n*SOLID SECTION,ELSET=EALL,MATERIAL=M\n*BOUNDARY\n")
+    for i in range(8):
+        for d, v in enumerate(field(*pts[i])):
+            f.write(f"{i + 1},{d + 1},{d + 1},{v}\n")
+    f.write("*STEP\n*STATIC\n*EL PRINT,ELSET=EALL\nS\n*END STEP\n")
+with open(f"{work}/strakonpatch{kind}.dat", "w") as f:
+    f.write("problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nNoDoSmoothing\nmesh\nMESH dimension = 3 "
+            f"ElemType {'Tetrahedra' if kind == 'C3D4' else 'Hexahedra'} Nnode = {4 if kind == 'C3D4' else 8}\nCoordinates\n")
+    f.write("".join(f"{i + 1} {p[0]} {p[1]} {p[2]}\n" for i, p in enumerate(pts)) + "end coordinates\nElements\n")
+    f.write("".join(f"{e + 1} " + " ".join(map(str, el)) + " 1\n" for e, el in enumerate(elements)))
+    f.write("end elements\nmaterials\n1 E=1e6 nu=0.25\nend\nconstraints\n")
+    f.write("".join(f"{i + 1} 111 " + " ".join(str(v) for v in field(*pts[i])) + "\n" for i in range(8)))
+    f.write("end\nnodal_point_loads\n1 0 0 1\nend\n")
+PY
+  (cd "$WORK" && "$CCX" "patch$kind" >/dev/null && "$BIN/strakon" "strakonpatch$kind.dat" >/dev/null)
+  python3 - "$kind" "$WORK" <<'PY'
+import sys
+kind, work = sys.argv[1], sys.argv[2]
+exact = [2000, 2000, 2000, 400, 400, 400]
+def worst(rows):
+    return max(abs(v - e) for r in rows for v, e in zip(r, exact))
+ccx, on = [], False
+for line in open(f"{work}/patch{kind}.dat"):
+    if "stresses" in line:
+        on = True
+        continue
+    w = line.split()
+    if on and len(w) == 8:
+        ccx.append([float(x) for x in w[2:]])
+ours, on = [], False
+for line in open(f"{work}/strakonpatch{kind}.moravel.res", encoding="latin-1"):
+    if line.startswith('Result "Stresses'):
+        on = True
+    elif on and line.startswith("End Values"):
+        on = False
+    elif on and line[:1] in "0123456789 " and len(line.split()) >= 6:
+        w = line.split()
+        ours.append([float(x) for x in w[-6:]])
+print("%-5s distorted patch  ccx %d points, largest deviation %.3g  strakon %d points, largest deviation %.3g"
+      % (kind, len(ccx), worst(ccx), len(ours), worst(ours)))
+PY
 done

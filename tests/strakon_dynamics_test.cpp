@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +112,133 @@ std::string Modal(const std::string& storage, double deltaT, double total, const
 const std::string StepLoad =
     "dynamic_loads\ndynamics_nodal_point_loads\n"
     "1 500 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n";
+
+// An IPE-200 bar along x, fixed at node 1, carrying a point mass at node 2
+// free in x, under a step load: the axial force P (1 - cos w t) peaks at 2P
+// half a period in and is near zero at the last step, two periods in. The
+// steel check holds the peak: the largest support reaction over the written
+// steps divided by A fy.
+TEST(StrakonDynamics, SteelCheckSeesEveryWrittenStep)
+{
+  const double A = 28.5e-4, fy = 254.8e6, P = 1e5;
+  const double w = std::sqrt(2.1e11 * A / 1000.0), T = 2.0 * M_PI / w;
+  const fs::path dir = ScratchDir("strakon_dynamics", "steel_history");
+  WriteText(dir / "steel.dat",
+            "problem type 3d\nanalysis_type Dynamic\n" + Modal("Lumped", T / 8.0, 2.0 * T, "1_step/1_DeltaT") +
+                "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
+                "end coordinates\nelements\n1 1 2 1\nend elements\nmaterials\n1 Section=IPE-200 Steel=A42\n"
+                "end materials\nconstraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\nend constraints\n"
+                "nodal_point_mass\n2 1000 0 0 0 0 0\nend\ndynamic_loads\ndynamics_nodal_point_loads\n2 " +
+                std::to_string(static_cast<int>(P)) +
+                " 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n");
+  ASSERT_EQ(RunStrakon(dir, "steel.dat"), 0) << ReadText(dir / "stderr.txt");
+  double largest = 0.0, last = 0.0, lastStep = -1.0, factor = -1.0;
+  for (const Block& b : ReadTextResults(dir / "steel.moravel.res")) {
+    if (b.name == "Reactions (N)" && b.analysis != "Max_Min") {
+      const double r = std::fabs(b.rows.at(0).second.at(0));
+      largest = std::max(largest, r);
+      if (b.step > lastStep)
+        lastStep = b.step, last = r;
+    }
+    if (b.name.rfind("Resistance_factor", 0) == 0)
+      factor = b.rows.at(0).second.at(0);
+  }
+  EXPECT_GT(largest, 1.8 * P);
+  EXPECT_LT(last, 0.5 * largest);
+  EXPECT_NEAR(factor, largest / A / fy, 1e-4 * largest / A / fy);
+}
+
+// A simply supported beam of two elements without mass under a uniform
+// load: a direct integration is then quasi-static, and with a step load
+// every written step has the diagrams of the static solution, span parts
+// of the load included.
+TEST(StrakonDynamics, BeamDiagramsTakeTheDynamicLoadsSpanParts)
+{
+  const std::string beam =
+      "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 2 0 0\n3 4 0 0\n"
+      "end coordinates\nelements\n1 1 2 1\n2 2 3 1\nend elements\nmaterials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 "
+      "Iz=1e-5 J=2e-5 Weight=0\nend materials\nconstraints\n1 111100 0 0 0 0 0 0\n3 011000 0 0 0 0 0 0\nend "
+      "constraints\n";
+  const std::string step = " function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000";
+  const fs::path dir = ScratchDir("strakon_dynamics", "beam_span");
+  WriteText(dir / "static.dat", "problem type 3d\nanalysis_type Static\n" + beam +
+                                    "static_load\nglobal_pressure_loads\n1 0 0 -1000\n2 0 0 -1000\nend\nend\n");
+  WriteText(dir / "dynamic.dat",
+            "problem type 3d\nanalysis_type Dynamic\ndynamics_analysis_type Direct_Integration\ndeltat 0.01\n"
+            "total_time 0.02\ngamma 0.5\nbeta 0.25\nmatrix_storage Lumped\ndamping_type Rayleigh_Damping\n"
+            "alpha_m 0\nalpha_k 0\nresult_compression 1_step/1_DeltaT\nintial_conditions None\n" +
+                beam + "dynamic_loads\ndynamics_global_pressure_loads\n1 0 0 -1000" + step + "\n2 0 0 -1000" + step +
+                "\nend\nend\n");
+  ASSERT_EQ(RunStrakon(dir, "static.dat"), 0) << ReadText(dir / "stderr.txt");
+  ASSERT_EQ(RunStrakon(dir, "dynamic.dat"), 0) << ReadText(dir / "stderr.txt");
+  std::map<std::string, const Block*> expected;
+  const std::vector<Block> statics = ReadTextResults(dir / "static.moravel.res");
+  for (const Block& b : statics)
+    if (b.gaussSet == "Beams")
+      expected[b.name] = &b;
+  ASSERT_TRUE(expected.count("Y'_Momentus (N\xB7m)")) << expected.size();
+  // The midspan moment q L^2 / 8 of the whole beam.
+  const Block& m = *expected.at("Y'_Momentus (N\xB7m)");
+  double largest = 0.0;
+  for (const auto& row : m.rows)
+    largest = std::max(largest, std::fabs(row.second.back()));
+  EXPECT_NEAR(largest, 1000.0 * 16.0 / 8.0, 1e-3);
+  int compared = 0;
+  for (const Block& b : ReadTextResults(dir / "dynamic.moravel.res")) {
+    if (b.gaussSet != "Beams" || !expected.count(b.name) || b.analysis == "Max_Min")
+      continue;
+    const Block& e = *expected.at(b.name);
+    ASSERT_EQ(b.rows.size(), e.rows.size()) << b.name;
+    for (std::size_t r = 0; r < b.rows.size(); ++r)
+      for (std::size_t c = 0; c < b.rows[r].second.size(); ++c)
+        EXPECT_NEAR(b.rows[r].second[c], e.rows[r].second[c], 1e-6 * largest + 1e-6 * std::fabs(e.rows[r].second[c]))
+            << b.name << " " << b.step << " " << r << " " << c;
+    ++compared;
+  }
+  EXPECT_GE(compared, 3 * 6);  // three written steps of six diagrams at least
+}
+
+// A beam of two elements fixed at both ends, with its own lumped mass, under
+// a step load P at midspan: a direct integration with a small step follows
+// the modal history of all its modes, both peaking at twice the static
+// deflection P L^3 / (192 E I).
+TEST(StrakonDynamics, LumpedBeamNewmarkFollowsTheModalHistory)
+{
+  const std::string beam =
+      "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 2 0 0\n3 4 0 0\n"
+      "end coordinates\nelements\n1 1 2 1\n2 2 3 1\nend elements\nmaterials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 "
+      "Iz=1e-5 J=2e-5 Weight=78500\nend materials\nconstraints\n1 111111 0 0 0 0 0 0\n3 111111 0 0 0 0 0 0\n"
+      "end constraints\ndynamic_loads\ndynamics_nodal_point_loads\n2 0 0 -2000 0 0 0 function=armonic freq=0 "
+      "phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n";
+  const auto dynamics = [](const std::string& type, const std::string& middle, const std::string& damping) {
+    return "problem type 3d\nanalysis_type Dynamic\ndynamics_analysis_type " + type + "\n" + middle +
+           "matrix_storage Lumped\n" + damping + "result_compression 1_step/1_DeltaT\nintial_conditions None\n";
+  };
+  const fs::path dir = ScratchDir("strakon_dynamics", "lumped_beam");
+  WriteText(dir / "newmark.dat",
+            dynamics("Direct_Integration", "deltat 0.0005\ntotal_time 0.02\ngamma 0.5\nbeta 0.25\n",
+                     "damping_type Rayleigh_Damping\nalpha_m 0\nalpha_k 0\n") +
+                beam);
+  WriteText(dir / "modal.dat", dynamics("Modal_Analysis", "number_of_modes 6\ndeltat 0.0005\ntotal_time 0.02\n",
+                                        "damping_type Modal_Damping\ndamping_ratio 0\n") +
+                                   beam);
+  const double statics = 2000.0 * 64.0 / (192.0 * 2e11 * 1e-5);
+  for (const char* run : {"newmark", "modal"}) {
+    ASSERT_EQ(RunStrakon(dir, std::string("-e ") + run + ".err " + run + ".dat"), 0) << run;
+    double peak = 0.0;
+    int written = 0;
+    for (const Block& b : ReadTextResults(dir / (std::string(run) + ".moravel.res"))) {
+      if (b.name != "Displacements (m)")
+        continue;
+      ++written;
+      for (const auto& [node, v] : b.rows)
+        if (node == 2)
+          peak = std::max(peak, std::fabs(v.at(2)));
+    }
+    EXPECT_EQ(written, 41) << run;
+    EXPECT_NEAR(peak, 2.0 * statics, 0.01 * statics) << run;
+  }
+}
 
 TEST(StrakonDynamics, MassOnSpringFrequency)
 {
@@ -250,6 +378,39 @@ TEST(StrakonDynamics, SupportReactionsCarryTheStepsInertia)
       EXPECT_NEAR(r[s], -k * u[s] + 0.5 * (P - k * u[s]), 1e-5 * (P + k * std::fabs(u[s])))
           << "step " << s << " " << dynamics;
   }
+}
+
+// The axial bar with lumped masses, its support moved by d and its free end
+// under a static load P, with no dynamic load of its own: at rest, so every
+// written step of a direct integration reports the support force -P, free
+// of the lumped support mass the system diagonal holds (a0 m d).
+TEST(StrakonDynamics, LumpedSupportMovedByAPrescribedDisplacement)
+{
+  const double P = 1000.0, d = 1e-3;
+  const std::string newmark =
+      "dynamics_analysis_type Direct_Integration\ndeltat 0.01\ntotal_time 0.03\ngamma 0.5\nbeta 0.25\n"
+      "matrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m 0.5\nalpha_k 0\nresult_compression "
+      "1_step/1_DeltaT\nintial_conditions None\n";
+  std::string input = AxialBar(newmark,
+                               "nodal_point_loads\n2 1000 0 0 0 0 0\nend\ndynamic_loads\n"
+                               "dynamics_nodal_point_loads\n2 0 0 0 0 0 0 function=armonic freq=0 "
+                               "phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n");
+  input.replace(input.find("1 111111 0 0 0"), 14, "1 111111 0.001 0 0");
+  const fs::path dir = ScratchDir("strakon_dynamics", "moved_support");
+  WriteText(dir / "bar.dat", input);
+  ASSERT_EQ(RunStrakon(dir, "bar.dat"), 0) << ReadText(dir / "stderr.txt");
+  int written = 0;
+  for (const Block& b : ReadTextResults(dir / "bar.moravel.res")) {
+    if (b.name == "Displacements (m)") {
+      EXPECT_NEAR(b.rows.at(0).second.at(0), d, 1e-12) << b.step;
+      EXPECT_NEAR(b.rows.at(1).second.at(0), d + P / (2e11 * 0.01), 1e-12) << b.step;
+    }
+    if (b.name != "Reactions (N)")
+      continue;
+    ++written;
+    EXPECT_NEAR(b.rows.at(0).second.at(0), -P, 1e-6 * P) << b.step;
+  }
+  EXPECT_EQ(written, 4);
 }
 
 // Case 1's static displacement u0 = P/k starts the run (Comb._Load_1) and

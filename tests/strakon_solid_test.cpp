@@ -43,6 +43,24 @@ double Coordinate(int n, int axis)
   return static_cast<double>(axis == 0 ? i : axis == 1 ? j : k) / Cells;
 }
 
+// Six times the signed volume of the tetrahedron with corners a, b, c, d.
+double SixVolume(const double* a, const double* b, const double* c, const double* d)
+{
+  double m[3][3];
+  for (int k = 0; k < 3; ++k) {
+    m[0][k] = b[k] - a[k];
+    m[1][k] = c[k] - a[k];
+    m[2][k] = d[k] - a[k];
+  }
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+std::array<double, 3> Point(int n)
+{
+  return {Coordinate(n, 0), Coordinate(n, 1), Coordinate(n, 2)};
+}
+
 // The cube as hexahedra of 8 nodes or as six tetrahedra per cell, each
 // with its nodes in the order of a positive volume. Rollers hold the faces
 // x = 0, y = 0 and z = 0 in their normal direction (holdX: also x = 1).
@@ -78,14 +96,7 @@ std::string Cube(bool tetras, const std::string& options, const std::string& loa
             p[a[s]] = 1;
             v.push_back(Corner(i, j, k, p[0], p[1], p[2]));
           }
-          double d[3][3];
-          for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-              d[r][c] = Coordinate(v[r + 1], c) - Coordinate(v[0], c);
-          const double det = d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
-                             d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
-                             d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
-          if (det < 0)
+          if (SixVolume(Point(v[0]).data(), Point(v[1]).data(), Point(v[2]).data(), Point(v[3]).data()) < 0)
             std::swap(v[1], v[2]);
           t += std::to_string(++e) + " " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " +
                std::to_string(v[2]) + " " + std::to_string(v[3]) + " 1\n";
@@ -168,18 +179,98 @@ TEST(StrakonSolid, QuadraticHexahedraInUniaxialStress)
       ASSERT_EQ(code, 0) << what;
       const Block* s = FindBlock(blocks, "Stresses");
       const Block* u = FindBlock(blocks, "Displacements");
-      ASSERT_TRUE(s && u) << what;
+      const Block* vm = FindBlock(blocks, "Von_Misses");
+      ASSERT_TRUE(s && u && vm) << what;
       EXPECT_EQ(s->rows.size(), static_cast<std::size_t>(*smoothing ? 27 : n)) << what;  // 27 points
+      ASSERT_EQ(vm->rows.size(), s->rows.size()) << what;
       for (const auto& [point, v] : s->rows) {
         EXPECT_NEAR(v[2], -E * Shortening, 1e-5 * E * Shortening) << what << " " << point;
         for (int c : {0, 1, 3, 4, 5})
           EXPECT_NEAR(v[c], 0.0, 1e-5 * E * Shortening) << what << " " << point << " " << c;
       }
+      for (const auto& [point, v] : vm->rows)
+        EXPECT_NEAR(v[0], E * Shortening, 1e-5 * E * Shortening) << what << " " << point;
       // The lateral strain -nu e.
       for (const auto& [node, x] : u->rows) {
         const int* p = HexaNodes[node - 1];
         EXPECT_NEAR(x[0], 0.3 * Shortening * 0.5 * (p[0] + 1), 1e-6 * Shortening) << what << " " << node;
       }
+    }
+  }
+}
+
+// Mid-side nodes of the 10-noded tetrahedron: edges 1-2, 2-3, 3-1, 1-4, 2-4, 3-4.
+constexpr int Tetra10Edges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+
+TEST(StrakonSolid, QuadraticTetrahedraInUniaxialTension)
+{
+  // The unit cube as one cell of six 10-noded tetrahedra: corners and
+  // mid-side nodes all lie on the grid of the two-cell cube, whose 27 nodes
+  // it uses. Rollers on x = 0, y = 0 and z = 0; the face z = 1 pulled up.
+  const double stretch = Shortening;
+  std::string elements;
+  int e = 0;
+  static const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  for (const auto& a : axes) {
+    int p[3] = {0, 0, 0};
+    std::vector<std::array<int, 3>> v = {{0, 0, 0}};
+    for (int s = 0; s < 3; ++s) {
+      p[a[s]] = Cells;
+      v.push_back({p[0], p[1], p[2]});
+    }
+    const auto node = [](const std::array<int, 3>& g) { return Id(g[0], g[1], g[2]); };
+    if (SixVolume(Point(node(v[0])).data(), Point(node(v[1])).data(), Point(node(v[2])).data(),
+                  Point(node(v[3])).data()) < 0)
+      std::swap(v[1], v[2]);
+    elements += std::to_string(++e);
+    for (const auto& g : v)
+      elements += " " + std::to_string(node(g));
+    for (const auto& edge : Tetra10Edges) {
+      const auto& x = v[static_cast<std::size_t>(edge[0])];
+      const auto& y = v[static_cast<std::size_t>(edge[1])];
+      elements += " " + std::to_string(node({(x[0] + y[0]) / 2, (x[1] + y[1]) / 2, (x[2] + y[2]) / 2}));
+    }
+    elements += " 1\n";
+  }
+  for (const char* smoothing : {"NoDoSmoothing\n", ""}) {
+    std::string t = std::string("problem type: 3d\nanalysis_type Static\nWriteAsciiResults\n") + smoothing +
+                    "mesh\nMESH dimension = 3 ElemType Tetrahedra Nnode = 10\nCoordinates\n";
+    std::string constraints = "constraints\n";
+    for (int n = 1; n <= Id(Cells, Cells, Cells); ++n) {
+      t += std::to_string(n) + " " + Num(Coordinate(n, 0)) + " " + Num(Coordinate(n, 1)) + " " + Num(Coordinate(n, 2)) +
+           "\n";
+      std::string f = "000";
+      for (int c = 0; c < 3; ++c)
+        if (Coordinate(n, c) == 0.0 || (c == 2 && Coordinate(n, c) == 1.0))
+          f[static_cast<std::size_t>(c)] = '1';
+      if (f != "000")
+        constraints += std::to_string(n) + " " + f + " 0 0 " + Num(Coordinate(n, 2) == 1.0 ? stretch : 0.0) + "\n";
+    }
+    t += "end coordinates\nElements\n" + elements + "end elements\nmaterials\n1 E=" + Num(E) + " nu=0.3\nend\n" +
+         constraints + "end\nnodal_point_loads\n1 0 0 1\nend\n";
+    int code = 0;
+    const std::vector<Block> blocks =
+        RunModel("strakon_solid", std::string("tetra10") + (*smoothing ? "_gauss" : "_nodes"), t, code);
+    ASSERT_EQ(code, 0) << smoothing;
+    const Block* s = FindBlock(blocks, "Stresses");
+    const Block* u = FindBlock(blocks, "Displacements");
+    const Block* vm = FindBlock(blocks, "Von_Misses");
+    ASSERT_TRUE(s && u && vm) << smoothing;
+    EXPECT_EQ(s->gaussSet, *smoothing ? "Tetras" : "");
+    EXPECT_EQ(s->rows.size(), *smoothing ? 24u : 27u) << smoothing;  // 4 points per element, or the nodes
+    ASSERT_EQ(vm->rows.size(), s->rows.size());
+    for (const auto& [point, v] : s->rows) {
+      EXPECT_NEAR(v[2], E * stretch, 1e-5 * E * stretch) << smoothing << " " << point;
+      for (int c : {0, 1, 3, 4, 5})
+        EXPECT_NEAR(v[c], 0.0, 1e-5 * E * stretch) << smoothing << " " << point << " " << c;
+    }
+    for (const auto& [point, v] : vm->rows)
+      EXPECT_NEAR(v[0], E * stretch, 1e-5 * E * stretch) << smoothing << " " << point;
+    // Elongation e L on top, lateral strain -nu e.
+    for (const auto& [node, x] : u->rows) {
+      EXPECT_NEAR(x[0], -0.3 * stretch * Coordinate(node, 0), 1e-6 * stretch) << smoothing << " " << node;
+      EXPECT_NEAR(x[1], -0.3 * stretch * Coordinate(node, 1), 1e-6 * stretch) << smoothing << " " << node;
+      EXPECT_NEAR(x[2], stretch * Coordinate(node, 2), 1e-6 * stretch) << smoothing << " " << node;
     }
   }
 }
@@ -248,74 +339,122 @@ TEST(StrakonSolid, BadTetrahedraAreRefusedOrStraightened)
   EXPECT_DOUBLE_EQ(x[2], 0.0);
 }
 
-TEST(StrakonSolid, DistortedPatchOfSevenHexahedraHasConstantStress)
+// The classical patch: an inner distorted hexahedron joined to the unit
+// cube's faces by six more; the corners take u = 1e-3 (2x + y + z)/2,
+// v = 1e-3 (x + 2y + z)/2, w = 1e-3 (x + y + 2z)/2, so that with E = 1e6
+// and nu = 0.25 the normal stresses are 2000 and the shear stresses 400.
+constexpr double PatchPoints[16][3] = {{0, 0, 0},
+                                       {1, 0, 0},
+                                       {1, 1, 0},
+                                       {0, 1, 0},
+                                       {0, 0, 1},
+                                       {1, 0, 1},
+                                       {1, 1, 1},
+                                       {0, 1, 1},
+                                       {0.249, 0.342, 0.192},
+                                       {0.826, 0.288, 0.288},
+                                       {0.850, 0.649, 0.263},
+                                       {0.273, 0.750, 0.230},
+                                       {0.320, 0.186, 0.643},
+                                       {0.677, 0.305, 0.683},
+                                       {0.788, 0.693, 0.644},
+                                       {0.165, 0.745, 0.702}};
+
+// Faces of a hexahedron by local node, each cyclic.
+constexpr int HexaFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 2, 6, 7}, {0, 3, 7, 4}, {1, 2, 6, 5}};
+
+const double* PatchPoint(int n)
 {
-  // The classical patch: an inner distorted hexahedron joined to the unit
-  // cube's faces by six more; the corners take u = 1e-3 (2x + y + z)/2,
-  // v = 1e-3 (x + 2y + z)/2, w = 1e-3 (x + y + 2z)/2, so that with E = 1e6
-  // and nu = 0.25 the normal stresses are 2000 and the shear stresses 400.
-  const double points[16][3] = {{0, 0, 0},
-                                {1, 0, 0},
-                                {1, 1, 0},
-                                {0, 1, 0},
-                                {0, 0, 1},
-                                {1, 0, 1},
-                                {1, 1, 1},
-                                {0, 1, 1},
-                                {0.249, 0.342, 0.192},
-                                {0.826, 0.288, 0.288},
-                                {0.850, 0.649, 0.263},
-                                {0.273, 0.750, 0.230},
-                                {0.320, 0.186, 0.643},
-                                {0.677, 0.305, 0.683},
-                                {0.788, 0.693, 0.644},
-                                {0.165, 0.745, 0.702}};
-  const int faces[6][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 2, 6, 5}, {4, 3, 7, 8}, {1, 4, 8, 5}, {2, 3, 7, 6}};
+  return PatchPoints[n - 1];
+}
+
+// The seven hexahedra, node 1's edges to nodes 2, 4 and 5 a right-handed
+// triple.
+std::vector<std::array<int, 8>> PatchHexahedra()
+{
   std::vector<std::array<int, 8>> elements = {{9, 10, 11, 12, 13, 14, 15, 16}};
-  for (const auto& f : faces)
-    elements.push_back({f[0], f[1], f[2], f[3], f[0] + 8, f[1] + 8, f[2] + 8, f[3] + 8});
+  for (const auto& f : HexaFaces)
+    elements.push_back({f[0] + 1, f[1] + 1, f[2] + 1, f[3] + 1, f[0] + 9, f[1] + 9, f[2] + 9, f[3] + 9});
+  for (std::array<int, 8>& v : elements)
+    if (SixVolume(PatchPoint(v[0]), PatchPoint(v[1]), PatchPoint(v[3]), PatchPoint(v[4])) < 0)
+      std::rotate(v.begin(), v.begin() + 4, v.end());
+  return elements;
+}
+
+// The patch model with the given element lines.
+std::string PatchModel(const std::string& type, int nnode, const std::string& elements)
+{
   std::string t =
       "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nNoDoSmoothing\nmesh\nMESH dimension = "
-      "3 ElemType Hexahedra Nnode = 8\nCoordinates\n";
-  for (int n = 0; n < 16; ++n)
-    t += std::to_string(n + 1) + " " + Num(points[n][0]) + " " + Num(points[n][1]) + " " + Num(points[n][2]) + "\n";
-  t += "end coordinates\nElements\n";
-  for (std::size_t e = 0; e < elements.size(); ++e) {
-    std::array<int, 8>& v = elements[e];
-    // Node 1's edges to nodes 2, 4 and 5 make a right-handed triple, else
-    // the two faces change places.
-    double d[3][3];
-    const int to[3] = {v[1], v[3], v[4]};
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c)
-        d[r][c] = points[to[r] - 1][c] - points[v[0] - 1][c];
-    const double det = d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
-                       d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
-                       d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
-    if (det < 0)
-      std::rotate(v.begin(), v.begin() + 4, v.end());
-    t += std::to_string(e + 1);
-    for (int n : v)
-      t += " " + std::to_string(n);
-    t += " 1\n";
+      "3 ElemType " +
+      type + " Nnode = " + std::to_string(nnode) + "\nCoordinates\n";
+  for (int n = 1; n <= 16; ++n)
+    t += std::to_string(n) + " " + Num(PatchPoint(n)[0]) + " " + Num(PatchPoint(n)[1]) + " " + Num(PatchPoint(n)[2]) +
+         "\n";
+  t += "end coordinates\nElements\n" + elements + "end elements\nmaterials\n1 E=1e6 nu=0.25\nend\nconstraints\n";
+  for (int n = 1; n <= 8; ++n) {
+    const double x = PatchPoint(n)[0], y = PatchPoint(n)[1], z = PatchPoint(n)[2];
+    t += std::to_string(n) + " 111 " + Num(1e-3 * (2 * x + y + z) / 2) + " " + Num(1e-3 * (x + 2 * y + z) / 2) + " " +
+         Num(1e-3 * (x + y + 2 * z) / 2) + "\n";
   }
-  t += "end elements\nmaterials\n1 E=1e6 nu=0.25\nend\nconstraints\n";
-  for (int n = 0; n < 8; ++n) {
-    const double x = points[n][0], y = points[n][1], z = points[n][2];
-    t += std::to_string(n + 1) + " 111 " + Num(1e-3 * (2 * x + y + z) / 2) + " " + Num(1e-3 * (x + 2 * y + z) / 2) +
-         " " + Num(1e-3 * (x + y + 2 * z) / 2) + "\n";
-  }
-  t += "end\nnodal_point_loads\n1 0 0 1\nend\n";
+  return t + "end\nnodal_point_loads\n1 0 0 1\nend\n";
+}
+
+void ExpectPatchStresses(const std::string& name, const std::string& model, std::size_t points)
+{
   int code = 0;
-  const std::vector<Block> blocks = RunModel("strakon_solid", "patch", t, code);
-  ASSERT_EQ(code, 0);
+  const std::vector<Block> blocks = RunModel("strakon_solid", name, model, code);
+  ASSERT_EQ(code, 0) << name;
   const Block* s = FindBlock(blocks, "Stresses");
-  ASSERT_TRUE(s);
-  EXPECT_EQ(s->rows.size(), 7u * 8u);
+  ASSERT_TRUE(s) << name;
+  EXPECT_EQ(s->rows.size(), points) << name;
   for (std::size_t r = 0; r < s->rows.size(); ++r) {
     for (int c = 0; c < 6; ++c)
-      EXPECT_NEAR(s->rows[r].second[static_cast<std::size_t>(c)], c < 3 ? 2000.0 : 400.0, 1e-4) << r << " " << c;
+      EXPECT_NEAR(s->rows[r].second[static_cast<std::size_t>(c)], c < 3 ? 2000.0 : 400.0, 1e-4)
+          << name << " " << r << " " << c;
   }
+}
+
+TEST(StrakonSolid, DistortedPatchOfSevenHexahedraHasConstantStress)
+{
+  std::string elements;
+  int e = 0;
+  for (const std::array<int, 8>& v : PatchHexahedra()) {
+    elements += std::to_string(++e);
+    for (int n : v)
+      elements += " " + std::to_string(n);
+    elements += " 1\n";
+  }
+  ExpectPatchStresses("patch", PatchModel("Hexahedra", 8, elements), 7u * 8u);
+}
+
+TEST(StrakonSolid, DistortedPatchOfTetrahedraHasConstantStress)
+{
+  // Each hexahedron of the patch cut into six tetrahedra from its lowest
+  // numbered node, every face it does not touch split along the diagonal
+  // from that face's lowest node, so that neighbours share their triangles.
+  std::string elements;
+  int e = 0;
+  for (const std::array<int, 8>& v : PatchHexahedra()) {
+    const int apex = *std::min_element(v.begin(), v.end());
+    for (const auto& f : HexaFaces) {
+      std::array<int, 4> q = {v[f[0]], v[f[1]], v[f[2]], v[f[3]]};
+      if (std::find(q.begin(), q.end(), apex) != q.end())
+        continue;
+      std::rotate(q.begin(), std::min_element(q.begin(), q.end()), q.end());
+      for (const auto& tri : {std::array<int, 3>{q[0], q[1], q[2]}, std::array<int, 3>{q[0], q[2], q[3]}}) {
+        std::array<int, 4> t = {apex, tri[0], tri[1], tri[2]};
+        if (SixVolume(PatchPoint(t[0]), PatchPoint(t[1]), PatchPoint(t[2]), PatchPoint(t[3])) < 0)
+          std::swap(t[1], t[2]);
+        elements += std::to_string(++e);
+        for (int n : t)
+          elements += " " + std::to_string(n);
+        elements += " 1\n";
+      }
+    }
+  }
+  ASSERT_EQ(e, 7 * 6);
+  ExpectPatchStresses("patch_tetras", PatchModel("Tetrahedra", 4, elements), 7u * 6u);
 }
 
 TEST(StrakonSolid, FacePressureOnHexahedra)
@@ -381,19 +520,33 @@ TEST(StrakonSolid, TheThreeSolversAgree)
   }
 }
 
+// The elements of the cube's upper layer of cells (the last quarter of
+// them) take material 2, of twice the modulus.
+void GiveUpperLayerMaterialTwo(std::string& model, bool tetras)
+{
+  for (int e = ElementCount(tetras) / Cells + 1; e <= ElementCount(tetras); ++e) {
+    const std::size_t at = model.find("\n" + std::to_string(e) + " ", model.find("Elements\n"));
+    const std::size_t end = model.find('\n', at + 1);
+    model.replace(end - 1, 1, "2");
+  }
+  model.replace(model.find("end\nconstraints"), 0, "2 E=" + Num(2 * E) + " nu=0.3\n");
+}
+
+// Turns the static model into a direct integration of two steps of 0.01 s.
+void MakeDirectIntegration(std::string& model)
+{
+  model.replace(model.find("analysis_type Static\n"), 21,
+                "analysis_type Dynamic\ndynamics_analysis_type Direct_Integration\ndeltat 0.01\ntotal_time "
+                "0.02\ngamma 0.5\nbeta 0.25\nmatrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m "
+                "0\nalpha_k 0\nresult_compression 1_step/1_DeltaT\nintial_conditions None\n");
+}
+
 TEST(StrakonSolid, SmoothingByMaterialsSplitsTheNodesOnceForEveryCase)
 {
   // The upper layer of cells of another material: its nine nodes on the
   // plane z = 1/2 are copied once, and every case writes the copies.
   std::string model = Cube(false, "DoSmoothingMaterials\n", "");
-  for (int e = Cells * Cells + 1; e <= Cells * Cells * Cells; ++e) {
-    const std::string line = "\n" + std::to_string(e) + " ";
-    const std::size_t at = model.find(line, model.find("Elements\n"));
-    ASSERT_NE(at, std::string::npos);
-    const std::size_t end = model.find('\n', at + 1);
-    model.replace(end - 1, 1, "2");
-  }
-  model.replace(model.find("end\nconstraints"), 0, "2 E=" + Num(2 * E) + " nu=0.3\n");
+  GiveUpperLayerMaterialTwo(model, false);
   model +=
       "combined_load_cases\nactive\ncombined_load name=One\nallone\nend\ncombined_load name=Two\nallone\nend\nend\n";
   int code = 0;
@@ -411,6 +564,38 @@ TEST(StrakonSolid, SmoothingByMaterialsSplitsTheNodesOnceForEveryCase)
   EXPECT_EQ(nodes[0].size(), 27u + 9u);
   EXPECT_EQ(nodes[0], nodes[1]);
   EXPECT_EQ(nodes[0].back(), 27 + 9);
+}
+
+TEST(StrakonSolid, SmoothingByMaterialsAtEveryWrittenStep)
+{
+  // The cube of tetrahedra with its upper layer of another material, under
+  // a step load of a direct integration: every written step smooths with
+  // the same split nodes.
+  std::string model = Cube(true, "DoSmoothingMaterials\n",
+                           "dynamic_loads\ndynamics_nodal_point_loads\n27 0 0 -100 function=armonic freq=0 "
+                           "phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n");
+  GiveUpperLayerMaterialTwo(model, true);
+  MakeDirectIntegration(model);
+  int code = 0;
+  const std::vector<Block> blocks = RunModel("strakon_solid", "materials_history", model, code);
+  ASSERT_EQ(code, 0);
+  std::vector<std::vector<int>> steps;
+  for (const Block& b : blocks) {
+    if (b.name.rfind("Stresses", 0) != 0)
+      continue;
+    std::vector<int> numbers;
+    for (const auto& row : b.rows) {
+      numbers.push_back(row.first);
+      for (double v : row.second)
+        EXPECT_TRUE(std::isfinite(v)) << b.step << " " << row.first;
+    }
+    steps.push_back(numbers);
+  }
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].size(), 27u + 9u);
+  EXPECT_EQ(steps[0].back(), 27 + 9);
+  EXPECT_EQ(steps[1], steps[0]);
+  EXPECT_EQ(steps[2], steps[0]);
 }
 
 constexpr double Strain = 1e-3;
@@ -562,6 +747,45 @@ TEST(StrakonTemperature, StrainsReceivedFromTheFlowSolver)
   EXPECT_EQ(retrieving, 2u);
   EXPECT_EQ(ok, 2u);
   EXPECT_NE(info.find("kind 5"), std::string::npos) << info;
+}
+
+TEST(StrakonTemperature, TimeHistoriesUseTheStrainsTheirCaseReceived)
+{
+  // Two cases of a direct integration, each with its own message: every
+  // written step of a case has the stress of the strains its static
+  // solution received, and no case reads a second message.
+  const std::string cases =
+      "combined_load_cases\nactive\ncombined_load name=A\n1.0, F, 1.0, D\nend\ncombined_load "
+      "name=B\n2.0, F, 1.0, D\nend\nend\n";
+  const std::string loads = TemperatureBlock(true, "", " name=F") +
+                            "dynamic_loads\ndynamics_nodal_point_loads\n27 0 0 0 function=armonic freq=0 "
+                            "phi=1.5707963267948966 ti=0 tf=1000 name=D\nend\nend\n";
+  std::string model = Cube(true, "NoDoSmoothing\n", cases + loads, true);
+  MakeDirectIntegration(model);
+  std::vector<Block> blocks;
+  std::string info, error;
+  const int code =
+      RunCoupled("history", model, {Send(2, 1.0, 27, Strain), Send(2, 2.0, 27, 2 * Strain)}, blocks, info, error);
+  ASSERT_EQ(code, 0) << error;
+  std::map<char, int> written;
+  for (const Block& b : blocks) {
+    if (b.name.rfind("Stresses", 0) != 0)
+      continue;
+    const double e = b.analysis[0] == 'A' ? Strain : 4 * Strain;
+    ++written[b.analysis[0]];
+    for (const auto& [point, v] : b.rows) {
+      EXPECT_NEAR(v[0], -E * e, 1e-6 * E * Strain) << b.analysis << " " << b.step << " " << point;
+      for (int c = 1; c < 6; ++c)
+        EXPECT_NEAR(v[c], 0.0, 1e-6 * E * Strain) << b.analysis << " " << point << " " << c;
+    }
+  }
+  EXPECT_EQ(written['A'], 3);
+  EXPECT_EQ(written['B'], 3);
+  std::size_t retrieving = 0;
+  for (std::size_t at = info.find("Retrieving data from fluvane...\n"); at != std::string::npos;
+       at = info.find("Retrieving data from fluvane...\n", at + 1))
+    ++retrieving;
+  EXPECT_EQ(retrieving, 2u);
 }
 
 TEST(StrakonTemperature, BadMessagesAndUncoupledRunsEndTheRun)

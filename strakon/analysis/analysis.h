@@ -22,6 +22,7 @@ class Mesh;
 class LinearSolver;
 class LoadType;
 class OutputDetailedResults;
+struct SteelBarHistory;
 
 // The static analysis of a model read into a Project: set-up, the loop
 // over the combined load cases and the transfer of each case's results to
@@ -137,6 +138,10 @@ class Analysis {
   void CalcDuhamelIntegral();
   void WriteDynamicStep(std::FILE* info, int step, int last);
   void AddDynamicReactionTerms();
+  // With lumped masses in a direct integration: takes the system diagonal's
+  // mass and damping terms times the prescribed displacements u off the
+  // reactions.
+  void RemoveLumpedEffectiveReactions(const ReaVec& u);
   void WriteVibrationModes();
   // y = M x with the consistent mass, or with the positive lumped entries.
   void MassTimes(const ReaVec& x, ReaVec& y) const;
@@ -156,6 +161,9 @@ class Analysis {
   int DynamicStrengths = 0;
   // The time step of the block being written (0 outside time histories).
   int WrittenStep = 0;
+  // The worst point of every steel bar over the written steps of a time
+  // history; null before the first.
+  std::unique_ptr<SteelBarHistory> SteelHistory;
   std::unique_ptr<LinearSolver> MassMatrix;
   std::unique_ptr<LinearSolver> DampingMatrix;  // consistent Rayleigh damping of a direct integration
   ReaVec LumpedMass;
@@ -202,6 +210,10 @@ class Analysis {
   // The chain of static loads of an element, each set to its factor in the
   // current case; null without loads.
   LoadType* GiveFactoredLoads(int32_t elemNumber) const;
+  // In a time history, the chain of dynamic loads of an element, each set
+  // to its factor in the current case times its time function at the step
+  // being written; else, or without loads, null.
+  LoadType* GiveFactoredDynamicLoads(int32_t elemNumber) const;
   void WriteDiagramBlocks(int meshIndex, const std::string& analysis, const std::vector<double>& table,
                           const char* suffix);
   void WriteDeflectionBlock(int meshIndex, const std::string& name, const std::string& analysis,

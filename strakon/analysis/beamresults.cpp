@@ -130,20 +130,36 @@ LoadType* Analysis::GiveFactoredLoads(int32_t elemNumber) const
   return first;
 }
 
-// Dynamic element loads never reach a static solution, so only the static
-// loads add their span parts here.
+LoadType* Analysis::GiveFactoredDynamicLoads(int32_t elemNumber) const
+{
+  Project& p = project;
+  if (!p.Dynamics || p.DynamicPhase == 0 || p.IsSpectrumAnalysis())
+    return nullptr;
+  LoadType* first = static_cast<LoadType*>(p.DynamicLoads.Get(elemNumber));
+  const double time = WrittenStep * p.DeltaT;
+  for (LoadType* l = first; l; l = l->Next) {
+    l->Factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName());
+    if (l->Function)
+      l->Factor *= l->Function->GiveValue(time, p.Tables.GiveRows(l->Function->TableNumber));
+  }
+  return first;
+}
+
+// The span parts of the element's static loads and, at a written step of
+// a time history, of its dynamic loads at that step.
 void Analysis::FillDeflectionRows(const Elem& elem, Matriu& axes, double* rows) const
 {
   CalcTransfMatrixBeam(elem, axes, &BeamMaterial(project, elem), project.ProblemType);
   const int n = project.NumOfDivisions + 1;
   CalcBeamDeflection(elem, axes, n, rows, 1);
-  LoadType* loads = GiveFactoredLoads(elem.Number);
-  if (!loads)
+  LoadType* const chains[2] = {GiveFactoredLoads(elem.Number), GiveFactoredDynamicLoads(elem.Number)};
+  if (!chains[0] && !chains[1])
     return;
   double EIy, EIz, EA;
   GiveAnyBeamProps(elem, project.Materials, EIy, EIz, EA);
-  for (const LoadType* l = loads; l; l = l->Next)
-    GiveBeamDisplacement(*l, elem, EIy, EIz, EA, axes, n, rows, project.DofsPerNode, 1);
+  for (const LoadType* loads : chains)
+    for (const LoadType* l = loads; l; l = l->Next)
+      GiveBeamDisplacement(*l, elem, EIy, EIz, EA, axes, n, rows, project.DofsPerNode, 1);
 }
 
 void Analysis::FillDiagramRows(int meshIndex, const Elem& elem, double* rows) const
@@ -156,13 +172,14 @@ void Analysis::FillDiagramRows(int meshIndex, const Elem& elem, double* rows) co
     for (int k = 1; k <= width; ++k)
       rows[j * width + k - 1] = GiveBeamStrength(meshIndex, elem, k, t, L);
   }
-  LoadType* loads = GiveFactoredLoads(elem.Number);
-  if (!loads)
+  LoadType* const chains[2] = {GiveFactoredLoads(elem.Number), GiveFactoredDynamicLoads(elem.Number)};
+  if (!chains[0] && !chains[1])
     return;
   Matriu T;
   CalcTransfMatrixBeam(elem, T, &BeamMaterial(project, elem), project.ProblemType);
-  for (const LoadType* l = loads; l; l = l->Next)
-    ::strakon::GiveBeamStrength(*l, elem, T, project.NumOfDivisions + 1, rows, width);
+  for (const LoadType* loads : chains)
+    for (const LoadType* l = loads; l; l = l->Next)
+      ::strakon::GiveBeamStrength(*l, elem, T, project.NumOfDivisions + 1, rows, width);
 }
 
 void Analysis::WriteDeflectionBlock(int meshIndex, const std::string& name, const std::string& analysis,

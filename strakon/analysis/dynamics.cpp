@@ -6,6 +6,7 @@
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/massmatrix.h"
+#include "strakon/elements/temperatureloads.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
 #include "strakon/model/nodeload.h"
@@ -368,15 +369,20 @@ void Analysis::WriteDynamicStep(std::FILE* info, int step, int lastCase)
 // degrees times the step's acceleration and velocity. In a direct
 // integration the system matrix holds K + a0 M + a1 C, whose rows times the
 // displacements CalcReactions has added: a0 M u + a1 C u come off again.
-// Lumped masses at prescribed degrees meet no acceleration.
+// Lumped masses at prescribed degrees meet no acceleration; in a direct
+// integration their a0 m + a1 c on the system diagonal times a nonzero
+// prescribed displacement comes off again.
 void Analysis::AddDynamicReactionTerms()
 {
   Project& p = project;
-  if (!MassMatrix)
-    return;
   const int32_t n = p.NumEquations;
   const ReaVec& u = p.CaseDisplacements[p.CurrentCase];
   const bool newmark = p.DynamicsType == DirectIntegration;
+  if (!MassMatrix) {
+    if (newmark)
+      RemoveLumpedEffectiveReactions(u);
+    return;
+  }
   ReaVec inertia(n), damping(n);
   for (int32_t i = 0; i < n; ++i) {
     inertia[i] = CurrentAcceleration[i] - (newmark ? NewmarkA0 / EffectiveScale * u[i] : 0.0);
@@ -409,6 +415,36 @@ void Analysis::AddDynamicReactionTerms()
   });
 }
 
+void Analysis::RemoveLumpedEffectiveReactions(const ReaVec& u)
+{
+  Project& p = project;
+  const int32_t n = p.NumEquations;
+  // The prescribed degrees carry negated lumped entries.
+  ReaVec terms(n);
+  bool any = false;
+  for (int32_t i = 0; i < n; ++i) {
+    terms[i] = 0.0;
+    if (LumpedMass[i] >= 0.0 || u[i] == 0.0)
+      continue;
+    const double c = p.DampingType == 1 ? std::fabs(LumpedDamping[i]) : 0.0;
+    terms[i] = (NewmarkA0 * -LumpedMass[i] + NewmarkA1 * c) / EffectiveScale * u[i];
+    any = true;
+  }
+  if (!any)
+    return;
+  ReaVec r(p.DofsPerNode);
+  ForEachModelNode(p, [&](Node& node) {
+    if (!node.Constraint)
+      return;
+    NodeConstraint& c = *node.Constraint;
+    TheAssambler->GiveNodeValues(node, r, terms, nullptr);
+    double* store = c.GiveReactions(p.CurrentCase);
+    for (int32_t d = 0; d < p.DofsPerNode; ++d)
+      if (c.Flags[d] == 1)
+        store[d] -= r[d];
+  });
+}
+
 void Analysis::CalcDynamicCases(std::FILE* info)
 {
   Project& p = project;
@@ -436,6 +472,8 @@ void Analysis::CalcDynamicCases(std::FILE* info)
   }
   for (int c = 1; c <= cases; ++c) {
     p.CurrentCase = c;
+    // The case's strains from the flow solver are those its static solution used.
+    RestoreFluvaneValues(c);
     for (ReaVec* v : {&p.CaseDynamicVectors[c], &CurrentVelocity, &CurrentAcceleration}) {
       v->Resize(p.NumEquations, 0.0);
       if (p.NumEquations)

@@ -110,6 +110,7 @@ void Analysis::CalcLoadCases(std::FILE* info)
       CalcStrengths();
       Progress(info, "End of calc strengths and reactions\n");
     }
+    KeepFluvaneValues(c);
   }
 
   for (int c = 1; c <= cases; ++c) {

@@ -218,20 +218,26 @@ bool Analysis::MeetsWritingRule() const
 // Beam envelopes and reaction maxima take every solved case or written
 // step (with more than one case slot, unless OutputBeamsMaximums is Never)
 // and are written in the call that meets their rule. The steel bar check
-// runs in that call, over every case slot, and writes in it; as that call
-// meets the rule, "Automatic" writes the envelopes as "Always" does.
+// runs in that call, over every case slot and, in a time history, every
+// written step before, and writes in it; as that call meets the rule,
+// "Automatic" writes the envelopes as "Always" does.
 void Analysis::WriteExtremes()
 {
   const int slots = project.GiveNumSolvedCases();
   const bool envelopes = slots > 1 && project.OutputBeamsMaximums != 0;
+  const bool history = project.Dynamics && project.DynamicPhase != 0 && !project.IsSpectrumAnalysis();
+  if (history && !SteelHistory)
+    SteelHistory = std::make_unique<SteelBarHistory>();
   // One report holds the bars of every beam mesh.
   SteelBarReport report(project, SteelReportBaseName(project.ResultFileName));
   for (int i = 0; i < project.NumMeshes; ++i) {
     const Mesh& mesh = *project.Meshes[i];
     if (mesh.Noop == 1 || mesh.ElemType != Linear)
       continue;
+    if (history)
+      AccumulateSteelBarHistory(*this, i, *SteelHistory);
     if (MeetsWritingRule())
-      CheckSteelBars(*this, i, slots > 1 ? "Max_Min" : GiveAnalysisName(0), &report);
+      CheckSteelBars(*this, i, slots > 1 ? "Max_Min" : GiveAnalysisName(0), &report, SteelHistory.get());
     if (envelopes)
       WriteBeamEnvelopes(i, "Max_Min");
   }

@@ -5,6 +5,7 @@
 
 #include "strakon/analysis/analysis.h"
 #include "strakon/analysis/detailedresults.h"
+#include "strakon/analysis/steelcheck.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/shellstrengths.h"

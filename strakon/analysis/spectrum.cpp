@@ -217,6 +217,13 @@ void Analysis::CalcSpectrumCase(std::FILE* info, int staticReactionsMissing)
   strakon::CalcReactions(p, *TheAssambler, *Solver, seismic);
   p.CurrentCase = twin;
   strakon::CalcReactions(p, *TheAssambler, *Solver, negative);
+  // The supports of converted mid-side nodes hand their reactions to the
+  // corners in both slots; those already split hold zero.
+  if (p.ConvertTo6Nodes)
+    for (int s : {c, twin}) {
+      p.CurrentCase = s;
+      SplitMidSideReactions(p);
+    }
   p.CurrentCase = c;
   Progress(info, "End of calc strengths and reactions\n");
 }

@@ -68,30 +68,48 @@ std::vector<SteelBar> GiveSteelBars(Project& p, const Mesh& mesh)
   return bars;
 }
 
-// Keeps, over the division points of every solved case, the point of the
-// largest resistance factor.
+// Keeps, over the division points of the current case slot, the point of
+// the largest resistance factor; rows is work space.
+void AccumulateCase(Analysis& analysis, int meshIndex, std::vector<SteelBar>& bars, std::vector<double>& rows)
+{
+  const Project& p = analysis.project;
+  const int32_t width = p.DofsPerNode;
+  const int components = width < 6 ? width : 6;
+  rows.resize(static_cast<std::size_t>(p.NumOfDivisions + 1) * width);
+  for (SteelBar& bar : bars) {
+    std::fill(rows.begin(), rows.end(), 0.0);
+    analysis.FillDiagramRows(meshIndex, *bar.elem, rows.data());
+    for (int j = 0; j <= p.NumOfDivisions; ++j) {
+      double forces[6] = {};
+      std::copy_n(&rows[static_cast<std::size_t>(j) * width], components, forces);
+      const SteelCheckRecord r = CheckSteelPoint(bar.section, forces);
+      if (r.Factor > bar.record.Factor)
+        bar.record = r;
+    }
+  }
+}
+
+// The same over every solved case.
 void Accumulate(Analysis& analysis, int meshIndex, std::vector<SteelBar>& bars)
 {
   Project& p = analysis.project;
   const int32_t saved = p.CurrentCase;
-  const int32_t width = p.DofsPerNode;
-  const int components = width < 6 ? width : 6;
-  std::vector<double> rows(static_cast<std::size_t>(p.NumOfDivisions + 1) * width);
+  std::vector<double> rows;
   for (int c = 1; c <= p.GiveNumSolvedCases(); ++c) {
     p.CurrentCase = c;
-    for (SteelBar& bar : bars) {
-      std::fill(rows.begin(), rows.end(), 0.0);
-      analysis.FillDiagramRows(meshIndex, *bar.elem, rows.data());
-      for (int j = 0; j <= p.NumOfDivisions; ++j) {
-        double forces[6] = {};
-        std::copy_n(&rows[static_cast<std::size_t>(j) * width], components, forces);
-        const SteelCheckRecord r = CheckSteelPoint(bar.section, forces);
-        if (r.Factor > bar.record.Factor)
-          bar.record = r;
-      }
-    }
+    AccumulateCase(analysis, meshIndex, bars, rows);
   }
   p.CurrentCase = saved;
+}
+
+// Every bar starts from its worst point kept in the history.
+void StartFromHistory(std::vector<SteelBar>& bars, const SteelBarHistory& history)
+{
+  for (SteelBar& bar : bars) {
+    const auto kept = history.Worst.find(bar.elem);
+    if (kept != history.Worst.end())
+      bar.record = kept->second;
+  }
 }
 
 void WriteReportHead(FormatWriter& report, const ReportUnits& u)
@@ -262,12 +280,26 @@ void SteelBarReport::Finish()
   writer_.reset();
 }
 
-int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, SteelBarReport* report)
+void AccumulateSteelBarHistory(Analysis& analysis, int meshIndex, SteelBarHistory& history)
+{
+  Project& p = analysis.project;
+  std::vector<SteelBar> bars = GiveSteelBars(p, *p.Meshes[meshIndex]);
+  StartFromHistory(bars, history);
+  std::vector<double> rows;
+  AccumulateCase(analysis, meshIndex, bars, rows);
+  for (const SteelBar& bar : bars)
+    history.Worst[bar.elem] = bar.record;
+}
+
+int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, SteelBarReport* report,
+                   const SteelBarHistory* history)
 {
   Project& p = analysis.project;
   std::vector<SteelBar> bars = GiveSteelBars(p, *p.Meshes[meshIndex]);
   if (bars.empty())
     return 0;
+  if (history)
+    StartFromHistory(bars, *history);
   Accumulate(analysis, meshIndex, bars);
 
   WriteRangesTable();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
 namespace strakon {
 
 class Analysis;
+class Elem;
 class FormatWriter;
 class Material;
 class Project;
@@ -66,11 +68,24 @@ class SteelBarReport {
   std::string calculations_;
 };
 
+// The point of largest resistance factor of every steel bar over the
+// written steps of a time history, whose case slots hold only the step
+// written last.
+struct SteelBarHistory {
+  std::map<const Elem*, SteelCheckRecord> Worst;
+};
+
+// Checks the steel-profile elements of a beam mesh in the current case
+// slot (the step being written) and keeps each one's worst point.
+void AccumulateSteelBarHistory(Analysis& analysis, int meshIndex, SteelBarHistory& history);
+
 // Checks every steel-profile element of a beam mesh over all solved
-// combined load cases, keeping for each element the point of largest
-// resistance factor; writes the mesh's "Resistance_factor" block with its
-// ranges table and, with a report (null: none), adds the mesh's elements
-// to it. Returns the number of steel-profile elements.
-int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, SteelBarReport* report);
+// combined load cases, and the steps kept in a history (null: none),
+// keeping for each element the point of largest resistance factor; writes
+// the mesh's "Resistance_factor" block with its ranges table and, with a
+// report (null: none), adds the mesh's elements to it. Returns the number
+// of steel-profile elements.
+int CheckSteelBars(Analysis& analysis, int meshIndex, const std::string& analysisName, SteelBarReport* report,
+                   const SteelBarHistory* history = nullptr);
 
 }  // namespace strakon

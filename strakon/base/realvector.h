@@ -20,9 +20,18 @@ struct RealRange {
 };
 RealRange SelectRealRange(int32_t n, int32_t start, int32_t count);
 
-// The element-wise queries that the real vectors (ReaVec, ReaVec3) share,
-// over V's Data() and its private Elements().
-template <class V>
+// Merges a and b, each ordered by c, into out (na + nb values); ties take a's
+// value first.
+void MergeReals(const double* a, int32_t na, const double* b, int32_t nb, int (*c)(double, double), double* out);
+
+// The element-wise queries, arithmetic and sequence operations that the real
+// vectors (ReaVec, ReaVec3) share, over V's Data() and its private
+// Elements(). Results are of type R, which V makes with NewResult(n) (n
+// elements, values to be set; a count V cannot hold is fatal); V's
+// CheckOperand(b) runs before every element-wise operation on two vectors
+// and CheckDivisor(s) before a division in place. The element-wise loops run
+// over the left operand's elements.
+template <class V, class R = V>
 class RealVector {
  public:
   using Procedure = void (*)(double);
@@ -70,9 +79,111 @@ class RealVector {
   }
   std::ostream& Print(std::ostream& os) const { return PrintReals(os, At(), Size()); }
 
+  R operator+(const V& b) const
+  {
+    return Combine(b, [](double x, double y) { return x + y; });
+  }
+  R operator-(const V& b) const
+  {
+    return Combine(b, [](double x, double y) { return x - y; });
+  }
+  R operator*(const V& b) const
+  {
+    return Combine(b, [](double x, double y) { return x * y; });
+  }
+  R operator/(const V& b) const
+  {
+    return Combine(b, [](double x, double y) { return x / y; });
+  }
+  R operator+(double s) const
+  {
+    return Apply([s](double x) { return x + s; });
+  }
+  R operator-(double s) const
+  {
+    return Apply([s](double x) { return x - s; });
+  }
+  R operator*(double s) const
+  {
+    return Apply([s](double x) { return x * s; });
+  }
+  R operator/(double s) const
+  {
+    return Apply([s](double x) { return x / s; });
+  }
+
+  V& operator+=(const V& b)
+  {
+    return Update(b, [](double x, double y) { return x + y; });
+  }
+  V& operator-=(const V& b)
+  {
+    return Update(b, [](double x, double y) { return x - y; });
+  }
+  V& operator*=(const V& b)
+  {
+    return Update(b, [](double x, double y) { return x * y; });
+  }
+  V& operator/=(const V& b)
+  {
+    return Update(b, [](double x, double y) { return x / y; });
+  }
+  V& operator/=(double s)
+  {
+    Self().CheckDivisor(s);
+    return Each([s](double& x) { x /= s; });
+  }
   V& operator+=(double s)
   {
     return Each([s](double& x) { x += s; });
+  }
+
+  static double Dot(const V& a, const V& b)
+  {
+    a.CheckOperand(b);
+    double s = 0.0;
+    const double* y = b.Data();
+    for (int32_t i = 0; i < a.Size(); ++i)
+      s += a.At()[i] * y[i];
+    return s;
+  }
+  int operator==(const V& b) const { return Size() == b.Size() && std::equal(At(), End(), b.Data()); }
+  // The values of a range (see SelectRealRange).
+  R SubVector(int32_t start, int32_t count) const
+  {
+    const RealRange range = SelectRealRange(Size(), start, count);
+    R r = V::NewResult(int64_t(range.last) - range.first + 1);
+    std::copy(At() + range.first, At() + range.last + 1, r.Data());
+    return r;
+  }
+  static R Concatenate(const V& a, const V& b)
+  {
+    R r = V::NewResult(int64_t(a.Size()) + b.Size());
+    std::copy(b.At(), b.End(), std::copy(a.At(), a.End(), r.Data()));
+    return r;
+  }
+  R Reversed() const
+  {
+    R r = V::NewResult(Size());
+    std::reverse_copy(At(), End(), r.Data());
+    return r;
+  }
+  R Map(Function f) const { return Apply(f); }
+  // f of the pairs of values, over the shorter operand.
+  static R Zip(Function2 f, const V& a, const V& b)
+  {
+    R r = V::NewResult(std::min(a.Size(), b.Size()));
+    double* out = r.Data();
+    for (int32_t i = 0; i < std::min(a.Size(), b.Size()); ++i)
+      out[i] = f(a.At()[i], b.At()[i]);
+    return r;
+  }
+  // The values of a and b, each ordered by c, merged.
+  static R Merge(const V& a, const V& b, Comparison c)
+  {
+    R r = V::NewResult(int64_t(a.Size()) + b.Size());
+    MergeReals(a.At(), a.Size(), b.At(), b.Size(), c, r.Data());
+    return r;
   }
   V& operator-=(double s)
   {
@@ -89,7 +200,42 @@ class RealVector {
     std::fill(Self().Data() + r.first, Self().Data() + r.last + 1, x);
   }
 
+ protected:
+  // The result of op on every element.
+  template <class Op>
+  R Apply(Op op) const
+  {
+    R r = V::NewResult(Size());
+    double* out = r.Data();
+    const double* x = At();
+    for (int32_t i = 0; i < Size(); ++i)
+      out[i] = op(x[i]);
+    return r;
+  }
+
  private:
+  template <class Op>
+  R Combine(const V& b, Op op) const
+  {
+    Self().CheckOperand(b);
+    R r = V::NewResult(Size());
+    double* out = r.Data();
+    const double* x = At();
+    const double* y = b.Data();
+    for (int32_t i = 0; i < Size(); ++i)
+      out[i] = op(x[i], y[i]);
+    return r;
+  }
+  template <class Op>
+  V& Update(const V& b, Op op)
+  {
+    Self().CheckOperand(b);
+    double* x = Self().Data();
+    const double* y = b.Data();
+    for (int32_t i = 0; i < Size(); ++i)
+      x[i] = op(x[i], y[i]);
+    return Self();
+  }
   V& Self() { return static_cast<V&>(*this); }
   const V& Self() const { return static_cast<const V&>(*this); }
   int32_t Size() const { return Self().Elements(); }

@@ -117,66 +117,6 @@ void ReaVec::CheckLength(const ReaVec& b) const
     FatalMessage("Different lenght vectors ", length_, " != ", b.length_);
 }
 
-template <typename Op>
-ReaVecT ReaVec::Combine(const ReaVec& b, Op op) const
-{
-  CheckLength(b);
-  ReaVecT r(length_);
-  for (int32_t i = 0; i < length_; i++)
-    r.data_[i] = op(data_[i], b.data_[i]);
-  return r;
-}
-
-template <typename Op>
-ReaVecT ReaVec::Apply(Op op) const
-{
-  ReaVecT r(length_);
-  for (int32_t i = 0; i < length_; i++)
-    r.data_[i] = op(data_[i]);
-  return r;
-}
-
-template <typename Op>
-ReaVec& ReaVec::Update(const ReaVec& b, Op op)
-{
-  CheckLength(b);
-  for (int32_t i = 0; i < length_; i++)
-    data_[i] = op(data_[i], b.data_[i]);
-  return *this;
-}
-
-ReaVecT ReaVec::operator+(const ReaVec& b) const
-{
-  return Combine(b, std::plus<>());
-}
-ReaVecT ReaVec::operator-(const ReaVec& b) const
-{
-  return Combine(b, std::minus<>());
-}
-ReaVecT ReaVec::operator*(const ReaVec& b) const
-{
-  return Combine(b, std::multiplies<>());
-}
-ReaVecT ReaVec::operator/(const ReaVec& b) const
-{
-  return Combine(b, std::divides<>());
-}
-ReaVecT ReaVec::operator+(double s) const
-{
-  return Apply([s](double x) { return x + s; });
-}
-ReaVecT ReaVec::operator-(double s) const
-{
-  return Apply([s](double x) { return x - s; });
-}
-ReaVecT ReaVec::operator*(double s) const
-{
-  return Apply([s](double x) { return x * s; });
-}
-ReaVecT ReaVec::operator/(double s) const
-{
-  return Apply([s](double x) { return x / s; });
-}
 ReaVecT ReaVec::Negate() const
 {
   return Apply([](double x) { return -x; });
@@ -186,87 +126,10 @@ ReaVecT operator*(double s, const ReaVec& a)
   return a * s;
 }
 
-ReaVec& ReaVec::operator+=(const ReaVec& b)
-{
-  return Update(b, std::plus<>());
-}
-ReaVec& ReaVec::operator-=(const ReaVec& b)
-{
-  return Update(b, std::minus<>());
-}
-ReaVec& ReaVec::operator*=(const ReaVec& b)
-{
-  return Update(b, std::multiplies<>());
-}
-ReaVec& ReaVec::operator/=(const ReaVec& b)
-{
-  return Update(b, std::divides<>());
-}
-
-ReaVec& ReaVec::operator/=(double s)
+void ReaVec::CheckDivisor(double s)
 {
   if (s == 0.0)
     FatalMessage("Division by zero.");
-  for (int32_t i = 0; i < length_; i++)
-    data_[i] /= s;
-  return *this;
-}
-
-double ReaVec::Dot(const ReaVec& a, const ReaVec& b)
-{
-  a.CheckLength(b);
-  double s = 0.0;
-  for (int32_t i = 0; i < a.length_; i++)
-    s += a.data_[i] * b.data_[i];
-  return s;
-}
-
-int ReaVec::operator==(const ReaVec& b) const
-{
-  return length_ == b.length_ && std::equal(data_.get(), data_.get() + length_, b.data_.get());
-}
-
-ReaVecT ReaVec::SubVector(int32_t start, int32_t count) const
-{
-  const RealRange r = SelectRealRange(length_, start, count);
-  ReaVecT v(r.last - r.first + 1);
-  std::copy(data_.get() + r.first, data_.get() + r.last + 1, v.data_.get());
-  return v;
-}
-
-ReaVecT ReaVec::Concatenate(const ReaVec& a, const ReaVec& b)
-{
-  ReaVecT r(HeapCount(int64_t(a.length_) + b.length_));
-  std::copy(b.data_.get(), b.data_.get() + b.length_,
-            std::copy(a.data_.get(), a.data_.get() + a.length_, r.data_.get()));
-  return r;
-}
-
-ReaVecT ReaVec::Reversed() const
-{
-  ReaVecT r(length_);
-  std::reverse_copy(data_.get(), data_.get() + length_, r.data_.get());
-  return r;
-}
-
-ReaVecT ReaVec::Map(Function f) const
-{
-  return Apply(f);
-}
-
-ReaVecT ReaVec::Zip(Function2 f, const ReaVec& a, const ReaVec& b)
-{
-  ReaVecT r(std::min(a.length_, b.length_));
-  for (int32_t i = 0; i < r.length_; i++)
-    r.data_[i] = f(a.data_[i], b.data_[i]);
-  return r;
-}
-
-ReaVecT ReaVec::Merge(const ReaVec& a, const ReaVec& b, Comparison c)
-{
-  ReaVecT r(HeapCount(int64_t(a.length_) + b.length_));
-  MergeReals(a.data_.get(), a.length_, b.data_.get(), b.length_, c, r.data_.get());
-  return r;
 }
 
 std::istream& ReaVec::Read(std::istream& is)

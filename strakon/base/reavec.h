@@ -17,7 +17,7 @@ class MatriuT;
 
 // Heap vector of doubles, elements addressed from 0. Operators return a
 // ReaVecT whose buffer the receiving vector adopts without copying.
-class ReaVec : public RealVector<ReaVec> {
+class ReaVec : public RealVector<ReaVec, ReaVecT> {
  public:
   ReaVec() = default;
   explicit ReaVec(int32_t n);
@@ -45,50 +45,21 @@ class ReaVec : public RealVector<ReaVec> {
 
   void Resize(int32_t n, double fill);
 
-  ReaVecT operator+(const ReaVec& b) const;
-  ReaVecT operator-(const ReaVec& b) const;
-  ReaVecT operator*(const ReaVec& b) const;
-  ReaVecT operator/(const ReaVec& b) const;
-  ReaVecT operator+(double s) const;
-  ReaVecT operator-(double s) const;
-  ReaVecT operator*(double s) const;
-  ReaVecT operator/(double s) const;
   ReaVecT Negate() const;
-
-  ReaVec& operator+=(const ReaVec& b);
-  ReaVec& operator-=(const ReaVec& b);
-  ReaVec& operator*=(const ReaVec& b);
-  using RealVector::operator+=;
-  using RealVector::operator-=;
-  using RealVector::operator*=;
-  ReaVec& operator/=(const ReaVec& b);
-  ReaVec& operator/=(double s);
-
-  static double Dot(const ReaVec& a, const ReaVec& b);
-  int operator==(const ReaVec& b) const;
-
-  ReaVecT SubVector(int32_t start, int32_t count) const;
-  static ReaVecT Concatenate(const ReaVec& a, const ReaVec& b);
-  ReaVecT Reversed() const;
-
-  ReaVecT Map(Function f) const;
-  static ReaVecT Zip(Function2 f, const ReaVec& a, const ReaVec& b);
-  static ReaVecT Merge(const ReaVec& a, const ReaVec& b, Comparison c);
 
   std::istream& Read(std::istream& is);
 
  protected:
-  friend class RealVector<ReaVec>;
+  friend class RealVector<ReaVec, ReaVecT>;
   int32_t Elements() const { return length_; }
+  // The operands of two-vector operations have equal lengths; dividing in
+  // place by zero is fatal.
   void CheckLength(const ReaVec& b) const;
+  void CheckOperand(const ReaVec& b) const { CheckLength(b); }
+  static void CheckDivisor(double s);
+  static ReaVecT NewResult(int64_t n);
   void Adopt(ReaVec& other) noexcept;
   void Reallocate(int32_t n);
-  template <typename Op>
-  ReaVecT Combine(const ReaVec& b, Op op) const;
-  template <typename Op>
-  ReaVecT Apply(Op op) const;
-  template <typename Op>
-  ReaVec& Update(const ReaVec& b, Op op);
 
   int32_t length_ = 0;
   HeapArray<double> data_;
@@ -119,6 +90,11 @@ class ReaVecT : public ReaVec {
   // Negates the temporary's own elements; no allocation.
   ReaVecT operator-() &&;
 };
+
+inline ReaVecT ReaVec::NewResult(int64_t n)
+{
+  return ReaVecT(HeapCount(n));
+}
 
 ReaVecT operator*(double s, const ReaVec& a);
 // Cross product of two vectors of length 2 or 3 (a missing z counts as 0).

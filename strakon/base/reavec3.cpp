@@ -40,98 +40,9 @@ void ReaVec3::Resize(int32_t n, double fill)
   count_ = n;
 }
 
-template <typename Op>
-ReaVec3 ReaVec3::Combine(const ReaVec3& b, Op op) const
-{
-  ReaVec3 r;
-  r.count_ = count_;
-  for (int32_t i = 0; i < count_; i++)
-    r.v_[i] = op(v_[i], b.v_[i]);
-  return r;
-}
-
-template <typename Op>
-ReaVec3 ReaVec3::Apply(Op op) const
-{
-  ReaVec3 r;
-  r.count_ = count_;
-  for (int32_t i = 0; i < count_; i++)
-    r.v_[i] = op(v_[i]);
-  return r;
-}
-
-template <typename Op>
-ReaVec3& ReaVec3::Update(Op op)
-{
-  for (int32_t i = 0; i < count_; i++)
-    v_[i] = op(i, v_[i]);
-  return *this;
-}
-
-ReaVec3 ReaVec3::operator+(const ReaVec3& b) const
-{
-  return Combine(b, std::plus<>());
-}
-ReaVec3 ReaVec3::operator-(const ReaVec3& b) const
-{
-  return Combine(b, std::minus<>());
-}
-ReaVec3 ReaVec3::operator*(const ReaVec3& b) const
-{
-  return Combine(b, std::multiplies<>());
-}
-ReaVec3 ReaVec3::operator/(const ReaVec3& b) const
-{
-  return Combine(b, std::divides<>());
-}
-ReaVec3 ReaVec3::operator+(double s) const
-{
-  return Apply([s](double x) { return x + s; });
-}
-ReaVec3 ReaVec3::operator-(double s) const
-{
-  return Apply([s](double x) { return x - s; });
-}
-ReaVec3 ReaVec3::operator*(double s) const
-{
-  return Apply([s](double x) { return x * s; });
-}
-ReaVec3 ReaVec3::operator/(double s) const
-{
-  return Apply([s](double x) { return x / s; });
-}
 ReaVec3 ReaVec3::operator-() const
 {
   return Apply([](double x) { return -x; });
-}
-
-ReaVec3& ReaVec3::operator+=(const ReaVec3& b)
-{
-  return Update([&b](int i, double x) { return x + b.v_[i]; });
-}
-ReaVec3& ReaVec3::operator-=(const ReaVec3& b)
-{
-  return Update([&b](int i, double x) { return x - b.v_[i]; });
-}
-ReaVec3& ReaVec3::operator*=(const ReaVec3& b)
-{
-  return Update([&b](int i, double x) { return x * b.v_[i]; });
-}
-ReaVec3& ReaVec3::operator/=(const ReaVec3& b)
-{
-  return Update([&b](int i, double x) { return x / b.v_[i]; });
-}
-ReaVec3& ReaVec3::operator/=(double s)
-{
-  return Update([s](int, double x) { return x / s; });
-}
-
-double ReaVec3::Dot(const ReaVec3& a, const ReaVec3& b)
-{
-  double s = 0.0;
-  for (int32_t i = 0; i < a.count_; i++)
-    s += a.v_[i] * b.v_[i];
-  return s;
 }
 
 double ReaVec3::SquaredDistance(const ReaVec3& a, const ReaVec3& b)
@@ -144,11 +55,6 @@ double ReaVec3::SquaredDistance(const ReaVec3& a, const ReaVec3& b)
   return s;
 }
 
-int ReaVec3::operator==(const ReaVec3& b) const
-{
-  return count_ == b.count_ && std::equal(v_, v_ + count_, b.v_);
-}
-
 RealRange SelectRealRange(int32_t n, int32_t start, int32_t count)
 {
   int64_t first = start >= 1 ? int64_t(start) - 1 : (start < 0 ? int64_t(n) + start : -1);
@@ -158,53 +64,14 @@ RealRange SelectRealRange(int32_t n, int32_t start, int32_t count)
   return {static_cast<int32_t>(first), static_cast<int32_t>(last)};
 }
 
-ReaVec3 ReaVec3::SubVector(int32_t start, int32_t count) const
-{
-  const RealRange range = SelectRealRange(count_, start, count);
-  ReaVec3 r;
-  r.count_ = range.last - range.first + 1;
-  std::copy(v_ + range.first, v_ + range.last + 1, r.v_);
-  return r;
-}
-
-ReaVec3 ReaVec3::Concatenate(const ReaVec3& a, const ReaVec3& b)
+ReaVec3 ReaVec3::NewResult(int64_t n)
 {
   ReaVec3 r;
-  r.count_ = CheckedCount(int64_t(a.count_) + b.count_);
-  std::copy(b.v_, b.v_ + b.count_, std::copy(a.v_, a.v_ + a.count_, r.v_));
+  r.count_ = CheckedCount(n);
   return r;
 }
 
-ReaVec3 ReaVec3::Reversed() const
-{
-  ReaVec3 r = *this;
-  r.Reverse();
-  return r;
-}
-
-ReaVec3 ReaVec3::Map(Function f) const
-{
-  return Apply(f);
-}
-
-ReaVec3 ReaVec3::Zip(Function2 f, const ReaVec3& a, const ReaVec3& b)
-{
-  ReaVec3 r;
-  r.count_ = std::min(a.count_, b.count_);
-  for (int32_t i = 0; i < r.count_; i++)
-    r.v_[i] = f(a.v_[i], b.v_[i]);
-  return r;
-}
-
-ReaVec3 ReaVec3::Merge(const ReaVec3& a, const ReaVec3& b, Comparison c)
-{
-  ReaVec3 r;
-  r.count_ = CheckedCount(int64_t(a.count_) + b.count_);
-  MergeReals(a.v_, a.count_, b.v_, b.count_, c, r.v_);
-  return r;
-}
-
-void MergeReals(const double* a, int32_t na, const double* b, int32_t nb, ReaVec3::Comparison c, double* out)
+void MergeReals(const double* a, int32_t na, const double* b, int32_t nb, int (*c)(double, double), double* out)
 {
   int32_t i = 0, j = 0;
   while (i < na && j < nb)

@@ -36,56 +36,25 @@ class ReaVec3 : public RealVector<ReaVec3> {
 
   void Resize(int32_t n, double fill);
 
-  ReaVec3 operator+(const ReaVec3& b) const;
-  ReaVec3 operator-(const ReaVec3& b) const;
-  ReaVec3 operator*(const ReaVec3& b) const;
-  ReaVec3 operator/(const ReaVec3& b) const;
-  ReaVec3 operator+(double s) const;
-  ReaVec3 operator-(double s) const;
-  ReaVec3 operator*(double s) const;
-  ReaVec3 operator/(double s) const;
+  using RealVector::operator-;
   ReaVec3 operator-() const;
 
-  ReaVec3& operator+=(const ReaVec3& b);
-  ReaVec3& operator-=(const ReaVec3& b);
-  ReaVec3& operator*=(const ReaVec3& b);
-  using RealVector::operator+=;
-  using RealVector::operator-=;
-  using RealVector::operator*=;
-  ReaVec3& operator/=(const ReaVec3& b);
-  ReaVec3& operator/=(double s);
-
-  static double Dot(const ReaVec3& a, const ReaVec3& b);
   static double SquaredDistance(const ReaVec3& a, const ReaVec3& b);
-  int operator==(const ReaVec3& b) const;
-
-  ReaVec3 SubVector(int32_t start, int32_t count) const;
-  static ReaVec3 Concatenate(const ReaVec3& a, const ReaVec3& b);
-  ReaVec3 Reversed() const;
-
-  ReaVec3 Map(Function f) const;
-  static ReaVec3 Zip(Function2 f, const ReaVec3& a, const ReaVec3& b);
-  static ReaVec3 Merge(const ReaVec3& a, const ReaVec3& b, Comparison c);
 
   std::istream& Read(std::istream& is);
 
  private:
   friend class RealVector<ReaVec3>;
   int32_t Elements() const { return count_; }
-  template <typename Op>
-  ReaVec3 Combine(const ReaVec3& b, Op op) const;
-  template <typename Op>
-  ReaVec3 Apply(Op op) const;
-  template <typename Op>
-  ReaVec3& Update(Op op);
+  // Operands and divisors are not checked: a shorter right operand lends
+  // its stored values.
+  void CheckOperand(const ReaVec3&) const {}
+  static void CheckDivisor(double) {}
+  static ReaVec3 NewResult(int64_t n);
 
   int32_t count_ = 0;
   double v_[Capacity] = {0.0, 0.0, 0.0};
 };
-
-// Merges a and b, each ordered by c, into out (na + nb values); ties take a's
-// value first.
-void MergeReals(const double* a, int32_t na, const double* b, int32_t nb, ReaVec3::Comparison c, double* out);
 
 // Cross product with count 3; an operand of count 2 counts with z = 0.
 ReaVec3 VectorProd(const ReaVec3& a, const ReaVec3& b);

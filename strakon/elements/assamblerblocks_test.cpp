@@ -336,7 +336,8 @@ TEST(NodeSupports, ListingLinesOfNodes)
 
 // Lumped masses take absolute row sums of element blocks (and column sums
 // for the partner node) but signed row sums of a node's own mass; the
-// effective matrix gets a M + b (alpha M).
+// effective matrix gets a M + b (alpha M) of those lumped masses on its
+// diagonal, the mass that the right-hand side of a step uses.
 TEST(Masses, LumpedAndEffective)
 {
   NumberedModel m(BeamModel());
@@ -368,8 +369,10 @@ TEST(Masses, LumpedAndEffective)
     EXPECT_DOUBLE_EQ(lumped[i + 5], column) << i;
     EXPECT_DOUBLE_EQ(lumped[i + 11], signedRow) << i;
     EXPECT_DOUBLE_EQ(damped[i - 1], 0.5 * row) << i;
-    for (int32_t j = 1; j <= 6; ++j)
-      EXPECT_DOUBLE_EQ(effective.Values()(i, j + 6), (2.0 + 3.0 * 0.5) * mass(i, j)) << i << "," << j;
+    for (int32_t k : {i, i + 6, i + 12})
+      EXPECT_DOUBLE_EQ(effective.Values()(k, k), (2.0 + 3.0 * 0.5) * lumped[k - 1]) << k;
+    for (int32_t j = 1; j <= 18; ++j)
+      EXPECT_TRUE(j == i || effective.Values()(i, j) == 0.0) << i << "," << j;
   }
 }
 

@@ -32,6 +32,17 @@ void DerivedBlocks(const Matriu& m, const MassTargets& t, Matriu& d, Matriu& e)
   }
 }
 
+// With lumped masses the effective matrix takes a M + b (alpha M) on the
+// lumped diagonal, the mass the right-hand side of a step uses; the
+// consistent block there would integrate with two different masses, which
+// drifts and diverges. 0 when the effective matrix is off.
+double LumpedEffectiveFactor(const MassTargets& t)
+{
+  if (!t.effectiveOn)
+    return 0.0;
+  return t.massCoefficient + (t.dampingOn ? t.dampingCoefficient * t.dampingFactor : 0.0);
+}
+
 }  // namespace
 
 void Assambler::AddNodeMassBlock(const Node& a, const Node& b, const Elem* e, const Matriu& m, const MassTargets& t)
@@ -48,29 +59,36 @@ void Assambler::AddNodeMassBlock(const Node& a, const Node& b, const Elem* e, co
   const Matriu& mt = Turned(a, b, m, storeM);
 
   if (!t.mass) {
-    // Absolute row sums of the active block; the columns too off the diagonal.
-    auto lump = [&](const Matriu& x, ReaVec& v) {
+    // Absolute row sums of the active block; the columns too off the
+    // diagonal.
+    const double effective = LumpedEffectiveFactor(t);
+    auto lump = [&](const Matriu& x, ReaVec& v, double toEffective) {
+      const auto put = [&](int32_t eq, double sum) {
+        v[eq - 1] += sum;
+        if (toEffective != 0.0)
+          t.effective->AddToDiagonal(eq, toEffective * sum);
+      };
       ForRunDegrees(ra.runs, ra.count, [&](int32_t r, int32_t eq) {
         double sum = 0.0;
         ForRunDegrees(rb.runs, rb.count, [&](int32_t c, int32_t) { sum += std::fabs(x(r, c)); });
-        v[eq - 1] += sum;
+        put(eq, sum);
       });
       if (same)
         return;
       ForRunDegrees(rb.runs, rb.count, [&](int32_t c, int32_t eq) {
         double sum = 0.0;
         ForRunDegrees(ra.runs, ra.count, [&](int32_t r, int32_t) { sum += std::fabs(x(r, c)); });
-        v[eq - 1] += sum;
+        put(eq, sum);
       });
     };
-    lump(mt, *t.lumpedMass);
+    lump(mt, *t.lumpedMass, effective);
     if (withDamping)
-      lump(Turned(a, b, d, storeD), *t.lumpedDamping);
-  } else {
-    AddRunPairs(*t.mass, ra, rb, same, mt);
-    if (withDamping && t.damping)
-      AddRunPairs(*t.damping, ra, rb, same, Turned(a, b, d, storeD));
+      lump(Turned(a, b, d, storeD), *t.lumpedDamping, 0.0);
+    return;
   }
+  AddRunPairs(*t.mass, ra, rb, same, mt);
+  if (withDamping && t.damping)
+    AddRunPairs(*t.damping, ra, rb, same, Turned(a, b, d, storeD));
   if (t.effectiveOn)
     AddRunPairs(*t.effective, ra, rb, same, Turned(a, b, eff, storeE));
 }
@@ -104,23 +122,25 @@ void Assambler::AddNodeMass(const Node& node, const Matriu& m, const MassTargets
       for (int j = i; j < n; ++j)
         solver.AddSubMatriu(equations[i], equations[j], x, degrees[i], degrees[j], degrees[i], degrees[j]);
   };
-  auto lump = [&](const Matriu& x, ReaVec& v) {
+  auto lump = [&](const Matriu& x, ReaVec& v, double toEffective) {
     for (int i = 0; i < n; ++i) {
       double sum = 0.0;
       for (int j = 0; j < n; ++j)
         sum += x(degrees[i], degrees[j]);
       v[equations[i] - 1] += sum;
+      if (toEffective != 0.0)
+        t.effective->AddToDiagonal(equations[i], toEffective * sum);
     }
   };
   if (!t.mass) {
-    lump(mt, *t.lumpedMass);
+    lump(mt, *t.lumpedMass, LumpedEffectiveFactor(t));
     if (withDamping)
-      lump(Turned(node, node, d, storeD), *t.lumpedDamping);
-  } else {
-    add(*t.mass, mt);
-    if (withDamping && t.damping)
-      add(*t.damping, Turned(node, node, d, storeD));
+      lump(Turned(node, node, d, storeD), *t.lumpedDamping, 0.0);
+    return;
   }
+  add(*t.mass, mt);
+  if (withDamping && t.damping)
+    add(*t.damping, Turned(node, node, d, storeD));
   if (t.effectiveOn)
     add(*t.effective, Turned(node, node, eff, storeE));
 }

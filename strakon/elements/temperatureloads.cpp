@@ -1,5 +1,8 @@
 #include "strakon/elements/temperatureloads.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "fluvane/coupling/coupling.h"
 #include "strakon/base/matriu.h"
 #include "strakon/base/messages.h"
@@ -49,6 +52,27 @@ void ClearFluvaneValues()
   VarizorEuffer& b = TheVarizorEuffer();
   b.NumValues = 0;
   b.NodalValues.clear();
+}
+
+void KeepFluvaneValues(int c)
+{
+  VarizorEuffer& b = TheVarizorEuffer();
+  const auto k = static_cast<std::size_t>(c);
+  if (b.CaseValues.size() <= k)
+    b.CaseValues.resize(k + 1);
+  const auto held = std::min(b.NodalValues.size(), static_cast<std::size_t>(std::max(b.NumValues, 0)));
+  b.CaseValues[k].assign(b.NodalValues.begin(), b.NodalValues.begin() + static_cast<std::ptrdiff_t>(held));
+}
+
+void RestoreFluvaneValues(int c)
+{
+  VarizorEuffer& b = TheVarizorEuffer();
+  ClearFluvaneValues();
+  const auto k = static_cast<std::size_t>(c);
+  if (k >= b.CaseValues.size() || b.CaseValues[k].empty())
+    return;
+  b.NodalValues = b.CaseValues[k];
+  b.NumValues = static_cast<int32_t>(b.NodalValues.size());
 }
 
 void RetrieveFluvaneValues()

@@ -20,12 +20,21 @@ struct VarizorEuffer {
   std::vector<double> StepTimes;
   int32_t NumValues = 0;
   std::vector<double> NodalValues;
+  // The nodal values received for each combined load case (by case
+  // number), which the dynamic phase of the run uses again.
+  std::vector<std::vector<double>> CaseValues;
 };
 
 // The program's one buffer.
 VarizorEuffer& TheVarizorEuffer();
 // Forgets the nodal values, at the start of every combined load case.
 void ClearFluvaneValues();
+// Keeps the nodal values held now as those of case c.
+void KeepFluvaneValues(int c);
+// Holds the values kept for case c again, so that a later phase of the run
+// reads no second message for the case; none kept: forgets the values, and
+// the case's first need retrieves a message.
+void RestoreFluvaneValues(int c);
 // Reads the nodal strains of the current case from the coupling connection
 // when none are held: messages of another kind than 2 are read, noted in
 // the information file and skipped. Blocks until the message arrives.

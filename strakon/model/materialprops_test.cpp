@@ -321,6 +321,16 @@ TEST(MaterialWeights, BeamMassCarriesTheWholeMassInRigidMotion)
   ipe->GiveAnyBeamMassProps(1, M11, M12, M22, L * L, 1, nullptr, 0);
   EXPECT_DOUBLE_EQ(M22(2, 2), rhoSteel * 0.00285 * L / 2.0);
 
+  // A line without a weight carries no mass of its own.
+  const auto massless = Read("E=1 G=1 Iy=0.02 Iz=0.03 J=1 A=0.5");
+  for (int kind : {1, 0}) {
+    massless->GiveAnyBeamMassProps(1, M11, M12, M22, L * L, 1, nullptr, kind);
+    for (const Matriu* block : {&M11, &M12, &M22})
+      for (int32_t i = 1; i <= 6; ++i)
+        for (int32_t j = 1; j <= 6; ++j)
+          EXPECT_EQ((*block)(i, j), 0.0) << kind << " " << i << " " << j;
+  }
+
   // Any other kind leaves the blocks as they were.
   M11 = 5.0;
   beam->GiveAnyBeamMassProps(1, M11, M12, M22, L * L, 1, nullptr, 2);

@@ -48,9 +48,13 @@ double Material::GiveSpecificWeight() const
   }
 }
 
+// A material whose line gives no specific weight carries no mass: its
+// weight is the not-given marker -10000, which would make the mass negative
+// (and, lumped through absolute row sums, large and positive).
 double Material::GiveDensity() const
 {
-  return GiveSpecificWeight() / (Gravity / GiveCurrentUnits().ResLengthFactor);
+  const double weight = GiveSpecificWeight();
+  return IsGiven(weight) ? weight / (Gravity / GiveCurrentUnits().ResLengthFactor) : 0.0;
 }
 
 double Material::GiveShellWeight() const

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "strakon/base/fatal_testing.h"
 #include "strakon/base/messages.h"
@@ -51,6 +53,73 @@ TEST(SteelProfiles, EmbeddedTableIsTheDataFile)
     ++row;
   }
   EXPECT_EQ(row, NumSteelProfiles);
+}
+
+// The rows of a tab-separated profile file by name, the header skipped.
+std::map<std::string, std::vector<std::string>> ReadProfileRows(const std::string& path)
+{
+  std::map<std::string, std::vector<std::string>> rows;
+  std::ifstream file(path);
+  std::string line;
+  std::getline(file, line);
+  while (std::getline(file, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> row;
+    for (std::string field; std::getline(fields, field, '\t');)
+      row.push_back(field);
+    rows[row.at(0)] = row;
+  }
+  return rows;
+}
+
+// The table is its source data (steel-profiles-source.tsv, kept verbatim
+// with its provenance in steel-profiles.md) but for the values corrected to
+// the producers' published tables, each listed here.
+TEST(SteelProfiles, TableIsItsSourceDataButForTheCorrectedValues)
+{
+  const auto table = ReadProfileRows(TEST_SOURCE_DIR "/data/steel-profiles.tsv");
+  const auto source = ReadProfileRows(TEST_SOURCE_DIR "/data/steel-profiles-source.tsv");
+  ASSERT_EQ(table.size(), static_cast<std::size_t>(NumSteelProfiles));
+  ASSERT_EQ(source.size(), table.size());
+  struct Correction {
+    const char* name;
+    int column;  // 1 widthY .. 10 Atz
+    const char* source;
+    const char* corrected;
+  };
+  const Correction corrections[] = {
+      {"IPE-80", 6, "6.7e-09", "7e-09"},            // It 0.70 cm4
+      {"UPN-80", 6, "2.2e-08", "2.16e-08"},         // It 2.16 cm4
+      {"UPN-80", 7, "0.0142", "0.0145"},            // centroid 1.45 cm from the back of the web
+      {"2UPN-80", 5, "8.32415e-07", "8.51391e-07"}  // 2 (Iz + A cy^2) of the corrected UPN-80
+  };
+  int changed = 0;
+  for (const auto& [name, row] : table) {
+    ASSERT_TRUE(source.count(name)) << name;
+    const std::vector<std::string>& from = source.at(name);
+    ASSERT_EQ(row.size(), 11u) << name;
+    ASSERT_EQ(from.size(), 11u) << name;
+    for (int c = 1; c < 11; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      const Correction* fix = nullptr;
+      for (const Correction& x : corrections)
+        if (name == x.name && c == x.column)
+          fix = &x;
+      if (!fix) {
+        EXPECT_EQ(row[k], from[k]) << name << " column " << c;
+        continue;
+      }
+      EXPECT_EQ(from[k], fix->source) << name << " column " << c;
+      EXPECT_EQ(row[k], fix->corrected) << name << " column " << c;
+      ++changed;
+    }
+  }
+  EXPECT_EQ(changed, 4);
+  // The pair follows its member.
+  const SteelProfileRow* single = FindSteelProfile("UPN-80");
+  const SteelProfileRow* pair = FindSteelProfile("2UPN-80");
+  ASSERT_TRUE(single && pair);
+  EXPECT_NEAR(pair->Iz, 2 * (single->Iz + single->A * single->Cy * single->Cy), 1e-6 * pair->Iz);
 }
 
 TEST(SteelProfiles, NamesAreInByteOrderAndAllFound)

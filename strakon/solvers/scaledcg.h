@@ -16,9 +16,10 @@ namespace strakon {
 // relative to that of the first iteration; the iteration stops when it falls
 // below tol or r vanishes. Returns the index of the last iteration (from 0)
 // when stopped by the test, minus the limit otherwise.
+// A name above 0 starts every log line with "name=<name> ".
 template <class Product>
 int ScaledCGIterate(int32_t n, Product product, double* x, double* r, double tol, int32_t limit, double& measure,
-                    std::FILE* log)
+                    std::FILE* log, int name = 0)
 {
   std::vector<double> p(static_cast<std::size_t>(n), 0.0);
   std::vector<double> q(static_cast<std::size_t>(n));
@@ -29,6 +30,8 @@ int ScaledCGIterate(int32_t n, Product product, double* x, double* r, double tol
   int32_t it = 0;
   for (; it < limit; ++it) {
     if (log && it % 50 == 0) {
+      if (name > 0)
+        std::fprintf(log, "name=%i ", name);
       std::fprintf(log, "iteration number %i resid=%lg tol=%lg\n", it, measure, tol);
       std::fflush(log);
     }
@@ -65,6 +68,8 @@ int ScaledCGIterate(int32_t n, Product product, double* x, double* r, double tol
       break;
   }
   if (log) {
+    if (name > 0)
+      std::fprintf(log, "name=%i ", name);
     std::fprintf(log, "finished solver iteration number %i resid=%lg tol=%lg\n", it, measure, tol);
     std::fflush(log);
   }

@@ -135,6 +135,7 @@ bool BoundsConverged(const SquareMatrix& VEC, const std::vector<double>& eigen, 
 void SkyMatriu::EigenSolve(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes, int32_t p,
                            std::FILE* info)
 {
+  RequireNoCholeskyFactors();
   if (n_ > DenseLimit)
     EigenSubspace(mass, lumped, frequencies, modes, p, info);
   else

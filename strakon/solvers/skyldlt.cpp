@@ -45,6 +45,7 @@ inline double Dot(const double* a, int32_t len, const double* w)
 
 int SkyMatriu::Solve(ReaVec& b, std::FILE* info)
 {
+  RequireNoCholeskyFactors();
   if (!factorised_) {
     const int failed = FactorLDLt(info);
     if (failed)
@@ -53,8 +54,15 @@ int SkyMatriu::Solve(ReaVec& b, std::FILE* info)
   return SubstituteLDLt(b, info);
 }
 
+void SkyMatriu::RequireNoCholeskyFactors() const
+{
+  if (factorised_ == CholeskyFactors)
+    FatalMessage("error: the skyline matrix holds Cholesky factors, which it cannot solve with; fill it again\n");
+}
+
 int SkyMatriu::FactorLDLt(std::FILE* info)
 {
+  RequireNoCholeskyFactors();
   if (factorised_)
     return 0;
   double s = 0.0;
@@ -68,7 +76,52 @@ int SkyMatriu::FactorLDLt(std::FILE* info)
     std::fprintf(info, "LDLt factorization finished\n");
     std::fflush(info);
   }
-  factorised_ = 1;
+  factorised_ = LdltFactors;
+  return 0;
+}
+
+// Column by column, each column's rows from the top down: U(r, j) needs the
+// finished column r and the rows of column j above r.
+int SkyMatriu::FactorCholesky(std::FILE* info)
+{
+  RequireNoCholeskyFactors();
+  if (factorised_)
+    return 0;
+  double s = 0.0;
+  for (int32_t j = 1; j <= n_; ++j)
+    s += Column(j)[0];
+  const double tol = 1e-15 / n_ * s;
+  for (int32_t j = 1; j <= n_; ++j) {
+    if (j % 1000 == 0 && info) {
+      std::fprintf(info, "Solving degree %i of %i\n", j, n_);
+      std::fflush(info);
+    }
+    if (Marked(j))
+      continue;
+    double* col = Column(j);
+    const int32_t top = j - Size(j) + 1;
+    double d = col[0];
+    for (int32_t r = top; r < j; ++r) {
+      if (Marked(r))
+        continue;
+      const double* colR = Column(r);
+      double u = col[j - r];
+      for (int32_t k = std::max(top, r - Size(r) + 1); k < r; ++k)
+        if (!Marked(k))
+          u -= col[j - k] * colR[r - k];
+      u *= colR[0];
+      col[j - r] = u;
+      d -= u * u;
+    }
+    if (!(d >= tol))
+      return j;
+    col[0] = 1.0 / std::sqrt(d);
+  }
+  if (info) {
+    std::fprintf(info, "Cholesky factorization finished\n");
+    std::fflush(info);
+  }
+  factorised_ = CholeskyFactors;
   return 0;
 }
 
@@ -202,7 +255,7 @@ void SkyMatriu::UpdateActiveColumns(int32_t j, const double* w, int32_t lj, cons
 
 int SkyMatriu::SubstituteLDLt(ReaVec& b, std::FILE* info)
 {
-  if (!factorised_)
+  if (factorised_ != LdltFactors)
     return 1;
   Sweeps(b.Data(), 1, info);
   return 0;

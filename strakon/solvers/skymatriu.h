@@ -45,6 +45,12 @@ class SkyMatriu final : public LinearSolver {
   int FactorLDLt(std::FILE* info);
   // 1 when not factorised, else 0 with b overwritten by the solution.
   int SubstituteLDLt(ReaVec& b, std::FILE* info);
+  // Diagnostic factorisation K = U^T U in place: U(i, j), i < j, over
+  // K(i, j) and 1 / U(j, j) on the diagonal; marked degrees are skipped.
+  // 0 on success, else the degree whose pivot failed. The matrix then holds
+  // factors that neither the substitution nor the eigen solvers read:
+  // solving with it ends the run until SetZero refills it.
+  int FactorCholesky(std::FILE* info);
   // Diagnostics: warns about every degree whose row is proportional to row d;
   // the first row without a value above 1e-15 in magnitude, or 0.
   void CheckDependentDegrees(int32_t d);
@@ -56,6 +62,9 @@ class SkyMatriu final : public LinearSolver {
   void Save(const char* name);
   void SaveRowBlocks(const char* name);
   void WriteGeoVistrel(const char* name);
+
+  // What the stored values hold.
+  enum Factors { AssembledValues = 0, LdltFactors = 1, CholeskyFactors = 2 };
 
   // Signed height of column j (negative: prescribed).
   int32_t Height(int32_t j) const { return height_[j - 1]; }
@@ -82,6 +91,8 @@ class SkyMatriu final : public LinearSolver {
   // progress lines go to info when given.
   void Sweeps(double* b, int32_t m, std::FILE* info) const;
   int FactorColumns(double tol, std::FILE* info);
+  // Ends the run when the values are Cholesky factors.
+  void RequireNoCholeskyFactors() const;
   void UpdateActiveColumns(int32_t j, const double* w, int32_t lj, const int32_t* active, int32_t count);
 
   // Natural modes; reduced vectors hold the free degrees perm[1..nfree].

@@ -254,6 +254,68 @@ TEST(SkyMatriuLDLt, RaggedProfileMatchesDenseResidual)
   }
 }
 
+// A ragged positive definite profile, with and without a marked degree:
+// U^T U gives K back on the unmarked degrees, and nothing solves with the
+// factors afterwards.
+TEST(SkyMatriuCholesky, FactorsGiveTheMatrixBackAndAreNeverSubstituted)
+{
+  const int32_t n = 5;
+  // Column heights 1, 2, 2, 4, 2: K(1, 3), K(1, 5), K(2, 5) and K(3, 5) lie outside the profile.
+  const double K[n][n] = {{10, 2, 0, 1, 0}, {2, 9, 3, 0, 0}, {0, 3, 8, 2, 0}, {1, 0, 2, 7, 1}, {0, 0, 0, 1, 6}};
+  for (int32_t marked : {0, 3}) {
+    SkyMatriu s(n);
+    for (int32_t i = 1; i <= n; ++i)
+      for (int32_t j = i; j <= n; ++j)
+        if (K[i - 1][j - 1] != 0.0 || i == j)
+          s.ConnectDegrees(i, j);
+    s.AllocMatrix();
+    for (int32_t i = 1; i <= n; ++i)
+      for (int32_t j = i; j <= n; ++j)
+        if (K[i - 1][j - 1] != 0.0)
+          s.GivePosition(i, j) = K[i - 1][j - 1];
+    if (marked)
+      s.FixDegree(marked);
+    const std::string log = CaptureFile([&](std::FILE* f) { ASSERT_EQ(s.FactorCholesky(f), 0); });
+    EXPECT_EQ(log, "Cholesky factorization finished\n");
+    EXPECT_EQ(s.Factorised(), SkyMatriu::CholeskyFactors);
+    const auto U = [&](int32_t i, int32_t j) {
+      if (i == marked || j == marked || i > j)
+        return 0.0;  // positions outside the profile read as 0
+      return i == j ? 1.0 / s.GivePosition(j, j) : s.GivePosition(i, j);
+    };
+    for (int32_t i = 1; i <= n; ++i)
+      for (int32_t j = i; j <= n; ++j) {
+        if (i == marked || j == marked)
+          continue;
+        double product = 0.0;
+        for (int32_t k = 1; k <= i; ++k)
+          product += U(k, i) * U(k, j);
+        EXPECT_NEAR(product, K[i - 1][j - 1], 1e-12) << marked << " " << i << " " << j;
+      }
+    ReaVec b(n);
+    b = 1.0;
+    EXPECT_EQ(s.SubstituteLDLt(b, nullptr), 1);
+    EXPECT_EQ(b[0], 1.0);
+    EXPECT_FATAL(s.Solve(b, nullptr),
+                 "error: the skyline matrix holds Cholesky factors, which it cannot solve with; fill it again\n");
+    s.SetZero();
+    EXPECT_EQ(s.Factorised(), SkyMatriu::AssembledValues);
+  }
+}
+
+TEST(SkyMatriuCholesky, FailedPivotsNameTheirDegreeAndProgressEveryThousand)
+{
+  SkyMatriu free(5);
+  AssembleChain(free, 4, 3.0);
+  EXPECT_EQ(free.FactorCholesky(nullptr), 5);
+  EXPECT_EQ(free.Factorised(), SkyMatriu::AssembledValues);
+  SkyMatriu s(2000);
+  AssembleChain(s, 1999, 1.0);
+  s.AddToDiagonal(1, 1.0);
+  const std::string log = CaptureFile([&](std::FILE* f) { ASSERT_EQ(s.FactorCholesky(f), 0); });
+  EXPECT_EQ(log, "Solving degree 1000 of 2000\nSolving degree 2000 of 2000\nCholesky factorization finished\n");
+}
+
 TEST(SkyMatriuPrint, RowsWithTheirRanges)
 {
   SkyMatriu s(3);

@@ -42,6 +42,22 @@ class SparseRows {
   // the limit otherwise.
   int ScaledCG(double tol, int32_t limit, double& measure, std::FILE* log);
 
+  // Block iteration with x as unknowns (the start when start is set) and y
+  // as right-hand side, on the store scaled as ScaledCG scales it: up to
+  // MaxBlockSteps outer steps, each solving the two halves of the equations
+  // for their increments by RangeCG from the same x (inner limit and
+  // tolerance as given) and adding both. It stops once the relative
+  // residual |b - K x| / |b| of the whole system falls below tol. The total
+  // of the inner iterations, negative when tol was not reached.
+  int BlockSolve(double tol, int32_t limit, int start, std::FILE* log);
+  // Scaled conjugate gradients for the increment of the unknowns
+  // first..last (0-based) of the scaled system with the others held at x:
+  // the range's rows of rhs - K x as right-hand side, its block of K as
+  // matrix. Result and measure as ScaledCG's; log lines carry "name=<name> ".
+  int RangeCG(int name, int32_t first, int32_t last, const double* rhs, const double* x, double* increment, double tol,
+              int32_t limit, double& measure, std::FILE* log);
+  static constexpr int MaxBlockSteps = 200;
+
   double* X() { return x_.data(); }
   double* Y() { return y_.data(); }
   // Compressed rows: element 0 is the diagonal.
@@ -67,6 +83,11 @@ class SparseRows {
     int32_t largest = 0;
   };
   static RowBlock FreeBlock();
+  // Scales the compressed values to a unit diagonal, once; each diagonal
+  // then holds its factor 1 / sqrt(K(i, i)).
+  void Scale();
+  // q = K p over the scaled values.
+  void ScaledProduct(const double* p, double* q) const;
   // Off-diagonal positions of the compressed form grouped by column, built
   // once, so that the entries above a diagonal are found without a scan.
   void BuildColumnIndex();
@@ -86,6 +107,27 @@ class SparseRows {
   std::vector<int32_t> columnRow_;
   std::vector<int64_t> columnPosition_;
 };
+
+// The parameters and the result of one range of the block iteration.
+struct BlockSolveRange {
+  SparseRows* rows = nullptr;
+  int name = 0;
+  int32_t first = 0, last = -1;
+  const double* rhs = nullptr;
+  const double* x = nullptr;
+  double* increment = nullptr;
+  double tol = 0.0;
+  int32_t limit = 0;
+  std::FILE* log = nullptr;
+  int result = 0;
+  double measure = 0.0;
+};
+
+// Runs RangeCG with the values of the block, stores its result and measure
+// there and counts the finished ranges.
+void BlockSolveTask(BlockSolveRange& range);
+// Ranges finished by BlockSolveTask in this process.
+int FinishedBlockSolveTasks();
 
 template <class F>
 void SparseRows::ForEachCoupling(int32_t r, F f)

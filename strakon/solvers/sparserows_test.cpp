@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "strakon/base/fatal_testing.h"
 #include "strakon/solvers/esparcesolver.h"
+#include "strakon/solvers/skymatriu.h"
 #include "strakon/solvers/sparserows.h"
 #include "strakon/solvers/models_testing.h"
 
@@ -65,6 +67,127 @@ TEST(SparseRows, RowTimesVectorKeepsTheFirstProduct)
   EXPECT_EQ(s.RowTimesVector(2, other), 31.0);
   s.InvalidateProduct();
   EXPECT_EQ(s.RowTimesVector(2, other), 0.0);
+}
+
+// A plate-like grid of springs, rows x columns degrees, each tied to its
+// right and upper neighbours and (weakly) to the ground.
+void AssembleGrid(LinearSolver& s, int32_t rows, int32_t columns)
+{
+  const auto id = [columns](int32_t i, int32_t j) { return i * columns + j + 1; };
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < columns; ++j) {
+      s.ConnectDegrees(id(i, j), id(i, j));
+      if (j + 1 < columns)
+        s.ConnectDegrees(id(i, j), id(i, j + 1));
+      if (i + 1 < rows)
+        s.ConnectDegrees(id(i, j), id(i + 1, j));
+    }
+  s.AllocMatrix();
+  Matriu spring(2, 2);
+  spring(1, 1) = spring(2, 2) = 100.0;
+  spring(1, 2) = spring(2, 1) = -100.0;
+  Matriu ground(1, 1);
+  ground(1, 1) = 1.0;
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < columns; ++j) {
+      s.AddMatriu(id(i, j), id(i, j), ground);
+      if (j + 1 < columns)
+        s.AddSubMatriu(id(i, j), id(i, j + 1), spring, 1, 2, 1, 2);
+      if (i + 1 < rows)
+        s.AddSubMatriu(id(i, j), id(i + 1, j), spring, 1, 2, 1, 2);
+      for (int32_t other : {j + 1 < columns ? id(i, j + 1) : 0, i + 1 < rows ? id(i + 1, j) : 0})
+        if (other) {
+          s.AddSubMatriu(id(i, j), id(i, j), spring, 1, 1, 1, 1);
+          s.AddSubMatriu(other, other, spring, 2, 2, 2, 2);
+        }
+    }
+}
+
+// Three load cases on the same store, the third a prescribed displacement:
+// each agrees with the skyline, a start vector at the solution ends at
+// once, and an unreachable tolerance gives up after the outer step limit.
+TEST(SparseRowsBlockSolve, ThreeLoadCasesAgreeWithTheSkyline)
+{
+  const int32_t n = 6 * 6;
+  EsparceSolver sparse(n);
+  SkyMatriu sky(n);
+  AssembleGrid(sparse, 6, 6);
+  AssembleGrid(sky, 6, 6);
+  std::vector<ReaVec> solutions;
+  for (int c = 0; c < 3; ++c) {
+    ReaVec b(n);
+    for (int32_t i = 0; i < n; ++i)
+      b[i] = c == 2 ? 0.0 : std::sin(1.0 + i * (c + 1));
+    ReaVec d = b;
+    sparse.EnterPrescribedValue(1, 0.0, b);
+    sparse.EnterPrescribedValue(n, c == 2 ? 0.01 : 0.0, b);
+    sky.EnterPrescribedValue(1, 0.0, d);
+    sky.EnterPrescribedValue(n, c == 2 ? 0.01 : 0.0, d);
+    ASSERT_EQ(sky.Solve(d, nullptr), 0);
+    SparseRows& rows = sparse.Working();
+    std::copy(b.Data(), b.Data() + n, rows.Y());
+    const int result = rows.BlockSolve(1e-10, 1000, 0, nullptr);
+    EXPECT_GT(result, 0) << c;
+    double largest = 0.0, residual = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+      largest = std::max(largest, std::fabs(d[i]));
+      residual = std::max(residual, std::fabs(rows.X()[i] - d[i]));
+    }
+    EXPECT_LT(residual, 1e-7 * largest) << c;
+    EXPECT_NEAR(rows.X()[n - 1], c == 2 ? 0.01 : 0.0, 1e-12) << c;
+    solutions.push_back(d);
+    // From the solution itself one outer step does.
+    std::copy(b.Data(), b.Data() + n, rows.Y());
+    std::copy(d.Data(), d.Data() + n, rows.X());
+    const std::string log = CaptureFile([&](std::FILE* f) { EXPECT_GT(rows.BlockSolve(1e-8, 1000, 1, f), 0); });
+    EXPECT_EQ(log.find("*****BIG ITER 2 "), std::string::npos) << log;
+    EXPECT_EQ(log.rfind("*****BIG ITER 1 Processor=1 ini=0 end=17\nname=1 iteration number 0 resid=0 tol=1e-08\n", 0),
+              0u)
+        << log;
+  }
+  // An unreachable tolerance: every outer step is taken, the count comes back negative.
+  SparseRows& rows = sparse.Working();
+  for (int32_t i = 0; i < n; ++i)
+    rows.Y()[i] = std::sin(2.0 + i);
+  int result = 0;
+  const std::string log = CaptureFile([&](std::FILE* f) { result = rows.BlockSolve(0.0, 3, 0, f); });
+  EXPECT_LT(result, 0);
+  EXPECT_NE(log.find("*****BIG ITER 200 Processor=2 retresidu="), std::string::npos);
+  EXPECT_EQ(log.find("*****BIG ITER 201 "), std::string::npos);
+}
+
+TEST(SparseRowsBlockSolve, TasksRunOneRangeAndAreCounted)
+{
+  const int32_t n = 4 * 4;
+  EsparceSolver sparse(n);
+  AssembleGrid(sparse, 4, 4);
+  SparseRows& rows = sparse.Working();
+  // The whole system as one range from zero is the scaled solve itself.
+  std::vector<double> rhs(n), x(n, 0.0), increment(n);
+  for (int32_t i = 0; i < n; ++i)
+    rhs[i] = rows.Y()[i] = 1.0;
+  double measure = 0.0;
+  ASSERT_GT(rows.ScaledCG(1e-12, 1000, measure, nullptr), 0);
+  std::vector<double> solution(rows.X(), rows.X() + n);
+  // ScaledCG scaled the store; the task works in scaled unknowns x / s.
+  for (int32_t i = 0; i < n; ++i)
+    rhs[i] *= rows.RowValues(i)[0];
+  const int before = FinishedBlockSolveTasks();
+  BlockSolveRange range;
+  range.rows = &rows;
+  range.name = 1;
+  range.first = 0;
+  range.last = n - 1;
+  range.rhs = rhs.data();
+  range.x = x.data();
+  range.increment = increment.data();
+  range.tol = 1e-12;
+  range.limit = 1000;
+  BlockSolveTask(range);
+  EXPECT_GE(range.result, 0);
+  EXPECT_EQ(FinishedBlockSolveTasks(), before + 1);
+  for (int32_t i = 0; i < n; ++i)
+    EXPECT_NEAR(increment[i] * rows.RowValues(i)[0], solution[i], 1e-9 * std::fabs(solution[i]) + 1e-12) << i;
 }
 
 TEST(EsparceSolver, ZeroRightHandSideIsAcceptedWithoutIterations)
