@@ -76,6 +76,18 @@ class FluidDomain : public Domain {
   virtual void UpdateUnknowns(double theta);
   // Redistancing of the pseudoconcentration after its update.
   virtual void RedistancePseudoconcentration();
+  // Level-set fields
+  // Moves phi towards the volume of previous plus the inflow of the step,
+  // within [lower, upper]: 0 when converged, -1 otherwise or without a
+  // velocity.
+  virtual int CorrectVolumeConservation(const ReaVec& previous, ReaVec& phi, double upper, double lower,
+                                        double tolerance, int limit);
+  // Fronts over the node graph from the nodes next to the zero level.
+  virtual void SolveReinitialisation(ReaVec& phi);
+  virtual void ReinitialiseField(ReaVec& phi, IntVec& level);
+  // Curvature = the assembled divergence of grad phi / |grad phi| (0 where
+  // the gradient vanishes); returns 1.
+  virtual int CalcCurvature(const ReaVec& phi);
 
   // Nodal vector of a variable name (ignoring case), null when unknown.
   virtual ReaVec* GiveVariable(const std::string& name);

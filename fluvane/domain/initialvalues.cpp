@@ -105,9 +105,4 @@ void FluidDomain::UpdateUnknowns(double theta)
   }
 }
 
-void FluidDomain::RedistancePseudoconcentration()
-{
-  FatalError("FluidDomain::RedistancePseudoconcentration: not implemented yet");
-}
-
 }  // namespace fluvane
