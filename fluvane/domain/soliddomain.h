@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "fluvane/domain/fluiddomain.h"
@@ -28,6 +29,14 @@ class SolidDomain : public FluidDomain {
   virtual void AssembleNDNGeneral(FluidMesh& set);
   // The elastic structure of equation flag 10, which no option sets.
   virtual void AssembleSolidGeneral();
+
+  // Steps of the solid domain in a time step (driver phases)
+  void CalcReferenceValues() override;
+  void WriteInitialData(std::ostream& stream) override;
+  void WriteResults(std::ostream& stream) override;
+  virtual void SolveSolidStructure();
+  virtual void SendToBrickor();
+  virtual void ExchangeWithKorvi();
 
   std::unique_ptr<Solver> StructureSolver;
   ReaVec SDn;
