@@ -76,6 +76,15 @@ class FluidDomain : public Domain {
   virtual void UpdateUnknowns(double theta);
   // Redistancing of the pseudoconcentration after its update.
   virtual void RedistancePseudoconcentration();
+  // Mesh motion
+  // The step is one whose displacement is applied ("UpdateMeshEvery").
+  bool IsMeshUpdateStep() const;
+  // After a restart: the nodes moved by the accumulated displacement, the
+  // geometry rebuilt unless that is a uniform translation.
+  virtual void RestoreMeshDeformation();
+  // Matrices, body sets, normals and wall distance of the moved nodes.
+  virtual void RebuildGeometry();
+
   // Level-set fields
   // Moves phi towards the volume of previous plus the inflow of the step,
   // within [lower, upper]: 0 when converged, -1 otherwise or without a
@@ -320,6 +329,15 @@ class FluidDomain : public Domain {
   template <int D>
   void AssembleGradientSet(FluidMesh& set, const char* setKind, const char* hint);
   void CreateOrZero(std::unique_ptr<SystemSparseMatrix>& m);
+  // Steps of the mesh motion: every node moved by factor (Mx, My, Mz), the
+  // bodies' mesh velocity, the function values at a node, the propagation
+  // (with decay and smoothing) from the seeds, the types 2 and 3.
+  void MoveDomainNodes(double factor);
+  void ImposeMeshVelocities(double factor);
+  void TakeFunctionDisplacements(int node);
+  void PropagateAndSmooth(const BitVec& seeds, bool smooth);
+  void DeformByAllData();
+  void DeformByBodies();
   // Steps of NewTimeStep: the function-valued boundary values, and the
   // bodies' coupling functions and wall distances.
   void ApplyFunctionValues();

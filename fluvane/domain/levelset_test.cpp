@@ -13,37 +13,23 @@ namespace fluvane {
 namespace {
 
 // [0, 2] x [0, 1] in 16 x 8 squares cut into triangles, the lines along
-// y = 0 and y = 1 two wall bodies; nodes numbered row by row from 1.
+// y = 0 and y = 1 two wall bodies.
 struct Channel {
   static constexpr int nx = 16, ny = 8;
-  static int Id(int i, int j) { return 1 + i + (nx + 1) * j; }
-  static std::string Nodes()
+  static int Id(int i, int j) { return Grid().Id(i, j); }
+  static const test::TriangleGrid& Grid()
   {
-    std::ostringstream out;
-    for (int j = 0; j <= ny; ++j)
-      for (int i = 0; i <= nx; ++i)
-        out << Id(i, j) << ' ' << 2.0 * i / nx << ' ' << 1.0 * j / ny << " 0\n";
-    return out.str();
+    static const test::TriangleGrid grid(nx, ny, 2.0, 1.0);
+    return grid;
   }
   static std::string Sets()
   {
-    std::ostringstream fluid, bottom, top;
-    int e = 0;
-    for (int j = 0; j < ny; ++j)
-      for (int i = 0; i < nx; ++i) {
-        fluid << ++e << ' ' << Id(i, j) << ' ' << Id(i + 1, j) << ' ' << Id(i + 1, j + 1) << '\n';
-        fluid << ++e << ' ' << Id(i, j) << ' ' << Id(i + 1, j + 1) << ' ' << Id(i, j + 1) << '\n';
-      }
-    for (int i = 0; i < nx; ++i) {
-      bottom << i + 1 << ' ' << Id(i + 1, 0) << ' ' << Id(i, 0) << '\n';
-      top << i + 1 << ' ' << Id(i, ny) << ' ' << Id(i + 1, ny) << '\n';
-    }
-    return test::FluidBlock(1, "Triangle", 3, fluid.str()) +
-           test::BodyBlock(2, "Name Bottom InvisWall", "Linear", 2, bottom.str()) +
-           test::BodyBlock(3, "Name Top InvisWall", "Linear", 2, top.str());
+    return test::FluidBlock(1, "Triangle", 3, Grid().fluid) +
+           test::BodyBlock(2, "Name Bottom InvisWall", "Linear", 2, Grid().bottom) +
+           test::BodyBlock(3, "Name Top InvisWall", "Linear", 2, Grid().top);
   }
 
-  Channel() : domain(Nodes(), Sets(), {1, 2, 4}, 2)
+  Channel() : domain(Grid().nodes, Sets(), {1, 2, 4}, 2)
   {
     ProgramRunState().spaceDimension = 2;
     const int verbosity = Verbosity();

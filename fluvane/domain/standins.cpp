@@ -63,12 +63,6 @@ void FluidDomain::ReadRestart(Input&, const char*)
   NotYet("FluidDomain::ReadRestart");
 }
 
-void FluidDomain::InitialMeshDeformation()
-{
-  if (ProgramRunState().step == 1 && EquationFlags[12] != 0)
-    NotYet("FluidDomain::InitialMeshDeformation");
-}
-
 // Flow core.
 
 void FluidDomain::SolveInitialPressure()
@@ -229,18 +223,6 @@ void FluidDomain::SolveTranspiration()
 {
   if (EquationFlags[7] != 0)
     NotYet("FluidDomain::SolveTranspiration");
-}
-
-void FluidDomain::SolveMeshDeformation(int)
-{
-  if (EquationFlags[12] != 0)
-    NotYet("FluidDomain::SolveMeshDeformation");
-}
-
-void FluidDomain::UpdateMesh(double)
-{
-  if (EquationFlags[7] != 0 || EquationFlags[12] != 0 || EquationFlags[14] != 0)
-    NotYet("FluidDomain::UpdateMesh");
 }
 
 void FluidDomain::SolveShapeOptimisation()

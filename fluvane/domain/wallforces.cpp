@@ -163,18 +163,6 @@ void FluidDomain::WriteMotion(std::ostream& stream)
     body->WriteMotion(stream);
 }
 
-void FluidDomain::MoveBodies()
-{
-  if (EquationFlags[1] && EquationFlags[2]) {
-    CalcNodalForces();
-    int cursor = 0;
-    while (BodyMesh* body = NextBodyMesh(cursor))
-      body->IntegrateWallForces(Dn, Work1, Work2, WorkX, WorkY, WorkZ);
-  }
-  if (EquationFlags[12])
-    FatalError("FluidDomain::MoveBodies: not implemented yet");
-}
-
 namespace {
 
 // Wall loads per unit area: shear plus pressure times the normal at nodes
