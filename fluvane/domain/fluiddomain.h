@@ -335,7 +335,7 @@ class FluidDomain : public Domain {
   void MoveDomainNodes(double factor);
   void ImposeMeshVelocities(double factor);
   void TakeFunctionDisplacements(int node);
-  void PropagateAndSmooth(const BitVec& seeds, bool smooth);
+  void PropagateAndSmooth(const BitVec& seeds);
   void DeformByAllData();
   void DeformByBodies();
   // Steps of NewTimeStep: the function-valued boundary values, and the

@@ -1,5 +1,6 @@
 // Mesh motion of the fluid domain: moving bodies, the initial deformation,
 // the displacement of each step and the update of the nodes.
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 
@@ -7,6 +8,7 @@
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/domain/bodymesh.h"
+#include "fluvane/domain/boundproblem.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/domain/fluidfunction.h"
 #include "fluvane/domain/mbodymesh.h"
@@ -136,15 +138,13 @@ void FluidDomain::TakeFunctionDisplacements(int node)
       f->GiveFluidValue(node, &(*targets[c - 1])[static_cast<std::uint32_t>(node)], 1);
 }
 
-void FluidDomain::PropagateAndSmooth(const BitVec& seeds, bool smooth)
+void FluidDomain::PropagateAndSmooth(const BitVec& seeds)
 {
   const auto n = static_cast<std::uint32_t>(NodeCount);
   ReaVec distance(n, 0.0);
   PropagateDisplacements(*Structure, Nodes, seeds, distance, Mx, My, Mz, *LocalToGlobal, DomainNumber);
   if (!MeshFixNull.IsEmpty())
     DecayDisplacements(distance, MeshFixNull, Mx, My, Mz);
-  if (!smooth)
-    return;
   Mx += Mx_;
   My += My_;
   Mz += Mz_;
@@ -218,7 +218,7 @@ void FluidDomain::DeformByAllData()
   while (BodyMesh* body = NextBodyMesh(cursor))
     body->GiveNodeDisplacements(Mx, My, Mz);
   if (!seeds.IsFull())
-    PropagateAndSmooth(seeds, true);
+    PropagateAndSmooth(seeds);
 }
 
 void FluidDomain::DeformByBodies()
@@ -238,7 +238,7 @@ void FluidDomain::DeformByBodies()
     cursor = 0;
     while (BodyMesh* body = NextBodyMesh(cursor))
       body->GiveNodeDisplacements(Mx, My, Mz);
-    PropagateAndSmooth(seeds, true);
+    PropagateAndSmooth(seeds);
     return;
   }
   const auto n = static_cast<std::uint32_t>(NodeCount);
@@ -291,6 +291,54 @@ void FluidDomain::UpdateMesh(double theta)
   if (UpdateMeshEvery == 1 && MeshDeformationType == 1)
     ImposeMeshVelocities(InvDtTheta);
   std::cout << "Mesh deformation performed succesfully" << std::endl;
+}
+
+void FluidDomain::SolveShapeOptimisation()
+{
+  if (!EquationFlags[14])
+    return;
+  if (EquationFlags[12])
+    FatalError("Cannot run optimisation process with MOVANT problem.");
+  const RunState& run = ProgramRunState();
+  const int period = std::max(run.shapeOptimisationInterval, 1);
+  if (run.step % period != 0)
+    return;
+  int cursor = 0;
+  BodyMesh* body = NextBodyMesh(cursor);
+  if (!body)
+    return;
+  const double amplitude = 0.025 * body->GiveExtent();
+  BoundProblem bump(1, body, DomainNumber, amplitude, "New Shape");
+  bump.FindBoundary();
+  const Plex<Node>& nodes = body->GiveNodes();
+  const int first = nodes.First();
+  const int k = static_cast<int>(static_cast<double>(ProgramRandom().Next()) * (nodes.Last() - first) / 32767.0);
+  cursor = first + k - 1;
+  const Node* focus = nodes.Next(cursor);
+  std::cout << "=============================" << std::endl;
+  std::cout << "Focus inode = " << focus->number[0] << std::endl;
+  std::cout << "=============================" << std::endl;
+  bump.SetFrontSource(focus->number[DomainNumber]);
+  bump.SolveScaled();
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  ReaVec q(n, 0.0);
+  bump.ScatterValues(q);
+  BitVec seeds = MeshFixNull;
+  cursor = 0;
+  while (const ReaVec* normal = NormalToSurface.Next(cursor)) {
+    const auto u = static_cast<std::uint32_t>(cursor);
+    seeds.Set(cursor);
+    Mx[u] = q[u] * (*normal)[1] - Mx_[u];
+    My[u] = q[u] * (*normal)[2] - My_[u];
+    Mz[u] = q[u] * (normal->Length() >= 3 ? (*normal)[3] : 0.0) - Mz_[u];
+  }
+  ReaVec distance(n, 0.0);
+  PropagateDisplacements(*Structure, Nodes, seeds, distance, Mx, My, Mz, *LocalToGlobal, DomainNumber);
+  Mx_ += Mx;
+  My_ += My;
+  Mz_ += Mz;
+  MoveDomainNodes(1.0);
+  std::cout << "Body Mesh deformation performed succesfully" << std::endl;
 }
 
 }  // namespace fluvane

@@ -225,12 +225,6 @@ void FluidDomain::SolveTranspiration()
     NotYet("FluidDomain::SolveTranspiration");
 }
 
-void FluidDomain::SolveShapeOptimisation()
-{
-  if (EquationFlags[14] != 0)
-    NotYet("FluidDomain::SolveShapeOptimisation");
-}
-
 // Coupling exchanges and background mesh.
 
 void FluidDomain::SendCouplingFunctions()
