@@ -131,6 +131,7 @@ class BodyMesh : public FluxMesh {
   double GiveLineFixAngleCos() const { return lineFixAngleCos_; }
   int GiveLineFixGiven() const { return lineFixGiven_; }
   double GiveRoughness() const { return roughness_; }
+  double GiveSternAngle() const { return sternAngle_; }
   double GiveMotionChange() const { return motionChange_; }
   WallLaw* GiveWallLaw() const { return wallLaw_.get(); }
 

@@ -7,6 +7,7 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/domain/bodymesh.h"
+#include "fluvane/domain/freesmesh.h"
 #include "fluvane/domain/mbodymesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
@@ -127,8 +128,13 @@ void FluidDomain::ReadElementSets(Input& input)
       body.release()->ReadElementData(input, *GeometryNodes);
       continue;
     }
-    if (SameWord(type, "FreeS"))
-      FatalError("FreeSMesh: not implemented yet");
+    if (SameWord(type, "FreeS")) {
+      auto surface = std::make_unique<FreeSMesh>(this, n, input, 2, 3, 1);
+      FreeSurfaceMeshes.Put(n, surface.get());
+      Meshes.Put(n, surface.get());
+      surface.release()->ReadElementData(input, *GeometryNodes);
+      continue;
+    }
     if (!SameWord(type, "Fluid"))
       FatalError("ElmSet ", type, " not implemented");
     auto set = std::make_unique<FluidMesh>(this, n, input, 4, 4, 1, 1);

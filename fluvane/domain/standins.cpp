@@ -219,12 +219,6 @@ void SolidDomain::SolveSolidStructure()
 
 // Mesh motion and free surface.
 
-void FluidDomain::SolveTranspiration()
-{
-  if (EquationFlags[7] != 0)
-    NotYet("FluidDomain::SolveTranspiration");
-}
-
 // Coupling exchanges and background mesh.
 
 void FluidDomain::SendCouplingFunctions()
