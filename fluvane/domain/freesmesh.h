@@ -56,6 +56,8 @@ class FreeSMesh : public Mesh {
   virtual std::ostream& Print(std::ostream& stream) const;
 
   const ReaVec& GiveEta() const { return elevation_; }
+  // The set's elevation vector itself (restart records).
+  ReaVec& GiveElevationVector() { return elevation_; }
   const ReaVec& GiveDamping() const { return damping_; }
   const BitVec& GiveFixedElevation() const { return fixedElevation_; }
   const BitVec& GiveWallNodes() const { return wallNodes_; }

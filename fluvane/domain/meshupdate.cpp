@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <utility>
 
 #include "fluvane/base/bitvec.h"
 #include "fluvane/base/clock.h"
@@ -118,16 +119,15 @@ void FluidDomain::RestoreMeshDeformation()
 {
   if (!EquationFlags[12] || Mx_.Length() == 0)
     return;
-  ReaVec step[3] = {Mx, My, Mz};
-  Mx = Mx_;
-  My = My_;
-  Mz = Mz_;
+  std::swap(Mx, Mx_);
+  std::swap(My, My_);
+  std::swap(Mz, Mz_);
   MoveDomainNodes(1.0);
+  std::swap(Mx, Mx_);
+  std::swap(My, My_);
+  std::swap(Mz, Mz_);
   if (!Mx_.IsConstant() || !My_.IsConstant() || !Mz_.IsConstant())
     RebuildGeometry();
-  Mx = step[0];
-  My = step[1];
-  Mz = step[2];
 }
 
 void FluidDomain::TakeFunctionDisplacements(int node)

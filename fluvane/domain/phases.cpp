@@ -20,8 +20,12 @@ double LargestIncrement(const FluidDomain* d, int first, int last)
 {
   double largest = 0.0;
   if (d)
-    for (int code = first; code <= last; ++code)
-      largest = std::max(largest, d->ProblemValuesB[static_cast<std::uint32_t>(code)]);
+    for (int code = first; code <= last; ++code) {
+      const double norm = d->ProblemValuesB[static_cast<std::uint32_t>(code)];
+      if (std::isnan(norm))
+        return norm;  // a diverged solve is not hidden by the others
+      largest = std::max(largest, norm);
+    }
   return largest;
 }
 

@@ -58,11 +58,6 @@ bool AtRest(FluidDomain& d)
 
 }  // namespace
 
-void FluidDomain::ReadRestart(Input&, const char*)
-{
-  NotYet("FluidDomain::ReadRestart");
-}
-
 // Flow core.
 
 void FluidDomain::SolveInitialPressure()
