@@ -99,3 +99,13 @@ cp "$ROOT/examples/strakon/concrete/beam.dat" "$STRAKON/"
 run "$STRAKON" strakon -c beam.dat
 grep -E "^(CS Global|Section1) " "$STRAKON/beam.res" | sed 's/^/strakon: concrete beam /'
 echo "strakon: design results in $STRAKON/beam.res, report $STRAKON/beam.html with its images in $STRAKON/timages"
+
+# fluvane on the bundled lid-driven cavity: Re 100 on 41 x 41 nodes, 300
+# steps to the steady flow.
+build "$BUILD" fluvane
+FLUVANE_CAVITY="$SCRATCH/fluvane/cavity"
+rm -rf "$FLUVANE_CAVITY"
+mkdir -p "$FLUVANE_CAVITY"
+cp "$ROOT/examples/fluvane/cavity/cavity.dat" "$FLUVANE_CAVITY/"
+run "$FLUVANE_CAVITY" fluvane -2D -name cavity.dat
+echo "fluvane: cavity results in $FLUVANE_CAVITY: cavity.dat.res (Vistrel: velocity, pressure, vorticity), cavity.dat.rst (restart)"
