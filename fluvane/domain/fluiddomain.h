@@ -98,6 +98,9 @@ class FluidDomain : public Domain {
   // Curvature = the assembled divergence of grad phi / |grad phi| (0 where
   // the gradient vanishes); returns 1.
   virtual int CalcCurvature(const ReaVec& phi);
+  // Transport of the pseudoconcentration and of the energy.
+  virtual void SolvePseudoconcentration();
+  virtual void SolveEnergy();
 
   // Nodal vector of a variable name (ignoring case), null when unknown.
   virtual ReaVec* GiveVariable(const std::string& name);
@@ -395,6 +398,10 @@ class FluidDomain : public Domain {
   void PropagateAndSmooth(const BitVec& seeds);
   void DeformByAllData();
   void DeformByBodies();
+  // A level field x transported from its step-start values: fixed nodes
+  // keep those, null-gradient nodes get the directional derivative row.
+  void SolveLevelTransport(ReaVec& x, const ReaVec& previous, const BitVec& fixed, int type, bool energy,
+                           const char* text);
   // Flow core helpers: KVs + Vt (either may be empty) into nu; one
   // velocity component's working system and solve; the convective
   // assembly of one set (D = 2, 3 closed forms, 0 the Gauss rule).

@@ -268,4 +268,44 @@ int FluidDomain::CalcCurvature(const ReaVec& phi)
   return 1;
 }
 
+void FluidDomain::SolveLevelTransport(ReaVec& x, const ReaVec& previous, const BitVec& fixed, int type, bool energy,
+                                      const char* text)
+{
+  TimeTable timer(text);
+  SetupTransport(x, previous, EmptyReaVec, EmptyReaVec, EmptyReaVec, Work1, type);
+  if (energy)
+    ConvectiveA->MultiplySubtractFrom(Pr, Work1);
+  const SystemSparseMatrix* gradient[3] = {Dx.get(), Dy.get(), Dz.get()};
+  for (int i = 1; i <= NodeCount; ++i) {
+    const int r = i - 1;
+    const auto k = static_cast<std::uint32_t>(i);
+    if (fixed.Test(i)) {
+      Work1[k] = previous[k];
+      SystemMatrix->ZeroRow(r);
+      *SystemMatrix->Diagonal(r) = 1.0;
+    } else if (!FixedGradientVariables.IsFree(i)) {
+      const ReaVec& s = *FixedGradientVariables.Get(i);
+      Work1[k] = 0.0;
+      SystemMatrix->ZeroRow(r);
+      for (std::uint32_t c = 1; c <= 3 && c <= s.Length(); ++c) {
+        const SystemSparseMatrix& d = *gradient[c - 1];
+        for (int p = 0; p < d.RowLength(r); ++p)
+          SystemMatrix->AddEntry(r, d.RowColumns(r)[p], s[c] * d.RowValues(r)[p]);
+      }
+    }
+  }
+  ConvectionDiffusionSolver->SolveInPlace(Work1, x, *SystemMatrix, 1, text, EmptyReaVec);
+}
+
+void FluidDomain::SolvePseudoconcentration()
+{
+  SolveLevelTransport(Ps, Ps_, FixedPs, PSAdvecStab, false, "Solving Pseudoconcentration");
+}
+
+void FluidDomain::SolveEnergy()
+{
+  SolveLevelTransport(EN, EN_, FixedEN, ENAdvecStab, true, "Solving Energy");
+  EN.LimitMin(1e-14);
+}
+
 }  // namespace fluvane

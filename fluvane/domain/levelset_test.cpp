@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -134,6 +135,28 @@ TEST(LevelSet, CurvatureIsZeroWhereTheGradientVanishes)
   ASSERT_EQ(d.Curvature.Length(), phi.Length());
   for (std::uint32_t i = 1; i <= phi.Length(); ++i)
     EXPECT_EQ(d.Curvature[i], 0.0) << i;
+}
+
+TEST(LevelSet, TransportAtRestKeepsTheFields)
+{
+  Channel c;
+  FluidDomain& d = *c.domain;
+  AllocInit(1 << 20);
+  d.ConvectionDiffusionSolver = std::make_unique<Solver>(Solver::BiConjugateGradient, 1e-12, 2000, "cd");
+  d.Dt = d.DtTheta = 0.1;
+  d.InvDt = d.InvDtTheta = 10.0;
+  d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
+  c.Fill(d.Ps_, [](double y) { return y - 0.5; });
+  d.Ps = 0.0;
+  d.SolvePseudoconcentration();
+  for (std::uint32_t i = 1; i <= d.Ps.Length(); ++i)
+    EXPECT_NEAR(d.Ps[i], c.Y(i) - 0.5, 1e-9) << i;
+  d.EN.Resize(d.Ps.Length(), 0.0);
+  d.EN_.Resize(d.Ps.Length(), 0.0);
+  d.FixedEN.Resize(d.Ps.Length());
+  d.SolveEnergy();
+  for (std::uint32_t i = 1; i <= d.EN.Length(); ++i)
+    EXPECT_EQ(d.EN[i], 1e-14) << i;
 }
 
 }  // namespace
