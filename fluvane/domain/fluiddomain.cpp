@@ -156,6 +156,8 @@ void CalcCoordinateBounds(const Plex<Node>& nodes, ReaVec& largest, ReaVec& smal
 {
   const auto coordinate = [](const Node& node, std::uint32_t c) { return c <= node.Length() ? node[c] : 0.0; };
   const Node& first = *nodes.Get(nodes.First());
+  largest.Resize(3);
+  smallest.Resize(3);
   for (std::uint32_t c = 1; c <= 3; ++c)
     largest[c] = smallest[c] = coordinate(first, c);
   int cursor = 0;

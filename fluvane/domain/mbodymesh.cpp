@@ -483,7 +483,9 @@ void MBodyMesh::WriteMotion(std::ostream& stream) const
   if (wallType_ == OutFBound)
     return;
   const RunState& run = ProgramRunState();
-  const std::string angle = run.internalUnits ? run.internalUnits->GiveBaseSymbol(3) : "[rad]";
+  std::string angle = run.internalUnits ? run.internalUnits->GiveBaseSymbol(3) : "rad";
+  if (angle.empty() || angle.front() != '[')
+    angle = "[" + angle + "]";
   const UnitConversion degrees = ConvertUnits(angle, "[deg]", magnitude::Angle);
   stream << '"' << name_ << "\"\t";
   for (std::uint32_t c = 1; c <= 3; ++c)
