@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -220,6 +221,56 @@ TEST(FreeSurface, VerticalVelocityRaisesTheSurface)
           }
       }
     }
+}
+
+TEST(FreeSurface, SinkAndTrimLinesCarryTheSurfaceHeight)
+{
+  Tank tank("Integration_Scheme Backward_Euler", 0.01);
+  tank.Prepare();
+  tank.Step();
+  std::ostringstream out;
+  tank.surface->WriteSinkAndTrim(out, 1000.0);
+  const std::string text = out.str();
+  // Node (0, 0, 1) first: z_ref + eta = 1.01, in millimetres.
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1), "0  0  1010;\n");
+  EXPECT_EQ(static_cast<int>(std::count(text.begin(), text.end(), '\n')), (Tank::n + 1) * (Tank::n + 1));
+}
+
+TEST(FreeSurface, LineSetInTwoDimensions)
+{
+  // [0, 1] x [0, 1] in 4 x 4 squares of triangles, the top a FreeS line set.
+  const test::TriangleGrid grid(4, 4, 1.0, 1.0);
+  RunState& run = ProgramRunState();
+  Tank::Physics();
+  run.gravity[2] = -9.81;
+  run.gravity[3] = 0.0;
+  {
+    test::BodyDomain domain(grid.nodes,
+                            test::FluidBlock(1, "Triangle", 3, grid.fluid) +
+                                "Set 2 Type FreeS Name Line Integration_Scheme Backward_Euler ElmType Linear NNode 2;\n"
+                                "Elements\n" +
+                                grid.top + "End Elements\n",
+                            {7}, 2);
+    FluidDomain& d = *domain;
+    d.Vy = 0.01;
+    auto& surface = static_cast<FreeSMesh&>(*d.GiveFreeSurfaceMesh(2));
+    const int verbosity = Verbosity();
+    SetVerbosity(2);
+    surface.Initialise();
+    surface.Prepare();
+    SetVerbosity(verbosity);
+    EXPECT_EQ(surface.GiveReferenceLevel(), 1.0);
+    for (int step = 1; step <= 2; ++step) {
+      testing::internal::CaptureStdout();
+      d.SolveTranspiration();
+      testing::internal::GetCapturedStdout();
+      for (int i = 0; i <= 4; ++i)
+        EXPECT_NEAR(d.Bt[static_cast<std::uint32_t>(domain.Local(grid.Id(i, 4)))], 0.01 * step, 1e-12) << i;
+    }
+  }
+  run.gravity = ReaVec(3, 0.0);
+  run.pressureOrigin = ReaVec();
+  run.spaceDimension = 3;
 }
 
 TEST(FreeSurface, ControlIncrementCutsTheChange)

@@ -4,6 +4,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/freesmesh.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/domain/wallforces.h"
 #include "fluvane/functions/runstate.h"
@@ -280,6 +281,12 @@ void FluidDomain::WriteSinkAndTrim(std::ostream& stream)
     }
   }
   stream << "end volumedata;\n";
+  cursor = 0;
+  while (Mesh* set = NextFreeSurfaceMesh(cursor)) {
+    stream << "Frees " << set->GiveName() << ";\n";
+    static_cast<FreeSMesh*>(set)->WriteSinkAndTrim(stream, u);
+    stream << "end frees;\n";
+  }
 }
 
 void WriteCheckedFile(const std::string& name, const std::function<void(std::ostream&)>& write)
