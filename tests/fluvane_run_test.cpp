@@ -204,8 +204,13 @@ TEST(FluvaneRun, TankAtRest)
   EXPECT_EQ(e2e::ReadText(dir / "tank.dat.mov"), "\n0.1\t\n0.2\t\n0.3\t");
   const std::string skon = e2e::ReadText(dir / "tank.dat.skon.res");
   EXPECT_EQ(skon.rfind("FORCE           2    0.3   2    1    1    1", 0), 0u) << skon.substr(0, 100);
+  int zeroLines = 0;
+  for (int node = 1; node <= 121; ++node)
+    zeroLines += Count(skon, "\t" + std::to_string(node) + "\t0\t0\t0\n");
+  EXPECT_EQ(zeroLines, 121);
   const std::string mesh = e2e::ReadText(dir / "tank.dat.skon.msh");
-  EXPECT_NE(mesh.find("Coordinates"), std::string::npos);
+  EXPECT_NE(mesh.find("Coordinates\n    1              0              0              0\n"), std::string::npos);
+  EXPECT_NE(mesh.find("\nElements\nend elements"), std::string::npos);
   EXPECT_EQ(e2e::ReadText(dir / "tank.dat.sat"), "");
   EXPECT_TRUE(fs::exists(dir / "tank.dat.tim"));
   EXPECT_EQ(r.log, "");
@@ -229,13 +234,35 @@ TEST(FluvaneRun, BinaryResultsHoldTheSameValues)
   EXPECT_EQ(data.FindResult("Density (Kg/m3)", "0.2"), nullptr);  // not selected
 }
 
-TEST(FluvaneRun, ResultFileThatCannotBeWritten)
+TEST(FluvaneRun, FilesThatCannotBeWritten)
 {
-  const fs::path dir = TankDir("full");
-  fs::create_symlink("/dev/full", dir / "tank.dat.res");
+  for (const char* file : {"tank.dat.res", "tank.dat.rst"}) {
+    const fs::path dir = TankDir(std::string("full") + file);
+    fs::create_symlink("/dev/full", dir / file);
+    const Outcome r = Fluvane(dir, "-2D -name tank.dat");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.log, ErrorBlock(std::string("Failed writing to ") + file));
+  }
+  // Force and motion records that cannot be opened: one warning, the run
+  // goes on.
+  const fs::path dir = TankDir("records");
+  ASSERT_EQ(Fluvane(dir, "-2D -name tank.dat").code, 0);
+  fs::remove(dir / "tank.dat.mov");
+  fs::create_directory(dir / "tank.dat.mov");
   const Outcome r = Fluvane(dir, "-2D -name tank.dat");
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.log, ErrorBlock("Failed writing to tank.dat.res"));
+  EXPECT_EQ(r.code, 0) << r.log;
+  EXPECT_EQ(Count(e2e::ReadText(dir / "tank.dat.war"), "Cannot open file tank.dat.mov"), 1);
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.for"), "\n0\t\n0.1\t\n0.2\t");
+}
+
+TEST(FluvaneRun, ExportsTheCouplingFunctions)
+{
+  const fs::path dir = e2e::ScratchDir("fluvane_run", "exports");
+  ASSERT_EQ(e2e::RunIn(dir, "nm -D --defined-only " + kFluvane + " > symbols.txt"), 0);
+  const std::string symbols = e2e::ReadText(dir / "symbols.txt");
+  for (const char* name : {" InitCouplingLibrary\n", " InitCouplingLibraryDDE\n", " RetrieveCouplingHeader\n",
+                           " RetrieveCouplingData\n", " SendCouplingData\n"})
+    EXPECT_NE(symbols.find(name), std::string::npos) << name;
 }
 
 // The step-5 blocks of a run restarted after step 3 equal those of an

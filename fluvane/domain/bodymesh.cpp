@@ -122,10 +122,10 @@ void BodyMesh::ReadProperties(Input& input)
 {
   input.ClearLine();
   ReadPropertyBlocks(input);
-  if (speciesReaction_.Count() < domain_->SpeciesProblems.Count())
-    FatalError("Properties of species ", domain_->SpeciesProblems.Count(), " not found in set ", name_);
-  if (phiReaction_.Count() < domain_->PhiProblems.Count())
-    FatalError("Properties of species ", domain_->PhiProblems.Count(), " not found in set ", name_);
+  if (speciesReaction_.Count() < domain_->SpeciesProblems.Last())
+    FatalError("Properties of species ", domain_->SpeciesProblems.Last(), " not found in set ", name_);
+  if (phiReaction_.Count() < domain_->PhiProblems.Last())
+    FatalError("Properties of species ", domain_->PhiProblems.Last(), " not found in set ", name_);
   input.ExpectCard("PhysicalPropertiesFunctions");
   functions_.ReadVariableFunctions(input, "EndPhysicalPropertiesFunctions", name_);
 }

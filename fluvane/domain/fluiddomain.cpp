@@ -61,8 +61,15 @@ ReaVec* FluidDomain::FindVariable(const std::string& name, std::initializer_list
       return v;
   if (withKis && strcasecmp(name.c_str(), "Kis") == 0)
     return &Kis;
-  // "Sp_n", "Spn", "Ph_n", "Phn" name the vectors of the species and Phi
-  // problems, which no domain holds yet.
+  // "Phn", "Ph_n", "Spn", "Sp_n": the values and previous values of Phi
+  // and species problem n.
+  if (name.size() > 2 && (strncasecmp(name.c_str(), "Ph", 2) == 0 || strncasecmp(name.c_str(), "Sp", 2) == 0)) {
+    const int species = strncasecmp(name.c_str(), "Sp", 2) == 0 ? 1 : 0;
+    const int previous = name[2] == '_' ? 1 : 0;
+    const std::string digits = name.substr(2 + static_cast<std::size_t>(previous));
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 9)
+      return GiveProblemValues(species, std::stoi(digits), previous);
+  }
   return nullptr;
 }
 
@@ -299,10 +306,7 @@ void FluidDomain::InitData()
   MassMatrix = std::make_unique<SymmetricSparseMatrix>(*Structure);
   ConvectiveA = std::make_unique<SystemSparseMatrix>(*Structure);
   ConvectiveB = std::make_unique<SystemSparseMatrix>(*Structure);
-  if (flag(11) && PhiProblems.Count() > 0)
-    FatalError("PhiProblem: not implemented yet");
-  if (flag(8) && SpeciesProblems.Count() > 0)
-    FatalError("SpcProblem: not implemented yet");
+  ResizeProblems();
   AssembleSystemMatrixes();
 }
 
@@ -360,15 +364,6 @@ void FluidDomain::NodalProperty(int code, ReaVec& out, bool bySet)
     }
   }
   out *= InvLumpedMass;
-}
-
-void FluidDomain::AddPhiProblem(int)
-{
-  FatalError("FluidDomain::AddPhiProblem: not implemented yet");
-}
-void FluidDomain::AddSpeciesProblem(int)
-{
-  FatalError("FluidDomain::AddSpeciesProblem: not implemented yet");
 }
 
 }  // namespace fluvane

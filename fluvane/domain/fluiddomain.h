@@ -13,6 +13,7 @@
 #include "fluvane/domain/domain.h"
 #include "fluvane/domain/fluidfunction.h"
 #include "fluvane/domain/fluidmesh.h"
+#include "fluvane/domain/phiproblem.h"
 #include "fluvane/linalg/solver.h"
 #include "fluvane/linalg/sparsematrix.h"
 #include "fluvane/linalg/sparsematrixstruct.h"
@@ -22,8 +23,6 @@ namespace fluvane {
 class BodyMesh;
 class Input;
 class Matrix;
-class PhiProblem;
-class SpcProblem;
 
 // Per axis the largest and smallest coordinate over a non-empty node plex.
 void CalcCoordinateBounds(const Plex<Node>& nodes, ReaVec& largest, ReaVec& smallest);
@@ -148,6 +147,32 @@ class FluidDomain : public Domain {
   virtual void AssembleGradientTetrahedra(FluidMesh& set);
   virtual void AssembleGradientTriangle(FluidMesh& set);
   virtual void AssembleGradientGeneral(FluidMesh& set);
+
+  // Heat: the temperature system (SystemMatrix, right-hand side Work1)
+  // under equation flag 3, its conditions imposed, and its solve into Tm.
+  virtual void AssembleTemperature();
+  virtual void SolveTemperature();
+  // Row r (0-based) of SystemMatrix the identity row.
+  void FixRow(int r);
+
+  // Diffusion set assembly (elemental mode): (c/(theta dt) + r) phi -
+  // div(K grad phi) = c/(theta dt) phi_prev + f of every element of the set
+  // added into SystemMatrix and rhs, with the element means of c, r and K;
+  // kind 3 and 8 in closed form, every other kind by its Gauss rule.
+  struct DiffusionTerms {
+    const ReaVec& previous;
+    const ReaVec& capacity;
+    const ReaVec* conductivity[6];  // xx, xy, yy, xz, yz, zz (the last three read in 3D only)
+    const ReaVec& reaction;
+    const ReaVec& source;
+    ReaVec& rhs;
+  };
+  void AssembleDiffusionSet(const Mesh& set, const ReaVec& previous, const ReaVec& capacity, const ReaVec& kxx,
+                            const ReaVec& kxy, const ReaVec& kyy, const ReaVec& kxz, const ReaVec& kyz,
+                            const ReaVec& kzz, const ReaVec& reaction, const ReaVec& source, ReaVec& rhs);
+  virtual void AssembleDiffusionTriangle(const Mesh& set, const DiffusionTerms& terms);
+  virtual void AssembleDiffusionTetrahedra(const Mesh& set, const DiffusionTerms& terms);
+  virtual void AssembleDiffusionGeneral(const Mesh& set, const DiffusionTerms& terms);
 
   // The "Boundary" block: condition marks, prescribed values and directions
   // per node, then the bodies' conditions and the closing checks.
@@ -295,8 +320,8 @@ class FluidDomain : public Domain {
   Plex<FluidMesh> FluidMeshes{5, "Fluid Meshes"};  // sets owned through Meshes
   Plex<BodyMesh> BodyMeshes{5, "Body Meshes"};
   Plex<Mesh> FreeSurfaceMeshes{5, "Free Surface Meshes"};
-  Plex<PhiProblem> PhiProblems{3, "Fluid User Defined (Phi) Problems"};
-  Plex<SpcProblem> SpeciesProblems{3, "Fluid Species Advection Problems"};
+  OwningPlex<PhiProblem> PhiProblems{3, "Fluid User Defined (Phi) Problems"};
+  OwningPlex<SpcProblem> SpeciesProblems{3, "Fluid Species Advection Problems"};
   OwningPlex<BitVec> NodeMaterialInfo{3, "Node-Material information"};
   std::unique_ptr<Solver> ConvectionDiffusionSolver, DiffusionSolver;
   std::unique_ptr<FluidFuncTbl> ConditionalFunctions, InitialDataFunctions;
@@ -402,6 +427,21 @@ class FluidDomain : public Domain {
   // keep those, null-gradient nodes get the directional derivative row.
   void SolveLevelTransport(ReaVec& x, const ReaVec& previous, const BitVec& fixed, int type, bool energy,
                            const char* text);
+  // Solid domain and Phi/species problems: each vector sized to NodeCount
+  // entries, all 0; each mark to NodeCount bits, all clear; every Phi and
+  // species problem that exists sized to the domain.
+  void SizeZero(std::initializer_list<ReaVec*> vectors);
+  void SizeClear(std::initializer_list<BitVec*> marks);
+  void ResizeProblems();
+  // Flag 11 (Phi) and flag 8 (species) problems in index order: initial
+  // data then the update with 1.
+  void InitialiseProblems();
+  // The first steps of the boundary preparation: orientation of the body
+  // and free-surface sets, nodal normals, normalised.
+  void OrientAndNormalise();
+  // Heat flux and heat flux reaction of the body sets into the temperature
+  // system, then the prescribed and zero-gradient rows.
+  void AddTemperatureBoundaries();
   // Flow core helpers: KVs + Vt (either may be empty) into nu; one
   // velocity component's working system and solve; the convective
   // assembly of one set (D = 2, 3 closed forms, 0 the Gauss rule).

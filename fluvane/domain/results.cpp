@@ -1,4 +1,5 @@
 // Results of the fluid and the total domain in the open result file.
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
@@ -392,8 +393,40 @@ void TotalDomain::WriteResults(std::ostream&)
                    });
     }
   }
-  if (PhiFlag || SpeciesFlag)
-    FatalError("TotalDomain::WriteResults: Phi and species results not implemented yet");
+  // Phi (result 29) and species (28) problems: every index either domain
+  // holds, the fluid problem's values at fluid nodes, the solid's elsewhere.
+  for (const int species : {0, 1}) {
+    if (!(species ? SpeciesFlag : PhiFlag) || !flag(species ? 28 : 29))
+      continue;
+    const int code = species ? 8 : 11;
+    const auto problem = [&](FluidDomain* d, int k) -> PhiProblem* {
+      if (!solves(d, code))
+        return nullptr;
+      if (species)
+        return d->SpeciesProblems.IsFree(k) ? nullptr : d->SpeciesProblems.Get(k);
+      return d->PhiProblems.IsFree(k) ? nullptr : d->PhiProblems.Get(k);
+    };
+    const auto last = [&](FluidDomain* d) {
+      return !solves(d, code) ? 0 : species ? d->SpeciesProblems.Last() : d->PhiProblems.Last();
+    };
+    for (int k = 1; k <= std::max(last(fluid), last(solid)); ++k) {
+      PhiProblem* f = problem(fluid, k);
+      PhiProblem* s = problem(solid, k);
+      if (!f && !s)
+        continue;
+      const std::string title = (f ? f : s)->GiveName() + (species ? " (C)" : " (U)");
+      BeginResult(title.c_str(), -1, Output(), species ? "SPECIX" : "FUNDEX", kPostScalar, {});
+      for (int n = 1; n <= NodeCount; ++n) {
+        const int i = f ? (*fluid->GlobalToLocal)[n] : 0;
+        const int j = s ? (*solid->GlobalToLocal)[n] : 0;
+        if (i)
+          postfile::PostWriteScalar(n, f->GiveValues()[U(i)]);
+        else if (j)
+          postfile::PostWriteScalar(n, s->GiveValues()[U(j)]);
+      }
+      postfile::PostEndResult();
+    }
+  }
 }
 
 void TotalDomain::WriteStressResult(FluidDomain* fluid, FluidDomain* solid)

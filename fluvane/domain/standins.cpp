@@ -45,67 +45,6 @@ void FluidDomain::SolveMixingLengthModel()
 
 // Heat, Phi and species problems, solid domain.
 
-void TotalDomain::SolveTemperature()
-{
-  if (TemperatureFlag != 0)
-    NotYet("TotalDomain::SolveTemperature");
-}
-
-void TotalDomain::SolvePhiProblems()
-{
-  if (PhiFlag != 0)
-    NotYet("TotalDomain::SolvePhiProblems");
-}
-
-void TotalDomain::SolveSpeciesProblems()
-{
-  if (SpeciesFlag != 0)
-    NotYet("TotalDomain::SolveSpeciesProblems");
-}
-
-void FluidDomain::CheckProblemsInitialData()
-{
-  if (PhiProblems.Count() + SpeciesProblems.Count() > 0)
-    NotYet("PhiProblem::CheckInitialData");
-}
-
-void FluidDomain::UpdateProblems(double)
-{
-  if (PhiProblems.Count() + SpeciesProblems.Count() > 0)
-    NotYet("PhiProblem::UpdateValues");
-}
-
-int FluidDomain::ProblemsConverged()
-{
-  if (PhiProblems.Count() + SpeciesProblems.Count() > 0)
-    NotYet("PhiProblem::CheckConvergence");
-  return 1;
-}
-
-ReaVec* FluidDomain::GiveProblemValues(int species, int index, int)
-{
-  const bool present = species ? index >= 1 && SpeciesProblems.Count() > 0 && !SpeciesProblems.IsFree(index)
-                               : index >= 1 && PhiProblems.Count() > 0 && !PhiProblems.IsFree(index);
-  if (present)
-    NotYet("PhiProblem values");
-  return nullptr;
-}
-
-void SolidDomain::CalcReferenceValues()
-{
-  NotYet("SolidDomain::CalcReferenceValues");
-}
-
-void SolidDomain::WriteInitialData(std::ostream&)
-{
-  NotYet("SolidDomain::WriteInitialData");
-}
-
-void SolidDomain::WriteResults(std::ostream&)
-{
-  NotYet("SolidDomain::WriteResults");
-}
-
 void SolidDomain::SolveSolidStructure()
 {
   if (EquationFlags[10] != 0)
@@ -135,12 +74,14 @@ void FluidDomain::CalcBackgroundMesh(std::ostream&)
 
 void SolidDomain::SendToBrickor()
 {
-  NotYet("SolidDomain::SendToBrickor");
+  if (EquationFlags[13] != 0)
+    NotYet("SolidDomain::SendToBrickor");
 }
 
 void SolidDomain::ExchangeWithKorvi()
 {
-  NotYet("SolidDomain::ExchangeWithKorvi");
+  if (EquationFlags[15] != 0)
+    NotYet("SolidDomain::ExchangeWithKorvi");
 }
 
 }  // namespace fluvane

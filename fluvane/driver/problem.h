@@ -100,6 +100,7 @@ class Problem {
   // The restart file "<name>.rst" from scratch.
   void WriteRestart();
   bool resultFileOpen_ = false;
+  bool recordFileWarned_ = false;  // a ".for" or ".mov" that cannot be opened
 };
 
 }  // namespace fluvane

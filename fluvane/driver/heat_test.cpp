@@ -1,0 +1,564 @@
+// Heat, solid and Phi problems through whole runs of the driver.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "fluvane/base/error_testing.h"
+#include "fluvane/domain/interfmesh.h"
+#include "fluvane/domain/soliddomain.h"
+#include "fluvane/domain/totaldomain.h"
+#include "fluvane/driver/problem.h"
+#include "fluvane/functions/runstate.h"
+
+namespace fluvane {
+namespace {
+
+// A structured grid of nx x ny (x nz) cells of side h from x0: triangles
+// (2D) or six tetrahedra per cube (3D); node ids from the grid indices.
+struct Grid {
+  int nx, ny, nz;
+  double h, x0 = 0.0;
+  int Id(int i, int j, int k = 0) const { return 1 + i + (nx + 1) * (j + (ny + 1) * k); }
+  double X(int i) const { return x0 + i * h; }
+  bool ThreeD() const { return nz > 0; }
+
+  std::string Nodes() const
+  {
+    std::ostringstream out;
+    out.precision(17);
+    for (int k = 0; k <= nz; ++k)
+      for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i)
+          out << Id(i, j, k) << ' ' << X(i) << ' ' << j * h << ' ' << k * h << '\n';
+    return out.str();
+  }
+  // Elements of the cells with i in [i0, i1).
+  std::string Elements(int i0, int i1) const
+  {
+    std::ostringstream out;
+    int e = 0;
+    for (int k = 0; k < std::max(nz, 1); ++k)
+      for (int j = 0; j < ny; ++j)
+        for (int i = i0; i < i1; ++i) {
+          if (!ThreeD()) {
+            out << ++e << ' ' << Id(i, j) << ' ' << Id(i + 1, j) << ' ' << Id(i + 1, j + 1) << '\n';
+            out << ++e << ' ' << Id(i, j) << ' ' << Id(i + 1, j + 1) << ' ' << Id(i, j + 1) << '\n';
+            continue;
+          }
+          const int c[8] = {Id(i, j, k),     Id(i + 1, j, k),     Id(i + 1, j + 1, k),     Id(i, j + 1, k),
+                            Id(i, j, k + 1), Id(i + 1, j, k + 1), Id(i + 1, j + 1, k + 1), Id(i, j + 1, k + 1)};
+          static constexpr int paths[6][2] = {{1, 2}, {1, 5}, {3, 2}, {3, 7}, {4, 5}, {4, 7}};
+          static constexpr bool positive[6] = {true, false, false, true, true, false};
+          for (int p = 0; p < 6; ++p) {
+            const int a = paths[p][positive[p] ? 0 : 1], b = paths[p][positive[p] ? 1 : 0];
+            out << ++e << ' ' << c[0] << ' ' << c[a] << ' ' << c[b] << ' ' << c[6] << '\n';
+          }
+        }
+    return out.str();
+  }
+  // "Node n <card>;" for every node with f(x, y, z) true.
+  std::string Boundary(const std::function<bool(int, int, int)>& on,
+                       const std::function<std::string(int, int, int)>& card) const
+  {
+    std::ostringstream out;
+    out.precision(17);
+    for (int k = 0; k <= nz; ++k)
+      for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i)
+          if (on(i, j, k))
+            out << "Node " << Id(i, j, k) << ' ' << card(i, j, k) << ";\n";
+    return out.str();
+  }
+};
+
+std::string Header(int dimension, const std::string& general, const std::string& results = "Temperature SolidDensity")
+{
+  return std::string(dimension == 3 ? "FLUVANE_3D;\n" : "FLUVANE_2D;\n") +
+         "OutputUnits Length [m] Time [s] Mass [Kg];\nInternalUnits Length [m] Time [s] Mass [Kg];\n"
+         "ProblemDefinition;\nGeneralData " +
+         general + ";\nPhysicalData Gravity 0 -9.81 0 [m/s2];\nWriteResultsData " + results +
+         ";\nNodes CoordinateUnits [m];\n";
+}
+
+// One domain block: the definition line, the initial-data lines, one set
+// with its properties and elements, and the boundary block.
+std::string Block(const std::string& definition, const std::string& initial, const std::string& set,
+                  const std::string& elements, const std::string& boundary)
+{
+  return definition + ";\nInitialDataFunctions;\nFunction Temperature \"0\" [Gt];\nEndInitialDataFunctions;\n" +
+         initial + "ElmSets;\n" + set + "Elements\n" + elements + "End Elements\nEndElmSets;\nBoundary;\n" + boundary +
+         "EndBoundary;\n";
+}
+
+std::string Total(const std::string& sets = "")
+{
+  return "TotalDefinition TM_Inner_Iterations 1;\nToleranceData;\nElmSets;\n" + sets + "EndElmSets;\n";
+}
+
+// A whole run of the text; the body checks the problem afterwards.
+void RunText(int dimension, const std::string& text, const std::function<void(Problem&)>& check)
+{
+  ProgramRunState() = RunState{};
+  ProgramRunState().spaceDimension = dimension;
+  const int verbosity = Verbosity();
+  SetVerbosity(2);
+  const std::string name = test::WriteScratch("run.dat", text);
+  {
+    Input input(name);
+    Problem problem(&input, name);
+    problem.Run();
+    check(problem);
+  }
+  SetVerbosity(verbosity);
+  ProgramRunState() = RunState{};
+}
+
+double MaxError(const FluidDomain& d, const std::function<double(double, double, double)>& exact)
+{
+  double largest = 0.0;
+  int cursor = 0;
+  while (const Node* node = d.Nodes.Next(cursor)) {
+    const double z = node->Length() > 2 ? (*node)[3] : 0.0;
+    const double t = d.Tm[static_cast<std::uint32_t>(node->number[d.DomainNumber])];
+    largest = std::max(largest, std::fabs(t - exact((*node)[1], (*node)[2], z)));
+  }
+  return largest;
+}
+
+const char kSolidBarSet[] =
+    "Set 1 Type Solid Name Bar ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
+    "Function SolidDensity \"2\" [Kg/m3];\nFunction SpecificHeat \"3\" [J/Kg.Gt];\n"
+    "Function ConductivityXX \"4\" [W/m.Gt];\nFunction ConductivityXY \"0\" [W/m.Gt];\n"
+    "Function ConductivityYY \"4\" [W/m.Gt];\nEndPhysicalPropertiesFunctions;\n";
+
+std::string EndTemperatures(const Grid& g, double left, double right)
+{
+  return g.Boundary([&](int i, int, int) { return i == 0 || i == g.nx; },
+                    [&](int i, int, int) { return "Temp " + std::to_string(i == 0 ? left : right); });
+}
+
+TEST(HeatRuns, SolidBarIsLinearInBothModes)
+{
+  const Grid g{10, 1, 0, 0.1};
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    const std::string text =
+        Header(2, "Number_of_Steps 2 Time_Increment \"1e8\" [s] OutPut_Step 1 Max_Iterations 3 Assembling_Type " +
+                      std::to_string(mode)) +
+        g.Nodes() +
+        Block("SolidDefinition Solve_Temperature Integration_Scheme Backward_Euler", "", kSolidBarSet,
+              g.Elements(0, g.nx), EndTemperatures(g, 0, 100)) +
+        Total();
+    RunText(2, text, [](Problem& p) {
+      ASSERT_TRUE(p.Solid);
+      EXPECT_LT(MaxError(*p.Solid, [](double x, double, double) { return 100 * x; }), 1e-8);
+    });
+    // The last temperature result of the result file, node by node.
+    const std::string res = test::ReadFile(test::ScratchName("run.dat") + ".res");
+    std::istringstream block(res.substr(res.rfind("Result \"Temperature (Gt)\" \"KALDOR\"")));
+    std::string line;
+    while (std::getline(block, line) && line != "Values")
+      ;
+    int checked = 0;
+    for (int n; block >> n;) {
+      double t;
+      block >> t;
+      EXPECT_NEAR(t, 100 * g.X((n - 1) % (g.nx + 1)), 1e-6) << "node " << n;
+      ++checked;
+    }
+    EXPECT_EQ(checked, 22);
+    EXPECT_NE(res.find("Result \"Solid Density (Kg/m3)\" \"KALDOR\""), std::string::npos);
+  }
+}
+
+TEST(HeatRuns, FluidBarAtRestIsLinear)
+{
+  const Grid g{10, 1, 0, 0.1};
+  const std::string set =
+      "Set 1 Type Fluid Name Bar ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
+      "Function Density \"2\" [Kg/m3];\nFunction SpecificHeat \"3\" [J/Kg.Gt];\n"
+      "Function Conductivity \"4\" [W/m.Gt];\nEndPhysicalPropertiesFunctions;\n";
+  const std::string text = Header(2, "Number_of_Steps 2 Time_Increment \"1e8\" [s] OutPut_Step 1 Max_Iterations 3") +
+                           g.Nodes() +
+                           Block("FluidDefinition Solve_Temperature Integration_Scheme Backward_Euler", "", set,
+                                 g.Elements(0, g.nx), EndTemperatures(g, 0, 100)) +
+                           Total();
+  RunText(2, text, [](Problem& p) {
+    ASSERT_TRUE(p.Fluid);
+    EXPECT_LT(MaxError(*p.Fluid, [](double x, double, double) { return 100 * x; }), 1e-8);
+  });
+}
+
+}  // namespace
+}  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+std::string AnisotropicSet(int dimension)
+{
+  std::string k =
+      "Function ConductivityXX \"3\" [W/m.Gt];\nFunction ConductivityXY \"1\" [W/m.Gt];\n"
+      "Function ConductivityYY \"2\" [W/m.Gt];\n";
+  if (dimension == 3)
+    k += "Function ConductivityXZ \"0.5\" [W/m.Gt];\nFunction ConductivityYZ \"0.25\" [W/m.Gt];\n"
+         "Function ConductivityZZ \"2\" [W/m.Gt];\n";
+  return std::string("Set 1 Type Solid Name Block ElmType ") +
+         (dimension == 3 ? "Tetrahedra NNode 4" : "Triangle NNode 3") +
+         ";\nPhysicalPropertiesFunctions;\nFunction SolidDensity \"1\" [Kg/m3];\nFunction SpecificHeat \"1\" "
+         "[J/Kg.Gt];\n" +
+         k + "EndPhysicalPropertiesFunctions;\n";
+}
+
+TEST(HeatRuns, AnisotropicLinearFieldIsReproduced)
+{
+  for (int dimension : {2, 3}) {
+    const int n = dimension == 3 ? 3 : 4;
+    const Grid g{n, n, dimension == 3 ? n : 0, 1.0 / n};
+    const auto exact = [dimension](double x, double y, double z) { return x + 2 * y + (dimension == 3 ? 3 * z : 0); };
+    const std::string boundary = g.Boundary(
+        [&](int i, int j, int k) {
+          return i == 0 || i == n || j == 0 || j == n || (dimension == 3 && (k == 0 || k == n));
+        },
+        [&](int i, int j, int k) {
+          std::ostringstream t;
+          t.precision(17);
+          t << "Temp " << exact(i * g.h, j * g.h, k * g.h);
+          return t.str();
+        });
+    for (int mode : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << dimension << "D mode " << mode);
+      const std::string text = Header(dimension,
+                                      "Number_of_Steps 1 Time_Increment \"1e10\" [s] OutPut_Step 1 Max_Iterations 3 "
+                                      "Assembling_Type " +
+                                          std::to_string(mode)) +
+                               g.Nodes() +
+                               Block("SolidDefinition Solve_Temperature Integration_Scheme Backward_Euler", "",
+                                     AnisotropicSet(dimension), g.Elements(0, g.nx), boundary) +
+                               Total();
+      RunText(dimension, text, [&](Problem& p) { EXPECT_LT(MaxError(*p.Solid, exact), 1e-8); });
+    }
+  }
+}
+
+// Fluid at rest on [0, 0.5] (conductivity 1), solid on [0.5, 1]
+// (conductivity 4), the interface line at x = 0.5.
+std::string Slabs(const std::string& solidScheme, const std::string& interface)
+{
+  const Grid g{10, 1, 0, 0.1};
+  const std::string fluidSet =
+      "Set 1 Type Fluid Name Water ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
+      "Function Density \"1\" [Kg/m3];\nFunction SpecificHeat \"1\" [J/Kg.Gt];\n"
+      "Function Conductivity \"1\" [W/m.Gt];\nEndPhysicalPropertiesFunctions;\n";
+  const std::string solidSet =
+      "Set 2 Type Solid Name Wall ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
+      "Function SolidDensity \"1\" [Kg/m3];\nFunction SpecificHeat \"1\" [J/Kg.Gt];\n"
+      "Function ConductivityXX \"4\" [W/m.Gt];\nFunction ConductivityXY \"0\" [W/m.Gt];\n"
+      "Function ConductivityYY \"4\" [W/m.Gt];\nEndPhysicalPropertiesFunctions;\n";
+  const auto side = [&](int at, int value) {
+    return g.Boundary([&](int i, int, int) { return i == at; },
+                      [&](int, int, int) { return "Temp " + std::to_string(value); });
+  };
+  const std::string interfaceSet = "Set 3 Type Interface ElmType Linear NNode 2" + interface + ";\nElements\n1 " +
+                                   std::to_string(g.Id(5, 0)) + ' ' + std::to_string(g.Id(5, 1)) + "\nEnd Elements\n";
+  return Header(2, "Number_of_Steps 4 Time_Increment \"1e8\" [s] OutPut_Step 4 Max_Iterations 80") + g.Nodes() +
+         Block("FluidDefinition Solve_Temperature Integration_Scheme Backward_Euler", "", fluidSet, g.Elements(0, 5),
+               side(0, 0)) +
+         Block("SolidDefinition Solve_Temperature Integration_Scheme " + solidScheme, "", solidSet, g.Elements(5, 10),
+               side(10, 100)) +
+         Total(interface.empty() ? "" : interfaceSet);
+}
+
+TEST(HeatRuns, ConjugateSlabsMeetAtTheInterface)
+{
+  RunText(2, Slabs("Backward_Euler", " Rest_Tem \"0\" [Kg/s3.Gt]"), [](Problem& p) {
+    ASSERT_EQ(p.Total->ThermallyCoupled, 1);
+    const auto exact = [](double x, double, double) { return x <= 0.5 ? 160 * x : 80 + 40 * (x - 0.5); };
+    EXPECT_LT(MaxError(*p.Fluid, exact), 1e-6 * 80);
+    EXPECT_LT(MaxError(*p.Solid, exact), 1e-6 * 80);
+  });
+}
+
+TEST(HeatRuns, ConjugateSlabsNeedOneTimeFactor)
+{
+  test::ExpectFatal([] { RunText(2, Slabs("Crank_Nicolson", " Rest_Tem \"0\" [Kg/s3.Gt]"), [](Problem&) {}); },
+                    "Fluid->dt != Solid->dt found solving temperature");
+}
+
+TEST(HeatRuns, WithoutInterfaceTheDomainsSolveApart)
+{
+  RunText(2, Slabs("Backward_Euler", ""), [](Problem& p) {
+    EXPECT_EQ(p.Total->ThermallyCoupled, 0);
+    // The fluid's free side and the solid's free side: no heat crosses.
+    EXPECT_LT(MaxError(*p.Fluid, [](double, double, double) { return 0.0; }), 1e-8);
+    EXPECT_LT(MaxError(*p.Solid, [](double, double, double) { return 100.0; }), 1e-8);
+  });
+}
+
+}  // namespace
+}  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+// Phi problem 1 ("Dye") on a strip of the fluid (at rest) or the solid, with
+// the given coefficients, initial value and boundary records.
+std::string PhiStrip(bool solid, const std::string& scheme, const std::string& coefficients, const std::string& initial,
+                     const std::string& boundary, const std::string& steps, const std::string& solvers = "")
+{
+  const Grid g{10, 1, 0, 0.1};
+  const std::string properties = "VariablesProperties;\n" + coefficients + ";\nEndVariablesProperties;\n";
+  const std::string set =
+      solid
+          ? "Set 1 Type Solid Name Strip ElmType Triangle NNode 3;\n" + properties +
+                "PhysicalPropertiesFunctions;\nFunction SolidDensity \"1\" [Kg/m3];\nEndPhysicalPropertiesFunctions;\n"
+          : "Set 1 Type Fluid Name Strip ElmType Triangle NNode 3;\n" + properties +
+                "PhysicalPropertiesFunctions;\nFunction Density \"1\" [Kg/m3];\nEndPhysicalPropertiesFunctions;\n";
+  return Header(2, steps + " OutPut_Step 1", "Variable") + g.Nodes() +
+         Block(std::string(solid ? "SolidDefinition" : "FluidDefinition") + " Solve_PhiProblems Integration_Scheme " +
+                   scheme + ";\nNewPhiDefinition Index 1 Name Dye",
+               "VariableInitialData 1 \"" + initial + "\";\n" + solvers, set, g.Elements(0, g.nx), boundary) +
+         Total();
+}
+
+const char kFluidDiffusion[] = "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] F3 \"0\" [/m3.s] F4 \"0\" [/m3.s]";
+const char kSolidDiffusion[] =
+    "F1 \"1\" [/m3] F2xx \"1\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1\" [/m.s] F3 \"0\" [/m3.s] F4 \"0\" [/m3.s]";
+
+double MaxPhiError(FluidDomain& d, const std::function<double(double)>& exact)
+{
+  const ReaVec& phi = d.PhiProblems.Get(1)->GiveValues();
+  double largest = 0.0;
+  int cursor = 0;
+  while (const Node* node = d.Nodes.Next(cursor))
+    largest =
+        std::max(largest, std::fabs(phi[static_cast<std::uint32_t>(node->number[d.DomainNumber])] - exact((*node)[1])));
+  return largest;
+}
+
+FluidDomain& TheDomain(Problem& p)
+{
+  return p.Fluid ? *p.Fluid : *p.Solid;
+}
+
+TEST(PhiRuns, DirichletStripIsLinear)
+{
+  const Grid g{10, 1, 0, 0.1};
+  const std::string ends =
+      g.Boundary([&](int i, int, int) { return i == 0 || i == g.nx; },
+                 [&](int i, int, int) { return std::string("Phi ") + (i == 0 ? "0" : "1") + " Index 1"; });
+  for (bool solid : {false, true}) {
+    SCOPED_TRACE(solid ? "solid" : "fluid");
+    RunText(2,
+            PhiStrip(solid, "Backward_Euler", solid ? kSolidDiffusion : kFluidDiffusion, "0", ends,
+                     "Number_of_Steps 2 Time_Increment \"1e8\" [s] Max_Iterations 3"),
+            [](Problem& p) { EXPECT_LT(MaxPhiError(TheDomain(p), [](double x) { return x; }), 1e-8); });
+  }
+}
+
+TEST(PhiRuns, SourceOverReactionIsTheLimit)
+{
+  for (bool solid : {false, true}) {
+    SCOPED_TRACE(solid ? "solid" : "fluid");
+    const std::string c = solid
+                              ? "F1 \"1\" [/m3] F2xx \"1\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1\" [/m.s] F3 \"2\" [/m3.s] "
+                                "F4 \"6\" [/m3.s]"
+                              : "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] F3 \"2\" [/m3.s] F4 \"6\" [/m3.s]";
+    RunText(
+        2,
+        PhiStrip(solid, "Backward_Euler", c, "0", "", "Number_of_Steps 3 Time_Increment \"1e8\" [s] Max_Iterations 3"),
+        [](Problem& p) { EXPECT_LT(MaxPhiError(TheDomain(p), [](double) { return 3.0; }), 1e-8); });
+  }
+}
+
+TEST(PhiRuns, UniformDecayPerStep)
+{
+  const double a = 0.5, dt = 0.1;
+  const int steps = 4;
+  for (bool solid : {false, true})
+    for (const char* scheme : {"Backward_Euler", "Crank_Nicolson"}) {
+      SCOPED_TRACE(testing::Message() << (solid ? "solid " : "fluid ") << scheme);
+      const bool cn = scheme[0] == 'C';
+      const double factor = cn ? (1 - a * dt / 2) / (1 + a * dt / 2) : 1 / (1 + a * dt);
+      const std::string c = solid
+                                ? "F1 \"1\" [/m3] F2xx \"1\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1\" [/m.s] F3 \"0.5\" "
+                                  "[/m3.s] F4 \"0\" [/m3.s]"
+                                : "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] F3 \"0.5\" [/m3.s] F4 \"0\" [/m3.s]";
+      RunText(2,
+              PhiStrip(solid, scheme, c, "1", "",
+                       "Number_of_Steps " + std::to_string(steps) + " Time_Increment \"0.1\" [s] Max_Iterations 1",
+                       "Symmetric Diffusion Max_Iter 300 Tolerance 1e-15 Solver ConjugateGradient;\n"),
+              [&](Problem& p) {
+                EXPECT_LT(MaxPhiError(TheDomain(p), [&](double) { return std::pow(factor, steps); }), 1e-12);
+              });
+    }
+}
+
+}  // namespace
+}  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+// The problem of the text read (data and domains), not run.
+void ReadText(int dimension, const std::string& text, const std::function<void(Problem&)>& check)
+{
+  ProgramRunState() = RunState{};
+  ProgramRunState().spaceDimension = dimension;
+  const std::string name = test::WriteScratch("read.dat", text);
+  {
+    Input input(name);
+    Problem problem(&input, name);
+    problem.ReadData();
+    problem.ReadDomains();
+    check(problem);
+  }
+  ProgramRunState() = RunState{};
+}
+
+InterfMesh& Interface(Problem& p, int n)
+{
+  return *static_cast<InterfMesh*>(p.Total->Meshes.Get(n));
+}
+
+TEST(InterfaceSets, NamesResistancesAndTransfers)
+{
+  const int verbosity = Verbosity();
+  SetVerbosity(2);
+  ReadText(2,
+           Slabs("Backward_Euler",
+                 " Rest_Tem \"0\" [Kg/s3.Gt];\nSpeciesProperties;\nOff;\nRest_Spc \"2\" [m/s];\nEndSpeciesProperties"),
+           [](Problem& p) {
+             InterfMesh& m = Interface(p, 3);
+             EXPECT_EQ(m.GiveName(), "Interface_3");
+             EXPECT_EQ(m.HasFluidResistance(1, 0), 1);
+             EXPECT_EQ(m.HasFluidResistance(2, 1), 0);
+             EXPECT_EQ(m.HasFluidResistance(2, 2), 1);
+             ASSERT_EQ(m.CheckContacts(), 1);
+             m.Initialise();
+             EXPECT_EQ(m.GiveNodeCount(), 2);
+             const auto nf = static_cast<std::uint32_t>(p.Fluid->NodeCount);
+             const auto ns = static_cast<std::uint32_t>(p.Solid->NodeCount);
+             ReaVec w(nf, 0.0), y(nf, 0.0);
+             m.AddFluidResistance(w, y, 2, 1);
+             EXPECT_EQ(w.MaxAbs() + y.MaxAbs(), 0.0);
+             m.AddFluidResistance(w, y, 1, 0);
+             EXPECT_EQ(w.Min(), 1e100);                // every entry, not only the interface's
+             EXPECT_NEAR(y.Sum(), 1e100 * 0.1, 1e86);  // the interface length 0.1
+             ReaVec f(nf, 0.0), s(ns, 0.0);
+             f = 4.0;
+             s = 2.0;
+             m.FluidToSolid(f, s, 0.5);
+             EXPECT_EQ(s.Max(), 3.0);
+             EXPECT_EQ(s.Min(), 2.0);
+             m.FluidToSolid(f, s, 1.0);
+             EXPECT_EQ(s.Max(), 4.0);
+             EXPECT_EQ(m.MaxDifference(f, s), 0.0);
+           });
+  SetVerbosity(verbosity);
+}
+
+TEST(InterfaceSets, NodeOutsideTheSolidDropsTheInterface)
+{
+  const std::string text = Slabs("Backward_Euler", " Rest_Tem \"0\" [Kg/s3.Gt]");
+  // The interface line moved to x = 0.4, inside the fluid.
+  std::string moved = text;
+  const Grid g{10, 1, 0, 0.1};
+  const std::string from = "1 " + std::to_string(g.Id(5, 0)) + ' ' + std::to_string(g.Id(5, 1)) + "\n";
+  moved.replace(moved.find(from), from.size(),
+                "1 " + std::to_string(g.Id(4, 0)) + ' ' + std::to_string(g.Id(4, 1)) + "\n");
+  const std::string log = test::ScratchName("contacts");
+  ErrorInit(log.c_str());
+  ReadText(2, moved, [](Problem& p) {
+    p.InitDomains();
+    EXPECT_EQ(p.Total->InterfaceBoundaries.Count(), 0);
+    EXPECT_EQ(p.Total->ThermallyCoupled, 0);
+  });
+  ErrorEnd();
+  EXPECT_NE(test::ReadFile(log + ".war")
+                .find("Fluid-Solid interface Interface_3 not correct (Some nodes aren't in contact)."),
+            std::string::npos);
+}
+
+TEST(SolidResults, CustomisedVectorAndDensity)
+{
+  const Grid g{2, 1, 0, 0.5};
+  const std::string customised =
+      "CustomisedResultsFunctions;\nCustomRes \"x\" Name HeatX;\nCustomRes \"y\" Name HeatY;\nCustomRes \"1\" Name "
+      "HeatZ;\nEndCustomisedResultsFunctions;\n";
+  const std::string name = test::ScratchName("run.dat");
+  RunText(2,
+          Header(2, "Number_of_Steps 1 Time_Increment \"1\" [s] OutPut_Step 1 Max_Iterations 1",
+                 "SolidDensity UserDefSolid1 UserDefSolid2 UserDefSolid3") +
+              g.Nodes() +
+              Block("SolidDefinition Solve_Temperature Integration_Scheme Backward_Euler", customised, kSolidBarSet,
+                    g.Elements(0, g.nx), "") +
+              Total(),
+          [](Problem&) {});
+  const std::string res = test::ReadFile(name + ".res");
+  EXPECT_NE(res.find("Result \"Solid Density (Kg/m3)\" \"KALDOR\" 0 Scalar OnNodes"), std::string::npos);
+  EXPECT_NE(res.find("Result \"Solid Heat\" \"FUNDEX\" 1 Vector OnNodes\nComponentNames \"Ux\" \"Uy\" \"Uz\" \"|U|\""),
+            std::string::npos)
+      << res;
+  EXPECT_EQ(res.find("Solid HeatX"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+// Phi problems 1 and 3 (no 2) decaying in a fluid strip; the set gives
+// properties for indices 1 to 3.
+std::string TwoProblems(int steps, bool restart)
+{
+  const Grid g{4, 1, 0, 0.25};
+  const std::string decay = "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] F3 \"0.5\" [/m3.s] F4 \"0\" [/m3.s];\n";
+  const std::string set = "Set 1 Type Fluid Name Strip ElmType Triangle NNode 3;\nVariablesProperties;\n" + decay +
+                          decay + decay +
+                          "EndVariablesProperties;\nPhysicalPropertiesFunctions;\nFunction Density \"1\" "
+                          "[Kg/m3];\nEndPhysicalPropertiesFunctions;\n";
+  return Header(2,
+                "Number_of_Steps " + std::to_string(steps) +
+                    " Time_Increment \"0.1\" [s] OutPut_Step 1 Max_Iterations 1" + (restart ? " Restart" : ""),
+                "Variable") +
+         g.Nodes() +
+         Block(
+             "FluidDefinition Solve_PhiProblems Integration_Scheme Backward_Euler;\nNewPhiDefinition Index 1 Name "
+             "Dye;\nNewPhiDefinition Index 3 Name Ink",
+             "VariableInitialData 1 \"1\";\nVariableInitialData 3 \"2\";\n", set, g.Elements(0, g.nx),
+             "Node 1 Phi 1 Index 3;\n") +
+         Total();
+}
+
+TEST(PhiRuns, ProblemsOneAndThreeRunRestartAndReport)
+{
+  const double factor = 1 / (1 + 0.05);
+  const std::string name = test::ScratchName("run.dat");
+  RunText(2, TwoProblems(2, false), [](Problem&) {});
+  RunText(2, TwoProblems(4, true), [&](Problem& p) {
+    const ReaVec& dye = p.Fluid->PhiProblems.Get(1)->GiveValues();
+    const ReaVec& ink = p.Fluid->PhiProblems.Get(3)->GiveValues();
+    EXPECT_NEAR(dye[2], std::pow(factor, 4), 1e-6);  // the restart file keeps 7 digits
+    EXPECT_EQ(ink[1], 1.0);                          // prescribed by its record
+    EXPECT_TRUE(p.Fluid->PhiProblems.IsFree(2));
+    EXPECT_EQ(p.Fluid->GiveVariable("Ph3"), &ink);
+  });
+  const std::string res = test::ReadFile(name + ".res");
+  EXPECT_NE(res.find("Result \"Dye (U)\" \"FUNDEX\""), std::string::npos);
+  EXPECT_NE(res.find("Result \"Ink (U)\" \"FUNDEX\""), std::string::npos);
+  // A record of a problem that does not exist.
+  std::string restart = test::ReadFile(name + ".rst");
+  restart.replace(restart.find("_Phi_t_ 3"), 9, "_Phi_t_ 2");
+  std::ofstream(name + ".rst") << restart;
+  test::ExpectFatal([] { RunText(2, TwoProblems(6, true), [](Problem&) {}); },
+                    "Restart data error. Wrong Species ID 2.");
+}
+
+}  // namespace
+}  // namespace fluvane
