@@ -1,11 +1,12 @@
 // The flow solver end to end with a moving body: the free fall example and a
 // prescribed rotation (records of the motion file, the console and the mesh
-// deformation results).
+// deformation results); the same cube with a free surface on its top.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2erun.h"
@@ -16,15 +17,16 @@ namespace fs = std::filesystem;
 
 const std::string kFluvane = std::string(BIN_DIR) + "/fluvane";
 
-// The free fall example in a scratch directory, one text replaced; runs it
+// The free fall example in a scratch directory, texts replaced; runs it
 // and gives its standard output.
-std::string RunFreeFall(const fs::path& dir, const std::string& from = "", const std::string& to = "")
+std::string RunFreeFall(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& changes = {})
 {
   std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/freefall/freefall.dat");
-  if (!from.empty()) {
+  for (const auto& [from, to] : changes) {
     const std::size_t at = data.find(from);
     EXPECT_NE(at, std::string::npos) << from;
-    data.replace(at, from.size(), to);
+    if (at != std::string::npos)
+      data.replace(at, from.size(), to);
   }
   e2e::WriteText(dir / "freefall.dat", data);
   EXPECT_EQ(e2e::RunIn(dir, kFluvane + " -3D -name freefall.dat > stdout.txt 2> stderr.txt"), 0)
@@ -53,22 +55,23 @@ std::vector<std::vector<double>> MotionRecords(const fs::path& file)
   return records;
 }
 
-// The z components of the "Mesh Deformation" result at a time, node by node.
-std::vector<double> MeshDeformationZ(const fs::path& file, const std::string& time)
+// Column c (1 the first value) of a result at a time, node by node.
+std::vector<double> ResultColumn(const fs::path& file, const std::string& result, const std::string& time, int c)
 {
   const std::string text = e2e::ReadText(file);
-  const std::size_t at = text.find("Result \"Mesh Deformation (m)\" \"MOVANT\" " + time + " ");
-  std::vector<double> z;
+  const std::size_t at = text.find("Result \"" + result + "\" " + time + " ");
+  std::vector<double> column;
   if (at == std::string::npos)
-    return z;
+    return column;
   std::istringstream in(text.substr(text.find("Values\n", at) + 7));
   for (std::string line; std::getline(in, line) && line != "End Values";) {
     std::istringstream values(line);
-    double node = 0, x = 0, y = 0, w = 0;
-    values >> node >> x >> y >> w;
-    z.push_back(w);
+    std::vector<double> row;
+    for (double x; values >> x;)
+      row.push_back(x);
+    column.push_back(row.at(static_cast<std::size_t>(c)));
   }
-  return z;
+  return column;
 }
 
 TEST(FluvaneMotion, FreeFallFollowsTheExplicitEulerPositions)
@@ -101,7 +104,8 @@ TEST(FluvaneMotion, FreeFallFollowsTheExplicitEulerPositions)
     EXPECT_EQ(r[6], 0.0);
     std::ostringstream time;
     time << dt * s;
-    const std::vector<double> z = MeshDeformationZ(dir / "freefall.dat.res", time.str());
+    const std::vector<double> z =
+        ResultColumn(dir / "freefall.dat.res", "Mesh Deformation (m)\" \"MOVANT", time.str(), 3);
     ASSERT_EQ(z.size(), 8u) << time.str();
     // The accumulated displacement of every node: the body's position.
     for (double w : z)
@@ -112,7 +116,7 @@ TEST(FluvaneMotion, FreeFallFollowsTheExplicitEulerPositions)
 TEST(FluvaneMotion, PrescribedRotationTurnsTheBody)
 {
   const fs::path dir = e2e::ScratchDir("fluvane_motion", "rotation");
-  RunFreeFall(dir, "Displacement_OZ 1 DOZ \"0\" [m]", "Rotation_OZ 2 ROZ \"0.5*t\" [rad]");
+  RunFreeFall(dir, {{"Displacement_OZ 1 DOZ \"0\" [m]", "Rotation_OZ 2 ROZ \"0.5*t\" [rad]"}});
   const auto records = MotionRecords(dir / "freefall.dat.mov");
   ASSERT_EQ(records.size(), 10u);
   for (int s = 1; s <= 10; ++s) {
@@ -120,6 +124,39 @@ TEST(FluvaneMotion, PrescribedRotationTurnsTheBody)
     EXPECT_NEAR(r[6], 0.05 * s * 180.0 / M_PI, 1e-5 * 0.05 * s * 180.0 / M_PI) << s;  // six digits
     EXPECT_EQ(r[3], 0.0);
   }
+}
+
+TEST(FluvaneMotion, TranspirationRaisesAFlatSurface)
+{
+  // The cube's top a free surface, the vertical velocity 0.01 from the
+  // initial data, no flow equations: Backward_Euler raises it by w dt a step.
+  const fs::path dir = e2e::ScratchDir("fluvane_motion", "transpiration");
+  const std::string set =
+      "Set 2 Type WBody Name Box InvisWall Mass 1 [Kg] Radii_of_Gyration 1 1 1 [m] "
+      "Displacement_OZ 1 DOZ \"0\" [m] ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
+      "EndPhysicalPropertiesFunctions;\nElements\n";
+  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/freefall/freefall.dat");
+  const std::size_t from = data.find(set), to = data.find("End Elements", from);
+  ASSERT_NE(from, std::string::npos);
+  data.replace(from, to - from,
+               "Set 2 Type FreeS Name Top Integration_Scheme Backward_Euler;\nElements\n1 5 6 7\n2 5 7 8\n");
+  for (const auto& [a, b] :
+       {std::pair<std::string, std::string>{"Solve_Mesh_Deformation MeshDeformationType ByBodies",
+                                            "Solve_Transpiration"},
+        {"InitialDataFunctions;\n", "InitialDataFunctions;\nFunction VelocityZ \"0.01\" [m/s];\n"}})
+    data.replace(data.find(a), a.size(), b);
+  e2e::WriteText(dir / "top.dat", data);
+  ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -3D -name top.dat > stdout.txt 2> stderr.txt"), 0)
+      << e2e::ReadText(dir / "top.dat.err");
+  for (int s = 1; s <= 10; ++s) {
+    std::ostringstream time;
+    time << 0.1 * s;
+    const std::vector<double> eta = ResultColumn(dir / "top.dat.res", "Wave Elevation (m)\" \"HULMAR", time.str(), 1);
+    ASSERT_EQ(eta.size(), 8u) << time.str();
+    for (std::size_t i = 4; i < 8; ++i)
+      EXPECT_NEAR(eta[i], 0.001 * s, 1e-9) << time.str() << " node " << i + 1;
+  }
+  EXPECT_NE(e2e::ReadText(dir / "stdout.txt").find("Froude  "), std::string::npos);
 }
 
 }  // namespace
