@@ -79,6 +79,49 @@ TEST(MovingBody, FreeFallFollowsExplicitEuler)
   EXPECT_EQ(record.str().substr(0, 6), "\"Box\"\t");
 }
 
+TEST(MovingBody, DryElementsLeaveTheSetAndTheirNodesMoveWithTheBody)
+{
+  // Node 9 lies outside the fluid: element 23 leaves the set, node 9 is
+  // carried by the body's rigid motion.
+  const std::string faces = std::string(kCubeFaces) + "23 1 2 9\n";
+  test::BodyDomain body(std::string(kCubeNodes) + "9 0 -2 -0.5\n",
+                        test::FluidBlock(1, "Tetrahedra", 4, kCubeTetrahedra) +
+                            "Set 2 Type WBody Name Box InvisWall Mass 1 [Kg] Radii_of_Gyration 1 1 1 [m] "
+                            "Displacement_OZ 2 DOZ \"t\" [m] ElmType Triangle NNode 3;\n"
+                            "PhysicalPropertiesFunctions;\nEndPhysicalPropertiesFunctions;\nElements\n" +
+                            faces + "End Elements\n",
+                        {12});
+  auto& m = static_cast<MBodyMesh&>(body.Body(2));
+  EXPECT_EQ(m.GiveElements().Count(), 12);
+  EXPECT_EQ(m.GiveNodes().Count(), 8);
+  int cursor = 0;
+  Node* moved = m.NextMovedNode(cursor);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->number[0], 9);
+  EXPECT_EQ(m.NextMovedNode(cursor), nullptr);
+  RunState& run = ProgramRunState();
+  run.maxIterations = run.iteration = run.step = 1;
+  run.time = 1.0;
+  run.timeIncrement = 0.5;
+  body->DtTheta = 0.5;
+  testing::internal::CaptureStdout();
+  m.AddCouplingFunctions();
+  run.time = 1.5;
+  m.AddCouplingFunctions();
+  m.UpdateMotion();
+  testing::internal::GetCapturedStdout();
+  m.MoveNodes();
+  run.time = run.timeIncrement = 0.0;
+  run.step = run.iteration = 0;
+  EXPECT_NEAR((*moved)[3], -0.5 + 0.5, 1e-12);  // the change of t over the step
+  std::ostringstream mesh;
+  m.WriteMesh(mesh, 0);
+  // The dry element's line after the set's, before the end of the list.
+  const std::string text = mesh.str();
+  EXPECT_NE(text.find("   23               1              2              9\nend elements\n"), std::string::npos)
+      << text;
+}
+
 TEST(MovingBody, RelaxationTable)
 {
   EXPECT_EQ(MBodyMesh::RelaxationFactor(1, 3, 5.0), 1.0);
