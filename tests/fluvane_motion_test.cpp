@@ -159,4 +159,42 @@ TEST(FluvaneMotion, TranspirationRaisesAFlatSurface)
   EXPECT_NE(e2e::ReadText(dir / "stdout.txt").find("Froude  "), std::string::npos);
 }
 
+// The cube deformed by all data (a fixed-field node driven by a function,
+// a fixed node) over ten steps, as one run and as a run restarted after
+// step 5: the displacements of the last step agree.
+TEST(FluvaneMotion, RestartedDeformationContinues)
+{
+  const auto prepare = [](const fs::path& dir, int steps, bool restart) {
+    std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/freefall/freefall.dat");
+    const std::size_t body = data.find("Set 2 Type WBody"), end = data.find("EndElmSets;");
+    data.erase(body, end - body);
+    const std::string steps10 = "Number_of_Steps 10";
+    data.replace(data.find(steps10), steps10.size(),
+                 "Number_of_Steps " + std::to_string(steps) + (restart ? " Restart" : ""));
+    for (const auto& [a, b] : {std::pair<std::string, std::string>{"ByBodies", "ByAllData"},
+                               {"EndInitialDataFunctions;\n",
+                                "EndInitialDataFunctions;\nMeshDeformationFunctions MeshDeformationX "
+                                "\"0.01*t\" [m] MeshDeformationY \"0.02*t*t\" [m] MeshDeformationZ \"0\" [m];\n"},
+                               {"Boundary;\n", "Boundary;\nNode 1 DMesh Fix_Null;\nNode 7 DMesh Fix_Field;\n"}})
+      data.replace(data.find(a), a.size(), b);
+    e2e::WriteText(dir / "deform.dat", data);
+    return e2e::RunIn(dir, kFluvane + " -3D -name deform.dat > stdout.txt 2> stderr.txt");
+  };
+  const fs::path whole = e2e::ScratchDir("fluvane_motion", "deform_whole");
+  const fs::path split = e2e::ScratchDir("fluvane_motion", "deform_split");
+  ASSERT_EQ(prepare(whole, 10, false), 0) << e2e::ReadText(whole / "deform.dat.err");
+  ASSERT_EQ(prepare(split, 5, false), 0) << e2e::ReadText(split / "deform.dat.err");
+  ASSERT_EQ(prepare(split, 10, true), 0) << e2e::ReadText(split / "deform.dat.err");
+  for (int c : {1, 2}) {
+    const std::string result = "Mesh Deformation (m)\" \"MOVANT";
+    const std::vector<double> a = ResultColumn(whole / "deform.dat.res", result, "1", c);
+    const std::vector<double> b = ResultColumn(split / "deform.dat.res", result, "1", c);
+    ASSERT_EQ(a.size(), 8u);
+    ASSERT_EQ(b.size(), 8u);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      EXPECT_NEAR(a[i], b[i], 1e-8) << "component " << c << " node " << i + 1;
+    EXPECT_NE(a[6], 0.0);
+  }
+}
+
 }  // namespace
