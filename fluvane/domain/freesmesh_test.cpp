@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "fluvane/domain/bodydomain_testing.h"
 #include "fluvane/domain/domain_testing.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/input/input.h"
 
 namespace fluvane {
 namespace {
@@ -143,8 +145,18 @@ TEST(FreeSurface, SettingsErrorsAndWarnings)
   test::ExpectFatal([] { Tank tank("Integration_Scheme Backward_Euler Time_Ratio 0", 0.0); },
                     "Wrong Step_factor given in Surface");
   {
-    Tank tank("Integration_Scheme Backward_Euler MinTau_Ratio 3", 0.0);
-    EXPECT_EQ(tank.surface->GiveMaxTauRatio(), 3.0);
+    Tank tank("Integration_Scheme Backward_Euler", 0.0);
+    CaptureWarnings warnings;
+    Input input(test::WriteScratch("set.dat",
+                                   "Set 5 Type FreeS Name Steep Integration_Scheme Backward_Euler "
+                                   "MinTau_Ratio 3 Damping_Length 0.5 Damping_Factor 1;\n"));
+    input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
+    input.NextLine();
+    const FreeSMesh steep(&*tank.domain, 5, input, 2, 3, 1);
+    EXPECT_EQ(steep.GiveMaxTauRatio(), 3.0);
+    const std::string text = warnings.Text();
+    EXPECT_NE(text.find("Steep. Too high Tau may cause unstabilities."), std::string::npos) << text;
+    EXPECT_NE(text.find("Damping factor in Steep may be too high"), std::string::npos) << text;
   }
   test::ExpectFatal(
       [] {
