@@ -1,11 +1,7 @@
 // The flow solver end to end: its command line, water at rest in the tank
 // example (results against the hydrostatic pressure, restart, force and
 // motion records, final files), restarts and the start-up phase.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <map>
@@ -14,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "fluvane/coupling/peerprocess_testing.h"
 #include "postfile/binaryreader.h"
 #include "tests/e2erun.h"
 
@@ -130,23 +127,10 @@ TEST(FluvaneRun, CommandLine)
   EXPECT_NE(tool.err.find("Problem::RunTool: not implemented yet"), std::string::npos) << tool.err;
 }
 
-int FreePort()
-{
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port) < 1000 ? 5000 : ntohs(a.sin_port);
-}
-
 TEST(FluvaneRun, CouplingStart)
 {
   const fs::path dir = TankDir("coupling");
-  const std::string port = std::to_string(FreePort());
+  const std::string port = std::to_string(fluvane::couplingtest::FreePort());
   const Outcome alone = Fluvane(dir, "-coupling " + port + " 300 -2D -name tank.dat");
   EXPECT_EQ(alone.code, 1);
   EXPECT_EQ(alone.out, "\nInitialising coupling\n");
@@ -339,6 +323,19 @@ TEST(FluvaneRun, StartUpPhaseWritesNoRecords)
                            "Initialising Pressure & Velocity Fields\n"})
     EXPECT_NE(messages.find(line), std::string::npos) << line;
   EXPECT_EQ(e2e::ReadText(dir / "tank.dat.for"), "\n0\t\n0.1\t\n0.2\t");
+}
+
+TEST(FluvaneRun, QuietRunWithoutTimeTable)
+{
+  const fs::path dir = TankDir("quiet");
+  const Outcome r = Fluvane(dir, "-verbose none -no_timetable -2D -name tank.dat");
+  ASSERT_EQ(r.code, 0) << r.log;
+  // The records are opened and closed every step but stay empty.
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.for"), "");
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.mov"), "");
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.war"), "");
+  EXPECT_FALSE(fs::exists(dir / "tank.dat.tim"));
+  EXPECT_NE(r.out.find("STEP = 3, TIME = 0.3: Converged after 1 iterations.\n"), std::string::npos);
 }
 
 TEST(FluvaneRun, OutputSteps)

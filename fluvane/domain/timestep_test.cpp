@@ -135,6 +135,49 @@ TEST_F(Square, ConditionalFunctionsFixFreeOrLeave)
   EXPECT_EQ(d.FixedVy.Test(1), 0);
 }
 
+TEST_F(Square, InitialiseWithoutBodies)
+{
+  FluidDomain& d = *hand;
+  RunState& run = ProgramRunState();
+  run.pressureOrigin.Resize(0);
+  d.MaxCoordinates = ReaVec(3, 1.0);
+  d.MaxCoordinates[3] = 0.0;
+  d.MinCoordinates = ReaVec(3, 0.0);
+  d.FixedVx.Set(1);
+  d.DeltNodes.Set(1);
+  d.Vx[3] = 3.0;
+  d.Vy[3] = 4.0;
+  d.Initialise();
+  EXPECT_DOUBLE_EQ(run.referenceLength, 0.1 * std::sqrt(2.0) + 1e-14);
+  EXPECT_EQ(d.MaxBodyLength, 1e-14);
+  EXPECT_EQ(d.BodyExtent[2], 1e-14);
+  EXPECT_EQ(d.FixedVx.Test(1), 0);  // removed by Delt
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(d.FixedVz.Test(i), 1) << i;  // 2D
+  EXPECT_DOUBLE_EQ(run.referenceVelocity, 5.0 + 1e-14);
+  EXPECT_EQ(d.Vx_[3], 3.0);
+  ASSERT_EQ(run.pressureOrigin.Length(), 3u);  // the largest coordinates
+  EXPECT_EQ(run.pressureOrigin[1], 1.0);
+  EXPECT_NE(Warnings().find("Giving a reference for the total pressure is recommended\n\tNow taken in "),
+            std::string::npos);
+}
+
+TEST_F(Square, TotalDomainPositionWarning)
+{
+  FluidDomain& d = *hand;
+  for (double shift : {0.0, 100.0}) {
+    d.MaxCoordinates = ReaVec(3, 1.0 + shift);
+    d.MinCoordinates = ReaVec(3, shift);
+    std::remove((log + ".war").c_str());
+    TotalDomain total(&d, nullptr, nullptr, nullptr);
+    total.Initialise();
+    EXPECT_EQ(total.MaxCoordinates[1], 1.0 + shift);
+    EXPECT_EQ(Warnings().find("Geometry position may reduce calculation precision.\n\t"
+                              "It is recommended to center domain in origin.") != std::string::npos,
+              shift > 0.0);
+  }
+}
+
 TEST_F(Square, LinkedNodeMaps)
 {
   FluidDomain& d = *hand;
