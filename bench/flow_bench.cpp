@@ -12,6 +12,7 @@
 #include "fluvane/domain/flowcore_testing.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/linalg/solver.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ struct Cavity {
     flow = std::make_unique<fluvane::test::FlowDomain>(grid.first, grid.second, file, 2, 0.02);
     std::filesystem::remove(file);
     FluidDomain& d = **flow;
+    // The solvers a data file without solver cards gets.
+    d.ConvectionDiffusionSolver = std::make_unique<fluvane::Solver>(1, 1e-10, 300, "Convection-Difussion solver");
+    d.DiffusionSolver = std::make_unique<fluvane::Solver>(3, 1e-10, 300, "Diffusion solver");
     d.KVs = 0.01;
     for (int i = 1; i <= d.NodeCount; ++i) {
       const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);

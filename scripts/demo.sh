@@ -114,7 +114,6 @@ echo "fluvane: results in $FLUVANE: tank.dat.res (Vistrel results), tank.dat.rst
 
 # fluvane on the bundled lid-driven cavity: Re 100 on 41 x 41 nodes, 300
 # steps to the steady flow.
-build "$BUILD" fluvane
 FLUVANE_CAVITY="$SCRATCH/fluvane/cavity"
 rm -rf "$FLUVANE_CAVITY"
 mkdir -p "$FLUVANE_CAVITY"

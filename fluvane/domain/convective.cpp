@@ -1,6 +1,8 @@
 // Convection and streamline matrices of the current velocity, the nodal
 // convective stabilisation time and the limits of the stabilisation times.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <iostream>
 #include <vector>
 
@@ -225,6 +227,50 @@ void FluidDomain::AssembleConvectiveSet(FluidMesh& set, const ReaVec* const u[3]
       }
     }
   }
+}
+
+void FluidDomain::AssembleAuxiliaryMatrixes()
+{
+  TimeTable timer("Assembling System Matrixes");
+  if (!LaplacianXX)
+    for (auto* m : {&LaplacianXX, &LaplacianYY, &LaplacianZZ})
+      *m = std::make_unique<SymmetricSparseMatrix>(*Structure);
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  for (ReaVec* v : {&AuxiliaryX, &AuxiliaryY, &AuxiliaryZ})
+    v->Resize(n, 0.0);
+  int cursor = 0;
+  while (FluidMesh* set = NextFluidMesh(cursor))
+    AssembleAuxiliaryGeneral(*set);
+  for (ReaVec* v : {&AuxiliaryX, &AuxiliaryY, &AuxiliaryZ})
+    *v *= InvLumpedMass;
+}
+
+void FluidDomain::AssembleAuxiliaryGeneral(FluidMesh& set)
+{
+  SymmetricSparseMatrix* const laplacian[3] = {LaplacianXX.get(), LaplacianYY.get(), LaplacianZZ.get()};
+  ReaVec* const auxiliary[3] = {&AuxiliaryX, &AuxiliaryY, &AuxiliaryZ};
+  IntegrateSet<0>(set, DomainNumber, "fluid", "\n\tCheck surface normal orientation and mesh data",
+                  [&](const Elem& e, const int* rows, const ElementIntegrals& I) {
+                    const int nodes = I.Nodes(), d = I.Dimension();
+                    double extent[3] = {0.0, 0.0, 0.0};
+                    for (int c = 0; c < d; ++c) {
+                      double low = e.Coordinate(1, c + 1), high = low;
+                      for (int a = 2; a <= nodes; ++a) {
+                        low = std::min(low, e.Coordinate(a, c + 1));
+                        high = std::max(high, e.Coordinate(a, c + 1));
+                      }
+                      extent[c] = high - low;
+                    }
+                    for (int a = 0; a < nodes; ++a) {
+                      for (int c = 0; c < 3; ++c)
+                        auxiliary[c]->Data()[rows[a]] += I.Weight(a) * extent[c];
+                      for (int b = 0; b < nodes; ++b) {
+                        Structure->Position(rows[a], rows[b]);
+                        for (int c = 0; c < d; ++c)
+                          laplacian[c]->AddAtLast(I.Product(c, c, a, b));
+                      }
+                    }
+                  });
 }
 
 }  // namespace fluvane

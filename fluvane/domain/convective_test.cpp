@@ -120,5 +120,32 @@ TEST(ConvectiveMatrixes, GaussRoutineOfQuadraticTriangles)
   EXPECT_NEAR(d.MeanTau, 0.25, 1e-12);
 }
 
+// The directional Laplacians add up to the Laplacian; a linear field in x
+// has energy (area) in LaplacianXX only; the nodal extents of the unit
+// square's two triangles are 1 in x and y, 0 in z.
+TEST(AuxiliaryMatrixes, UnitSquare)
+{
+  test::FlowDomain f(kSquareNodes, kSquareSets, test::ScratchName("s.dat"), 2);
+  FluidDomain& d = *f;
+  d.AssembleAuxiliaryMatrixes();
+  const ReaVec x = f.Field([](double x, double, double) { return x; });
+  ReaVec product(4);
+  d.LaplacianXX->Multiply(x, product);
+  EXPECT_NEAR(ReaVec::Dot(x, product), 1.0, 1e-12);
+  d.LaplacianYY->Multiply(x, product);
+  EXPECT_NEAR(ReaVec::Dot(x, product), 0.0, 1e-12);
+  const ReaVec y = f.Field([](double, double y, double) { return 1.0 + y * y; });
+  ReaVec sum(4), full(4);
+  d.LaplacianXX->Multiply(y, sum);
+  d.LaplacianYY->MultiplyAddTo(y, sum);
+  d.LaplacianMatrix->Multiply(y, full);
+  for (std::uint32_t i = 1; i <= 4; ++i) {
+    EXPECT_NEAR(sum[i], full[i], 1e-12);
+    EXPECT_NEAR(d.AuxiliaryX[i], 1.0, 1e-12);
+    EXPECT_NEAR(d.AuxiliaryY[i], 1.0, 1e-12);
+    EXPECT_EQ(d.AuxiliaryZ[i], 0.0);
+  }
+}
+
 }  // namespace
 }  // namespace fluvane

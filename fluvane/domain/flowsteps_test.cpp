@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -11,14 +12,22 @@
 namespace fluvane {
 namespace {
 
-// One time step of the segregated scheme as the phases run it, with
-// iterations nonlinear iterations; the start-of-step copies follow.
-void Step(FluidDomain& d, int iterations)
+enum class Scheme { Segregated, FractionalStep };
+
+// One time step as the phases run it (the segregated momentum step or the
+// fractional step), with iterations nonlinear iterations; the start-of-step
+// copies follow.
+void Step(FluidDomain& d, int iterations, Scheme scheme = Scheme::Segregated)
 {
   RunState& run = ProgramRunState();
+  ++run.step;
   for (int k = 1; k <= iterations; ++k) {
     run.iteration = k;
     d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
+    if (scheme == Scheme::FractionalStep) {
+      d.SolveFractionalStepMomentum();
+      continue;
+    }
     d.BuildMomentumSystem();
     d.SolveVelocityX(0);
     d.SolveVelocityY(0);
@@ -29,6 +38,7 @@ void Step(FluidDomain& d, int iterations)
   d.SolveVelocityProjection();
   d.Vx_ = d.Vx;
   d.Vy_ = d.Vy;
+  d.Vz_ = d.Vz;
   d.Prc = d.Pr;
 }
 
@@ -42,38 +52,95 @@ void Prescribe(FluidDomain& d, int i, double u)
 }
 
 // Poiseuille flow in the channel 4 x 1 (21 x 6 nodes), nu 0.1, from rest:
-// u = 6 y (1 - y) and a pressure drop of 12 nu U L / H^2 = 4.8.
+// u = 6 y (1 - y) and a pressure drop of 12 nu U L / H^2 = 4.8, by the
+// segregated scheme and by the fractional step with split pressure, which
+// no phase calls.
 TEST(FlowSteps, PoiseuilleChannel)
 {
-  const auto grid = test::TriangleGrid(21, 6, 4.0, 1.0);
-  test::FlowDomain f(grid.first, grid.second, test::ScratchName("channel.dat"), 2, 0.5);
-  FluidDomain& d = *f;
-  ProgramRunState().referenceVelocity = 1.5;
-  d.KVs = 0.1;
-  for (int i = 1; i <= d.NodeCount; ++i) {
-    const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
-    if (x == 0.0 || y == 0.0 || y == 1.0)
-      Prescribe(d, i, x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0);
-    else if (x == 4.0)
-      d.FixedPr.Set(i);
-  }
-  for (int step = 0; step < 40; ++step)
-    Step(d, 2);
-  double inlet = 0.0;
-  int count = 0;
-  for (int i = 1; i <= d.NodeCount; ++i) {
-    const auto k = static_cast<std::uint32_t>(i);
-    const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
-    if (std::fabs(x - 2.0) < 1e-9) {
-      EXPECT_NEAR(d.Vx[k], 6.0 * y * (1.0 - y), 1e-3) << "y " << y;
-      EXPECT_NEAR(d.Vy[k], 0.0, 1e-4) << "y " << y;
+  struct Case {
+    Scheme scheme;
+    double velocity, pressure;  // tolerances, the pressure's relative
+    double dt;
+    int steps;
+  };
+  // The fractional step imposes the velocity conditions only after its
+  // projection: its error falls with dt (0.37 at dt 0.5, 0.08 at 0.05).
+  const Case cases[] = {{Scheme::Segregated, 1e-3, 0.005, 0.5, 40}, {Scheme::FractionalStep, 0.1, 0.03, 0.05, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scheme " << static_cast<int>(c.scheme));
+    const auto grid = test::TriangleGrid(21, 6, 4.0, 1.0);
+    test::FlowDomain f(grid.first, grid.second, test::ScratchName("channel.dat"), 2, c.dt);
+    FluidDomain& d = *f;
+    if (c.scheme == Scheme::FractionalStep)
+      d.EquationFlags[17] = 1, d.EquationFlags[16] = 0, d.SplitPressure = 1;
+    ProgramRunState().referenceVelocity = 1.5;
+    d.KVs = 0.1;
+    for (int i = 1; i <= d.NodeCount; ++i) {
+      const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+      if (x == 0.0 || y == 0.0 || y == 1.0)
+        Prescribe(d, i, x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0);
+      else if (x == 4.0)
+        d.FixedPr.Set(i);
     }
-    if (x == 0.0 && y > 0.0 && y < 1.0) {
-      inlet += d.Pr[k];
-      ++count;
+    for (int step = 0; step < c.steps; ++step)
+      Step(d, 2, c.scheme);
+    double inlet = 0.0;
+    int count = 0;
+    for (int i = 1; i <= d.NodeCount; ++i) {
+      const auto k = static_cast<std::uint32_t>(i);
+      const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+      if (std::fabs(x - 2.0) < 1e-9) {
+        EXPECT_NEAR(d.Vx[k], 6.0 * y * (1.0 - y), c.velocity) << "y " << y;
+        EXPECT_NEAR(d.Vy[k], 0.0, 0.1 * c.velocity) << "y " << y;
+      }
+      if (x == 0.0 && y > 0.0 && y < 1.0) {
+        inlet += d.Pr[k];
+        ++count;
+      }
+    }
+    EXPECT_NEAR(inlet / count, 4.8, c.pressure * 4.8);
+  }
+}
+
+// Slip walls, as normal-velocity or velocity-line conditions: a uniform
+// inflow stays a plug flow with no pressure drop.
+TEST(FlowSteps, SlipWallsKeepAPlugFlow)
+{
+  for (const bool line : {false, true}) {
+    SCOPED_TRACE(line ? "velocity line" : "normal velocity");
+    const auto grid = test::TriangleGrid(11, 6, 2.0, 1.0);
+    test::FlowDomain f(grid.first, grid.second, test::ScratchName("slip.dat"), 2, 0.5);
+    FluidDomain& d = *f;
+    ProgramRunState().referenceVelocity = 1.0;
+    d.KVs = 0.1;
+    d.HasNormalOrLineConditions = 1;
+    for (int i = 1; i <= d.NodeCount; ++i) {
+      const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+      if (x == 0.0) {
+        Prescribe(d, i, 1.0);
+      } else if (x == 2.0) {
+        d.FixedPr.Set(i);
+      } else if (y == 0.0 || y == 1.0) {
+        auto* direction = new ReaVec(3, 0.0);
+        (*direction)[line ? 1 : 2] = 1.0;
+        if (line) {
+          d.VelocityLineNodes.Set(i);
+          d.FixedVelocityLine.Put(i, direction);
+        } else {
+          d.NormalVelocityNodes.Set(i);
+          d.NormalToSurface.Put(i, direction);
+          d.NormalVelocity.Put(i, new double(0.0));
+        }
+      }
+    }
+    for (int step = 0; step < 60; ++step)
+      Step(d, 2);
+    for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(d.NodeCount); ++i) {
+      EXPECT_NEAR(d.Vx[i], 1.0, 1e-4) << i;
+      EXPECT_NEAR(d.Vy[i], 0.0, 1e-4) << i;
+      EXPECT_NEAR(d.Pr[i], 0.0, 1e-4) << i;
     }
   }
-  EXPECT_NEAR(inlet / count, 4.8, 0.005 * 4.8);
 }
 
 // Linear interpolation of the nodal values v at positions s (ascending).
@@ -130,6 +197,46 @@ TEST(FlowSteps, LidDrivenCavity)
   EXPECT_NEAR(Interpolate(u, .4531), -.21090, 0.05 * .21090);
   EXPECT_NEAR(Interpolate(v, .2344), .17527, 0.05 * .17527);
   EXPECT_NEAR(Interpolate(v, .8047), -.24533, 0.05 * .24533);
+}
+
+// In 3D (the unit cube in 6 x 27 tetrahedra): the convection of a linear
+// field by a uniform velocity, and a uniform flow imposed on the boundary
+// filling the cube from rest.
+TEST(FlowSteps, UniformFlowThroughACube)
+{
+  const test::CubeGrid cube(3, true);
+  test::FlowDomain f(cube.nodes, cube.sets, test::ScratchName("cube.dat"), 3, 0.2);
+  FluidDomain& d = *f;
+  ProgramRunState().referenceVelocity = 1.0;
+  d.KVs = 0.05;
+  const double u[3] = {1.0, 0.5, -0.2};
+  d.Vx = u[0], d.Vy = u[1], d.Vz = u[2];
+  d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
+  const ReaVec phi = f.Field([](double x, double y, double z) { return x - 2 * y + 3 * z; });
+  ReaVec product(static_cast<std::uint32_t>(d.NodeCount));
+  d.ConvectiveA->Multiply(phi, product);
+  for (std::uint32_t i = 1; i <= product.Length(); ++i)
+    EXPECT_NEAR(product[i], (1.0 - 1.0 - 0.6) * d.LumpedMass[i], 1e-12);
+  d.Vx = d.Vy = d.Vz = 0.0;
+  for (int i = 1; i <= d.NodeCount; ++i) {
+    const double x[3] = {*d.GiveNodeX(i, 1), *d.GiveNodeY(i, 1), *d.GiveNodeZ(i, 1)};
+    if (std::none_of(x, x + 3, [](double c) { return c < 1e-9 || c > 1 - 1e-9; }))
+      continue;
+    ReaVec* const v[3] = {&d.Vx, &d.Vy, &d.Vz};
+    ReaVec* const start[3] = {&d.Vx_, &d.Vy_, &d.Vz_};
+    BitVec* const fixed[3] = {&d.FixedVx, &d.FixedVy, &d.FixedVz};
+    for (int c = 0; c < 3; ++c) {
+      fixed[c]->Set(i);
+      (*v[c])[static_cast<std::uint32_t>(i)] = (*start[c])[static_cast<std::uint32_t>(i)] = u[c];
+    }
+  }
+  for (int step = 0; step < 30; ++step)
+    Step(d, 2);
+  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(d.NodeCount); ++i) {
+    EXPECT_NEAR(d.Vx[i], u[0], 1e-4) << i;
+    EXPECT_NEAR(d.Vy[i], u[1], 1e-4) << i;
+    EXPECT_NEAR(d.Vz[i], u[2], 1e-4) << i;
+  }
 }
 
 // The start-up pressure of a closed square under gravity with the origin

@@ -154,6 +154,8 @@ class FluidDomain : public Domain {
   virtual void SolveTemperature();
   // Row r (0-based) of SystemMatrix the identity row.
   void FixRow(int r);
+  // 1 when every Phi and species problem is steady.
+  int ProblemsSteady();
 
   // Diffusion set assembly (elemental mode): (c/(theta dt) + r) phi -
   // div(K grad phi) = c/(theta dt) phi_prev + f of every element of the set
@@ -246,6 +248,14 @@ class FluidDomain : public Domain {
   virtual void AssembleConvectiveTetrahedra(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
   virtual void AssembleConvectiveTriangle(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
   virtual void AssembleConvectiveGeneral(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
+  // Directional Laplacians and nodal element extents; no step calls them.
+  virtual void AssembleAuxiliaryMatrixes();
+  virtual void AssembleAuxiliaryGeneral(FluidMesh& set);
+  // Operations no step calls: a convection indicator into WorkY, and a
+  // solve of SystemMatrix with either solver.
+  virtual void CalcConvectionIndicator(const ReaVec& x);
+  virtual void SolveConvectionDiffusion(ReaVec& x, ReaVec& b, ReaVec& old, int index);
+  virtual void SolveDiffusion(ReaVec& x, ReaVec& b, ReaVec& old, int index);
   // Segregated momentum step.
   virtual void BuildMomentumSystem();
   virtual void SolveVelocityX(int prepareOnly);
@@ -259,6 +269,19 @@ class FluidDomain : public Domain {
   virtual void ImposeVelocityConstraints(ReaVec& ux, ReaVec& uy, ReaVec& uz);
   virtual void ConstrainVelocity(ReaVec& ux, ReaVec& uy, ReaVec& uz);
   virtual void SolvePressure(int domainKind);
+  // Alternative flow schemes, called by no phase.
+  virtual void SolveBasicPressure(int prepareOnly);
+  virtual void SolveFractionalStepMomentum();
+  virtual void SolveMomentum();
+  virtual void SolveFractionalStepPressure();
+  virtual void SolveFractionalStepProjection();
+  virtual void SolveNavierStokesIteration();
+  virtual void SolveMomentumStokes();
+  virtual void SolveNavierStokesMonolithic();
+  virtual void SolvePenaltyPressure(double epsilon);
+  virtual void SolveSimplifiedEuler();
+  virtual void SolvePotentialPressure();
+  virtual void BuildNavierStokesRhs(const ReaVec& u, const ReaVec& s, ReaVec& b, int type);
 
   // Time stepping, results and restart (driver)
   // Per-set preparation, references, velocity conditions, initial unknowns
@@ -446,6 +469,16 @@ class FluidDomain : public Domain {
   // velocity component's working system and solve; the convective
   // assembly of one set (D = 2, 3 closed forms, 0 the Gauss rule).
   void EffectiveViscosity(ReaVec& nu) const;
+  // Steps 1 to 6 of the nodal momentum build (the mass term when withMass),
+  // and step 7, the three transport right-hand sides into Work1/2/3.
+  void BuildMomentumMatrix(bool withMass);
+  void BuildMomentumRhs();
+  // Both, with the wall terms: the set-up of the alternative schemes.
+  void BuildMomentumSetUp();
+  // u_k -= theta dt V^-1 D_k change, then the velocity conditions.
+  void ProjectVelocity(const ReaVec& change);
+  // Prescribed pressure: identity rows, or a zero-sum b without a fixed node.
+  void FixPressure(ReaVec& b);
   void SolveVelocity(int c, int prepareOnly);
   template <int D>
   void AssembleConvectiveSet(FluidMesh& set, const ReaVec* const u[3]);

@@ -105,28 +105,47 @@ void FluidDomain::EffectiveViscosity(ReaVec& nu) const
     nu = 0.0;
 }
 
+void FluidDomain::BuildMomentumMatrix(bool withMass)
+{
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  PoolReaVec nu(n);
+  EffectiveViscosity(nu);
+  if (withMass)
+    SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
+  else
+    SystemMatrix->SetScaledRowsMapped(nu, *LaplacianMatrix);
+  if (withMass)
+    SystemMatrix->AddScaledRowsMapped(nu, *LaplacianMatrix);
+  SystemMatrix->AddValues(*ConvectiveA);
+  TauV.Resize(n);
+  for (std::uint32_t i = 0; i < n; ++i)
+    TauV.Data()[i] = CalcStabilisationTau(Tau.Data()[i], nu.Data()[i], ElementSize.Data()[i]);
+  TauV.limit(TauVMax, TauVMin);
+  SystemMatrix->AddScaledRows(TauV, *ConvectiveB);
+}
+
+void FluidDomain::BuildMomentumRhs()
+{
+  BuildTransportRhs(Vx, Vx_, EmptyReaVec, Work1, NSAdvecStab);
+  BuildTransportRhs(Vy, Vy_, EmptyReaVec, Work2, NSAdvecStab);
+  BuildTransportRhs(Vz, Vz_, EmptyReaVec, Work3, NSAdvecStab);
+}
+
+void FluidDomain::BuildMomentumSetUp()
+{
+  BuildMomentumMatrix(true);
+  BuildMomentumRhs();
+  CalcWallTerms(Work1, Work2, Work3);
+}
+
 void FluidDomain::BuildMomentumSystem()
 {
   if (EquationFlags[1] == 0)
     return;
   if (ProgramRunState().assemblingType == 2)
     FatalError("FluidDomain::AssembleMomentumSystem: not implemented yet");
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  {
-    PoolReaVec nu(n);
-    EffectiveViscosity(nu);
-    SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
-    SystemMatrix->AddScaledRowsMapped(nu, *LaplacianMatrix);
-    SystemMatrix->AddValues(*ConvectiveA);
-    TauV.Resize(n);
-    for (std::uint32_t i = 0; i < n; ++i)
-      TauV.Data()[i] = CalcStabilisationTau(Tau.Data()[i], nu.Data()[i], ElementSize.Data()[i]);
-  }
-  TauV.limit(TauVMax, TauVMin);
-  SystemMatrix->AddScaledRows(TauV, *ConvectiveB);
-  BuildTransportRhs(Vx, Vx_, EmptyReaVec, Work1, NSAdvecStab);
-  BuildTransportRhs(Vy, Vy_, EmptyReaVec, Work2, NSAdvecStab);
-  BuildTransportRhs(Vz, Vz_, EmptyReaVec, Work3, NSAdvecStab);
+  BuildMomentumMatrix(true);
+  BuildMomentumRhs();
   CalcWallTerms(Work1, Work2, Work3);
   CalcVolumeForces(MomentumRhsX, MomentumRhsY, MomentumRhsZ);
   ReaVec* const b[3] = {&Work1, &Work2, &Work3};

@@ -200,7 +200,10 @@ int TotalDomain::CheckSteadyState()
   for (std::size_t k = 1; k <= 3; ++k)
     if (!(threshold > run.incrementRatios[k]))
       return 0;
-  // The problems' own steady tests come with the Phi and species problems.
+  // The problems' own steady tests, the solid domain's first.
+  for (FluidDomain* d : {static_cast<FluidDomain*>(Solid), static_cast<FluidDomain*>(Fluid)})
+    if (d && !d->ProblemsSteady())
+      return 0;
   SteadyStateMark1 = SteadyStateMark2 = 1;
   return 1;
 }

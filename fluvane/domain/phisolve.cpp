@@ -288,6 +288,18 @@ int FluidDomain::ProblemsConverged()
   return converged;
 }
 
+int FluidDomain::ProblemsSteady()
+{
+  const auto steady = [](auto& problems) {
+    int cursor = 0;
+    while (PhiProblem* p = problems.Next(cursor))
+      if (!p->IsSteady())
+        return false;
+    return true;
+  };
+  return steady(PhiProblems) && steady(SpeciesProblems) ? 1 : 0;
+}
+
 ReaVec* FluidDomain::GiveProblemValues(int species, int index, int previous)
 {
   PhiProblem* p = nullptr;

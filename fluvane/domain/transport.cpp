@@ -1,11 +1,13 @@
 // Transport systems of the nodal assembly mode: each system is a
 // combination of the operator matrices on the domain's one pattern, and the
 // nodal fields computed from the gradient matrices.
+#include <algorithm>
 #include <cmath>
 
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/domain/momentum.h"
+#include "fluvane/linalg/solver.h"
 
 namespace fluvane {
 
@@ -194,6 +196,46 @@ void FluidDomain::CalcVorticity(ReaVec& omega)
     const double a = g[2][1] - g[1][2], b = g[2][0] - g[0][2], c = g[1][0] - g[0][1];
     omega.Data()[i] = std::sqrt(a * a + b * b + c * c);
   }
+}
+
+void FluidDomain::CalcConvectionIndicator(const ReaVec& x)
+{
+  ConvectiveA->Multiply(x, WorkY);
+  WorkY *= InvLumpedMass;
+  MassMatrix->Multiply(WorkY, WorkZ);
+  WorkZ *= InvLumpedMass;
+  for (std::uint32_t i = 0; i < WorkY.Length(); ++i) {
+    const double a = WorkX.Data()[i], b = WorkZ.Data()[i];
+    WorkY.Data()[i] = std::min(1.0, 2.0 * (1.0 - std::fabs(a - b) / (std::fabs(a) + std::fabs(b) + 1e-14)));
+  }
+}
+
+namespace {
+
+// old = x; x solves SystemMatrix x = b in place; the problem values of the
+// index take the weighted difference of WorkZ and Vx.
+void SolveWith(FluidDomain& d, Solver& solver, ReaVec& x, ReaVec& b, ReaVec& old, int index)
+{
+  old = x;
+  solver.SolveInPlace(b, x, *d.SystemMatrix, 1, "", d.LumpedMass);
+  const auto k = static_cast<std::uint32_t>(index);
+  d.ProblemValuesA[k] = d.ProblemValuesB[k];
+  double sum = 0.0;
+  for (std::uint32_t i = 0; i < d.LumpedMass.Length(); ++i)
+    sum += d.LumpedMass.Data()[i] * std::fabs(d.WorkZ.Data()[i] - d.Vx.Data()[i]);
+  d.ProblemValuesB[k] = sum;
+}
+
+}  // namespace
+
+void FluidDomain::SolveConvectionDiffusion(ReaVec& x, ReaVec& b, ReaVec& old, int index)
+{
+  SolveWith(*this, *ConvectionDiffusionSolver, x, b, old, index);
+}
+
+void FluidDomain::SolveDiffusion(ReaVec& x, ReaVec& b, ReaVec& old, int index)
+{
+  SolveWith(*this, *DiffusionSolver, x, b, old, index);
 }
 
 }  // namespace fluvane

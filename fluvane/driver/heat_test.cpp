@@ -353,10 +353,15 @@ TEST(PhiRuns, DirichletStripIsLinear)
                  [&](int i, int, int) { return std::string("Phi ") + (i == 0 ? "0" : "1") + " Index 1"; });
   for (bool solid : {false, true}) {
     SCOPED_TRACE(solid ? "solid" : "fluid");
-    RunText(2,
-            PhiStrip(solid, "Backward_Euler", solid ? kSolidDiffusion : kFluidDiffusion, "0", ends,
-                     "Number_of_Steps 2 Time_Increment \"1e8\" [s] Max_Iterations 3"),
-            [](Problem& p) { EXPECT_LT(MaxPhiError(TheDomain(p), [](double x) { return x; }), 1e-8); });
+    for (const char* mode : {"1", solid ? "2" : nullptr}) {
+      if (!mode)
+        continue;
+      RunText(2,
+              PhiStrip(
+                  solid, "Backward_Euler", solid ? kSolidDiffusion : kFluidDiffusion, "0", ends,
+                  std::string("Number_of_Steps 2 Time_Increment \"1e8\" [s] Max_Iterations 3 Assembling_Type ") + mode),
+              [](Problem& p) { EXPECT_LT(MaxPhiError(TheDomain(p), [](double x) { return x; }), 1e-8); });
+    }
   }
 }
 
