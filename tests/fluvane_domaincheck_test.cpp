@@ -214,7 +214,7 @@ TEST(FluvaneDomainCheck, BadDataStopsWithItsMessage)
       {"EndElmSets;\nBoundary",
        "Set 2 Type Body ElmType Linear NNode 2;\nElements\n3 1 2\nEnd Elements\nEndElmSets;\nBoundary", "-2D",
        "BodyMesh: Wall type not defined"},
-      {"EndElmSets;\nBoundary", "Set 2 Type WBody;\nEndElmSets;\nBoundary", "-2D", "MBodyMesh: not implemented yet"},
+      {"EndElmSets;\nBoundary", "Set 2 Type WBody;\nEndElmSets;\nBoundary", "-2D", "BodyMesh: Wall type not defined"},
       {"Boundary;\n", "Boundary;\nNode 3 Velc 1 2;\n", "-2D",
        "Boundary Conditions Error: Velocity vector must have three components"},
       {"ElmSets;\nEndElmSets;\n", "ElmSets;\nSet 3 Type Interface;\nEndElmSets;\n", "-2D",

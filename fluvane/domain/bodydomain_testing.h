@@ -43,6 +43,38 @@ inline const char* const kCubeFaces =
     "11 1 3 2\n12 1 4 3\n13 5 6 7\n14 5 7 8\n15 1 2 6\n16 1 6 5\n"
     "17 2 3 7\n18 2 7 6\n19 3 4 8\n20 3 8 7\n21 4 1 5\n22 4 5 8\n";
 
+// [0, lx] x [0, ly] in nx x ny squares cut into triangles, nodes ("n x y
+// 0" lines) numbered row by row from 1; the element lists of the fluid
+// triangles, of the lines along y = 0 (normals out of the fluid) and along
+// y = ly.
+struct TriangleGrid {
+  TriangleGrid(int columns, int rows, double lx, double ly) : nx(columns), ny(rows)
+  {
+    std::ostringstream n, f, b, t;
+    for (int j = 0; j <= ny; ++j)
+      for (int i = 0; i <= nx; ++i)
+        n << Id(i, j) << ' ' << lx * i / nx << ' ' << ly * j / ny << " 0\n";
+    int e = 0;
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        f << ++e << ' ' << Id(i, j) << ' ' << Id(i + 1, j) << ' ' << Id(i + 1, j + 1) << '\n';
+        f << ++e << ' ' << Id(i, j) << ' ' << Id(i + 1, j + 1) << ' ' << Id(i, j + 1) << '\n';
+      }
+    for (int i = 0; i < nx; ++i) {
+      b << i + 1 << ' ' << Id(i + 1, 0) << ' ' << Id(i, 0) << '\n';
+      t << i + 1 << ' ' << Id(i, ny) << ' ' << Id(i + 1, ny) << '\n';
+    }
+    nodes = n.str();
+    fluid = f.str();
+    bottom = b.str();
+    top = t.str();
+  }
+  int Id(int i, int j) const { return 1 + i + (nx + 1) * j; }
+
+  int nx, ny;
+  std::string nodes, fluid, bottom, top;
+};
+
 // A fluid domain of the space dimension over the geometry's nodes ("n x y z"
 // lines) with the element sets of an "ElmSets" block, numbered and sized for
 // the equation flags, its sets initialised (construction warnings

@@ -1,6 +1,7 @@
 #include "fluvane/domain/bodymesh.h"
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <utility>
 
@@ -95,17 +96,21 @@ BodyMesh::BodyMesh(FluidDomain* domain, int number, Input& input, int numberingI
   }
   if (input.HasWord("Heat_Flux"))
     FatalError("Old fashioned Fluvane format data file found");
-  if (readProperties) {
-    input.ClearLine();
-    ReadPropertyBlocks(input);
-    if (speciesReaction_.Count() < domain->SpeciesProblems.Last())
-      FatalError("Properties of species ", domain->SpeciesProblems.Last(), " not found in set ", name_);
-    if (phiReaction_.Count() < domain->PhiProblems.Last())
-      FatalError("Properties of species ", domain->PhiProblems.Last(), " not found in set ", name_);
-    input.ExpectCard("PhysicalPropertiesFunctions");
-    functions_.ReadVariableFunctions(input, "EndPhysicalPropertiesFunctions", name_);
-  }
+  if (readProperties)
+    ReadProperties(input);
   wallPoint_ = 0.0;
+}
+
+void BodyMesh::ReadProperties(Input& input)
+{
+  input.ClearLine();
+  ReadPropertyBlocks(input);
+  if (speciesReaction_.Count() < domain_->SpeciesProblems.Last())
+    FatalError("Properties of species ", domain_->SpeciesProblems.Last(), " not found in set ", name_);
+  if (phiReaction_.Count() < domain_->PhiProblems.Last())
+    FatalError("Properties of species ", domain_->PhiProblems.Last(), " not found in set ", name_);
+  input.ExpectCard("PhysicalPropertiesFunctions");
+  functions_.ReadVariableFunctions(input, "EndPhysicalPropertiesFunctions", name_);
 }
 
 BodyMesh::~BodyMesh() = default;
@@ -235,6 +240,11 @@ void BodyMesh::ApplyOutflow(ReaVec& vx, ReaVec& vy, ReaVec& vz)
 
 void BodyMesh::RemoveDryElements()
 {
+  TakeDryElements([](Node*) {}, [](Elem* e) { delete e; });
+}
+
+void BodyMesh::TakeDryElements(const std::function<void(Node*)>& outside, const std::function<void(Elem*)>& taken)
+{
   int cursor = 0;
   while (Elem* e = elements_.Next(cursor)) {
     bool dry = false;
@@ -243,13 +253,16 @@ void BodyMesh::RemoveDryElements()
     if (!dry)
       continue;
     for (int i = 1; i <= e->GiveNnode(); ++i) {
-      const Node* node = e->GiveNode(i);
+      Node* node = e->GiveNode(i);
       const int g = node->number[0];
-      if (node->number[numberingIndex_] == 0 && !nodes_.IsFree(g) && nodes_.Get(g) == node)
+      if (node->number[numberingIndex_] != 0)
+        continue;
+      outside(node);
+      if (!nodes_.IsFree(g) && nodes_.Get(g) == node)
         nodes_.Remove(g);
     }
     elements_.Remove(cursor);
-    delete e;
+    taken(e);
   }
 }
 
@@ -575,9 +588,6 @@ void BodyMesh::IntegrateForces(const ReaVec&, const ReaVec& p, const ReaVec& sx,
   });
 }
 
-namespace {
-
-// Internal value of magnitude k in output units.
 double ToOutput(double value, int k)
 {
   const RunState& run = ProgramRunState();
@@ -585,6 +595,8 @@ double ToOutput(double value, int k)
     return value;
   return run.outputUnits->GiveConversionTo(*run.internalUnits, k).Apply(value);
 }
+
+namespace {
 
 void WriteNegated(std::ostream& stream, const ReaVec& v, int k)
 {

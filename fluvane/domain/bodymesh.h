@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -16,6 +17,9 @@ namespace fluvane {
 class FluidDomain;
 class FluidFunction;
 class Input;
+
+// An internal value of magnitude k in the run's output units.
+double ToOutput(double value, int k);
 
 // Wall types of a body set, by the code of its keyword.
 enum WallType : std::int32_t {
@@ -96,6 +100,14 @@ class BodyMesh : public FluxMesh {
   virtual ReaVec GiveTranslation() const { return ReaVec(3, 0.0); }
   virtual ReaVec GiveRotation() const { return ReaVec(3, 0.0); }
   virtual void MoveNodes() {}
+  // A moving body imposes its rigid-body velocity (or the mesh velocity
+  // h (mx, my, mz)) on the fluid at its nodes; a fixed body nothing.
+  virtual void ImposeBodyVelocity(ReaVec&, ReaVec&, ReaVec&, ReaVec&, ReaVec&, ReaVec&, Plex<double>&,
+                                  const Plex<ReaVec>&)
+  {}
+  virtual void ImposeMeshVelocity(const ReaVec&, const ReaVec&, const ReaVec&, double, ReaVec&, ReaVec&, ReaVec&,
+                                  ReaVec&, ReaVec&, ReaVec&, Plex<double>&, const Plex<ReaVec>&)
+  {}
   const ReaVec& GivePressureForce() const { return pressureForce_; }
   const ReaVec& GivePressureMoment() const { return pressureMoment_; }
   const ReaVec& GiveViscousForce() const { return viscousForce_; }
@@ -119,6 +131,7 @@ class BodyMesh : public FluxMesh {
   double GiveLineFixAngleCos() const { return lineFixAngleCos_; }
   int GiveLineFixGiven() const { return lineFixGiven_; }
   double GiveRoughness() const { return roughness_; }
+  double GiveSternAngle() const { return sternAngle_; }
   double GiveMotionChange() const { return motionChange_; }
   WallLaw* GiveWallLaw() const { return wallLaw_.get(); }
 
@@ -128,6 +141,12 @@ class BodyMesh : public FluxMesh {
   template <class PointVisitor>
   void VisitFacePoints(PointVisitor visit) const;
   void ReadWallType(Input& input);
+  // Takes the elements with a node outside the domain out of the set, and
+  // those nodes; each outside node (once per element) and each element
+  // taken go to the callbacks.
+  void TakeDryElements(const std::function<void(Node*)>& outside, const std::function<void(Elem*)>& taken);
+  // The next line's property blocks, their checks and the property functions.
+  void ReadProperties(Input& input);
   void ReadAngles(Input& input);
 
   std::int32_t wallType_ = OutFBound;

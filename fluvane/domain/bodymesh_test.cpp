@@ -544,16 +544,5 @@ TEST(WallForces, FixedWallShearUnderMeshMotionUsesTheFluidVelocity)
     EXPECT_DOUBLE_EQ(f.WorkX[static_cast<std::uint32_t>(cube.Local(g))], -20.0) << g;
 }
 
-TEST(WallForces, MovingBodiesAreASeam)
-{
-  test::ExpectFatal(
-      [] {
-        Cube cube;
-        cube->EquationFlags[12] = 1;
-        cube->MoveBodies();
-      },
-      "FluidDomain::MoveBodies: not implemented yet");
-}
-
 }  // namespace
 }  // namespace fluvane

@@ -7,6 +7,8 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/domain/bodymesh.h"
+#include "fluvane/domain/freesmesh.h"
+#include "fluvane/domain/mbodymesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"
@@ -125,17 +127,21 @@ void FluidDomain::ReadElementSets(Input& input)
     const std::string type = input.GiveWord("Type");
     if (SameWord(type, "FreeS") && EquationFlags[7] == 0)
       Warning(0, "Free Surface set found, but will not be solved.\n\t Did you forget to define transpiration problem?");
-    if (SameWord(type, "Body")) {
-      auto body = std::make_unique<BodyMesh>(this, n, input, 1, 1);
+    if (SameWord(type, "Body") || SameWord(type, "WBody")) {
+      std::unique_ptr<BodyMesh> body(SameWord(type, "Body") ? new BodyMesh(this, n, input, 1, 1)
+                                                            : new MBodyMesh(this, n, input, 1));
       BodyMeshes.Put(n, body.get());
       Meshes.Put(n, body.get());
       body.release()->ReadElementData(input, *GeometryNodes);
       continue;
     }
-    if (SameWord(type, "WBody"))
-      FatalError("MBodyMesh: not implemented yet");
-    if (SameWord(type, "FreeS"))
-      FatalError("FreeSMesh: not implemented yet");
+    if (SameWord(type, "FreeS")) {
+      auto surface = std::make_unique<FreeSMesh>(this, n, input, 2, 3, 1);
+      FreeSurfaceMeshes.Put(n, surface.get());
+      Meshes.Put(n, surface.get());
+      surface.release()->ReadElementData(input, *GeometryNodes);
+      continue;
+    }
     if (!SameWord(type, "Fluid"))
       FatalError("ElmSet ", type, " not implemented");
     auto set = std::make_unique<FluidMesh>(this, n, input, 4, 4, 1, 1);

@@ -77,6 +77,30 @@ class FluidDomain : public Domain {
   virtual void UpdateUnknowns(double theta);
   // Redistancing of the pseudoconcentration after its update.
   virtual void RedistancePseudoconcentration();
+  // Mesh motion
+  // The step is one whose displacement is applied ("UpdateMeshEvery").
+  bool IsMeshUpdateStep() const;
+  // After a restart: the nodes moved by the accumulated displacement, the
+  // geometry rebuilt unless that is a uniform translation.
+  virtual void RestoreMeshDeformation();
+  // Matrices, body sets, normals and wall distance of the moved nodes.
+  virtual void RebuildGeometry();
+
+  // Level-set fields
+  // Moves phi towards the volume of previous plus the inflow of the step,
+  // within [lower, upper]: 0 when converged, -1 otherwise or without a
+  // velocity.
+  virtual int CorrectVolumeConservation(const ReaVec& previous, ReaVec& phi, double upper, double lower,
+                                        double tolerance, int limit);
+  // Fronts over the node graph from the nodes next to the zero level.
+  virtual void SolveReinitialisation(ReaVec& phi);
+  virtual void ReinitialiseField(ReaVec& phi, IntVec& level);
+  // Curvature = the assembled divergence of grad phi / |grad phi| (0 where
+  // the gradient vanishes); returns 1.
+  virtual int CalcCurvature(const ReaVec& phi);
+  // Transport of the pseudoconcentration and of the energy.
+  virtual void SolvePseudoconcentration();
+  virtual void SolveEnergy();
 
   // Nodal vector of a variable name (ignoring case), null when unknown.
   virtual ReaVec* GiveVariable(const std::string& name);
@@ -485,6 +509,19 @@ class FluidDomain : public Domain {
   template <int D>
   void AssembleGradientSet(FluidMesh& set, const char* setKind, const char* hint);
   void CreateOrZero(std::unique_ptr<SystemSparseMatrix>& m);
+  // Steps of the mesh motion: every node moved by factor (Mx, My, Mz), the
+  // bodies' mesh velocity, the function values at a node, the propagation
+  // (with decay and smoothing) from the seeds, the types 2 and 3.
+  void MoveDomainNodes(double factor);
+  void ImposeMeshVelocities(double factor);
+  void TakeFunctionDisplacements(int node);
+  void PropagateAndSmooth(const BitVec& seeds);
+  void DeformByAllData();
+  void DeformByBodies();
+  // A level field x transported from its step-start values: fixed nodes
+  // keep those, null-gradient nodes get the directional derivative row.
+  void SolveLevelTransport(ReaVec& x, const ReaVec& previous, const BitVec& fixed, int type, bool energy,
+                           const char* text);
   // Solid domain and Phi/species problems: each vector sized to NodeCount
   // entries, all 0; each mark to NodeCount bits, all clear; every Phi and
   // species problem that exists sized to the domain.

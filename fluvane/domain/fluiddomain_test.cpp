@@ -135,7 +135,7 @@ TEST(ElementSets, BadBlocksStopTheRun)
         "Data>Problem_Data>PROBLEM.");
   Fails(one, {1, 7}, "Free Surfaces not defined for transpiration problem.");
   Fails("Set 2 Type Body;\n", {1}, "BodyMesh: Wall type not defined");
-  Fails("Set 2 Type WBody;\n", {1}, "MBodyMesh: not implemented yet");
+  Fails("Set 2 Type WBody;\n", {1}, "BodyMesh: Wall type not defined");
 }
 
 // A domain that reads its options line and the blocks after it.

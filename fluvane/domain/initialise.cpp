@@ -5,6 +5,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/freesmesh.h"
 #include "fluvane/functions/runstate.h"
 
 namespace fluvane {
@@ -15,8 +16,11 @@ void FluidDomain::Initialise()
   int cursor = 0;
   while (Mesh* set = Meshes.Next(cursor))
     set->Initialise();
-  if (Bt.Length() > 0 && FreeSurfaceMeshes.Count() > 0)
-    FatalError("FreeSMesh::GiveElevation: not implemented yet");
+  if (Bt.Length() > 0) {
+    cursor = 0;
+    while (Mesh* set = NextFreeSurfaceMesh(cursor))
+      static_cast<FreeSMesh*>(set)->GiveElevation(Bt, 0);
+  }
   if (run.pressureOrigin.Length() == 0 && EquationFlags[2] != 0) {
     if (Verbosity() < 2) {
       LogStream warning = WarningStream(3);

@@ -147,9 +147,4 @@ void FluidDomain::UpdateUnknowns(double theta)
   }
 }
 
-void FluidDomain::RedistancePseudoconcentration()
-{
-  FatalError("FluidDomain::RedistancePseudoconcentration: not implemented yet");
-}
-
 }  // namespace fluvane

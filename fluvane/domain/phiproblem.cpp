@@ -197,7 +197,7 @@ void PhiProblem::UpdateValues(double w)
     values_.limit(Upper(), Lower());
   }
   if (volumeConservation_ && !hasSources_ && !ProgramRunState().startUpFlag)
-    FatalError("CorrectVolumeConservation: not implemented yet");
+    domain_->CorrectVolumeConservation(previous_, values_, Upper(), Lower(), 0.01 * convergenceNorm_, 10);
   previous_ = values_;
 }
 

@@ -6,6 +6,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/freesmesh.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/number.h"
 
@@ -77,8 +78,13 @@ void FluidDomain::WriteRestart(std::ostream& stream, const char* block)
         values->WriteAscii(stream, tag.c_str(), 7);
       }
   }
-  if (EquationFlags[7] != 0 && FreeSurfaceMeshes.Count() > 0)
-    FatalError("FreeSMesh::GiveElevation: not implemented yet");
+  if (EquationFlags[7] != 0) {
+    int cursor = 0, position = 0;
+    while (Mesh* set = NextFreeSurfaceMesh(cursor)) {
+      stream << "_Beta_t_ " << ++position << '\t';
+      static_cast<FreeSMesh*>(set)->GiveElevationVector().WriteAscii(stream, "", 9);
+    }
+  }
   stream << "End" << block << ";\n";
 }
 
@@ -90,15 +96,8 @@ void FluidDomain::ReadRestart(Input& input, const char* block)
     ReadRestartRecord(input, input.GiveFirstWord());
   if (EquationFlags[12] == 0)
     return;
+  RestoreMeshDeformation();
   int cursor = 0;
-  while (Node* node = Nodes.Next(cursor)) {
-    const auto k = static_cast<std::uint32_t>(node->number[DomainNumber]);
-    const ReaVec* moved[] = {&Mx_, &My_, &Mz_};
-    for (std::uint32_t c = 1; c <= node->Length() && c <= 3; ++c)
-      if (moved[c - 1]->Length() >= k)
-        (*node)[c] += (*moved[c - 1])[k];
-  }
-  cursor = 0;
   while (BodyMesh* body = NextBodyMesh(cursor))
     body->GivenDisplacement();
 }
@@ -131,9 +130,14 @@ void FluidDomain::ReadRestartRecord(Input& input, const std::string& tag)
   }
   if (SameWord(tag, "_Beta_t_")) {
     const int index = input.GiveInt(tag);
-    if (FreeSurfaceMeshes.IsFree(index))
+    int cursor = 0, position = 0;
+    Mesh* set = nullptr;
+    while (position < index && (set = NextFreeSurfaceMesh(cursor)))
+      ++position;
+    if (index < 1 || !set)
       FatalError("Restart data error. Wrong vector ID for Wave Elevation.");
-    FatalError("FreeSMesh::GiveElevation: not implemented yet");
+    ReadVector(input, static_cast<FreeSMesh*>(set)->GiveElevationVector(), EquationFlags[7] != 0 ? 1 : -1);
+    return;
   }
   FatalError("FluidDomain::ReadRestart Command ", tag, " unknown");
 }

@@ -5,6 +5,7 @@
 
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
+#include "fluvane/domain/mbodymesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"
@@ -44,8 +45,13 @@ void SolidDomain::ReadElementSets(Input& input)
   for (input.NextLine(); !input.HasWord("EndElmSets"); input.NextLine()) {
     const int n = input.GiveInt("Set");
     const std::string type = input.GiveWord("Type");
-    if (SameWord(type, "WBody"))
-      FatalError("MBodyMesh: not implemented yet");
+    if (SameWord(type, "WBody")) {
+      auto body = std::make_unique<MBodyMesh>(this, n, input, 2);
+      BodyMeshes.Put(n, body.get());
+      Meshes.Put(n, body.get());
+      body.release()->ReadElementData(input, *GeometryNodes);
+      continue;
+    }
     if (!SameWord(type, "Solid"))
       FatalError("ElmSet ", type, " not implemented");
     auto set = std::make_unique<SolidMesh>(this, n, input, 4, 4, 2, 1);

@@ -91,7 +91,7 @@ TEST(SolidDomain, ReadingErrors)
        "Data>Problem_Data>PROBLEM."},
       {"Set 1 Type Fluid ElmType Triangle NNode 3;\n", "ElmSet Fluid not implemented"},
       {BarSet(1) + BarSet(1), "Repeated index 1 in Plex Solid Meshes"},
-      {"Set 2 Type WBody ElmType Linear NNode 2;\n", "MBodyMesh: not implemented yet"},
+      {"Set 2 Type WBody ElmType Linear NNode 2;\n", "BodyMesh: Wall type not defined"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

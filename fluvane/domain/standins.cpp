@@ -23,44 +23,12 @@ namespace {
 
 }  // namespace
 
-void FluidDomain::InitialMeshDeformation()
-{
-  if (ProgramRunState().step == 1 && EquationFlags[12] != 0)
-    NotYet("FluidDomain::InitialMeshDeformation");
-}
-
 // Heat, Phi and species problems, solid domain.
 
 void SolidDomain::SolveSolidStructure()
 {
   if (EquationFlags[10] != 0)
     NotYet("SolidDomain::SolveSolidStructure");
-}
-
-// Mesh motion and free surface.
-
-void FluidDomain::SolveTranspiration()
-{
-  if (EquationFlags[7] != 0)
-    NotYet("FluidDomain::SolveTranspiration");
-}
-
-void FluidDomain::SolveMeshDeformation(int)
-{
-  if (EquationFlags[12] != 0)
-    NotYet("FluidDomain::SolveMeshDeformation");
-}
-
-void FluidDomain::UpdateMesh(double)
-{
-  if (EquationFlags[7] != 0 || EquationFlags[12] != 0 || EquationFlags[14] != 0)
-    NotYet("FluidDomain::UpdateMesh");
-}
-
-void FluidDomain::SolveShapeOptimisation()
-{
-  if (EquationFlags[14] != 0)
-    NotYet("FluidDomain::SolveShapeOptimisation");
 }
 
 // Coupling exchanges and background mesh.

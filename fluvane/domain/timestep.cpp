@@ -132,7 +132,8 @@ void FluidDomain::UpdateWallDistances()
   int cursor = 0;
   while (BodyMesh* body = NextBodyMesh(cursor))
     body->AddCouplingFunctions();
-  if (Ds.Length() == 0 || LinkedNodes.Length() == 0)
+  // Without a velocity equation there is no wall law to shift the distance.
+  if (Ds.Length() == 0 || LinkedNodes.Length() == 0 || WallCoefficient.Length() == 0)
     return;
   WorkX.SetModule(Vx, Vy, Vz);
   WorkY.SetProduct(WallCoefficient, WorkX);

@@ -4,6 +4,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/freesmesh.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/domain/wallforces.h"
 #include "fluvane/functions/runstate.h"
@@ -163,18 +164,6 @@ void FluidDomain::WriteMotion(std::ostream& stream)
     body->WriteMotion(stream);
 }
 
-void FluidDomain::MoveBodies()
-{
-  if (EquationFlags[1] && EquationFlags[2]) {
-    CalcNodalForces();
-    int cursor = 0;
-    while (BodyMesh* body = NextBodyMesh(cursor))
-      body->IntegrateWallForces(Dn, Work1, Work2, WorkX, WorkY, WorkZ);
-  }
-  if (EquationFlags[12])
-    FatalError("FluidDomain::MoveBodies: not implemented yet");
-}
-
 namespace {
 
 // Wall loads per unit area: shear plus pressure times the normal at nodes
@@ -292,6 +281,12 @@ void FluidDomain::WriteSinkAndTrim(std::ostream& stream)
     }
   }
   stream << "end volumedata;\n";
+  cursor = 0;
+  while (Mesh* set = NextFreeSurfaceMesh(cursor)) {
+    stream << "Frees " << set->GiveName() << ";\n";
+    static_cast<FreeSMesh*>(set)->WriteSinkAndTrim(stream, u);
+    stream << "end frees;\n";
+  }
 }
 
 void WriteCheckedFile(const std::string& name, const std::function<void(std::ostream&)>& write)

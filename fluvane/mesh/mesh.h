@@ -74,6 +74,7 @@ class Mesh {
 
  protected:
   Mesh(int number, int nodeChunk, int elementChunk);
+  std::ostream& WriteHeader(std::ostream& stream) const;
 
   std::int32_t number_;
   std::int32_t dimension_ = 3;
@@ -88,7 +89,6 @@ class Mesh {
   static constexpr int kMaxNnode = 27;  // nodes of the largest element kind
 
   void SetKind();
-  std::ostream& WriteHeader(std::ostream& stream) const;
   template <class NodeLine, class ElementLine>
   std::ostream& WriteParts(std::ostream& stream, int header, int coordinates, int elements, int frames,
                            NodeLine nodeLine, ElementLine elementLine) const;

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "fluvane/base/bitvec.h"
+#include "fluvane/base/intvec.h"
+#include "fluvane/base/plex.h"
+#include "fluvane/base/reavec.h"
+#include "fluvane/linalg/solver.h"
+#include "fluvane/linalg/sparsematrix.h"
+#include "fluvane/linalg/sparsematrixstruct.h"
+#include "fluvane/mesh/mesh.h"
+
+namespace fluvane {
+
+class FluidDomain;
+class Input;
+
+// A free surface of the fluid domain solved by transpiration: a fixed
+// boundary set carrying the wave elevation eta (from the reference level)
+// per node, advanced by the kinematic condition of the surface. Set vectors
+// are indexed by the set's own node index, domain vectors by the domain's
+// node number.
+class FreeSMesh : public Mesh {
+ public:
+  FreeSMesh(FluidDomain* domain, int number, Input& input, int defaultType, int defaultNnode, int numberingIndex);
+  ~FreeSMesh() override;
+
+  void Initialise() override;
+  void Prepare() override;
+  std::string GiveName() const override { return name_.empty() ? ClassName() : name_; }
+  int IsKindOf(const std::string& name) const override;
+  virtual std::string ClassName() const { return "FreeSMesh"; }
+
+  // Damping coefficients, prescribed-elevation, wall and symmetry nodes.
+  virtual void SetDampingAndBoundaries();
+  // Advances eta by one step with the domain's velocity (u, v horizontal,
+  // w vertical) and writes it into the domain's elevation vector.
+  virtual void Solve(ReaVec& elevation, const ReaVec& u, const ReaVec& v, const ReaVec& w);
+  virtual void Integrate();
+  virtual void AssembleTriangles();
+  virtual void AssembleGeneral();
+  // also: GiveNodalValues. With the flag, the vertical displacement that
+  // brings each node onto the surface instead of eta.
+  virtual void GiveElevation(ReaVec& vector, int asDisplacement) const;
+  virtual void ScatterToDomain(ReaVec& vector, const ReaVec& values) const;
+  virtual void SetElevation(const ReaVec& vector, int fromDisplacement);
+  virtual void CorrectFloatingLineVelocities(ReaVec& u, ReaVec& v, ReaVec& w);
+  // One line per node: factor x, [factor y,] the surface height z_ref + eta
+  // times the factor.
+  virtual void WriteSinkAndTrim(std::ostream& stream, double factor) const;
+  virtual void CalcBeta(const ReaVec& u, const ReaVec& v, ReaVec& beta, const ReaVec& mean, int passes);
+  virtual std::ostream& Print(std::ostream& stream) const;
+
+  const ReaVec& GiveEta() const { return elevation_; }
+  // The set's elevation vector itself (restart records).
+  ReaVec& GiveElevationVector() { return elevation_; }
+  const ReaVec& GiveDamping() const { return damping_; }
+  const BitVec& GiveFixedElevation() const { return fixedElevation_; }
+  const BitVec& GiveWallNodes() const { return wallNodes_; }
+  const BitVec& GiveSymmetryNodes() const { return symmetryNodes_; }
+  double GiveReferenceLevel() const { return referenceLevel_; }
+  int GiveScheme() const { return scheme_; }
+  double GiveMinTauRatio() const { return minTauRatio_; }
+  double GiveMaxTauRatio() const { return maxTauRatio_; }
+  double GiveTimeRatio() const { return timeRatio_; }
+  int GiveStabilisationOrder() const { return stabilisationOrder_; }
+  // The explicit step e and the number of sub-steps for the smallest tau
+  // and the step dt TR.
+  static void ExplicitSteps(double smallestTau, double timeFactor, double step, double& e, int& m);
+
+ private:
+  int Vertical() const;
+  double VerticalOf(const Node& node) const { return Coordinate(node, static_cast<std::uint32_t>(Vertical())); }
+  static double Coordinate(const Node& node, std::uint32_t c) { return c <= node.Length() ? node[c] : 0.0; }
+  // Adds the element matrices at the set indexes of the element's nodes.
+  void AddElement(const int* index, int n, const double* mass, const double* convection, const double* streamline,
+                  double tau);
+  double ElementTau(double uMax, double vMax, const Elem& element) const;
+
+  FluidDomain* domain_;  // not owned
+  std::string name_;
+  IntVec localIndex_, domainNode_;
+  Plex<ReaVec> floatingLine_{25, "Floating line"};
+  BitVec fixedElevation_, wallNodes_, symmetryNodes_;
+  ReaVec elevation_, velocityU_, velocityV_, velocityW_, damping_, tau_, massVelocity_, previousRate_, rate_,
+      lumpedMass_, work_, beta_;
+  ReaVec transposed_, startElevation_;  // sub-step work: D^T work, eta_0 of Crank-Nicolson
+  // The pattern outlives the matrices on it: declared first.
+  std::unique_ptr<SparseMatrixStruct> pattern_;
+  std::unique_ptr<SystemSparseMatrix> systemMatrix_, convectionMatrix_, stabilisedConvection_;
+  std::unique_ptr<Solver> solver_;
+  std::int32_t numberingIndex_;
+  double charactLength_ = 1e-14, dampingLength_ = 0.0, dampingFactor_ = 0.0, timeFactor_ = 1.0, timeRatio_ = 1.0;
+  double minValue_ = -1e100, maxValue_ = 1e100;
+  std::int32_t scheme_ = 0;
+  double minTauRatio_ = 0.15, maxTauRatio_ = 2.0, theta_ = 1.0;
+  std::int32_t stabilisationOrder_ = 1, betaSmoothing_ = 0;
+  double referenceLevel_ = 0.0;
+  double maxSpeed2_ = 0.0;  // squared largest nodal speed of the domain at the solve
+  ReaVec maxCorner_{3, 0.0}, minCorner_{3, 0.0};
+};
+
+}  // namespace fluvane

@@ -1,0 +1,200 @@
+// The flow solver end to end with a moving body: the free fall example and a
+// prescribed rotation (records of the motion file, the console and the mesh
+// deformation results); the same cube with a free surface on its top.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/e2erun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFluvane = std::string(BIN_DIR) + "/fluvane";
+
+// The free fall example in a scratch directory, texts replaced; runs it
+// and gives its standard output.
+std::string RunFreeFall(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& changes = {})
+{
+  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/freefall/freefall.dat");
+  for (const auto& [from, to] : changes) {
+    const std::size_t at = data.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+      data.replace(at, from.size(), to);
+  }
+  e2e::WriteText(dir / "freefall.dat", data);
+  EXPECT_EQ(e2e::RunIn(dir, kFluvane + " -3D -name freefall.dat > stdout.txt 2> stderr.txt"), 0)
+      << e2e::ReadText(dir / "freefall.dat.err");
+  return e2e::ReadText(dir / "stdout.txt");
+}
+
+// Records of the motion file: time, then the body's six totals.
+std::vector<std::vector<double>> MotionRecords(const fs::path& file)
+{
+  std::vector<std::vector<double>> records;
+  std::istringstream in(e2e::ReadText(file));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty())
+      continue;
+    std::istringstream fields(line);
+    std::string name;
+    double t = 0.0;
+    fields >> t >> name;
+    EXPECT_EQ(name, "\"Box\"");
+    std::vector<double> record{t};
+    for (double x; fields >> x;)
+      record.push_back(x);
+    records.push_back(record);
+  }
+  return records;
+}
+
+// Column c (1 the first value) of a result at a time, node by node.
+std::vector<double> ResultColumn(const fs::path& file, const std::string& result, const std::string& time, int c)
+{
+  const std::string text = e2e::ReadText(file);
+  const std::size_t at = text.find("Result \"" + result + "\" " + time + " ");
+  std::vector<double> column;
+  if (at == std::string::npos)
+    return column;
+  std::istringstream in(text.substr(text.find("Values\n", at) + 7));
+  for (std::string line; std::getline(in, line) && line != "End Values";) {
+    std::istringstream values(line);
+    std::vector<double> row;
+    for (double x; values >> x;)
+      row.push_back(x);
+    column.push_back(row.at(static_cast<std::size_t>(c)));
+  }
+  return column;
+}
+
+TEST(FluvaneMotion, FreeFallFollowsTheExplicitEulerPositions)
+{
+  const fs::path dir = e2e::ScratchDir("fluvane_motion", "free_fall");
+  const std::string out = RunFreeFall(dir);
+  const double dt = 0.1, g = 9.81;
+  std::istringstream console(out);
+  int k = 0;
+  for (std::string line; std::getline(console, line);) {
+    if (line.rfind("Current Translation ", 0) != 0)
+      continue;
+    ++k;
+    std::istringstream values(line.substr(20));
+    std::string x, y;
+    values >> x >> y;
+    // The z component follows the y one without a blank when negative.
+    const double z = std::stod(line.substr(line.size() - 13));
+    EXPECT_NEAR(z, -g * dt * dt * k, 1e-9) << line;
+  }
+  EXPECT_EQ(k, 10);
+  const auto records = MotionRecords(dir / "freefall.dat.mov");
+  ASSERT_EQ(records.size(), 10u);
+  for (int s = 1; s <= 10; ++s) {
+    const auto& r = records[static_cast<std::size_t>(s - 1)];
+    ASSERT_EQ(r.size(), 7u);
+    EXPECT_NEAR(r[0], dt * s, 1e-12);
+    EXPECT_NEAR(r[3], -g * dt * dt * s * (s + 1) / 2, 1e-9) << s;
+    EXPECT_EQ(r[1], 0.0);
+    EXPECT_EQ(r[6], 0.0);
+    std::ostringstream time;
+    time << dt * s;
+    const std::vector<double> z =
+        ResultColumn(dir / "freefall.dat.res", "Mesh Deformation (m)\" \"MOVANT", time.str(), 3);
+    ASSERT_EQ(z.size(), 8u) << time.str();
+    // The accumulated displacement of every node: the body's position.
+    for (double w : z)
+      EXPECT_NEAR(w, r[3], 1e-9) << time.str();
+  }
+}
+
+TEST(FluvaneMotion, PrescribedRotationTurnsTheBody)
+{
+  const fs::path dir = e2e::ScratchDir("fluvane_motion", "rotation");
+  RunFreeFall(dir, {{"Displacement_OZ 1 DOZ \"0\" [m]", "Rotation_OZ 2 ROZ \"0.5*t\" [rad]"}});
+  const auto records = MotionRecords(dir / "freefall.dat.mov");
+  ASSERT_EQ(records.size(), 10u);
+  for (int s = 1; s <= 10; ++s) {
+    const auto& r = records[static_cast<std::size_t>(s - 1)];
+    EXPECT_NEAR(r[6], 0.05 * s * 180.0 / M_PI, 1e-5 * 0.05 * s * 180.0 / M_PI) << s;  // six digits
+    EXPECT_EQ(r[3], 0.0);
+  }
+}
+
+TEST(FluvaneMotion, TranspirationRaisesAFlatSurface)
+{
+  // The cube's top a free surface, the vertical velocity 0.01 from the
+  // initial data, no flow equations: Backward_Euler raises it by w dt a step.
+  const fs::path dir = e2e::ScratchDir("fluvane_motion", "transpiration");
+  const std::string set =
+      "Set 2 Type WBody Name Box InvisWall Mass 1 [Kg] Radii_of_Gyration 1 1 1 [m] "
+      "Displacement_OZ 1 DOZ \"0\" [m] ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
+      "EndPhysicalPropertiesFunctions;\nElements\n";
+  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/freefall/freefall.dat");
+  const std::size_t from = data.find(set), to = data.find("End Elements", from);
+  ASSERT_NE(from, std::string::npos);
+  data.replace(from, to - from,
+               "Set 2 Type FreeS Name Top Integration_Scheme Backward_Euler;\nElements\n1 5 6 7\n2 5 7 8\n");
+  for (const auto& [a, b] :
+       {std::pair<std::string, std::string>{"Solve_Mesh_Deformation MeshDeformationType ByBodies",
+                                            "Solve_Transpiration"},
+        {"InitialDataFunctions;\n", "InitialDataFunctions;\nFunction VelocityZ \"0.01\" [m/s];\n"}})
+    data.replace(data.find(a), a.size(), b);
+  e2e::WriteText(dir / "top.dat", data);
+  ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -3D -name top.dat > stdout.txt 2> stderr.txt"), 0)
+      << e2e::ReadText(dir / "top.dat.err");
+  for (int s = 1; s <= 10; ++s) {
+    std::ostringstream time;
+    time << 0.1 * s;
+    const std::vector<double> eta = ResultColumn(dir / "top.dat.res", "Wave Elevation (m)\" \"HULMAR", time.str(), 1);
+    ASSERT_EQ(eta.size(), 8u) << time.str();
+    for (std::size_t i = 4; i < 8; ++i)
+      EXPECT_NEAR(eta[i], 0.001 * s, 1e-9) << time.str() << " node " << i + 1;
+  }
+  EXPECT_NE(e2e::ReadText(dir / "stdout.txt").find("Froude  "), std::string::npos);
+}
+
+// The cube deformed by all data (a fixed-field node driven by a function,
+// a fixed node) over ten steps, as one run and as a run restarted after
+// step 5: the displacements of the last step agree.
+TEST(FluvaneMotion, RestartedDeformationContinues)
+{
+  const auto prepare = [](const fs::path& dir, int steps, bool restart) {
+    std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/freefall/freefall.dat");
+    const std::size_t body = data.find("Set 2 Type WBody"), end = data.find("EndElmSets;");
+    data.erase(body, end - body);
+    const std::string steps10 = "Number_of_Steps 10";
+    data.replace(data.find(steps10), steps10.size(),
+                 "Number_of_Steps " + std::to_string(steps) + (restart ? " Restart" : ""));
+    for (const auto& [a, b] : {std::pair<std::string, std::string>{"ByBodies", "ByAllData"},
+                               {"EndInitialDataFunctions;\n",
+                                "EndInitialDataFunctions;\nMeshDeformationFunctions MeshDeformationX "
+                                "\"0.01*t\" [m] MeshDeformationY \"0.02*t*t\" [m] MeshDeformationZ \"0\" [m];\n"},
+                               {"Boundary;\n", "Boundary;\nNode 1 DMesh Fix_Null;\nNode 7 DMesh Fix_Field;\n"}})
+      data.replace(data.find(a), a.size(), b);
+    e2e::WriteText(dir / "deform.dat", data);
+    return e2e::RunIn(dir, kFluvane + " -3D -name deform.dat > stdout.txt 2> stderr.txt");
+  };
+  const fs::path whole = e2e::ScratchDir("fluvane_motion", "deform_whole");
+  const fs::path split = e2e::ScratchDir("fluvane_motion", "deform_split");
+  ASSERT_EQ(prepare(whole, 10, false), 0) << e2e::ReadText(whole / "deform.dat.err");
+  ASSERT_EQ(prepare(split, 5, false), 0) << e2e::ReadText(split / "deform.dat.err");
+  ASSERT_EQ(prepare(split, 10, true), 0) << e2e::ReadText(split / "deform.dat.err");
+  for (int c : {1, 2}) {
+    const std::string result = "Mesh Deformation (m)\" \"MOVANT";
+    const std::vector<double> a = ResultColumn(whole / "deform.dat.res", result, "1", c);
+    const std::vector<double> b = ResultColumn(split / "deform.dat.res", result, "1", c);
+    ASSERT_EQ(a.size(), 8u);
+    ASSERT_EQ(b.size(), 8u);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      EXPECT_NEAR(a[i], b[i], 1e-8) << "component " << c << " node " << i + 1;
+    EXPECT_NE(a[6], 0.0);
+  }
+}
+
+}  // namespace
