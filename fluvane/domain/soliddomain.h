@@ -29,6 +29,12 @@ class SolidDomain : public FluidDomain {
   // The elastic structure of equation flag 10, which no option sets.
   virtual void AssembleSolidGeneral();
 
+  // Coupling exchanges of the post-coupled phase, each under its own switch
+  // (equation flags 13 and 15): the nodal strains to the structural solver
+  // (kind 2) and the exchange with Korvi (kinds 3 and 4).
+  virtual void SendToBrickor();
+  virtual void ExchangeWithKorvi();
+
   std::unique_ptr<Solver> StructureSolver;
   ReaVec SDn;
   ReaVec Kxx, Kxy, Kyy, Kxz, Kyz, Kzz;  // nodal conductivity tensor
