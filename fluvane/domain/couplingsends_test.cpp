@@ -249,5 +249,85 @@ TEST(ExchangeWithKorvi, CountIsCheckedBeforeTheData)
   EXPECT_EQ(good.dataCalls, 2);
 }
 
+// The fluid cube (corners at +-0.5) with coupling functions of expressions.
+struct CoupledCube {
+  explicit CoupledCube(const std::string& condition)
+  {
+    x = Function("-(x+2*y+4*z)");
+    value = Function("x+2*y+4*z");
+    if (!condition.empty())
+      this->condition = Function(condition);
+  }
+  std::unique_ptr<FluidFunction> Function(const std::string& expression)
+  {
+    Input input(test::WriteScratch("function.dat", "F \"" + expression + "\";\n"));
+    input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
+    input.NextLine();
+    return GiveFluidFunction(input, "F", &*cube, magnitude::None, nullptr, nullptr);
+  }
+  void Send()
+  {
+    std::vector<int> nodes;
+    for (int k = 1; k <= cube->NodeCount; ++k)
+      nodes.push_back(k);
+    ProgramRunState().time = 2.0;
+    SendCouplingTable({x.get(), value.get(), condition.get()}, nodes,
+                      {"Sending Domain coupling information.", "Error found sending coupling information from Domain: ",
+                       "Coupling information from Domain sent successfully !"});
+  }
+  test::BodyDomain cube{test::kCubeNodes, test::FluidBlock(1, "Tetrahedra", 4, test::kCubeTetrahedra), {1, 2}};
+  std::unique_ptr<FluidFunction> x, value, condition;
+};
+
+void SendTable(const std::string& condition)
+{
+  CoupledCube(condition).Send();
+}
+
+// Abscissae -(x + 2y + 4z) of the selected corners, ascending, and their
+// values carried along.
+TEST(SendCouplingTable, SortedPairsOfTheNodesWhoseConditionHolds)
+{
+  std::string log;
+  const auto all = AgainstPeer(
+      {"receive", "receive"}, [] { SendTable("1"); }, 0, &log);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].kind, 5);
+  EXPECT_EQ(all[0].value, 2.0);
+  EXPECT_EQ(all[0].values, (std::vector<double>{-3.5, -2.5, -1.5, -0.5, 0.5, 1.5, 2.5, 3.5}));
+  EXPECT_EQ(all[1].values, (std::vector<double>{3.5, 2.5, 1.5, 0.5, -0.5, -1.5, -2.5, -3.5}));
+  EXPECT_NE(log.find(" -->\tSending Domain coupling information.\n -->\tCoupling information from Domain sent "
+                     "successfully !\n"),
+            std::string::npos)
+      << log;
+
+  const auto right = AgainstPeer({"receive", "receive"}, [] { SendTable("x>0"); });
+  ASSERT_EQ(right.size(), 2u);
+  // x = 0.5: x + 2y + 4z = 0.5 + (-1 or 1) + (-2 or 2).
+  EXPECT_EQ(right[0].values, (std::vector<double>{-3.5, -1.5, 0.5, 2.5}));
+  EXPECT_EQ(right[1].values, (std::vector<double>{3.5, 1.5, -0.5, -2.5}));
+}
+
+TEST(SendCouplingTable, AConditionSelectingNoNodeSendsTwoEmptyMessages)
+{
+  const auto none = AgainstPeer({"receive", "receive"}, [] { SendTable("x>1"); });
+  ASSERT_EQ(none.size(), 2u);
+  EXPECT_TRUE(none[0].values.empty());
+  EXPECT_TRUE(none[1].values.empty());
+}
+
+// A constant condition 0 or a missing function: no message at all.
+TEST(SendCouplingTable, NothingWithAConstantZeroConditionOrAMissingFunction)
+{
+  EXPECT_TRUE(AgainstPeer({}, [] { SendTable("0"); }).empty());
+  EXPECT_TRUE(AgainstPeer({}, [] { SendTable(""); }).empty());
+}
+
+TEST(SendCouplingTable, AFailedSendIsFatalWithTheSendersText)
+{
+  test::ExpectFatal([] { SendTable("1"); },
+                    "Error found sending coupling information from Domain: Library not init when trying to send data");
+}
+
 }  // namespace
 }  // namespace fluvane
