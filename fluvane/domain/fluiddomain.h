@@ -153,6 +153,9 @@ class FluidDomain : public Domain {
   // ".skon.msh") and the sink-and-trim file (".sat").
   virtual void WriteForStrakon(std::ostream& result, std::ostream& mesh);
   virtual void WriteSinkAndTrim(std::ostream& stream);
+  // Background mesh: the fluid sets with a desired size per node from the
+  // last step's momentum residual ("Refine_Mesh" "Residual").
+  virtual void CalcBackgroundMesh(std::ostream& stream);
 
   std::string Name;
   Plex<FluidMesh> FluidMeshes{5, "Fluid Meshes"};  // sets owned through Meshes
