@@ -58,6 +58,8 @@ class BodyMesh : public FluxMesh {
   // Takes out the elements with a node outside the domain, and those nodes.
   virtual void RemoveDryElements();
   virtual void AddCouplingFunctions();
+  // Sends the body's coupling-function table (end of step).
+  virtual void SendCouplingFunctions();
   virtual void StorePrevious() {}
   // frictionCoefficient = u*^2/(|u| + 1e-14); wallFunctionCoefficient the
   // law's wall function over the same denominator.

@@ -7,6 +7,7 @@
 #include "fluvane/base/reavec.h"
 #include "fluvane/base/sort.h"
 #include "fluvane/coupling/coupling.h"
+#include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluidfunction.h"
 #include "fluvane/domain/soliddomain.h"
 #include "fluvane/functions/runstate.h"
@@ -75,7 +76,7 @@ int CouplingReceiver::Data(std::vector<double>& values, char* error)
 
 void SendCouplingTable(const CouplingFunctions& functions, const std::vector<int>& nodes, const CouplingTexts& texts)
 {
-  if (!functions.x || !functions.value || !functions.condition)
+  if (!functions.Complete())
     return;
   Message(texts.sending);
   FluidFunction& condition = *functions.condition;
@@ -108,6 +109,35 @@ void RetrieveKorviAnswers(int n, CouplingReceiver& receiver)
                                          "Wrong Nodal Coordinates information received from Korvi", coordinates);
   if (first != second)
     FatalError("Not compatible information received from Korvi");
+}
+
+void FluidDomain::SendCouplingFunctions()
+{
+  const CouplingFunctions functions{CouplingFunctionX.get(), CouplingFunctionFx.get(), ConditionalCoupling.get()};
+  if (!functions.Complete())
+    return;
+  std::vector<int> nodes;
+  for (int k = 1; k <= NodeCount; ++k)
+    nodes.push_back(k);
+  SendCouplingTable(functions, nodes,
+                    {"Sending Domain coupling information.", "Error found sending coupling information from Domain: ",
+                     "Coupling information from Domain sent successfully !"});
+}
+
+void BodyMesh::SendCouplingFunctions()
+{
+  const CouplingFunctions functions{couplingFunctionX_.get(), couplingFunctionF_.get(), couplingCondition_.get()};
+  if (!functions.Complete())
+    return;
+  std::vector<int> locals;
+  int cursor = 0;
+  while (const Node* node = nodes_.Next(cursor))
+    locals.push_back(node->number[numberingIndex_]);
+  const std::string name = GiveName();
+  SendCouplingTable(functions, locals,
+                    {"Sending information from BodyMesh " + name + ".",
+                     "Error found sending information from BodyMesh " + name + ": ",
+                     "Information from BodyMesh " + name + " sent successfully !"});
 }
 
 void SolidDomain::SendToBrickor()

@@ -12,6 +12,7 @@ struct CouplingFunctions {
   FluidFunction* x;
   FluidFunction* value;
   FluidFunction* condition;
+  bool Complete() const { return x && value && condition; }
 };
 
 // The progress and failure texts of one sender.

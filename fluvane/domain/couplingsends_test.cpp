@@ -267,13 +267,11 @@ struct CoupledCube {
   }
   void Send()
   {
-    std::vector<int> nodes;
-    for (int k = 1; k <= cube->NodeCount; ++k)
-      nodes.push_back(k);
+    cube->CouplingFunctionX = std::move(x);
+    cube->CouplingFunctionFx = std::move(value);
+    cube->ConditionalCoupling = std::move(condition);
     ProgramRunState().time = 2.0;
-    SendCouplingTable({x.get(), value.get(), condition.get()}, nodes,
-                      {"Sending Domain coupling information.", "Error found sending coupling information from Domain: ",
-                       "Coupling information from Domain sent successfully !"});
+    cube->SendCouplingFunctions();
   }
   test::BodyDomain cube{test::kCubeNodes, test::FluidBlock(1, "Tetrahedra", 4, test::kCubeTetrahedra), {1, 2}};
   std::unique_ptr<FluidFunction> x, value, condition;
@@ -286,7 +284,7 @@ void SendTable(const std::string& condition)
 
 // Abscissae -(x + 2y + 4z) of the selected corners, ascending, and their
 // values carried along.
-TEST(SendCouplingTable, SortedPairsOfTheNodesWhoseConditionHolds)
+TEST(SendCouplingFunctions, SortedPairsOfTheNodesWhoseConditionHolds)
 {
   std::string log;
   const auto all = AgainstPeer(
@@ -308,7 +306,7 @@ TEST(SendCouplingTable, SortedPairsOfTheNodesWhoseConditionHolds)
   EXPECT_EQ(right[1].values, (std::vector<double>{3.5, 1.5, -0.5, -2.5}));
 }
 
-TEST(SendCouplingTable, AConditionSelectingNoNodeSendsTwoEmptyMessages)
+TEST(SendCouplingFunctions, AConditionSelectingNoNodeSendsTwoEmptyMessages)
 {
   const auto none = AgainstPeer({"receive", "receive"}, [] { SendTable("x>1"); });
   ASSERT_EQ(none.size(), 2u);
@@ -317,16 +315,42 @@ TEST(SendCouplingTable, AConditionSelectingNoNodeSendsTwoEmptyMessages)
 }
 
 // A constant condition 0 or a missing function: no message at all.
-TEST(SendCouplingTable, NothingWithAConstantZeroConditionOrAMissingFunction)
+TEST(SendCouplingFunctions, NothingWithAConstantZeroConditionOrAMissingFunction)
 {
   EXPECT_TRUE(AgainstPeer({}, [] { SendTable("0"); }).empty());
   EXPECT_TRUE(AgainstPeer({}, [] { SendTable(""); }).empty());
 }
 
-TEST(SendCouplingTable, AFailedSendIsFatalWithTheSendersText)
+TEST(SendCouplingFunctions, AFailedSendIsFatalWithTheSendersText)
 {
   test::ExpectFatal([] { SendTable("1"); },
                     "Error found sending coupling information from Domain: Library not init when trying to send data");
+}
+
+// A body's table over its own nodes, with its own texts.
+TEST(SendCouplingFunctions, BodyMeshSendsOverItsNodes)
+{
+  const auto send = [] {
+    const std::string words =
+        "Name Hull InvisWall Coupling_Functions Coupling_Function_x \"z\" Coupling_Function_Fx \"x\" "
+        "Conditional_Coupling \"1\"";
+    test::BodyDomain cube(test::kCubeNodes,
+                          test::FluidBlock(1, "Tetrahedra", 4, test::kCubeTetrahedra) +
+                              test::BodyBlock(2, words, "Triangle", 3, "1 1 3 2\n2 1 4 3\n"),
+                          {1, 2});
+    ProgramRunState().time = 1.0;
+    cube.Body(2).SendCouplingFunctions();
+  };
+  std::string log;
+  const auto received = AgainstPeer({"receive", "receive"}, send, 0, &log);
+  ASSERT_EQ(received.size(), 2u);
+  // The bottom face z = -0.5: nodes 1-4.
+  EXPECT_EQ(received[0].values, (std::vector<double>(4, -0.5)));
+  EXPECT_EQ(received[1].values.size(), 4u);
+  EXPECT_NE(log.find(" -->\tSending information from BodyMesh Hull.\n -->\tInformation from BodyMesh Hull sent "
+                     "successfully !\n"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -153,9 +153,62 @@ class FluidDomain : public Domain {
   // ".skon.msh") and the sink-and-trim file (".sat").
   virtual void WriteForStrakon(std::ostream& result, std::ostream& mesh);
   virtual void WriteSinkAndTrim(std::ostream& stream);
-  // Background mesh: the fluid sets with a desired size per node from the
-  // last step's momentum residual ("Refine_Mesh" "Residual").
+
+  // Time stepping, results and restart (driver)
+  // Per-set preparation, references, velocity conditions, initial unknowns
+  // and pressure before the first step.
+  virtual void Initialise();
+  // Reconciles the velocity conditions met at one node and reports conflicts.
+  virtual void CheckVelocityConditions();
+  // With "Smooth_Field": a harmonic velocity field keeping the boundary and
+  // far-field values. Returns 0.
+  virtual int InitUnknowns();
+  // Time factors, start-up ramp, function and conditional boundary values,
+  // nodal properties and mean velocity of the new step.
+  virtual void NewTimeStep();
+  // Mesh and unknown updates, problem updates and coupling sends.
+  virtual void FinishTimeStep();
+  virtual void ApplyConditionalFunctions();
+  // target[i] = source[LinkedNodes[i]] (0 without a link).
+  virtual void MapNodalVector(const ReaVec& source, ReaVec& target);
+  // target[i] = source[LinkedNodes[i]] where the link is another node.
+  virtual void CopyLinkedValues(const ReaVec& source, ReaVec& target);
+  // Reference sizes of velocity, pressure, temperature and elevation for
+  // the convergence test.
+  virtual void CalcReferenceValues();
+  // Results of this domain alone in the open result file; the stream is
+  // the driver's and unused.
+  virtual void WriteInitialData(std::ostream& stream);
+  virtual void WriteResults(std::ostream& stream);
+  // The domain block of the restart file.
+  virtual void WriteRestart(std::ostream& stream, const char* block);
+
+  // Steps of the flow, turbulence, heat, mesh and coupling stages, called by
+  // the phases of a time step.
+  virtual void SolveInitialPressure();
+  virtual void SolveVelocityProjection();
+  // Convection and stabilisation matrices, Tau and its limits from the
+  // velocity (named by its own stage, no domain prefix).
+  virtual void CalcConvectiveMatrixes(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz);
+  virtual void CalcTurbulenceProduction(ReaVec& target);
+  virtual void CalcVorticity(ReaVec& target);
+  virtual void SolveTurbulence();
+  virtual void SolveSmagorinskyModel();
+  virtual void SolveMixingLengthModel();
+  virtual void SolveTranspiration();
+  virtual void SolveMeshDeformation(int initial);
+  virtual void UpdateMesh(double theta);
+  virtual void SolveShapeOptimisation();
+  virtual void SendCouplingFunctions();
   virtual void CalcBackgroundMesh(std::ostream& stream);
+  // The Phi and species problems of the domain: new-step check, end-of-step
+  // update, convergence (1 when all converged) and the value vectors of
+  // problem index (species 0 Phi, 1 species; previous 1 the step-start
+  // copy), null when the domain has no such problem.
+  virtual void CheckProblemsInitialData();
+  virtual void UpdateProblems(double theta);
+  virtual int ProblemsConverged();
+  virtual ReaVec* GiveProblemValues(int species, int index, int previous);
 
   std::string Name;
   Plex<FluidMesh> FluidMeshes{5, "Fluid Meshes"};  // sets owned through Meshes
@@ -255,6 +308,12 @@ class FluidDomain : public Domain {
   template <int D>
   void AssembleGradientSet(FluidMesh& set, const char* setKind, const char* hint);
   void CreateOrZero(std::unique_ptr<SystemSparseMatrix>& m);
+  // Steps of NewTimeStep: the function-valued boundary values, and the
+  // bodies' coupling functions and wall distances.
+  void ApplyFunctionValues();
+  void UpdateWallDistances();
+  // Step of Initialise: the reference length and the box of the bodies.
+  void InitialiseBodyBox();
 };
 
 }  // namespace fluvane

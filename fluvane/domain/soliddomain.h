@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "fluvane/domain/fluiddomain.h"
@@ -29,6 +30,11 @@ class SolidDomain : public FluidDomain {
   // The elastic structure of equation flag 10, which no option sets.
   virtual void AssembleSolidGeneral();
 
+  // Steps of the solid domain in a time step (driver phases)
+  void CalcReferenceValues() override;
+  void WriteInitialData(std::ostream& stream) override;
+  void WriteResults(std::ostream& stream) override;
+  virtual void SolveSolidStructure();
   // Coupling exchanges of the post-coupled phase, each under its own switch
   // (equation flags 13 and 15): the nodal strains to the structural solver
   // (kind 2) and the exchange with Korvi (kinds 3 and 4).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "fluvane/base/intvec.h"
@@ -38,6 +39,30 @@ class TotalDomain : public Domain {
   int HasMaterial(const std::string& name) const;
   // The body boundary of that name, the fluid domain's first; null when none.
   BodyMesh* GiveBody(const std::string& name) const;
+
+  // Phases of a time step (driver)
+  // Geometry box, interfaces, coupling switches and solver tolerances
+  // after both domains initialised.
+  void Initialise();
+  virtual void WriteInitialData(std::ostream& stream);
+  // Nodal fields over both domains (the fluid value where a node is in both).
+  virtual void WriteResults(std::ostream& stream);
+  virtual void NewTimeStep();
+  virtual void BeginIteration();
+  virtual void SolvePreUncoupled();
+  virtual void SolveCoupled();
+  virtual void SolvePostUncoupled();
+  // 1 when the iteration converged; fatal on divergence.
+  virtual int CheckConvergence();
+  // Never true while SteadyStateMark1/2 stay 0.
+  virtual int CheckSteadyState();
+  // Steps of the coupled phase.
+  virtual void SolveMomentum();
+  virtual void SolvePressure();
+  virtual void SolveTurbulence();
+  virtual void SolveTemperature();
+  virtual void SolvePhiProblems();
+  virtual void SolveSpeciesProblems();
 
   Plex<Mesh> FluidAndSolidMeshes{5, "Fluid and Solid meshes"};  // not owned
   Plex<Mesh> InterfaceBoundaries{5, "Interface Boundaries"};    // owned through Meshes

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fluvane/base/intvec.h"
 #include "fluvane/base/plex.h"
@@ -25,6 +26,8 @@ void CreateEmptyFile(const std::string& name, const char* extension);
 class Problem {
  public:
   Problem(Input* input, const std::string& name);
+  // Tool mode: the data-file name (empty for none) and the tool's name.
+  Problem(const std::string& name, const std::string& tool);
   ~Problem();
   Problem(const Problem&) = delete;
   Problem& operator=(const Problem&) = delete;
@@ -35,6 +38,28 @@ class Problem {
   // The node list, the memory pool, the restart header and the fluid,
   // solid and total domains.
   void ReadDomains();
+
+  // The whole analysis after construction: reading, initialisation,
+  // start-up phase, time loop and final files.
+  void Run();
+  void InitDomains();
+  void InitialPhase();
+  void NewTimeStep();
+  void SolvePreUncoupled();
+  void BeginIteration();
+  void SolveCoupled();
+  // 1 when the step's iteration ends.
+  int CheckConvergence();
+  void SolvePostUncoupled();
+  void CheckSteadyState();
+  void FinishTimeStep();
+  void AccelerationPhase();
+  // Results before the loop, after every step, and the final files.
+  void WriteInitialResults();
+  void WriteResults();
+  void WriteFinalFiles();
+  // One tool of the tool mode with its arguments.
+  void RunTool(const std::string& tool, const std::vector<std::string>& arguments);
 
   std::unique_ptr<TotalDomain> Total;
   FluidDomain* Fluid = nullptr;  // deleted by the destructor
@@ -56,12 +81,24 @@ class Problem {
   std::unique_ptr<Input> RestartInput;
   // The unit systems that the run state points to.
   std::unique_ptr<Units> OutputUnits, InternalUnits, GeometryUnits;
+  std::unique_ptr<Input> ToolInput;  // the tool mode's own reader
 
  private:
   void ReadGeneralData();
   void ReadPhysicalData();
   void ReadResultsData();
   void ReadRestartHeader();
+  // dt from the "Time_Increment" function; fatal below 1e-14.
+  void EvaluateTimeIncrement();
+  // The domains' own new step, as the start-up and acceleration intervals
+  // call it.
+  void DomainsNewTimeStep();
+  // One interval of the start-up or acceleration phase after the new step.
+  void SolveInterval(bool withBeginIteration);
+  // Appends the ".for" and ".mov" records of the step.
+  void WriteForcesAndMotion();
+  // The restart file "<name>.rst" from scratch.
+  void WriteRestart();
   bool resultFileOpen_ = false;
 };
 

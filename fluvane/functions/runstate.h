@@ -109,6 +109,9 @@ struct RunState {
   const Units* internalUnits = nullptr;
   const Units* outputUnits = nullptr;
   const Units* geometryUnits = nullptr;
+  // Driver: time loop, references and convergence.
+  double referenceLength = 0.0;  // also: ReferenceLength
+  int couplingMode = 0;          // 0 none, 1 TCP, 2 DDE
 };
 
 RunState& ProgramRunState();

@@ -72,6 +72,7 @@ class Solver {
   int MaxIterations() const { return maxIterations_; }
   int KrylovDimension() const { return krylovDimension_; }
   double Tolerance() const { return tolerance_; }
+  void SetTolerance(double tolerance) { tolerance_ = tolerance; }
   double Tolerance2() const { return tolerance2_; }
   int SolverType() const { return solverType_; }
   int PreconditionerKind() const { return preconditionerType_; }

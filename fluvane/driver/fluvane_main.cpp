@@ -1,0 +1,146 @@
+// fluvane: the flow solver. Reads the command line, names the logs, opens
+// the coupling connection when asked, and runs one analysis or one tool.
+#include <strings.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fluvane/base/clock.h"
+#include "fluvane/base/error.h"
+#include "fluvane/coupling/coupling.h"
+#include "fluvane/driver/problem.h"
+#include "fluvane/functions/runstate.h"
+#include "fluvane/input/input.h"
+
+namespace {
+
+using namespace fluvane;
+
+struct CommandLine {
+  int dimension = 2;
+  int verbosity = 0;
+  bool timeTableOff = false;
+  int couplingMode = 0;  // 1 TCP, 2 DDE
+  int port = 0, timeout = 0;
+  std::optional<std::string> name, tool;
+  std::vector<std::string> toolArguments;
+};
+
+bool Is(const char* argument, const char* option)
+{
+  return strcasecmp(argument, option) == 0;
+}
+
+// The exit code when the command line ends the process, else nothing.
+std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line)
+{
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    const bool last = i + 1 >= argc;
+    if (Is(a, "-3D")) {
+      line.dimension = 3;
+    } else if (Is(a, "-2D")) {
+      line.dimension = 2;
+    } else if (Is(a, "-name")) {
+      if (last) {
+        std::cerr << "Flag [ -name ] needs one argument \n";
+        return 0;
+      }
+      line.name = argv[++i];
+    } else if (Is(a, "-tool")) {
+      if (last) {
+        std::cerr << "Flag [ -tool ] needs one argument \n";
+        return 0;
+      }
+      line.tool = argv[++i];
+      line.toolArguments.assign(argv + i + 1, argv + argc);
+      break;
+    } else if (Is(a, "-verbose")) {
+      if (last) {
+        std::cerr << "Option [ -verbose ] needs one argument \n";
+        return 0;
+      }
+      const char* level = argv[++i];
+      if (Is(level, "none"))
+        line.verbosity = 2;
+      else if (Is(level, "some"))
+        line.verbosity = 1;
+    } else if (Is(a, "-no_timetable")) {
+      line.timeTableOff = true;
+    } else if (Is(a, "-coupling") || Is(a, "-comm_dde")) {
+      const bool dde = Is(a, "-comm_dde");
+      const char* option = dde ? "-comm_dde" : "-coupling";
+      const char* cannot = dde ? "Cannot initialise DDE communication.\n" : "Cannot initialise Brickor coupling.\n";
+      if (i + 2 >= argc) {
+        std::cerr << "Option [ " << option << " ] needs two arguments (port & timeout) \n";
+        return 2;
+      }
+      line.couplingMode = dde ? 2 : 1;
+      line.port = std::atoi(argv[++i]);
+      line.timeout = std::atoi(argv[++i]);
+      if (line.port < 1000) {
+        std::cerr << cannot << "Wrong port ( <1000 ) given.";
+        return 2;
+      }
+      if (line.timeout < 100) {
+        std::cerr << cannot << "Wrong timeout ( <100 ) given.";
+        return 2;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+void StartCoupling(const CommandLine& line)
+{
+  char error[kCouplingErrorSize] = {};
+  int status = 0;
+  if (line.couplingMode == 2) {
+    std::cout << "Initialising DDE coupling" << std::endl;
+    status = InitCouplingLibraryDDE(line.port, 0, line.timeout, error);
+  } else if (line.couplingMode == 1) {
+    std::cout << "Initialising coupling" << std::endl;
+    status = InitCouplingLibrary(line.port, line.timeout, error);
+  }
+  if (status == -1)
+    FatalError(std::string(error));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  CommandLine line;
+  if (const std::optional<int> code = ReadCommandLine(argc, argv, line))
+    return *code;
+  RunState& run = ProgramRunState();
+  run.spaceDimension = line.dimension;
+  run.couplingMode = line.couplingMode;
+  SetVerbosity(line.verbosity);
+  TimeTable::SetOff(line.timeTableOff);
+  if (!line.tool && !line.name) {
+    std::cerr << "Use: " << argv[0] << " [ -2D ] [ -3D ] [ -name \"DataFileName\" ] "
+              << "[ -tool \"Args\" ] [ -verbose [none/some] ] [ -coupling \"port\" \"timeout\" ] "
+                 "[ -comm_dde \"port\" ] [ -no_timetable ] \n";
+    return 1;
+  }
+  ErrorInit(line.name ? line.name->c_str() : nullptr);
+  StartCoupling(line);
+  if (line.tool) {
+    std::optional<TimeTable> timer;
+    if (line.name)
+      timer.emplace(line.name->c_str());
+    Problem problem(line.name.value_or(""), *line.tool);
+    problem.RunTool(*line.tool, line.toolArguments);
+  } else {
+    Input input(*line.name);
+    TimeTable timer(line.name->c_str());
+    Problem problem(&input, *line.name);
+    problem.Run();
+  }
+  ErrorEnd();
+  return 0;
+}

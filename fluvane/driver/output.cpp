@@ -1,0 +1,128 @@
+// Results, restart file, force and motion records and the final files.
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+#include "fluvane/base/clock.h"
+#include "fluvane/base/error.h"
+#include "fluvane/domain/wallforces.h"
+#include "fluvane/driver/problem.h"
+#include "fluvane/functions/runstate.h"
+#include "postfile/postinterface.h"
+
+namespace fluvane {
+
+namespace {
+
+void FlushResults(const std::string& name)
+{
+  if (postfile::PostFlushResultFile() != 0)
+    FatalError("Failed writing to ", name, ".res");
+}
+
+}  // namespace
+
+void Problem::WriteInitialResults()
+{
+  TimeTable timer("Printing Results");
+  if (Fluid) {
+    Fluid->WriteInitialData(std::cout);
+    Fluid->WriteResults(std::cout);
+  }
+  if (Solid) {
+    Solid->WriteInitialData(std::cout);
+    Solid->WriteResults(std::cout);
+  }
+  Total->WriteInitialData(std::cout);
+  FlushResults(Name);
+}
+
+void Problem::WriteResults()
+{
+  TimeTable timer("Printing Results");
+  const RunState& run = ProgramRunState();
+  const bool output = (run.step == run.numberOfSteps || run.step % OutPut_Step == 0) && run.step >= OutPut_Start;
+  if (output) {
+    if (Fluid)
+      Fluid->WriteResults(std::cout);
+    if (Solid)
+      Solid->WriteResults(std::cout);
+    Total->WriteResults(std::cout);
+    WriteRestart();
+    FlushResults(Name);
+    Message("Results written successfully !");
+  }
+  if (run.startUpFlag == 0)
+    WriteForcesAndMotion();
+}
+
+void Problem::WriteRestart()
+{
+  const RunState& run = ProgramRunState();
+  std::ostringstream text;
+  text << "Problem;\n";
+  // The time with every digit, so that a restart continues at it exactly.
+  text << "Current_Step = " << run.step
+       << " ,\tTotal_Time = " << std::setprecision(std::numeric_limits<double>::max_digits10) << run.time << ";\n";
+  text << std::setprecision(6);
+  if (Fluid)
+    Fluid->WriteRestart(text, "Fluid");
+  if (Solid)
+    Solid->WriteRestart(text, "Solid");
+  text << "EndProblem;\n";
+  WriteCheckedFile(Name + ".rst", [&](std::ostream& out) { out << text.str(); });
+}
+
+void Problem::WriteForcesAndMotion()
+{
+  const RunState& run = ProgramRunState();
+  struct Record {
+    const char* extension;
+    double time;
+    void (FluidDomain::*write)(std::ostream&);
+  };
+  for (const Record& r : {Record{".for", run.previousOutputTime, &FluidDomain::WriteForces},
+                          Record{".mov", run.outputTime, &FluidDomain::WriteMotion}}) {
+    std::ofstream file(Name + r.extension, std::ios::app);
+    if (!file) {
+      Warning(0, "Cannot open file ", Name, r.extension);
+      continue;
+    }
+    if (Verbosity() >= 2)
+      continue;
+    file << "\n" << r.time << "\t";
+    if (Fluid)
+      (Fluid->*r.write)(file);
+    if (Solid && r.write == &FluidDomain::WriteMotion)
+      (Solid->*r.write)(file);
+  }
+}
+
+void Problem::WriteFinalFiles()
+{
+  TimeTable timer("Printing Results");
+  resultFileOpen_ = false;
+  if (postfile::PostCloseResultFile() != 0)
+    FatalError("Failed writing to ", Name, ".res");
+  if (Fluid) {
+    std::ostringstream result, mesh;
+    Fluid->WriteForStrakon(result, mesh);
+    WriteCheckedFile(Name + ".skon.res", [&](std::ostream& out) { out << result.str(); });
+    WriteCheckedFile(Name + ".skon.msh", [&](std::ostream& out) { out << mesh.str(); });
+  }
+  if (ProgramRunState().backgroundMeshType != 0) {
+    std::ostringstream mesh;
+    if (Fluid)
+      Fluid->CalcBackgroundMesh(mesh);
+    WriteCheckedFile(Name + ".bgm", [&](std::ostream& out) { out << mesh.str(); });
+  }
+  if (Fluid) {
+    std::ostringstream sat;
+    Fluid->WriteSinkAndTrim(sat);
+    WriteCheckedFile(Name + ".sat", [&](std::ostream& out) { out << sat.str(); });
+  }
+}
+
+}  // namespace fluvane
