@@ -63,9 +63,10 @@ class FluidDomain : public Domain {
   // the starting fields and the limit factors of the options.
   virtual void SetTurbulenceLimits();
 
-  // The driver's steps after construction whose stage is not built yet: a
-  // restart and an initial mesh deformation stop the run.
+  // The domain block of the restart file (after the block name's line).
   virtual void ReadRestart(Input& input, const char* block);
+  // The driver's step after construction whose stage is not built yet: an
+  // initial mesh deformation stops the run.
   virtual void InitialMeshDeformation();
 
   // Unknowns and nodal properties from the initial-data and property
@@ -314,6 +315,10 @@ class FluidDomain : public Domain {
   void UpdateWallDistances();
   // Step of Initialise: the reference length and the box of the bodies.
   void InitialiseBodyBox();
+  // The user-defined results and integrals of WriteResults.
+  void WriteCustomisedResults();
+  // One record of the restart block, the line's first word given.
+  void ReadRestartRecord(Input& input, const std::string& tag);
 };
 
 }  // namespace fluvane

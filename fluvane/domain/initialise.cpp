@@ -99,11 +99,4 @@ void FluidDomain::InitialiseBodyBox()
     length = 0.1 * (MaxCoordinates - MinCoordinates).Norm() + 1e-14;
 }
 
-void FluidDomain::CheckVelocityConditions() {}
-
-int FluidDomain::InitUnknowns()
-{
-  return 0;
-}
-
 }  // namespace fluvane

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "fluvane/base/error.h"
+#include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 
@@ -70,6 +71,10 @@ void FluidDomain::UpdateUnknowns(double theta)
     if (theta < 1)
       u.LimitMin(1e-14);
   };
+  int cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    if (body->GiveWallType() == OutFBound)
+      body->ApplyOutflow(Vx, Vy, Vz);
   update(Vx, Vx_, 0);
   for (auto [u, previous] : {std::pair{&Vy, &Vy_}, std::pair{&Vz, &Vz_}}) {
     if (u->Length() == 0 || previous->Length() == 0)

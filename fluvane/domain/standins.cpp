@@ -58,11 +58,6 @@ bool AtRest(FluidDomain& d)
 
 }  // namespace
 
-void FluidDomain::ReadRestart(Input&, const char*)
-{
-  NotYet("FluidDomain::ReadRestart");
-}
-
 void FluidDomain::InitialMeshDeformation()
 {
   if (ProgramRunState().step == 1 && EquationFlags[12] != 0)

@@ -47,6 +47,8 @@ class TotalDomain : public Domain {
   virtual void WriteInitialData(std::ostream& stream);
   // Nodal fields over both domains (the fluid value where a node is in both).
   virtual void WriteResults(std::ostream& stream);
+  // "Fluid Stress " from the domains that have a viscosity.
+  void WriteStressResult(FluidDomain* fluid, FluidDomain* solid);
   virtual void NewTimeStep();
   virtual void BeginIteration();
   virtual void SolvePreUncoupled();

@@ -83,6 +83,9 @@ Problem::~Problem()
         std::pair{&run.geometryUnits, GeometryUnits.get()}})
     if (*pointer == owned)
       *pointer = nullptr;
+  // The run's vectors that started empty are given back with the run.
+  run.meanVelocity.Resize(0);
+  run.pressureOrigin.Resize(0);
 }
 
 void Problem::ReadData()
