@@ -111,8 +111,7 @@ void ReadSavedResults(std::istream& stream, FluidDomain* fluid, const IntVec& gl
   }
 }
 
-void WriteSavedAverages(std::istream& stream, FluidDomain* fluid, const IntVec& globalToLocal, int n,
-                        std::ostream& out)
+void WriteSavedAverages(std::istream& stream, FluidDomain* fluid, const IntVec& globalToLocal, int n, std::ostream& out)
 {
   std::string name;
   while (NextBlock(stream, name)) {
@@ -124,6 +123,8 @@ void WriteSavedAverages(std::istream& stream, FluidDomain* fluid, const IntVec& 
     stream >> time;
     ReaVec& values = pressure ? fluid->Pr : fluid->Tm;
     StoreBlock(stream, *fluid, globalToLocal, n, {&values});
+    if (values.Length() < static_cast<std::uint32_t>(fluid->NodeCount))
+      continue;  // a temperature block of a fluid without temperature
     double weighted = 0.0, volume = 0.0;
     for (int k = 1; k <= fluid->NodeCount; ++k)
       if ((*fluid->GiveNode(k, 0))[1] < 9.8) {

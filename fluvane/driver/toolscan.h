@@ -27,7 +27,8 @@ void ReadSavedResults(std::istream& stream, FluidDomain* fluid, const IntVec& gl
 
 // For every pressure or temperature block: its time and the volume-weighted
 // mean over the nodes whose first coordinate is below 9.8, one line each
-// ("Time t - Pressure A").
+// ("Time t - Pressure A"); temperature blocks of a fluid without
+// temperature are passed over.
 void WriteSavedAverages(std::istream& stream, FluidDomain* fluid, const IntVec& globalToLocal, int n,
                         std::ostream& out);
 
