@@ -7,7 +7,7 @@ install_packages "${BUILD_PACKAGES[@]}"
 BUILD="$ROOT/build/demo"
 echo "Building in $BUILD"
 configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_BENCH=OFF
-build "$BUILD" postfile_demo wigley panelprep panelsolver panelpost ondrix talvex_program strakon
+build "$BUILD" postfile_demo wigley panelprep panelsolver panelpost ondrix talvex_program strakon fluvane
 BIN="$BUILD/bin"
 SCRATCH="${DEMO_DIR:-$ROOT/scratch/demo}"
 mkdir -p "$SCRATCH"
@@ -99,3 +99,15 @@ cp "$ROOT/examples/strakon/concrete/beam.dat" "$STRAKON/"
 run "$STRAKON" strakon -c beam.dat
 grep -E "^(CS Global|Section1) " "$STRAKON/beam.res" | sed 's/^/strakon: concrete beam /'
 echo "strakon: design results in $STRAKON/beam.res, report $STRAKON/beam.html with its images in $STRAKON/timages"
+
+# fluvane on the bundled tank: water at rest in a unit square under gravity,
+# three steps; the total pressure at the bottom beside rho g h.
+FLUVANE="$SCRATCH/fluvane"
+rm -rf "$FLUVANE"
+mkdir -p "$FLUVANE"
+cp "$ROOT/examples/fluvane/tank/tank.dat" "$FLUVANE/"
+run "$FLUVANE" fluvane -2D -name tank.dat
+awk '/^Result "TotalPressure/ { on = 1; next } /^End Values/ { on = 0 } on && $1 == "1" { bottom = $2 }
+  END { printf "fluvane: tank bottom total pressure %g Pa, rho g h = %g Pa\n", bottom, 1000 * 9.81 * 1 }' \
+  "$FLUVANE/tank.dat.res"
+echo "fluvane: results in $FLUVANE: tank.dat.res (Vistrel results), tank.dat.rst (restart), tank.dat.for/.mov (forces, motion), tank.dat.skon.res/.skon.msh (wall loads for strakon -t), tank.dat.sat, tank.dat.war (messages), tank.dat.tim (CPU times)"

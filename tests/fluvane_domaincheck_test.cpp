@@ -350,9 +350,9 @@ TEST(FluvaneDomainCheck, TetrahedronIn3D)
 TEST(FluvaneDomainCheck, RestartHeader)
 {
   // Step 4 of 5 written: the run goes on to the fluid domain's restart
-  // section; step 5 written leaves nothing to run.
+  // section, which this file lacks; step 5 written leaves nothing to run.
   for (const auto& [written, text] :
-       {std::pair{4, "FluidDomain::ReadRestart: not implemented yet"},
+       {std::pair{4, "Wrong \"Fluid\" card"},
         std::pair{5,
                   "(Current_Step > Number_of_Steps) found in restart file. Increase Number_of_Steps to run a "
                   "Restart."}}) {

@@ -115,10 +115,10 @@ BodyMesh::BodyMesh(FluidDomain* domain, int number, Input& input, int numberingI
   if (readProperties) {
     input.ClearLine();
     ReadPropertyBlocks(input);
-    if (speciesReaction_.Count() < domain->SpeciesProblems.Count())
-      FatalError("Properties of species ", domain->SpeciesProblems.Count(), " not found in set ", name_);
-    if (phiReaction_.Count() < domain->PhiProblems.Count())
-      FatalError("Properties of species ", domain->PhiProblems.Count(), " not found in set ", name_);
+    if (speciesReaction_.Count() < domain->SpeciesProblems.Last())
+      FatalError("Properties of species ", domain->SpeciesProblems.Last(), " not found in set ", name_);
+    if (phiReaction_.Count() < domain->PhiProblems.Last())
+      FatalError("Properties of species ", domain->PhiProblems.Last(), " not found in set ", name_);
     input.ExpectCard("PhysicalPropertiesFunctions");
     functions_.ReadVariableFunctions(input, "EndPhysicalPropertiesFunctions", name_);
   }

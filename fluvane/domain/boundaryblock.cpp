@@ -212,13 +212,20 @@ void BoundaryReader::SetVelocity(const ReaVec& v)
 template <class Problems>
 void BoundaryReader::ProblemCard(const char* word, bool value, const char* fieldsMessage, Problems& problems)
 {
+  IntVec fields;
   if (fieldsMessage)
-    Fields(word, 2, fieldsMessage);
-  if (value)
-    input_.GiveReal(word, magnitude::None);
+    fields = Fields(word, 2, fieldsMessage);
+  const double x = value ? input_.GiveReal(word, magnitude::None) : 0.0;
   const int k = input_.GiveInt("Index");
-  if (k >= 1 && !problems.IsFree(k))
-    FatalError("PhiProblem: not implemented yet");
+  if (k < 1 || problems.IsFree(k))
+    return;
+  PhiProblem& problem = *problems.Get(k);
+  if (value)
+    problem.SetBoundaryValue(l_, 1, x);
+  else if (fieldsMessage)
+    problem.SetNodeCondition(l_, fields[1], fields[2]);
+  else
+    problem.FixNode(l_);
 }
 
 bool BoundaryReader::ChainA()

@@ -291,10 +291,7 @@ void FluidDomain::InitData()
   MassMatrix = std::make_unique<SymmetricSparseMatrix>(*Structure);
   ConvectiveA = std::make_unique<SystemSparseMatrix>(*Structure);
   ConvectiveB = std::make_unique<SystemSparseMatrix>(*Structure);
-  if (flag(11) && PhiProblems.Count() > 0)
-    FatalError("PhiProblem: not implemented yet");
-  if (flag(8) && SpeciesProblems.Count() > 0)
-    FatalError("SpcProblem: not implemented yet");
+  ResizeProblems();
   AssembleSystemMatrixes();
 }
 
@@ -352,15 +349,6 @@ void FluidDomain::NodalProperty(int code, ReaVec& out, bool bySet)
     }
   }
   out *= InvLumpedMass;
-}
-
-void FluidDomain::AddPhiProblem(int)
-{
-  FatalError("FluidDomain::AddPhiProblem: not implemented yet");
-}
-void FluidDomain::AddSpeciesProblem(int)
-{
-  FatalError("FluidDomain::AddSpeciesProblem: not implemented yet");
 }
 
 }  // namespace fluvane

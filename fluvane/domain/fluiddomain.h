@@ -13,6 +13,7 @@
 #include "fluvane/domain/domain.h"
 #include "fluvane/domain/fluidfunction.h"
 #include "fluvane/domain/fluidmesh.h"
+#include "fluvane/domain/phiproblem.h"
 #include "fluvane/linalg/solver.h"
 #include "fluvane/linalg/sparsematrix.h"
 #include "fluvane/linalg/sparsematrixstruct.h"
@@ -22,8 +23,6 @@ namespace fluvane {
 class BodyMesh;
 class Input;
 class Matrix;
-class PhiProblem;
-class SpcProblem;
 
 // Per axis the largest and smallest coordinate over a non-empty node plex.
 void CalcCoordinateBounds(const Plex<Node>& nodes, ReaVec& largest, ReaVec& smallest);
@@ -125,6 +124,32 @@ class FluidDomain : public Domain {
   virtual void AssembleGradientTriangle(FluidMesh& set);
   virtual void AssembleGradientGeneral(FluidMesh& set);
 
+  // Heat: the temperature system (SystemMatrix, right-hand side Work1)
+  // under equation flag 3, its conditions imposed, and its solve into Tm.
+  virtual void AssembleTemperature();
+  virtual void SolveTemperature();
+  // Row r (0-based) of SystemMatrix the identity row.
+  void FixRow(int r);
+
+  // Diffusion set assembly (elemental mode): (c/(theta dt) + r) phi -
+  // div(K grad phi) = c/(theta dt) phi_prev + f of every element of the set
+  // added into SystemMatrix and rhs, with the element means of c, r and K;
+  // kind 3 and 8 in closed form, every other kind by its Gauss rule.
+  struct DiffusionTerms {
+    const ReaVec& previous;
+    const ReaVec& capacity;
+    const ReaVec* conductivity[6];  // xx, xy, yy, xz, yz, zz (the last three read in 3D only)
+    const ReaVec& reaction;
+    const ReaVec& source;
+    ReaVec& rhs;
+  };
+  void AssembleDiffusionSet(const Mesh& set, const ReaVec& previous, const ReaVec& capacity, const ReaVec& kxx,
+                            const ReaVec& kxy, const ReaVec& kyy, const ReaVec& kxz, const ReaVec& kyz,
+                            const ReaVec& kzz, const ReaVec& reaction, const ReaVec& source, ReaVec& rhs);
+  virtual void AssembleDiffusionTriangle(const Mesh& set, const DiffusionTerms& terms);
+  virtual void AssembleDiffusionTetrahedra(const Mesh& set, const DiffusionTerms& terms);
+  virtual void AssembleDiffusionGeneral(const Mesh& set, const DiffusionTerms& terms);
+
   // The "Boundary" block: condition marks, prescribed values and directions
   // per node, then the bodies' conditions and the closing checks.
   virtual void ReadBoundaries(Input& input);
@@ -210,13 +235,69 @@ class FluidDomain : public Domain {
   virtual void UpdateProblems(double theta);
   virtual int ProblemsConverged();
   virtual ReaVec* GiveProblemValues(int species, int index, int previous);
+  // Flow core: one unknown solved, transport systems, result improvement,
+  // convective matrices, momentum, pressure and projection. A vector
+  // argument of length 0 leaves its term out.
+  // x solves A x = b (prescribed nodes of the mask keep their values),
+  // limited and damped; b returns the values before the solve.
+  virtual void SolveUnknown(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, const BitVec& mask,
+                            const std::string& text);
+  virtual void SolveUnknownFree(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, int refresh, const std::string& text);
+  // SystemMatrix and b of one transport equation (a: the stabilised field,
+  // un: its start-of-step values, c: capacity, f: convective factor, s:
+  // source, nu: diffusivity, r: reaction).
+  virtual void SetupTransport(const ReaVec& a, const ReaVec& un, const ReaVec& s, const ReaVec& nu, const ReaVec& r,
+                              ReaVec& b, int type);
+  virtual void SetupTransportDiffusive(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& s,
+                                       const ReaVec& nu, const ReaVec& r, ReaVec& b, int type);
+  virtual void SetupTransportGeneral(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& f,
+                                     const ReaVec& s, const ReaVec& nu, const ReaVec& r, ReaVec& b, int type);
+  virtual void BuildTransportMatrix(const ReaVec& nu, const ReaVec& r);
+  virtual void BuildTransportMatrixDiffusive(const ReaVec& c, const ReaVec& nu, const ReaVec& r);
+  virtual void BuildTransportMatrixGeneral(const ReaVec& c, const ReaVec& f, const ReaVec& nu, const ReaVec& r);
+  virtual void BuildTransportRhs(const ReaVec& a, const ReaVec& un, const ReaVec& s, ReaVec& b, int type);
+  virtual void BuildTransportRhsDiffusive(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& s,
+                                          ReaVec& b, int type);
+  virtual void BuildTransportRhsGeneral(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& f,
+                                        const ReaVec& s, ReaVec& b, int type);
+  virtual void BuildMassRhs(const ReaVec& un, const ReaVec& s, ReaVec& b);
+  // Widens [min, max] by the ratios p/q; q is set to 0 where it is not
+  // positive. True when p or q is not 0 somewhere.
+  bool CalcRatioRange(const ReaVec& p, ReaVec& q, const ReaVec& v, double& max, double& min) const;
+  // Result improvement.
+  virtual void SmoothResult(const ReaVec& u, ReaVec& indicator);
+  virtual void CalcOscillationIndicator(const ReaVec& u, ReaVec& indicator, int level);
+  virtual void ImproveResultWeighted(const ReaVec& phi, const ReaVec& w, ReaVec& d, const ReaVec& s, ReaVec& e,
+                                     int level);
+  virtual void ImproveResult(const ReaVec& phi, ReaVec& d, const ReaVec& s, ReaVec& e, int level);
+  virtual void AddSmoothingTerm(const ReaVec& u, ReaVec& d, int level);
+  void ImproveResults(ReaVec& u, const BitVec& skip, int level);
+  ReaVec& ApplyAutoStabilisation(const ReaVec& u, ReaVec& q);
+  // Convective matrices of the velocity (minus the mesh's).
+  virtual void AssembleConvectiveTetrahedra(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
+  virtual void AssembleConvectiveTriangle(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
+  virtual void AssembleConvectiveGeneral(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
+  // Segregated momentum step.
+  virtual void BuildMomentumSystem();
+  virtual void SolveVelocityX(int prepareOnly);
+  virtual void SolveVelocityY(int prepareOnly);
+  virtual void SolveVelocityZ(int prepareOnly);
+  virtual void CalcVolumeForces(ReaVec& fx, ReaVec& fy, ReaVec& fz);
+  virtual void CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz);
+  virtual void CalcVelocityBoundaries();
+  // Pressure step, projection and velocity conditions.
+  virtual void ImposeVelocityConditions();
+  virtual void ImposeVelocityConstraints(ReaVec& ux, ReaVec& uy, ReaVec& uz);
+  virtual void ConstrainVelocity(ReaVec& ux, ReaVec& uy, ReaVec& uz);
+  // Steps the phases call.
+  virtual void SolvePressure(int domainKind);
 
   std::string Name;
   Plex<FluidMesh> FluidMeshes{5, "Fluid Meshes"};  // sets owned through Meshes
   Plex<BodyMesh> BodyMeshes{5, "Body Meshes"};
   Plex<Mesh> FreeSurfaceMeshes{5, "Free Surface Meshes"};
-  Plex<PhiProblem> PhiProblems{3, "Fluid User Defined (Phi) Problems"};
-  Plex<SpcProblem> SpeciesProblems{3, "Fluid Species Advection Problems"};
+  OwningPlex<PhiProblem> PhiProblems{3, "Fluid User Defined (Phi) Problems"};
+  OwningPlex<SpcProblem> SpeciesProblems{3, "Fluid Species Advection Problems"};
   OwningPlex<BitVec> NodeMaterialInfo{3, "Node-Material information"};
   std::unique_ptr<Solver> ConvectionDiffusionSolver, DiffusionSolver;
   std::unique_ptr<FluidFuncTbl> ConditionalFunctions, InitialDataFunctions;
@@ -309,12 +390,34 @@ class FluidDomain : public Domain {
   template <int D>
   void AssembleGradientSet(FluidMesh& set, const char* setKind, const char* hint);
   void CreateOrZero(std::unique_ptr<SystemSparseMatrix>& m);
+  // Solid domain and Phi/species problems: each vector sized to NodeCount
+  // entries, all 0; each mark to NodeCount bits, all clear; every Phi and
+  // species problem that exists sized to the domain.
+  void SizeZero(std::initializer_list<ReaVec*> vectors);
+  void SizeClear(std::initializer_list<BitVec*> marks);
+  void ResizeProblems();
+  // Flag 11 (Phi) and flag 8 (species) problems in index order: initial
+  // data then the update with 1.
+  void InitialiseProblems();
+  // The first steps of the boundary preparation: orientation of the body
+  // and free-surface sets, nodal normals, normalised.
+  void OrientAndNormalise();
+  // Heat flux and heat flux reaction of the body sets into the temperature
+  // system, then the prescribed and zero-gradient rows.
+  void AddTemperatureBoundaries();
   // Steps of NewTimeStep: the function-valued boundary values, and the
   // bodies' coupling functions and wall distances.
   void ApplyFunctionValues();
   void UpdateWallDistances();
   // Step of Initialise: the reference length and the box of the bodies.
   void InitialiseBodyBox();
+  // Flow core helpers: KVs + Vt (either may be empty) into nu; one
+  // velocity component's working system and solve; the convective
+  // assembly of one set (D = 2, 3 closed forms, 0 the Gauss rule).
+  void EffectiveViscosity(ReaVec& nu) const;
+  void SolveVelocity(int c, int prepareOnly);
+  template <int D>
+  void AssembleConvectiveSet(FluidMesh& set, const ReaVec* const u[3]);
   // The user-defined results and integrals of WriteResults.
   void WriteCustomisedResults();
   // One record of the restart block, the line's first word given.

@@ -75,11 +75,11 @@ void FluidMesh::ReadBlocks(Input& input, std::initializer_list<PropertyWord> spe
   };
   input.ClearLine();
   block("SpeciesProperties", "EndSpeciesProperties", species, speciesFirst, [&](int k) {
-    if (domain_->SpeciesProblems.Count() < k)
+    if (domain_->SpeciesProblems.Last() < k)
       domain_->AddSpeciesProblem(k);
   });
   block("VariablesProperties", "EndVariablesProperties", variables, variablesFirst, [&](int k) {
-    if (domain_->PhiProblems.Count() < k)
+    if (domain_->PhiProblems.Last() < k)
       domain_->AddPhiProblem(k);
   });
   input.ExpectCard("PhysicalPropertiesFunctions");
@@ -232,6 +232,55 @@ void SolidMesh::GiveStrainMatrix(Matrix& b, const Matrix& g) const
       b(2, c + 1) = g(2, j);
       b(3, c) = g(2, j), b(3, c + 1) = g(1, j);
     }
+  }
+}
+
+}  // namespace fluvane
+
+namespace fluvane {
+
+const FluidFunctionList* FluidMesh::GiveCoefficients(bool species, Coefficient role) const
+{
+  switch (role) {
+    case Coefficient::F1t:
+      return species ? &spcF1_ : &phiF1t_;
+    case Coefficient::F1c:
+      return species ? &spcF1_ : &phiF1c_;
+    case Coefficient::F2:
+      return species ? &spcF2_ : &phiF2_;
+    case Coefficient::F3:
+      return species ? &spcF3_ : &phiF3_;
+    case Coefficient::F4:
+      return species ? &spcF4_ : &phiF4_;
+    case Coefficient::F5:
+      return species ? &spcF5_ : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+const FluidFunctionList* SolidMesh::GiveCoefficients(bool species, Coefficient role) const
+{
+  switch (role) {
+    case Coefficient::F1:
+      return species ? &spcF1s_ : &phiF1_;
+    case Coefficient::F2xx:
+      return species ? &spcF2xx_ : &phiF2xx_;
+    case Coefficient::F2xy:
+      return species ? &spcF2xy_ : &phiF2xy_;
+    case Coefficient::F2yy:
+      return species ? &spcF2yy_ : &phiF2yy_;
+    case Coefficient::F2xz:
+      return species ? &spcF2xz_ : &phiF2xz_;
+    case Coefficient::F2yz:
+      return species ? &spcF2yz_ : &phiF2yz_;
+    case Coefficient::F2zz:
+      return species ? &spcF2zz_ : &phiF2zz_;
+    case Coefficient::F3:
+    case Coefficient::F4:
+      return FluidMesh::GiveCoefficients(species, role);
+    default:
+      return nullptr;
   }
 }
 

@@ -42,6 +42,11 @@ class FluidMesh : public Mesh {
   virtual std::string ClassName() const { return "FluidMesh"; }
 
   FluidFuncTbl& GiveProperties() { return properties_; }
+  // Coefficient functions of the Phi (species false) or species problems,
+  // by index, of one role; null for a role the set does not read (the
+  // solid roles F1 and F2xx ... F2zz belong to solid sets).
+  enum class Coefficient { F1t, F1c, F2, F3, F4, F5, F1, F2xx, F2xy, F2yy, F2xz, F2yz, F2zz };
+  virtual const FluidFunctionList* GiveCoefficients(bool species, Coefficient role) const;
 
   FluidDomain* GiveDomain() const { return domain_; }
   const ReaVec& GiveNodalValues() const { return nodalValues_; }
@@ -92,6 +97,7 @@ class SolidMesh : public FluidMesh {
   // direction, one column per node); b is sized when empty.
   void GiveStrainMatrix(Matrix& b, const Matrix& g) const;
   int GiveAnalysisType() const { return analysisType_; }
+  const FluidFunctionList* GiveCoefficients(bool species, Coefficient role) const override;
 
  private:
   std::int32_t analysisType_;

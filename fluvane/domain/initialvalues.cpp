@@ -46,6 +46,7 @@ void FluidDomain::SetInitialValues()
     if (flag(6))
       CalcNodalProperty(11, EN);
     UpdateUnknowns(1.0);
+    InitialiseProblems();
   }
   // nu_t, k-tau, epsilon, omega and the Spalart-Allmaras variable from k
   // and the eddy length come with the turbulence models.

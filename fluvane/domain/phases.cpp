@@ -20,8 +20,12 @@ double LargestIncrement(const FluidDomain* d, int first, int last)
 {
   double largest = 0.0;
   if (d)
-    for (int code = first; code <= last; ++code)
-      largest = std::max(largest, d->ProblemValuesB[static_cast<std::uint32_t>(code)]);
+    for (int code = first; code <= last; ++code) {
+      const double norm = d->ProblemValuesB[static_cast<std::uint32_t>(code)];
+      if (std::isnan(norm))
+        return norm;  // a diverged solve is not hidden by the others
+      largest = std::max(largest, norm);
+    }
   return largest;
 }
 
@@ -40,8 +44,7 @@ void TotalDomain::Initialise()
   if (MaxCoordinates.Min() < -far || MinCoordinates.Max() > far)
     Warning(0, "Geometry position may reduce calculation precision.\n\t",
             "It is recommended to center domain in origin.");
-  if (InterfaceBoundaries.Count() > 0)
-    FatalError("InterfMesh::CheckContacts: not implemented yet");
+  CheckInterfaces();
   // Coupling switches, sized and indexed by problem index.
   const auto largestIndex = [](const FluidDomain* d, bool species) {
     if (!d)
@@ -52,6 +55,7 @@ void TotalDomain::Initialise()
   ThermallyCoupled = 0;
   SpeciesCoupled.Resize(std::max(largestIndex(Fluid, true), largestIndex(Solid, true)), 0);
   PhiCoupled.Resize(std::max(largestIndex(Fluid, false), largestIndex(Solid, false)), 0);
+  SetCouplingSwitches();
   const RunState& run = ProgramRunState();
   double smallest = run.convergenceNorms[1];
   for (std::size_t i = 1; i <= 23; ++i)

@@ -14,6 +14,16 @@ namespace fluvane {
 
 void FluidDomain::PrepareBoundaries()
 {
+  OrientAndNormalise();
+  int cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    if (body->IsActiveBoundary())
+      body->MarkNodes(WallNodes, DomainNumber);
+  CalcDistanceField();
+}
+
+void FluidDomain::OrientAndNormalise()
+{
   {
     Plex<Mesh> boundaries(5, "Boundaries");  // body sets, then free-surface sets; not owned
     int cursor = 0;
@@ -33,11 +43,6 @@ void FluidDomain::PrepareBoundaries()
   int cursor = 0;
   while (ReaVec* normal = NormalToSurface.Next(cursor))
     normal->normalise();
-  cursor = 0;
-  while (BodyMesh* body = NextBodyMesh(cursor))
-    if (body->IsActiveBoundary())
-      body->MarkNodes(WallNodes, DomainNumber);
-  CalcDistanceField();
 }
 
 void FluidDomain::CalcDistanceField()

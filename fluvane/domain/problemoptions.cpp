@@ -253,32 +253,50 @@ void FluidDomain::ReadFunctionLine(Input& input, const char* card, std::initiali
 void FluidDomain::ReadFunctionBlocks(Input& input)
 {
   if (EquationFlags[11] || EquationFlags[8]) {
-    input.NextLine();
-    if (input.HasWord("NewPhiDefinition"))
-      FatalError("PhiProblem: not implemented yet");
-    if (input.HasWord("NewSpecDefinition"))
-      FatalError("SpcProblem: not implemented yet");
+    for (input.NextLine();; input.NextLine()) {
+      if (input.HasWord("NewPhiDefinition")) {
+        auto problem = std::make_unique<PhiProblem>(input, this);
+        PhiProblems.Put(problem->GiveIndex(), problem.get());
+        problem.release();
+      } else if (input.HasWord("NewSpecDefinition")) {
+        auto problem = std::make_unique<SpcProblem>(input, this);
+        SpeciesProblems.Put(problem->GiveIndex(), problem.get());
+        problem.release();
+      } else {
+        break;
+      }
+    }
     input.BackLine();
   }
-  // Lines of problems that do not exist are dropped unread.
-  const auto dropLines = [&](std::initializer_list<const char*> words) {
-    for (const char* word : words)
-      while (input.HasWord(word)) {
+  // Runs of "<word> i <expression>" lines: the value (initial) or the
+  // conditional function of problem i; lines of problems that do not exist
+  // are dropped unread.
+  const auto functionLines = [&](const char* word, auto& problems, bool conditional) {
+    for (; input.HasWord(word); input.NextLine()) {
+      const int i = input.GiveInt(word);
+      if (i < 1 || problems.IsFree(i)) {
         input.ClearLine();
-        input.NextLine();
+        continue;
       }
+      if (conditional)
+        problems.Get(i)->SetFunction1(word, input);
+      else
+        problems.Get(i)->SetFunction2(word, input);
+    }
   };
   InitialDataFunctions = std::make_unique<FluidFuncTbl>(3, nullptr, this);
   input.ExpectCard("InitialDataFunctions");
   InitialDataFunctions->ReadVariableFunctions(input, "EndInitialDataFunctions", "Initial Data");
   input.NextLine();
-  dropLines({"SpeciesInitialData", "VariableInitialData"});
+  functionLines("SpeciesInitialData", SpeciesProblems, false);
+  functionLines("VariableInitialData", PhiProblems, false);
   ConditionalFunctions = std::make_unique<FluidFuncTbl>(3, nullptr, this);
   if (input.HasWord("ConditionalFunctions")) {
     ConditionalFunctions->ReadVariableFunctions(input, "EndConditionalFunctions", "Conditional");
     input.NextLine();
   }
-  dropLines({"SpeciesConditional", "VariableConditional"});
+  functionLines("SpeciesConditional", SpeciesProblems, true);
+  functionLines("VariableConditional", PhiProblems, true);
   ReadFunctionLine(input, "MeshDeformationFunctions", {"MeshDeformationX", "MeshDeformationY", "MeshDeformationZ"},
                    magnitude::Length, MeshDeformationFunctions);
   input.NextLine();

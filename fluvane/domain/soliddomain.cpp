@@ -1,5 +1,14 @@
 #include "fluvane/domain/soliddomain.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "fluvane/base/error.h"
+#include "fluvane/functions/runstate.h"
+#include "fluvane/input/input.h"
+#include "fluvane/input/keywords.h"
+#include "fluvane/mesh/nodegraph.h"
+
 namespace fluvane {
 
 SolidDomain::SolidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localToGlobal, IntVec* globalToLocal,
@@ -9,8 +18,16 @@ SolidDomain::SolidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localT
   FluidMeshes.SetName("Solid Meshes");
   PhiProblems.SetName("Solid User Defined (Phi) Problems");
   SpeciesProblems.SetName("Solid Species Advection Problems");
-  if (read && input)
-    FatalError("SolidDomain: not implemented yet");
+  CustomisedResultNames.SetName("Solid Customised Results Names");
+  CustomisedResults.SetName("Solid Customised Results");
+  if (!read || !input)
+    return;
+  Name = "Solid Domain";
+  ReadProblemData(*input);
+  SolidDomain::ReadElementSets(*input);
+  NumberNodes(*input);
+  SolidDomain::InitData();
+  SolidDomain::PrepareBoundaries();
 }
 
 ReaVec* SolidDomain::GiveVariable(const std::string& name)
@@ -18,6 +35,256 @@ ReaVec* SolidDomain::GiveVariable(const std::string& name)
   return FindVariable(name, {{"SDn", &SDn}},
                       {{"Kxx", &Kxx}, {"Kxy", &Kxy}, {"Kyy", &Kyy}, {"Kxz", &Kxz}, {"Kyz", &Kyz}, {"Kzz", &Kzz}},
                       false);
+}
+
+void SolidDomain::ReadElementSets(Input& input)
+{
+  input.ExpectCard("ElmSets");
+  for (input.NextLine(); !input.HasWord("EndElmSets"); input.NextLine()) {
+    const int n = input.GiveInt("Set");
+    const std::string type = input.GiveWord("Type");
+    if (SameWord(type, "WBody"))
+      FatalError("MBodyMesh: not implemented yet");
+    if (!SameWord(type, "Solid"))
+      FatalError("ElmSet ", type, " not implemented");
+    auto set = std::make_unique<SolidMesh>(this, n, input, 4, 4, 2, 1);
+    FluidMeshes.Put(n, set.get());
+    Meshes.Put(n, set.get());
+    set.release()->ReadElementData(input, *GeometryNodes);
+  }
+  if (FluidMeshes.Count() == 0)
+    FatalError(
+        "Solid not defined.\nAssign Solid properties to the geometry.\nCheck problems definition in "
+        "Data>Problem_Data>PROBLEM.");
+  if (BodyMeshes.Count() == 0)
+    Message("SolidBoundaries not defined. Is this right?");
+}
+
+void FluidDomain::SizeZero(std::initializer_list<ReaVec*> vectors)
+{
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  for (ReaVec* v : vectors) {
+    v->Resize(n);
+    if (n > 0)
+      *v = 0.0;
+  }
+}
+
+void FluidDomain::SizeClear(std::initializer_list<BitVec*> marks)
+{
+  for (BitVec* b : marks) {
+    b->Resize(static_cast<std::uint32_t>(NodeCount));
+    *b = 0;
+  }
+}
+
+void SolidDomain::InitData()
+{
+  const auto flag = [this](int k) { return EquationFlags[k] != 0; };
+  const RunState& run = ProgramRunState();
+  const bool space3 = run.spaceDimension == 3;
+  SizeZero({&SDn, &ElementSize, &WorkX, &WorkY, &WorkZ, &TauV, &Work1, &Work2, &Work3, &LumpedMass, &InvLumpedMass});
+  SizeClear({&VelocityLineNodes, &CornerNodes, &FreeTurbulenceNodes, &BetaNodes, &WallNodes, &SymmetryNodes,
+             &SymmetryPlaneNodes, &PsWork, &FixedVx, &FixedVy, &FixedVz, &FunctionVx, &FunctionVy, &FunctionVz});
+  if (flag(1)) {
+    SizeZero({&Vx, &Vy, &Vz, &Vx_, &Vy_, &Vz_, &Dn, &Vs, &KVs, &WallCoefficient, &MomentumRhsX, &MomentumRhsY,
+              &MomentumRhsZ});
+    SizeClear({&ConditionalV, &NormalVelocityNodes, &DeltNodes});
+  }
+  if (flag(2)) {
+    SizeZero({&Pr, &PrFixed, &Prc});
+    if (run.assemblingType == 2)
+      SizeZero({&PressureProjectionX, &PressureProjectionY, &PressureProjectionZ});
+    SizeClear({&FixedPr, &FunctionPr, &ConditionalPr});
+  }
+  if (flag(3)) {
+    SizeZero({&Tm, &Tm_, &Cp, &Kxx, &Kxy, &Kyy});
+    if (space3)
+      SizeZero({&Kxz, &Kyz, &Kzz});
+    SizeClear({&FixedTm, &FunctionTm, &ConditionalTm});
+  }
+  if (flag(4)) {
+    SizeZero({&Ps, &Ps_});
+    SizeClear({&FixedPs, &FunctionPs});
+  }
+  if (flag(9))
+    SizeZero({&Cm, &Dn_});
+  if (flag(6)) {
+    SizeZero({&EN, &EN_});
+    SizeClear({&FixedEN, &FunctionEN});
+  }
+  if (flag(7) || FreeSurfaceMeshes.Count() > 0)
+    SizeZero({&Bt});
+  if (run.writeResultsFlags[19] != 0)
+    SizeZero({&Ds});
+  if (flag(12) || flag(14)) {
+    SizeZero({&Mx, &My, &Mz, &Mx_, &My_, &Mz_});
+    SizeClear({&MeshFixField, &MeshFixNull, &MeshFix});
+    if (MeshDeformationType == 1) {
+      Message("Fluid mesh deformation given by function");
+      for (int i = 1; i <= NodeCount; ++i)
+        MeshFixField.Set(i);
+    }
+  }
+  Plex<Mesh> solidSets(5, "Solid Meshes");
+  GiveFluidSets(solidSets);
+  Structure = CalcNodeElements(Nodes, solidSets, DomainNumber);
+  if (!Structure)
+    FatalError("No more memory available.");
+  for (auto* m : {&SystemMatrix, &MomentumMatrix, &Dx, &Dy, &Dz})
+    *m = std::make_unique<SystemSparseMatrix>(*Structure);
+  MassMatrix = std::make_unique<SymmetricSparseMatrix>(*Structure);
+  for (auto* m : {&LaplacianXX, &LaplacianXY, &LaplacianYY})
+    *m = std::make_unique<SymmetricSparseMatrix>(*Structure);
+  if (space3)
+    for (auto* m : {&LaplacianXZ, &LaplacianYZ, &LaplacianZZ})
+      *m = std::make_unique<SymmetricSparseMatrix>(*Structure);
+  ResizeProblems();
+  AssembleSystemMatrixes();
+  AssembleSolidGeneral();
+}
+
+void SolidDomain::PrepareBoundaries()
+{
+  OrientAndNormalise();
+  CalcDistanceField();
+}
+
+void SolidDomain::WidenTemperatureRange()
+{
+  if (EquationFlags[3] == 0)
+    return;
+  RunState& run = ProgramRunState();
+  run.minLimits[3] = std::min(run.minLimits[3], Tm.Min());
+  run.maxLimits[3] = std::max(run.maxLimits[3], Tm.Max());
+}
+
+void SolidDomain::SetTurbulenceLimits()
+{
+  WidenTemperatureRange();
+}
+
+void SolidDomain::MaterialFields(bool bySet)
+{
+  const auto property = [&](int code, ReaVec& out) {
+    if (bySet)
+      CalcNodalPropertyBySet(code, out);
+    else
+      CalcNodalProperty(code, out);
+  };
+  property(44, SDn);
+  if (bySet && SDn.Min() < 1e-14)
+    FatalError("Wrong solid density field (SolidDensity < 0.0) found.\n\tCheck material data.");
+  if (EquationFlags[1]) {
+    property(21, Dn);
+    property(18, Vs);
+    KVs.quotient(Vs, Dn, 1e-14);
+    if (bySet && Dn.Min() < 1e-14)
+      FatalError("Wrong fluid density field (Density < 0.0) found.\n\tCheck material data.");
+    if (bySet && Vs.Min() < 0.0)
+      FatalError("Wrong fluid viscosity field (Viscosity < 0.0) found.\n\tCheck material data.");
+  }
+  if (!EquationFlags[3])
+    return;
+  // A negative field is fatal, a null one a warning.
+  const auto check = [bySet](const ReaVec& v, const char* wrong, const char* null) {
+    if (!bySet)
+      return;
+    const double smallest = v.Min();
+    if (smallest < 0.0)
+      FatalError(wrong);
+    if (smallest == 0.0)
+      Warning(0, null);
+  };
+  property(23, Cp);
+  property(38, Kxx);
+  property(39, Kxy);
+  property(40, Kyy);
+  check(Cp, "Wrong specific heat field (Cp < 0.0) found.\n\tCheck material data.",
+        "Null specific heat found.\n\tCheck material data.");
+  check(Kxx, "Wrong conductivity field (Kxx < 0.0) found.\n\tCheck material data.",
+        "Null conductivity Kxx found.\n\tCheck material data.");
+  check(Kyy, "Wrong conductivity field (Kyy < 0.0) found.\n\tCheck material data.",
+        "Null conductivity Kyy found.\n\tCheck material data.");
+  if (ProgramRunState().spaceDimension != 3)
+    return;
+  property(41, Kxz);
+  property(42, Kyz);
+  property(43, Kzz);
+  check(Kzz, "Wrong conductivity field (Kzz < 0.0) found.\n\tCheck material data.",
+        "Null conductivity Kzz found.\n\tCheck material data.");
+}
+
+void SolidDomain::SetInitialValues()
+{
+  const auto initial = [this](int code, ReaVec& v) {
+    FluidFunction* f = InitialDataFunctions ? InitialDataFunctions->GiveFluidFunction(code) : nullptr;
+    if (!f || v.Length() == 0)
+      return;
+    for (int j = 1; j <= NodeCount; ++j)
+      v[static_cast<std::uint32_t>(j)] = f->EvaluateFluid(j);
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    if (EquationFlags[1]) {
+      initial(1, Vx);
+      initial(2, Vy);
+      initial(3, Vz);
+    }
+    if (EquationFlags[2])
+      initial(4, Pr);
+    if (EquationFlags[3])
+      initial(5, Tm);
+    MaterialFields(false);
+    UpdateUnknowns(1.0);
+    InitialiseProblems();
+  }
+}
+
+void SolidDomain::NewTimeStep()
+{
+  const RunState& run = ProgramRunState();
+  Theta = IntegrationScheme == 2 && !run.startUpFlag ? 0.5 : 1.0;
+  Dt = run.timeIncrement;
+  DtTheta = Dt * Theta;
+  InvDtTheta = 1.0 / DtTheta;
+  TauVMax = MaxTauVRatio * DtTheta;
+  TauVMin = std::max(MinTauVRatio * DtTheta, 1e-14);
+  TauPMax = MaxTauPRatio * DtTheta;
+  TauPMin = std::max(MinTauPRatio * DtTheta, 1e-14);
+  // Function-driven boundary values of the new time.
+  const auto refresh = [this](int code, ReaVec& v, const BitVec& driven) {
+    FluidFunction* f = InitialDataFunctions ? InitialDataFunctions->GiveFluidFunction(code) : nullptr;
+    if (!f || v.Length() == 0)
+      return;
+    for (int i = 1; i <= NodeCount; ++i) {
+      double& value = v[static_cast<std::uint32_t>(i)];
+      value = f->GiveFluidValue(i, &value, driven.Test(i));
+    }
+  };
+  if (EquationFlags[1]) {
+    refresh(1, Vx, FunctionVx);
+    refresh(2, Vy, FunctionVy);
+    refresh(3, Vz, FunctionVz);
+  }
+  if (EquationFlags[2])
+    refresh(4, Pr, FunctionPr);
+  if (EquationFlags[3])
+    refresh(5, Tm, FunctionTm);
+  MaterialFields(true);
+  UpdateUnknowns(Theta);
+  CheckProblemsInitialData();
+  UpdateProblems(Theta);
+  WidenTemperatureRange();
+}
+
+}  // namespace fluvane
+
+namespace fluvane {
+
+void SolidDomain::UpdateUnknowns(double theta)
+{
+  ApplyConditionalFunctions();
+  FluidDomain::UpdateUnknowns(theta);
 }
 
 }  // namespace fluvane

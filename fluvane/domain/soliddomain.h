@@ -13,10 +13,33 @@ namespace fluvane {
 // node, directional diffusion and gradient (N_DN) matrices.
 class SolidDomain : public FluidDomain {
  public:
+  // With read set: the problem options, the solid sets, their numbering,
+  // the sized vectors and assembled matrices, and the boundary preparation.
   SolidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localToGlobal, IntVec* globalToLocal, int domainNumber,
               int read);
 
   ReaVec* GiveVariable(const std::string& name) override;
+
+  // "Solid" sets (and moving bodies) of the "ElmSets" block.
+  void ReadElementSets(Input& input) override;
+  // The solid unknowns, tensor and matrices, assembled.
+  void InitData() override;
+  // Orientation, normals and distance field; no wall marks.
+  void PrepareBoundaries() override;
+  // Only the running temperature range (widened, never narrowed).
+  void SetTurbulenceLimits() override;
+  // Unknowns, solid density and conductivity tensor, twice, then the
+  // previous-step copies and the Phi and species initial data.
+  void SetInitialValues() override;
+  // Time factors, function-valued boundary values, material checks, the
+  // Phi and species new steps and the temperature range.
+  void NewTimeStep() override;
+  void UpdateUnknowns(double theta) override;
+  // Mass rows times rho cp / (theta dt) plus the conductivity-weighted
+  // directional matrices and the reaction (nodal), or the diffusion sets
+  // (elemental); the boundaries and conditions as in the fluid.
+  void AssembleTemperature() override;
+  void SolveTemperature() override;
 
   void AssembleSystemMatrixes() override;
   void AssembleSystemTetrahedra(FluidMesh& set) override;
@@ -51,6 +74,9 @@ class SolidDomain : public FluidDomain {
  private:
   template <int D>
   void AssembleSolidSet(FluidMesh& set, const char* hint);
+  // The material fields from the sets' properties (per set when bySet).
+  void MaterialFields(bool bySet);
+  void WidenTemperatureRange();
 };
 
 }  // namespace fluvane

@@ -66,55 +66,6 @@ void FluidDomain::InitialMeshDeformation()
 
 // Flow core.
 
-void FluidDomain::SolveInitialPressure()
-{
-  if (ProgramRunState().useTotalPressure && EquationFlags[2] != 0)
-    NotYet("FluidDomain::SolveInitialPressure");
-}
-
-void FluidDomain::SolveVelocityProjection()
-{
-  if ((EquationFlags[16] != 0 || EquationFlags[18] != 0) && !AtRest(*this))
-    NotYet("FluidDomain::SolveVelocityProjection");
-}
-
-void FluidDomain::CalcConvectiveMatrixes(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz)
-{
-  if (!VelocityZero(vx, vy, vz))
-    NotYet("CalcConvectiveMatrixes");
-  // Without velocity every element takes the fallback time theta dt / 2.
-  for (auto* m : {&ConvectiveA, &ConvectiveB})
-    if (*m)
-      (*m)->Zero();
-  MeanTau = 0.5 * DtTheta;
-  Tau.Resize(static_cast<std::uint32_t>(NodeCount));
-  Tau = MeanTau;
-  TauVMax = MaxTauVRatio * MeanTau;
-  TauVMin = std::max(MinTauVRatio * MeanTau, 1e-14);
-  TauPMax = MaxTauPRatio * MeanTau;
-  TauPMin = std::max(MinTauPRatio * MeanTau, 1e-14);
-  if (TauVMax < TauVMin)
-    TauVMax = TauVMin = DtTheta;
-  if (TauPMax < TauPMin)
-    TauPMax = TauPMin = DtTheta;
-}
-
-void FluidDomain::CalcTurbulenceProduction(ReaVec&)
-{
-  if (!VelocityZero(Vx, Vy, Vz))
-    NotYet("FluidDomain::CalcTurbulenceProduction");
-  PK.Resize(static_cast<std::uint32_t>(NodeCount));
-  PK = 0.0;
-}
-
-void FluidDomain::CalcVorticity(ReaVec& target)
-{
-  if (!VelocityZero(Vx, Vy, Vz))
-    NotYet("FluidDomain::CalcVorticity");
-  target.Resize(static_cast<std::uint32_t>(NodeCount));
-  target = 0.0;
-}
-
 void TotalDomain::SolveMomentum()
 {
   for (FluidDomain* d : {static_cast<FluidDomain*>(Fluid), static_cast<FluidDomain*>(Solid)})
@@ -150,67 +101,6 @@ void FluidDomain::SolveMixingLengthModel()
 }
 
 // Heat, Phi and species problems, solid domain.
-
-void TotalDomain::SolveTemperature()
-{
-  if (TemperatureFlag != 0)
-    NotYet("TotalDomain::SolveTemperature");
-}
-
-void TotalDomain::SolvePhiProblems()
-{
-  if (PhiFlag != 0)
-    NotYet("TotalDomain::SolvePhiProblems");
-}
-
-void TotalDomain::SolveSpeciesProblems()
-{
-  if (SpeciesFlag != 0)
-    NotYet("TotalDomain::SolveSpeciesProblems");
-}
-
-void FluidDomain::CheckProblemsInitialData()
-{
-  if (PhiProblems.Count() + SpeciesProblems.Count() > 0)
-    NotYet("PhiProblem::CheckInitialData");
-}
-
-void FluidDomain::UpdateProblems(double)
-{
-  if (PhiProblems.Count() + SpeciesProblems.Count() > 0)
-    NotYet("PhiProblem::UpdateValues");
-}
-
-int FluidDomain::ProblemsConverged()
-{
-  if (PhiProblems.Count() + SpeciesProblems.Count() > 0)
-    NotYet("PhiProblem::CheckConvergence");
-  return 1;
-}
-
-ReaVec* FluidDomain::GiveProblemValues(int species, int index, int)
-{
-  const bool present = species ? index >= 1 && SpeciesProblems.Count() > 0 && !SpeciesProblems.IsFree(index)
-                               : index >= 1 && PhiProblems.Count() > 0 && !PhiProblems.IsFree(index);
-  if (present)
-    NotYet("PhiProblem values");
-  return nullptr;
-}
-
-void SolidDomain::CalcReferenceValues()
-{
-  NotYet("SolidDomain::CalcReferenceValues");
-}
-
-void SolidDomain::WriteInitialData(std::ostream&)
-{
-  NotYet("SolidDomain::WriteInitialData");
-}
-
-void SolidDomain::WriteResults(std::ostream&)
-{
-  NotYet("SolidDomain::WriteResults");
-}
 
 void SolidDomain::SolveSolidStructure()
 {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "fluvane/base/error.h"
 #include "fluvane/domain/bodymesh.h"
+#include "fluvane/domain/interfmesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/number.h"
@@ -54,11 +56,14 @@ void TotalDomain::ReadElementSets(Input& input)
 {
   input.ExpectCard("ElmSets");
   for (input.NextLine(); !input.HasWord("EndElmSets"); input.NextLine()) {
-    input.GiveInt("Set");
+    const int n = input.GiveInt("Set");
     const std::string type = input.GiveWord("Type");
     if (!SameWord(type, "Interface"))
       FatalError("ElmSet ", type, " not implemented");
-    FatalError("InterfMesh: not implemented yet");
+    auto set = std::make_unique<InterfMesh>(this, n, input, 2, 3);
+    Meshes.Put(n, set.get());
+    InterfaceBoundaries.Put(n, set.get());
+    set.release()->ReadElementData(input, *GeometryNodes);
   }
 }
 

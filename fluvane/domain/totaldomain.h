@@ -66,6 +66,16 @@ class TotalDomain : public Domain {
   virtual void SolvePhiProblems();
   virtual void SolveSpeciesProblems();
 
+  // Heat, Phi and species over both domains
+  // Interfaces that fail their contact check leave InterfaceBoundaries;
+  // the others are prepared.
+  void CheckInterfaces();
+  // ThermallyCoupled, PhiCoupled[k], SpeciesCoupled[k]: both domains solve
+  // it and an interface carries its resistance.
+  void SetCouplingSwitches();
+  // The joint temperature scheme of the two domains through the interfaces.
+  void SolveCoupledTemperature();
+
   Plex<Mesh> FluidAndSolidMeshes{5, "Fluid and Solid meshes"};  // not owned
   Plex<Mesh> InterfaceBoundaries{5, "Interface Boundaries"};    // owned through Meshes
   FluidDomain* Fluid;

@@ -22,6 +22,16 @@ void FlushResults(const std::string& name)
     FatalError("Failed writing to ", name, ".res");
 }
 
+// The file from scratch with the text; a failed write or close is fatal.
+void WriteWholeFile(const std::string& name, const std::string& text)
+{
+  std::ofstream file(name, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file)
+    FatalError("Failed writing to ", name);
+}
+
 }  // namespace
 
 void Problem::WriteInitialResults()
@@ -72,7 +82,7 @@ void Problem::WriteRestart()
   if (Solid)
     Solid->WriteRestart(text, "Solid");
   text << "EndProblem;\n";
-  WriteCheckedFile(Name + ".rst", [&](std::ostream& out) { out << text.str(); });
+  WriteWholeFile(Name + ".rst", text.str());
 }
 
 void Problem::WriteForcesAndMotion()
@@ -87,7 +97,9 @@ void Problem::WriteForcesAndMotion()
                           Record{".mov", run.outputTime, &FluidDomain::WriteMotion}}) {
     std::ofstream file(Name + r.extension, std::ios::app);
     if (!file) {
-      Warning(0, "Cannot open file ", Name, r.extension);
+      if (!recordFileWarned_)
+        Warning(0, "Cannot open file ", Name, r.extension, ": force and motion records are not written");
+      recordFileWarned_ = true;
       continue;
     }
     if (Verbosity() >= 2)

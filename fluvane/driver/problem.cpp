@@ -256,6 +256,11 @@ void Problem::ReadDomains()
   if (input.HasWord("SolidDefinition")) {
     TimeTable timer("Reading Solid");
     Solid = new SolidDomain(&GeometryNodes, &input, &SolidLocalToGlobal, &SolidGlobalToLocal, 2, 1);
+    Solid->SetInitialValues();
+    if (RestartFlag)
+      Solid->ReadRestart(*RestartInput, "Solid");
+    Solid->ReadBoundaries(input);
+    input.NextLine();
   }
   if (!Fluid && !Solid)
     FatalError("Problem to be Solved not Defined");

@@ -102,6 +102,7 @@ class Problem {
   // The restart file "<name>.rst" from scratch.
   void WriteRestart();
   bool resultFileOpen_ = false;
+  bool recordFileWarned_ = false;  // a ".for" or ".mov" that cannot be opened
 
   // Tool mode
   // Meshes of the kinds found after words with "type" into ".out.msh".

@@ -85,6 +85,14 @@ class Frame {
     tol = Norm(r, n_) / scale_;
     return result;
   }
+  // A vanishing rho: a breakdown (result) unless the residual itself has
+  // vanished, which the correction measure of a weighted solve may not see.
+  int Breakdown(int result, const double* r, double& tol) const
+  {
+    const int end = Norm(r, n_) < 1e-14 ? 0 : result;
+    Stop(end, r, tol);
+    return end;
+  }
 
   // x += alpha p + omega q (q may be null) and r := s - delta t (r -= delta t
   // when s is null); one pass that also gathers the correction measures and
@@ -196,7 +204,7 @@ int SolveBiCG(const SparseMatrix& A, double* x, const double* b, const Precondit
     const double rho = Dot(z, rt, n);
     if (rho == 0.0) {
       count = i;
-      return frame.Stop(2, r, tol);
+      return frame.Breakdown(2, r, tol);
     }
     if (i == 1) {
       Copy(z, p, n);
@@ -241,7 +249,7 @@ int SolveBiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preco
   for (int i = 1; i <= count; ++i) {
     const double rho = Dot(rt, r, n);
     if (rho == 0.0)
-      return frame.Stop(2, r, tol);
+      return frame.Breakdown(2, r, tol);
     if (i == 1) {
       Copy(r, p, n);
     } else {
@@ -299,7 +307,7 @@ int SolveCGS(const SparseMatrix& A, double* x, const double* b, const Preconditi
   for (int i = 1; i <= count; ++i) {
     const double rho = Dot(rt, r, n);
     if (rho == 0.0)
-      return frame.Stop(2, r, tol);
+      return frame.Breakdown(2, r, tol);
     if (i == 1) {
       Copy(r, u, n);
       Copy(u, p, n);

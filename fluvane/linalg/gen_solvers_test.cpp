@@ -107,6 +107,27 @@ TEST_F(IterativeSolvers, WeightedCorrectionMeasure)
   EXPECT_LT(p.Residual(), 1e-9);
 }
 
+// With weights the loop tests the correction, so a method that solves the
+// system in one step meets rho = 0 with a zero residual: a solution, not a
+// breakdown.
+TEST_F(IterativeSolvers, ExactStepWithWeightsIsASolution)
+{
+  for (Krylov method : {SolveBiCG, SolveBiCGSTAB, SolveCGS}) {
+    SparseMatrixStruct structure(4, 4, 1, 1, 0);
+    SystemSparseMatrix A(structure);
+    for (int i = 0; i < 4; ++i)
+      A.addValue(i, i, 1.0);
+    IdentityPreconditioner M(A);
+    std::vector<double> x(4, 1.0), b(4, 5.0), w(4, 0.25);
+    int count = 50;
+    double tol = 1e-12, tol2 = 1e-10;
+    EXPECT_EQ(method(A, x.data(), b.data(), M, count, tol, tol2, w.data()), 0);
+    for (double v : x)
+      EXPECT_DOUBLE_EQ(v, 5.0);
+    AllocReset();
+  }
+}
+
 TEST_F(IterativeSolvers, GMRESRestartsUntilConverged)
 {
   for (int m : {5, 20}) {

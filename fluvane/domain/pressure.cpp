@@ -1,0 +1,224 @@
+// Divergence-free pressure step, the end-of-step velocity projection and
+// the imposition of the velocity conditions.
+#include "fluvane/domain/pressure.h"
+
+#include <cmath>
+
+#include "fluvane/base/bitvec.h"
+#include "fluvane/base/clock.h"
+#include "fluvane/base/error.h"
+#include "fluvane/base/reavec.h"
+#include "fluvane/domain/fluiddomain.h"
+#include "fluvane/functions/runstate.h"
+
+namespace fluvane {
+
+namespace {
+
+// The unit direction of a plex entry as three components.
+void Components(const ReaVec& v, double (&d)[3])
+{
+  for (std::uint32_t c = 0; c < 3; ++c)
+    d[c] = c < v.Length() ? v.Data()[c] : 0.0;
+}
+
+// Line, normal and fixed-component rules at node i (0-based) of a
+// velocity triple; fixed components take the start-of-step values.
+void ConstrainNode(FluidDomain& d, int i, ReaVec* const u[3])
+{
+  const int node = i + 1;
+  double v[3], e[3];
+  for (int c = 0; c < 3; ++c)
+    v[c] = u[c]->Length() != 0 ? u[c]->Data()[i] : 0.0;
+  if (d.VelocityLineNodes.Test0(i)) {
+    Components(*d.FixedVelocityLine.Get(node), e);
+    const double m = e[0] * v[0] + e[1] * v[1] + e[2] * v[2];
+    for (int c = 0; c < 3; ++c)
+      v[c] = m * e[c];
+  }
+  if (d.NormalVelocityNodes.Test0(i)) {
+    Components(*d.NormalToSurface.Get(node), e);
+    const double p = *d.NormalVelocity.Get(node) - (e[0] * v[0] + e[1] * v[1] + e[2] * v[2]);
+    for (int c = 0; c < 3; ++c)
+      v[c] += p * e[c];
+  }
+  const BitVec* const fixed[3] = {&d.FixedVx, &d.FixedVy, &d.FixedVz};
+  const ReaVec* const start[3] = {&d.Vx_, &d.Vy_, &d.Vz_};
+  for (int c = 0; c < 3; ++c) {
+    if (u[c]->Length() == 0)
+      continue;
+    u[c]->Data()[i] = fixed[c]->Test0(i) ? start[c]->Data()[i] : v[c];
+  }
+}
+
+}  // namespace
+
+double CalcPressureTau(double tau, double nu, double q, double h, double meanSpeed)
+{
+  if (nu >= 1e-14)
+    return 1.0 / (4.0 * nu / (h * h) + 1.0 / (tau + 1e-14));
+  if (q < 1e-14)
+    return 1e-14;
+  const double t = std::tanh(std::fabs(q / (0.02 * meanSpeed)));
+  return std::min(tau, 0.5 * h * t * t / (q + 1e-14));
+}
+
+double CalcPressureTauDiffusive(double nu, double, double h)
+{
+  return 1.0 / (4.0 * nu / (h * h));
+}
+
+void FluidDomain::SolvePressure(int domainKind)
+{
+  if (EquationFlags[2] == 0)
+    return;
+  TimeTable timer("Solving Pressure (Divergence Free)");
+  const RunState& run = ProgramRunState();
+  if (run.assemblingType == 2)
+    FatalError("FluidDomain::AssemblePressureSystem: not implemented yet");
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
+  const ReaVec* const u[3] = {&Vx, &Vy, &Vz};
+  const ReaVec* const start[3] = {&Vx_, &Vy_, &Vz_};
+  ReaVec& bp = Work1;
+  TauV.Resize(n);
+  {
+    PoolReaVec q(n), nu(n);
+    q.SetModule(Vx, Vy, Vz);
+    if (EquationFlags[12] != 0) {
+      const ReaVec* const mesh[3] = {&Mx, &My, &Mz};
+      PoolReaVec r(n);
+      q = 0.0;
+      for (int k = 0; k < 3; ++k) {
+        r = *u[k];
+        r.SubScaled(*mesh[k], InvDtTheta);
+        q.AddProduct(r, r);
+      }
+      q.sqroot();
+    }
+    EffectiveViscosity(nu);
+    const double* h = ElementSize.Data();
+    if (Tau.Length() != 0) {
+      for (std::uint32_t i = 0; i < n; ++i)
+        TauV.Data()[i] = CalcPressureTau(Tau.Data()[i], nu.Data()[i], q.Data()[i], h[i], run.meanSpeed);
+    } else {
+      for (std::uint32_t i = 0; i < n; ++i)
+        TauV.Data()[i] = CalcPressureTauDiffusive(nu.Data()[i], q.Data()[i], h[i]);
+      double weighted = 0.0;
+      for (std::uint32_t i = 0; i < n; ++i)
+        weighted += LumpedMass.Data()[i] * TauV.Data()[i];
+      TauPMin = weighted / LumpedMass.Sum() * MinTauPRatio;
+    }
+    TauV.LimitMin(TauPMin);
+    PrFixed = Pr;
+    if (domainKind == 1) {
+      SystemMatrix->CopyValuesMapped(*LaplacianXX);
+      SystemMatrix->AddValuesMapped(*LaplacianYY);
+      if (run.spaceDimension == 3)
+        SystemMatrix->AddValuesMapped(*LaplacianZZ);
+    } else {
+      SystemMatrix->CopyValuesMapped(*LaplacianMatrix);
+    }
+    bp = 0.0;
+    PoolReaVec t(n);
+    if (NSPressStab != 0) {
+      for (int k = 0; k < 3; ++k) {
+        D[k]->Multiply(Pr, t);
+        t *= InvLumpedMass;
+        D[k]->TransMultiplyAdd(t, bp);
+      }
+      bp *= TauV;
+    }
+    SystemMatrix->MultiplyAdd(PrFixed, bp, Dt);
+    PoolReaVec r(n, 0.0);
+    for (int k = 0; k < 3; ++k) {
+      t.SetDifference(*u[k], *start[k]);
+      D[k]->TransMultiplyAdd(t, r);
+    }
+    if (IntegrationScheme == 2)
+      r *= 2.0;
+    for (int k = 0; k < 3; ++k)
+      D[k]->MultiplySubtractFrom(*start[k], r);
+    bp += r;
+    TauV += Dt;
+    bp /= TauV;
+    if (Cm.Length() != 0) {
+      PoolReaVec c(Cm);
+      c *= InvDt;
+      c /= TauV;
+      SystemMatrix->AddScaledRowsMapped(c, *MassMatrix);
+      MassMatrix->Multiply(Prc, t);
+      bp.AddProduct(c, t);
+    }
+  }
+  const bool free = FixedPr.IsEmpty() != 0;
+  if (free) {
+    bp -= bp.Sum() / n;
+  } else {
+    for (int i = 0; i < NodeCount; ++i)
+      if (FixedPr.Test0(i)) {
+        bp.Data()[i] = Pr.Data()[i];
+        SystemMatrix->UnitRow(i);
+      }
+  }
+  SolveUnknown(4, Pr, *SystemMatrix, bp, FixedPr, "Pressure");
+  if (free)
+    Pr -= Pr[1];
+  if (Cm.Length() != 0)
+    for (std::uint32_t i = 0; i < n; ++i)
+      Dn.Data()[i] = Dn_.Data()[i] * (1.0 + Cm.Data()[i] * (Pr.Data()[i] - Prc.Data()[i]));
+}
+
+void FluidDomain::SolveVelocityProjection()
+{
+  if (EquationFlags[16] == 0 && EquationFlags[18] == 0)
+    return;
+  const RunState& run = ProgramRunState();
+  if (run.incrementRatios[2] > 0.1 * run.convergenceNorms[2] && run.iteration > 1)
+    return;
+  TimeTable timer("Solving Velocity Projection");
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  PoolReaVec change(n), g(n);
+  change.SetDifference(Pr, PrFixed);
+  const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
+  ReaVec* const u[3] = {&Vx, &Vy, &Vz};
+  for (int k = 0; k < 3; ++k) {
+    D[k]->Multiply(change, g);
+    g *= InvLumpedMass;
+    u[k]->SubScaled(g, DtTheta);
+  }
+  ImposeVelocityConditions();
+}
+
+void FluidDomain::ImposeVelocityConditions()
+{
+  ReaVec* const u[3] = {&Vx, &Vy, &Vz};
+  if (HasNormalOrLineConditions) {
+    for (int i = 0; i < NodeCount; ++i)
+      ConstrainNode(*this, i, u);
+    return;
+  }
+  const BitVec* const fixed[3] = {&FixedVx, &FixedVy, &FixedVz};
+  const ReaVec* const start[3] = {&Vx_, &Vy_, &Vz_};
+  for (int c = 0; c < 3; ++c) {
+    if (u[c]->Length() == 0)
+      continue;
+    for (int i = 0; i < NodeCount; ++i)
+      if (fixed[c]->Test0(i))
+        u[c]->Data()[i] = start[c]->Data()[i];
+  }
+}
+
+void FluidDomain::ImposeVelocityConstraints(ReaVec& ux, ReaVec& uy, ReaVec& uz)
+{
+  ReaVec* const u[3] = {&ux, &uy, &uz};
+  for (int i = 0; i < NodeCount; ++i)
+    ConstrainNode(*this, i, u);
+}
+
+void FluidDomain::ConstrainVelocity(ReaVec& ux, ReaVec& uy, ReaVec& uz)
+{
+  ImposeVelocityConstraints(ux, uy, uz);
+}
+
+}  // namespace fluvane

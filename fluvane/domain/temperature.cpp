@@ -1,0 +1,236 @@
+// The temperature steps of the fluid and solid domains and the joint
+// scheme of the two through their interfaces.
+#include <cstdint>
+
+#include "fluvane/base/clock.h"
+#include "fluvane/base/error.h"
+#include "fluvane/domain/bodymesh.h"
+#include "fluvane/domain/interfmesh.h"
+#include "fluvane/domain/soliddomain.h"
+#include "fluvane/domain/totaldomain.h"
+#include "fluvane/functions/runstate.h"
+
+namespace fluvane {
+
+namespace {
+
+std::uint32_t At(int i)
+{
+  return static_cast<std::uint32_t>(i);
+}
+
+}  // namespace
+
+void FluidDomain::FixRow(int r)
+{
+  SystemMatrix->ZeroRow(r);
+  *SystemMatrix->Diagonal(r) = 1.0;
+}
+
+void FluidDomain::AddTemperatureBoundaries()
+{
+  RunState& run = ProgramRunState();
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  if (BodyMeshes.Count() > 0) {
+    PoolReaVec work(n, 0.0), flux(n, 0.0), reaction(n, 0.0);
+    int cursor = 0;
+    while (BodyMesh* body = NextBodyMesh(cursor)) {
+      body->AddHeatFlux(work, flux);
+      body->AddHeatFluxReaction(work, reaction);
+    }
+    CalcRatioRange(flux, reaction, Tm, run.maxLimits[3], run.minLimits[3]);
+    Work1 += flux;
+    SystemMatrix->AddDiagonal(reaction);
+  }
+  for (int i = 1; i <= NodeCount; ++i) {
+    if (FixedTm.Test(i)) {
+      Work1[At(i)] = Tm[At(i)];
+      FixRow(i - 1);
+    } else if (SymmetryNodes.Test(i)) {
+      Work1[At(i)] = 0.0;
+      SystemMatrix->SetDirectionalRow(i - 1, *FixedGradientVariables.Get(i), *Dx, *Dy, *Dz);
+    }
+  }
+}
+
+void FluidDomain::AssembleTemperature()
+{
+  if (EquationFlags[3] == 0)
+    return;
+  if (ProgramRunState().assemblingType == 2)
+    FatalError("FluidDomain::AssembleConvectionDiffusionSet: not implemented yet");
+  RunState& run = ProgramRunState();
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  {
+    PoolReaVec source(n, 0.0), reaction(n, 0.0), capacity(n), diffusivity(n, 0.0);
+    CalcNodalProperty(17, source);
+    CalcNodalProperty(36, reaction);
+    CalcRatioRange(source, reaction, Tm, run.maxLimits[3], run.minLimits[3]);
+    capacity.SetProduct(Dn, Cp);
+    ImproveResultWeighted(Tm, capacity, Kis, source, diffusivity, TemperatureSmoothing);
+    SetupTransportDiffusive(Tm, Tm_, capacity, source, diffusivity, reaction, Work1, TMAdvecStab);
+  }
+  AddTemperatureBoundaries();
+}
+
+void FluidDomain::SolveTemperature()
+{
+  if (EquationFlags[3] != 0)
+    SolveUnknown(5, Tm, *SystemMatrix, Work1, FixedTm, "Temperature in Fluid Domain");
+}
+
+void SolidDomain::AssembleTemperature()
+{
+  if (EquationFlags[3] == 0)
+    return;
+  RunState& run = ProgramRunState();
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  const bool space3 = run.spaceDimension == 3;
+  {
+    PoolReaVec source(n, 0.0), reaction(n, 0.0), capacity(n);
+    if (run.assemblingType == 2) {
+      // Per set: its own property functions at its nodes.
+      SystemMatrix->Zero();
+      Work1 = 0.0;
+      PoolReaVec density(n, 0.0), heat(n, 0.0), empty(0);
+      ReaVec* const tensor[6] = {&Kxx, &Kxy, &Kyy, &Kxz, &Kyz, &Kzz};
+      int cursor = 0;
+      while (FluidMesh* set = NextFluidMesh(cursor)) {
+        set->EvaluateProperty(44, density);
+        set->EvaluateProperty(23, heat);
+        for (int c = 0; c < (space3 ? 6 : 3); ++c)
+          set->EvaluateProperty(38 + c, *tensor[c]);
+        set->EvaluateProperty(17, source);
+        set->EvaluateProperty(36, reaction);
+        CalcRatioRange(source, reaction, Tm, run.maxLimits[3], run.minLimits[3]);
+        capacity.SetProduct(density, heat);
+        AssembleDiffusionSet(*set, Tm_, capacity, Kxx, Kxy, Kyy, space3 ? Kxz : empty, space3 ? Kyz : empty,
+                             space3 ? Kzz : empty, reaction, source, Work1);
+      }
+    } else {
+      CalcNodalProperty(17, source);
+      CalcNodalProperty(36, reaction);
+      CalcRatioRange(source, reaction, Tm, run.maxLimits[3], run.minLimits[3]);
+      capacity.SetProduct(SDn, Cp);
+      MassMatrix->Multiply(Tm_, Work1);
+      Work1 *= InvDtTheta;
+      Work1 *= capacity;
+      MassMatrix->MultiplyAddTo(source, Work1);
+      capacity *= InvDtTheta;
+      SystemMatrix->SetScaledRowsMapped(capacity, *MassMatrix);
+      const ReaVec* const k[6] = {&Kxx, &Kxy, &Kyy, &Kxz, &Kyz, &Kzz};
+      const SymmetricSparseMatrix* const l[6] = {LaplacianXX.get(), LaplacianXY.get(), LaplacianYY.get(),
+                                                 LaplacianXZ.get(), LaplacianYZ.get(), LaplacianZZ.get()};
+      for (int c = 0; c < (space3 ? 6 : 3); ++c)
+        SystemMatrix->AddScaledRowsMapped(*k[c], *l[c]);
+      SystemMatrix->AddDiagonalProduct(reaction, LumpedMass);
+    }
+  }
+  AddTemperatureBoundaries();
+}
+
+void SolidDomain::SolveTemperature()
+{
+  if (EquationFlags[3] != 0)
+    SolveUnknown(5, Tm, *SystemMatrix, Work1, FixedTm, "Temperature in Solid Domain");
+}
+
+void TotalDomain::SolveTemperature()
+{
+  if (TemperatureFlag == 0)
+    return;
+  TimeTable timer("Solving Temperature");
+  if (Fluid)
+    Fluid->AssembleTemperature();
+  if (Solid)
+    Solid->AssembleTemperature();
+  if (ThermallyCoupled) {
+    SolveCoupledTemperature();
+    return;
+  }
+  if (Fluid)
+    Fluid->SolveTemperature();
+  if (Solid)
+    Solid->SolveTemperature();
+}
+
+void TotalDomain::SolveCoupledTemperature()
+{
+  FluidDomain& f = *Fluid;
+  SolidDomain& s = *Solid;
+  if (f.DtTheta != s.DtTheta)
+    FatalError("Fluid->dt != Solid->dt found solving temperature");
+  // Kept copies: the fluid matrix in MomentumMatrix, its right-hand side in
+  // Work2; C in WorkX, G in WorkY, the resistance weights in WorkZ.
+  f.MomentumMatrix->CopyValues(*f.SystemMatrix);
+  f.Work2 = f.Work1;
+  f.WorkX = 0.0;
+  f.WorkY = 0.0;
+  int cursor = 0;
+  while (Mesh* mesh = InterfaceBoundaries.Next(cursor)) {
+    auto* interface = static_cast<InterfMesh*>(mesh);
+    if (interface->HasFluidResistance(1, 0))
+      interface->AddFluidResistance(f.WorkZ, f.WorkX, 1, 0);
+  }
+  f.SystemMatrix->AddDiagonal(f.WorkX);
+  cursor = 0;
+  while (Mesh* mesh = InterfaceBoundaries.Next(cursor)) {
+    auto* interface = static_cast<InterfMesh*>(mesh);
+    if (interface->HasFluidResistance(1, 0))
+      interface->SolidToFluid(f.WorkY, s.Tm, 1.0);
+  }
+  f.Work1.AddProduct(f.WorkX, f.WorkY);
+  f.SolveTemperature();
+  // G = A T - b: the heat flow the interface brought into each fluid node.
+  f.MomentumMatrix->Multiply(f.Tm, f.WorkY);
+  f.WorkY -= f.Work2;
+  s.WorkX = 0.0;
+  cursor = 0;
+  while (Mesh* mesh = InterfaceBoundaries.Next(cursor)) {
+    auto* interface = static_cast<InterfMesh*>(mesh);
+    if (interface->HasFluidResistance(1, 0))
+      interface->FluidToSolid(f.WorkY, s.WorkX, 1.0);
+  }
+  s.Work1 -= s.WorkX;
+  s.WorkY = s.Tm;
+  s.SolveTemperature();
+  s.Tm *= 0.5;
+  s.Tm.AddScaled(s.WorkY, 0.5);
+}
+
+}  // namespace fluvane
+
+namespace fluvane {
+
+void TotalDomain::CheckInterfaces()
+{
+  int cursor = 0;
+  while (Mesh* mesh = InterfaceBoundaries.Next(cursor)) {
+    auto* interface = static_cast<InterfMesh*>(mesh);
+    if (interface->CheckContacts())
+      interface->Initialise();
+    else
+      InterfaceBoundaries.Remove(cursor);
+  }
+}
+
+void TotalDomain::SetCouplingSwitches()
+{
+  const auto anyInterface = [this](int kind, int index) {
+    int cursor = 0;
+    while (Mesh* mesh = InterfaceBoundaries.Next(cursor))
+      if (static_cast<InterfMesh*>(mesh)->HasFluidResistance(kind, index))
+        return true;
+    return false;
+  };
+  if (!Fluid || !Solid)
+    return;
+  ThermallyCoupled = Fluid->EquationFlags[3] && Solid->EquationFlags[3] && anyInterface(1, 0) ? 1 : 0;
+  for (int k = 1; k <= PhiCoupled.Length(); ++k)
+    PhiCoupled[k] = !Fluid->PhiProblems.IsFree(k) && !Solid->PhiProblems.IsFree(k) && anyInterface(3, k) ? 1 : 0;
+  for (int k = 1; k <= SpeciesCoupled.Length(); ++k)
+    SpeciesCoupled[k] =
+        !Fluid->SpeciesProblems.IsFree(k) && !Solid->SpeciesProblems.IsFree(k) && anyInterface(2, k) ? 1 : 0;
+}
+
+}  // namespace fluvane

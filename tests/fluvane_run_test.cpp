@@ -1,0 +1,367 @@
+// The flow solver end to end: its command line, water at rest in the tank
+// example (results against the hydrostatic pressure, restart, force and
+// motion records, final files), restarts and the start-up phase.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "postfile/binaryreader.h"
+#include "tests/e2erun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFluvane = std::string(BIN_DIR) + "/fluvane";
+
+// The tank example in a scratch directory, with text replacements.
+fs::path TankDir(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changes = {})
+{
+  const fs::path dir = e2e::ScratchDir("fluvane_run", name);
+  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/tank/tank.dat");
+  for (const auto& [from, to] : changes) {
+    const std::size_t at = data.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+      data.replace(at, from.size(), to);
+  }
+  e2e::WriteText(dir / "tank.dat", data);
+  return dir;
+}
+
+struct Outcome {
+  int code;
+  std::string out, err, log;
+};
+
+// fluvane with the options in dir; its streams and its error log.
+Outcome Fluvane(const fs::path& dir, const std::string& options)
+{
+  Outcome r;
+  r.code = e2e::RunIn(dir, kFluvane + " " + options + " > stdout.txt 2> stderr.txt");
+  r.out = e2e::ReadText(dir / "stdout.txt");
+  r.err = e2e::ReadText(dir / "stderr.txt");
+  r.log = e2e::ReadText(dir / "tank.dat.err");
+  return r;
+}
+
+std::string ErrorBlock(const std::string& text)
+{
+  return "\n\n ERROR DETECTED :\n\n\n -->\t" + text + "\n";
+}
+
+int Count(const std::string& text, const std::string& part)
+{
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+// The blocks of a text result file by name (with its label) and step:
+// each node's values.
+using Blocks = std::map<std::pair<std::string, std::string>, std::map<int, std::vector<double>>>;
+
+Blocks ReadResults(const fs::path& file)
+{
+  Blocks blocks;
+  std::istringstream in(e2e::ReadText(file));
+  std::map<int, std::vector<double>>* block = nullptr;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Result \"", 0) == 0) {
+      const std::size_t close = line.find('"', 8);
+      const std::string name = line.substr(8, close - 8);
+      const std::size_t analysisEnd = line.find('"', line.find('"', close + 1) + 1);
+      std::istringstream rest(line.substr(analysisEnd + 1));
+      std::string step;
+      rest >> step;
+      block = &blocks[{name, step}];
+    } else if (block && !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+      std::istringstream values(line);
+      int node = 0;
+      values >> node;
+      for (double x; values >> x;)
+        (*block)[node].push_back(x);
+    } else if (line == "End Values") {
+      block = nullptr;
+    }
+  }
+  return blocks;
+}
+
+TEST(FluvaneRun, CommandLine)
+{
+  const fs::path dir = TankDir("command_line");
+  const std::string usage = "Use: " + kFluvane +
+                            " [ -2D ] [ -3D ] [ -name \"DataFileName\" ] [ -tool \"Args\" ] [ -verbose [none/some] ] "
+                            "[ -coupling \"port\" \"timeout\" ] [ -comm_dde \"port\" ] [ -no_timetable ] \n";
+  struct Case {
+    const char* options;
+    std::string err;
+    int code;
+  } cases[] = {
+      {"", usage, 1},
+      {"-name", "Flag [ -name ] needs one argument \n", 0},
+      {"-tool", "Flag [ -tool ] needs one argument \n", 0},
+      {"-verbose", "Option [ -verbose ] needs one argument \n", 0},
+      {"-verbose loud", usage, 1},  // the word is consumed, no option is left
+      {"-coupling 999 100", "Cannot initialise Brickor coupling.\nWrong port ( <1000 ) given.", 2},
+      {"-coupling 1000 99", "Cannot initialise Brickor coupling.\nWrong timeout ( <100 ) given.", 2},
+      {"-coupling 1000", "Option [ -coupling ] needs two arguments (port & timeout) \n", 2},
+      {"-comm_dde x 500", "Cannot initialise DDE communication.\nWrong port ( <1000 ) given.", 2},
+      {"-comm_dde 1000", "Option [ -comm_dde ] needs two arguments (port & timeout) \n", 2},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Fluvane(dir, c.options);
+    EXPECT_EQ(r.code, c.code) << c.options;
+    EXPECT_EQ(r.err, c.err) << c.options;
+  }
+  const Outcome tool = Fluvane(dir, "-tool Check_Units");
+  EXPECT_EQ(tool.code, 1);
+  EXPECT_NE(tool.err.find("Fluvane Tool Check_Units: Wrong argument found."), std::string::npos) << tool.err;
+}
+
+int FreePort()
+{
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port) < 1000 ? 5000 : ntohs(a.sin_port);
+}
+
+TEST(FluvaneRun, CouplingStart)
+{
+  const fs::path dir = TankDir("coupling");
+  const std::string port = std::to_string(FreePort());
+  const Outcome alone = Fluvane(dir, "-coupling " + port + " 300 -2D -name tank.dat");
+  EXPECT_EQ(alone.code, 1);
+  EXPECT_EQ(alone.out, "\nInitialising coupling\n");
+  EXPECT_EQ(alone.log.rfind("\n\n ERROR DETECTED :\n\n\n -->\tFailed as server, timeout (", 0), 0u) << alone.log;
+  // With a peer on the port the analysis runs.
+  const std::string peer = std::string(HARNESS_DIR) + "/couplingpeer tcp " + port + " 20000 > peer.txt 2>&1 & ";
+  // The peer runs in the background of the shell that RunIn moved into dir.
+  const int code = e2e::RunIn(dir, "true; " + peer + kFluvane + " -coupling " + port +
+                                       " 20000 -2D -name tank.dat > out.txt; c=$?; wait; exit $c");
+  EXPECT_EQ(code, 0) << e2e::ReadText(dir / "tank.dat.err");
+  EXPECT_EQ(e2e::ReadText(dir / "peer.txt"), "init 0\n");
+}
+
+TEST(FluvaneRun, TankAtRest)
+{
+  const fs::path dir = TankDir("tank");
+  const Outcome r = Fluvane(dir, "-2D -name tank.dat");
+  ASSERT_EQ(r.code, 0) << r.log;
+  EXPECT_EQ(Count(r.out, "****************** Initialising New Time Step ******************\n"), 3);
+  EXPECT_EQ(Count(r.out, "****************** Finishing  This  Time Step ******************\n"), 3);
+  EXPECT_NE(r.out.find("VarIncrRatio(Vel) 0\n"), std::string::npos);
+  EXPECT_NE(r.out.find("AutoFact_Time_Increment 10\n"), std::string::npos);
+  EXPECT_NE(r.out.find("STEP = 1, TIME = 0.1: Converged after 1 iterations.\n"), std::string::npos);
+
+  const Blocks blocks = ReadResults(dir / "tank.dat.res");
+  const char* const totals[] = {"Velocity (m/s)", "Fluid Stress (Pa)",        "Density (Kg/m3)",   "Viscosity (Kg/m.s)",
+                                "Pressure (Pa)",  "Pressure Gradient (N/m3)", "TotalPressure (Pa)"};
+  for (const char* step : {"0", "0.2", "0.3"}) {
+    for (const char* name : totals)
+      EXPECT_EQ(blocks.count({name, step}), 1u) << name << " at " << step;
+    for (const char* name : {"Divergence (1/s)", "Tau Parameter (s)", "Vorticity (1/s)"})
+      EXPECT_EQ(blocks.count({name, step}), 1u) << name << " at " << step;
+    const auto& velocity = blocks.at({"Velocity (m/s)", step});
+    ASSERT_EQ(velocity.size(), 121u);
+    for (const auto& [node, v] : velocity)
+      EXPECT_EQ(v, std::vector<double>(3, 0.0)) << node;
+    // Node 1 + i + 11 j lies at y = 0.1 j.
+    for (const auto& [node, p] : blocks.at({"TotalPressure (Pa)", step})) {
+      const double y = 0.1 * ((node - 1) / 11);
+      EXPECT_NEAR(p[0], 9810 * (1 - y), 1e-9 * 9810) << node;
+    }
+    EXPECT_EQ(blocks.at({"Density (Kg/m3)", step}).at(60)[0], 1000.0);
+  }
+  EXPECT_EQ(blocks.count({"Velocity (m/s)", "0.1"}), 0u);  // not an output step
+  EXPECT_EQ(blocks.at({"Tau Parameter (s)", "0.2"}).at(61)[0], 0.05);
+  EXPECT_EQ(blocks.at({"Tau Parameter (s)", "0"}).at(61)[0], 0.0);
+
+  const std::string restart = e2e::ReadText(dir / "tank.dat.rst");
+  EXPECT_EQ(restart.rfind(
+                "Problem;\nCurrent_Step = 3 ,\tTotal_Time = 0.30000000000000004;\nFluid;\n_VeltX_\tlen = 121;\n", 0),
+            0u)
+      << restart.substr(0, 200);
+  EXPECT_NE(restart.find("\nEndFluid;\nEndProblem;\n"), std::string::npos);
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.for"), "\n0\t\n0.1\t\n0.2\t");
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.mov"), "\n0.1\t\n0.2\t\n0.3\t");
+  const std::string skon = e2e::ReadText(dir / "tank.dat.skon.res");
+  EXPECT_EQ(skon.rfind("FORCE           2    0.3   2    1    1    1", 0), 0u) << skon.substr(0, 100);
+  int zeroLines = 0;
+  for (int node = 1; node <= 121; ++node)
+    zeroLines += Count(skon, "\t" + std::to_string(node) + "\t0\t0\t0\n");
+  EXPECT_EQ(zeroLines, 121);
+  const std::string mesh = e2e::ReadText(dir / "tank.dat.skon.msh");
+  EXPECT_NE(mesh.find("Coordinates\n    1              0              0              0\n"), std::string::npos);
+  EXPECT_NE(mesh.find("\nElements\nend elements"), std::string::npos);
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.sat"), "");
+  EXPECT_TRUE(fs::exists(dir / "tank.dat.tim"));
+  EXPECT_EQ(r.log, "");
+}
+
+TEST(FluvaneRun, BinaryResultsHoldTheSameValues)
+{
+  const fs::path dir = TankDir("binary", {{"Pres_Origin 0 1 0 [m];",
+                                           "Pres_Origin 0 1 0 [m];\nWriteResultsData Velocity Pressure TotalPressure "
+                                           "Fluvane_PostMode Binary;"}});
+  ASSERT_EQ(Fluvane(dir, "-2D -name tank.dat").code, 0) << e2e::ReadText(dir / "tank.dat.err");
+  const postfile::BinaryPostData data = postfile::ReadBinaryPostFile((dir / "tank.dat.res").string());
+  const postfile::BinaryResult* total = data.FindResult("TotalPressure (Pa)", "0.3");
+  ASSERT_NE(total, nullptr);
+  ASSERT_EQ(total->rows.size(), 121u);
+  for (const postfile::BinaryRow& row : total->rows)
+    EXPECT_NEAR(row.values[0], 9810 * (1 - 0.1 * ((row.entity - 1) / 11)), 1e-3) << row.entity;
+  const postfile::BinaryResult* velocity = data.FindResult("Velocity (m/s)", "0.2");
+  ASSERT_NE(velocity, nullptr);
+  EXPECT_EQ(velocity->rows.size(), 121u);
+  EXPECT_EQ(data.FindResult("Density (Kg/m3)", "0.2"), nullptr);  // not selected
+}
+
+TEST(FluvaneRun, FilesThatCannotBeWritten)
+{
+  for (const char* file : {"tank.dat.res", "tank.dat.rst"}) {
+    const fs::path dir = TankDir(std::string("full") + file);
+    fs::create_symlink("/dev/full", dir / file);
+    const Outcome r = Fluvane(dir, "-2D -name tank.dat");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.log, ErrorBlock(std::string("Failed writing to ") + file));
+  }
+  // Force and motion records that cannot be opened: one warning, the run
+  // goes on.
+  const fs::path dir = TankDir("records");
+  ASSERT_EQ(Fluvane(dir, "-2D -name tank.dat").code, 0);
+  fs::remove(dir / "tank.dat.mov");
+  fs::create_directory(dir / "tank.dat.mov");
+  const Outcome r = Fluvane(dir, "-2D -name tank.dat");
+  EXPECT_EQ(r.code, 0) << r.log;
+  EXPECT_EQ(Count(e2e::ReadText(dir / "tank.dat.war"), "Cannot open file tank.dat.mov"), 1);
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.for"), "\n0\t\n0.1\t\n0.2\t");
+}
+
+TEST(FluvaneRun, ExportsTheCouplingFunctions)
+{
+  const fs::path dir = e2e::ScratchDir("fluvane_run", "exports");
+  ASSERT_EQ(e2e::RunIn(dir, "nm -D --defined-only " + kFluvane + " > symbols.txt"), 0);
+  const std::string symbols = e2e::ReadText(dir / "symbols.txt");
+  for (const char* name : {" InitCouplingLibrary\n", " InitCouplingLibraryDDE\n", " RetrieveCouplingHeader\n",
+                           " RetrieveCouplingData\n", " SendCouplingData\n"})
+    EXPECT_NE(symbols.find(name), std::string::npos) << name;
+}
+
+// The step-5 blocks of a run restarted after step 3 equal those of an
+// uninterrupted run.
+TEST(FluvaneRun, RestartContinues)
+{
+  const fs::path whole = TankDir("whole", {{"Number_of_Steps 3", "Number_of_Steps 5"}});
+  ASSERT_EQ(Fluvane(whole, "-2D -name tank.dat").code, 0);
+  const fs::path split = TankDir("split");
+  ASSERT_EQ(Fluvane(split, "-2D -name tank.dat").code, 0);
+  const std::string data = e2e::ReadText(split / "tank.dat");
+  std::string restarted = data;
+  restarted.replace(restarted.find("Number_of_Steps 3"), 17, "Number_of_Steps 5 Restart");
+  e2e::WriteText(split / "tank.dat", restarted);
+  const Outcome r = Fluvane(split, "-2D -name tank.dat");
+  ASSERT_EQ(r.code, 0) << r.log;
+  EXPECT_EQ(Count(r.out, "Initialising New Time Step"), 2);
+  EXPECT_NE(r.out.find("STEP = 4, TIME = 0.4: Converged"), std::string::npos) << r.out;
+  const Blocks a = ReadResults(whole / "tank.dat.res"), b = ReadResults(split / "tank.dat.res");
+  int compared = 0;
+  for (const auto& [key, values] : a)
+    if (key.second == "0.5") {
+      ASSERT_EQ(b.count(key), 1u) << key.first;
+      EXPECT_EQ(b.at(key), values) << key.first;
+      ++compared;
+    }
+  EXPECT_GE(compared, 10);
+  EXPECT_EQ(e2e::ReadText(split / "tank.dat.rst"), e2e::ReadText(whole / "tank.dat.rst"));
+}
+
+TEST(FluvaneRun, RestartErrors)
+{
+  struct Case {
+    const char* name;
+    const char* steps;
+    std::pair<std::string, std::string> edit;  // in the restart file
+    const char* message;
+  } cases[] = {
+      {"past_end",
+       "Number_of_Steps 3 Restart",
+       {"", ""},
+       "(Current_Step > Number_of_Steps) found in restart file. Increase Number_of_Steps to run a Restart."},
+      {"short_vector",
+       "Number_of_Steps 5 Restart",
+       {"_VeltX_\tlen = 121;", "_VeltX_\tlen = 10;"},
+       "Wrong data found in Restart file. Cannot restart."},
+      {"unknown", "Number_of_Steps 5 Restart", {"_VeltY_", "_Foo_"}, "FluidDomain::ReadRestart Command _Foo_ unknown"},
+      {"phi", "Number_of_Steps 5 Restart", {"_VeltY_", "_Phi_t_ 2"}, "Restart data error. Wrong Species ID 2."},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = TankDir(c.name);
+    ASSERT_EQ(Fluvane(dir, "-2D -name tank.dat").code, 0);
+    std::string rst = e2e::ReadText(dir / "tank.dat.rst");
+    if (!c.edit.first.empty())
+      rst.replace(rst.find(c.edit.first), c.edit.first.size(), c.edit.second);
+    e2e::WriteText(dir / "tank.dat.rst", rst);
+    std::string data = e2e::ReadText(dir / "tank.dat");
+    data.replace(data.find("Number_of_Steps 3"), 17, c.steps);
+    e2e::WriteText(dir / "tank.dat", data);
+    const Outcome r = Fluvane(dir, "-2D -name tank.dat");
+    EXPECT_EQ(r.code, 1) << c.name;
+    EXPECT_EQ(r.log, ErrorBlock(c.message)) << c.name;
+  }
+}
+
+TEST(FluvaneRun, StartUpPhaseWritesNoRecords)
+{
+  const fs::path dir =
+      TankDir("startup", {{"Max_Iterations 3", "Max_Iterations 3 Initial_Steps 3 Start_Up_Control Speed"}});
+  const Outcome r = Fluvane(dir, "-2D -name tank.dat");
+  ASSERT_EQ(r.code, 0) << r.log;
+  const std::string messages = e2e::ReadText(dir / "tank.dat.war");
+  for (const char* line : {"INITIAL PHASE: 1 of 3\n", "INITIAL PHASE: 2 of 3\n", "INITIAL PHASE: 3 of 3\n",
+                           "Initialising Pressure & Velocity Fields\n"})
+    EXPECT_NE(messages.find(line), std::string::npos) << line;
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.for"), "\n0\t\n0.1\t\n0.2\t");
+}
+
+TEST(FluvaneRun, OutputSteps)
+{
+  const fs::path dir =
+      TankDir("output", {{"Number_of_Steps 3", "Number_of_Steps 12"}, {"OutPut_Step 2", "OutPut_Step 5"}});
+  ASSERT_EQ(Fluvane(dir, "-2D -name tank.dat").code, 0);
+  const Blocks blocks = ReadResults(dir / "tank.dat.res");
+  std::vector<std::string> steps;
+  for (const auto& [key, values] : blocks)
+    if (key.first == "Velocity (m/s)")
+      steps.push_back(key.second);
+  EXPECT_EQ(steps, (std::vector<std::string>{"0", "0.5", "1", "1.2"}));
+}
+
+TEST(FluvaneRun, TooSmallTimeIncrement)
+{
+  // 2.1e-14, 2e-14, then 1e-15 at step 2.
+  const fs::path dir = TankDir("small_dt", {{"\"0.1\" [s]", "\"1e-15+1.9e-14*(2-step)\" [s]"}});
+  const Outcome r = Fluvane(dir, "-2D -name tank.dat");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.log, ErrorBlock("Too Small Time Increment found"));
+  EXPECT_EQ(Count(r.out, "Initialising New Time Step"), 2);
+}
+
+}  // namespace
