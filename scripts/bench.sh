@@ -11,3 +11,5 @@ for b in "$BUILD"/bench/*; do
   echo "== $(basename "$b")"
   "$b" "$@"
 done
+# The flow solver's cavity step beside icoFoam's, when openfoam is installed.
+"$ROOT/bench/openfoam_cavity.sh" "$BUILD/bench/flow_bench"

@@ -111,3 +111,13 @@ awk '/^Result "TotalPressure/ { on = 1; next } /^End Values/ { on = 0 } on && $1
   END { printf "fluvane: tank bottom total pressure %g Pa, rho g h = %g Pa\n", bottom, 1000 * 9.81 * 1 }' \
   "$FLUVANE/tank.dat.res"
 echo "fluvane: results in $FLUVANE: tank.dat.res (Vistrel results), tank.dat.rst (restart), tank.dat.for/.mov (forces, motion), tank.dat.skon.res/.skon.msh (wall loads for strakon -t), tank.dat.sat, tank.dat.war (messages), tank.dat.tim (CPU times)"
+
+# fluvane on the bundled lid-driven cavity: Re 100 on 41 x 41 nodes, 300
+# steps to the steady flow.
+build "$BUILD" fluvane
+FLUVANE_CAVITY="$SCRATCH/fluvane/cavity"
+rm -rf "$FLUVANE_CAVITY"
+mkdir -p "$FLUVANE_CAVITY"
+cp "$ROOT/examples/fluvane/cavity/cavity.dat" "$FLUVANE_CAVITY/"
+run "$FLUVANE_CAVITY" fluvane -2D -name cavity.dat
+echo "fluvane: cavity results in $FLUVANE_CAVITY: cavity.dat.res (Vistrel: velocity, pressure, vorticity), cavity.dat.rst (restart)"

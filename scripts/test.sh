@@ -2,8 +2,8 @@
 # Installs what the build needs, checks the code style and the dependency
 # graph, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
 # and warnings as errors, and runs every test; the mesh-convergence runs of the
-# panel chain (CTest label "convergence") run in a Release build of the panel
-# programs instead. Quiet when all passes: CTest's summaries at the end; a
+# panel chain and the flow solver's cavity (CTest label "convergence") run in
+# a Release build of those programs instead. Quiet when all passes: CTest's summaries at the end; a
 # failing test prints its output in full.
 source "$(dirname "$0")/setup.sh"
 # LibreOffice converts the workbook of talvex in its end-to-end test; ezdxf
@@ -32,7 +32,7 @@ run_tests -LE convergence "$@"
 RELEASE="$ROOT/build/release"
 echo "Building the convergence runs in $RELEASE"
 configure "$RELEASE" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_BENCH=OFF
-build "$RELEASE" panel_convergence_test
+build "$RELEASE" panel_convergence_test fluvane_cavity_test
 cd "$RELEASE"
 echo "Running the convergence tests"
 run_tests -L convergence "$@"

@@ -135,7 +135,7 @@ TEST(FluvaneDomainCheck, ChannelExample)
   EXPECT_EQ(d.Line("pool"), std::to_string(96 * n));
   EXPECT_EQ(d.Value("run", "StartUpFlag"), 1);
   EXPECT_EQ(d.Value("run", "Current_Step"), 1);
-  EXPECT_EQ(d.Value("run", "TimeIncrement"), 0.01);
+  EXPECT_EQ(d.Value("run", "TimeIncrement"), 0.5);
   EXPECT_EQ(d.Value("run", "GlobalInfo"), 1);
   EXPECT_EQ(d.Line("total Flags"), "1 1 0 0 0 0 0 Inner 1 1 1 1 1 1 Sets 2");
   EXPECT_EQ(d.Line("matrix Dz"), d.Line("matrix Dx"));

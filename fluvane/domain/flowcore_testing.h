@@ -6,7 +6,6 @@
 #include <string>
 
 #include "fluvane/base/alloc.h"
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/domain_testing.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/linalg/solver.h"
@@ -61,7 +60,7 @@ class FlowDomain {
       v->Resize(n, 0.0);
     d.Dn = 1.0;
     for (BitVec* b : {&d.FixedVx, &d.FixedVy, &d.FixedVz, &d.FixedPr, &d.NormalVelocityNodes, &d.VelocityLineNodes,
-                      &d.SymmetryPlaneNodes, &d.PsWork, &d.FreeTurbulenceNodes})
+                      &d.SymmetryPlaneNodes, &d.SymmetryNodes, &d.PsWork, &d.FreeTurbulenceNodes})
       b->Resize(n);
     d.ProblemValuesA.Resize(9, 0.0);
     d.ProblemValuesB.Resize(9, 0.0);

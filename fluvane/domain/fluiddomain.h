@@ -180,6 +180,75 @@ class FluidDomain : public Domain {
   virtual void WriteForStrakon(std::ostream& result, std::ostream& mesh);
   virtual void WriteSinkAndTrim(std::ostream& stream);
 
+  // Flow core: one unknown solved, transport systems, result improvement,
+  // convective matrices, momentum, pressure and projection. A vector
+  // argument of length 0 leaves its term out.
+  // x solves A x = b (prescribed nodes of the mask keep their values),
+  // limited and damped; b returns the values before the solve.
+  virtual void SolveUnknown(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, const BitVec& mask,
+                            const std::string& text);
+  virtual void SolveUnknownFree(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, int refresh, const std::string& text);
+  // SystemMatrix and b of one transport equation (a: the stabilised field,
+  // un: its start-of-step values, c: capacity, f: convective factor, s:
+  // source, nu: diffusivity, r: reaction).
+  virtual void SetupTransport(const ReaVec& a, const ReaVec& un, const ReaVec& s, const ReaVec& nu, const ReaVec& r,
+                              ReaVec& b, int type);
+  virtual void SetupTransportDiffusive(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& s,
+                                       const ReaVec& nu, const ReaVec& r, ReaVec& b, int type);
+  virtual void SetupTransportGeneral(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& f,
+                                     const ReaVec& s, const ReaVec& nu, const ReaVec& r, ReaVec& b, int type);
+  virtual void BuildTransportMatrix(const ReaVec& nu, const ReaVec& r);
+  virtual void BuildTransportMatrixDiffusive(const ReaVec& c, const ReaVec& nu, const ReaVec& r);
+  virtual void BuildTransportMatrixGeneral(const ReaVec& c, const ReaVec& f, const ReaVec& nu, const ReaVec& r);
+  virtual void BuildTransportRhs(const ReaVec& a, const ReaVec& un, const ReaVec& s, ReaVec& b, int type);
+  virtual void BuildTransportRhsDiffusive(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& s,
+                                          ReaVec& b, int type);
+  virtual void BuildTransportRhsGeneral(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& f,
+                                        const ReaVec& s, ReaVec& b, int type);
+  virtual void BuildMassRhs(const ReaVec& un, const ReaVec& s, ReaVec& b);
+  // Widens [min, max] by the ratios p/q; q is set to 0 where it is not
+  // positive. True when p or q is not 0 somewhere.
+  bool CalcRatioRange(const ReaVec& p, ReaVec& q, const ReaVec& v, double& max, double& min) const;
+  // Result improvement.
+  virtual void SmoothResult(const ReaVec& u, ReaVec& indicator);
+  virtual void CalcOscillationIndicator(const ReaVec& u, ReaVec& indicator, int level);
+  virtual void ImproveResultWeighted(const ReaVec& phi, const ReaVec& w, ReaVec& d, const ReaVec& s, ReaVec& e,
+                                     int level);
+  virtual void ImproveResult(const ReaVec& phi, ReaVec& d, const ReaVec& s, ReaVec& e, int level);
+  virtual void AddSmoothingTerm(const ReaVec& u, ReaVec& d, int level);
+  void ImproveResults(ReaVec& u, const BitVec& skip, int level);
+  ReaVec& ApplyAutoStabilisation(const ReaVec& u, ReaVec& q);
+  // Convective matrices of the velocity (minus the mesh's).
+  virtual void AssembleConvectiveTetrahedra(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
+  virtual void AssembleConvectiveTriangle(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
+  virtual void AssembleConvectiveGeneral(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
+  // Segregated momentum step.
+  virtual void BuildMomentumSystem();
+  virtual void SolveVelocityX(int prepareOnly);
+  virtual void SolveVelocityY(int prepareOnly);
+  virtual void SolveVelocityZ(int prepareOnly);
+  virtual void CalcVolumeForces(ReaVec& fx, ReaVec& fy, ReaVec& fz);
+  virtual void CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz);
+  virtual void CalcVelocityBoundaries();
+  // Pressure step, projection and velocity conditions.
+  virtual void ImposeVelocityConditions();
+  virtual void ImposeVelocityConstraints(ReaVec& ux, ReaVec& uy, ReaVec& uz);
+  virtual void ConstrainVelocity(ReaVec& ux, ReaVec& uy, ReaVec& uz);
+  virtual void SolvePressure(int domainKind);
+  // Alternative flow schemes, called by no phase.
+  virtual void SolveBasicPressure(int prepareOnly);
+  virtual void SolveFractionalStepMomentum();
+  virtual void SolveMomentum();
+  virtual void SolveFractionalStepPressure();
+  virtual void SolveFractionalStepProjection();
+  virtual void SolveNavierStokesIteration();
+  virtual void SolveMomentumStokes();
+  virtual void SolveNavierStokesMonolithic();
+  virtual void SolvePenaltyPressure(double epsilon);
+  virtual void SolveSimplifiedEuler();
+  virtual void SolvePotentialPressure();
+  virtual void BuildNavierStokesRhs(const ReaVec& u, const ReaVec& s, ReaVec& b, int type);
+
   // Time stepping, results and restart (driver)
   // Per-set preparation, references, velocity conditions, initial unknowns
   // and pressure before the first step.
@@ -235,62 +304,6 @@ class FluidDomain : public Domain {
   virtual void UpdateProblems(double theta);
   virtual int ProblemsConverged();
   virtual ReaVec* GiveProblemValues(int species, int index, int previous);
-  // Flow core: one unknown solved, transport systems, result improvement,
-  // convective matrices, momentum, pressure and projection. A vector
-  // argument of length 0 leaves its term out.
-  // x solves A x = b (prescribed nodes of the mask keep their values),
-  // limited and damped; b returns the values before the solve.
-  virtual void SolveUnknown(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, const BitVec& mask,
-                            const std::string& text);
-  virtual void SolveUnknownFree(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, int refresh, const std::string& text);
-  // SystemMatrix and b of one transport equation (a: the stabilised field,
-  // un: its start-of-step values, c: capacity, f: convective factor, s:
-  // source, nu: diffusivity, r: reaction).
-  virtual void SetupTransport(const ReaVec& a, const ReaVec& un, const ReaVec& s, const ReaVec& nu, const ReaVec& r,
-                              ReaVec& b, int type);
-  virtual void SetupTransportDiffusive(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& s,
-                                       const ReaVec& nu, const ReaVec& r, ReaVec& b, int type);
-  virtual void SetupTransportGeneral(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& f,
-                                     const ReaVec& s, const ReaVec& nu, const ReaVec& r, ReaVec& b, int type);
-  virtual void BuildTransportMatrix(const ReaVec& nu, const ReaVec& r);
-  virtual void BuildTransportMatrixDiffusive(const ReaVec& c, const ReaVec& nu, const ReaVec& r);
-  virtual void BuildTransportMatrixGeneral(const ReaVec& c, const ReaVec& f, const ReaVec& nu, const ReaVec& r);
-  virtual void BuildTransportRhs(const ReaVec& a, const ReaVec& un, const ReaVec& s, ReaVec& b, int type);
-  virtual void BuildTransportRhsDiffusive(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& s,
-                                          ReaVec& b, int type);
-  virtual void BuildTransportRhsGeneral(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& f,
-                                        const ReaVec& s, ReaVec& b, int type);
-  virtual void BuildMassRhs(const ReaVec& un, const ReaVec& s, ReaVec& b);
-  // Widens [min, max] by the ratios p/q; q is set to 0 where it is not
-  // positive. True when p or q is not 0 somewhere.
-  bool CalcRatioRange(const ReaVec& p, ReaVec& q, const ReaVec& v, double& max, double& min) const;
-  // Result improvement.
-  virtual void SmoothResult(const ReaVec& u, ReaVec& indicator);
-  virtual void CalcOscillationIndicator(const ReaVec& u, ReaVec& indicator, int level);
-  virtual void ImproveResultWeighted(const ReaVec& phi, const ReaVec& w, ReaVec& d, const ReaVec& s, ReaVec& e,
-                                     int level);
-  virtual void ImproveResult(const ReaVec& phi, ReaVec& d, const ReaVec& s, ReaVec& e, int level);
-  virtual void AddSmoothingTerm(const ReaVec& u, ReaVec& d, int level);
-  void ImproveResults(ReaVec& u, const BitVec& skip, int level);
-  ReaVec& ApplyAutoStabilisation(const ReaVec& u, ReaVec& q);
-  // Convective matrices of the velocity (minus the mesh's).
-  virtual void AssembleConvectiveTetrahedra(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
-  virtual void AssembleConvectiveTriangle(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
-  virtual void AssembleConvectiveGeneral(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz);
-  // Segregated momentum step.
-  virtual void BuildMomentumSystem();
-  virtual void SolveVelocityX(int prepareOnly);
-  virtual void SolveVelocityY(int prepareOnly);
-  virtual void SolveVelocityZ(int prepareOnly);
-  virtual void CalcVolumeForces(ReaVec& fx, ReaVec& fy, ReaVec& fz);
-  virtual void CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz);
-  virtual void CalcVelocityBoundaries();
-  // Pressure step, projection and velocity conditions.
-  virtual void ImposeVelocityConditions();
-  virtual void ImposeVelocityConstraints(ReaVec& ux, ReaVec& uy, ReaVec& uz);
-  virtual void ConstrainVelocity(ReaVec& ux, ReaVec& uy, ReaVec& uz);
-  // Steps the phases call.
-  virtual void SolvePressure(int domainKind);
 
   std::string Name;
   Plex<FluidMesh> FluidMeshes{5, "Fluid Meshes"};  // sets owned through Meshes
@@ -415,6 +428,16 @@ class FluidDomain : public Domain {
   // velocity component's working system and solve; the convective
   // assembly of one set (D = 2, 3 closed forms, 0 the Gauss rule).
   void EffectiveViscosity(ReaVec& nu) const;
+  // Steps 1 to 6 of the nodal momentum build (the mass term when withMass),
+  // and step 7, the three transport right-hand sides into Work1/2/3.
+  void BuildMomentumMatrix(bool withMass);
+  void BuildMomentumRhs();
+  // Both, with the wall terms: the set-up of the alternative schemes.
+  void BuildMomentumSetUp();
+  // u_k -= theta dt V^-1 D_k change, then the velocity conditions.
+  void ProjectVelocity(const ReaVec& change);
+  // Prescribed pressure: identity rows, or a zero-sum b without a fixed node.
+  void FixPressure(ReaVec& b);
   void SolveVelocity(int c, int prepareOnly);
   template <int D>
   void AssembleConvectiveSet(FluidMesh& set, const ReaVec* const u[3]);

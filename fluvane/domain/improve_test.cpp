@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/flowcore_testing.h"
 
 namespace fluvane {

@@ -11,6 +11,8 @@
 #include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/domain/momentum.h"
+#include "fluvane/domain/soliddomain.h"
+#include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/linalg/matrix.h"
 
@@ -75,6 +77,22 @@ void VelocityGradientAt(const FluidDomain& domain, int i, double w, double (&g)[
       g[p][q] = u[p]->Length() != 0 ? D[q]->RowProduct(i, *u[p]) * w : 0.0;
 }
 
+void TotalDomain::SolveMomentum()
+{
+  const auto step = [](FluidDomain* d, const char* label) {
+    if (!d || d->EquationFlags[1] == 0)
+      return;
+    TimeTable timer(label);
+    d->BuildMomentumSystem();
+    d->SolveVelocityX(0);
+    d->SolveVelocityY(0);
+    d->SolveVelocityZ(0);
+    d->ImposeVelocityConditions();
+  };
+  step(Fluid, "Solving Fluid-Velocity (Momentum Equation)");
+  step(Solid, "Solving Solid-Velocity (Momentum Equation)");
+}
+
 void FluidDomain::EffectiveViscosity(ReaVec& nu) const
 {
   if (KVs.Length() != 0 && Vt.Length() != 0)
@@ -87,28 +105,47 @@ void FluidDomain::EffectiveViscosity(ReaVec& nu) const
     nu = 0.0;
 }
 
+void FluidDomain::BuildMomentumMatrix(bool withMass)
+{
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  PoolReaVec nu(n);
+  EffectiveViscosity(nu);
+  if (withMass)
+    SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
+  else
+    SystemMatrix->SetScaledRowsMapped(nu, *LaplacianMatrix);
+  if (withMass)
+    SystemMatrix->AddScaledRowsMapped(nu, *LaplacianMatrix);
+  SystemMatrix->AddValues(*ConvectiveA);
+  TauV.Resize(n);
+  for (std::uint32_t i = 0; i < n; ++i)
+    TauV.Data()[i] = CalcStabilisationTau(Tau.Data()[i], nu.Data()[i], ElementSize.Data()[i]);
+  TauV.limit(TauVMax, TauVMin);
+  SystemMatrix->AddScaledRows(TauV, *ConvectiveB);
+}
+
+void FluidDomain::BuildMomentumRhs()
+{
+  BuildTransportRhs(Vx, Vx_, EmptyReaVec, Work1, NSAdvecStab);
+  BuildTransportRhs(Vy, Vy_, EmptyReaVec, Work2, NSAdvecStab);
+  BuildTransportRhs(Vz, Vz_, EmptyReaVec, Work3, NSAdvecStab);
+}
+
+void FluidDomain::BuildMomentumSetUp()
+{
+  BuildMomentumMatrix(true);
+  BuildMomentumRhs();
+  CalcWallTerms(Work1, Work2, Work3);
+}
+
 void FluidDomain::BuildMomentumSystem()
 {
   if (EquationFlags[1] == 0)
     return;
   if (ProgramRunState().assemblingType == 2)
     FatalError("FluidDomain::AssembleMomentumSystem: not implemented yet");
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  {
-    PoolReaVec nu(n);
-    EffectiveViscosity(nu);
-    SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
-    SystemMatrix->AddScaledRowsMapped(nu, *LaplacianMatrix);
-    SystemMatrix->AddValues(*ConvectiveA);
-    TauV.Resize(n);
-    for (std::uint32_t i = 0; i < n; ++i)
-      TauV.Data()[i] = CalcStabilisationTau(Tau.Data()[i], nu.Data()[i], ElementSize.Data()[i]);
-  }
-  TauV.limit(TauVMax, TauVMin);
-  SystemMatrix->AddScaledRows(TauV, *ConvectiveB);
-  BuildTransportRhs(Vx, Vx_, EmptyReaVec, Work1, NSAdvecStab);
-  BuildTransportRhs(Vy, Vy_, EmptyReaVec, Work2, NSAdvecStab);
-  BuildTransportRhs(Vz, Vz_, EmptyReaVec, Work3, NSAdvecStab);
+  BuildMomentumMatrix(true);
+  BuildMomentumRhs();
   CalcWallTerms(Work1, Work2, Work3);
   CalcVolumeForces(MomentumRhsX, MomentumRhsY, MomentumRhsZ);
   ReaVec* const b[3] = {&Work1, &Work2, &Work3};

@@ -9,6 +9,8 @@
 #include "fluvane/base/error.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/soliddomain.h"
+#include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 
 namespace fluvane {
@@ -66,6 +68,14 @@ double CalcPressureTau(double tau, double nu, double q, double h, double meanSpe
 double CalcPressureTauDiffusive(double nu, double, double h)
 {
   return 1.0 / (4.0 * nu / (h * h));
+}
+
+void TotalDomain::SolvePressure()
+{
+  if (Fluid)
+    Fluid->SolvePressure(0);
+  if (Solid)
+    Solid->SolvePressure(1);
 }
 
 void FluidDomain::SolvePressure(int domainKind)
@@ -152,21 +162,28 @@ void FluidDomain::SolvePressure(int domainKind)
     }
   }
   const bool free = FixedPr.IsEmpty() != 0;
-  if (free) {
-    bp -= bp.Sum() / n;
-  } else {
-    for (int i = 0; i < NodeCount; ++i)
-      if (FixedPr.Test0(i)) {
-        bp.Data()[i] = Pr.Data()[i];
-        SystemMatrix->UnitRow(i);
-      }
-  }
+  FixPressure(bp);
   SolveUnknown(4, Pr, *SystemMatrix, bp, FixedPr, "Pressure");
+  // Without a fixed node the first node's pressure is 0, or with total
+  // pressure the value the start-up pressure referred to the origin.
   if (free)
-    Pr -= Pr[1];
+    Pr -= Pr[1] - (run.useTotalPressure != 0 ? PrFixed[1] : 0.0);
   if (Cm.Length() != 0)
     for (std::uint32_t i = 0; i < n; ++i)
       Dn.Data()[i] = Dn_.Data()[i] * (1.0 + Cm.Data()[i] * (Pr.Data()[i] - Prc.Data()[i]));
+}
+
+void FluidDomain::FixPressure(ReaVec& b)
+{
+  if (FixedPr.IsEmpty()) {
+    b -= b.Sum() / NodeCount;
+    return;
+  }
+  for (int i = 0; i < NodeCount; ++i)
+    if (FixedPr.Test0(i)) {
+      b.Data()[i] = Pr.Data()[i];
+      SystemMatrix->UnitRow(i);
+    }
 }
 
 void FluidDomain::SolveVelocityProjection()
@@ -177,9 +194,14 @@ void FluidDomain::SolveVelocityProjection()
   if (run.incrementRatios[2] > 0.1 * run.convergenceNorms[2] && run.iteration > 1)
     return;
   TimeTable timer("Solving Velocity Projection");
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  PoolReaVec change(n), g(n);
+  PoolReaVec change(static_cast<std::uint32_t>(NodeCount));
   change.SetDifference(Pr, PrFixed);
+  ProjectVelocity(change);
+}
+
+void FluidDomain::ProjectVelocity(const ReaVec& change)
+{
+  PoolReaVec g(change.Length());
   const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
   ReaVec* const u[3] = {&Vx, &Vy, &Vz};
   for (int k = 0; k < 3; ++k) {

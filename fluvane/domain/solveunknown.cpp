@@ -2,6 +2,7 @@
 // the increment norm of the convergence test.
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "fluvane/base/bitvec.h"
@@ -54,13 +55,28 @@ void FinishUnknown(FluidDomain& d, int code, ReaVec& x, const ReaVec& old, const
   d.ProblemValuesB[static_cast<std::uint32_t>(code)] = norm;
 }
 
+// A right-hand side that is not finite has no solution to iterate to: x
+// becomes not-a-number (the convergence test then reports the divergence)
+// and b the values before. True when the solve is to run.
+bool Solvable(ReaVec& x, ReaVec& b)
+{
+  for (const double v : b)
+    if (!std::isfinite(v)) {
+      b = x;
+      x = std::numeric_limits<double>::quiet_NaN();
+      return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 void FluidDomain::SolveUnknown(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, const BitVec& mask,
                                const std::string& text)
 {
   GiveUnkIndex(code);
-  ConvectionDiffusionSolver->SolveInPlace(b, x, A, 1, text, LumpedMass);
+  if (Solvable(x, b))
+    ConvectionDiffusionSolver->SolveInPlace(b, x, A, 1, text, LumpedMass);
   FinishUnknown(*this, code, x, b, &mask);
 }
 
@@ -68,7 +84,8 @@ void FluidDomain::SolveUnknownFree(int code, ReaVec& x, SparseMatrix& A, ReaVec&
                                    const std::string& text)
 {
   GiveUnkIndex(code);
-  ConvectionDiffusionSolver->SolveInPlace(b, x, A, refresh, text, LumpedMass);
+  if (Solvable(x, b))
+    ConvectionDiffusionSolver->SolveInPlace(b, x, A, refresh, text, LumpedMass);
   FinishUnknown(*this, code, x, b, nullptr);
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
+#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/flowcore_testing.h"
 
 namespace fluvane {
@@ -93,6 +95,24 @@ TEST(SolveUnknown, FreeFormClipsEveryNodeAndRejectsOtherCodes)
         d.SolveUnknown(9, x, *d.SystemMatrix, b, mask, "x");
       },
       "9 is not an UnkType");
+}
+
+// A right-hand side that overflowed is not solved: the free values become
+// not-a-number, so the convergence test reports the divergence.
+TEST(SolveUnknown, NonFiniteRightHandSide)
+{
+  Identity unit;
+  FluidDomain& d = *unit.d;
+  const auto n = static_cast<std::uint32_t>(d.NodeCount);
+  ReaVec x(n, 1.0), b(n, 2.0);
+  b[3] = std::numeric_limits<double>::infinity();
+  BitVec mask(n);
+  mask.Set(1);
+  d.SolveUnknown(1, x, *d.SystemMatrix, b, mask, "Velocity");
+  EXPECT_EQ(x[1], 1.0);
+  EXPECT_TRUE(std::isnan(x[2]));
+  EXPECT_EQ(b[3], 1.0);
+  EXPECT_TRUE(std::isnan(d.ProblemValuesB[1]));
 }
 
 TEST(SolveUnknown, PoolVectorKeptAcrossTheSolveTripsTheGuard)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/flowcore_testing.h"
 #include "fluvane/domain/momentum.h"
 

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "fluvane/base/error_testing.h"
+#include "fluvane/domain/flowcore_testing.h"
+
+namespace fluvane {
+namespace {
+
+enum class Scheme { Segregated, FractionalStep };
+
+// One time step as the phases run it (the segregated momentum step or the
+// fractional step), with iterations nonlinear iterations; the start-of-step
+// copies follow.
+void Step(FluidDomain& d, int iterations, Scheme scheme = Scheme::Segregated)
+{
+  RunState& run = ProgramRunState();
+  ++run.step;
+  for (int k = 1; k <= iterations; ++k) {
+    run.iteration = k;
+    d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
+    if (scheme == Scheme::FractionalStep) {
+      d.SolveFractionalStepMomentum();
+      continue;
+    }
+    d.BuildMomentumSystem();
+    d.SolveVelocityX(0);
+    d.SolveVelocityY(0);
+    d.SolveVelocityZ(0);
+    d.ImposeVelocityConditions();
+    d.SolvePressure(0);
+  }
+  d.SolveVelocityProjection();
+  d.Vx_ = d.Vx;
+  d.Vy_ = d.Vy;
+  d.Prc = d.Pr;
+}
+
+// Prescribes both velocity components of node i: (u, 0).
+void Prescribe(FluidDomain& d, int i, double u)
+{
+  const auto k = static_cast<std::uint32_t>(i);
+  d.FixedVx.Set(i);
+  d.FixedVy.Set(i);
+  d.Vx[k] = d.Vx_[k] = u;
+}
+
+// Poiseuille flow in the channel 4 x 1 (21 x 6 nodes), nu 0.1, from rest:
+// u = 6 y (1 - y) and a pressure drop of 12 nu U L / H^2 = 4.8, by the
+// segregated scheme and by the fractional step with split pressure, which
+// no phase calls.
+TEST(FlowSteps, PoiseuilleChannel)
+{
+  struct Case {
+    Scheme scheme;
+    double velocity, pressure;  // tolerances, the pressure's relative
+    double dt;
+    int steps;
+  };
+  // The fractional step imposes the velocity conditions only after its
+  // projection: its error falls with dt (0.37 at dt 0.5, 0.08 at 0.05).
+  const Case cases[] = {{Scheme::Segregated, 1e-3, 0.005, 0.5, 40}, {Scheme::FractionalStep, 0.1, 0.03, 0.05, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scheme " << static_cast<int>(c.scheme));
+    const auto grid = test::TriangleGrid(21, 6, 4.0, 1.0);
+    test::FlowDomain f(grid.first, grid.second, test::ScratchName("channel.dat"), 2, c.dt);
+    FluidDomain& d = *f;
+    if (c.scheme == Scheme::FractionalStep)
+      d.EquationFlags[17] = 1, d.EquationFlags[16] = 0, d.SplitPressure = 1;
+    ProgramRunState().referenceVelocity = 1.5;
+    d.KVs = 0.1;
+    for (int i = 1; i <= d.NodeCount; ++i) {
+      const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+      if (x == 0.0 || y == 0.0 || y == 1.0)
+        Prescribe(d, i, x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0);
+      else if (x == 4.0)
+        d.FixedPr.Set(i);
+    }
+    for (int step = 0; step < c.steps; ++step)
+      Step(d, 2, c.scheme);
+    double inlet = 0.0;
+    int count = 0;
+    for (int i = 1; i <= d.NodeCount; ++i) {
+      const auto k = static_cast<std::uint32_t>(i);
+      const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+      if (std::fabs(x - 2.0) < 1e-9) {
+        EXPECT_NEAR(d.Vx[k], 6.0 * y * (1.0 - y), c.velocity) << "y " << y;
+        EXPECT_NEAR(d.Vy[k], 0.0, 0.1 * c.velocity) << "y " << y;
+      }
+      if (x == 0.0 && y > 0.0 && y < 1.0) {
+        inlet += d.Pr[k];
+        ++count;
+      }
+    }
+    EXPECT_NEAR(inlet / count, 4.8, c.pressure * 4.8);
+  }
+}
+
+// Linear interpolation of the nodal values v at positions s (ascending).
+double Interpolate(const std::vector<std::pair<double, double>>& line, double s)
+{
+  for (std::size_t k = 1; k < line.size(); ++k)
+    if (s <= line[k].first + 1e-12) {
+      const auto [s0, v0] = line[k - 1];
+      const auto [s1, v1] = line[k];
+      return v0 + (v1 - v0) * (s - s0) / (s1 - s0);
+    }
+  return line.back().second;
+}
+
+// Lid-driven cavity at Re 100 on 21 x 21 nodes against Ghia, Ghia & Shin
+// (1982), J. Comput. Phys. 48, Table I and II (Re 100): u on x = 0.5 and v
+// on y = 0.5.
+TEST(FlowSteps, LidDrivenCavity)
+{
+  const int n = 21;
+  const auto grid = test::TriangleGrid(n, n);
+  test::FlowDomain f(grid.first, grid.second, test::ScratchName("cavity.dat"), 2, 0.2);
+  FluidDomain& d = *f;
+  ProgramRunState().referenceVelocity = 1.0;
+  d.KVs = 0.01;
+  for (int i = 1; i <= d.NodeCount; ++i) {
+    const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+    if (x == 0.0 || y == 0.0 || x == 1.0 || y == 1.0)
+      Prescribe(d, i, y == 1.0 && x > 0.0 && x < 1.0 ? 1.0 : 0.0);
+  }
+  for (int step = 0; step < 100; ++step)
+    Step(d, 1);
+  std::vector<std::pair<double, double>> u, v;
+  for (int i = 1; i <= d.NodeCount; ++i) {
+    const auto k = static_cast<std::uint32_t>(i);
+    const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+    if (std::fabs(x - 0.5) < 1e-9)
+      u.emplace_back(y, d.Vx[k]);
+    if (std::fabs(y - 0.5) < 1e-9)
+      v.emplace_back(x, d.Vy[k]);
+  }
+  const double uy[] = {.9766, .9688, .9609, .9531, .8516, .7344, .6172, .5000,
+                       .4531, .2813, .1719, .1016, .0703, .0625, .0547};
+  const double ug[] = {.84123,  .78871,  .73722,  .68717,  .23151,  .00332,  -.13641, -.20581,
+                       -.21090, -.15662, -.10150, -.06434, -.04775, -.04192, -.03717};
+  const double vx[] = {.9688, .9609, .9531, .9453, .9063, .8594, .8047, .5000,
+                       .2344, .2266, .1563, .0938, .0781, .0703, .0625};
+  const double vg[] = {-.05906, -.07391, -.08864, -.10313, -.16914, -.22445, -.24533, .05454,
+                       .17527,  .17507,  .16077,  .12317,  .10890,  .10091,  .09233};
+  for (std::size_t k = 0; k < std::size(uy); ++k)
+    EXPECT_NEAR(Interpolate(u, uy[k]), ug[k], uy[k] >= 0.95 ? 0.04 : 0.02) << "u at y " << uy[k];
+  for (std::size_t k = 0; k < std::size(vx); ++k)
+    EXPECT_NEAR(Interpolate(v, vx[k]), vg[k], 0.02) << "v at x " << vx[k];
+  EXPECT_NEAR(Interpolate(u, .4531), -.21090, 0.05 * .21090);
+  EXPECT_NEAR(Interpolate(v, .2344), .17527, 0.05 * .17527);
+  EXPECT_NEAR(Interpolate(v, .8047), -.24533, 0.05 * .24533);
+}
+
+// The start-up pressure of a closed square under gravity with the origin
+// on the top: 9.81 (1 - y), whatever the density; nothing without total
+// pressure.
+TEST(FlowSteps, HydrostaticStartUpPressure)
+{
+  const auto grid = test::TriangleGrid(11, 11);
+  test::FlowDomain f(grid.first, grid.second, test::ScratchName("hydrostatic.dat"), 2);
+  FluidDomain& d = *f;
+  RunState& run = ProgramRunState();
+  run.gravity[2] = -9.81;
+  d.SolveInitialPressure();
+  EXPECT_EQ(d.Pr.MaxAbs(), 0.0);
+  run.useTotalPressure = 1;
+  run.pressureOrigin.Resize(3, 0.0);
+  run.pressureOrigin[2] = 1.0;
+  run.pressureOriginGiven = 1;
+  d.Dn = 1000.0;
+  d.SolveInitialPressure();
+  for (int i = 1; i <= d.NodeCount; ++i)
+    EXPECT_NEAR(d.Pr[static_cast<std::uint32_t>(i)], 9.81 * (1.0 - *d.GiveNodeY(i, 1)), 1e-8 * 9.81) << i;
+}
+
+}  // namespace
+}  // namespace fluvane
