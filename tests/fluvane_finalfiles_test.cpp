@@ -148,6 +148,36 @@ TEST(FluvaneFinalFiles, SubmergedBoxCarriesItsBuoyancy)
     EXPECT_NEAR(fx, 0.0, 1e-4 * buoyancy);
   }
   EXPECT_EQ(records, 3);
+
+  // strakon's projection tool reads the pair: its echo of the fluid's nodal
+  // loads holds the same values.
+  std::ostringstream hull;
+  hull << "MESH    dimension = 3 ElemType Triangle  Nnode = 3\nCoordinates\n";
+  for (const auto& [n, x] : coordinates)
+    hull << n << ' ' << x[0] << ' ' << x[1] << ' ' << x[2] << '\n';
+  hull << "end coordinates\n\nElements\n1 32 33 38 1\nend elements\n";
+  e2e::WriteText(dir / "hull.msh", hull.str());
+  ASSERT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) +
+                                "/strakon -t archimedes.dat.skon.msh archimedes.dat.skon.res hull.msh loads.txt "
+                                "</dev/null > strakon.txt 2>&1"),
+            0)
+      << e2e::ReadText(dir / "strakon.txt");
+  // Node -> its line after the header.
+  const auto rows = [](const std::string& text) {
+    std::map<int, std::string> lines;
+    std::istringstream in(text.substr(text.find("FORCEZ\n") + 7));
+    for (std::string row; std::getline(in, row);)
+      lines[std::stoi(row)] = row;
+    return lines;
+  };
+  const auto echoed = rows(e2e::ReadText(dir / "test.fluvane.res"));
+  const auto written = rows(e2e::ReadText(dir / "archimedes.dat.skon.res"));
+  int loaded = 0;
+  for (const auto& [n, row] : echoed) {
+    EXPECT_EQ(row, written.at(n));
+    loaded += traction[n] > 0.0 ? 1 : 0;
+  }
+  EXPECT_EQ(loaded, 26);  // every node of the box
 }
 
 }  // namespace
