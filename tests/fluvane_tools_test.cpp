@@ -87,11 +87,13 @@ TEST(FluvaneTools, WriteMeshWritesTheFluidAndSolidMeshes)
                  "FluidDefinition;\nElmSets;\nSet 1 Type Fluid ElmType Triangle NNode 3;\nElements\n1 1 2 3\n"
                  "End Elements\nSet 2 Type Body InvisWall ElmType Linear NNode 2;\nElements\n1 1 2\nEnd Elements\n"
                  "EndElmSets;\nSolidDefinition;\nSet 3 Type SOLID ElmType Triangle NNode 3;\nElements\n"
-                 "7 2 5 3\nEnd Elements\n");
+                 "7 2 5 3\nEnd Elements\n" +
+                     // Words of any length: this one holds "type" after 3000 letters.
+                     std::string(3000, 'a') + "Type " + std::string(2000, 'B') + "\n");
   const Outcome o = Fluvane(dir, "-name m.dat -tool write_mesh");
   EXPECT_EQ(o.code, 0) << o.err;
   // The empty line opens every run with a data-file name.
-  EXPECT_EQ(o.out, "\nfluid\nbody\nlinear\nsolid\nSuccess !!!\n");
+  EXPECT_EQ(o.out, "\nfluid\nbody\nlinear\nsolid\n" + std::string(2000, 'b') + "\nSuccess !!!\n");
   const std::string node = "    1              0              0              0\n";
   EXPECT_EQ(e2e::ReadText(dir / "m.dat.out.msh"),
             "MESH    dimension = 3 ElemType Triangle  Nnode = 3\nCoordinates\n" + node +
