@@ -105,6 +105,14 @@ TEST(FluvaneTools, WriteMeshWritesTheFluidAndSolidMeshes)
                 "    3              1              1              0\n"
                 "    5              2              0              0\nend coordinates\n\nElements\n"
                 "    7                2              5              3\nend elements\n");
+  // Write_BoundMesh writes the body set instead.
+  const Outcome bound = Fluvane(dir, "-name m.dat -tool Write_BoundMesh");
+  EXPECT_EQ(bound.code, 0) << bound.err;
+  EXPECT_EQ(e2e::ReadText(dir / "m.dat.out.msh"), "MESH    dimension = 3 ElemType Linear  Nnode = 2\nCoordinates\n" +
+                                                      node +
+                                                      "    2              1              0              0\n"
+                                                      "end coordinates\n\nElements\n"
+                                                      "    1                1              2\nend elements\n");
   e2e::WriteText(dir / "none.dat", "FLUVANE_2D;\n");
   EXPECT_EQ(Fluvane(dir, "-name none.dat -tool Write_Mesh").code, 1);
   EXPECT_NE(e2e::ReadText(dir / "none.dat.err").find("Wrong node data in Write_Mesh tool"), std::string::npos);
