@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -29,19 +28,20 @@ const char* const kModel =
     "EndPhysicalPropertiesFunctions;\nElements\n1 1 2 3\n2 1 3 4\nEnd Elements\nEndElmSets;\n"
     "Boundary;\nEndBoundary;\nTotalDefinition;\nToleranceData;\nElmSets;\nEndElmSets;\n";
 
+// Built once and kept to the end of the process: destroying it after the
+// run state at exit would touch a destroyed object.
 fluvane::Problem& Model()
 {
-  static std::unique_ptr<fluvane::Input> input;
-  static std::unique_ptr<fluvane::Problem> problem;
-  if (!problem) {
+  static fluvane::Problem* problem = [] {
     std::ofstream("model.dat") << kModel;
     fluvane::ProgramRunState().spaceDimension = 2;
-    input = std::make_unique<fluvane::Input>("model.dat");
-    problem = std::make_unique<fluvane::Problem>(input.get(), "model.dat");
-    problem->ReadData();
-    problem->ReadDomains();
-    problem->InitDomains();
-  }
+    auto* input = new fluvane::Input("model.dat");
+    auto* model = new fluvane::Problem(input, "model.dat");
+    model->ReadData();
+    model->ReadDomains();
+    model->InitDomains();
+    return model;
+  }();
   return *problem;
 }
 
