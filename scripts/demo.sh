@@ -120,3 +120,16 @@ mkdir -p "$FLUVANE_CAVITY"
 cp "$ROOT/examples/fluvane/cavity/cavity.dat" "$FLUVANE_CAVITY/"
 run "$FLUVANE_CAVITY" fluvane -2D -name cavity.dat
 echo "fluvane: cavity results in $FLUVANE_CAVITY: cavity.dat.res (Vistrel: velocity, pressure, vorticity), cavity.dat.rst (restart)"
+
+# fluvane's tool mode on the tank: a unit conversion, the meshes of the data
+# file, and a restart file rebuilt from the tank's saved results.
+FLUVANE_TOOLS="$SCRATCH/fluvane/tools"
+rm -rf "$FLUVANE_TOOLS"
+mkdir -p "$FLUVANE_TOOLS"
+cp "$ROOT/examples/fluvane/tank/tank.dat" "$FLUVANE_TOOLS/"
+# The tools find result blocks by upper-case names.
+sed 's/^Result "Pressure (/Result "PRESSURE (/' "$FLUVANE/tank.dat.res" >"$FLUVANE_TOOLS/tank.dat.res.bak"
+echo "fluvane: 2.5 m in mm: $("$BIN/fluvane" -tool Convert_Units 2.5 [m] [mm] Length)"
+run "$FLUVANE_TOOLS" fluvane -2D -name tank.dat -tool Write_Mesh
+run "$FLUVANE_TOOLS" fluvane -2D -name tank.dat -tool Create_Rst
+echo "fluvane: tool results in $FLUVANE_TOOLS: tank.dat.out.msh (meshes), tank.dat.rst (restart at step 0 from tank.dat.res.bak)"

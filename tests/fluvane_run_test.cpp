@@ -124,7 +124,7 @@ TEST(FluvaneRun, CommandLine)
   }
   const Outcome tool = Fluvane(dir, "-tool Check_Units");
   EXPECT_EQ(tool.code, 1);
-  EXPECT_NE(tool.err.find("Problem::RunTool: not implemented yet"), std::string::npos) << tool.err;
+  EXPECT_NE(tool.err.find("Fluvane Tool Check_Units: Wrong argument found."), std::string::npos) << tool.err;
 }
 
 TEST(FluvaneRun, CouplingStart)

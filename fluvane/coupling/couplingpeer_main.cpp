@@ -8,6 +8,7 @@
 // COUNT:VALUE" (a message of the given time whose values all equal VALUE,
 // as nodal strains), "retrieve" (the
 // structural solver's reading: header, then as many values as it announces),
+// "receive" (reads any message and prints its kind, value, count and values),
 // "wait" (reads one line from standard input) or "sleep:MS". A message of
 // kind k carries the value k + 0.5 and the values k * 1e6 + i + 0.25. One
 // line per step goes to standard output. A failed initialisation does not
@@ -77,6 +78,23 @@ int Retrieve()
   return same ? 0 : 1;
 }
 
+int Receive()
+{
+  char error[fluvane::kCouplingErrorSize] = "";
+  int kind = 0;
+  int count = 0;
+  double value = 0;
+  std::vector<double> values;
+  if (RetrieveCouplingHeader(&kind, &value, &count, error) != 0 || fluvane::RetrieveCouplingValues(values, error) != 0)
+    return Report("receive", -1, error);
+  std::printf("receive %d %.17g %d", kind, value, count);
+  for (double v : values)
+    std::printf(" %.17g", v);
+  std::printf("\n");
+  std::fflush(stdout);
+  return 0;
+}
+
 int Wait()
 {
   char line[64];
@@ -100,6 +118,8 @@ int Run(const std::string& op)
   }
   if (op == "retrieve")
     return Retrieve();
+  if (op == "receive")
+    return Receive();
   if (op == "wait")
     return Wait();
   std::fprintf(stderr, "unknown step %s\n", op.c_str());

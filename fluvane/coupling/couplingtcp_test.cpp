@@ -40,6 +40,21 @@ TEST(CouplingTcp, PeersConnectInEitherOrderAndExchange)
   });
 }
 
+// The receive step prints any message: kind, value, count and every value.
+TEST(CouplingTcp, ReceiveStepPrintsAnyMessage)
+{
+  const int port = couplingtest::FreePort();
+  PeerProcess reader(Args(port, 10000, {"receive", "receive"}));
+  ASSERT_TRUE(couplingtest::WaitUntil([port] { return couplingtest::Listening(port); }));
+  PeerProcess sender(Args(port, 10000, {"send:5:2", "sendconst:2:0.125:3:1e-05"}));
+  EXPECT_EQ(reader.Output(), (Lines{"init 0", "receive 5 5.5 2 5000000.25 5000001.25",
+                                    "receive 2 0.125 3 1.0000000000000001e-05 1.0000000000000001e-05 "
+                                    "1.0000000000000001e-05"}));
+  EXPECT_EQ(sender.Output(), (Lines{"init 0", "send 0", "send 0"}));
+  EXPECT_EQ(reader.Finish(), 0);
+  EXPECT_EQ(sender.Finish(), 0);
+}
+
 TEST(CouplingTcp, ServerGivesUpAfterItsTimeOut)
 {
   PeerProcess lonely(Args(couplingtest::FreePort(), 200, {}));

@@ -89,7 +89,7 @@ void FluidDomain::InitialiseBodyBox()
     while (BodyMesh* body = NextBodyMesh(cursor)) {
       if (!body->IsActiveBoundary())
         continue;
-      ReaVec largest, smallest;
+      ReaVec largest(3), smallest(3);
       CalcCoordinateBounds(body->GiveNodes(), largest, smallest);
       BodyMinCoordinates.MinWith(smallest);
       BodyMaxCoordinates.MaxWith(largest);

@@ -67,6 +67,9 @@ class SolidDomain : public FluidDomain {
   void WriteInitialData(std::ostream& stream) override;
   void WriteResults(std::ostream& stream) override;
   virtual void SolveSolidStructure();
+  // Coupling exchanges of the post-coupled phase, each under its own switch
+  // (equation flags 13 and 15): the nodal strains to the structural solver
+  // (kind 2) and the exchange with Korvi (kinds 3 and 4).
   virtual void SendToBrickor();
   virtual void ExchangeWithKorvi();
 

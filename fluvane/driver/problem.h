@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +59,9 @@ class Problem {
   void WriteInitialResults();
   void WriteResults();
   void WriteFinalFiles();
-  // One tool of the tool mode with its arguments.
-  void RunTool(const std::string& tool, const std::vector<std::string>& arguments);
+  // One tool of the tool mode with its arguments: 1 when it ran, the check's
+  // answer of Check_Units, 0 for a conversion of factor 0.
+  int RunTool(const std::string& tool, const std::vector<std::string>& arguments);
 
   std::unique_ptr<TotalDomain> Total;
   FluidDomain* Fluid = nullptr;  // deleted by the destructor
@@ -101,6 +103,14 @@ class Problem {
   void WriteRestart();
   bool resultFileOpen_ = false;
   bool recordFileWarned_ = false;  // a ".for" or ".mov" that cannot be opened
+
+  // Tool mode
+  // Meshes of the kinds found after words with "type" into ".out.msh".
+  void WriteToolMeshes(std::initializer_list<const char*> kinds, const char* noNodes);
+  // ".rst" at step 0 from the saved results ".res.bak".
+  void CreateRestartFromResults();
+  // Mean pressure or temperature of each block of ".res.bak".
+  void WriteAverages();
 };
 
 }  // namespace fluvane

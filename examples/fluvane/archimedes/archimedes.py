@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Writes archimedes.dat: still water (density 1000) in the unit cube, gravity
+(0, 0, -9.81), water line z = 1, around a closed box body [0.25, 0.75]^3
+(volume 0.125). The cube is cut into 4 x 4 x 4 cells of six tetrahedra; the
+eight cells of the box are left out and their outer faces are the body."""
+
+N = 4
+H = 1.0 / N
+BOX = range(1, 3)  # cell indices of the box in each direction
+
+
+def node(i, j, k):
+    return 1 + i + (N + 1) * (j + (N + 1) * k)
+
+
+def in_box(i, j, k):
+    return i in BOX and j in BOX and k in BOX
+
+
+def tetrahedra():
+    paths = [(1, 2), (1, 5), (3, 2), (3, 7), (4, 5), (4, 7)]
+    positive = [True, False, False, True, True, False]
+    out = []
+    for k in range(N):
+        for j in range(N):
+            for i in range(N):
+                if in_box(i, j, k):
+                    continue
+                c = [node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k), node(i, j + 1, k),
+                     node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)]
+                for (a, b), p in zip(paths, positive):
+                    a, b = (a, b) if p else (b, a)
+                    out.append((c[0], c[a], c[b], c[6]))
+    return out
+
+
+def body_faces():
+    """Triangles of the box surface, normals out of the box (into the water)."""
+    lo, hi = BOX[0], BOX[-1] + 1
+    out = []
+    for axis in range(3):
+        for side, level in ((-1, lo), (1, hi)):
+            for u in range(lo, hi):
+                for v in range(lo, hi):
+                    def at(du, dv):
+                        p = [0, 0, 0]
+                        p[axis] = level
+                        p[(axis + 1) % 3] = u + du
+                        p[(axis + 2) % 3] = v + dv
+                        return node(*p)
+                    quad = [at(0, 0), at(1, 0), at(1, 1), at(0, 1)]  # normal +axis
+                    if side < 0:
+                        quad.reverse()
+                    out.append((quad[0], quad[1], quad[2]))
+                    out.append((quad[0], quad[2], quad[3]))
+    return out
+
+
+def main():
+    lines = ["FLUVANE_3D;", "OutputUnits Length [m] Time [s] Mass [Kg];",
+             "InternalUnits Length [m] Time [s] Mass [Kg];", "ProblemDefinition;",
+             'GeneralData Number_of_Steps 3 Time_Increment "0.1" [s] OutPut_Step 3 Max_Iterations 1 Total_Pressure;',
+             "PhysicalData Gravity 0 0 -9.81 [m/s2] Pres_Origin 0 0 1 [m];", "Nodes CoordinateUnits [m];"]
+    for k in range(N + 1):
+        for j in range(N + 1):
+            for i in range(N + 1):
+                lines.append(f"{node(i, j, k)} {i * H:g} {j * H:g} {k * H:g}")
+    lines += ["FluidDefinition Solve_NavierStokes Integration_Scheme Backward_Euler;", "InitialDataFunctions;",
+              "EndInitialDataFunctions;", "ElmSets;", "Set 1 Type Fluid Name Water ElmType Tetrahedra NNode 4;",
+              "PhysicalPropertiesFunctions;", 'Function Density "1000" [Kg/m3];',
+              'Function Viscosity "0.001" [Kg/m.s];', 'Function AccelerationZ "-9.81" [m/s2];',
+              "EndPhysicalPropertiesFunctions;", "Elements"]
+    lines += [f"{e} {a} {b} {c} {d}" for e, (a, b, c, d) in enumerate(tetrahedra(), 1)]
+    lines += ["End Elements", "Set 2 Type Body Name Box InvisWall ElmType Triangle NNode 3;",
+              "PhysicalPropertiesFunctions;", "EndPhysicalPropertiesFunctions;", "Elements"]
+    lines += [f"{e} {a} {b} {c}" for e, (a, b, c) in enumerate(body_faces(), 1)]
+    lines += ["End Elements", "EndElmSets;", "Boundary;"]
+    fixed = set()
+    for k in range(N + 1):
+        for j in range(N + 1):
+            for i in range(N + 1):
+                outer = i in (0, N) or j in (0, N) or k in (0, N)
+                box = all(BOX[0] <= x <= BOX[-1] + 1 for x in (i, j, k))
+                if outer or box:
+                    fixed.add(node(i, j, k))
+    lines += [f"Node {n} Velc 0 0 0;" for n in sorted(fixed)]
+    lines += ["EndBoundary;", "TotalDefinition;", "ToleranceData;", "ElmSets;", "EndElmSets;"]
+    with open("archimedes.dat", "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
