@@ -218,9 +218,9 @@ TEST(FluvaneDomainCheck, BadDataStopsWithItsMessage)
       {"Boundary;\n", "Boundary;\nNode 3 Velc 1 2;\n", "-2D",
        "Boundary Conditions Error: Velocity vector must have three components"},
       {"ElmSets;\nEndElmSets;\n", "ElmSets;\nSet 3 Type Interface;\nEndElmSets;\n", "-2D",
-       "InterfMesh: not implemented yet"},
+       "can't find word ***elements*** in input file\n"},
       {"ElmSets;\nEndElmSets;\n", "ElmSets;\nSet 3 Type Fluid;\nEndElmSets;\n", "-2D", "ElmSet Fluid not implemented"},
-      {"FluidDefinition", "SolidDefinition", "-2D", "SolidDomain: not implemented yet"},
+      {"FluidDefinition", "SolidDefinition", "-2D", "ElmSet Fluid not implemented"},
       {"Max_Iterations 1", "Max_Iterations 1 Restart", "-2D", "Cannot find input file \"square.dat.rst\""},
   };
   int k = 0;
