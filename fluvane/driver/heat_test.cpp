@@ -574,3 +574,36 @@ TEST(PhiRuns, ProblemsOneAndThreeRunRestartAndReport)
 
 }  // namespace
 }  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+TEST(SpeciesRuns, SolidDecayAndConcentrationResult)
+{
+  const Grid g{4, 1, 0, 0.25};
+  const std::string set =
+      "Set 1 Type Solid Name Strip ElmType Triangle NNode 3;\nSpeciesProperties;\nF1 \"1\" F2xx \"1\" [m2/s] F2xy "
+      "\"0\" [m2/s] F2yy \"1\" [m2/s] F3 \"0.5\" [1/s] F4 \"0\" [1/s];\nEndSpeciesProperties;\n"
+      "PhysicalPropertiesFunctions;\nFunction SolidDensity \"1\" [Kg/m3];\nEndPhysicalPropertiesFunctions;\n";
+  const std::string text =
+      Header(2, "Number_of_Steps 3 Time_Increment \"0.1\" [s] OutPut_Step 1 Max_Iterations 1", "Concentration") +
+      g.Nodes() +
+      Block(
+          "SolidDefinition Solve_Concentration Integration_Scheme Backward_Euler;\nNewSpecDefinition Index 1 Name "
+          "Salt",
+          "SpeciesInitialData 1 \"1\";\nSymmetric Diffusion Max_Iter 300 Tolerance 1e-15 Solver "
+          "ConjugateGradient;\n",
+          set, g.Elements(0, g.nx), "") +
+      Total();
+  const std::string name = test::ScratchName("run.dat");
+  RunText(2, text, [](Problem& p) {
+    const ReaVec& c = p.Solid->SpeciesProblems.Get(1)->GiveValues();
+    EXPECT_NEAR(c.Max(), std::pow(1 / 1.05, 3), 1e-12);
+    EXPECT_NEAR(c.Min(), std::pow(1 / 1.05, 3), 1e-12);
+    EXPECT_EQ(p.Solid->GiveVariable("Sp_1"), &p.Solid->SpeciesProblems.Get(1)->GivePreviousValues());
+  });
+  EXPECT_NE(test::ReadFile(name + ".res").find("Result \"Salt (C)\" \"SPECIX\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fluvane
