@@ -7,48 +7,27 @@ is open. Gravity points down and the pressure origin lies on the surface, so
 the total pressure is the hydrostatic 9810 (1 - y). Usage:
     python3 tank.py > tank.dat
 """
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from fluvanemesh import Grid, data_file, fluid_set  # noqa: E402
 
 N, H = 10, 0.1
 
 
-def node(i, j):
-    return 1 + i + (N + 1) * j
-
-
 def main():
-    out = ["FLUVANE_2D;",
-           "OutputUnits Length [m] Time [s] Mass [Kg];",
-           "InternalUnits Length [m] Time [s] Mass [Kg];",
-           "ProblemDefinition;",
-           'GeneralData Number_of_Steps 3 Time_Increment "0.1" [s] OutPut_Step 2 Max_Iterations 3;',
-           "PhysicalData Gravity 0 -9.81 0 [m/s2] Pres_Origin 0 1 0 [m];",
-           "Nodes CoordinateUnits [m];"]
-    for j in range(N + 1):
-        for i in range(N + 1):
-            out.append(f"{node(i, j)} {i * H:.1f} {j * H:.1f} 0")
-    out += ["FluidDefinition Solve_NavierStokes Integration_Scheme Backward_Euler;",
-            "InitialDataFunctions;",
-            "EndInitialDataFunctions;",
-            "ElmSets;",
-            "Set 1 Type Fluid Name Water ElmType Triangle NNode 3;",
-            "PhysicalPropertiesFunctions;",
-            'Function Density "1000" [Kg/m3];',
-            'Function Viscosity "0.001" [Kg/m.s];',
-            "EndPhysicalPropertiesFunctions;",
-            "Elements"]
-    e = 1
-    for j in range(N):
-        for i in range(N):
-            a, b, c, d = node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)
-            out.append(f"{e} {a} {b} {c}")
-            out.append(f"{e + 1} {a} {c} {d}")
-            e += 2
-    out += ["End Elements", "EndElmSets;", "Boundary;"]
-    walls = sorted({node(i, 0) for i in range(N + 1)} | {node(0, j) for j in range(N + 1)}
-                   | {node(N, j) for j in range(N + 1)})
-    out += [f"Node {n} Velc 0 0 0;" for n in walls]
-    out += ["EndBoundary;", "TotalDefinition;", "ToleranceData;", "ElmSets;", "EndElmSets;"]
-    print("\n".join(out))
+    grid = Grid(N, N)
+    elements, _ = grid.triangles()
+    walls = sorted({grid.node(i, 0) for i in range(N + 1)} | {grid.node(0, j) for j in range(N + 1)}
+                   | {grid.node(N, j) for j in range(N + 1)})
+    properties = ['Function Density "1000" [Kg/m3];', 'Function Viscosity "0.001" [Kg/m.s];']
+    print(data_file('Number_of_Steps 3 Time_Increment "0.1" [s] OutPut_Step 2 Max_Iterations 3',
+                    "Gravity 0 -9.81 0 [m/s2] Pres_Origin 0 1 0 [m]",
+                    grid.nodes(lambda k: f"{k * H:.1f}"),
+                    "Solve_NavierStokes Integration_Scheme Backward_Euler", [],
+                    fluid_set(1, "Water", properties, elements),
+                    [f"Node {n} Velc 0 0 0;" for n in walls]))
 
 
 main()

@@ -1,0 +1,56 @@
+"""Pieces shared by the example generators: a structured grid of triangles and
+the frame of a 2D data file with one fluid region.
+
+A grid of nx x ny squares numbers its nodes row by row from 1, node (i, j)
+being 1 + i + (nx + 1) j; each square is cut into two triangles along its
+diagonal from (i, j) to (i + 1, j + 1).
+"""
+
+
+class Grid:
+    def __init__(self, nx, ny):
+        self.nx, self.ny = nx, ny
+
+    def node(self, i, j):
+        return 1 + i + (self.nx + 1) * j
+
+    def nodes(self, coordinate):
+        """The "Nodes" block; coordinate(k) writes the k-th grid line's position."""
+        return ["Nodes CoordinateUnits [m];"] + [
+            f"{self.node(i, j)} {coordinate(i)} {coordinate(j)} 0"
+            for j in range(self.ny + 1) for i in range(self.nx + 1)]
+
+    def triangles(self, i_from=0, i_to=None, first=1):
+        """Element lines of the squares with i_from <= i < i_to, numbered from first,
+        and the next free element number."""
+        lines, e = [], first
+        for j in range(self.ny):
+            for i in range(i_from, self.nx if i_to is None else i_to):
+                a, b = self.node(i, j), self.node(i + 1, j)
+                c, d = self.node(i + 1, j + 1), self.node(i, j + 1)
+                lines += [f"{e} {a} {b} {c}", f"{e + 1} {a} {c} {d}"]
+                e += 2
+        return lines, e
+
+
+def fluid_set(number, name, properties, elements):
+    return [f"Set {number} Type Fluid Name {name} ElmType Triangle NNode 3;",
+            "PhysicalPropertiesFunctions;", *properties, "EndPhysicalPropertiesFunctions;",
+            "Elements", *elements, "End Elements"]
+
+
+def data_file(general, physical, nodes, fluid, initial, sets, boundary):
+    """The whole data file: the GeneralData, PhysicalData and FluidDefinition
+    options, the initial data functions, the element sets and the boundary lines."""
+    return "\n".join(["FLUVANE_2D;",
+                      "OutputUnits Length [m] Time [s] Mass [Kg];",
+                      "InternalUnits Length [m] Time [s] Mass [Kg];",
+                      "ProblemDefinition;",
+                      f"GeneralData {general};",
+                      f"PhysicalData {physical};",
+                      *nodes,
+                      f"FluidDefinition {fluid};",
+                      "InitialDataFunctions;", *initial, "EndInitialDataFunctions;",
+                      "ElmSets;", *sets, "EndElmSets;",
+                      "Boundary;", *boundary, "EndBoundary;",
+                      "TotalDefinition;", "ToleranceData;", "ElmSets;", "EndElmSets;"])
