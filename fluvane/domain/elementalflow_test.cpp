@@ -17,7 +17,7 @@ namespace {
 class ModeRun {
  public:
   ModeRun(const std::pair<std::string, std::string>& grid, double dt, bool elemental)
-      : f_(grid.first, grid.second, test::ScratchName("mode.dat"), 2, dt), elemental_(elemental)
+      : f_(grid.first, grid.second, test::ScratchName("mode.dat"), 2, dt)
   {
     FluidDomain& d = *f_;
     if (elemental) {
@@ -30,37 +30,10 @@ class ModeRun {
 
   FluidDomain& operator*() { return *f_; }
 
-  // (u, 0) prescribed at node i.
-  void Prescribe(int i, double u)
-  {
-    FluidDomain& d = *f_;
-    const auto k = static_cast<std::uint32_t>(i);
-    d.FixedVx.Set(i);
-    d.FixedVy.Set(i);
-    d.Vx[k] = d.Vx_[k] = u;
-  }
-
   void Steps(int steps, int iterations)
   {
-    FluidDomain& d = *f_;
-    RunState& run = ProgramRunState();
-    for (int s = 0; s < steps; ++s) {
-      for (int k = 1; k <= iterations; ++k) {
-        run.iteration = k;
-        if (!elemental_)
-          d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
-        d.BuildMomentumSystem();
-        d.SolveVelocityX(0);
-        d.SolveVelocityY(0);
-        d.SolveVelocityZ(0);
-        d.ImposeVelocityConditions();
-        d.SolvePressure(0);
-      }
-      d.SolveVelocityProjection();
-      d.Vx_ = d.Vx;
-      d.Vy_ = d.Vy;
-      d.Prc = d.Pr;
-    }
+    for (int s = 0; s < steps; ++s)
+      test::FlowStep(*f_, iterations);
   }
 
   // (coordinate, value) of the nodes on a line, ordered as the nodes are.
@@ -79,7 +52,6 @@ class ModeRun {
 
  private:
   test::FlowDomain f_;
-  bool elemental_;
 };
 
 // Poiseuille flow in the channel 4 x 1: the section x = 2 in both modes.
@@ -94,7 +66,7 @@ TEST(ElementalFlow, PoiseuilleChannelAgreesWithNodal)
     for (int i = 1; i <= d.NodeCount; ++i) {
       const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
       if (x == 0.0 || y == 0.0 || y == 1.0)
-        run.Prescribe(i, x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0);
+        test::Prescribe(d, i, x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0);
       else if (x == 4.0)
         d.FixedPr.Set(i);
     }
@@ -127,7 +99,7 @@ TEST(ElementalFlow, LidDrivenCavityAgreesWithNodal)
     for (int i = 1; i <= d.NodeCount; ++i) {
       const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
       if (x == 0.0 || y == 0.0 || x == 1.0 || y == 1.0)
-        run.Prescribe(i, y == 1.0 && x > 0.0 && x < 1.0 ? 1.0 : 0.0);
+        test::Prescribe(d, i, y == 1.0 && x > 0.0 && x < 1.0 ? 1.0 : 0.0);
     }
     run.Steps(100, 1);
     const auto u = run.Line([](double x, double) { return std::fabs(x - 0.5) < 1e-9; }, true, d.Vx);

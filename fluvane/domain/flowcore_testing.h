@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -89,5 +90,43 @@ class FlowDomain {
  private:
   HandDomain hand_;
 };
+
+// Prescribes both velocity components of node i: (u, 0).
+inline void Prescribe(FluidDomain& d, int i, double u)
+{
+  const auto k = static_cast<std::uint32_t>(i);
+  d.FixedVx.Set(i);
+  d.FixedVy.Set(i);
+  d.Vx[k] = d.Vx_[k] = u;
+}
+
+// One time step as the phases run it (the segregated momentum step or the
+// fractional step), with iterations nonlinear iterations; the start-of-step
+// copies follow. The elemental assembly mode makes no convective matrices.
+// The caller counts the steps.
+inline void FlowStep(FluidDomain& d, int iterations, bool fractional = false)
+{
+  RunState& run = ProgramRunState();
+  for (int k = 1; k <= iterations; ++k) {
+    run.iteration = k;
+    if (run.assemblingType != 2)
+      d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
+    if (fractional) {
+      d.SolveFractionalStepMomentum();
+      continue;
+    }
+    d.BuildMomentumSystem();
+    d.SolveVelocityX(0);
+    d.SolveVelocityY(0);
+    d.SolveVelocityZ(0);
+    d.ImposeVelocityConditions();
+    d.SolvePressure(0);
+  }
+  d.SolveVelocityProjection();
+  d.Vx_ = d.Vx;
+  d.Vy_ = d.Vy;
+  d.Vz_ = d.Vz;
+  d.Prc = d.Pr;
+}
 
 }  // namespace fluvane::test

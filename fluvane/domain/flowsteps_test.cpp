@@ -14,41 +14,11 @@ namespace {
 
 enum class Scheme { Segregated, FractionalStep };
 
-// One time step as the phases run it (the segregated momentum step or the
-// fractional step), with iterations nonlinear iterations; the start-of-step
-// copies follow.
+// One time step of the given scheme, counted.
 void Step(FluidDomain& d, int iterations, Scheme scheme = Scheme::Segregated)
 {
-  RunState& run = ProgramRunState();
-  ++run.step;
-  for (int k = 1; k <= iterations; ++k) {
-    run.iteration = k;
-    d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
-    if (scheme == Scheme::FractionalStep) {
-      d.SolveFractionalStepMomentum();
-      continue;
-    }
-    d.BuildMomentumSystem();
-    d.SolveVelocityX(0);
-    d.SolveVelocityY(0);
-    d.SolveVelocityZ(0);
-    d.ImposeVelocityConditions();
-    d.SolvePressure(0);
-  }
-  d.SolveVelocityProjection();
-  d.Vx_ = d.Vx;
-  d.Vy_ = d.Vy;
-  d.Vz_ = d.Vz;
-  d.Prc = d.Pr;
-}
-
-// Prescribes both velocity components of node i: (u, 0).
-void Prescribe(FluidDomain& d, int i, double u)
-{
-  const auto k = static_cast<std::uint32_t>(i);
-  d.FixedVx.Set(i);
-  d.FixedVy.Set(i);
-  d.Vx[k] = d.Vx_[k] = u;
+  ++ProgramRunState().step;
+  test::FlowStep(d, iterations, scheme == Scheme::FractionalStep);
 }
 
 // Poiseuille flow in the channel 4 x 1 (21 x 6 nodes), nu 0.1, from rest:
@@ -78,7 +48,7 @@ TEST(FlowSteps, PoiseuilleChannel)
     for (int i = 1; i <= d.NodeCount; ++i) {
       const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
       if (x == 0.0 || y == 0.0 || y == 1.0)
-        Prescribe(d, i, x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0);
+        test::Prescribe(d, i, x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0);
       else if (x == 4.0)
         d.FixedPr.Set(i);
     }
@@ -117,7 +87,7 @@ TEST(FlowSteps, SlipWallsKeepAPlugFlow)
     for (int i = 1; i <= d.NodeCount; ++i) {
       const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
       if (x == 0.0) {
-        Prescribe(d, i, 1.0);
+        test::Prescribe(d, i, 1.0);
       } else if (x == 2.0) {
         d.FixedPr.Set(i);
       } else if (y == 0.0 || y == 1.0) {
@@ -169,7 +139,7 @@ TEST(FlowSteps, LidDrivenCavity)
   for (int i = 1; i <= d.NodeCount; ++i) {
     const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
     if (x == 0.0 || y == 0.0 || x == 1.0 || y == 1.0)
-      Prescribe(d, i, y == 1.0 && x > 0.0 && x < 1.0 ? 1.0 : 0.0);
+      test::Prescribe(d, i, y == 1.0 && x > 0.0 && x < 1.0 ? 1.0 : 0.0);
   }
   for (int step = 0; step < 100; ++step)
     Step(d, 1);
@@ -252,7 +222,7 @@ TEST(FlowSteps, SlipWallsInACube)
   for (int i = 1; i <= d.NodeCount; ++i) {
     const double x[3] = {*d.GiveNodeX(i, 1), *d.GiveNodeY(i, 1), *d.GiveNodeZ(i, 1)};
     if (x[0] < 1e-9) {
-      Prescribe(d, i, 1.0);
+      test::Prescribe(d, i, 1.0);
       d.FixedVz.Set(i);
     } else if (x[0] > 1 - 1e-9) {
       d.FixedPr.Set(i);
