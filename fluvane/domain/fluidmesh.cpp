@@ -135,15 +135,6 @@ int FluidMesh::IsKindOf(const std::string& name) const
   return strcasecmp(name.c_str(), ClassName().c_str()) == 0 ? 1 : Mesh::IsKindOf(name);
 }
 
-std::ostream& FluidMesh::PrintAs(std::ostream& stream, const char* title) const
-{
-  stream << title << number_ << ";\n*** Plex " << elements_.Name() << " ***\n";
-  int cursor = 0;
-  while (const Elem* e = elements_.Next(cursor))
-    e->WriteLine(stream, 0) << '\t';
-  return stream;
-}
-
 std::ostream& FluidMesh::Print(std::ostream& stream) const
 {
   return PrintAs(stream, "\nFluidMesh ");

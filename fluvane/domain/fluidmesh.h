@@ -54,7 +54,6 @@ class FluidMesh : public Mesh {
   const ReaVec& GiveMinCorner() const { return minCorner_; }
 
  protected:
-  std::ostream& PrintAs(std::ostream& stream, const char* title) const;
   // The words of a property line: each word's function is appended to its
   // container (every word required; three-dimensional words only in 3D).
   struct PropertyWord {

@@ -329,13 +329,7 @@ void FreeSMesh::WriteSinkAndTrim(std::ostream& stream, double factor) const
 
 std::ostream& FreeSMesh::Print(std::ostream& stream) const
 {
-  stream << "\nFreeSMesh" << number_ << ";\n*** Plex " << elements_.Name() << " ***\n";
-  int cursor = 0;
-  while (const Elem* e = elements_.Next(cursor)) {
-    e->WriteLine(stream, 0);
-    stream << '\t';
-  }
-  return stream;
+  return PrintAs(stream, "\nFreeSMesh");
 }
 
 }  // namespace fluvane

@@ -272,13 +272,7 @@ int InterfMesh::CheckContacts()
 
 std::ostream& InterfMesh::Print(std::ostream& stream) const
 {
-  stream << "\nInterfMesh " << number_ << ";\n*** Plex " << elements_.Name() << " ***\n";
-  int cursor = 0;
-  while (const Elem* e = elements_.Next(cursor)) {
-    e->WriteLine(stream, 0);
-    stream << '\t';
-  }
-  return stream;
+  return PrintAs(stream, "\nInterfMesh ");
 }
 
 }  // namespace fluvane

@@ -160,6 +160,15 @@ std::ostream& Mesh::WriteHeader(std::ostream& stream) const
                 << '\n';
 }
 
+std::ostream& Mesh::PrintAs(std::ostream& stream, const char* title) const
+{
+  stream << title << number_ << ";\n*** Plex " << elements_.Name() << " ***\n";
+  int cursor = 0;
+  while (const Elem* e = elements_.Next(cursor))
+    e->WriteLine(stream, 0) << '\t';
+  return stream;
+}
+
 template <class NodeLine, class ElementLine>
 std::ostream& Mesh::WriteParts(std::ostream& stream, int header, int coordinates, int elements, int frames,
                                NodeLine nodeLine, ElementLine elementLine) const

@@ -75,6 +75,8 @@ class Mesh {
  protected:
   Mesh(int number, int nodeChunk, int elementChunk);
   std::ostream& WriteHeader(std::ostream& stream) const;
+  // The set's title and number, then its element lines.
+  std::ostream& PrintAs(std::ostream& stream, const char* title) const;
 
   std::int32_t number_;
   std::int32_t dimension_ = 3;
