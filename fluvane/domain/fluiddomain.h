@@ -133,6 +133,9 @@ class FluidDomain : public Domain {
   // set's function varies.
   void CalcNodalProperty(int code, ReaVec& out);
   void CalcNodalPropertyBySet(int code, ReaVec& out);
+  // v = the initial data function of an unknown type at every node; v is
+  // left untouched when there is no such function or v is unsized.
+  void CalcInitialValue(int code, ReaVec& v);
 
   // Default Phi and species problems of a set's property lines.
   virtual void AddPhiProblem(int index);

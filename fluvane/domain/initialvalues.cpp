@@ -45,28 +45,30 @@ void SetInitialTurbulence(FluidDomain& d)
 
 }  // namespace
 
+void FluidDomain::CalcInitialValue(int code, ReaVec& v)
+{
+  FluidFunction* f = InitialDataFunctions ? InitialDataFunctions->GiveFluidFunction(code) : nullptr;
+  if (!f || v.Length() == 0)
+    return;
+  for (int j = 1; j <= NodeCount; ++j)
+    v[static_cast<std::uint32_t>(j)] = f->EvaluateFluid(j);
+}
+
 void FluidDomain::SetInitialValues()
 {
   const auto flag = [this](int k) { return EquationFlags[k] != 0; };
-  const auto initial = [this](int code, ReaVec& v) {
-    FluidFunction* f = InitialDataFunctions ? InitialDataFunctions->GiveFluidFunction(code) : nullptr;
-    if (!f || v.Length() == 0)
-      return;
-    for (int j = 1; j <= NodeCount; ++j)
-      v[static_cast<std::uint32_t>(j)] = f->EvaluateFluid(j);
-  };
   // The second pass sees the properties and variables of the first.
   for (int pass = 0; pass < 2; ++pass) {
-    initial(1, Vx);
-    initial(2, Vy);
-    initial(3, Vz);
+    CalcInitialValue(1, Vx);
+    CalcInitialValue(2, Vy);
+    CalcInitialValue(3, Vz);
     if (flag(2))
-      initial(4, Pr);
+      CalcInitialValue(4, Pr);
     if (flag(3))
-      initial(5, Tm);
+      CalcInitialValue(5, Tm);
     if (flag(5)) {
-      initial(20, TurbulenceWork);  // the eddy length
-      initial(7, KE);
+      CalcInitialValue(20, TurbulenceWork);  // the eddy length
+      CalcInitialValue(7, KE);
     }
     CalcNodalProperty(21, Dn);
     if (flag(1)) {

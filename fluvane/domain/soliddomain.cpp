@@ -224,23 +224,16 @@ void SolidDomain::MaterialFields(bool bySet)
 
 void SolidDomain::SetInitialValues()
 {
-  const auto initial = [this](int code, ReaVec& v) {
-    FluidFunction* f = InitialDataFunctions ? InitialDataFunctions->GiveFluidFunction(code) : nullptr;
-    if (!f || v.Length() == 0)
-      return;
-    for (int j = 1; j <= NodeCount; ++j)
-      v[static_cast<std::uint32_t>(j)] = f->EvaluateFluid(j);
-  };
   for (int pass = 0; pass < 2; ++pass) {
     if (EquationFlags[1]) {
-      initial(1, Vx);
-      initial(2, Vy);
-      initial(3, Vz);
+      CalcInitialValue(1, Vx);
+      CalcInitialValue(2, Vy);
+      CalcInitialValue(3, Vz);
     }
     if (EquationFlags[2])
-      initial(4, Pr);
+      CalcInitialValue(4, Pr);
     if (EquationFlags[3])
-      initial(5, Tm);
+      CalcInitialValue(5, Tm);
     MaterialFields(false);
     UpdateUnknowns(1.0);
     InitialiseProblems();
