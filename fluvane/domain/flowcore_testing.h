@@ -5,6 +5,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fluvane/base/alloc.h"
 #include "fluvane/domain/domain_testing.h"
@@ -127,6 +129,67 @@ inline void FlowStep(FluidDomain& d, int iterations, bool fractional = false)
   d.Vy_ = d.Vy;
   d.Vz_ = d.Vz;
   d.Prc = d.Pr;
+}
+
+// The channel 4 x 1 (TriangleGrid(n, m, 4, 1)) at nu 0.1: u = 6 y (1 - y),
+// the mean speed 1, at the inlet x = 0, no slip on the walls and the
+// pressure fixed at the outlet x = 4.
+inline void ChannelConditions(FluidDomain& d)
+{
+  ProgramRunState().referenceVelocity = 1.5;
+  d.KVs = 0.1;
+  for (int i = 1; i <= d.NodeCount; ++i) {
+    const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+    if (x == 0.0 || y == 0.0 || y == 1.0)
+      Prescribe(d, i, x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0);
+    else if (x == 4.0)
+      d.FixedPr.Set(i);
+  }
+}
+
+// The lid-driven unit cavity at Re 100: the lid y = 1 moves with u = 1, its
+// corners and the other walls are at rest.
+inline void CavityConditions(FluidDomain& d)
+{
+  ProgramRunState().referenceVelocity = 1.0;
+  d.KVs = 0.01;
+  for (int i = 1; i <= d.NodeCount; ++i) {
+    const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+    if (x == 0.0 || y == 0.0 || x == 1.0 || y == 1.0)
+      Prescribe(d, i, y == 1.0 && x > 0.0 && x < 1.0 ? 1.0 : 0.0);
+  }
+}
+
+// The stations of Ghia, Ghia & Shin (1982), J. Comput. Phys. 48, on the
+// cavity's centrelines: y of u on x = 0.5, x of v on y = 0.5.
+inline constexpr double kGhiaY[] = {.9766, .9688, .9609, .9531, .8516, .7344, .6172, .5000,
+                                    .4531, .2813, .1719, .1016, .0703, .0625, .0547};
+inline constexpr double kGhiaX[] = {.9688, .9609, .9531, .9453, .9063, .8594, .8047, .5000,
+                                    .2344, .2266, .1563, .0938, .0781, .0703, .0625};
+
+// (coordinate along y or x, value of v) at the nodes on a line, in node order.
+inline std::vector<std::pair<double, double>> Line(FluidDomain& d, const std::function<bool(double, double)>& on,
+                                                   bool alongY, const ReaVec& v)
+{
+  std::vector<std::pair<double, double>> line;
+  for (int i = 1; i <= d.NodeCount; ++i) {
+    const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
+    if (on(x, y))
+      line.emplace_back(alongY ? y : x, v[static_cast<std::uint32_t>(i)]);
+  }
+  return line;
+}
+
+// The value of a line at s, linear between its points (rising coordinates).
+inline double Interpolate(const std::vector<std::pair<double, double>>& line, double s)
+{
+  for (std::size_t k = 1; k < line.size(); ++k)
+    if (s <= line[k].first + 1e-12) {
+      const auto [s0, v0] = line[k - 1];
+      const auto [s1, v1] = line[k];
+      return v0 + (v1 - v0) * (s - s0) / (s1 - s0);
+    }
+  return line.back().second;
 }
 
 }  // namespace fluvane::test

@@ -43,15 +43,7 @@ TEST(FlowSteps, PoiseuilleChannel)
     FluidDomain& d = *f;
     if (c.scheme == Scheme::FractionalStep)
       d.EquationFlags[17] = 1, d.EquationFlags[16] = 0, d.SplitPressure = 1;
-    ProgramRunState().referenceVelocity = 1.5;
-    d.KVs = 0.1;
-    for (int i = 1; i <= d.NodeCount; ++i) {
-      const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
-      if (x == 0.0 || y == 0.0 || y == 1.0)
-        test::Prescribe(d, i, x == 0.0 ? 6.0 * y * (1.0 - y) : 0.0);
-      else if (x == 4.0)
-        d.FixedPr.Set(i);
-    }
+    test::ChannelConditions(d);
     for (int step = 0; step < c.steps; ++step)
       Step(d, 2, c.scheme);
     double inlet = 0.0;
@@ -113,18 +105,6 @@ TEST(FlowSteps, SlipWallsKeepAPlugFlow)
   }
 }
 
-// Linear interpolation of the nodal values v at positions s (ascending).
-double Interpolate(const std::vector<std::pair<double, double>>& line, double s)
-{
-  for (std::size_t k = 1; k < line.size(); ++k)
-    if (s <= line[k].first + 1e-12) {
-      const auto [s0, v0] = line[k - 1];
-      const auto [s1, v1] = line[k];
-      return v0 + (v1 - v0) * (s - s0) / (s1 - s0);
-    }
-  return line.back().second;
-}
-
 // Lid-driven cavity at Re 100 on 21 x 21 nodes against Ghia, Ghia & Shin
 // (1982), J. Comput. Phys. 48, Table I and II (Re 100): u on x = 0.5 and v
 // on y = 0.5.
@@ -134,39 +114,26 @@ TEST(FlowSteps, LidDrivenCavity)
   const auto grid = test::TriangleGrid(n, n);
   test::FlowDomain f(grid.first, grid.second, test::ScratchName("cavity.dat"), 2, 0.2);
   FluidDomain& d = *f;
-  ProgramRunState().referenceVelocity = 1.0;
-  d.KVs = 0.01;
-  for (int i = 1; i <= d.NodeCount; ++i) {
-    const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
-    if (x == 0.0 || y == 0.0 || x == 1.0 || y == 1.0)
-      test::Prescribe(d, i, y == 1.0 && x > 0.0 && x < 1.0 ? 1.0 : 0.0);
-  }
+  test::CavityConditions(d);
   for (int step = 0; step < 100; ++step)
     Step(d, 1);
-  std::vector<std::pair<double, double>> u, v;
-  for (int i = 1; i <= d.NodeCount; ++i) {
-    const auto k = static_cast<std::uint32_t>(i);
-    const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
-    if (std::fabs(x - 0.5) < 1e-9)
-      u.emplace_back(y, d.Vx[k]);
-    if (std::fabs(y - 0.5) < 1e-9)
-      v.emplace_back(x, d.Vy[k]);
-  }
-  const double uy[] = {.9766, .9688, .9609, .9531, .8516, .7344, .6172, .5000,
-                       .4531, .2813, .1719, .1016, .0703, .0625, .0547};
+  const auto u = test::Line(
+      d, [](double x, double) { return std::fabs(x - 0.5) < 1e-9; }, true, d.Vx);
+  const auto v = test::Line(
+      d, [](double, double y) { return std::fabs(y - 0.5) < 1e-9; }, false, d.Vy);
+  const auto& uy = test::kGhiaY;
   const double ug[] = {.84123,  .78871,  .73722,  .68717,  .23151,  .00332,  -.13641, -.20581,
                        -.21090, -.15662, -.10150, -.06434, -.04775, -.04192, -.03717};
-  const double vx[] = {.9688, .9609, .9531, .9453, .9063, .8594, .8047, .5000,
-                       .2344, .2266, .1563, .0938, .0781, .0703, .0625};
+  const auto& vx = test::kGhiaX;
   const double vg[] = {-.05906, -.07391, -.08864, -.10313, -.16914, -.22445, -.24533, .05454,
                        .17527,  .17507,  .16077,  .12317,  .10890,  .10091,  .09233};
   for (std::size_t k = 0; k < std::size(uy); ++k)
-    EXPECT_NEAR(Interpolate(u, uy[k]), ug[k], uy[k] >= 0.95 ? 0.04 : 0.02) << "u at y " << uy[k];
+    EXPECT_NEAR(test::Interpolate(u, uy[k]), ug[k], uy[k] >= 0.95 ? 0.04 : 0.02) << "u at y " << uy[k];
   for (std::size_t k = 0; k < std::size(vx); ++k)
-    EXPECT_NEAR(Interpolate(v, vx[k]), vg[k], 0.02) << "v at x " << vx[k];
-  EXPECT_NEAR(Interpolate(u, .4531), -.21090, 0.05 * .21090);
-  EXPECT_NEAR(Interpolate(v, .2344), .17527, 0.05 * .17527);
-  EXPECT_NEAR(Interpolate(v, .8047), -.24533, 0.05 * .24533);
+    EXPECT_NEAR(test::Interpolate(v, vx[k]), vg[k], 0.02) << "v at x " << vx[k];
+  EXPECT_NEAR(test::Interpolate(u, .4531), -.21090, 0.05 * .21090);
+  EXPECT_NEAR(test::Interpolate(v, .2344), .17527, 0.05 * .17527);
+  EXPECT_NEAR(test::Interpolate(v, .8047), -.24533, 0.05 * .24533);
 }
 
 // In 3D (the unit cube in 6 x 27 tetrahedra): the convection of a linear
