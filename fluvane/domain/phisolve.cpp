@@ -1,11 +1,11 @@
 // Assembly and bounded solution of the Phi and species systems, and the
 // domains' and total domain's operations over their problems.
 #include <cstdint>
-#include <initializer_list>
+#include <array>
+#include <span>
 #include <utility>
 
 #include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/phiproblem.h"
 #include "fluvane/domain/soliddomain.h"
@@ -22,7 +22,7 @@ using Role = std::pair<Coefficient, ReaVec*>;
 // The roles' vectors over every set that has all of them for the index:
 // weighted, the sum of value times the node's share, times the inverse
 // nodal volume; otherwise the value of the last set at each node.
-void Collect(FluidDomain& d, int index, bool species, std::initializer_list<Role> roles, bool weighted)
+void Collect(FluidDomain& d, int index, bool species, std::span<const Role> roles, bool weighted)
 {
   for (const Role& role : roles)
     *role.second = 0.0;
@@ -57,37 +57,33 @@ void Collect(FluidDomain& d, int index, bool species, std::initializer_list<Role
       *role.second *= d.InvLumpedMass;
 }
 
-}  // namespace
-
-void PhiProblem::CollectFluidCoefficients(ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4, ReaVec& f5)
+// The roles' functions of one set at its nodes; a missing one is fatal.
+void Bind(FluidMesh& set, int index, bool species, std::span<const Role> roles)
 {
-  const bool species = IsSpecies();
-  if (species)
-    Collect(*domain_, index_, true,
-            {{Coefficient::F1t, &f1t},
+  for (const Role& role : roles)
+    set.EvaluateFunction(set.GiveCoefficients(species, role.first)->Get(index), *role.second);
+}
+
+// The fluid roles: F5 for species only.
+struct FluidRoles {
+  FluidRoles(bool species, ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4, ReaVec& f5)
+      : all{{{Coefficient::F1t, &f1t},
              {Coefficient::F1c, &f1c},
              {Coefficient::F2, &f2},
              {Coefficient::F3, &f3},
              {Coefficient::F4, &f4},
-             {Coefficient::F5, &f5}},
-            true);
-  else
-    Collect(*domain_, index_, false,
-            {{Coefficient::F1t, &f1t},
-             {Coefficient::F1c, &f1c},
-             {Coefficient::F2, &f2},
-             {Coefficient::F3, &f3},
-             {Coefficient::F4, &f4}},
-            true);
-}
+             {Coefficient::F5, &f5}}},
+        used(all.data(), species ? 6 : 5)
+  {}
+  std::array<Role, 6> all;
+  std::span<const Role> used;
+};
 
-void PhiProblem::CollectSolidCoefficients(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy,
-                                          ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
-{
-  const bool species = IsSpecies();
-  if (ProgramRunState().spaceDimension == 3)
-    Collect(*domain_, index_, species,
-            {{Coefficient::F1, &f1},
+// The solid roles: the z components in 3D only.
+struct SolidRoles {
+  SolidRoles(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy, ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3,
+             ReaVec& f4)
+      : all{{{Coefficient::F1, &f1},
              {Coefficient::F2xx, &f2xx},
              {Coefficient::F2xy, &f2xy},
              {Coefficient::F2yy, &f2yy},
@@ -95,31 +91,39 @@ void PhiProblem::CollectSolidCoefficients(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy
              {Coefficient::F4, &f4},
              {Coefficient::F2xz, &f2xz},
              {Coefficient::F2yz, &f2yz},
-             {Coefficient::F2zz, &f2zz}},
-            !species);
-  else
-    Collect(*domain_, index_, species,
-            {{Coefficient::F1, &f1},
-             {Coefficient::F2xx, &f2xx},
-             {Coefficient::F2xy, &f2xy},
-             {Coefficient::F2yy, &f2yy},
-             {Coefficient::F3, &f3},
-             {Coefficient::F4, &f4}},
-            !species);
+             {Coefficient::F2zz, &f2zz}}},
+        used(all.data(), ProgramRunState().spaceDimension == 3 ? 9 : 6)
+  {}
+  std::array<Role, 9> all;
+  std::span<const Role> used;
+};
+
+}  // namespace
+
+void PhiProblem::CollectFluidCoefficients(ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4, ReaVec& f5)
+{
+  const bool species = IsSpecies();
+  Collect(*domain_, index_, species, FluidRoles(species, f1t, f1c, f2, f3, f4, f5).used, true);
+}
+
+void PhiProblem::CollectSolidCoefficients(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy,
+                                          ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
+{
+  const bool species = IsSpecies();
+  Collect(*domain_, index_, species, SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4).used, !species);
+}
+
+void PhiProblem::BindFluidSetFunctions(FluidMesh& set, ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4,
+                                       ReaVec& f5)
+{
+  const bool species = IsSpecies();
+  Bind(set, index_, species, FluidRoles(species, f1t, f1c, f2, f3, f4, f5).used);
 }
 
 void PhiProblem::BindSolidSetFunctions(FluidMesh& set, ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz,
                                        ReaVec& f2yy, ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
 {
-  const bool species = IsSpecies(), space3 = ProgramRunState().spaceDimension == 3;
-  for (auto [role, v] :
-       {Role{Coefficient::F1, &f1}, Role{Coefficient::F2xx, &f2xx}, Role{Coefficient::F2xy, &f2xy},
-        Role{Coefficient::F2yy, &f2yy}, Role{Coefficient::F3, &f3}, Role{Coefficient::F4, &f4},
-        Role{Coefficient::F2xz, &f2xz}, Role{Coefficient::F2yz, &f2yz}, Role{Coefficient::F2zz, &f2zz}}) {
-    if (!space3 && (role == Coefficient::F2xz || role == Coefficient::F2yz || role == Coefficient::F2zz))
-      continue;
-    set.EvaluateFunction(set.GiveCoefficients(species, role)->Get(index_), *v);
-  }
+  Bind(set, index_, IsSpecies(), SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4).used);
 }
 
 void PhiProblem::AddBoundaryTerms(ReaVec& f, ReaVec& r, ReaVec& qf, ReaVec& qr)
@@ -164,14 +168,24 @@ void PhiProblem::FinishAssembly(ReaVec& f, ReaVec& r)
 void PhiProblem::AssembleFluid()
 {
   FluidDomain& d = *domain_;
-  if (ProgramRunState().assemblingType == 2)
-    FatalError("FluidDomain::AssembleConvectionDiffusionSet: not implemented yet");
   const auto n = static_cast<std::uint32_t>(nodeCount_);
-  PoolReaVec f1t(n), f1c(n), f2(n), f3(n), f4(n), f5(n);
-  CollectFluidCoefficients(f1t, f1c, f2, f3, f4, f5);
-  hasSources_ = d.CalcRatioRange(f4, f3, values_, recordedMaximum_, recordedMinimum_) ? 1 : 0;
-  d.ImproveResult(values_, f2, f3, f2, smoothingLevel_);
-  d.SetupTransportGeneral(values_, previous_, f1t, f1c, f4, f2, f3, d.Work1, stabilisationOrder_);
+  PoolReaVec f1t(n, 0.0), f1c(n, 0.0), f2(n, 0.0), f3(n, 0.0), f4(n, 0.0), f5(n, 0.0);
+  if (ProgramRunState().assemblingType == 2) {
+    d.SystemMatrix->Zero();
+    d.Work1 = 0.0;
+    int cursor = 0;
+    while (FluidMesh* set = d.NextFluidMesh(cursor)) {
+      BindFluidSetFunctions(*set, f1t, f1c, f2, f3, f4, f5);
+      d.ImproveResult(values_, f2, f3, f2, smoothingLevel_);
+      d.AssembleConvectionDiffusionSet(*set, previous_, f1t, f1c, f4, f2, f3, d.Work1);
+    }
+    hasSources_ = d.CalcRatioRange(f4, f3, values_, recordedMaximum_, recordedMinimum_) ? 1 : 0;
+  } else {
+    CollectFluidCoefficients(f1t, f1c, f2, f3, f4, f5);
+    hasSources_ = d.CalcRatioRange(f4, f3, values_, recordedMaximum_, recordedMinimum_) ? 1 : 0;
+    d.ImproveResult(values_, f2, f3, f2, smoothingLevel_);
+    d.SetupTransportGeneral(values_, previous_, f1t, f1c, f4, f2, f3, d.Work1, stabilisationOrder_);
+  }
   f3 = 0.0;
   f4 = 0.0;
   FinishAssembly(f3, f4);
