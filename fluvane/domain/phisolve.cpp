@@ -1,7 +1,8 @@
 // Assembly and bounded solution of the Phi and species systems, and the
 // domains' and total domain's operations over their problems.
-#include <cstdint>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 
@@ -64,66 +65,67 @@ void Bind(FluidMesh& set, int index, bool species, std::span<const Role> roles)
     set.EvaluateFunction(set.GiveCoefficients(species, role.first)->Get(index), *role.second);
 }
 
-// The fluid roles: F5 for species only.
-struct FluidRoles {
-  FluidRoles(bool species, ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4, ReaVec& f5)
-      : all{{{Coefficient::F1t, &f1t},
-             {Coefficient::F1c, &f1c},
-             {Coefficient::F2, &f2},
-             {Coefficient::F3, &f3},
-             {Coefficient::F4, &f4},
-             {Coefficient::F5, &f5}}},
-        used(all.data(), species ? 6 : 5)
-  {}
-  std::array<Role, 6> all;
-  std::span<const Role> used;
-};
+// The fluid roles; the first five without F5 (Phi).
+std::array<Role, 6> FluidRoles(ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4, ReaVec& f5)
+{
+  return {{{Coefficient::F1t, &f1t},
+           {Coefficient::F1c, &f1c},
+           {Coefficient::F2, &f2},
+           {Coefficient::F3, &f3},
+           {Coefficient::F4, &f4},
+           {Coefficient::F5, &f5}}};
+}
 
-// The solid roles: the z components in 3D only.
-struct SolidRoles {
-  SolidRoles(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy, ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3,
-             ReaVec& f4)
-      : all{{{Coefficient::F1, &f1},
-             {Coefficient::F2xx, &f2xx},
-             {Coefficient::F2xy, &f2xy},
-             {Coefficient::F2yy, &f2yy},
-             {Coefficient::F3, &f3},
-             {Coefficient::F4, &f4},
-             {Coefficient::F2xz, &f2xz},
-             {Coefficient::F2yz, &f2yz},
-             {Coefficient::F2zz, &f2zz}}},
-        used(all.data(), ProgramRunState().spaceDimension == 3 ? 9 : 6)
-  {}
-  std::array<Role, 9> all;
-  std::span<const Role> used;
-};
+// The solid roles; the first six without the z components (2D).
+std::array<Role, 9> SolidRoles(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy, ReaVec& f2yz,
+                               ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
+{
+  return {{{Coefficient::F1, &f1},
+           {Coefficient::F2xx, &f2xx},
+           {Coefficient::F2xy, &f2xy},
+           {Coefficient::F2yy, &f2yy},
+           {Coefficient::F3, &f3},
+           {Coefficient::F4, &f4},
+           {Coefficient::F2xz, &f2xz},
+           {Coefficient::F2yz, &f2yz},
+           {Coefficient::F2zz, &f2zz}}};
+}
+
+std::size_t SolidRoleCount()
+{
+  return ProgramRunState().spaceDimension == 3 ? 9 : 6;
+}
 
 }  // namespace
 
 void PhiProblem::CollectFluidCoefficients(ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4, ReaVec& f5)
 {
   const bool species = IsSpecies();
-  Collect(*domain_, index_, species, FluidRoles(species, f1t, f1c, f2, f3, f4, f5).used, true);
+  const auto roles = FluidRoles(f1t, f1c, f2, f3, f4, f5);
+  Collect(*domain_, index_, species, std::span(roles).first(species ? 6 : 5), true);
 }
 
 void PhiProblem::CollectSolidCoefficients(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy,
                                           ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
 {
   const bool species = IsSpecies();
-  Collect(*domain_, index_, species, SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4).used, !species);
+  const auto roles = SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4);
+  Collect(*domain_, index_, species, std::span(roles).first(SolidRoleCount()), !species);
 }
 
 void PhiProblem::BindFluidSetFunctions(FluidMesh& set, ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4,
                                        ReaVec& f5)
 {
   const bool species = IsSpecies();
-  Bind(set, index_, species, FluidRoles(species, f1t, f1c, f2, f3, f4, f5).used);
+  const auto roles = FluidRoles(f1t, f1c, f2, f3, f4, f5);
+  Bind(set, index_, species, std::span(roles).first(species ? 6 : 5));
 }
 
 void PhiProblem::BindSolidSetFunctions(FluidMesh& set, ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz,
                                        ReaVec& f2yy, ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
 {
-  Bind(set, index_, IsSpecies(), SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4).used);
+  const auto roles = SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4);
+  Bind(set, index_, IsSpecies(), std::span(roles).first(SolidRoleCount()));
 }
 
 void PhiProblem::AddBoundaryTerms(ReaVec& f, ReaVec& r, ReaVec& qf, ReaVec& qr)
