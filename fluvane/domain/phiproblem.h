@@ -55,7 +55,10 @@ class PhiProblem {
   virtual void CollectFluidCoefficients(ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4, ReaVec& f5);
   virtual void CollectSolidCoefficients(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy,
                                         ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4);
-  // The solid functions of one set at its nodes; a missing one is fatal.
+  // The fluid (solid) functions of one set at its nodes; a missing one is
+  // fatal.
+  virtual void BindFluidSetFunctions(FluidMesh& set, ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4,
+                                     ReaVec& f5);
   virtual void BindSolidSetFunctions(FluidMesh& set, ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy,
                                      ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4);
   // qf += Mb f, qr += Mb r over the body sets with both the boundary flux

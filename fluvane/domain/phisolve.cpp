@@ -1,11 +1,12 @@
 // Assembly and bounded solution of the Phi and species systems, and the
 // domains' and total domain's operations over their problems.
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <utility>
 
 #include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/phiproblem.h"
 #include "fluvane/domain/soliddomain.h"
@@ -22,7 +23,7 @@ using Role = std::pair<Coefficient, ReaVec*>;
 // The roles' vectors over every set that has all of them for the index:
 // weighted, the sum of value times the node's share, times the inverse
 // nodal volume; otherwise the value of the last set at each node.
-void Collect(FluidDomain& d, int index, bool species, std::initializer_list<Role> roles, bool weighted)
+void Collect(FluidDomain& d, int index, bool species, std::span<const Role> roles, bool weighted)
 {
   for (const Role& role : roles)
     *role.second = 0.0;
@@ -57,69 +58,74 @@ void Collect(FluidDomain& d, int index, bool species, std::initializer_list<Role
       *role.second *= d.InvLumpedMass;
 }
 
+// The roles' functions of one set at its nodes; a missing one is fatal.
+void Bind(FluidMesh& set, int index, bool species, std::span<const Role> roles)
+{
+  for (const Role& role : roles)
+    set.EvaluateFunction(set.GiveCoefficients(species, role.first)->Get(index), *role.second);
+}
+
+// The fluid roles; the first five without F5 (Phi).
+std::array<Role, 6> FluidRoles(ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4, ReaVec& f5)
+{
+  return {{{Coefficient::F1t, &f1t},
+           {Coefficient::F1c, &f1c},
+           {Coefficient::F2, &f2},
+           {Coefficient::F3, &f3},
+           {Coefficient::F4, &f4},
+           {Coefficient::F5, &f5}}};
+}
+
+// The solid roles; the first six without the z components (2D).
+std::array<Role, 9> SolidRoles(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy, ReaVec& f2yz,
+                               ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
+{
+  return {{{Coefficient::F1, &f1},
+           {Coefficient::F2xx, &f2xx},
+           {Coefficient::F2xy, &f2xy},
+           {Coefficient::F2yy, &f2yy},
+           {Coefficient::F3, &f3},
+           {Coefficient::F4, &f4},
+           {Coefficient::F2xz, &f2xz},
+           {Coefficient::F2yz, &f2yz},
+           {Coefficient::F2zz, &f2zz}}};
+}
+
+std::size_t SolidRoleCount()
+{
+  return ProgramRunState().spaceDimension == 3 ? 9 : 6;
+}
+
 }  // namespace
 
 void PhiProblem::CollectFluidCoefficients(ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4, ReaVec& f5)
 {
   const bool species = IsSpecies();
-  if (species)
-    Collect(*domain_, index_, true,
-            {{Coefficient::F1t, &f1t},
-             {Coefficient::F1c, &f1c},
-             {Coefficient::F2, &f2},
-             {Coefficient::F3, &f3},
-             {Coefficient::F4, &f4},
-             {Coefficient::F5, &f5}},
-            true);
-  else
-    Collect(*domain_, index_, false,
-            {{Coefficient::F1t, &f1t},
-             {Coefficient::F1c, &f1c},
-             {Coefficient::F2, &f2},
-             {Coefficient::F3, &f3},
-             {Coefficient::F4, &f4}},
-            true);
+  const auto roles = FluidRoles(f1t, f1c, f2, f3, f4, f5);
+  Collect(*domain_, index_, species, std::span(roles).first(species ? 6 : 5), true);
 }
 
 void PhiProblem::CollectSolidCoefficients(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy,
                                           ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
 {
   const bool species = IsSpecies();
-  if (ProgramRunState().spaceDimension == 3)
-    Collect(*domain_, index_, species,
-            {{Coefficient::F1, &f1},
-             {Coefficient::F2xx, &f2xx},
-             {Coefficient::F2xy, &f2xy},
-             {Coefficient::F2yy, &f2yy},
-             {Coefficient::F3, &f3},
-             {Coefficient::F4, &f4},
-             {Coefficient::F2xz, &f2xz},
-             {Coefficient::F2yz, &f2yz},
-             {Coefficient::F2zz, &f2zz}},
-            !species);
-  else
-    Collect(*domain_, index_, species,
-            {{Coefficient::F1, &f1},
-             {Coefficient::F2xx, &f2xx},
-             {Coefficient::F2xy, &f2xy},
-             {Coefficient::F2yy, &f2yy},
-             {Coefficient::F3, &f3},
-             {Coefficient::F4, &f4}},
-            !species);
+  const auto roles = SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4);
+  Collect(*domain_, index_, species, std::span(roles).first(SolidRoleCount()), !species);
+}
+
+void PhiProblem::BindFluidSetFunctions(FluidMesh& set, ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4,
+                                       ReaVec& f5)
+{
+  const bool species = IsSpecies();
+  const auto roles = FluidRoles(f1t, f1c, f2, f3, f4, f5);
+  Bind(set, index_, species, std::span(roles).first(species ? 6 : 5));
 }
 
 void PhiProblem::BindSolidSetFunctions(FluidMesh& set, ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz,
                                        ReaVec& f2yy, ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
 {
-  const bool species = IsSpecies(), space3 = ProgramRunState().spaceDimension == 3;
-  for (auto [role, v] :
-       {Role{Coefficient::F1, &f1}, Role{Coefficient::F2xx, &f2xx}, Role{Coefficient::F2xy, &f2xy},
-        Role{Coefficient::F2yy, &f2yy}, Role{Coefficient::F3, &f3}, Role{Coefficient::F4, &f4},
-        Role{Coefficient::F2xz, &f2xz}, Role{Coefficient::F2yz, &f2yz}, Role{Coefficient::F2zz, &f2zz}}) {
-    if (!space3 && (role == Coefficient::F2xz || role == Coefficient::F2yz || role == Coefficient::F2zz))
-      continue;
-    set.EvaluateFunction(set.GiveCoefficients(species, role)->Get(index_), *v);
-  }
+  const auto roles = SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4);
+  Bind(set, index_, IsSpecies(), std::span(roles).first(SolidRoleCount()));
 }
 
 void PhiProblem::AddBoundaryTerms(ReaVec& f, ReaVec& r, ReaVec& qf, ReaVec& qr)
@@ -164,14 +170,24 @@ void PhiProblem::FinishAssembly(ReaVec& f, ReaVec& r)
 void PhiProblem::AssembleFluid()
 {
   FluidDomain& d = *domain_;
-  if (ProgramRunState().assemblingType == 2)
-    FatalError("FluidDomain::AssembleConvectionDiffusionSet: not implemented yet");
   const auto n = static_cast<std::uint32_t>(nodeCount_);
-  PoolReaVec f1t(n), f1c(n), f2(n), f3(n), f4(n), f5(n);
-  CollectFluidCoefficients(f1t, f1c, f2, f3, f4, f5);
-  hasSources_ = d.CalcRatioRange(f4, f3, values_, recordedMaximum_, recordedMinimum_) ? 1 : 0;
-  d.ImproveResult(values_, f2, f3, f2, smoothingLevel_);
-  d.SetupTransportGeneral(values_, previous_, f1t, f1c, f4, f2, f3, d.Work1, stabilisationOrder_);
+  PoolReaVec f1t(n, 0.0), f1c(n, 0.0), f2(n, 0.0), f3(n, 0.0), f4(n, 0.0), f5(n, 0.0);
+  if (ProgramRunState().assemblingType == 2) {
+    d.SystemMatrix->Zero();
+    d.Work1 = 0.0;
+    int cursor = 0;
+    while (FluidMesh* set = d.NextFluidMesh(cursor)) {
+      BindFluidSetFunctions(*set, f1t, f1c, f2, f3, f4, f5);
+      d.ImproveResult(values_, f2, f3, f2, smoothingLevel_);
+      d.AssembleConvectionDiffusionSet(*set, previous_, f1t, f1c, f4, f2, f3, d.Work1);
+    }
+    hasSources_ = d.CalcRatioRange(f4, f3, values_, recordedMaximum_, recordedMinimum_) ? 1 : 0;
+  } else {
+    CollectFluidCoefficients(f1t, f1c, f2, f3, f4, f5);
+    hasSources_ = d.CalcRatioRange(f4, f3, values_, recordedMaximum_, recordedMinimum_) ? 1 : 0;
+    d.ImproveResult(values_, f2, f3, f2, smoothingLevel_);
+    d.SetupTransportGeneral(values_, previous_, f1t, f1c, f4, f2, f3, d.Work1, stabilisationOrder_);
+  }
   f3 = 0.0;
   f4 = 0.0;
   FinishAssembly(f3, f4);

@@ -359,9 +359,8 @@ TEST(PhiRuns, DirichletStripIsLinear)
                  [&](int i, int, int) { return std::string("Phi ") + (i == 0 ? "0" : "1") + " Index 1"; });
   for (bool solid : {false, true}) {
     SCOPED_TRACE(solid ? "solid" : "fluid");
-    for (const char* mode : {"1", solid ? "2" : nullptr}) {
-      if (!mode)
-        continue;
+    for (const char* mode : {"1", "2"}) {
+      SCOPED_TRACE(mode);
       RunText(2,
               PhiStrip(
                   solid, "Backward_Euler", solid ? kSolidDiffusion : kFluidDiffusion, "0", ends,
@@ -379,11 +378,28 @@ TEST(PhiRuns, SourceOverReactionIsTheLimit)
                               ? "F1 \"1\" [/m3] F2xx \"1\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1\" [/m.s] F3 \"2\" [/m3.s] "
                                 "F4 \"6\" [/m3.s]"
                               : "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] F3 \"2\" [/m3.s] F4 \"6\" [/m3.s]";
-    RunText(
-        2,
-        PhiStrip(solid, "Backward_Euler", c, "0", "", "Number_of_Steps 3 Time_Increment \"1e8\" [s] Max_Iterations 3"),
-        [](Problem& p) { EXPECT_LT(MaxPhiError(TheDomain(p), [](double) { return 3.0; }), 1e-8); });
+    for (const char* mode : {"1", "2"}) {
+      SCOPED_TRACE(mode);
+      RunText(2,
+              PhiStrip(
+                  solid, "Backward_Euler", c, "0", "",
+                  std::string("Number_of_Steps 3 Time_Increment \"1e8\" [s] Max_Iterations 3 Assembling_Type ") + mode),
+              [](Problem& p) { EXPECT_LT(MaxPhiError(TheDomain(p), [](double) { return 3.0; }), 1e-8); });
+    }
   }
+}
+
+// The set has no Phi functions at all: the lookup is out of the list's range.
+TEST(PhiRuns, ElementalSetWithoutTheFunctionsIsFatal)
+{
+  test::ExpectFatal(
+      [] {
+        RunText(2,
+                PhiStrip(false, "Backward_Euler", "", "0", "",
+                         "Number_of_Steps 1 Time_Increment \"1\" [s] Max_Iterations 1 Assembling_Type 2"),
+                [](Problem&) {});
+      },
+      "Invalid Plex Phi_F1 index 1");
 }
 
 TEST(PhiRuns, UniformDecayPerStep)
@@ -391,22 +407,24 @@ TEST(PhiRuns, UniformDecayPerStep)
   const double a = 0.5, dt = 0.1;
   const int steps = 4;
   for (bool solid : {false, true})
-    for (const char* scheme : {"Backward_Euler", "Crank_Nicolson"}) {
-      SCOPED_TRACE(testing::Message() << (solid ? "solid " : "fluid ") << scheme);
-      const bool cn = scheme[0] == 'C';
-      const double factor = cn ? (1 - a * dt / 2) / (1 + a * dt / 2) : 1 / (1 + a * dt);
-      const std::string c = solid
-                                ? "F1 \"1\" [/m3] F2xx \"1\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1\" [/m.s] F3 \"0.5\" "
-                                  "[/m3.s] F4 \"0\" [/m3.s]"
-                                : "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] F3 \"0.5\" [/m3.s] F4 \"0\" [/m3.s]";
-      RunText(2,
-              PhiStrip(solid, scheme, c, "1", "",
-                       "Number_of_Steps " + std::to_string(steps) + " Time_Increment \"0.1\" [s] Max_Iterations 1",
-                       "Symmetric Diffusion Max_Iter 300 Tolerance 1e-15 Solver ConjugateGradient;\n"),
-              [&](Problem& p) {
-                EXPECT_LT(MaxPhiError(TheDomain(p), [&](double) { return std::pow(factor, steps); }), 1e-12);
-              });
-    }
+    for (const char* scheme : {"Backward_Euler", "Crank_Nicolson"})
+      for (const char* mode : {"1", "2"}) {
+        SCOPED_TRACE(testing::Message() << (solid ? "solid " : "fluid ") << scheme << " mode " << mode);
+        const bool cn = scheme[0] == 'C';
+        const double factor = cn ? (1 - a * dt / 2) / (1 + a * dt / 2) : 1 / (1 + a * dt);
+        const std::string c =
+            solid ? "F1 \"1\" [/m3] F2xx \"1\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1\" [/m.s] F3 \"0.5\" "
+                    "[/m3.s] F4 \"0\" [/m3.s]"
+                  : "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] F3 \"0.5\" [/m3.s] F4 \"0\" [/m3.s]";
+        RunText(2,
+                PhiStrip(solid, scheme, c, "1", "",
+                         "Number_of_Steps " + std::to_string(steps) +
+                             " Time_Increment \"0.1\" [s] Max_Iterations 1 Assembling_Type " + mode,
+                         "Symmetric Diffusion Max_Iter 300 Tolerance 1e-15 Solver ConjugateGradient;\n"),
+                [&](Problem& p) {
+                  EXPECT_LT(MaxPhiError(TheDomain(p), [&](double) { return std::pow(factor, steps); }), 1e-12);
+                });
+      }
 }
 
 }  // namespace
@@ -603,6 +621,36 @@ TEST(SpeciesRuns, SolidDecayAndConcentrationResult)
     EXPECT_EQ(p.Solid->GiveVariable("Sp_1"), &p.Solid->SpeciesProblems.Get(1)->GivePreviousValues());
   });
   EXPECT_NE(test::ReadFile(name + ".res").find("Result \"Salt (C)\" \"SPECIX\""), std::string::npos);
+}
+
+// In a fluid at rest both modes decay uniformly; F5 enters no term.
+TEST(SpeciesRuns, FluidDecayInBothModes)
+{
+  const Grid g{4, 1, 0, 0.25};
+  const std::string set =
+      "Set 1 Type Fluid Name Strip ElmType Triangle NNode 3;\nSpeciesProperties;\nF1 \"1\" F2 \"1\" [m2/s] F3 "
+      "\"0.5\" [1/s] F4 \"0\" [1/s] F5 \"7\" [s];\nEndSpeciesProperties;\n"
+      "PhysicalPropertiesFunctions;\nFunction Density \"1\" [Kg/m3];\nEndPhysicalPropertiesFunctions;\n";
+  for (const char* mode : {"1", "2"}) {
+    SCOPED_TRACE(mode);
+    const std::string text =
+        Header(2,
+               std::string("Number_of_Steps 3 Time_Increment \"0.1\" [s] OutPut_Step 1 Max_Iterations 1 "
+                           "Assembling_Type ") +
+                   mode,
+               "Concentration") +
+        g.Nodes() +
+        Block(
+            "FluidDefinition Solve_Concentration Integration_Scheme Backward_Euler;\nNewSpecDefinition Index 1 Name "
+            "Salt",
+            "SpeciesInitialData 1 \"1\";\n", set, g.Elements(0, g.nx), "") +
+        Total();
+    RunText(2, text, [](Problem& p) {
+      const ReaVec& c = p.Fluid->SpeciesProblems.Get(1)->GiveValues();
+      EXPECT_NEAR(c.Max(), std::pow(1 / 1.05, 3), 1e-9);
+      EXPECT_NEAR(c.Min(), std::pow(1 / 1.05, 3), 1e-9);
+    });
+  }
 }
 
 }  // namespace
