@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2erun.h"
+#include "tests/fluvaneres.h"
 
 namespace {
 
@@ -59,18 +60,9 @@ std::vector<std::vector<double>> MotionRecords(const fs::path& file)
 std::vector<double> ResultColumn(const fs::path& file, const std::string& result, const std::string& time, int c)
 {
   const std::string text = e2e::ReadText(file);
-  const std::size_t at = text.find("Result \"" + result + "\" " + time + " ");
   std::vector<double> column;
-  if (at == std::string::npos)
-    return column;
-  std::istringstream in(text.substr(text.find("Values\n", at) + 7));
-  for (std::string line; std::getline(in, line) && line != "End Values";) {
-    std::istringstream values(line);
-    std::vector<double> row;
-    for (double x; values >> x;)
-      row.push_back(x);
+  for (const auto& row : e2e::BlockRows(text, text.find("Result \"" + result + "\" " + time + " ")))
     column.push_back(row.at(static_cast<std::size_t>(c)));
-  }
   return column;
 }
 
