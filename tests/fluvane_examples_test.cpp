@@ -159,6 +159,13 @@ TEST(FluvaneExamples, ShapeBumpChangesThePlateEveryPeriod)
     peak = std::max(peak, row[3]);
   }
   EXPECT_NEAR(peak, 0.025 * std::sqrt(2.0), 1e-5 * 0.025 * std::sqrt(2.0));
+  // The peak sits at the last focus printed.
+  const std::size_t last = out.rfind("Focus inode = ");
+  ASSERT_NE(last, std::string::npos);
+  const auto focusNode = static_cast<std::size_t>(std::stoi(out.substr(last + 14)));
+  ASSERT_GE(focusNode, 1u);
+  ASSERT_LE(focusNode, 25u);
+  EXPECT_EQ(rows[focusNode - 1][3], peak);
 }
 
 }  // namespace
