@@ -1,6 +1,7 @@
-// Whole fluvane runs from the data file to the result files: the lid-driven
-// cavity example (41 x 41 nodes, Re 100) for 20 steps, timed per run and
-// per step. The phases of one run are in its time table (".tim").
+// Whole fluvane runs from the data file to the result files, timed per run
+// and per step: the lid-driven cavity example (41 x 41 nodes, Re 100) for 20
+// steps and the k-epsilon box (the decaying turbulence example, 100 steps).
+// The phases of one run are in its time table (".tim").
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,40 +18,47 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSteps = 20;
-
-// The cavity data file with 20 steps in a directory of its own.
-fs::path CavityFile()
+// The example's data file with `steps` steps (results at the last) in a
+// directory of its own.
+fs::path ExampleFile(const std::string& name, int steps, const std::string& stepsText, const std::string& outputText)
 {
   const fs::path dir = fs::temp_directory_path() / "fluvane_run_bench";
   fs::create_directories(dir);
-  std::ifstream in(fs::path(EXAMPLES_DIR) / "fluvane/cavity/cavity.dat");
+  std::ifstream in(fs::path(EXAMPLES_DIR) / "fluvane" / name / (name + ".dat"));
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string steps = "Number_of_Steps 300";
-  data.replace(data.find(steps), steps.size(), "Number_of_Steps " + std::to_string(kSteps));
-  const std::string output = "OutPut_Step 300";
-  data.replace(data.find(output), output.size(), "OutPut_Step " + std::to_string(kSteps));
-  std::ofstream(dir / "cavity.dat") << data;
-  return dir / "cavity.dat";
+  data.replace(data.find(stepsText), stepsText.size(), "Number_of_Steps " + std::to_string(steps));
+  data.replace(data.find(outputText), outputText.size(), "OutPut_Step " + std::to_string(steps));
+  std::ofstream(dir / (name + ".dat")) << data;
+  return dir / (name + ".dat");
 }
 
-void BM_CavityRun(benchmark::State& state)
+void RunExample(benchmark::State& state, const fs::path& file, int dimension, int steps)
 {
-  const fs::path file = CavityFile();
   fs::current_path(file.parent_path());
   fluvane::SetVerbosity(2);
   fluvane::TimeTable::SetOff(true);
   for (auto _ : state) {
     fluvane::ProgramRunState() = fluvane::RunState{};
-    fluvane::ProgramRunState().spaceDimension = 2;
+    fluvane::ProgramRunState().spaceDimension = dimension;
     fluvane::Input input(file.filename().string());
     fluvane::Problem problem(&input, file.filename().string());
     problem.Run();
   }
-  state.counters["step"] = benchmark::Counter(double(kSteps) * double(state.iterations()),
+  state.counters["step"] = benchmark::Counter(double(steps) * double(state.iterations()),
                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_CavityRun(benchmark::State& state)
+{
+  RunExample(state, ExampleFile("cavity", 20, "Number_of_Steps 300", "OutPut_Step 300"), 2, 20);
+}
 BENCHMARK(BM_CavityRun)->Unit(benchmark::kMillisecond);
+
+void BM_KEpsilonBoxRun(benchmark::State& state)
+{
+  RunExample(state, ExampleFile("decay", 100, "Number_of_Steps 100", "OutPut_Step 100"), 2, 100);
+}
+BENCHMARK(BM_KEpsilonBoxRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -121,6 +121,21 @@ cp "$ROOT/examples/fluvane/cavity/cavity.dat" "$FLUVANE_CAVITY/"
 run "$FLUVANE_CAVITY" fluvane -2D -name cavity.dat
 echo "fluvane: cavity results in $FLUVANE_CAVITY: cavity.dat.res (Vistrel: velocity, pressure, vorticity), cavity.dat.rst (restart)"
 
+# fluvane's other examples, one per capability (examples/fluvane/README.md
+# says what each shows): heat in a solid bar and across a fluid-solid
+# interface, a transported scalar, decaying k-epsilon turbulence, a falling
+# body, a submerged body's wall loads, a body under a free surface (".sat")
+# and the shape bump.
+for example in conduction:2D slabs:2D phistrip:2D decay:2D freefall:3D archimedes:3D sinktrim:3D shapebump:3D; do
+  name="${example%%:*}"
+  dir="$SCRATCH/fluvane/$name"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp "$ROOT/examples/fluvane/$name/$name.dat" "$dir/"
+  run "$dir" fluvane "-${example##*:}" -name "$name.dat"
+  echo "fluvane: $name results in $dir: $name.dat.res, $name.dat.for, $name.dat.mov, $name.dat.sat, $name.dat.skon.res/.skon.msh"
+done
+
 # fluvane's tool mode on the tank: a unit conversion, the meshes of the data
 # file, and a restart file rebuilt from the tank's saved results.
 FLUVANE_TOOLS="$SCRATCH/fluvane/tools"

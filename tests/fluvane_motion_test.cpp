@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2erun.h"
+#include "tests/fluvaneres.h"
 
 namespace {
 
@@ -59,18 +60,9 @@ std::vector<std::vector<double>> MotionRecords(const fs::path& file)
 std::vector<double> ResultColumn(const fs::path& file, const std::string& result, const std::string& time, int c)
 {
   const std::string text = e2e::ReadText(file);
-  const std::size_t at = text.find("Result \"" + result + "\" " + time + " ");
   std::vector<double> column;
-  if (at == std::string::npos)
-    return column;
-  std::istringstream in(text.substr(text.find("Values\n", at) + 7));
-  for (std::string line; std::getline(in, line) && line != "End Values";) {
-    std::istringstream values(line);
-    std::vector<double> row;
-    for (double x; values >> x;)
-      row.push_back(x);
+  for (const auto& row : e2e::BlockRows(text, text.find("Result \"" + result + "\" " + time + " ")))
     column.push_back(row.at(static_cast<std::size_t>(c)));
-  }
   return column;
 }
 
@@ -128,23 +120,11 @@ TEST(FluvaneMotion, PrescribedRotationTurnsTheBody)
 
 TEST(FluvaneMotion, TranspirationRaisesAFlatSurface)
 {
-  // The cube's top a free surface, the vertical velocity 0.01 from the
-  // initial data, no flow equations: Backward_Euler raises it by w dt a step.
+  // The transpiration example: the cube's top a free surface, the vertical
+  // velocity 0.01 from the initial data, no flow equations; Backward_Euler
+  // raises it by w dt a step.
   const fs::path dir = e2e::ScratchDir("fluvane_motion", "transpiration");
-  const std::string set =
-      "Set 2 Type WBody Name Box InvisWall Mass 1 [Kg] Radii_of_Gyration 1 1 1 [m] "
-      "Displacement_OZ 1 DOZ \"0\" [m] ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
-      "EndPhysicalPropertiesFunctions;\nElements\n";
-  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/freefall/freefall.dat");
-  const std::size_t from = data.find(set), to = data.find("End Elements", from);
-  ASSERT_NE(from, std::string::npos);
-  data.replace(from, to - from,
-               "Set 2 Type FreeS Name Top Integration_Scheme Backward_Euler;\nElements\n1 5 6 7\n2 5 7 8\n");
-  for (const auto& [a, b] :
-       {std::pair<std::string, std::string>{"Solve_Mesh_Deformation MeshDeformationType ByBodies",
-                                            "Solve_Transpiration"},
-        {"InitialDataFunctions;\n", "InitialDataFunctions;\nFunction VelocityZ \"0.01\" [m/s];\n"}})
-    data.replace(data.find(a), a.size(), b);
+  const std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/transpiration/transpiration.dat");
   e2e::WriteText(dir / "top.dat", data);
   ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -3D -name top.dat > stdout.txt 2> stderr.txt"), 0)
       << e2e::ReadText(dir / "top.dat.err");
@@ -159,24 +139,16 @@ TEST(FluvaneMotion, TranspirationRaisesAFlatSurface)
   EXPECT_NE(e2e::ReadText(dir / "stdout.txt").find("Froude  "), std::string::npos);
 }
 
-// The cube deformed by all data (a fixed-field node driven by a function,
-// a fixed node) over ten steps, as one run and as a run restarted after
+// The mesh motion example (the cube deformed by all data: a fixed-field node
+// driven by a function, a fixed node) over ten steps, as one run and as a run restarted after
 // step 5: the displacements of the last step agree.
 TEST(FluvaneMotion, RestartedDeformationContinues)
 {
   const auto prepare = [](const fs::path& dir, int steps, bool restart) {
-    std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/freefall/freefall.dat");
-    const std::size_t body = data.find("Set 2 Type WBody"), end = data.find("EndElmSets;");
-    data.erase(body, end - body);
+    std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/meshmotion/meshmotion.dat");
     const std::string steps10 = "Number_of_Steps 10";
     data.replace(data.find(steps10), steps10.size(),
                  "Number_of_Steps " + std::to_string(steps) + (restart ? " Restart" : ""));
-    for (const auto& [a, b] : {std::pair<std::string, std::string>{"ByBodies", "ByAllData"},
-                               {"EndInitialDataFunctions;\n",
-                                "EndInitialDataFunctions;\nMeshDeformationFunctions MeshDeformationX "
-                                "\"0.01*t\" [m] MeshDeformationY \"0.02*t*t\" [m] MeshDeformationZ \"0\" [m];\n"},
-                               {"Boundary;\n", "Boundary;\nNode 1 DMesh Fix_Null;\nNode 7 DMesh Fix_Field;\n"}})
-      data.replace(data.find(a), a.size(), b);
     e2e::WriteText(dir / "deform.dat", data);
     return e2e::RunIn(dir, kFluvane + " -3D -name deform.dat > stdout.txt 2> stderr.txt");
   };

@@ -25,14 +25,14 @@ ClockFunction readClock = ProcessClock;
 TimerNode* FindChild(TimerNode* parent, const char* label)
 {
   for (TimerNode* node = parent ? parent->first : nullptr; node; node = node->next)
-    if (node->label == label)
+    if (node->label == label && node->text == label)
       return node;
   return nullptr;
 }
 
 TimerNode* NewChild(TimerNode* parent, const char* label)
 {
-  auto* node = new (std::nothrow) TimerNode{parent, nullptr, nullptr, nullptr, label, 0, 0.0, 0};
+  auto* node = new (std::nothrow) TimerNode{parent, nullptr, nullptr, nullptr, label, 0, 0.0, 0, label};
   if (!node)
     FatalError(kNoMemory);
   if (parent) {
@@ -125,7 +125,7 @@ void TimeTable::WriteNode(TimerNode* node)
       if (parent->ticks != 0)
         percent = seconds * 100 / (parent->ticks * 0.001);
     }
-    WriteLine(table, level, node->label, seconds, percent, node->uses);
+    WriteLine(table, level, node->text.c_str(), seconds, percent, node->uses);
     ++level;
     WriteNode(node->first);
     if (seconds > 1.0 && node->childSeconds != 0) {

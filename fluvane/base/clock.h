@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace fluvane {
 
@@ -10,7 +11,8 @@ std::int64_t ProcessClock();
 
 using ClockFunction = std::int64_t (*)();
 
-// One timed phase under a given parent; identified by its label pointer.
+// One timed phase under a given parent; identified by its label pointer and
+// text. The text is kept: a label may die before the table is written.
 struct TimerNode {
   TimerNode* parent;
   TimerNode* next;
@@ -20,12 +22,14 @@ struct TimerNode {
   std::int64_t ticks;   // accumulated milliseconds
   double childSeconds;  // filled by the output
   std::int32_t uses;
+  std::string text;
 };
 
 // Scope timer: the constructor starts the phase, the destructor stops it.
 // The first timer opened names the table file "<label>.tim" and becomes the
 // root "Total Time"; closing the root writes the table. Phases are told apart
-// by the label pointer, so one call site entered repeatedly is one line.
+// by the label pointer, so one call site entered repeatedly is one line (a
+// pointer reused for another text is another phase).
 class TimeTable {
  public:
   explicit TimeTable(const char* label);

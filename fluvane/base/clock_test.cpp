@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "fluvane/base/error_testing.h"
@@ -104,6 +105,20 @@ TEST_F(CpuTimeTable, PhasesAreToldApartByTheirLabelPointer)
                          Line(2, "Step", "    1.0[s] (100.0[%]) 1") + Line(3, "Assemble", "    1.0[s] (100.0[%]) 5") +
                          Line(2, "Phase", "    0.0[s] ( 0.0[%]) 1") + Line(2, "Phase", "    0.0[s] ( 0.0[%]) 1") +
                          "\n\n");
+}
+
+TEST_F(CpuTimeTable, LabelsThatDieBeforeTheTableKeepTheirText)
+{
+  {
+    TimeTable root(name_.c_str());
+    for (const char* text : {"Dye", "Ink"}) {
+      const auto label = std::make_unique<std::string>(text);
+      TimeTable phase(label->c_str());
+      now += 100;
+    }
+  }
+  EXPECT_EQ(Table(), kHeader + Line(1, "Total Time", "    0.2[s] (100.0[%]) 1") +
+                         Line(2, "Dye", "    0.1[s] (50.0[%]) 1") + Line(2, "Ink", "    0.1[s] (50.0[%]) 1") + "\n\n");
 }
 
 TEST_F(CpuTimeTable, LongLabelsGetNoDots)

@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Writes shapebump.dat: the unit cube in 4 x 4 x 4 cells of six tetrahedra,
+no flow equations, its bottom face z = 0 a body "Plate" whose shape changes by
+a bump every 1 + 0.1 * 20 = 3 steps (20 steps). Each bump is 0 on the plate's
+edges and reaches 0.025 times the plate's diagonal at a focus node picked at
+random."""
+
+N = 4
+
+
+def node(i, j, k):
+    return 1 + i + (N + 1) * (j + (N + 1) * k)
+
+
+def tetrahedra():
+    paths = [(1, 2), (1, 5), (3, 2), (3, 7), (4, 5), (4, 7)]
+    positive = [True, False, False, True, True, False]
+    out = []
+    for k in range(N):
+        for j in range(N):
+            for i in range(N):
+                c = [node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k), node(i, j + 1, k),
+                     node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)]
+                for (a, b), p in zip(paths, positive):
+                    a, b = (a, b) if p else (b, a)
+                    out.append((c[0], c[a], c[b], c[6]))
+    return out
+
+
+def plate():
+    """Two triangles per bottom cell, normal down (out of the cube)."""
+    out = []
+    for j in range(N):
+        for i in range(N):
+            out += [(node(i, j, 0), node(i + 1, j + 1, 0), node(i + 1, j, 0)),
+                    (node(i, j, 0), node(i, j + 1, 0), node(i + 1, j + 1, 0))]
+    return out
+
+
+def main():
+    lines = ["FLUVANE_3D;", "OutputUnits Length [m] Time [s] Mass [Kg];",
+             "InternalUnits Length [m] Time [s] Mass [Kg];", "ProblemDefinition;",
+             'GeneralData Number_of_Steps 20 Time_Increment "0.1" [s] OutPut_Step 1 Max_Iterations 1;',
+             "PhysicalData Gravity 0 0 -9.81 [m/s2];", "Nodes CoordinateUnits [m];"]
+    for k in range(N + 1):
+        for j in range(N + 1):
+            for i in range(N + 1):
+                lines.append(f"{node(i, j, k)} {i / N:g} {j / N:g} {k / N:g}")
+    lines += ["FluidDefinition Solve_Shape_Optimisation Integration_Scheme Backward_Euler;", "InitialDataFunctions;",
+              "EndInitialDataFunctions;", "ElmSets;", "Set 1 Type Fluid Name Water ElmType Tetrahedra NNode 4;",
+              "PhysicalPropertiesFunctions;", 'Function Density "1000" [Kg/m3];',
+              'Function Viscosity "0.001" [Kg/m.s];', "EndPhysicalPropertiesFunctions;", "Elements"]
+    lines += [f"{e} {a} {b} {c} {d}" for e, (a, b, c, d) in enumerate(tetrahedra(), 1)]
+    lines += ["End Elements", "Set 2 Type Body Name Plate InvisWall ElmType Triangle NNode 3;",
+              "PhysicalPropertiesFunctions;", "EndPhysicalPropertiesFunctions;", "Elements"]
+    lines += [f"{e} {a} {b} {c}" for e, (a, b, c) in enumerate(plate(), 1)]
+    lines += ["End Elements", "EndElmSets;", "Boundary;", "EndBoundary;", "TotalDefinition;", "ToleranceData;",
+              "ElmSets;", "EndElmSets;"]
+    with open("shapebump.dat", "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
