@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "fluvane/base/error.h"
@@ -311,6 +312,83 @@ void FreeSMesh::CorrectFloatingLineVelocities(ReaVec& u, ReaVec& v, ReaVec& w)
       }
     }
   }
+}
+
+void FreeSMesh::MarkTransomNodes()
+{
+  int cursor = 0;
+  while (const BodyMesh* body = domain_->NextBodyMesh(cursor)) {
+    int e = 0;
+    while (const Elem* element = body->GiveElements().Next(e))
+      MarkTransomElement(*element);
+  }
+}
+
+bool FreeSMesh::EdgeFaces(const Elem& element, int d, int e, int f, const double* q) const
+{
+  double hx = element.Coordinate(e, 2) - element.Coordinate(d, 2);
+  double hy = element.Coordinate(d, 1) - element.Coordinate(e, 1);
+  const double hn = std::hypot(hx, hy);
+  if (hn < 1e-14)
+    FatalError("Wrong Floating Line");
+  hx /= hn;
+  hy /= hn;
+  double r[3];
+  for (int c = 1; c <= 3; ++c)
+    r[c - 1] = element.Coordinate(f, c) - 0.5 * (element.Coordinate(d, c) + element.Coordinate(e, c));
+  const double rn = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) + 1e-14;
+  if ((r[0] * hx + r[1] * hy) / rn > 0.0) {
+    hx = -hx;
+    hy = -hy;
+  }
+  return hx * q[0] + hy * q[1] > 0.6;
+}
+
+int FreeSMesh::MarkTransomElement(const Elem& element)
+{
+  if (element.GiveNnode() < 3)
+    return 0;
+  bool on[4] = {false, false, false, false};
+  for (int a = 1; a <= 3; ++a) {
+    const int l = element.GiveNodeNumber(a, numberingIndex_);
+    on[a] = l >= 1 && l <= localIndex_.Length() && localIndex_[l] > 0;
+  }
+  int d = 2, e = 3, f = 1;
+  if (on[1] && on[2])
+    d = 1, e = 2, f = 3;
+  else if (on[1] && on[3])
+    d = 1, e = 3, f = 2;
+  else if (!(on[2] && on[3]))
+    return 0;
+  const std::array<double, 3>& v = ProgramRunState().referenceVelocityVector;
+  double q[2] = {v[0], v[1]};
+  const double qn = std::hypot(q[0], q[1]);
+  if (qn > 1e-6)
+    q[0] /= qn, q[1] /= qn;
+  const bool all = on[1] && on[2] && on[3];
+  const bool passes =
+      EdgeFaces(element, d, e, f, q) || (all && (EdgeFaces(element, d, f, e, q) || EdgeFaces(element, e, f, d, q)));
+  if (!passes)
+    return 0;
+  for (int a = 1; a <= 3; ++a)
+    if (on[a])
+      wallNodes_.Set(localIndex_[element.GiveNodeNumber(a, numberingIndex_)]);
+  return 1;
+}
+
+void FreeSMesh::SmoothIndicator(const ReaVec& /*values*/, ReaVec& result, int flag) const
+{
+  const int n = nodes_.Count();
+  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(n); ++i)
+    result[i] = flag ? 0.5 * (result[i] + 1.0) : 1.0;
+  ReaVec smoothed(result);
+  for (int r = 0; r < n; ++r) {
+    const double smallest = pattern_->NeighbourMin(r, result);
+    const auto i = static_cast<std::uint32_t>(r + 1);
+    if (result[i] > smallest)
+      smoothed[i] = 0.5 * (result[i] + smallest);
+  }
+  result = smoothed;
 }
 
 void FreeSMesh::WriteSinkAndTrim(std::ostream& stream, double factor) const

@@ -49,10 +49,21 @@ class FreeSMesh : public Mesh {
   virtual void ScatterToDomain(ReaVec& vector, const ReaVec& values) const;
   virtual void SetElevation(const ReaVec& vector, int fromDisplacement);
   virtual void CorrectFloatingLineVelocities(ReaVec& u, ReaVec& v, ReaVec& w);
+  // Marks as wall nodes the set's nodes of the body elements whose edge on
+  // the set faces the reference velocity.
+  virtual void MarkTransomNodes();
+  // 1 when the element (3 nodes) has an edge on the set facing the
+  // reference velocity; its nodes on the set then become wall nodes.
+  virtual int MarkTransomElement(const Elem& element);
   // One line per node: factor x, [factor y,] the surface height z_ref + eta
   // times the factor.
   virtual void WriteSinkAndTrim(std::ostream& stream, double factor) const;
+  virtual const ReaVec& PassThrough(const ReaVec& vector, int /*n*/) const { return vector; }
   virtual void CalcBeta(const ReaVec& u, const ReaVec& v, ReaVec& beta, const ReaVec& mean, int passes);
+  // With the flag y_i = (y_i + 1) / 2, else 1; then each y_i above its
+  // smallest neighbour is replaced by the mean of the two (the values are
+  // not read).
+  virtual void SmoothIndicator(const ReaVec& values, ReaVec& result, int flag) const;
   virtual std::ostream& Print(std::ostream& stream) const;
 
   const ReaVec& GiveEta() const { return elevation_; }
@@ -79,6 +90,9 @@ class FreeSMesh : public Mesh {
   // Adds the element matrices at the set indexes of the element's nodes.
   void AddElement(const int* index, int n, const double* mass, const double* convection, const double* streamline,
                   double tau);
+  // The edge (d, e) of the element with third node f passes when its
+  // horizontal normal, turned away from f, faces the horizontal direction q.
+  bool EdgeFaces(const Elem& element, int d, int e, int f, const double* q) const;
   double ElementTau(double uMax, double vMax, const Elem& element) const;
 
   FluidDomain* domain_;  // not owned

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -313,6 +314,124 @@ TEST(FreeSurface, UnbuiltSchemeStopsAtTheFirstStep)
         tank.Step();
       },
       "Free Surface integration scheme not implemented");
+}
+
+// A triangle of the tank's geometry nodes (global numbers), owned by the surface set.
+struct Triangle {
+  Triangle(Tank& tank, int a, int b, int c) : element(tank.surface)
+  {
+    std::istringstream line("1 " + std::to_string(a) + ' ' + std::to_string(b) + ' ' + std::to_string(c));
+    element.ReadNodes(line, *tank.domain->GeometryNodes);
+  }
+  Elem element;
+};
+
+// The wall bits of the surface, by (i, j) of the top grid.
+std::string WallPattern(Tank& tank)
+{
+  std::string bits;
+  for (int j = 0; j <= Tank::n; ++j)
+    for (int i = 0; i <= Tank::n; ++i) {
+      int k = 0, cursor = 0;
+      while (const Node* node = tank.surface->GiveNodes().Next(cursor)) {
+        ++k;
+        if (node->number[0] == Tank::Id(i, j, Tank::n))
+          bits += tank.surface->GiveWallNodes().Test(k) ? '1' : '0';
+      }
+    }
+  return bits;
+}
+
+TEST(FreeSurface, TransomEdgesFacingTheFlowBecomeWall)
+{
+  RunState& run = ProgramRunState();
+  constexpr int n = Tank::n;
+  // Side faces of the stern x = 1 with the edge (1, 0, 1)-(1, 0.5, 1) on the
+  // surface. Taken in this order the edge's normal is +x, whichever third
+  // node; taken the other way it is -x, turned back to +x only when the
+  // third node lies on the -x side of the edge.
+  const int d = Tank::Id(n, 0, n), e = Tank::Id(n, 1, n);
+  const int below = Tank::Id(n, 0, n - 1), inside = Tank::Id(n - 1, 0, n - 1);
+  struct Case {
+    std::array<double, 3> velocity;
+    std::array<int, 3> nodes;
+    int marked;
+  } cases[] = {{{2.0, 0.0, 5.0}, {d, e, below}, 1},  // vertical part dropped
+               {{-2.0, 0.0, 0.0}, {d, e, below}, 0},
+               {{2.0, 1.0, 0.0}, {d, e, below}, 1},   // cosine 0.894
+               {{1.0, 2.0, 0.0}, {d, e, below}, 0},   // cosine 0.447
+               {{0.5, 0.0, 0.0}, {d, e, below}, 1},   // normalised
+               {{5e-7, 0.0, 0.0}, {d, e, below}, 0},  // too small to normalise
+               {{2.0, 0.0, 0.0}, {e, d, below}, 0},
+               {{2.0, 0.0, 0.0}, {e, d, inside}, 1},
+               {{2.0, 0.0, 0.0}, {below, inside, Tank::Id(n, 0, n - 2)}, 0}};  // no node on the surface
+  for (const Case& c : cases) {
+    Tank tank("Integration_Scheme Backward_Euler", 0.0);
+    run.referenceVelocityVector = c.velocity;
+    Triangle t(tank, c.nodes[0], c.nodes[1], c.nodes[2]);
+    EXPECT_EQ(tank.surface->MarkTransomElement(t.element), c.marked) << c.velocity[0] << ' ' << c.velocity[1];
+    EXPECT_EQ(WallPattern(tank), c.marked ? "001001000" : "000000000");
+  }
+  test::ExpectFatal(
+      [] {
+        Tank tank("Integration_Scheme Backward_Euler", 0.0);
+        ProgramRunState().referenceVelocityVector = {1.0, 0.0, 0.0};
+        Triangle t(tank, Tank::Id(n, 0, n), Tank::Id(n, 0, n), Tank::Id(n, 0, n - 1));
+        tank.surface->MarkTransomElement(t.element);
+      },
+      "Wrong Floating Line");
+}
+
+TEST(FreeSurface, TransomTriangleOnTheSurfaceTriesItsOtherEdges)
+{
+  // (0, 0, 1), (0.5, 0, 1), (0.5, 0.5, 1): outward edge normals (0, -1),
+  // then (-1, 1) / sqrt 2 of the edge 1-3, then (1, 0) of the edge 2-3.
+  struct Case {
+    std::array<double, 3> velocity;
+    int marked;
+  } cases[] = {{{0.0, -1.0, 0.0}, 1}, {{-1.0, 1.0, 0.0}, 1}, {{1.0, 0.0, 0.0}, 1}, {{1.0, 1.6, 0.0}, 0}};
+  for (const Case& c : cases) {
+    Tank tank("Integration_Scheme Backward_Euler", 0.0);
+    ProgramRunState().referenceVelocityVector = c.velocity;
+    Triangle t(tank, Tank::Id(0, 0, Tank::n), Tank::Id(1, 0, Tank::n), Tank::Id(1, 1, Tank::n));
+    EXPECT_EQ(tank.surface->MarkTransomElement(t.element), c.marked) << c.velocity[0] << ' ' << c.velocity[1];
+    EXPECT_EQ(WallPattern(tank), c.marked ? "110010000" : "000000000");
+  }
+}
+
+TEST(FreeSurface, SmoothIndicatorAveragesDownToTheSmallestNeighbour)
+{
+  // y = i + 2j on the top grid; the neighbours of (i, j) are (i +- 1, j),
+  // (i, j +- 1), (i + 1, j + 1), (i - 1, j - 1): the smallest is 3 below
+  // when i, j >= 1, else 2 below when j >= 1, else 1 below when i >= 1.
+  Tank tank("Integration_Scheme Backward_Euler", 0.0);
+  const FreeSMesh& s = *tank.surface;
+  const auto count = static_cast<std::uint32_t>(s.GiveNodes().Count());
+  ReaVec grid(count, 0.0), expected(count, 0.0);
+  int cursor = 0;
+  std::uint32_t k = 0;
+  while (const Node* node = s.GiveNodes().Next(cursor)) {
+    const long i = std::lround((*node)[1] * Tank::n), j = std::lround((*node)[2] * Tank::n);
+    const double a = static_cast<double>(i + 2 * j);
+    grid[++k] = a;
+    const double drop = i >= 1 && j >= 1 ? 3.0 : j >= 1 ? 2.0 : i >= 1 ? 1.0 : 0.0;
+    expected[k] = 0.5 * ((a + 1.0) / 2.0 + (a - drop + 1.0) / 2.0);
+  }
+  ReaVec y(grid);
+  s.SmoothIndicator(grid, y, 1);
+  for (k = 1; k <= count; ++k)
+    EXPECT_DOUBLE_EQ(y[k], expected[k]) << grid[k];
+  y = grid;
+  s.SmoothIndicator(grid, y, 0);
+  for (k = 1; k <= count; ++k)
+    EXPECT_EQ(y[k], 1.0);
+}
+
+TEST(FreeSurface, PassThroughGivesTheVectorBack)
+{
+  Tank tank("Integration_Scheme Backward_Euler", 0.0);
+  const ReaVec v(3, 2.5);
+  EXPECT_EQ(&tank.surface->PassThrough(v, 3), &v);
 }
 
 }  // namespace
