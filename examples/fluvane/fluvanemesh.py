@@ -1,5 +1,5 @@
-"""Pieces shared by the example generators: a structured grid of triangles and
-the frame of a 2D data file with one fluid region.
+"""Pieces shared by the example generators: a structured grid of triangles, a
+cube of tetrahedra and the frame of a 2D data file with one fluid region.
 
 A grid of nx x ny squares numbers its nodes row by row from 1, node (i, j)
 being 1 + i + (nx + 1) j; each square is cut into two triangles along its
@@ -31,6 +31,32 @@ class Grid:
                 lines += [f"{e} {a} {b} {c}", f"{e + 1} {a} {c} {d}"]
                 e += 2
         return lines, e
+
+
+class Cube:
+    """n x n x n cells of the unit cube, nodes numbered from 1 with i fastest;
+    each cell cut into six tetrahedra around its diagonal from corner 0 to 6."""
+
+    PATHS = [(1, 2), (5, 1), (2, 3), (3, 7), (4, 5), (7, 4)]
+
+    def __init__(self, n):
+        self.n = n
+
+    def node(self, i, j, k):
+        return 1 + i + (self.n + 1) * (j + (self.n + 1) * k)
+
+    def tetrahedra(self, skip=lambda i, j, k: False):
+        """Node quadruples of the cells that skip leaves in."""
+        out = []
+        for k in range(self.n):
+            for j in range(self.n):
+                for i in range(self.n):
+                    if skip(i, j, k):
+                        continue
+                    c = [self.node(i + di, j + dj, k + dk) for dk in (0, 1)
+                         for dj, di in ((0, 0), (0, 1), (1, 1), (1, 0))]
+                    out += [(c[0], c[a], c[b], c[6]) for a, b in self.PATHS]
+        return out
 
 
 def fluid_set(number, name, properties, elements):

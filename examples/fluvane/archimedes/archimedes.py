@@ -3,14 +3,19 @@
 (0, 0, -9.81), water line z = 1, around a closed box body [0.25, 0.75]^3
 (volume 0.125). The cube is cut into 4 x 4 x 4 cells of six tetrahedra; the
 eight cells of the box are left out and their outer faces are the body."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from fluvanemesh import Cube  # noqa: E402
 
 N = 4
 H = 1.0 / N
 BOX = range(1, 3)  # cell indices of the box in each direction
 
 
-def node(i, j, k):
-    return 1 + i + (N + 1) * (j + (N + 1) * k)
+CUBE = Cube(N)
+node = CUBE.node
 
 
 def in_box(i, j, k):
@@ -18,20 +23,7 @@ def in_box(i, j, k):
 
 
 def tetrahedra():
-    paths = [(1, 2), (1, 5), (3, 2), (3, 7), (4, 5), (4, 7)]
-    positive = [True, False, False, True, True, False]
-    out = []
-    for k in range(N):
-        for j in range(N):
-            for i in range(N):
-                if in_box(i, j, k):
-                    continue
-                c = [node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k), node(i, j + 1, k),
-                     node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)]
-                for (a, b), p in zip(paths, positive):
-                    a, b = (a, b) if p else (b, a)
-                    out.append((c[0], c[a], c[b], c[6]))
-    return out
+    return CUBE.tetrahedra(in_box)
 
 
 def body_faces():

@@ -4,27 +4,21 @@ no flow equations, its bottom face z = 0 a body "Plate" whose shape changes by
 a bump every 1 + 0.1 * 20 = 3 steps (20 steps). Each bump is 0 on the plate's
 edges and reaches 0.025 times the plate's diagonal at a focus node picked at
 random."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from fluvanemesh import Cube  # noqa: E402
 
 N = 4
 
 
-def node(i, j, k):
-    return 1 + i + (N + 1) * (j + (N + 1) * k)
+CUBE = Cube(N)
+node = CUBE.node
 
 
 def tetrahedra():
-    paths = [(1, 2), (1, 5), (3, 2), (3, 7), (4, 5), (4, 7)]
-    positive = [True, False, False, True, True, False]
-    out = []
-    for k in range(N):
-        for j in range(N):
-            for i in range(N):
-                c = [node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k), node(i, j + 1, k),
-                     node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)]
-                for (a, b), p in zip(paths, positive):
-                    a, b = (a, b) if p else (b, a)
-                    out.append((c[0], c[a], c[b], c[6]))
-    return out
+    return CUBE.tetrahedra()
 
 
 def plate():

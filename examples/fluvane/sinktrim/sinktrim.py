@@ -4,12 +4,15 @@ box body in still water, the water line z = 1 (the cube's top) a free
 surface set "Top" of two triangles per cell, and an initial velocity
 VelocityX = 0.5 (the reference velocity of the sink-and-trim file)."""
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from fluvanemesh import Cube  # noqa: E402
 
 N = 4
 
 
-def node(i, j, k):
-    return 1 + i + (N + 1) * (j + (N + 1) * k)
+node = Cube(N).node
 
 
 def top_faces():
