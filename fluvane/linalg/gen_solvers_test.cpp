@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -41,6 +42,21 @@ struct Problem {
     }
     for (int i = 0; i < n; ++i)
       b[i] = 1.0 + std::sin(0.3 * i);
+  }
+  // A nonsymmetric matrix from its dense rows on the symmetric hull of its
+  // nonzero pattern, x = 0.
+  Problem(int size, const std::vector<double>& dense, std::vector<double> rhs) : n(size), x(size, 0.0), b(rhs)
+  {
+    structure = std::make_unique<SparseMatrixStruct>(n, n, 1, 1, 0);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        if (i != j && (dense[i * n + j] != 0.0 || dense[j * n + i] != 0.0))
+          structure->AddPosition(i, j);
+    A = std::make_unique<SystemSparseMatrix>(*structure);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        if (dense[i * n + j] != 0.0)
+          A->addValue(i, j, dense[i * n + j]);
   }
   double Residual() const
   {
@@ -234,6 +250,114 @@ TEST_F(IterativeSolvers, BiCGSTABConvergedAtTheHalfStepKeepsTheCount)
   EXPECT_EQ(count, 17);
   for (int i = 0; i < 4; ++i)
     EXPECT_DOUBLE_EQ(x[i], i + 1.0);
+}
+
+// What BiCG, BiCGSTAB and CGS returned on these systems when each carried its
+// own recurrence: result, count, final tolerances, and x[0], x[n/2], x[n-1]
+// and sum x_i sin(i + 1), which must agree to 1e-10 of their size.
+struct Recorded {
+  int result, count;
+  double tol, tol2;
+  std::array<double, 4> x;
+};
+
+TEST_F(IterativeSolvers, KrylovMethodsKeepTheirRecordedResults)
+{
+  enum System { Convection, Lower, Skew, Scaled };
+  const struct {
+    const char* name;
+    System system;
+    bool ilu, weighted;
+    int limit;
+  } setups[] = {{"plain", Convection, false, false, 500},   {"ILU", Convection, true, false, 500},
+                {"weighted", Convection, false, true, 500}, {"limit", Convection, false, false, 5},
+                {"breakdown", Lower, false, false, 50},     {"skew", Skew, false, false, 50},
+                {"scaled", Scaled, false, false, 17}};
+  // BiCG, BiCGSTAB and CGS on each setup
+  const Recorded recorded[] = {
+      // converged, unpreconditioned
+      {0, 41, 1.0033189590908908e-13, 2.9290013656657415e-14, 1.443440956248383, 4.3729086713438985,
+       0.59824951604713905, 0.14349371295510177},
+      {0, 500, 4.3940069446582573e-11, 1e-08, 1.4434409562488162, 4.3729086713720795, 0.59824951627510148,
+       0.143493713262628},
+      {0, 38, 4.7689297703445218e-11, 2.3343040099608496e-10, 1.4434409562474955, 4.3729086713430769,
+       0.59824951628285594, 0.14349371315641418},
+      // converged with ILU
+      {0, 2, 3.8568118747579926e-31, 2.6134126997357359e-16, 1.4434409562483821, 4.3729086713438745,
+       0.59824951604713894, 0.14349371295528918},
+      {0, 500, 1.5955672460720516e-15, 1e-08, 1.4434409562483821, 4.3729086713438754, 0.59824951604713905,
+       0.14349371295528529},
+      {0, 2, 3.1291493130766641e-31, 1.9309180585383903e-16, 1.4434409562483816, 4.3729086713438763,
+       0.59824951604713872, 0.1434937129552929},
+      // the correction measure
+      {0, 41, 1.9494545238519948e-14, 2.9290013656657415e-14, 1.443440956248383, 4.3729086713438985,
+       0.59824951604713905, 0.14349371295510177},
+      {0, 500, 6.386424769086978e-11, 1e-08, 1.4434409562657073, 4.3729086727201469, 0.59824951641121626,
+       0.14349371347640205},
+      {0, 39, 1.8792113034003785e-11, 3.1164259879919266e-11, 1.4434409562483976, 4.3729086713440326,
+       0.59824951596809983, 0.14349371282441958},
+      // not converged within the limit
+      {1, 5, 1.1372772664018234, 0.34580653536737627, 2.6114569109652352, 2.1577451540488757, 1.0273759642172329,
+       4.5289278414518579},
+      {1, 5, 0.23582531024458858, 0.051922718851508613, 1.4833914681718272, 2.3568849390193689, 0.57050008100685146,
+       -0.77574463702371865},
+      {1, 5, 30.177891912132271, 0.79117641926446192, -5.6334682247514811, 3.5326378456877188, -4.8353629788526122,
+       19.275584424188484},
+      // rho = 0 at the second step: the shadow residual is orthogonal to r
+      {2, 2, 0.5, 1e-08, 0.5, 0, 0, 0.42073549240394825},
+      {2, 50, 0.15811388300841897, 1e-08, 0.5, -0.14999999999999999, 0, 0.28434087838009603},
+      {2, 50, 0.35355339059327379, 1e-08, 0.5, -0.25, 0, 0.19341113569752783},
+      // t.s = 0: BiCGSTAB's omega vanishes
+      {0, 2, 0, 0.99999999989999999, 0, 1, 1, 0.90929742682568171},
+      {3, 50, 1, 1e-08, 1, 0, 0, 0.8414709848078965},
+      {0, 2, 0, 0.99999999989999999, 0, 1, 1, 0.90929742682568171},
+      // BiCGSTAB meets the tolerance at the half step
+      {0, 1, 0, 0.999999999975, 1, 3, 4, 0.056215881407148505},
+      {0, 17, 0, 1e-08, 1, 3, 4, 0.056215881407148505},
+      {0, 1, 0, 0.999999999975, 1, 3, 4, 0.056215881407148505},
+  };
+  const Krylov methods[] = {SolveBiCG, SolveBiCGSTAB, SolveCGS};
+  const char* names[] = {"BiCG", "BiCGSTAB", "CGS"};
+  int row = 0;
+  for (const auto& c : setups)
+    for (int k = 0; k < 3; ++k) {
+      const Recorded& e = recorded[row++];
+      std::unique_ptr<Problem> p;
+      if (c.system == Convection)
+        p = std::make_unique<Problem>(40, 0.8, false);
+      else if (c.system == Lower)
+        p = std::make_unique<Problem>(3, std::vector<double>{2, 0, 0, 1, 3, 0, 0, 1, 4}, std::vector<double>{1, 0, 0});
+      else if (c.system == Skew)
+        p = std::make_unique<Problem>(2, std::vector<double>{1, 1, -1, 0}, std::vector<double>{1, 0});
+      else
+        p = std::make_unique<Problem>(4, std::vector<double>{3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3},
+                                      std::vector<double>{3, 6, 9, 12});
+      std::unique_ptr<Preconditioner> M;
+      if (c.ilu)
+        M = std::make_unique<ILUPreconditioner>(*p->A);
+      else
+        M = std::make_unique<IdentityPreconditioner>(*p->A);
+      const std::vector<double> w(p->n, 1.0);
+      int count = c.limit;
+      double tol = 1e-10, tol2 = 1e-8;
+      const int result =
+          methods[k](*p->A, p->x.data(), p->b.data(), *M, count, tol, tol2, c.weighted ? w.data() : nullptr);
+      const std::string where = std::string(c.name) + " " + names[k];
+      EXPECT_EQ(result, e.result) << where;
+      EXPECT_EQ(count, e.count) << where;
+      EXPECT_NEAR(tol, e.tol, 1e-6 * e.tol) << where;
+      EXPECT_NEAR(tol2, e.tol2, 1e-6 * e.tol2) << where;
+      const int n = p->n;
+      std::array<double, 4> f{p->x[0], p->x[n / 2], p->x[n - 1], 0.0};
+      for (int i = 0; i < n; ++i)
+        f[3] += p->x[i] * std::sin(i + 1.0);
+      double size = 0.0;
+      for (double v : e.x)
+        size = std::max(size, std::fabs(v));
+      for (int j = 0; j < 4; ++j)
+        EXPECT_NEAR(f[j], e.x[j], 1e-10 * size) << where << " functional " << j;
+      AllocReset();
+    }
 }
 
 TEST(Givens, Rotations)
