@@ -1,10 +1,12 @@
 #include "fluvane/linalg/gen_solvers.h"
 
 #include <cmath>
+#include <cstddef>
 #include <sstream>
 
 #include "fluvane/base/alloc.h"
 #include "fluvane/base/error.h"
+#include "fluvane/linalg/krylov.h"
 #include "fluvane/linalg/preconditioner.h"
 #include "fluvane/linalg/sparsematrix.h"
 
@@ -12,28 +14,17 @@ namespace fluvane {
 
 namespace {
 
+using krylov::Copy;
+using krylov::Dot;
+
 double* Work(int n)
 {
   return static_cast<double*>(Alloc(sizeof(double) * static_cast<std::size_t>(n)));
 }
 
-double Dot(const double* a, const double* b, int n)
-{
-  double s = 0.0;
-  for (int i = 0; i < n; ++i)
-    s += a[i] * b[i];
-  return s;
-}
-
 double Norm(const double* a, int n)
 {
   return std::sqrt(Dot(a, a, n));
-}
-
-void Copy(const double* a, double* b, int n)
-{
-  for (int i = 0; i < n; ++i)
-    b[i] = a[i];
 }
 
 // r := b - A x
@@ -43,11 +34,40 @@ void Residual(const SparseMatrix& A, const double* x, const double* b, double* r
   A.MultiplySubtractFrom(x, r);
 }
 
-// Convergence measures shared by the Krylov methods.
+enum class Method { CG, BiCG, BiCGSTAB, CGS };
+
+// Convergence frame of the Krylov methods: the residual norm over ||b|| (with
+// weights, the weighted correction over the sum of the weights) within tol
+// and the largest correction over the largest x within tol2; count returns
+// the steps and the tolerances the measures reached. Work vectors come from
+// the memory pool, which the caller rewinds.
 class Frame {
  public:
-  Frame(int n, const double* b, const double* weights, double tol, double tol2, bool keepZeroScale)
-      : n_(n), weights_(weights), tol_(tol), tol2_(tol2)
+  struct Measures {
+    const double* weights;
+    double maxDx = 0.0, maxX = 0.0, weighted = 0.0, rr = 0.0;
+    void Add(int k, double dx, double xk, double rk)
+    {
+      rr += rk * rk;
+      if (std::fabs(dx) > maxDx)
+        maxDx = std::fabs(dx);
+      if (std::fabs(xk) > maxX)
+        maxX = std::fabs(xk);
+      if (weights)
+        weighted += weights[k] * dx * dx;
+    }
+  };
+
+  Frame(Method method, int n, const double* b, const double* weights, int& count, double& tol, double& tol2)
+      : method_(method),
+        n_(n),
+        weights_(weights),
+        limit_(count),
+        tolerance_(tol),
+        tolerance2_(tol2),
+        count_(count),
+        tol_(tol),
+        tol2_(tol2)
   {
     if (weights) {
       for (int i = 0; i < n; ++i)
@@ -55,83 +75,86 @@ class Frame {
     } else {
       scale_ = Norm(b, n);
     }
-    if (scale_ == 0.0 && !keepZeroScale)
+    // CG keeps a zero measure of a zero b.
+    if (scale_ == 0.0 && method != Method::CG)
       scale_ = 1.0;
   }
-  double Scale() const { return scale_; }
-  double Tolerance() const { return tol_; }
 
-  // r := b - A x. Returns the result when the start already ends the solve (a
-  // zero residual, or no iteration allowed), else -1.
-  int Start(const SparseMatrix& A, const double* x, const double* b, double* r, int& count, double& tol,
-            double& tol2) const
+  template <std::size_t K>
+  void Allocate(int n, double* (&w)[K]) const
+  {
+    for (double*& v : w)
+      v = Work(n);
+  }
+  // A zero residual solves at once; a limit below one returns it measured.
+  int Start(const SparseMatrix& A, const double* x, const double* b, double* r)
   {
     Residual(A, x, b, r, n_);
     const double r0 = Norm(r, n_);
     if (r0 < 1e-14) {
-      tol = tol2 = 0.0;
-      count = 0;
+      tol_ = tol2_ = 0.0;
+      count_ = 0;
       return 0;
     }
-    if (count < 1) {
-      tol = r0 / scale_;
+    if (limit_ < 1) {
+      tol_ = r0 / scale_;
       return 1;
     }
     return -1;
   }
-  // Early stop inside the loop: the measure is the scaled residual norm.
-  int Stop(int result, const double* r, double& tol) const
+  int Limit() const { return limit_; }
+  Measures Measure() const { return Measures{weights_}; }
+  int Converged(int i, const Measures& m)
   {
-    tol = Norm(r, n_) / scale_;
-    return result;
+    res_ = (weights_ ? std::sqrt(m.weighted) : std::sqrt(m.rr)) / scale_;
+    ratio_ = m.maxDx / (m.maxX + tolerance_);
+    if (!(res_ == 0.0 || (res_ <= tolerance_ && ratio_ <= tolerance2_)))
+      return -1;
+    count_ = i;
+    return Finish(0);
   }
-  // A vanishing rho: a breakdown (result) unless the residual itself has
-  // vanished, which the correction measure of a weighted solve may not see.
-  int Breakdown(int result, const double* r, double& tol) const
+  // Measured as the residual whatever the weights; count is kept.
+  int HalfStep(int, double norm)
   {
-    const int end = Norm(r, n_) < 1e-14 ? 0 : result;
-    Stop(end, r, tol);
-    return end;
+    const double measure = norm / scale_;
+    if (!(measure < tolerance_))
+      return -1;
+    tol_ = measure;
+    return 0;
   }
-
-  // x += alpha p + omega q (q may be null) and r := s - delta t (r -= delta t
-  // when s is null); one pass that also gathers the correction measures and
-  // the residual norm.
-  void Update(double* x, double alpha, const double* p, double omega, const double* q, double* r, const double* s,
-              double delta, const double* t)
+  // A breakdown unless the residual itself has vanished, which the correction
+  // measure of a weighted solve may not see. BiCG counts the step.
+  int Breakdown(int i, const double* r)
   {
-    double maxDx = 0.0, maxX = 0.0, weighted = 0.0, rr = 0.0;
-    for (int i = 0; i < n_; ++i) {
-      const double dx = q ? alpha * p[i] + omega * q[i] : alpha * p[i];
-      x[i] += dx;
-      const double ri = (s ? s[i] : r[i]) - delta * t[i];
-      r[i] = ri;
-      rr += ri * ri;
-      if (std::fabs(dx) > maxDx)
-        maxDx = std::fabs(dx);
-      if (std::fabs(x[i]) > maxX)
-        maxX = std::fabs(x[i]);
-      if (weights_)
-        weighted += weights_[i] * dx * dx;
-    }
-    res_ = (weights_ ? std::sqrt(weighted) : std::sqrt(rr)) / scale_;
-    ratio_ = maxDx / (maxX + tol_);
+    if (method_ == Method::BiCG)
+      count_ = i;
+    return Stop(Norm(r, n_) < 1e-14 ? 0 : 2, r);
   }
-  bool Converged() const { return res_ == 0.0 || (res_ <= tol_ && ratio_ <= tol2_); }
-  int Finish(int result, int i, int& count, double& tol, double& tol2) const
+  int ZeroOmega(int, const double* r) { return Stop(3, r); }
+  int Finish(int result = 1)
   {
-    tol = res_;
-    tol2 = ratio_;
-    if (result == 0)
-      count = i;
+    tol_ = res_;
+    tol2_ = ratio_;
     return result;
   }
 
  private:
+  // An early stop: tol takes the scaled residual norm.
+  int Stop(int result, const double* r)
+  {
+    tol_ = Norm(r, n_) / scale_;
+    return result;
+  }
+
+  Method method_;
   int n_;
   const double* weights_;
-  double tol_;
-  double tol2_;
+  int limit_;
+  double tolerance_;
+  double tolerance2_;
+  int& count_;
+  double& tol_;
+  double& tol2_;
   double scale_ = 0.0;
   double res_ = 0.0;
   double ratio_ = 0.0;
@@ -153,186 +176,56 @@ int SolveCG(const SparseMatrix& A, double* x, const double* b, const Preconditio
             double& tol2, const double* weights)
 {
   const int n = A.Dimension();
-  double* r = Work(n);
-  double* z = Work(n);
-  double* p = Work(n);
-  double* q = Work(n);
-  Frame frame(n, b, weights, tol, tol2, true);
-  if (const int result = frame.Start(A, x, b, r, count, tol, tol2); result >= 0)
+  Frame frame(Method::CG, n, b, weights, count, tol, tol2);
+  double* w[4];
+  frame.Allocate(n, w);
+  double *r = w[0], *z = w[1], *p = w[2], *q = w[3];
+  if (const int result = frame.Start(A, x, b, r); result >= 0)
     return result;
-  double rhoPrev = 0.0;
-  for (int i = 1; i <= count; ++i) {
+  const int limit = frame.Limit();
+  double rhoPrevious = 0.0;
+  for (int i = 1; i <= limit; ++i) {
     M.Solve(r, z);
     const double rho = Dot(r, z, n);
     if (i == 1) {
       Copy(z, p, n);
     } else {
-      const double beta = rho / rhoPrev;
+      const double beta = rho / rhoPrevious;
       for (int k = 0; k < n; ++k)
         p[k] = z[k] + beta * p[k];
     }
     A.Multiply(p, q);
     const double alpha = rho / Dot(p, q, n);
-    frame.Update(x, alpha, p, 0.0, nullptr, r, nullptr, alpha, q);
-    if (frame.Converged())
-      return frame.Finish(0, i, count, tol, tol2);
-    rhoPrev = rho;
+    const int result = krylov::Update(frame, i, n, x, r, [&](int k) {
+      r[k] -= alpha * q[k];
+      return alpha * p[k];
+    });
+    if (result >= 0)
+      return result;
+    rhoPrevious = rho;
   }
-  return frame.Finish(1, count, count, tol, tol2);
+  return frame.Finish();
 }
 
 int SolveBiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
               double& tol2, const double* weights)
 {
-  const int n = A.Dimension();
-  double* r = Work(n);
-  double* rt = Work(n);
-  double* z = Work(n);
-  double* zt = Work(n);
-  double* p = Work(n);
-  double* pt = Work(n);
-  double* q = Work(n);
-  double* qt = Work(n);
-  Frame frame(n, b, weights, tol, tol2, false);
-  if (const int result = frame.Start(A, x, b, r, count, tol, tol2); result >= 0)
-    return result;
-  Copy(r, rt, n);
-  double rhoPrev = 0.0;
-  for (int i = 1; i <= count; ++i) {
-    M.Solve(r, z);
-    M.TransSolve(rt, zt);
-    const double rho = Dot(z, rt, n);
-    if (rho == 0.0) {
-      count = i;
-      return frame.Breakdown(2, r, tol);
-    }
-    if (i == 1) {
-      Copy(z, p, n);
-      Copy(zt, pt, n);
-    } else {
-      const double beta = rho / rhoPrev;
-      for (int k = 0; k < n; ++k) {
-        p[k] = z[k] + beta * p[k];
-        pt[k] = zt[k] + beta * pt[k];
-      }
-    }
-    A.Multiply(p, q);
-    A.TransMultiply(pt, qt);
-    const double alpha = rho / Dot(pt, q, n);
-    frame.Update(x, alpha, p, 0.0, nullptr, r, nullptr, alpha, q);
-    for (int k = 0; k < n; ++k)
-      rt[k] -= alpha * qt[k];
-    if (frame.Converged())
-      return frame.Finish(0, i, count, tol, tol2);
-    rhoPrev = rho;
-  }
-  return frame.Finish(1, count, count, tol, tol2);
+  Frame frame(Method::BiCG, A.Dimension(), b, weights, count, tol, tol2);
+  return krylov::BiCG(A, x, b, M, frame);
 }
 
 int SolveBiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
                   double& tol2, const double* weights)
 {
-  const int n = A.Dimension();
-  double* r = Work(n);
-  double* rt = Work(n);
-  double* p = Work(n);
-  double* ph = Work(n);
-  double* v = Work(n);
-  double* s = Work(n);
-  double* sh = Work(n);
-  double* t = Work(n);
-  Frame frame(n, b, weights, tol, tol2, false);
-  if (const int result = frame.Start(A, x, b, r, count, tol, tol2); result >= 0)
-    return result;
-  Copy(r, rt, n);
-  double rhoPrev = 0.0, alpha = 0.0, omega = 0.0;
-  for (int i = 1; i <= count; ++i) {
-    const double rho = Dot(rt, r, n);
-    if (rho == 0.0)
-      return frame.Breakdown(2, r, tol);
-    if (i == 1) {
-      Copy(r, p, n);
-    } else {
-      const double beta = (rho / rhoPrev) * (alpha / omega);
-      for (int k = 0; k < n; ++k)
-        p[k] = r[k] + beta * (p[k] - omega * v[k]);
-    }
-    M.Solve(p, ph);
-    A.Multiply(ph, v);
-    alpha = rho / Dot(rt, v, n);
-    double ss = 0.0;
-    for (int k = 0; k < n; ++k) {
-      s[k] = r[k] - alpha * v[k];
-      ss += s[k] * s[k];
-    }
-    const double sNorm = std::sqrt(ss) / frame.Scale();
-    if (sNorm < frame.Tolerance()) {
-      for (int k = 0; k < n; ++k)
-        x[k] += alpha * ph[k];
-      tol = sNorm;
-      return 0;
-    }
-    M.Solve(s, sh);
-    A.Multiply(sh, t);
-    omega = Dot(t, s, n) / Dot(t, t, n);
-    frame.Update(x, alpha, ph, omega, sh, r, s, omega, t);
-    if (frame.Converged())
-      return frame.Finish(0, i, count, tol, tol2);
-    if (omega == 0.0)
-      return frame.Stop(3, r, tol);
-    rhoPrev = rho;
-  }
-  return frame.Finish(1, count, count, tol, tol2);
+  Frame frame(Method::BiCGSTAB, A.Dimension(), b, weights, count, tol, tol2);
+  return krylov::BiCGSTAB(A, x, b, M, frame);
 }
 
 int SolveCGS(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
              double& tol2, const double* weights)
 {
-  const int n = A.Dimension();
-  double* r = Work(n);
-  double* rt = Work(n);
-  double* u = Work(n);
-  double* p = Work(n);
-  double* q = Work(n);
-  double* ph = Work(n);
-  double* vh = Work(n);
-  double* uh = Work(n);
-  double* qh = Work(n);
-  double* uq = Work(n);
-  Frame frame(n, b, weights, tol, tol2, false);
-  if (const int result = frame.Start(A, x, b, r, count, tol, tol2); result >= 0)
-    return result;
-  Copy(r, rt, n);
-  double rhoPrev = 0.0;
-  for (int i = 1; i <= count; ++i) {
-    const double rho = Dot(rt, r, n);
-    if (rho == 0.0)
-      return frame.Breakdown(2, r, tol);
-    if (i == 1) {
-      Copy(r, u, n);
-      Copy(u, p, n);
-    } else {
-      const double beta = rho / rhoPrev;
-      for (int k = 0; k < n; ++k) {
-        u[k] = r[k] + beta * q[k];
-        p[k] = u[k] + beta * (q[k] + beta * p[k]);
-      }
-    }
-    M.Solve(p, ph);
-    A.Multiply(ph, vh);
-    const double alpha = rho / Dot(rt, vh, n);
-    for (int k = 0; k < n; ++k) {
-      q[k] = u[k] - alpha * vh[k];
-      uq[k] = u[k] + q[k];
-    }
-    M.Solve(uq, uh);
-    A.Multiply(uh, qh);
-    frame.Update(x, alpha, uh, 0.0, nullptr, r, nullptr, alpha, qh);
-    if (frame.Converged())
-      return frame.Finish(0, i, count, tol, tol2);
-    rhoPrev = rho;
-  }
-  return frame.Finish(1, count, count, tol, tol2);
+  Frame frame(Method::CGS, A.Dimension(), b, weights, count, tol, tol2);
+  return krylov::CGS(A, x, b, M, frame);
 }
 
 void GivensMake(double dx, double dy, double& c, double& s)

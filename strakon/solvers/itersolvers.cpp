@@ -1,10 +1,11 @@
 #include "strakon/solvers/itersolvers.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "fluvane/base/alloc.h"
+#include "fluvane/linalg/krylov.h"
 #include "strakon/solvers/scaledcg.h"
 #include "strakon/solvers/vectorkernels.h"
 
@@ -12,188 +13,106 @@ namespace strakon {
 
 namespace {
 
-// Work vectors of n doubles from the memory pool, which is rewound when the
-// solver starts and when it returns.
+// Work vectors from the memory pool, which is rewound when the solver starts
+// and when it returns.
 class PoolWork {
  public:
-  PoolWork(int n, int count)
-  {
-    fluvane::AllocReset();
-    for (int k = 0; k < count; ++k)
-      vectors_.push_back(static_cast<double*>(fluvane::New(sizeof(double) * static_cast<std::size_t>(n))));
-  }
+  PoolWork() { fluvane::AllocReset(); }
   PoolWork(const PoolWork&) = delete;
   PoolWork& operator=(const PoolWork&) = delete;
   ~PoolWork() { fluvane::AllocReset(); }
-  double* operator[](int k) const { return vectors_[k]; }
-
- private:
-  std::vector<double*> vectors_;
+  double* Take(int n) const { return static_cast<double*>(fluvane::New(sizeof(double) * static_cast<std::size_t>(n))); }
 };
 
-// Start of the Krylov solvers: r = b - A x, its shadow rt = r, and normb =
-// ||b|| (1 when b is zero). Returns ||r|| / normb.
-double StartResidual(const fluvane::SparseMatrix& A, const double* x, const double* b, double* r, double* rt, int n,
-                     double& normb)
-{
-  normb = RhsNorm(b, n);
-  Residual(A, x, b, r, n);
-  std::copy(r, r + n, rt);
-  return Norm(r, n) / normb;
-}
+// Convergence frame of the Krylov solvers: ||r|| / ||b|| below tol ends the
+// solve (at the start, not above it); count and tol return the steps and the
+// last measure.
+class Frame {
+ public:
+  struct Measures {
+    double rr = 0.0;
+    void Add(int, double, double, double rk) { rr += rk * rk; }
+  };
 
-int Finish(int result, int iterations, double resid, int& count, double& tol)
-{
-  count = iterations;
-  tol = resid;
-  return result;
-}
+  Frame(int n, const double* b, int& count, double& tol)
+      : n_(n), normb_(RhsNorm(b, n)), limit_(count), target_(tol), count_(count), tol_(tol)
+  {}
+
+  template <std::size_t K>
+  void Allocate(int n, double* (&w)[K]) const
+  {
+    for (double*& v : w)
+      v = pool_.Take(n);
+  }
+  int Start(const fluvane::SparseMatrix& A, const double* x, const double* b, double* r)
+  {
+    Residual(A, x, b, r, n_);
+    resid_ = Norm(r, n_) / normb_;
+    return resid_ <= target_ ? End(0, 0) : -1;
+  }
+  int Limit() const { return limit_; }
+  Measures Measure() const { return {}; }
+  int Converged(int i, const Measures& m) { return Below(i, std::sqrt(m.rr)); }
+  int HalfStep(int i, double norm) { return Below(i, norm); }
+  int Breakdown(int i, const double* r)
+  {
+    resid_ = Norm(r, n_) / normb_;
+    return End(2, i);
+  }
+  int ZeroOmega(int i, const double*) { return End(3, i); }
+  int Finish() { return End(1, limit_); }
+
+ private:
+  int Below(int i, double norm)
+  {
+    resid_ = norm / normb_;
+    return resid_ < target_ ? End(0, i) : -1;
+  }
+  int End(int result, int steps)
+  {
+    count_ = steps;
+    tol_ = resid_;
+    return result;
+  }
+
+  PoolWork pool_;
+  int n_;
+  double normb_;
+  int limit_;
+  double target_;
+  int& count_;
+  double& tol_;
+  double resid_ = 0.0;
+};
 
 }  // namespace
 
 int BiCGSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M, int& count,
               double& tol)
 {
-  const int n = A.Dimension();
-  PoolWork w(n, 8);
-  double *r = w[0], *rt = w[1], *z = w[2], *zt = w[3], *p = w[4], *pt = w[5], *q = w[6], *qt = w[7];
-  double normb = 0.0;
-  double resid = StartResidual(A, x, b, r, rt, n, normb);
-  if (resid <= tol)
-    return Finish(0, 0, resid, count, tol);
-  double rhoPrevious = 0.0;
-  for (int it = 1; it <= count; ++it) {
-    M.Solve(r, z);
-    M.TransSolve(rt, zt);
-    const double rho = Dot(z, rt, n);
-    if (rho == 0.0)
-      return Finish(2, it, Norm(r, n) / normb, count, tol);
-    const double beta = it == 1 ? 0.0 : rho / rhoPrevious;
-    for (int i = 0; i < n; ++i) {
-      p[i] = z[i] + beta * p[i];
-      pt[i] = zt[i] + beta * pt[i];
-    }
-    A.Multiply(p, q);
-    A.TransMultiply(pt, qt);
-    const double alpha = rho / Dot(pt, q, n);
-    for (int i = 0; i < n; ++i) {
-      x[i] += alpha * p[i];
-      r[i] -= alpha * q[i];
-      rt[i] -= alpha * qt[i];
-    }
-    rhoPrevious = rho;
-    resid = Norm(r, n) / normb;
-    if (resid < tol)
-      return Finish(0, it, resid, count, tol);
-  }
-  return Finish(1, count, resid, count, tol);
+  Frame frame(A.Dimension(), b, count, tol);
+  return fluvane::krylov::BiCG(A, x, b, M, frame);
 }
 
 int BiCGSTABSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M,
                   int& count, double& tol)
 {
-  const int n = A.Dimension();
-  PoolWork w(n, 8);
-  double *r = w[0], *rt = w[1], *p = w[2], *ph = w[3], *s = w[4], *sh = w[5], *t = w[6], *v = w[7];
-  double normb = 0.0;
-  double resid = StartResidual(A, x, b, r, rt, n, normb);
-  if (resid <= tol)
-    return Finish(0, 0, resid, count, tol);
-  double rhoPrevious = 0.0;
-  double alpha = 0.0;
-  double omega = 0.0;
-  for (int it = 1; it <= count; ++it) {
-    const double rho = Dot(rt, r, n);
-    if (rho == 0.0)
-      return Finish(2, it, Norm(r, n) / normb, count, tol);
-    if (it == 1) {
-      for (int i = 0; i < n; ++i)
-        p[i] = r[i];
-    } else {
-      const double beta = (rho / rhoPrevious) * (alpha / omega);
-      for (int i = 0; i < n; ++i)
-        p[i] = r[i] + beta * (p[i] - omega * v[i]);
-    }
-    M.Solve(p, ph);
-    A.Multiply(ph, v);
-    alpha = rho / Dot(rt, v, n);
-    for (int i = 0; i < n; ++i)
-      s[i] = r[i] - alpha * v[i];
-    resid = Norm(s, n) / normb;
-    if (resid < tol) {
-      for (int i = 0; i < n; ++i)
-        x[i] += alpha * ph[i];
-      return Finish(0, it, resid, count, tol);
-    }
-    M.Solve(s, sh);
-    A.Multiply(sh, t);
-    omega = Dot(t, s, n) / Dot(t, t, n);
-    for (int i = 0; i < n; ++i) {
-      x[i] += alpha * ph[i] + omega * sh[i];
-      r[i] = s[i] - omega * t[i];
-    }
-    rhoPrevious = rho;
-    resid = Norm(r, n) / normb;
-    if (resid < tol)
-      return Finish(0, it, resid, count, tol);
-    if (omega == 0.0)
-      return Finish(3, it, resid, count, tol);
-  }
-  return Finish(1, count, resid, count, tol);
+  Frame frame(A.Dimension(), b, count, tol);
+  return fluvane::krylov::BiCGSTAB(A, x, b, M, frame);
 }
 
 int CGSSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M, int& count,
              double& tol)
 {
-  const int n = A.Dimension();
-  PoolWork w(n, 10);
-  double *r = w[0], *rt = w[1], *p = w[2], *ph = w[3], *q = w[4], *qh = w[5], *u = w[6], *uh = w[7], *vh = w[8],
-         *uq = w[9];
-  double normb = 0.0;
-  double resid = StartResidual(A, x, b, r, rt, n, normb);
-  if (resid <= tol)
-    return Finish(0, 0, resid, count, tol);
-  double rhoPrevious = 0.0;
-  for (int it = 1; it <= count; ++it) {
-    const double rho = Dot(rt, r, n);
-    if (rho == 0.0)
-      return Finish(2, it, Norm(r, n) / normb, count, tol);
-    if (it == 1) {
-      for (int i = 0; i < n; ++i)
-        u[i] = p[i] = r[i];
-    } else {
-      const double beta = rho / rhoPrevious;
-      for (int i = 0; i < n; ++i) {
-        u[i] = r[i] + beta * q[i];
-        p[i] = u[i] + beta * (q[i] + beta * p[i]);
-      }
-    }
-    M.Solve(p, ph);
-    A.Multiply(ph, vh);
-    const double alpha = rho / Dot(rt, vh, n);
-    for (int i = 0; i < n; ++i) {
-      q[i] = u[i] - alpha * vh[i];
-      uq[i] = u[i] + q[i];
-    }
-    M.Solve(uq, uh);
-    A.Multiply(uh, qh);
-    for (int i = 0; i < n; ++i) {
-      x[i] += alpha * uh[i];
-      r[i] -= alpha * qh[i];
-    }
-    rhoPrevious = rho;
-    resid = Norm(r, n) / normb;
-    if (resid < tol)
-      return Finish(0, it, resid, count, tol);
-  }
-  return Finish(1, count, resid, count, tol);
+  Frame frame(A.Dimension(), b, count, tol);
+  return fluvane::krylov::CGS(A, x, b, M, frame);
 }
 
 int GaussSeidelSolve(const fluvane::SparseMatrix& A, double* x, const double* b, int& count, double& tol)
 {
   const int n = A.Dimension();
-  PoolWork w(n, 1);
-  double* t = w[0];
+  PoolWork pool;
+  double* t = pool.Take(n);
   const double normb = RhsNorm(b, n);
   const int limit = count;
   double ratio = 0.0;
@@ -213,9 +132,9 @@ int GaussSeidelSolve(const fluvane::SparseMatrix& A, double* x, const double* b,
 int JacobiSolve(fluvane::SparseMatrix& A, double* x, const double* b, int& count, double& tol)
 {
   const int n = A.Dimension();
-  PoolWork w(n, 2);
-  double* inverse = w[0];
-  double* t = w[1];
+  PoolWork pool;
+  double* inverse = pool.Take(n);
+  double* t = pool.Take(n);
   A.GetDiagonal(inverse, 0);
   for (int i = 0; i < n; ++i) {
     inverse[i] = inverse[i] != 0.0 ? 1.0 / inverse[i] : 0.0;

@@ -1,0 +1,207 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+
+#include "fluvane/linalg/preconditioner.h"
+#include "fluvane/linalg/sparsematrix.h"
+
+// BiCG, BiCGSTAB and CGS on A x = b with preconditioner M, from the x given,
+// written once for the iterative solvers of fluvane and strakon. What the two
+// differ in (the start, the stopping tests, the result codes, what count and
+// tol return, where the work vectors come from) belongs to the convergence
+// frame, a template parameter so that its calls inline:
+//   Allocate(n, w)     points the work vectors w[K] at n doubles each
+//   Start(A, x, b, r)  r := b - A x; the result when the start ends the solve,
+//                      else -1
+//   Limit()            the iterations allowed
+//   Measure()          an accumulator whose Add(k, dx, x_k, r_k) sees every
+//                      entry of an update: the correction, the new x and r
+//   Converged(i, m)    after the update of step i: the result when it ends the
+//                      solve, else -1
+//   HalfStep(i, norm)  BiCGSTAB's ||s|| at step i: the result when it ends the
+//                      solve (x then takes alpha p^ only), else -1
+//   Breakdown(i, r)    rho = 0 at step i: the result
+//   ZeroOmega(i, r)    BiCGSTAB's omega = 0 at step i, not converged: the result
+//   Finish()           the limit passed: the result
+namespace fluvane::krylov {
+
+inline double Dot(const double* a, const double* b, int n)
+{
+  double s = 0.0;
+  for (int i = 0; i < n; ++i)
+    s += a[i] * b[i];
+  return s;
+}
+
+inline void Copy(const double* a, double* b, int n)
+{
+  for (int i = 0; i < n; ++i)
+    b[i] = a[i];
+}
+
+// Work vectors w from the frame, r = w[0] := b - A x and its shadow
+// rt = w[1] := r. The frame's result when the start ends the solve, else -1.
+template <class Frame, std::size_t K>
+int Begin(const SparseMatrix& A, const double* x, const double* b, Frame& frame, double* (&w)[K])
+{
+  const int n = A.Dimension();
+  frame.Allocate(n, w);
+  const int result = frame.Start(A, x, b, w[0]);
+  if (result < 0)
+    Copy(w[0], w[1], n);
+  return result;
+}
+
+// One update of step i: entry(k) sets r[k] (and any other recurrence vector)
+// and returns the correction of x[k]; the frame measures every entry. The
+// frame's result when the step ends the solve, else -1.
+template <class Frame, class Entry>
+int Update(Frame& frame, int i, int n, double* x, const double* r, Entry entry)
+{
+  auto measure = frame.Measure();
+  for (int k = 0; k < n; ++k) {
+    const double dx = entry(k);
+    x[k] += dx;
+    measure.Add(k, dx, x[k], r[k]);
+  }
+  return frame.Converged(i, measure);
+}
+
+template <class Frame>
+int BiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, Frame& frame)
+{
+  double* w[8];
+  if (const int result = Begin(A, x, b, frame, w); result >= 0)
+    return result;
+  double *r = w[0], *rt = w[1], *z = w[2], *zt = w[3], *p = w[4], *pt = w[5], *q = w[6], *qt = w[7];
+  const int n = A.Dimension();
+  const int limit = frame.Limit();
+  double rhoPrevious = 0.0;
+  for (int i = 1; i <= limit; ++i) {
+    M.Solve(r, z);
+    M.TransSolve(rt, zt);
+    const double rho = Dot(z, rt, n);
+    if (rho == 0.0)
+      return frame.Breakdown(i, r);
+    if (i == 1) {
+      Copy(z, p, n);
+      Copy(zt, pt, n);
+    } else {
+      const double beta = rho / rhoPrevious;
+      for (int k = 0; k < n; ++k) {
+        p[k] = z[k] + beta * p[k];
+        pt[k] = zt[k] + beta * pt[k];
+      }
+    }
+    A.Multiply(p, q);
+    A.TransMultiply(pt, qt);
+    const double alpha = rho / Dot(pt, q, n);
+    const int result = Update(frame, i, n, x, r, [&](int k) {
+      r[k] -= alpha * q[k];
+      rt[k] -= alpha * qt[k];
+      return alpha * p[k];
+    });
+    if (result >= 0)
+      return result;
+    rhoPrevious = rho;
+  }
+  return frame.Finish();
+}
+
+template <class Frame>
+int BiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, Frame& frame)
+{
+  double* w[8];
+  if (const int result = Begin(A, x, b, frame, w); result >= 0)
+    return result;
+  double *r = w[0], *rt = w[1], *p = w[2], *ph = w[3], *v = w[4], *s = w[5], *sh = w[6], *t = w[7];
+  const int n = A.Dimension();
+  const int limit = frame.Limit();
+  double rhoPrevious = 0.0, alpha = 0.0, omega = 0.0;
+  for (int i = 1; i <= limit; ++i) {
+    const double rho = Dot(rt, r, n);
+    if (rho == 0.0)
+      return frame.Breakdown(i, r);
+    if (i == 1) {
+      Copy(r, p, n);
+    } else {
+      const double beta = (rho / rhoPrevious) * (alpha / omega);
+      for (int k = 0; k < n; ++k)
+        p[k] = r[k] + beta * (p[k] - omega * v[k]);
+    }
+    M.Solve(p, ph);
+    A.Multiply(ph, v);
+    alpha = rho / Dot(rt, v, n);
+    double ss = 0.0;
+    for (int k = 0; k < n; ++k) {
+      s[k] = r[k] - alpha * v[k];
+      ss += s[k] * s[k];
+    }
+    if (const int result = frame.HalfStep(i, std::sqrt(ss)); result >= 0) {
+      for (int k = 0; k < n; ++k)
+        x[k] += alpha * ph[k];
+      return result;
+    }
+    M.Solve(s, sh);
+    A.Multiply(sh, t);
+    omega = Dot(t, s, n) / Dot(t, t, n);
+    const int result = Update(frame, i, n, x, r, [&](int k) {
+      r[k] = s[k] - omega * t[k];
+      return alpha * ph[k] + omega * sh[k];
+    });
+    if (result >= 0)
+      return result;
+    if (omega == 0.0)
+      return frame.ZeroOmega(i, r);
+    rhoPrevious = rho;
+  }
+  return frame.Finish();
+}
+
+template <class Frame>
+int CGS(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, Frame& frame)
+{
+  double* w[10];
+  if (const int result = Begin(A, x, b, frame, w); result >= 0)
+    return result;
+  double *r = w[0], *rt = w[1], *u = w[2], *p = w[3], *q = w[4], *ph = w[5], *vh = w[6], *uh = w[7], *qh = w[8],
+         *uq = w[9];
+  const int n = A.Dimension();
+  const int limit = frame.Limit();
+  double rhoPrevious = 0.0;
+  for (int i = 1; i <= limit; ++i) {
+    const double rho = Dot(rt, r, n);
+    if (rho == 0.0)
+      return frame.Breakdown(i, r);
+    if (i == 1) {
+      Copy(r, u, n);
+      Copy(u, p, n);
+    } else {
+      const double beta = rho / rhoPrevious;
+      for (int k = 0; k < n; ++k) {
+        u[k] = r[k] + beta * q[k];
+        p[k] = u[k] + beta * (q[k] + beta * p[k]);
+      }
+    }
+    M.Solve(p, ph);
+    A.Multiply(ph, vh);
+    const double alpha = rho / Dot(rt, vh, n);
+    for (int k = 0; k < n; ++k) {
+      q[k] = u[k] - alpha * vh[k];
+      uq[k] = u[k] + q[k];
+    }
+    M.Solve(uq, uh);
+    A.Multiply(uh, qh);
+    const int result = Update(frame, i, n, x, r, [&](int k) {
+      r[k] -= alpha * qh[k];
+      return alpha * uh[k];
+    });
+    if (result >= 0)
+      return result;
+    rhoPrevious = rho;
+  }
+  return frame.Finish();
+}
+
+}  // namespace fluvane::krylov
