@@ -192,6 +192,27 @@ TEST(IterativeSolvers, KrylovMethodsKeepTheirRecordedResults)
     }
 }
 
+// The work vectors are reused pool memory: whatever an earlier user left
+// there (here NaN) must not reach the first search direction.
+TEST(IterativeSolvers, KrylovMethodsIgnoreStalePoolContents)
+{
+  fluvane::AllocRelease();
+  fluvane::AllocInit(1 << 20);
+  const Krylov methods[] = {BiCGSolve, BiCGSTABSolve, CGSSolve};
+  for (Krylov method : methods) {
+    auto* stale = static_cast<double*>(fluvane::New(sizeof(double) * 2000));
+    std::fill(stale, stale + 2000, std::nan(""));
+    Tridiagonal t(80, -1.3, 2.5, -0.7);
+    fluvane::IdentityPreconditioner M(*t.A);
+    std::vector<double> b(80, 1.0);
+    std::vector<double> x(80, 0.0);
+    int count = 500;
+    double tol = 1e-10;
+    EXPECT_EQ(method(*t.A, x.data(), b.data(), M, count, tol), 0);
+    EXPECT_LT(t.Residual(x, b), 1e-9);
+  }
+}
+
 TEST(IterativeSolvers, StationaryMethods)
 {
   fluvane::AllocRelease();
