@@ -25,8 +25,8 @@ class PoolWork {
 };
 
 // Convergence frame of the Krylov solvers: ||r|| / ||b|| below tol ends the
-// solve (at the start, not above it); count and tol return the steps and the
-// last measure.
+// solve (at the start, equal to tol does too); count and tol return the steps
+// and the last measure.
 class Frame {
  public:
   struct Measures {
