@@ -1,9 +1,11 @@
 // The lid-driven cavity example at Reynolds number 100 (41 x 41 nodes, 300
 // steps of 0.1 s) against Ghia, Ghia & Shin (1982), J. Comput. Phys. 48,
 // Tables I and II, Re 100: u on the vertical centreline and v on the
-// horizontal one, linearly interpolated between the nodes.
+// horizontal one, linearly interpolated between the nodes. The same cavity on
+// 81 x 81 nodes in both assembly modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <sstream>
@@ -16,15 +18,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Node 1 + i + 41 j at (i / 40, j / 40): the velocity components of the
-// ".res" block at time 30, by node.
-std::vector<std::vector<double>> Velocity(const std::string& res)
+// Ghia, Ghia & Shin's points: u at (0.5, uy) and v at (vx, 0.5).
+const double uy[] = {1.0,   .9766, .9688, .9609, .9531, .8516, .7344, .6172, .5000,
+                     .4531, .2813, .1719, .1016, .0703, .0625, .0547, 0.0};
+const double ug[] = {1.0,     .84123,  .78871,  .73722,  .68717,  .23151,  .00332,  -.13641, -.20581,
+                     -.21090, -.15662, -.10150, -.06434, -.04775, -.04192, -.03717, 0.0};
+const double vx[] = {1.0,   .9688, .9609, .9531, .9453, .9063, .8594, .8047, .5000,
+                     .2344, .2266, .1563, .0938, .0781, .0703, .0625, 0.0};
+const double vg[] = {0.0,    -.05906, -.07391, -.08864, -.10313, -.16914, -.22445, -.24533, .05454,
+                     .17527, .17507,  .16077,  .12317,  .10890,  .10091,  .09233,  0.0};
+
+// The two centrelines of an n x n grid (node 1 + i + n j at (i, j) / (n - 1)):
+// u along x = 0.5 and v along y = 0.5 from the ".res" velocity at time 30.
+struct Centrelines {
+  std::vector<double> u, v;
+};
+
+Centrelines Velocity(const std::string& res, std::size_t n)
 {
   std::istringstream in(res.substr(res.find("Result \"Velocity (m/s)\" \"TURVEX\" 30 ")));
   std::string line;
   while (std::getline(in, line) && line != "Values") {
   }
-  std::vector<std::vector<double>> v(1682);
+  std::vector<std::vector<double>> v(n * n + 1);
   while (std::getline(in, line) && line.rfind("End", 0) != 0) {
     std::istringstream row(line);
     int node = 0;
@@ -32,23 +48,38 @@ std::vector<std::vector<double>> Velocity(const std::string& res)
     for (double x; row >> x;)
       v.at(static_cast<std::size_t>(node)).push_back(x);
   }
-  return v;
+  Centrelines c;
+  const std::size_t m = (n - 1) / 2;
+  for (std::size_t k = 0; k < n; ++k) {
+    c.u.push_back(v.at(1 + m + n * k).at(0));
+    c.v.push_back(v.at(1 + k + n * m).at(1));
+  }
+  return c;
 }
 
-// Linear interpolation along a line of 41 nodes at spacing 1/40.
+// Linear interpolation along a line of equally spaced nodes from 0 to 1.
 double Along(const std::vector<double>& line, double s)
 {
-  const double t = s * 40.0;
-  const auto k = std::min(static_cast<std::size_t>(t), std::size_t{39});
+  const std::size_t last = line.size() - 1;
+  const double t = s * static_cast<double>(last);
+  const auto k = std::min(static_cast<std::size_t>(t), last - 1);
   return line[k] + (line[k + 1] - line[k]) * (t - static_cast<double>(k));
+}
+
+// Runs fluvane on the data in a scratch directory of its own; gives its
+// directory.
+fs::path RunCavity(const std::string& name, const std::string& data)
+{
+  const fs::path dir = e2e::ScratchDir("fluvane_cavity", name);
+  e2e::WriteText(dir / "cavity.dat", data);
+  EXPECT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name cavity.dat > stdout.txt 2> stderr.txt"), 0)
+      << e2e::ReadText(dir / "cavity.dat.err");
+  return dir;
 }
 
 TEST(FluvaneCavity, GhiaGhiaShinRe100)
 {
-  const fs::path dir = e2e::ScratchDir("fluvane_cavity", "re100");
-  fs::copy_file(fs::path(EXAMPLES_DIR) / "fluvane/cavity/cavity.dat", dir / "cavity.dat");
-  ASSERT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name cavity.dat > stdout.txt 2> stderr.txt"), 0)
-      << e2e::ReadText(dir / "cavity.dat.err");
+  const fs::path dir = RunCavity("re100", e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/cavity/cavity.dat"));
   // Steady: the velocity's increment ratio of each of the last 10 steps.
   std::istringstream out(e2e::ReadText(dir / "stdout.txt"));
   std::vector<double> ratios;
@@ -58,28 +89,45 @@ TEST(FluvaneCavity, GhiaGhiaShinRe100)
   ASSERT_GE(ratios.size(), 10u);
   for (std::size_t k = ratios.size() - 10; k < ratios.size(); ++k)
     EXPECT_LT(ratios[k], 1e-5) << k;
-  const auto v = Velocity(e2e::ReadText(dir / "cavity.dat.res"));
-  std::vector<double> u(41), w(41);
-  for (std::size_t k = 0; k <= 40; ++k) {
-    u[k] = v.at(1 + 20 + 41 * k).at(0);
-    w[k] = v.at(1 + k + 41 * 20).at(1);
-  }
-  const double uy[] = {1.0,   .9766, .9688, .9609, .9531, .8516, .7344, .6172, .5000,
-                       .4531, .2813, .1719, .1016, .0703, .0625, .0547, 0.0};
-  const double ug[] = {1.0,     .84123,  .78871,  .73722,  .68717,  .23151,  .00332,  -.13641, -.20581,
-                       -.21090, -.15662, -.10150, -.06434, -.04775, -.04192, -.03717, 0.0};
-  const double vx[] = {1.0,   .9688, .9609, .9531, .9453, .9063, .8594, .8047, .5000,
-                       .2344, .2266, .1563, .0938, .0781, .0703, .0625, 0.0};
-  const double vg[] = {0.0,    -.05906, -.07391, -.08864, -.10313, -.16914, -.22445, -.24533, .05454,
-                       .17527, .17507,  .16077,  .12317,  .10890,  .10091,  .09233,  0.0};
+  const Centrelines c = Velocity(e2e::ReadText(dir / "cavity.dat.res"), 41);
   // 0.04 at y >= 0.95, where a spacing of 0.025 cannot resolve the lid layer.
   for (std::size_t k = 0; k < std::size(uy); ++k)
-    EXPECT_NEAR(Along(u, uy[k]), ug[k], uy[k] >= 0.95 ? 0.04 : 0.02) << "u at y " << uy[k];
+    EXPECT_NEAR(Along(c.u, uy[k]), ug[k], uy[k] >= 0.95 ? 0.04 : 0.02) << "u at y " << uy[k];
   for (std::size_t k = 0; k < std::size(vx); ++k)
-    EXPECT_NEAR(Along(w, vx[k]), vg[k], 0.02) << "v at x " << vx[k];
-  EXPECT_NEAR(Along(u, .4531), -.21090, 0.05 * .21090);
-  EXPECT_NEAR(Along(w, .2344), .17527, 0.05 * .17527);
-  EXPECT_NEAR(Along(w, .8047), -.24533, 0.05 * .24533);
+    EXPECT_NEAR(Along(c.v, vx[k]), vg[k], 0.02) << "v at x " << vx[k];
+  EXPECT_NEAR(Along(c.u, .4531), -.21090, 0.05 * .21090);
+  EXPECT_NEAR(Along(c.v, .2344), .17527, 0.05 * .17527);
+  EXPECT_NEAR(Along(c.v, .8047), -.24533, 0.05 * .24533);
+}
+
+// The example's generator on 81 x 81 nodes, in the nodal and the elemental
+// assembly modes. The elemental streamline term has no right-hand-side
+// counterpart, unlike the nodal fourth-order stabilisation, so the modes
+// differ by first order in the spacing: 0.027 of the lid speed on 41 x 41
+// nodes, 0.015 here. Both stay within 0.02 of the reference values.
+TEST(FluvaneCavity, ElementalModeAgreesWithNodalOn81Nodes)
+{
+  const fs::path gen = e2e::ScratchDir("fluvane_cavity", "generator");
+  ASSERT_EQ(e2e::RunIn(gen, "python3 '" + (fs::path(EXAMPLES_DIR) / "fluvane/cavity/cavity.py").string() +
+                                "' 81 > cavity.dat"),
+            0);
+  const std::string nodal = e2e::ReadText(gen / "cavity.dat");
+  std::string elemental = nodal;
+  const std::string general = "Max_Iterations 1";
+  elemental.insert(elemental.find(general) + general.size(), " Assembling_Type 2");
+  Centrelines c[2];
+  for (int mode = 0; mode < 2; ++mode) {
+    const fs::path dir = RunCavity(mode == 0 ? "nodal81" : "elemental81", mode == 0 ? nodal : elemental);
+    c[mode] = Velocity(e2e::ReadText(dir / "cavity.dat.res"), 81);
+  }
+  for (std::size_t k = 0; k < std::size(uy); ++k) {
+    EXPECT_NEAR(Along(c[1].u, uy[k]), Along(c[0].u, uy[k]), 0.02) << "u at y " << uy[k];
+    EXPECT_NEAR(Along(c[1].u, uy[k]), ug[k], 0.02) << "u at y " << uy[k];
+  }
+  for (std::size_t k = 0; k < std::size(vx); ++k) {
+    EXPECT_NEAR(Along(c[1].v, vx[k]), Along(c[0].v, vx[k]), 0.02) << "v at x " << vx[k];
+    EXPECT_NEAR(Along(c[1].v, vx[k]), vg[k], 0.02) << "v at x " << vx[k];
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Turbulence models through the flow solver: free decay of homogeneous
-// turbulence in a closed box at rest against the analytic decay laws.
+// turbulence in a closed box at rest against the analytic decay laws, and the
+// friction of a turbulent flat plate against the ITTC-1957 line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,6 +69,39 @@ TEST(FluvaneTurbulence, KEpsilonDecay)
 TEST(FluvaneTurbulence, KOmegaDecay)
 {
   ExpectUniform(RunDecay("komega", "Solve_K_Omega", "Max_Iterations 1"), std::pow(1.0 + 0.075 / 0.09, -1.2));
+}
+
+// The plate example (Re 1e7, standard k-epsilon, "YplusWall" at y+ = 50)
+// with "OldLawOfTheWall", whose momentum wall term is the wall-law shear
+// u*^2 itself. Its ".for" viscous force is 0.6 times that shear, so
+// C_F = F_x / (0.6 * 0.5 rho U^2 L) is the friction the flow feels. (The
+// default profile wall function carries a constant that does not scale with
+// u*^2: it acts as a fixed stress of 0.0075 U^2 that stops the wall nodes.)
+TEST(FluvaneTurbulence, FlatPlateFrictionFollowsTheIttcLine)
+{
+  const fs::path dir = e2e::ScratchDir("fluvane_turbulence", "plate");
+  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/plate/plate.dat");
+  const std::string general = "GiveWallLawForces";
+  data.insert(data.find(general) + general.size(), " OldLawOfTheWall");
+  e2e::WriteText(dir / "plate.dat", data);
+  ASSERT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name plate.dat -no_timetable > out.txt 2>&1"), 0)
+      << e2e::ReadText(dir / "out.txt");
+  // The last two records: time, "Plate", pressure force and moment, viscous
+  // force and moment.
+  std::istringstream records(e2e::ReadText(dir / "plate.dat.for"));
+  std::vector<double> fx;
+  for (std::string line; std::getline(records, line);) {
+    std::istringstream fields(line);
+    std::string field;
+    for (int k = 1; k <= 9 && std::getline(fields, field, '\t'); ++k)
+      if (k == 9)
+        fx.push_back(std::stod(field));
+  }
+  ASSERT_GE(fx.size(), 2u);
+  const double cf = fx.back() / (0.6 * 0.5);
+  const double ittc = 0.075 / std::pow(std::log10(1e7) - 2.0, 2);
+  EXPECT_NEAR(cf / ittc, 1.0, 0.10) << "C_F " << cf;
+  EXPECT_NEAR(fx.back(), fx[fx.size() - 2], 1e-6 * fx.back()) << "not steady";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 #include "fluvane/base/error.h"
 #include "fluvane/domain/fluiddomain.h"
@@ -93,13 +95,16 @@ MBodyMesh::MBodyMesh(FluidDomain* domain, int number, Input& input, int numberin
   }
   if (input.HasWord("Initial_Steps"))
     input.GiveInt("Initial_Steps");
+  // Owned here until the whole line is read: a fatal error that throws leaves
+  // nothing behind.
+  std::vector<std::unique_ptr<ReaVec>> springs;
   if (input.HasWord("Springs")) {
     const ReaVec numbers = input.GiveReaVec("Springs", magnitude::Undimensional);
     const double kd = input.GiveRealIf("KD_Units", magnitude::ForcePerLength);
     const double kr = input.GiveRealIf("KR_Units", magnitude::ForcePerAngle);
     const std::uint32_t group = three ? 8 : 6;
     for (std::uint32_t first = 1; first + group - 1 <= numbers.Length(); first += group) {
-      auto* spring = new ReaVec(8, 0.0);
+      auto& spring = springs.emplace_back(std::make_unique<ReaVec>(8, 0.0));
       (*spring)[1] = numbers[first] * kd;
       (*spring)[2] = numbers[first + 1] * kr;
       const std::uint32_t d = three ? 3 : 2;
@@ -107,10 +112,11 @@ MBodyMesh::MBodyMesh(FluidDomain* domain, int number, Input& input, int numberin
         (*spring)[2 + c] = FromCoordinateUnits(numbers[first + 1 + c]);
         (*spring)[5 + c] = FromCoordinateUnits(numbers[first + 1 + d + c]);
       }
-      springs_.Append(spring);
     }
   }
   ReadProperties(input);
+  for (auto& spring : springs)
+    springs_.Append(spring.release());
   for (History* h :
        {&fluidAccelerations_, &fluidAngularAccelerations_, &externalAccelerations_, &externalAngularAccelerations_})
     for (ReaVec& v : *h)
