@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -26,6 +27,16 @@ inline std::string ReadText(const fs::path& file)
 inline void WriteText(const fs::path& file, const std::string& text)
 {
   std::ofstream(file, std::ios::binary) << text;
+}
+
+// The lines of a text.
+inline std::vector<std::string> Lines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
 }
 
 // A fresh, empty directory group/name_<pid> below the scratch folder.

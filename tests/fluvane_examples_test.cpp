@@ -61,16 +61,6 @@ TEST(FluvaneExamples, StripsReachTheirLinearProfiles)
   }
 }
 
-// The lines of a text.
-std::vector<std::string> Lines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 TEST(FluvaneExamples, SinkAndTrimFileOfABodyUnderAFreeSurface)
 {
   const std::string file = "sinktrim.dat";
@@ -90,7 +80,7 @@ TEST(FluvaneExamples, SinkAndTrimFileOfABodyUnderAFreeSurface)
     e2e::WriteText(dir / file, data);
     ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -3D -name " + file + " > stdout.txt 2> stderr.txt"), 0)
         << e2e::ReadText(dir / (file + ".err"));
-    const std::vector<std::string> lines = Lines(e2e::ReadText(dir / (file + ".sat")));
+    const std::vector<std::string> lines = e2e::Lines(e2e::ReadText(dir / (file + ".sat")));
     ASSERT_GT(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Sink_and_Trim V 2.0");
     EXPECT_EQ(lines[1], "UnitsFactor 1;");

@@ -47,15 +47,6 @@ std::string Beam(const std::vector<std::pair<std::string, std::string>>& edits =
   return out;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 // The bottom layout of a "Section" text decoded on the beam's section.
 struct DecodedSection {
   strakon::ConcreteDesign design;
