@@ -1,5 +1,5 @@
 """Pieces shared by the example generators: a structured grid of triangles, a
-cube of tetrahedra and the frame of a 2D data file with one fluid region.
+cube of tetrahedra, element sets and the frame of a data file.
 
 A grid of nx x ny squares numbers its nodes row by row from 1, node (i, j)
 being 1 + i + (nx + 1) j; each square is cut into two triangles along its
@@ -14,10 +14,12 @@ class Grid:
     def node(self, i, j):
         return 1 + i + (self.nx + 1) * j
 
-    def nodes(self, coordinate):
-        """The "Nodes" block; coordinate(k) writes the k-th grid line's position."""
+    def nodes(self, coordinate, coordinate_y=None):
+        """The "Nodes" block; coordinate(k) writes the k-th grid line's position
+        (coordinate_y, when given, those of the lines along y)."""
+        y = coordinate_y or coordinate
         return ["Nodes CoordinateUnits [m];"] + [
-            f"{self.node(i, j)} {coordinate(i)} {coordinate(j)} 0"
+            f"{self.node(i, j)} {coordinate(i)} {y(j)} 0"
             for j in range(self.ny + 1) for i in range(self.nx + 1)]
 
     def triangles(self, i_from=0, i_to=None, first=1):
@@ -45,6 +47,13 @@ class Cube:
     def node(self, i, j, k):
         return 1 + i + (self.n + 1) * (j + (self.n + 1) * k)
 
+    def nodes(self, coordinate):
+        """The "Nodes" block; coordinate(k) writes the k-th grid plane's position."""
+        planes = range(self.n + 1)
+        return ["Nodes CoordinateUnits [m];"] + [
+            f"{self.node(i, j, k)} {coordinate(i)} {coordinate(j)} {coordinate(k)}"
+            for k in planes for j in planes for i in planes]
+
     def tetrahedra(self, skip=lambda i, j, k: False):
         """Node quadruples of the cells that skip leaves in."""
         out = []
@@ -59,16 +68,25 @@ class Cube:
         return out
 
 
-def fluid_set(number, name, properties, elements):
-    return [f"Set {number} Type Fluid Name {name} ElmType Triangle NNode 3;",
-            "PhysicalPropertiesFunctions;", *properties, "EndPhysicalPropertiesFunctions;",
+def numbered(elements, first=1):
+    """Element lines from node tuples, numbered from first."""
+    return [f"{e} {' '.join(map(str, nodes))}" for e, nodes in enumerate(elements, first)]
+
+
+def element_set(line, properties, elements):
+    """A set: its line after "Set ", its property functions and element lines."""
+    return [f"Set {line};", "PhysicalPropertiesFunctions;", *properties, "EndPhysicalPropertiesFunctions;",
             "Elements", *elements, "End Elements"]
 
 
-def data_file(general, physical, nodes, fluid, initial, sets, boundary):
+def fluid_set(number, name, properties, elements, kind="Triangle NNode 3"):
+    return element_set(f"{number} Type Fluid Name {name} ElmType {kind}", properties, elements)
+
+
+def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimension=2):
     """The whole data file: the GeneralData, PhysicalData and FluidDefinition
     options, the initial data functions, the element sets and the boundary lines."""
-    return "\n".join(["FLUVANE_2D;",
+    return "\n".join([f"FLUVANE_{dimension}D;",
                       "OutputUnits Length [m] Time [s] Mass [Kg];",
                       "InternalUnits Length [m] Time [s] Mass [Kg];",
                       "ProblemDefinition;",

@@ -7,7 +7,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from fluvanemesh import Cube  # noqa: E402
+from fluvanemesh import Cube, data_file, element_set, fluid_set, numbered  # noqa: E402
 
 N = 4
 H = 1.0 / N
@@ -49,24 +49,6 @@ def body_faces():
 
 
 def main():
-    lines = ["FLUVANE_3D;", "OutputUnits Length [m] Time [s] Mass [Kg];",
-             "InternalUnits Length [m] Time [s] Mass [Kg];", "ProblemDefinition;",
-             'GeneralData Number_of_Steps 3 Time_Increment "0.1" [s] OutPut_Step 3 Max_Iterations 1 Total_Pressure;',
-             "PhysicalData Gravity 0 0 -9.81 [m/s2] Pres_Origin 0 0 1 [m];", "Nodes CoordinateUnits [m];"]
-    for k in range(N + 1):
-        for j in range(N + 1):
-            for i in range(N + 1):
-                lines.append(f"{node(i, j, k)} {i * H:g} {j * H:g} {k * H:g}")
-    lines += ["FluidDefinition Solve_NavierStokes Integration_Scheme Backward_Euler;", "InitialDataFunctions;",
-              "EndInitialDataFunctions;", "ElmSets;", "Set 1 Type Fluid Name Water ElmType Tetrahedra NNode 4;",
-              "PhysicalPropertiesFunctions;", 'Function Density "1000" [Kg/m3];',
-              'Function Viscosity "0.001" [Kg/m.s];', 'Function AccelerationZ "-9.81" [m/s2];',
-              "EndPhysicalPropertiesFunctions;", "Elements"]
-    lines += [f"{e} {a} {b} {c} {d}" for e, (a, b, c, d) in enumerate(tetrahedra(), 1)]
-    lines += ["End Elements", "Set 2 Type Body Name Box InvisWall ElmType Triangle NNode 3;",
-              "PhysicalPropertiesFunctions;", "EndPhysicalPropertiesFunctions;", "Elements"]
-    lines += [f"{e} {a} {b} {c}" for e, (a, b, c) in enumerate(body_faces(), 1)]
-    lines += ["End Elements", "EndElmSets;", "Boundary;"]
     fixed = set()
     for k in range(N + 1):
         for j in range(N + 1):
@@ -75,10 +57,16 @@ def main():
                 box = all(BOX[0] <= x <= BOX[-1] + 1 for x in (i, j, k))
                 if outer or box:
                     fixed.add(node(i, j, k))
-    lines += [f"Node {n} Velc 0 0 0;" for n in sorted(fixed)]
-    lines += ["EndBoundary;", "TotalDefinition;", "ToleranceData;", "ElmSets;", "EndElmSets;"]
+    properties = ['Function Density "1000" [Kg/m3];', 'Function Viscosity "0.001" [Kg/m.s];',
+                  'Function AccelerationZ "-9.81" [m/s2];']
+    sets = (fluid_set(1, "Water", properties, numbered(tetrahedra()), "Tetrahedra NNode 4")
+            + element_set("2 Type Body Name Box InvisWall ElmType Triangle NNode 3", [], numbered(body_faces())))
     with open("archimedes.dat", "w") as f:
-        f.write("\n".join(lines) + "\n")
+        f.write(data_file('Number_of_Steps 3 Time_Increment "0.1" [s] OutPut_Step 3 Max_Iterations 1 Total_Pressure',
+                          "Gravity 0 0 -9.81 [m/s2] Pres_Origin 0 0 1 [m]",
+                          CUBE.nodes(lambda k: f"{k * H:g}"),
+                          "Solve_NavierStokes Integration_Scheme Backward_Euler", [], sets,
+                          [f"Node {n} Velc 0 0 0;" for n in sorted(fixed)], 3) + "\n")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,11 @@ explicit Euler positions z_k = -9.81 dt^2 k (k + 1) / 2. Ten steps of 0.1 s,
 one iteration each. Usage:
     python3 freefall.py > freefall.dat
 """
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from fluvanemesh import data_file, element_set, fluid_set, numbered  # noqa: E402
 
 NODES = [(-0.5, -0.5, -0.5), (0.5, -0.5, -0.5), (0.5, 0.5, -0.5), (-0.5, 0.5, -0.5),
          (-0.5, -0.5, 0.5), (0.5, -0.5, 0.5), (0.5, 0.5, 0.5), (-0.5, 0.5, 0.5)]
@@ -18,35 +23,15 @@ FACES = [(1, 3, 2), (1, 4, 3), (5, 6, 7), (5, 7, 8), (1, 2, 6), (1, 6, 5),
 
 
 def main():
-    out = ["FLUVANE_3D;",
-           "OutputUnits Length [m] Time [s] Mass [Kg];",
-           "InternalUnits Length [m] Time [s] Mass [Kg];",
-           "ProblemDefinition;",
-           'GeneralData Number_of_Steps 10 Time_Increment "0.1" [s] OutPut_Step 1 Max_Iterations 1;',
-           "PhysicalData Gravity 0 0 -9.81 [m/s2] Pres_Origin 0 0 0.5 [m];",
-           "Nodes CoordinateUnits [m];"]
-    out += [f"{i + 1} {x} {y} {z}" for i, (x, y, z) in enumerate(NODES)]
-    out += ["FluidDefinition Solve_Mesh_Deformation MeshDeformationType ByBodies Integration_Scheme Backward_Euler;",
-            "InitialDataFunctions;",
-            "EndInitialDataFunctions;",
-            "ElmSets;",
-            "Set 1 Type Fluid Name Water ElmType Tetrahedra NNode 4;",
-            "PhysicalPropertiesFunctions;",
-            'Function Density "1000" [Kg/m3];',
-            'Function Viscosity "0.001" [Kg/m.s];',
-            "EndPhysicalPropertiesFunctions;",
-            "Elements"]
-    out += [f"{e + 1} {a} {b} {c} {d}" for e, (a, b, c, d) in enumerate(TETRAHEDRA)]
-    out += ["End Elements",
-            "Set 2 Type WBody Name Box InvisWall Mass 1 [Kg] Radii_of_Gyration 1 1 1 [m] "
-            'Displacement_OZ 1 DOZ "0" [m] ElmType Triangle NNode 3;',
-            "PhysicalPropertiesFunctions;",
-            "EndPhysicalPropertiesFunctions;",
-            "Elements"]
-    out += [f"{e + 11} {a} {b} {c}" for e, (a, b, c) in enumerate(FACES)]
-    out += ["End Elements", "EndElmSets;", "Boundary;", "EndBoundary;",
-            "TotalDefinition;", "ToleranceData;", "ElmSets;", "EndElmSets;"]
-    print("\n".join(out))
+    sets = (fluid_set(1, "Water", ['Function Density "1000" [Kg/m3];', 'Function Viscosity "0.001" [Kg/m.s];'],
+                      numbered(TETRAHEDRA), "Tetrahedra NNode 4")
+            + element_set("2 Type WBody Name Box InvisWall Mass 1 [Kg] Radii_of_Gyration 1 1 1 [m] "
+                          'Displacement_OZ 1 DOZ "0" [m] ElmType Triangle NNode 3', [], numbered(FACES, 11)))
+    print(data_file('Number_of_Steps 10 Time_Increment "0.1" [s] OutPut_Step 1 Max_Iterations 1',
+                    "Gravity 0 0 -9.81 [m/s2] Pres_Origin 0 0 0.5 [m]",
+                    ["Nodes CoordinateUnits [m];"] + numbered(NODES),
+                    "Solve_Mesh_Deformation MeshDeformationType ByBodies Integration_Scheme Backward_Euler", [], sets, [],
+                    3))
 
 
 main()

@@ -12,6 +12,11 @@ wall-law shear; C_F = F_x / (0.5 rho U^2 L) is to be compared with the
 ITTC-1957 line 0.075 / (log10 Re - 2)^2 = 0.0030. Usage:
     python3 plate.py > plate.dat
 """
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from fluvanemesh import Grid, data_file, element_set, fluid_set, numbered  # noqa: E402
 
 NX, NY = 57, 21
 X0, X1 = -0.2, 1.2
@@ -23,42 +28,35 @@ for j in range(1, NY):
 xs = [X0 + (X1 - X0) * i / (NX - 1) for i in range(NX)]
 
 
-def node(i, j):
-    return 1 + i + NX * j
+PLATE = [i for i in range(NX) if -1e-9 <= xs[i] <= 1 + 1e-9]
+GRID = Grid(NX - 1, NY - 1)
+node = GRID.node
 
 
-out = ["FLUVANE_2D;", "OutputUnits Length [m] Time [s] Mass [Kg];", "InternalUnits Length [m] Time [s] Mass [Kg];",
-       "ProblemDefinition;",
-       'GeneralData Number_of_Steps 150 Time_Increment "0.02" [s] OutPut_Step 150 Max_Iterations 1 GiveWallLawForces;',
-       "PhysicalData Gravity 0 0 0 [m/s2];", "Nodes CoordinateUnits [m];"]
-for j in range(NY):
-    for i in range(NX):
-        out.append(f"{node(i, j)} {xs[i]:.6f} {ys[j]:.9f} 0")
-out += ["FluidDefinition Solve_NavierStokes Solve_K_Epsilon Integration_Scheme Backward_Euler;",
-        "InitialDataFunctions;", 'Function VelocityX "1" [m/s];', 'Function EddyKineticEnergy "1.5e-4" [m2/s2];',
-        'Function EddyLength "0.001" [m];', "EndInitialDataFunctions;", "ElmSets;",
-        "Set 1 Type Fluid Name Water ElmType Triangle NNode 3;", "PhysicalPropertiesFunctions;",
-        'Function Density "1" [Kg/m3];', 'Function Viscosity "1e-7" [Kg/m.s];', "EndPhysicalPropertiesFunctions;", "Elements"]
-e = 1
-for j in range(NY - 1):
-    for i in range(NX - 1):
-        a, b, c, d = node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)
-        out += [f"{e} {a} {b} {c}", f"{e + 1} {a} {c} {d}"]
-        e += 2
-out += ["End Elements", "Set 2 Type Body Name Plate YplusWall Yplus 50 ElmType Linear NNode 2;",
-        "PhysicalPropertiesFunctions;", "EndPhysicalPropertiesFunctions;", "Elements"]
-plate = [i for i in range(NX) if -1e-9 <= xs[i] <= 1 + 1e-9]
-for k in range(len(plate) - 1):
-    out.append(f"{e} {node(plate[k], 0)} {node(plate[k + 1], 0)}")
-    e += 1
-out += ["End Elements", "EndElmSets;", "Boundary;", "BoundaryUnits Length [m] Time [s] Mass [Kg];"]
-for j in range(NY):
-    out.append(f"Node {node(0, j)} Velc 1 0 0;")
-for i in range(1, NX):
-    out.append(f"Node {node(i, NY - 1)} Velc 1 0 0 Fix 0 1 0;")
-    if not (-1e-9 <= xs[i] <= 1 + 1e-9):
-        out.append(f"Node {node(i, 0)} Velc 1 0 0 Fix 0 1 0;")
-for j in range(1, NY - 1):
-    out.append(f"Node {node(NX - 1, j)} Pres 0;")
-out += ["EndBoundary;", "TotalDefinition;", "ToleranceData;", "ElmSets;", "EndElmSets;"]
-print("\n".join(out))
+def boundary():
+    lines = ["BoundaryUnits Length [m] Time [s] Mass [Kg];"]
+    lines += [f"Node {node(0, j)} Velc 1 0 0;" for j in range(NY)]
+    for i in range(1, NX):
+        lines.append(f"Node {node(i, NY - 1)} Velc 1 0 0 Fix 0 1 0;")
+        if i not in PLATE:
+            lines.append(f"Node {node(i, 0)} Velc 1 0 0 Fix 0 1 0;")
+    lines += [f"Node {node(NX - 1, j)} Pres 0;" for j in range(1, NY - 1)]
+    return lines
+
+
+def main():
+    elements, e = GRID.triangles()
+    wall = numbered([(node(PLATE[k], 0), node(PLATE[k + 1], 0)) for k in range(len(PLATE) - 1)], e)
+    properties = ['Function Density "1" [Kg/m3];', 'Function Viscosity "1e-7" [Kg/m.s];']
+    print(data_file('Number_of_Steps 150 Time_Increment "0.02" [s] OutPut_Step 150 Max_Iterations 1 GiveWallLawForces',
+                    "Gravity 0 0 0 [m/s2]",
+                    GRID.nodes(lambda i: f"{xs[i]:.6f}", lambda j: f"{ys[j]:.9f}"),
+                    "Solve_NavierStokes Solve_K_Epsilon Integration_Scheme Backward_Euler",
+                    ['Function VelocityX "1" [m/s];', 'Function EddyKineticEnergy "1.5e-4" [m2/s2];',
+                     'Function EddyLength "0.001" [m];'],
+                    fluid_set(1, "Water", properties, elements)
+                    + element_set("2 Type Body Name Plate YplusWall Yplus 50 ElmType Linear NNode 2", [], wall),
+                    boundary()))
+
+
+main()

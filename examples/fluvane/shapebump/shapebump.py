@@ -8,7 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from fluvanemesh import Cube  # noqa: E402
+from fluvanemesh import Cube, data_file, element_set, fluid_set, numbered  # noqa: E402
 
 N = 4
 
@@ -32,26 +32,14 @@ def plate():
 
 
 def main():
-    lines = ["FLUVANE_3D;", "OutputUnits Length [m] Time [s] Mass [Kg];",
-             "InternalUnits Length [m] Time [s] Mass [Kg];", "ProblemDefinition;",
-             'GeneralData Number_of_Steps 20 Time_Increment "0.1" [s] OutPut_Step 1 Max_Iterations 1;',
-             "PhysicalData Gravity 0 0 -9.81 [m/s2];", "Nodes CoordinateUnits [m];"]
-    for k in range(N + 1):
-        for j in range(N + 1):
-            for i in range(N + 1):
-                lines.append(f"{node(i, j, k)} {i / N:g} {j / N:g} {k / N:g}")
-    lines += ["FluidDefinition Solve_Shape_Optimisation Integration_Scheme Backward_Euler;", "InitialDataFunctions;",
-              "EndInitialDataFunctions;", "ElmSets;", "Set 1 Type Fluid Name Water ElmType Tetrahedra NNode 4;",
-              "PhysicalPropertiesFunctions;", 'Function Density "1000" [Kg/m3];',
-              'Function Viscosity "0.001" [Kg/m.s];', "EndPhysicalPropertiesFunctions;", "Elements"]
-    lines += [f"{e} {a} {b} {c} {d}" for e, (a, b, c, d) in enumerate(tetrahedra(), 1)]
-    lines += ["End Elements", "Set 2 Type Body Name Plate InvisWall ElmType Triangle NNode 3;",
-              "PhysicalPropertiesFunctions;", "EndPhysicalPropertiesFunctions;", "Elements"]
-    lines += [f"{e} {a} {b} {c}" for e, (a, b, c) in enumerate(plate(), 1)]
-    lines += ["End Elements", "EndElmSets;", "Boundary;", "EndBoundary;", "TotalDefinition;", "ToleranceData;",
-              "ElmSets;", "EndElmSets;"]
+    properties = ['Function Density "1000" [Kg/m3];', 'Function Viscosity "0.001" [Kg/m.s];']
+    sets = (fluid_set(1, "Water", properties, numbered(tetrahedra()), "Tetrahedra NNode 4")
+            + element_set("2 Type Body Name Plate InvisWall ElmType Triangle NNode 3", [], numbered(plate())))
     with open("shapebump.dat", "w") as f:
-        f.write("\n".join(lines) + "\n")
+        f.write(data_file('Number_of_Steps 20 Time_Increment "0.1" [s] OutPut_Step 1 Max_Iterations 1',
+                          "Gravity 0 0 -9.81 [m/s2]",
+                          CUBE.nodes(lambda k: f"{k / N:g}"),
+                          "Solve_Shape_Optimisation Integration_Scheme Backward_Euler", [], sets, [], 3) + "\n")
 
 
 if __name__ == "__main__":
