@@ -64,9 +64,25 @@ int EsparceSolver::Solve(ReaVec& b, std::FILE* info)
       std::fprintf(info, "Not Solved after %i Iterations\n", -result);
     status = -1;
   }
+  if (result < 0)
+    WarnIterationLimit(info, -result, tolerance_, RelativeResidual(b));
   std::copy(working_->X(), working_->X() + n_, b.Data());
   removed_->InvalidateProduct();
   return status;
+}
+
+double EsparceSolver::RelativeResidual(const ReaVec& b)
+{
+  SparseRows& w = *working_;
+  w.Multiply();
+  double rr = 0.0;
+  double bb = 0.0;
+  for (int32_t i = 0; i < n_; ++i) {
+    const double r = b[i] - w.Y()[i];
+    rr += r * r;
+    bb += b[i] * b[i];
+  }
+  return std::sqrt(rr) / (bb > 0.0 ? std::sqrt(bb) : 1.0);
 }
 
 // Before the first solve the couplings are read from the working matrix and

@@ -45,6 +45,10 @@ class EsparceSolver final : public LinearSolver {
   SparseRows& Removed() { return *removed_; }
 
  private:
+  // |b - K x| / |b| (|b| taken as 1 when b is zero) for the working matrix's
+  // solution x; overwrites its product vector.
+  double RelativeResidual(const ReaVec& b);
+
   int32_t n_;
   double tolerance_ = 1e-5;
   double accepted_ = 0.1;

@@ -31,4 +31,19 @@ void WriteInfoBlock(std::FILE* info, const char* storage, int32_t n, const char*
   std::fflush(info);
 }
 
+void WarnIterationLimit(std::FILE* info, int32_t iterations, double tolerance, double residual)
+{
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "WARNING: the conjugate gradients stopped at their limit of %i iterations without reaching the "
+                "tolerance %lg; relative residual |b - K u| / |b| = %lg\n",
+                iterations, tolerance, residual);
+  if (info) {
+    std::fputs(text, info);
+    std::fflush(info);
+  }
+  std::fputs(text, stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace strakon

@@ -69,4 +69,9 @@ void ForUpperBlock(int32_t row0, int32_t col0, const Matriu& m, int32_t r1, int3
 void WriteInfoBlock(std::FILE* info, const char* storage, int32_t n, const char* extraLine, int64_t positions,
                     double megabytes);
 
+// Reports an iterative solve that stopped at its iteration limit before
+// reaching its tolerance, with the relative residual |b - K u| / |b| it
+// reached, in the information file (when given) and on standard error.
+void WarnIterationLimit(std::FILE* info, int32_t iterations, double tolerance, double residual);
+
 }  // namespace strakon

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "strakon/solvers/esparcesolver.h"
 #include "strakon/solvers/skymatriu.h"
@@ -131,6 +132,80 @@ TEST_P(SpringBar, MultiplyVectorOfAssembledChain)
     EXPECT_DOUBLE_EQ(y[i], expected[i]);
     EXPECT_EQ(x[i], (i + 1) * (i + 1));
   }
+}
+
+// |b - K u| / |b| of the chain with degree 1 held at zero, from the spring law.
+double ChainResidual(const ReaVec& b, const ReaVec& u, double k)
+{
+  const int32_t n = b.Length();
+  double rr = 0.0;
+  double bb = 0.0;
+  for (int32_t i = 1; i < n; ++i) {
+    const double right = i + 1 < n ? u[i] - u[i + 1] : 0.0;
+    const double r = b[i] - k * (u[i] - u[i - 1] + right);
+    rr += r * r;
+    bb += b[i] * b[i];
+  }
+  return std::sqrt(rr / bb);
+}
+
+// Relative residual quoted by the iteration-limit warning, or -1 without one.
+double QuotedResidual(const std::string& text, int32_t limit)
+{
+  const std::string head = "WARNING: the conjugate gradients stopped at their limit of " + std::to_string(limit) +
+                           " iterations without reaching the tolerance 1e-14; relative residual |b - K u| / |b| = ";
+  const std::size_t at = text.find(head);
+  return at == std::string::npos ? -1.0 : std::stod(text.substr(at + head.size()));
+}
+
+// A conjugate-gradient solve stopped by its iteration limit says so, with the
+// residual it reached, in the information file and on standard error, whether
+// the result is accepted or refused; a converged one says nothing.
+TEST(IterationLimit, IsReportedWithTheResidualReached)
+{
+  const int32_t n = 400;
+  const int32_t limit = 120;
+  const double k = 1.0;
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<LinearSolver>(int32_t n, double accepted, int32_t limit)> make;
+    double accepted;
+    int expected;  // Solve's result
+  } cases[] = {
+      {"esparce accepted",
+       [](int32_t m, double a, int32_t l) { return std::make_unique<EsparceSolver>(m, 1e-14, a, l); }, 1e3, 0},
+      {"esparce refused",
+       [](int32_t m, double a, int32_t l) { return std::make_unique<EsparceSolver>(m, 1e-14, a, l); }, 1e-20, -1},
+      {"sparse accepted", [](int32_t m, double a, int32_t l) { return std::make_unique<SparseSolver>(m, 1e-14, a, l); },
+       1e3, 0},
+      {"sparse refused", [](int32_t m, double a, int32_t l) { return std::make_unique<SparseSolver>(m, 1e-14, a, l); },
+       1e-20, -limit},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<LinearSolver> s = c.make(n, c.accepted, limit);
+    AssembleChain(*s, n - 1, k);
+    ReaVec b(n);
+    b = 1.0;
+    s->EnterPrescribedValue(1, 0.0, b);
+    const ReaVec load = b;
+    testing::internal::CaptureStderr();
+    const std::string info = CaptureFile([&](std::FILE* f) { EXPECT_EQ(s->Solve(b, f), c.expected) << c.name; });
+    const std::string err = testing::internal::GetCapturedStderr();
+    const double quoted = QuotedResidual(info, limit);
+    EXPECT_GT(quoted, 1e-10) << c.name << info;
+    EXPECT_EQ(QuotedResidual(err, limit), quoted) << c.name << err;
+    if (c.expected == 0) {
+      EXPECT_NEAR(quoted, ChainResidual(load, b, k), 1e-5 * quoted) << c.name;  // printed to 6 digits
+    }
+  }
+  EsparceSolver converged(11, 1e-5, 0.1, 20000);
+  AssembleChain(converged, 10, k);
+  ReaVec b(11);
+  b = 1.0;
+  converged.EnterPrescribedValue(1, 0.0, b);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(converged.Solve(b, nullptr), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSolvers, SpringBar, testing::ValuesIn(Cases),

@@ -275,7 +275,9 @@ TEST(EsparceSolver, LogOfALongIteration)
     starts += line.substr(0, line.find(" resid")) + "|";
   EXPECT_EQ(starts,
             "iteration number 0|iteration number 50|iteration number 100|finished solver iteration number 120|"
-            "Not Solved after 120 Iterations|");
+            "Not Solved after 120 Iterations|"
+            "WARNING: the conjugate gradients stopped at their limit of 120 iterations without reaching the tolerance "
+            "1e-14; relative|");
 }
 
 TEST(EsparceSolver, PrintAndInfo)

@@ -106,13 +106,14 @@ int SparseSolver::Solve(ReaVec& b, std::FILE* info)
   if (tol < 0.0 || std::isnan(tol))
     return -1;
   if (result != 0) {
-    if (tol > accepted_) {
-      if (info)
-        std::fprintf(info, "Not Solved after %i Iterations\n", count);
-      return -count;
-    }
-    if (info)
+    const bool accepted = tol <= accepted_;
+    if (info && accepted)
       std::fprintf(info, "After %i Iterations, accepted tolerance of %lf\n", count, tol);
+    else if (info)
+      std::fprintf(info, "Not Solved after %i Iterations\n", count);
+    WarnIterationLimit(info, count, tolerance_, tol);
+    if (!accepted)
+      return -count;
   }
   std::copy(x.begin(), x.end(), b.Data());
   solved_ = 1;

@@ -108,7 +108,10 @@ TEST(SparseSolver, LogAndIterationLimit)
   std::string starts;
   while (std::getline(lines, line))
     starts += line.substr(0, line.find(" resid")) + "|";
-  EXPECT_EQ(starts, "iteration number 50|iteration number 100|Not Solved after 120 Iterations|");
+  EXPECT_EQ(starts,
+            "iteration number 50|iteration number 100|Not Solved after 120 Iterations|"
+            "WARNING: the conjugate gradients stopped at their limit of 120 iterations without reaching the tolerance "
+            "1e-14; relative|");
   EXPECT_EQ(b[n - 1], 1.0);
 }
 
