@@ -83,9 +83,10 @@ def fluid_set(number, name, properties, elements, kind="Triangle NNode 3"):
     return element_set(f"{number} Type Fluid Name {name} ElmType {kind}", properties, elements)
 
 
-def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimension=2):
+def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimension=2, tolerance=""):
     """The whole data file: the GeneralData, PhysicalData and FluidDefinition
-    options, the initial data functions, the element sets and the boundary lines."""
+    options, the initial data functions, the element sets, the boundary lines
+    and the ToleranceData options."""
     return "\n".join([f"FLUVANE_{dimension}D;",
                       "OutputUnits Length [m] Time [s] Mass [Kg];",
                       "InternalUnits Length [m] Time [s] Mass [Kg];",
@@ -97,4 +98,62 @@ def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimensio
                       "InitialDataFunctions;", *initial, "EndInitialDataFunctions;",
                       "ElmSets;", *sets, "EndElmSets;",
                       "Boundary;", *boundary, "EndBoundary;",
-                      "TotalDefinition;", "ToleranceData;", "ElmSets;", "EndElmSets;"])
+                      "TotalDefinition;", f"ToleranceData{tolerance and ' ' + tolerance};", "ElmSets;", "EndElmSets;"])
+
+
+def read_gmsh(path):
+    """Nodes, triangles and named lines of a 2D gmsh mesh in ASCII format 2.
+
+    Returns (points, triangles, lines): points maps gmsh's node number to (x, y),
+    triangles is the list of node triples turned counter-clockwise, lines maps
+    each physical name to its segments (node pairs), each turned so that its
+    neighbouring triangle lies on its left.
+    """
+    with open(path) as f:
+        words = f.read().split("\n")
+    section = {}
+    k = 0
+    while k < len(words):
+        if words[k].startswith("$") and not words[k].startswith("$End"):
+            name = words[k][1:]
+            end = words.index("$End" + name, k)
+            section[name] = words[k + 1:end]
+            k = end
+        k += 1
+    names = {}
+    for line in section.get("PhysicalNames", [])[1:]:
+        dim, tag, name = line.split(maxsplit=2)
+        names[int(tag)] = name.strip('"')
+    points = {}
+    for line in section["Nodes"][1:]:
+        n, x, y, _ = line.split()
+        points[int(n)] = (float(x), float(y))
+    triangles, lines = [], {}
+    for line in section["Elements"][1:]:
+        v = list(map(int, line.split()))
+        kind, tags = v[1], v[2]
+        nodes, physical = v[3 + tags:], v[3]
+        if kind == 2:
+            triangles.append(_counter_clockwise(points, nodes))
+        elif kind == 1:
+            lines.setdefault(names.get(physical, str(physical)), []).append(tuple(nodes))
+    return points, triangles, {name: _fluid_on_left(points, triangles, s) for name, s in lines.items()}
+
+
+def _left_turn(points, a, b, c):
+    (xa, ya), (xb, yb), (xc, yc) = points[a], points[b], points[c]
+    return (xb - xa) * (yc - ya) - (yb - ya) * (xc - xa) > 0
+
+
+def _counter_clockwise(points, nodes):
+    a, b, c = nodes
+    return (a, b, c) if _left_turn(points, a, b, c) else (a, c, b)
+
+
+def _fluid_on_left(points, triangles, segments):
+    third = {}
+    for t in triangles:
+        for i in range(3):
+            a, b, c = t[i], t[(i + 1) % 3], t[(i + 2) % 3]
+            third[frozenset((a, b))] = c
+    return [(a, b) if _left_turn(points, a, b, third[frozenset((a, b))]) else (b, a) for a, b in segments]

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Writes a data file of the flow past a circular cylinder in a channel, the
+2D benchmark of Schaefer & Turek (1996), on gmsh triangles.
+
+The channel is [0, 2.2] x [0, 0.41], the cylinder of diameter D = 0.1 is
+centred at (0.2, 0.2); density 1, viscosity 1e-3. The inlet prescribes
+u = 4 Um y (H - y) / H^2, the walls and the cylinder have no slip, the outlet
+has p = 0. The cylinder is the body set "Cylinder" (None_Wall), whose force
+the run writes to ".for". With the mean inflow speed Ubar = 2 Um / 3 the force
+coefficients are c = 2 F / (rho Ubar^2 D).
+
+- steady (default): Um = 0.3, Re = Ubar D / nu = 20, Backward_Euler, 150
+  steps of 0.2 s. Reference values c_D = 5.57953523384, c_L = 0.010618948146
+  (John 2004, the benchmark's fine-grid values).
+- periodic: Um = 1.5, Re = 100, Crank_Nicolson, dt 0.005; vortex shedding with
+  c_D,max in [3.22, 3.24], c_L,max in [0.99, 1.01] and the Strouhal number
+  in [0.295, 0.305] (Schaefer & Turek 1996).
+
+Level k (0 to 3) halves the element size k times: about 1.4k, 5.5k, 21k and
+85k nodes. Needs gmsh on the PATH. Usage:
+    python3 bodychannel.py [level] [steady|periodic] > bodychannel.dat
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from fluvanemesh import data_file, element_set, fluid_set, numbered, read_gmsh  # noqa: E402
+
+LENGTH, HEIGHT = 2.2, 0.41
+CX, CY, RADIUS = 0.2, 0.2, 0.05
+CASES = {
+    "steady": {"um": 0.3, "general": 'Number_of_Steps 150 Time_Increment "0.2" [s] OutPut_Step 150 Max_Iterations 2',
+               "scheme": "Backward_Euler", "tolerance": "VelConvergenceNorm 1e-4 PreConvergenceNorm 1e-4"},
+    "periodic": {"um": 1.5,
+                 "general": 'Number_of_Steps 2000 Time_Increment "0.005" [s] OutPut_Step 2000 Max_Iterations 3',
+                 "scheme": "Crank_Nicolson", "tolerance": "VelConvergenceNorm 1e-4 PreConvergenceNorm 1e-4"},
+}
+
+GEOMETRY = """
+h = {size};
+Point(1) = {{0, 0, 0, h}}; Point(2) = {{{length}, 0, 0, h}};
+Point(3) = {{{length}, {height}, 0, h}}; Point(4) = {{0, {height}, 0, h}};
+Point(5) = {{{cx}, {cy}, 0}};
+Point(6) = {{{cx} + {r}, {cy}, 0, h}}; Point(7) = {{{cx}, {cy} + {r}, 0, h}};
+Point(8) = {{{cx} - {r}, {cy}, 0, h}}; Point(9) = {{{cx}, {cy} - {r}, 0, h}};
+Line(1) = {{1, 2}}; Line(2) = {{2, 3}}; Line(3) = {{3, 4}}; Line(4) = {{4, 1}};
+Circle(5) = {{6, 5, 7}}; Circle(6) = {{7, 5, 8}}; Circle(7) = {{8, 5, 9}}; Circle(8) = {{9, 5, 6}};
+Curve Loop(1) = {{1, 2, 3, 4}}; Curve Loop(2) = {{5, 6, 7, 8}};
+Plane Surface(1) = {{1, 2}};
+Field[1] = Distance; Field[1].CurvesList = {{5, 6, 7, 8}}; Field[1].NumPointsPerCurve = 200;
+Field[2] = Threshold; Field[2].InField = 1; Field[2].SizeMin = h / 4; Field[2].SizeMax = h;
+Field[2].DistMin = 0; Field[2].DistMax = 0.3;
+Background Field = 2;
+Mesh.MeshSizeExtendFromBoundary = 0; Mesh.MeshSizeFromPoints = 0; Mesh.Algorithm = 6;
+Physical Curve("Inlet") = {{4}}; Physical Curve("Outlet") = {{2}};
+Physical Curve("Walls") = {{1, 3}}; Physical Curve("Cylinder") = {{5, 6, 7, 8}};
+Physical Surface("Fluid") = {{1}};
+"""
+
+
+def mesh(level):
+    """Nodes, triangles and named lines of the gmsh mesh at the level."""
+    with tempfile.TemporaryDirectory() as work:
+        geo, msh = os.path.join(work, "bodychannel.geo"), os.path.join(work, "bodychannel.msh")
+        with open(geo, "w") as f:
+            f.write(GEOMETRY.format(size=0.04 / 2 ** level, length=LENGTH, height=HEIGHT, cx=CX, cy=CY, r=RADIUS))
+        subprocess.run(["gmsh", "-2", "-format", "msh2", "-v", "0", geo, "-o", msh], check=True)
+        return read_gmsh(msh)
+
+
+def renumbered(points, triangles, lines):
+    """The same mesh with the nodes that the triangles use numbered from 1."""
+    used = sorted({n for t in triangles for n in t})
+    number = {old: k for k, old in enumerate(used, 1)}
+    return ([points[old] for old in used], [tuple(number[n] for n in t) for t in triangles],
+            {name: [tuple(number[n] for n in s) for s in segments] for name, segments in lines.items()})
+
+
+def boundary(points, lines, um):
+    """Inflow profile, no slip on walls and cylinder, p = 0 at the outlet."""
+    nodes_of = {name: sorted({n for s in segments for n in s}) for name, segments in lines.items()}
+    still = set(nodes_of["Walls"]) | set(nodes_of["Cylinder"])
+    out = ["BoundaryUnits Length [m] Time [s] Mass [Kg];"]
+    for n in nodes_of["Inlet"]:
+        y = points[n - 1][1]
+        out.append(f"Node {n} Velc {4 * um * y * (HEIGHT - y) / HEIGHT ** 2:.9g} 0 0;")
+    out += [f"Node {n} Velc 0 0 0;" for n in sorted(still - set(nodes_of["Inlet"]))]
+    out += [f"Node {n} Pres 0;" for n in nodes_of["Outlet"] if n not in still]
+    return out
+
+
+def main():
+    level = int(sys.argv[1]) if len(sys.argv) > 1 else 0
+    case = CASES[sys.argv[2] if len(sys.argv) > 2 else "steady"]
+    points, triangles, lines = renumbered(*mesh(level))
+    um = case["um"]
+    properties = ['Function Density "1" [Kg/m3];', 'Function Viscosity "0.001" [Kg/m.s];']
+    body = numbered(lines["Cylinder"], len(triangles) + 1)
+    print(data_file(case["general"], "Gravity 0 0 0 [m/s2]",
+                    ["Nodes CoordinateUnits [m];"] + [f"{k} {x:.9g} {y:.9g} 0" for k, (x, y) in enumerate(points, 1)],
+                    f"Solve_NavierStokes Integration_Scheme {case['scheme']}",
+                    [f'Function VelocityX "{4 * um / HEIGHT ** 2:.9g}*y*({HEIGHT}-y)" [m/s];'],
+                    fluid_set(1, "Fluid", properties, numbered(triangles))
+                    + element_set("2 Type Body Name Cylinder None_Wall ElmType Linear NNode 2", [], body),
+                    boundary(points, lines, um), tolerance=case["tolerance"]))
+
+
+main()
