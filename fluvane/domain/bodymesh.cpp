@@ -448,8 +448,40 @@ void BodyMesh::CalcRelativeVelocity(const ReaVec& vx, const ReaVec& vy, const Re
   }
 }
 
-template <class PointVisitor>
-void BodyMesh::VisitFacePoints(PointVisitor visit) const
+namespace {
+
+// Projected-area vector of a face of the element type (1 segment, 2 triangle,
+// 3 quadrilateral) from its corner coordinates.
+void FaceArea(const double (&x)[4][3], int type, double (&area)[3])
+{
+  if (type == 1) {
+    area[0] = x[0][1] - x[1][1];
+    area[1] = x[1][0] - x[0][0];
+    area[2] = 0.0;
+    return;
+  }
+  double s2[3], s3[3];
+  for (int c = 0; c < 3; ++c) {
+    s2[c] = x[1][c] - x[0][c];
+    s3[c] = x[2][c] - x[0][c];
+  }
+  Cross(s2, s3, area);
+  if (type == 3) {
+    double s4[3], second[3];
+    for (int c = 0; c < 3; ++c)
+      s4[c] = x[3][c] - x[0][c];
+    Cross(s3, s4, second);
+    for (int c = 0; c < 3; ++c)
+      area[c] += second[c];
+  }
+  for (double& a : area)
+    a *= 0.5;
+}
+
+}  // namespace
+
+template <class FaceVisitor>
+void BodyMesh::VisitFaces(FaceVisitor visit) const
 {
   const int type = GiveElemType();
   if (type < 1 || type > 3)
@@ -462,34 +494,32 @@ void BodyMesh::VisitFacePoints(PointVisitor visit) const
       for (int c = 0; c < 3; ++c)
         x[j][c] = e->Coordinate(j + 1, c + 1);
     double area[3];
-    if (type == 1) {
-      area[0] = x[0][1] - x[1][1];
-      area[1] = x[1][0] - x[0][0];
-      area[2] = 0.0;
-    } else {
-      double s2[3], s3[3];
-      for (int c = 0; c < 3; ++c) {
-        s2[c] = x[1][c] - x[0][c];
-        s3[c] = x[2][c] - x[0][c];
-      }
-      Cross(s2, s3, area);
-      if (type == 3) {
-        double s4[3], second[3];
-        for (int c = 0; c < 3; ++c)
-          s4[c] = x[3][c] - x[0][c];
-        Cross(s3, s4, second);
-        for (int c = 0; c < 3; ++c)
-          area[c] += second[c];
-      }
-      for (double& a : area)
-        a *= 0.5;
-    }
-    double share[3];
-    for (int c = 0; c < 3; ++c)
-      share[c] = area[c] / corners;
+    FaceArea(x, type, area);
     std::uint32_t nodes[4];
     for (int j = 0; j < corners; ++j)
       nodes[j] = static_cast<std::uint32_t>(e->GiveNodeNumber(j + 1, numberingIndex_));
+    visit(type, x, area, nodes);
+  }
+}
+
+void BodyMesh::AddNodalAreas(ReaVec& area) const
+{
+  VisitFaces([&](int type, const double(&)[4][3], const double(&a)[3], const std::uint32_t(&nodes)[4]) {
+    const int corners = type + 1;
+    const double share = std::sqrt(Dot3(a, a)) / corners;
+    for (int j = 0; j < corners; ++j)
+      area[nodes[j]] += share;
+  });
+}
+
+template <class PointVisitor>
+void BodyMesh::VisitFacePoints(PointVisitor visit) const
+{
+  VisitFaces([&](int type, const double(&x)[4][3], const double(&area)[3], const std::uint32_t(&nodes)[4]) {
+    const int corners = type + 1;
+    double share[3];
+    for (int c = 0; c < 3; ++c)
+      share[c] = area[c] / corners;
     for (int k = 0; k < corners; ++k) {
       const double* w = type == 1 ? kSegment[k] : type == 2 ? kTriangle[k] : kQuadrilateral[k];
       double point[3] = {0.0, 0.0, 0.0};
@@ -504,7 +534,7 @@ void BodyMesh::VisitFacePoints(PointVisitor visit) const
       };
       visit(value, point, share);
     }
-  }
+  });
 }
 
 void BodyMesh::IntegrateNodalPressure(const ReaVec&, const ReaVec& q)
@@ -534,8 +564,9 @@ void BodyMesh::IntegrateNodalPressure(const ReaVec&, const ReaVec& q)
 
 namespace {
 
-// The viscous force of a point: |a| s without its part along a.
-void ViscousForce(const double* a, const double* s, double* f)
+// The viscous force of a point: |a| s without its part along a; a reaction
+// shear keeps it (its normal part belongs to the consistent force).
+void ViscousForce(const double* a, const double* s, double* f, bool keepNormal)
 {
   const double length = std::sqrt(Dot3(a, a));
   if (length == 0.0)
@@ -543,7 +574,7 @@ void ViscousForce(const double* a, const double* s, double* f)
   const double n[3] = {a[0] / length, a[1] / length, a[2] / length};
   for (int c = 0; c < 3; ++c)
     f[c] = length * s[c];
-  const double along = Dot3(f, n);
+  const double along = keepNormal ? 0.0 : Dot3(f, n);
   for (int c = 0; c < 3; ++c)
     f[c] -= along * n[c];
 }
@@ -561,7 +592,7 @@ void BodyMesh::IntegrateWallForces(const ReaVec&, const ReaVec& p, const ReaVec&
     const double fp[3] = {pk * a[0], pk * a[1], pk * a[2]};
     const double fh[3] = {hk * a[0], hk * a[1], hk * a[2]};
     double fv[3];
-    ViscousForce(a, s, fv);
+    ViscousForce(a, s, fv, reactionShear_);
     Add(pressureForce_, fp);
     Add(viscousForce_, fv);
     Add(extraForce_, fh);
@@ -580,7 +611,7 @@ void BodyMesh::IntegrateForces(const ReaVec&, const ReaVec& p, const ReaVec& sx,
     const double s[3] = {value(sx), value(sy), value(sz)};
     const double fp[3] = {pk * a[0], pk * a[1], pk * a[2]};
     double fv[3];
-    ViscousForce(a, s, fv);
+    ViscousForce(a, s, fv, reactionShear_);
     Add(pressureForce_, fp);
     Add(viscousForce_, fv);
     AddMoment(pressureMoment_, x, centre_, fp);

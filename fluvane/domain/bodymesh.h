@@ -84,6 +84,11 @@ class BodyMesh : public FluxMesh {
   // Slot 39 (also: IntegrateFaceForces): pressure, viscous and extra loads.
   virtual void IntegrateWallForces(const ReaVec& rho, const ReaVec& p, const ReaVec& h, const ReaVec& sx,
                                    const ReaVec& sy, const ReaVec& sz);
+  // The shear of the next integrations is the momentum reaction per unit
+  // area (its normal part kept), not a viscous traction.
+  void SetReactionShear(bool reaction) { reactionShear_ = reaction; }
+  // Adds each corner node's share |A| / corners of its faces' areas.
+  void AddNodalAreas(ReaVec& area) const;
   // Slot 40 (also: IntegrateNodalForces): as slot 39 with the extra loads 0.
   virtual void IntegrateForces(const ReaVec& rho, const ReaVec& p, const ReaVec& sx, const ReaVec& sy,
                                const ReaVec& sz);
@@ -140,6 +145,9 @@ class BodyMesh : public FluxMesh {
   // point's position and its share of the face's area vector.
   template <class PointVisitor>
   void VisitFacePoints(PointVisitor visit) const;
+  // Each face: visit(element type, corner coordinates, area vector, local corner numbers).
+  template <class FaceVisitor>
+  void VisitFaces(FaceVisitor visit) const;
   void ReadWallType(Input& input);
   // Takes the elements with a node outside the domain out of the set, and
   // those nodes; each outside node (once per element) and each element
@@ -158,6 +166,7 @@ class BodyMesh : public FluxMesh {
   double sternAngle_ = 0.0;
   double roughness_ = 1e-14;
   double motionChange_ = 0.0;
+  bool reactionShear_ = false;
   double flowPressure_ = 0.0, flow_ = 0.0, flowResistance_ = 0.0;
   ReaVec pressureForce_{3, 0.0}, viscousForce_{3, 0.0}, pressureMoment_{3, 0.0}, viscousMoment_{3, 0.0};
   ReaVec extraForce_{3, 0.0}, extraMoment_{3, 0.0};

@@ -10,6 +10,7 @@
 #include "fluvane/base/intvec.h"
 #include "fluvane/base/plex.h"
 #include "fluvane/base/reavec.h"
+#include "fluvane/domain/bodyreaction.h"
 #include "fluvane/domain/domain.h"
 #include "fluvane/domain/fluidfunction.h"
 #include "fluvane/domain/fluidmesh.h"
@@ -195,8 +196,17 @@ class FluidDomain : public Domain {
   virtual void CalcNormals2D();
   virtual void CalcNormals3D();
   // Wall shear (WorkX/Y/Z), wall pressure (Work1) and hydrostatic pressure
-  // (Work2) at the body nodes.
+  // (Work2) at the body nodes. The shear of a body whose velocity is
+  // prescribed at all its nodes is its momentum reaction per unit area.
   virtual void CalcNodalForces();
+  // Keeps the momentum rows of the body nodes whose reactions give the
+  // shear (b: the three right-hand sides as assembled).
+  void RecordBodyReactions(const ReaVec* const b[3]);
+  // Whether the body's shear is its reaction: rows recorded at all its nodes
+  // and no wall-law forces.
+  bool TakesReaction(const BodyMesh& body) const;
+  // The reaction shear of those bodies into WorkX/Y/Z.
+  void CalcReactionShear();
   // The hydrostatic pressure relative to x0, left in WorkX.
   ReaVec& CalcHydrostaticPressure(const ReaVec& x0);
   // The laminar viscous traction nu (grad u + grad u^T) n at node i.
@@ -333,6 +343,8 @@ class FluidDomain : public Domain {
   virtual void SolveDiffusion(ReaVec& x, ReaVec& b, ReaVec& old, int index);
   // Segregated momentum step.
   virtual void BuildMomentumSystem();
+  // Nodal mode of BuildMomentumSystem (Assembling_Type other than 2).
+  void BuildNodalMomentumSystem();
   virtual void SolveVelocityX(int prepareOnly);
   virtual void SolveVelocityY(int prepareOnly);
   virtual void SolveVelocityZ(int prepareOnly);
@@ -446,6 +458,7 @@ class FluidDomain : public Domain {
   ReaVec Mx, My, Mz, Mx_, My_, Mz_, MeshDeformationWork, Curvature;
   ReaVec WorkX, WorkY, WorkZ, Work1, Work2, Work3;
   ReaVec ReinitWork1, ReinitWork2, ReinitWork3;
+  BodyReaction Reactions;
 
   IntVec NodeOrder, LinkedNodes;
   ReaVec InvLumpedMass, LumpedMass;

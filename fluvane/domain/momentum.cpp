@@ -151,8 +151,15 @@ void FluidDomain::BuildMomentumSystem()
     EffectiveViscosity(nu);
     AssembleMomentumSystem(nu, MomentumRhsX, MomentumRhsY, MomentumRhsZ, Pr.Length() != 0 ? Pr : zero);
     CalcWallTerms(Work1, Work2, Work3);
-    return;
+  } else {
+    BuildNodalMomentumSystem();
   }
+  const ReaVec* const b[3] = {&Work1, &Work2, &Work3};
+  RecordBodyReactions(b);
+}
+
+void FluidDomain::BuildNodalMomentumSystem()
+{
   BuildMomentumMatrix(true);
   BuildMomentumRhs();
   CalcWallTerms(Work1, Work2, Work3);

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "fluvane/base/error.h"
 #include "fluvane/domain/bodymesh.h"
@@ -34,7 +36,77 @@ double Head(const Node& node, const ReaVec& x0, const ReaVec& g)
   return h;
 }
 
+// Whether every velocity component of the body's nodes is prescribed.
+bool VelocityPrescribed(const FluidDomain& domain, const BodyMesh& body)
+{
+  const BitVec* const fixed[3] = {&domain.FixedVx, &domain.FixedVy, &domain.FixedVz};
+  const int dimension = ProgramRunState().spaceDimension;
+  int cursor = 0;
+  while (const Node* node = body.GiveNodes().Next(cursor))
+    for (int c = 0; c < dimension; ++c)
+      if (!fixed[c]->Test(node->number[domain.DomainNumber]))
+        return false;
+  return true;
+}
+
+// A body whose wall shear is the wall law's keeps it.
+bool GivesWallLawForces(const BodyMesh& body)
+{
+  return body.IsWall() && ProgramRunState().giveWallLawForces;
+}
+
 }  // namespace
+
+void FluidDomain::RecordBodyReactions(const ReaVec* const b[3])
+{
+  std::vector<int> rows;
+  int cursor = 0;
+  while (const BodyMesh* body = NextBodyMesh(cursor)) {
+    if (GivesWallLawForces(*body) || !VelocityPrescribed(*this, *body))
+      continue;
+    int inBody = 0;
+    while (const Node* node = body->GiveNodes().Next(inBody))
+      rows.push_back(node->number[DomainNumber] - 1);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  const SparseMatrix* const d[3] = {Dx.get(), Dy.get(), Dz.get()};
+  const bool pressureInRhs = Pr.Length() != 0 && (ProgramRunState().assemblingType == 2 || SplitPressure == 0);
+  Reactions.Record(rows, *SystemMatrix, b, d, ProgramRunState().spaceDimension, pressureInRhs ? &Pr : nullptr);
+}
+
+bool FluidDomain::TakesReaction(const BodyMesh& body) const
+{
+  if (!Reactions.IsRecorded() || GivesWallLawForces(body))
+    return false;
+  int cursor = 0;
+  while (const Node* node = body.GiveNodes().Next(cursor))
+    if (Reactions.Slot(node->number[DomainNumber] - 1) < 0)
+      return false;
+  return true;
+}
+
+void FluidDomain::CalcReactionShear()
+{
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  PoolReaVec area(n, 0.0);
+  int cursor = 0;
+  while (const BodyMesh* body = NextBodyMesh(cursor))
+    if (TakesReaction(*body))
+      body->AddNodalAreas(area);
+  const ReaVec* const u[3] = {&Vx, &Vy, &Vz};
+  ReaVec* const shear[3] = {&WorkX, &WorkY, &WorkZ};
+  const SparseMatrix* const d[3] = {Dx.get(), Dy.get(), Dz.get()};
+  const int dimension = ProgramRunState().spaceDimension;
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    const int slot = area[i] > 0.0 ? Reactions.Slot(static_cast<int>(i) - 1) : -1;
+    if (slot < 0)
+      continue;
+    // Traction of the body on the fluid: rho r_i over the node's share of the wall.
+    for (int c = 0; c < dimension; ++c)
+      (*shear[c])[i] = Dn[i] * Reactions.Residual(slot, c, *u[c], *d[c], Pr) / area[i];
+  }
+}
 
 void FluidDomain::CalcNodalForces()
 {
@@ -60,7 +132,9 @@ void FluidDomain::CalcNodalForces()
   const RunState& run = ProgramRunState();
   const int mode = run.pressureOriginGiven || EquationFlags[7] ? 1 : 0;
   while (BodyMesh* body = NextBodyMesh(cursor)) {
-    const bool wallLaw = body->IsWall() && run.giveWallLawForces;
+    const bool wallLaw = GivesWallLawForces(*body);
+    const bool reaction = TakesReaction(*body);
+    body->SetReactionShear(reaction);
     // Each body starts from the plain pressure: a node shared by two bodies
     // carries rho p once.
     int inBody = 0;
@@ -79,7 +153,7 @@ void FluidDomain::CalcNodalForces()
         WorkX[i] = -c * u[i];
         WorkY[i] = -c * v[i];
         WorkZ[i] = -c * w[i];
-      } else {
+      } else if (!reaction) {
         double tx = 0.0, ty = 0.0, tz = 0.0;
         GiveVelocityGradient(local, tx, ty, tz);
         WorkX[i] = -rho * tx;
@@ -90,6 +164,7 @@ void FluidDomain::CalcNodalForces()
         Work1[i] = 0.0;
     }
   }
+  CalcReactionShear();
 }
 
 ReaVec& FluidDomain::CalcHydrostaticPressure(const ReaVec& x0)
