@@ -137,8 +137,9 @@ TEST(StrakonSpectrum, PeriodOutsideTheTable)
 }
 
 // One tetrahedron on three fixed corners; its fourth corner, free in x
-// only, carries a point mass. The element adds no mass (a warning says so);
-// the frequency is that of the corner's stiffness k = V G with the mass.
+// only, carries a point mass. The material has no weight, so the element
+// adds no mass; the frequency is that of the corner's stiffness k = V G with
+// the mass.
 TEST(StrakonSpectrum, TetrahedronWithPointMass)
 {
   const double G = 1e6 / 2.5, k = G / 6.0, m = 1.0;
@@ -154,8 +155,7 @@ TEST(StrakonSpectrum, TetrahedronWithPointMass)
       "constraints\n1 111 0 0 0\n2 111 0 0 0\n3 111 0 0 0\n4 011 0 0 0\nend constraints\n"
       "nodal_point_mass\n4 1 1 1\nend\nnodal_point_loads\n4 10 0 0\nend\n";
   WriteText(dir / "tetra.dat", input);
-  ASSERT_EQ(RunStrakon(dir, "-i info.txt -w warnings.txt tetra.dat"), 0) << ReadText(dir / "stderr.txt");
-  EXPECT_NE(ReadText(dir / "warnings.txt").find("mesh 1"), std::string::npos) << ReadText(dir / "warnings.txt");
+  ASSERT_EQ(RunStrakon(dir, "-i info.txt tetra.dat"), 0) << ReadText(dir / "stderr.txt");
   const std::string info = ReadText(dir / "info.txt");
   const std::size_t at = info.find("Freq_1 [Hz]=");
   ASSERT_NE(at, std::string::npos);

@@ -2,6 +2,8 @@
 // square plates of every face family and straight beams.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -19,6 +21,19 @@ inline std::string Num(double v)
   char b[32];
   std::snprintf(b, sizeof b, "%.12g", v);
   return b;
+}
+
+// The end of a mesh block: its elements (node lists, material 1).
+inline std::string ElementsText(const std::vector<std::vector<int>>& elements)
+{
+  std::string t = "end coordinates\nElements\n";
+  for (std::size_t e = 0; e < elements.size(); ++e) {
+    t += std::to_string(e + 1);
+    for (int v : elements[e])
+      t += " " + std::to_string(v);
+    t += " 1\n";
+  }
+  return t + "end elements\n";
 }
 
 // A square plate a x a of n x n cells of one family ("T3", "T6", "Q4",
@@ -84,14 +99,7 @@ struct PlateMesh {
       place(points[k].first, points[k].second, x);
       t += std::to_string(k + 1) + " " + Num(x[0]) + " " + Num(x[1]) + " " + Num(x[2]) + "\n";
     }
-    t += "end coordinates\nElements\n";
-    for (std::size_t e = 0; e < elements.size(); ++e) {
-      t += std::to_string(e + 1);
-      for (int v : elements[e])
-        t += " " + std::to_string(v);
-      t += " 1\n";
-    }
-    return t + "end elements\n";
+    return t + ElementsText(elements);
   }
   std::string MeshText() const
   {
@@ -136,6 +144,102 @@ struct PlateMesh {
     for (std::size_t e = 0; e < elements.size(); ++e)
       t += std::to_string(e + 1) + " " + values + "\n";
     return t + "end\nend\n";
+  }
+};
+
+// A cantilever along x of length L and square section h x h clamped at
+// x = 0, in nx x ny x ny cells of 20-noded hexahedra ("H20") or of six
+// 10-noded tetrahedra each ("T10", along the paths from the cell's corner
+// 000 to 111); node numbers by first use of the points of a lattice of half
+// cells.
+struct SolidBeam {
+  std::string kind;
+  int nx = 0, ny = 0;
+  double L = 1.0, h = 0.1;
+  std::map<std::array<int, 3>, int> number;
+  std::vector<std::vector<int>> elements;
+
+  SolidBeam(const std::string& k, int cellsAlong, int cellsAcross, double length, double side)
+      : kind(k), nx(cellsAlong), ny(cellsAcross), L(length), h(side)
+  {
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < ny; ++j)
+        for (int m = 0; m < ny; ++m)
+          AddCell({2 * i, 2 * j, 2 * m});
+  }
+
+  std::string MeshText() const
+  {
+    std::vector<std::string> lines(number.size());
+    for (const auto& [p, k] : number)
+      lines[static_cast<std::size_t>(k - 1)] = std::to_string(k) + " " + Num(p[0] * L / (2 * nx)) + " " +
+                                               Num(p[1] * h / (2 * ny)) + " " + Num(p[2] * h / (2 * ny)) + "\n";
+    std::string t = std::string("mesh\nMESH dimension = 3 ElemType ") + (kind == "H20" ? "Hexahedra" : "Tetrahedra") +
+                    " Nnode = " + std::to_string(elements[0].size()) + "\nCoordinates\n";
+    for (const std::string& l : lines)
+      t += l;
+    return t + ElementsText(elements);
+  }
+
+  std::string Clamped() const
+  {
+    std::string t = "constraints\n";
+    for (const auto& [p, k] : number)
+      if (p[0] == 0)
+        t += std::to_string(k) + " 111 0 0 0\n";
+    return t + "end\n";
+  }
+
+  // The corner nodes of the free end.
+  std::vector<int> TipCorners() const
+  {
+    std::vector<int> tip;
+    for (const auto& [p, k] : number)
+      if (p[0] == 2 * nx && p[1] % (2 * ny) == 0 && p[2] % (2 * ny) == 0)
+        tip.push_back(k);
+    return tip;
+  }
+
+ private:
+  int Node(const std::array<int, 3>& p) { return number.emplace(p, static_cast<int>(number.size()) + 1).first->second; }
+
+  void AddCell(const std::array<int, 3>& o)
+  {
+    // Natural positions of the 20-noded layout: corners, the bottom edges,
+    // the vertical edges, the top edges.
+    static constexpr int hexa[20][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1},  {-1, 1, -1}, {-1, -1, 1},
+                                        {1, -1, 1},   {1, 1, 1},   {-1, 1, 1},  {0, -1, -1}, {1, 0, -1},
+                                        {0, 1, -1},   {-1, 0, -1}, {-1, -1, 0}, {1, -1, 0},  {1, 1, 0},
+                                        {-1, 1, 0},   {0, -1, 1},  {1, 0, 1},   {0, 1, 1},   {-1, 0, 1}};
+    static constexpr int edges[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
+    if (kind == "H20") {
+      std::vector<int> e;
+      for (const auto& q : hexa)
+        e.push_back(Node({o[0] + 1 + q[0], o[1] + 1 + q[1], o[2] + 1 + q[2]}));
+      elements.push_back(e);
+      return;
+    }
+    std::array<int, 3> axes = {0, 1, 2};
+    do {
+      std::vector<std::array<int, 3>> t = {o};
+      for (int axis : axes) {
+        t.push_back(t.back());
+        t.back()[static_cast<std::size_t>(axis)] += 2;
+      }
+      // An odd permutation of the axes gives a negative volume.
+      if (((axes[0] > axes[1]) + (axes[0] > axes[2]) + (axes[1] > axes[2])) % 2)
+        std::swap(t[1], t[2]);
+      std::vector<int> e;
+      for (const auto& p : t)
+        e.push_back(Node(p));
+      for (const auto& ab : edges) {
+        std::array<int, 3> mid;
+        for (std::size_t c = 0; c < 3; ++c)
+          mid[c] = (t[static_cast<std::size_t>(ab[0])][c] + t[static_cast<std::size_t>(ab[1])][c]) / 2;
+        e.push_back(Node(mid));
+      }
+      elements.push_back(e);
+    } while (std::next_permutation(axes.begin(), axes.end()));
   }
 };
 
