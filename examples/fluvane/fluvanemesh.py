@@ -83,9 +83,10 @@ def fluid_set(number, name, properties, elements, kind="Triangle NNode 3"):
     return element_set(f"{number} Type Fluid Name {name} ElmType {kind}", properties, elements)
 
 
-def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimension=2):
+def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimension=2, solid=()):
     """The whole data file: the GeneralData, PhysicalData and FluidDefinition
-    options, the initial data functions, the element sets and the boundary lines."""
+    options, the initial data functions, the element sets and the boundary lines,
+    then the lines of a solid block when given."""
     return "\n".join([f"FLUVANE_{dimension}D;",
                       "OutputUnits Length [m] Time [s] Mass [Kg];",
                       "InternalUnits Length [m] Time [s] Mass [Kg];",
@@ -97,4 +98,5 @@ def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimensio
                       "InitialDataFunctions;", *initial, "EndInitialDataFunctions;",
                       "ElmSets;", *sets, "EndElmSets;",
                       "Boundary;", *boundary, "EndBoundary;",
+                      *solid,
                       "TotalDefinition;", "ToleranceData;", "ElmSets;", "EndElmSets;"])
