@@ -18,9 +18,10 @@ namespace fs = std::filesystem;
 using Field = std::map<int, std::vector<double>>;
 
 // The values of a result of the ".res" file at one time, by node.
-Field Result(const std::string& res, const std::string& name, const std::string& time)
+Field Result(const std::string& res, const std::string& name, const std::string& time,
+             const std::string& analysis = "TURVEX")
 {
-  const std::string head = "Result \"" + name + "\" \"TURVEX\" " + time + " ";
+  const std::string head = "Result \"" + name + "\" \"" + analysis + "\" " + time + " ";
   std::istringstream in(res);
   Field values;
   std::string line;
@@ -114,6 +115,36 @@ TEST(FluvaneFlow, PoiseuilleChannel)
   EXPECT_NEAR(drop, 4.8, 0.03 * 4.8);
   for (const auto& [node, p] : pressure[0])
     EXPECT_NEAR(pressure[1].at(node)[0], 1000 * p[0], 1e-4 * std::fabs(1000 * p[0]) + 1e-6) << node;
+}
+
+// The channel split at x = 2, its downstream half a solid set solving
+// velocity, pressure and temperature with the fluid's properties: developed
+// flow carries no convection, so both halves reach the all-fluid channel's
+// velocity (within 0.002 of the mean speed 1) and pressure (within 0.5 % of
+// the drop 4.8). The largest differences lie on the cut, a pressure outlet
+// of the fluid half; in the solid half, which takes no streamline
+// stabilisation, they stay below 3e-4 and 0.002. The solid's temperature
+// conducts to 50 (x - 2).
+TEST(FluvaneFlow, SolidHalfOfTheChannelFlowsAsTheFluid)
+{
+  const fs::path fluid = Example("channel_reference", "channel");
+  ASSERT_EQ(RunFluvane(fluid, "channel"), 0) << Errors(fluid, "channel");
+  const fs::path split = Example("solidchannel", "solidchannel");
+  ASSERT_EQ(RunFluvane(split, "solidchannel"), 0) << Errors(split, "solidchannel");
+  const std::string reference = e2e::ReadText(fluid / "channel.dat.res");
+  const std::string res = e2e::ReadText(split / "solidchannel.dat.res");
+  for (const auto& [name, tolerance] : {std::pair{"Velocity (m/s)", 0.002}, std::pair{"Pressure (Pa)", 0.005 * 4.8}}) {
+    SCOPED_TRACE(name);
+    const Field expected = Result(reference, name, "30"), computed = Result(res, name, "30");
+    ASSERT_EQ(computed.size(), expected.size());
+    for (const auto& [node, values] : expected)
+      for (std::size_t k = 0; k < values.size(); ++k)
+        EXPECT_NEAR(computed.at(node).at(k), values[k], tolerance) << "node " << node;
+  }
+  const Field temperature = Result(res, "Temperature (Gt)", "30", "KALDOR");
+  ASSERT_EQ(temperature.size(), 21u * 11u);
+  for (const auto& [node, t] : temperature)
+    EXPECT_NEAR(t[0], 50 * (0.1 * ((node - 1) % 41) - 2), 1e-6) << "node " << node;
 }
 
 // 11 x 11 nodes, node 1 + i + 11 j at (0.1 i, 0.1 j).

@@ -573,12 +573,21 @@ TEST(StrakonDynamics, RefusedInput)
     const char* message;
   };
   const std::string modal = Modal("Lumped", 0.01, 0.1, "1_step/1_DeltaT");
+  const auto newmark = [](const std::string& damping) {
+    return "dynamics_analysis_type Direct_Integration\ndeltat 0.01\ntotal_time 0.1\ngamma 0.5\nbeta 0.25\n"
+           "matrix_storage Lumped\ndamping_type " +
+           damping + "\nalpha_m 0\nalpha_k 0\n";
+  };
   auto replace = [](std::string s, const std::string& from, const std::string& to) {
     return s.replace(s.find(from), from.size(), to);
   };
   const Case cases[] = {
       {"storage", Oscillator(replace(modal, "Lumped", "Lump"), ""),
        "error: matrix_storage 'Lump' is not one of Lumped, Consistent"},
+      {"newmark modal damping", Oscillator(newmark("Modal_Damping"), ""),
+       "error: Only Rayleigh_Damping is allowed for direct integration\n"},
+      {"newmark unknown damping", Oscillator(newmark("Rayleigh"), ""),
+       "error: Only Rayleigh Damping is allowed for Direct Integration.\n"},
       {"deltat", Oscillator(replace(modal, "deltat 0.01", "deltat 0"), ""), "error: deltat must be greater than 0"},
       {"total", Oscillator(replace(modal, "total_time 0.1", "total_time -1"), ""),
        "error: total_time must not be negative (-1)"},

@@ -83,10 +83,10 @@ def fluid_set(number, name, properties, elements, kind="Triangle NNode 3"):
     return element_set(f"{number} Type Fluid Name {name} ElmType {kind}", properties, elements)
 
 
-def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimension=2, tolerance=""):
+def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimension=2, tolerance="", solid=()):
     """The whole data file: the GeneralData, PhysicalData and FluidDefinition
-    options, the initial data functions, the element sets, the boundary lines
-    and the ToleranceData options."""
+    options, the initial data functions, the element sets, the boundary lines,
+    the lines of a solid block when given, and the ToleranceData options."""
     return "\n".join([f"FLUVANE_{dimension}D;",
                       "OutputUnits Length [m] Time [s] Mass [Kg];",
                       "InternalUnits Length [m] Time [s] Mass [Kg];",
@@ -98,6 +98,7 @@ def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimensio
                       "InitialDataFunctions;", *initial, "EndInitialDataFunctions;",
                       "ElmSets;", *sets, "EndElmSets;",
                       "Boundary;", *boundary, "EndBoundary;",
+                      *solid,
                       "TotalDefinition;", f"ToleranceData{tolerance and ' ' + tolerance};", "ElmSets;", "EndElmSets;"])
 
 

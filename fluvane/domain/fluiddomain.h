@@ -66,8 +66,9 @@ class FluidDomain : public Domain {
 
   // The domain block of the restart file (after the block name's line).
   virtual void ReadRestart(Input& input, const char* block);
-  // The driver's step after construction whose stage is not built yet: an
-  // initial mesh deformation stops the run.
+  // At the first step with mesh deformation: the bodies' initial
+  // displacements (unless the deformation is given by function), one mesh
+  // deformation solve kept as the previous-step copy, and the nodes moved.
   virtual void InitialMeshDeformation();
 
   // Unknowns and nodal properties from the initial-data and property
@@ -216,7 +217,8 @@ class FluidDomain : public Domain {
   virtual void WriteForces(std::ostream& stream);
   virtual void WriteMotion(std::ostream& stream);
   // The bodies' loads from the current fields (velocity and pressure
-  // solved); moving bodies are not available yet.
+  // solved); with mesh deformation at an update step, each body's motion
+  // and its velocity imposed on the wall nodes.
   virtual void MoveBodies();
   // Wall loads per unit area for the structural solver (".skon.res" and
   // ".skon.msh") and the sink-and-trim file (".sat").
@@ -557,10 +559,20 @@ class FluidDomain : public Domain {
   // velocity component's working system and solve; the convective
   // assembly of one set (D = 2, 3 closed forms, 0 the Gauss rule).
   void EffectiveViscosity(ReaVec& nu) const;
+  // Reference sizes of the convergence test over a domain of the given
+  // volume W: velocity W max(0.2 U, M) (with mesh motion the mean of M and
+  // the mesh speed in place of M), which sets the program-wide U (largest
+  // nodal speed, or max(0.1 L / dt, 2 |g| theta dt) at rest) and M (mean
+  // speed); pressure W max(max|p|, 0.5 max|rho| U^2).
+  double VelocityReference(double volume);
+  double PressureReference(double volume) const;
   // Steps 1 to 6 of the nodal momentum build (the mass term when withMass),
   // and step 7, the three transport right-hand sides into Work1/2/3.
   void BuildMomentumMatrix(bool withMass);
   void BuildMomentumRhs();
+  // The nodal momentum right-hand sides' last terms: the wall terms, the
+  // volume forces b += M f and, unless "SplitPressure", b -= D p.
+  void AddMomentumSources();
   // Both, with the wall terms: the set-up of the alternative schemes.
   void BuildMomentumSetUp();
   // u_k -= theta dt V^-1 D_k change, then the velocity conditions.

@@ -162,6 +162,11 @@ void FluidDomain::BuildNodalMomentumSystem()
 {
   BuildMomentumMatrix(true);
   BuildMomentumRhs();
+  AddMomentumSources();
+}
+
+void FluidDomain::AddMomentumSources()
+{
   CalcWallTerms(Work1, Work2, Work3);
   CalcVolumeForces(MomentumRhsX, MomentumRhsY, MomentumRhsZ);
   ReaVec* const b[3] = {&Work1, &Work2, &Work3};

@@ -291,6 +291,28 @@ void SolidDomain::UpdateUnknowns(double theta)
 
 namespace fluvane {
 
+void SolidDomain::BuildMomentumSystem()
+{
+  if (EquationFlags[1] == 0)
+    return;
+  const RunState& run = ProgramRunState();
+  if (run.assemblingType == 2) {
+    FluidDomain::BuildMomentumSystem();
+    return;
+  }
+  // The directional diffusion matrices summed in MomentumMatrix, which the
+  // velocity solves overwrite.
+  SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
+  MomentumMatrix->CopyValuesMapped(*LaplacianXX);
+  MomentumMatrix->AddValuesMapped(*LaplacianYY);
+  if (run.spaceDimension == 3)
+    MomentumMatrix->AddValuesMapped(*LaplacianZZ);
+  SystemMatrix->AddScaledRows(KVs, *MomentumMatrix);
+  SizeZero({&TauV});
+  BuildMomentumRhs();
+  AddMomentumSources();
+}
+
 void SolidDomain::BuildTransportRhs(const ReaVec&, const ReaVec& un, const ReaVec& s, ReaVec& b, int)
 {
   BuildMassRhs(un, s, b);

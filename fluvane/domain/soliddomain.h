@@ -51,6 +51,10 @@ class SolidDomain : public FluidDomain {
   void AssembleSystemTetrahedra(FluidMesh& set) override;
   void AssembleSystemTriangle(FluidMesh& set) override;
   void AssembleSystemGeneral(FluidMesh& set) override;
+  // Nodal: A = M / (theta dt) + diag(nu) (Kxx + Kyy [+ Kzz]) without
+  // convection or stabilisation, b = M u_ / (theta dt) and the fluid's
+  // sources; elemental as the fluid.
+  void BuildMomentumSystem() override;
   // Elemental momentum system without convection.
   void AssembleMomentumSystem(const ReaVec& nu, const ReaVec& fx, const ReaVec& fy, const ReaVec& fz,
                               const ReaVec& p) override;

@@ -80,6 +80,38 @@ TEST(SolidDomain, ReadsSetsNumbersAndSizes)
     EXPECT_DOUBLE_EQ(b[i], 2.0 * expected[i]);
 }
 
+// A solid solving velocity and pressure adds W max(0.2 U, M) and
+// W max(max|p|, 0.5 max|rho| U^2) to the fluid's entries (W = 0.1 the bar's
+// area); its temperature term 0.5 max|T| only when larger than the entry.
+TEST(SolidDomain, ReferenceValuesAddToTheFluids)
+{
+  SetVerbosity(0);
+  test::SolidText solid(
+      kBar.nodes, Definition("Solve_NavierStokes Solve_Temperature",
+                             BarSet(1, std::string(kProperties) +
+                                           "Function Density \"4\" [Kg/m3];\nFunction Viscosity \"0.1\" [Kg/m.s];\n")));
+  SolidDomain& s = *solid;
+  RunState& run = ProgramRunState();
+  s.SetInitialValues();
+  run.timeIncrement = 1.0;
+  s.NewTimeStep();
+  s.Vx = 1.0;  // U = M = 1
+  s.Pr = -3.0;
+  for (const double fluidTemperature : {1.0, 10.0}) {
+    SCOPED_TRACE(fluidTemperature);
+    run.referenceValues = RunState::Filled(1e-14);
+    run.referenceValues[1] = 5.0;
+    run.referenceValues[2] = 3.0;
+    run.referenceValues[3] = fluidTemperature;
+    s.CalcReferenceValues();
+    EXPECT_DOUBLE_EQ(run.referenceVelocity, 1.0);
+    EXPECT_DOUBLE_EQ(run.meanSpeed, 1.0);
+    EXPECT_DOUBLE_EQ(run.referenceValues[1], 5.0 + 0.1 * 1.0);
+    EXPECT_DOUBLE_EQ(run.referenceValues[2], 3.0 + 0.1 * 3.0);
+    EXPECT_NEAR(run.referenceValues[3], fluidTemperature < 3.5 ? 1.0 + 0.1 * 3.5 : 10.0, 1e-13);
+  }
+}
+
 TEST(SolidDomain, ReadingErrors)
 {
   const std::string quiet = "Solve_Temperature";

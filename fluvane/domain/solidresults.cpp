@@ -101,16 +101,21 @@ void SolidDomain::WriteInitialData(std::ostream&)
   WriteInitialFields("S_");
 }
 
+// The solid's velocity and pressure sizes add to the fluid's; its
+// temperature size only when larger than the fluid's.
 void SolidDomain::CalcReferenceValues()
 {
-  if (EquationFlags[1] != 0 || EquationFlags[2] != 0)
-    FatalError("SolidDomain::CalcReferenceValues: velocity and pressure not implemented yet");
+  RunState& run = ProgramRunState();
+  const double volume = run.totalSolidVolume;
+  if (EquationFlags[1] != 0)
+    run.referenceValues[1] += VelocityReference(volume);
+  if (EquationFlags[2] != 0)
+    run.referenceValues[2] += PressureReference(volume);
   if (EquationFlags[3] == 0)
     return;
-  RunState& run = ProgramRunState();
   const double t = 0.5 * Tm.MaxAbs() + 1e-14;
   if (t > run.referenceValues[3])
-    run.referenceValues[3] += run.totalSolidVolume * t;
+    run.referenceValues[3] += volume * t;
 }
 
 }  // namespace fluvane

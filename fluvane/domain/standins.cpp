@@ -1,7 +1,6 @@
-// Operations of the domains whose own stage is not built yet. Each does what
-// its stage does where that is plain without it (nothing while its equation
-// flag is clear; a fluid at rest stays at rest) and otherwise stops the run
-// with "<operation>: not implemented yet".
+// The solid-structure step of equation flag 10, which no data option sets:
+// nothing while the flag is clear, otherwise the run stops with
+// "<operation>: not implemented yet".
 #include "fluvane/base/error.h"
 #include "fluvane/domain/soliddomain.h"
 

@@ -220,41 +220,49 @@ void FluidDomain::CopyLinkedValues(const ReaVec& source, ReaVec& target)
   }
 }
 
+double FluidDomain::VelocityReference(double volume)
+{
+  RunState& run = ProgramRunState();
+  WorkY.SetModule(Vx, Vy, Vz);
+  double u = WorkY.Max();
+  if (u < 1e-14) {
+    u = std::max(0.1 * run.referenceLength / Dt, 2.0 * run.gravityNorm * DtTheta) + 1e-14;
+    run.meanSpeed = 1e-14;
+  } else {
+    ReaVec mean(3, 0.0);
+    for (auto [c, v] : {std::pair{1u, &Vx}, std::pair{2u, &Vy}, std::pair{3u, &Vz}})
+      if (v->Length() > 0)
+        mean[c] = ReaVec::Dot(LumpedMass, *v) / volume;
+    run.meanSpeed = mean.Norm();
+    if (run.meanSpeed < 1e-14)
+      mean[1] = run.meanSpeed = 1e-14;
+    run.meanVelocity = mean;
+  }
+  run.referenceVelocity = u;
+  if (EquationFlags[12] != 0) {
+    WorkX.SetModule(Mx, My, Mz);
+    const double s = 0.5 * (ReaVec::Dot(LumpedMass, WorkX) / volume / DtTheta + run.meanSpeed);
+    return volume * (s >= 0.2 * u ? s : 0.2 * u);
+  }
+  return volume * (0.2 * u > run.meanSpeed ? 0.2 * u : run.meanSpeed);
+}
+
+double FluidDomain::PressureReference(double volume) const
+{
+  const double u = ProgramRunState().referenceVelocity;
+  return volume * std::max(Pr.MaxAbs() + 1e-14, 0.5 * Dn.MaxAbs() * u * u);
+}
+
 void FluidDomain::CalcReferenceValues()
 {
   RunState& run = ProgramRunState();
   const double volume = run.totalFluidVolume;
   if (run.assemblingType != 2)
     CalcConvectiveMatrixes(Vx, Vy, Vz);
-  if (EquationFlags[1] != 0) {
-    WorkY.SetModule(Vx, Vy, Vz);
-    double u = WorkY.Max();
-    if (u < 1e-14) {
-      u = std::max(0.1 * run.referenceLength / Dt, 2.0 * run.gravityNorm * DtTheta) + 1e-14;
-      run.meanSpeed = 1e-14;
-    } else {
-      ReaVec mean(3, 0.0);
-      for (auto [c, v] : {std::pair{1u, &Vx}, std::pair{2u, &Vy}, std::pair{3u, &Vz}})
-        if (v->Length() > 0)
-          mean[c] = ReaVec::Dot(LumpedMass, *v) / volume;
-      run.meanSpeed = mean.Norm();
-      if (run.meanSpeed < 1e-14)
-        mean[1] = run.meanSpeed = 1e-14;
-      run.meanVelocity = mean;
-    }
-    run.referenceVelocity = u;
-    double& reference = run.referenceValues[1];
-    if (EquationFlags[12] != 0) {
-      WorkX.SetModule(Mx, My, Mz);
-      const double s = 0.5 * (ReaVec::Dot(LumpedMass, WorkX) / volume / DtTheta + run.meanSpeed);
-      reference = volume * (s >= 0.2 * u ? s : 0.2 * u);
-    } else {
-      reference = volume * (0.2 * u > run.meanSpeed ? 0.2 * u : run.meanSpeed);
-    }
-  }
+  if (EquationFlags[1] != 0)
+    run.referenceValues[1] = VelocityReference(volume);
   if (EquationFlags[2] != 0)
-    run.referenceValues[2] =
-        volume * std::max(Pr.MaxAbs() + 1e-14, 0.5 * Dn.MaxAbs() * run.referenceVelocity * run.referenceVelocity);
+    run.referenceValues[2] = PressureReference(volume);
   if (EquationFlags[3] != 0)
     run.referenceValues[3] = volume * (0.5 * Tm.MaxAbs() + 1e-14);
   if (EquationFlags[7] != 0)

@@ -78,9 +78,10 @@ int GiveNumSteps(double total, double delta)
   return static_cast<int>(ratio);
 }
 
-// Capabilities that later versions add refuse the model here, before any
-// file is written.
-void RefuseUnsupported(Project& p)
+// A time function that names a table the input does not give, or a mesh of
+// an unknown element family, refuses the model here, before any file is
+// written.
+void RefuseIncompleteModel(Project& p)
 {
   int32_t cursor = 0;
   while (void* first = p.DynamicNodalLoads.Next(cursor))
@@ -139,7 +140,7 @@ Analysis::~Analysis() = default;
 void Analysis::InitAnalysis(int renumber, std::FILE* info)
 {
   Project& p = project;
-  RefuseUnsupported(p);
+  RefuseIncompleteModel(p);
   if (p.ConvertTo6Nodes && ConvertTo6Nodes(p) > 0)
     Progress(info, "Mesh converted to internal 6-noded representation\n");
   Progress(info, "Number of total nodes in model: %i\n", p.NumNodes);

@@ -11,6 +11,7 @@ namespace strakon {
 namespace {
 
 enum DynamicsTypes { ModalAnalysis = 0, DirectIntegration = 1, SpectrumAnalysis = 2 };
+enum DampingTypes { ModalDamping = 0, RayleighDamping = 1 };
 
 // Block keywords of the input file: a keyword search of the dynamics block
 // never passes one of them.
@@ -99,6 +100,19 @@ constexpr const char* ModalCompression[] = {"1_step/1_DeltaT", "1_step/2_DeltaT"
 constexpr const char* DirectCompression[] = {"0%", "50%", "66%", "75%"};
 constexpr const char* InitialNames[] = {"None", "Comb._Load_1"};
 
+// Direct integration takes Rayleigh damping only: the word "Modal_Damping",
+// and any other word, which leaves the type at its modal default, each end
+// the run with their own text.
+int32_t DirectIntegrationDamping(std::istream& is)
+{
+  const std::string value = KeywordValue(is, "damping_type");
+  if (value == DampingNames[ModalDamping])
+    FatalMessage("error: Only Rayleigh_Damping is allowed for direct integration\n");
+  if (value != DampingNames[RayleighDamping])
+    FatalMessage("error: Only Rayleigh Damping is allowed for Direct Integration.\n");
+  return RayleighDamping;
+}
+
 void RequirePositive(double value, const char* name)
 {
   if (!(value > 0.0))
@@ -151,12 +165,11 @@ void Project::ReadDynamics(std::istream& is)
     RequirePositive(NewmarkBeta, "beta");
   }
   MatrixStorage = NamedValue(is, "matrix_storage", StorageNames);
-  DampingType = NamedValue(is, "damping_type", DampingNames);
-  if (DynamicsType == DirectIntegration && DampingType == 0)
-    FatalMessage("error: Only Rayleigh_Damping is allowed for direct integration\n");
-  if (DynamicsType == SpectrumAnalysis && DampingType == 1)
+  DampingType =
+      DynamicsType == DirectIntegration ? DirectIntegrationDamping(is) : NamedValue(is, "damping_type", DampingNames);
+  if (DynamicsType == SpectrumAnalysis && DampingType == RayleighDamping)
     FatalMessage("error: Only Modal_Damping is allowed for spectrum analysis\n");
-  if (DampingType == 1) {
+  if (DampingType == RayleighDamping) {
     AlphaM = RealValue(is, "alpha_m");
     AlphaK = RealValue(is, "alpha_k");
   } else {

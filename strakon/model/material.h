@@ -145,8 +145,8 @@ class Material {
   void StoreIfGiven(int32_t i, double value);
   int32_t EulerSlot() const;
   BeamSection GiveBeamSection() const;
-  double GiveSectionWidth(int32_t axis, const char* caller) const;
-  double GiveSectionWidthAprox(int32_t axis, const char* caller) const;
+  double GiveSectionWidth(int32_t axis, const char* refusal) const;
+  double GiveSectionWidthAprox(int32_t axis, const char* refusal) const;
   ShellConstants GiveShellConstants(const char* message) const;
   // The rest of a line from the key "laminate": a type-9 material.
   void ReadLaminate(std::string text);

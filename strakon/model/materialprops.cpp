@@ -90,47 +90,47 @@ double Material::GiveShellThickness() const
 }
 
 // The width along local y (axis 0) or z (axis 1) of a concrete beam or a
-// steel profile; caller names the entry point in the fatal message.
-double Material::GiveSectionWidth(int32_t axis, const char* caller) const
+// steel profile; other types end the run with the caller's text.
+double Material::GiveSectionWidth(int32_t axis, const char* refusal) const
 {
   double width[2], Iy, Iz, J, A, cy, cz, Aty, Atz;
   if (type_ == ConcreteBeam)
     return Field(3 + axis);
   if (type_ != SteelProfile)
-    FatalMessage("error in Material::", caller, "\n");
+    FatalMessage(refusal);
   GiveSteelProfileValues(width[0], width[1], Iy, Iz, J, A, cy, cz, Aty, Atz);
   return width[axis];
 }
 
 // The same, or for a general beam the side of the square of the same
 // inertia about the other axis.
-double Material::GiveSectionWidthAprox(int32_t axis, const char* caller) const
+double Material::GiveSectionWidthAprox(int32_t axis, const char* refusal) const
 {
   if (type_ == Beam)
     return std::pow(12.0 * Field(6 - axis), 0.25);
   if (type_ != ConcreteBeam && type_ != SteelProfile)
-    FatalMessage("error in Material::", caller, "\n");
-  return GiveSectionWidth(axis, caller);
+    FatalMessage(refusal);
+  return GiveSectionWidth(axis, refusal);
 }
 
 double Material::GiveWidthY() const
 {
-  return GiveSectionWidth(0, "GiveWidthY");
+  return GiveSectionWidth(0, "error in Material::GiveWidthY\n");
 }
 
 double Material::GiveWidthZ() const
 {
-  return GiveSectionWidth(1, "GiveWidthZ");
+  return GiveSectionWidth(1, "error in Material::GiveWidthZ\n");
 }
 
 double Material::GiveWidthYAprox() const
 {
-  return GiveSectionWidthAprox(0, "GiveWidthYAprox");
+  return GiveSectionWidthAprox(0, "error in Material::GiveWidthYAprox\n");
 }
 
 double Material::GiveWidthZAprox() const
 {
-  return GiveSectionWidthAprox(1, "GiveWidthZAprox");
+  return GiveSectionWidthAprox(1, "error in Material::GiveWidthZAprox\n");
 }
 
 Material::BeamSection Material::GiveBeamSection() const

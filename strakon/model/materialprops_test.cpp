@@ -139,6 +139,8 @@ TEST(MaterialProperties, ModulusThicknessAndWidths)
   EXPECT_DOUBLE_EQ(Read("Iy=3 Iz=2")->GiveWidthYAprox(), std::pow(24.0, 0.25));
   EXPECT_DOUBLE_EQ(Read("widthY=0.3 widthZ=0.5 HA=HA-25")->GiveWidthZAprox(), 0.5);
   EXPECT_FATAL(Read("E=7")->GiveWidthY(), "error in Material::GiveWidthY\n");
+  EXPECT_FATAL(Read("Iy=3 Iz=2")->GiveWidthZ(), "error in Material::GiveWidthZ\n");
+  EXPECT_FATAL(Read("E=7")->GiveWidthYAprox(), "error in Material::GiveWidthYAprox\n");
   EXPECT_FATAL(Read("E=7")->GiveWidthZAprox(), "error in Material::GiveWidthZAprox\n");
 }
 
