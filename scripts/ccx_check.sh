@@ -218,3 +218,4 @@ print("%-5s distorted patch  ccx %d points, largest deviation %.3g  strakon %d p
       % (kind, len(ccx), worst(ccx), len(ours), worst(ours)))
 PY
 done
+"$ROOT/bench/ccx_scordelis.sh" "$(dirname "$BIN")"
