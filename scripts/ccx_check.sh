@@ -219,3 +219,4 @@ print("%-5s distorted patch  ccx %d points, largest deviation %.3g  strakon %d p
 PY
 done
 "$ROOT/bench/ccx_modes.sh" "$@"
+"$ROOT/bench/ccx_scordelis.sh" "$(dirname "$BIN")"

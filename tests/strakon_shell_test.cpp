@@ -4,6 +4,7 @@
 // weight, and the refusals of what this version does not analyse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -49,28 +50,30 @@ double CentreDeflection(const std::string& kind, int n, double t)
 
 // Series solution of the thin plate (Timoshenko: 0.00406) and its
 // thick-plate shear term 0.0737 q a^2 / (kappa G t) with kappa = 5/6, over
-// q a^4 / D; both series summed to more digits than the tables give.
+// q a^4 / D; both series summed to more digits than the tables give. The
+// 4-noded element at a / t = 10, 100 and 1000: its tied shear strains keep
+// it from locking in the thin plate.
 TEST(StrakonShell, SimplySupportedPlateConvergesForEveryFamily)
 {
   const double thin = 0.00406235;
-  const double thickT = 0.1;
-  const double D = E * thickT * thickT * thickT / (12 * (1 - Nu * Nu));
-  const double G = E / (2 * (1 + Nu));
-  const double thick = thin + 0.0736713 / (5.0 / 6.0 * G * thickT) * D;
+  const auto thick = [&](double t) {
+    const double D = E * t * t * t / (12 * (1 - Nu * Nu));
+    const double G = E / (2 * (1 + Nu));
+    return thin + 0.0736713 / (5.0 / 6.0 * G * t) * D;
+  };
   const struct {
     const char* kind;
     double t, exact;
-  } cases[] = {{"T3", 0.01, thin}, {"T6", 0.1, thick}, {"Q4", 0.1, thick}, {"Q8", 0.1, thick}, {"Q9", 0.1, thick}};
+  } cases[] = {{"T3", 0.01, thin},          {"T6", 0.1, thick(0.1)}, {"Q4", 0.1, thick(0.1)}, {"Q4", 0.01, thick(0.01)},
+               {"Q4", 0.001, thick(0.001)}, {"Q8", 0.1, thick(0.1)}, {"Q9", 0.1, thick(0.1)}};
   for (const auto& c : cases) {
     double previous = 1.0;
     for (int n : {4, 8, 16}) {
       const double error = std::fabs(CentreDeflection(c.kind, n, c.t) / c.exact - 1.0);
-      EXPECT_LT(error, previous) << c.kind << " " << n;
+      EXPECT_LT(error, previous) << c.kind << " " << n << " " << c.t;
       previous = error;
     }
-    if (std::string(c.kind) != "Q4") {
-      EXPECT_LT(previous, 0.01) << c.kind;
-    }
+    EXPECT_LT(previous, 0.01) << c.kind << " " << c.t;
   }
 }
 
@@ -313,6 +316,129 @@ TEST(StrakonShell, CurvedPanelUnderItsOwnWeight)
   }
   // Both families approach one value (-6.43e-5 m and -6.34e-5 m at 16 x 16).
   EXPECT_NEAR(finest[1] / finest[0], 1.0, 0.02);
+}
+
+// Component k of the node's row of a block of the run, or 0.
+double NodeValue(const std::vector<Block>& blocks, const char* name, int node, int k)
+{
+  const Block* b = FindBlock(blocks, name);
+  if (b) {
+    for (const auto& [n, v] : b->rows)
+      if (n == node)
+        return v[static_cast<std::size_t>(k)];
+  }
+  return 0.0;
+}
+
+// The Scordelis-Lo roof (MacNeal and Harder 1985): a barrel vault, R = 25,
+// L = 50, half-angle 40 degrees, t = 0.25, E = 4.32e8, nu = 0, self weight
+// 90 per unit area, rigid diaphragms at the curved ends, free straight
+// edges; one quarter of n x n cells. The vertical displacement at the
+// midpoint of a free edge over the reference 0.3024.
+double ScordelisLo(const std::string& kind, int n)
+{
+  const PlateMesh mesh(kind, n);
+  const auto place = [](double x, double y, double* p) {
+    const double a = 40.0 / 180.0 * std::acos(-1.0) * y;
+    p[0] = 25.0 * x, p[1] = 25.0 * std::sin(a), p[2] = 25.0 * std::cos(a);
+  };
+  // Diaphragm (x = 0): uy, uz; midspan symmetry: ux, ry, rz; crown
+  // symmetry (y = 0): uy, rx, rz.
+  std::string c = "constraints\n";
+  for (const auto& [ij, k] : mesh.number) {
+    std::string f = "000000";
+    if (ij.first == 0)
+      f[1] = f[2] = '1';
+    if (ij.first == mesh.m)
+      f[0] = f[4] = f[5] = '1';
+    if (ij.second == 0)
+      f[1] = f[3] = f[5] = '1';
+    if (f != "000000")
+      c += std::to_string(k) + " " + f + " 0 0 0 0 0 0\n";
+  }
+  int code = 0;
+  const std::vector<Block> blocks =
+      RunModel("strakon_shell", "scordelis_" + kind + std::to_string(n),
+               "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nGravityDirection 0 0 -1\n" +
+                   mesh.MeshText(place) + "materials\n1 E=4.32e8 nu=0 t=0.25 Weight=360\nend\n" + c + "end\n" +
+                   mesh.ElementLines("self_weight_loads", ""),
+               code);
+  EXPECT_EQ(code, 0) << kind << n;
+  return -NodeValue(blocks, "Displacements", mesh.number.at({mesh.m, mesh.m}), 2) / 0.3024;
+}
+
+TEST(StrakonShell, ScordelisLoRoofConvergesForEveryFamily)
+{
+  // The finer meshes (32 and 64 a side, every family within 2 %) take too
+  // long for a unit run: bench/ccx_scordelis.sh prints them.
+  for (const std::string kind : {"Q4", "Q8", "Q9", "T6"}) {
+    const double coarse = ScordelisLo(kind, 8), fine = ScordelisLo(kind, 16);
+    EXPECT_NEAR(fine, 1.0, 0.03) << kind;
+    EXPECT_LE(std::fabs(fine - 1.0), std::max(std::fabs(coarse - 1.0), 0.01)) << kind << " " << coarse;
+  }
+}
+
+// Centre deflection over q a^4 / D of a simply supported square plate in
+// space (a = 1, t = 0.01, q = 1 downwards) whose middle surface is lifted
+// to z = lift(x): hard simple supports, the in-plane rigid motions held at
+// two corners.
+double LiftedPlate(const std::string& kind, int n, double (*lift)(double))
+{
+  const PlateMesh mesh(kind, n);
+  const double t = 0.01;
+  std::string c = "constraints\n";
+  for (const auto& [ij, k] : mesh.number) {
+    const bool x = ij.first == 0 || ij.first == mesh.m, y = ij.second == 0 || ij.second == mesh.m;
+    if (!x && !y)
+      continue;
+    std::string f = "001000";
+    f[3] = x ? '1' : '0';
+    f[4] = y ? '1' : '0';
+    if (ij.second == 0 && ij.first == 0)
+      f[0] = f[1] = '1';
+    if (ij.second == 0 && ij.first == mesh.m)
+      f[1] = '1';
+    c += std::to_string(k) + " " + f + " 0 0 0 0 0 0\n";
+  }
+  int code = 0;
+  const std::vector<Block> blocks =
+      RunModel("strakon_shell", "lifted_" + kind + std::to_string(n) + "_" + Num(lift(0.5)) + "_" + Num(lift(1.0)),
+               "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\n" +
+                   mesh.MeshText([&](double x, double y, double* p) { p[0] = x, p[1] = y, p[2] = lift(x); }) +
+                   Material(t) + c + "end\n" + mesh.ElementLines("global_pressure_loads", "0 0 -1"),
+               code);
+  EXPECT_EQ(code, 0) << kind << n << " " << lift(1.0);
+  return -NodeValue(blocks, "Displacements", mesh.Centre(), 2) * E * t * t * t / (12 * (1 - Nu * Nu));
+}
+
+TEST(StrakonShell, GentlyCurvedPlateConvergesToTheFlatPlate)
+{
+  // A rise of 0.5 mm at the centre line of a 1 m plate 10 mm thick: the
+  // facets of neighbouring columns meet at small angles (about 1e-4).
+  const auto flat = [](double) { return 0.0; };
+  const auto curved = [](double x) { return 2e-3 * x * (1.0 - x); };
+  for (const std::string kind : {"Q9", "T6"}) {
+    for (int n : {8, 16}) {
+      const double ratio = LiftedPlate(kind, n, curved) / LiftedPlate(kind, n, flat);
+      EXPECT_NEAR(ratio, 1.0, 0.005) << kind << n;
+    }
+  }
+}
+
+TEST(StrakonShell, NoFoldAngleStopsTheRun)
+{
+  // The plate folded along x = 0.5: its half x > 0.5 turned up by an angle
+  // from below the coplanarity angle (1e-7) to a visible fold.
+  static double slope = 0.0;
+  const auto folded = [](double x) { return x > 0.5 ? slope * (x - 0.5) : 0.0; };
+  for (const std::string kind : {"Q4", "T3"}) {
+    slope = 0.0;
+    const double flat = LiftedPlate(kind, 8, folded);
+    for (double angle : {1e-9, 3e-7, 1e-6, 1e-5, 1e-3}) {
+      slope = std::tan(angle);
+      EXPECT_NEAR(LiftedPlate(kind, 8, folded) / flat, 1.0, 0.01) << kind << " " << angle;
+    }
+  }
 }
 
 TEST(StrakonShell, WhatThisVersionDoesNotAnalyseStopsBeforeAnyFile)

@@ -18,6 +18,18 @@ namespace {
 
 constexpr double Tiny = 1e-15;
 
+// Tying points of the covariant transverse shear strains of the 4-noded
+// element (Bathe and Dvorkin 1985): e_xi at A (0, 1) and C (0, -1), e_eta
+// at D (1, 0) and B (-1, 0); [direction][point][xi, eta].
+constexpr double TyingPoints[2][2][2] = {{{0.0, 1.0}, {0.0, -1.0}}, {{1.0, 0.0}, {-1.0, 0.0}}};
+
+// The drilling penalty of one node, k = DrillingFactor Gt A / n, against the
+// element's in-plane shear stiffness Gt = Dm(3,3), area A and node count n:
+// small beside the membrane, yet enough to couple the facets of a curved
+// mesh (on the Scordelis-Lo roof a factor 1 stiffens the 16 x 16 mesh by
+// 2 %, one of 1e-3 lets the 32 x 32 mesh overshoot).
+constexpr double DrillingFactor = 1e-2;
+
 // The three blocks of a node from its shape value and global derivatives.
 void FillBlocks(double N, double a, double b, Matriu& Bm, Matriu& Bb, Matriu& Bs)
 {
@@ -149,13 +161,19 @@ ShellKernel::ShellKernel(int32_t problemType, int32_t n, int32_t numGauss, int i
       Ds(2, 2),
       weight{},
       drilling(0.0),
+      spin{},
+      drillingPenalty(0.0),
       problemType_(problemType),
       bm_(static_cast<std::size_t>(n * numGauss), Matriu(3, 5)),
       bb_(static_cast<std::size_t>(n * numGauss), Matriu(3, 5)),
       bs_(static_cast<std::size_t>(n * numGauss), Matriu(2, 5)),
       bm15_(3, 15),
       bb15_(3, 15),
-      jinv_(2, 2)
+      jinv_(2, 2),
+      jac_(2, 2),
+      k5_(5, 5),
+      w3_(3, 5),
+      w2_(2, 5)
 {}
 
 void ShellKernel::Form(const Elem& elem, const Material& material)
@@ -172,6 +190,7 @@ void ShellKernel::Form(const Elem& elem, const Material& material)
   if (dkt) {
     FormDkt(elem.Number);
     drilling *= material.GiveE();
+    FormSpin();
     return;
   }
   for (int32_t g = 1; g <= points; ++g) {
@@ -186,7 +205,106 @@ void ShellKernel::Form(const Elem& elem, const Material& material)
     }
     weight[g - 1] = detJ * w;
   }
+  if (nnode == 4)
+    TieShear4();
   drilling = material.GiveE() * weight[0];
+  FormSpin();
+}
+
+void ShellKernel::TieShear4()
+{
+  // Covariant shear rows of node a at the tying points, columns (w, betax,
+  // betay): e_d = dN/dd w - N (J(d,1) betax + J(d,2) betay), d = xi, eta.
+  double tied[4][2][2][3];
+  for (int d = 0; d < 2; ++d) {
+    for (int s = 0; s < 2; ++s) {
+      const double xi = TyingPoints[d][s][0], eta = TyingPoints[d][s][1];
+      CalcJMatrixQuad(local, 4, xi, eta, jac_);
+      for (int a = 0; a < 4; ++a) {
+        const double N = ShapeQuad4(a + 1, xi, eta);
+        tied[a][d][s][0] = ShapeQuad4Deriv(a + 1, xi, eta, d + 1);
+        tied[a][d][s][1] = -N * jac_(d + 1, 1);
+        tied[a][d][s][2] = -N * jac_(d + 1, 2);
+      }
+    }
+  }
+  // At each point e_xi = (1 + eta)/2 e_xi(A) + (1 - eta)/2 e_xi(C) and
+  // e_eta = (1 + xi)/2 e_eta(D) + (1 - xi)/2 e_eta(B), turned into
+  // (gamma_x, gamma_y) = J^-1 (e_xi, e_eta) with the point's Jacobian.
+  for (int32_t g = 1; g <= points; ++g) {
+    double xi, eta;
+    GiveShellPoint(4, points, g, xi, eta);
+    CalcJMatrixQuad(local, 4, xi, eta, jac_);
+    const double det = jac_(1, 1) * jac_(2, 2) - jac_(2, 1) * jac_(1, 2);
+    const double inverse[2][2] = {{jac_(2, 2) / det, -jac_(1, 2) / det}, {-jac_(2, 1) / det, jac_(1, 1) / det}};
+    const double along[2][2] = {{0.5 * (1.0 + eta), 0.5 * (1.0 - eta)}, {0.5 * (1.0 + xi), 0.5 * (1.0 - xi)}};
+    for (int a = 0; a < 4; ++a) {
+      Matriu& B = bs_[Index(a + 1, g)];
+      for (int c = 0; c < 3; ++c) {
+        double e[2];
+        for (int d = 0; d < 2; ++d)
+          e[d] = along[d][0] * tied[a][d][0][c] + along[d][1] * tied[a][d][1][c];
+        B(1, c + 3) = inverse[0][0] * e[0] + inverse[0][1] * e[1];
+        B(2, c + 3) = inverse[1][0] * e[0] + inverse[1][1] * e[1];
+      }
+    }
+  }
+}
+
+void ShellKernel::FormSpin()
+{
+  // omega = (1/A) sum_g w_g sum_b (dN_b/dx v_b - dN_b/dy u_b) / 2.
+  double area = 0.0;
+  for (int32_t g = 1; g <= points; ++g)
+    area += weight[g - 1];
+  for (int32_t a = 1; a <= nnode; ++a) {
+    double dx = 0.0, dy = 0.0;
+    for (int32_t g = 1; g <= points; ++g) {
+      dx += weight[g - 1] * Bm(a, g)(1, 1);
+      dy += weight[g - 1] * Bm(a, g)(2, 2);
+    }
+    spin[a - 1][0] = -0.5 * dy / area;
+    spin[a - 1][1] = 0.5 * dx / area;
+  }
+  drillingPenalty = DrillingFactor * Dm(3, 3) * area / nnode;
+}
+
+void ShellKernel::NodeBlock(int32_t a, int32_t b, const bool* penalised, int32_t count, Matriu& K)
+{
+  k5_ = 0.0;
+  for (int32_t g = 1; g <= points; ++g) {
+    const double w = weight[g - 1];
+    AddBtDB(k5_, Bm(a, g), Dm, Bm(b, g), w3_, w);
+    AddBtDB(k5_, Bb(a, g), Db, Bb(b, g), w3_, w);
+    if (!dkt)
+      AddBtDB(k5_, Bs(a, g), Ds, Bs(b, g), w2_, w);
+  }
+  K = 0.0;
+  for (int32_t r = 1; r <= 5; ++r)
+    for (int32_t c = 1; c <= 5; ++c)
+      K(r, c) = k5_(r, c);
+  if (count > 0)
+    AddDrillingPenalty(*this, penalised, count, a, b, K);
+}
+
+void AddDrillingPenalty(const ShellKernel& kernel, const bool* penalised, int32_t count, int32_t a, int32_t b,
+                        Matriu& K)
+{
+  // sum_i k (theta_i - omega)^2 / 2: k on theta_i theta_i, -k spin_b on
+  // theta_i (u, v)_b and count k spin_a spin_b on (u, v)_a (u, v)_b.
+  const double k = kernel.drillingPenalty;
+  const double* sa = kernel.spin[a - 1];
+  const double* sb = kernel.spin[b - 1];
+  for (int32_t r = 1; r <= 2; ++r) {
+    for (int32_t c = 1; c <= 2; ++c)
+      K(r, c) += k * count * sa[r - 1] * sb[c - 1];
+    if (penalised[a - 1])
+      K(6, r) -= k * sb[r - 1];
+    if (penalised[b - 1])
+      K(r, 6) -= k * sa[r - 1];
+  }
+  if (a == b && penalised[a - 1])
+    K(6, 6) += k;
 }
 
 void ShellKernel::FormDkt(int32_t number)

@@ -98,7 +98,8 @@ std::vector<Patch> Patches()
 
 // Strengths of a patch whose nodes carry the global values field(x, y).
 ReaVec PatchStrengths(const Patch& patch, const char* problem,
-                      const std::function<void(double, double, double*)>& field, Matriu& Dm, Matriu& Db)
+                      const std::function<void(double, double, double*)>& field, Matriu& Dm, Matriu& Db,
+                      Matriu* shear = nullptr)
 {
   NumberedModel m(std::string("problem type ") + problem + "\n" +
                   MeshBlock(patch.type, patch.nnode, 3, patch.coordinates, patch.elements) +
@@ -116,6 +117,8 @@ ReaVec PatchStrengths(const Patch& patch, const char* problem,
   CalcStrengthsShells(*m.project, 0, m.assambler, u, s, main, angles);
   Matriu Ds(2, 2);
   static_cast<const Material*>(m.project->Materials.Get(1))->GiveAnyShellProps(1, Dm, Db, Ds);
+  if (shear)
+    *shear = Ds;
   if (std::string(problem) == "Plane_strain")
     static_cast<const Material*>(m.project->Materials.Get(1))->GiveAnyShellPropsPlaneStrain(1, Dm);
   return s;
@@ -145,8 +148,6 @@ TEST(ShellStrengths, ConstantCurvaturePatchOfPlates)
   // w = x^2 / 2 with the rotations of a Kirchhoff plate: the rotation about
   // y is -dw/dx. Curvature -d(beta x)/dx = -1, no shear.
   for (const Patch& patch : Patches()) {
-    if (std::string(patch.name) == "Q4")
-      continue;  // full integration locks the bilinear element's shear
     Matriu Dm(3, 3), Db(3, 3);
     const ReaVec s = PatchStrengths(
         patch, "Plates",
@@ -159,10 +160,39 @@ TEST(ShellStrengths, ConstantCurvaturePatchOfPlates)
       for (int32_t i = 1; i <= 3; ++i)
         EXPECT_NEAR(s[k * ShellValues + 2 + i], -Db(i, 1), 1e-9 * 100.0) << patch.name;
       // x^2 on a distorted mesh is exact in the 9-noded element only; the
-      // DKT shear follows from constant moments and is zero too.
-      if (patch.nnode == 9 || patch.nnode == 3) {
+      // DKT shear follows from constant moments and is zero too; the
+      // 4-noded element's shear, tied at the side midpoints, is exact for a
+      // quadratic w along straight sides.
+      if (patch.nnode == 9 || patch.nnode == 3 || patch.nnode == 4) {
         EXPECT_NEAR(s[k * ShellValues + 6], 0.0, 1e-9) << patch.name;
       }
+    }
+  }
+}
+
+TEST(ShellStrengths, ConstantTransverseShearPatchOfPlates)
+{
+  // The curvature field above plus w = gx x + gy y: constant shear strains
+  // (gx, gy), exact in the families that reproduce a quadratic w on the
+  // distorted patch (the 4-noded one through its tied shear strains).
+  const double gx = 2e-3, gy = -1.5e-3;
+  for (const Patch& patch : Patches()) {
+    if (patch.nnode == 3 || patch.nnode == 8)
+      continue;  // DKT has no shear strain; x^2 is not in the distorted Q8
+    Matriu Dm(3, 3), Db(3, 3), Ds(2, 2);
+    const ReaVec s = PatchStrengths(
+        patch, "Plates",
+        [&](double x, double y, double* v) {
+          v[2] = 0.5 * x * x + gx * x + gy * y;
+          v[4] = -x;
+        },
+        Dm, Db, &Ds);
+    for (int32_t k = 0; k < s.Length() / ShellValues; ++k) {
+      for (int32_t i = 1; i <= 3; ++i)
+        EXPECT_NEAR(s[k * ShellValues + 2 + i], -Db(i, 1), 1e-9 * 100.0) << patch.name;
+      for (int32_t i = 1; i <= 2; ++i)
+        EXPECT_NEAR(s[k * ShellValues + 5 + i], Ds(i, 1) * gx + Ds(i, 2) * gy, 1e-9 * std::fabs(Ds(1, 1)))
+            << patch.name;
     }
   }
 }

@@ -1,0 +1,162 @@
+#include "strakon/elements/shellstiffness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "strakon/elements/assambler_testing.h"
+#include "strakon/elements/elemgeometry.h"
+#include "strakon/elements/shellkernel.h"
+#include "strakon/model/elem.h"
+
+namespace strakon {
+namespace {
+
+// Eigenvalues of a symmetric matrix by cyclic Jacobi rotations.
+std::vector<double> Eigenvalues(Matriu A)
+{
+  const int32_t n = A.Rows();
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    double off = 0.0, all = 0.0;
+    for (int32_t p = 1; p <= n; ++p)
+      for (int32_t q = 1; q <= n; ++q)
+        (p == q ? all : off) += A(p, q) * A(p, q);
+    if (off <= 1e-30 * (all + off))
+      break;
+    for (int32_t p = 1; p < n; ++p) {
+      for (int32_t q = p + 1; q <= n; ++q) {
+        if (A(p, q) == 0.0)
+          continue;
+        const double theta = (A(q, q) - A(p, p)) / (2.0 * A(p, q));
+        const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+        const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+        for (int32_t k = 1; k <= n; ++k) {
+          const double kp = A(k, p), kq = A(k, q);
+          A(k, p) = c * kp - s * kq;
+          A(k, q) = s * kp + c * kq;
+        }
+        for (int32_t k = 1; k <= n; ++k) {
+          const double pk = A(p, k), qk = A(q, k);
+          A(p, k) = c * pk - s * qk;
+          A(q, k) = s * pk + c * qk;
+        }
+      }
+    }
+  }
+  std::vector<double> values;
+  for (int32_t i = 1; i <= n; ++i)
+    values.push_back(A(i, i));
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+struct Family {
+  const char* name;
+  const char* type;
+  int nnode;
+  std::string coordinates, elements;
+};
+
+// One distorted element of each family in a plane tilted out of x-y.
+std::vector<Family> Families()
+{
+  const double corner[4][2] = {{0.0, 0.0}, {2.1, 0.3}, {1.7, 1.9}, {-0.2, 1.4}};
+  const auto point = [](int n, double x, double y) {
+    return std::to_string(n) + " " + std::to_string(x) + " " + std::to_string(0.6 * y) + " " + std::to_string(0.8 * y) +
+           "\n";
+  };
+  std::string quad;
+  for (int k = 0; k < 4; ++k)
+    quad += point(k + 1, corner[k][0], corner[k][1]);
+  std::string midsides = quad;
+  for (int k = 0; k < 4; ++k)
+    midsides +=
+        point(k + 5, 0.5 * (corner[k][0] + corner[(k + 1) % 4][0]), 0.5 * (corner[k][1] + corner[(k + 1) % 4][1]));
+  double centre[2] = {};
+  for (const auto& c : corner)
+    centre[0] += 0.25 * c[0], centre[1] += 0.25 * c[1];
+  const std::string nine = midsides + point(9, centre[0], centre[1]);
+  const std::string six = point(1, corner[0][0], corner[0][1]) + point(2, corner[1][0], corner[1][1]) +
+                          point(3, corner[2][0], corner[2][1]) +
+                          point(4, 0.5 * (corner[0][0] + corner[1][0]), 0.5 * (corner[0][1] + corner[1][1])) +
+                          point(5, 0.5 * (corner[1][0] + corner[2][0]), 0.5 * (corner[1][1] + corner[2][1])) +
+                          point(6, 0.5 * (corner[0][0] + corner[2][0]), 0.5 * (corner[0][1] + corner[2][1]));
+  return {{"Q4", "quadrilateral", 4, quad, "1 1 2 3 4 1\n"},
+          {"Q8", "quadrilateral", 8, midsides, "1 1 2 3 4 5 6 7 8 1\n"},
+          {"Q9", "quadrilateral", 9, nine, "1 1 2 3 4 5 6 7 8 9 1\n"},
+          {"T6", "triangle", 6, six, "1 1 2 3 4 5 6 1\n"},
+          {"T3", "triangle", 3, six, "1 1 2 3 1\n"}};
+}
+
+// The element's local stiffness over (u, v, w, betax, betay, theta_n) of
+// every node, the drilling penalty at every node.
+Matriu ElementStiffness(const NumberedModel& m, ShellKernel& kernel)
+{
+  const Elem& e = *m.GiveElem(1);
+  kernel.Form(e, GiveExistingMaterial(e, m.project->Materials));
+  const int32_t n = kernel.nnode;
+  const bool penalised[9] = {true, true, true, true, true, true, true, true, true};
+  Matriu K(6 * n, 6 * n), block(6, 6);
+  for (int32_t a = 1; a <= n; ++a) {
+    for (int32_t b = 1; b <= n; ++b) {
+      kernel.NodeBlock(a, b, penalised, n, block);
+      for (int32_t r = 1; r <= 6; ++r)
+        for (int32_t c = 1; c <= 6; ++c)
+          K(6 * (a - 1) + r, 6 * (b - 1) + c) = block(r, c);
+    }
+  }
+  return K;
+}
+
+TEST(ShellStiffness, OneFlatElementHasExactlySixRigidBodyModes)
+{
+  for (const Family& f : Families()) {
+    const NumberedModel m("problem type 3d\n" + MeshBlock(f.type, f.nnode, 3, f.coordinates, f.elements) +
+                          "materials\n1 E=2e5 nu=0.3 t=0.1\nend\n");
+    const Mesh& mesh = *m.project->Meshes[0];
+    ShellKernel kernel(1, mesh.Nnode, mesh.NumGauss, f.nnode == 3);
+    const Matriu K = ElementStiffness(m, kernel);
+    const std::vector<double> values = Eigenvalues(K);
+    const double largest = values.back();
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (k < 6)
+        EXPECT_LT(std::fabs(values[k]), 1e-10 * largest) << f.name << " " << k;
+      else
+        EXPECT_GT(values[k], 1e-8 * largest) << f.name << " " << k;
+    }
+    // The six are the rigid motions: translations, rotations about the
+    // local x and y axes (w = y, betay = 1; w = -x, betax = -1) and about
+    // the normal (u = -y, v = x, theta_n = 1).
+    const int32_t n = kernel.nnode;
+    for (int mode = 0; mode < 6; ++mode) {
+      ReaVec r(6 * n), Kr(6 * n);
+      r = 0.0;
+      for (int32_t a = 0; a < n; ++a) {
+        const double x = kernel.local[a][0], y = kernel.local[a][1];
+        double* v = &r[6 * a];
+        if (mode < 3)
+          v[mode] = 1.0;
+        else if (mode == 3)
+          v[2] = y, v[4] = 1.0;
+        else if (mode == 4)
+          v[2] = -x, v[3] = -1.0;
+        else
+          v[0] = -y, v[1] = x, v[5] = 1.0;
+      }
+      double worst = 0.0;
+      for (int32_t i = 1; i <= 6 * n; ++i) {
+        double sum = 0.0;
+        for (int32_t j = 1; j <= 6 * n; ++j)
+          sum += K(i, j) * r[j - 1];
+        worst = std::max(worst, std::fabs(sum));
+      }
+      EXPECT_LT(worst, 1e-9 * largest) << f.name << " mode " << mode;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace strakon
