@@ -117,7 +117,9 @@ struct FaceRule {
       }
       for (int i = 0; i < n; ++i) {
         N[g][i] = FaceShape(n, i + 1, xi, eta);
-        for (int dir = 1; dir <= 2 && n != 3; ++dir)
+        if (n == 3)
+          continue;  // det J = 2A, constant
+        for (int dir = 1; dir <= 2; ++dir)
           dN[dir - 1][g][i] = FaceShapeDeriv(n, i + 1, xi, eta, dir);
       }
     }
