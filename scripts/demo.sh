@@ -28,6 +28,11 @@ run() {
   fi
 }
 
+# figure <case> <dir>: the case's computed figure beside its reference value.
+figure() {
+  python3 "$ROOT/scripts/refcases.py" figure "$@"
+}
+
 # Result writer: one small result file in its three forms.
 mkdir -p "$SCRATCH/postfile"
 run "$SCRATCH/postfile" postfile_demo
@@ -51,22 +56,9 @@ run "$PANEL" panelsolver - datos.dat X.dat Vinfinit.dat Xflot.dat PANELES.dat re
 run "$PANEL" panelpost
 run "$PANEL" ondrix
 run "$PANEL" talvex "$PANEL"
-# Crests of the first cut behind the stern (x < -L/2): their spacing beside the
-# transverse wavelength 2 pi U^2 / g of the Kelvin pattern.
-first_cut=$(ls "$PANEL"/long_cut_*B.dat | sort | head -1)
-awk -v L="$(awk '/^Length/ {print $2}' "$PANEL/pre-1.txt")" \
-  -v knots="$(awk '/^Speed/ {print $2}' "$PANEL/pre-1.txt")" '
-  NF == 4 && $1 + 0 > 0 { n++; x[n] = $2; z[n] = $4 }
-  END {
-    U = knots * 1852 / 3600
-    theory = 2 * 3.141592653589793 * U * U / 9.81
-    for (i = n - 1; i > 1; i--)
-      if (x[i] < -L / 2 && z[i] > z[i - 1] && z[i] >= z[i + 1]) crest[++c] = x[i]
-    if (c >= 2)
-      printf "panel chain: first cut wavelength behind the stern %.1f m, 2 pi U^2/g = %.1f m\n", crest[1] - crest[2], theory
-    else
-      printf "panel chain: fewer than two crests behind the stern on the first cut (2 pi U^2/g = %.1f m)\n", theory
-  }' "$first_cut"
+# The crests' spacing on the first cut behind the stern beside the transverse
+# wavelength 2 pi U^2 / g of the Kelvin pattern.
+figure wigley "$PANEL"
 echo "panel chain: results in $PANEL: dawson.moravel.bon and .res (panelpost), long_cut_*.dat (ondrix), out.out (log), Longitudinal_wave_cuts.xlsx (talvex)"
 
 # strakon on the bundled cantilever: ten beam elements with a tip load, text
@@ -76,28 +68,25 @@ rm -rf "$STRAKON"
 mkdir -p "$STRAKON"
 cp "$ROOT/examples/strakon/cantilever/cantilever.dat" "$STRAKON/"
 run "$STRAKON" strakon -p -a cantilever.dat
-# Tip deflection (node 11, along y) beside P L^3 / (3 E I) with P = 3000 N,
-# L = 2 m, E = 2e11 Pa, I = 1e-5 m4.
-awk '/^Result "Displacements/ { on = 1 } on && $1 == "11" { tip = $3; exit }
-  END { printf "strakon: cantilever tip deflection %g m, P L^3/(3 E I) = %g m\n", tip, 3000 * 8 / (3 * 2e11 * 1e-5) }' \
-  "$STRAKON/cantilever.moravel.res"
+figure cantilever "$STRAKON"
 echo "strakon: results in $STRAKON: cantilever.moravel.res and .msh (Vistrel), cantilever.info (log)"
 # strakon on the bundled plate: a simply supported square plate of DKT
 # triangles under a uniform pressure, with the face stresses.
 cp "$ROOT/examples/strakon/plate/plate.dat" "$STRAKON/"
 run "$STRAKON" strakon -p -a plate.dat
+figure plate "$STRAKON"
 echo "strakon: plate results in $STRAKON: plate.moravel.res and .msh (Vistrel), plate.info (log)"
 
 # strakon on the bundled modal example: the natural modes of a cantilever.
 cp "$ROOT/examples/strakon/modal/modal.dat" "$STRAKON/"
 run "$STRAKON" strakon -p -a modal.dat
-grep "^Freq_" "$STRAKON/modal.info"
+figure modal "$STRAKON"
 echo "strakon: modal results in $STRAKON: modal.moravel.res and .msh (Vistrel), modal.info (log)"
 # strakon's design run on the bundled beam: a reinforced-concrete beam of 6 m
 # designed to EHE; the global safety coefficient and the bars it chose.
 cp "$ROOT/examples/strakon/concrete/beam.dat" "$STRAKON/"
 run "$STRAKON" strakon -c beam.dat
-grep -E "^(CS Global|Section1) " "$STRAKON/beam.res" | sed 's/^/strakon: concrete beam /'
+figure concrete "$STRAKON"
 echo "strakon: design results in $STRAKON/beam.res, report $STRAKON/beam.html with its images in $STRAKON/timages"
 
 # fluvane on the bundled tank: water at rest in a unit square under gravity,
@@ -107,9 +96,7 @@ rm -rf "$FLUVANE"
 mkdir -p "$FLUVANE"
 cp "$ROOT/examples/fluvane/tank/tank.dat" "$FLUVANE/"
 run "$FLUVANE" fluvane -2D -name tank.dat
-awk '/^Result "TotalPressure/ { on = 1; next } /^End Values/ { on = 0 } on && $1 == "1" { bottom = $2 }
-  END { printf "fluvane: tank bottom total pressure %g Pa, rho g h = %g Pa\n", bottom, 1000 * 9.81 * 1 }' \
-  "$FLUVANE/tank.dat.res"
+figure tank "$FLUVANE"
 echo "fluvane: results in $FLUVANE: tank.dat.res (Vistrel results), tank.dat.rst (restart), tank.dat.for/.mov (forces, motion), tank.dat.skon.res/.skon.msh (wall loads for strakon -t), tank.dat.sat, tank.dat.war (messages), tank.dat.tim (CPU times)"
 
 # fluvane on the bundled lid-driven cavity: Re 100 on 41 x 41 nodes, 300
@@ -119,20 +106,23 @@ rm -rf "$FLUVANE_CAVITY"
 mkdir -p "$FLUVANE_CAVITY"
 cp "$ROOT/examples/fluvane/cavity/cavity.dat" "$FLUVANE_CAVITY/"
 run "$FLUVANE_CAVITY" fluvane -2D -name cavity.dat
+figure cavity "$FLUVANE_CAVITY"
 echo "fluvane: cavity results in $FLUVANE_CAVITY: cavity.dat.res (Vistrel: velocity, pressure, vorticity), cavity.dat.rst (restart)"
 
 # fluvane's other examples, one per capability (examples/fluvane/README.md
 # says what each shows): heat in a solid bar and across a fluid-solid
-# interface, a transported scalar, decaying k-epsilon turbulence, a falling
-# body, a submerged body's wall loads, a body under a free surface (".sat")
-# and the shape bump.
-for example in conduction:2D slabs:2D phistrip:2D decay:2D freefall:3D archimedes:3D sinktrim:3D shapebump:3D; do
+# interface, a transported scalar, decaying k-epsilon turbulence, a channel
+# whose downstream half is a solid set solving the flow, a falling body, a
+# submerged body's wall loads, a body under a free surface (".sat") and the
+# shape bump; each with its figure beside the reference.
+for example in conduction:2D slabs:2D phistrip:2D decay:2D solidchannel:2D freefall:3D archimedes:3D sinktrim:3D shapebump:3D; do
   name="${example%%:*}"
   dir="$SCRATCH/fluvane/$name"
   rm -rf "$dir"
   mkdir -p "$dir"
   cp "$ROOT/examples/fluvane/$name/$name.dat" "$dir/"
   run "$dir" fluvane "-${example##*:}" -name "$name.dat"
+  figure "$name" "$dir"
   echo "fluvane: $name results in $dir: $name.dat.res, $name.dat.for, $name.dat.mov, $name.dat.sat, $name.dat.skon.res/.skon.msh"
 done
 
