@@ -63,8 +63,6 @@ def triangles(els):
 
 
 def write_strakon(f, kind, pts, els, held, centre, solver):
-    if solver:
-        f.write("Solver %s\n" % solver)
     if kind == "plate":
         f.write("problem type: Plates\nanalysis_type Static\nWriteAsciiResults\n")
     elif kind == "roof":
@@ -74,6 +72,8 @@ def write_strakon(f, kind, pts, els, held, centre, solver):
                 "number_of_modes 10\ndeltat 0.001\ntotal_time 0.01\nmatrix_storage Consistent\n"
                 "damping_type Modal_Damping\ndamping_ratio 0.02\nresult_compression 1_step/5_DeltaT\n"
                 "intial_conditions None\nWriteAsciiResults\n")
+    if solver:
+        f.write("Solver %s\n" % solver)
     shape = "Triangle Nnode = 3" if kind == "modal" else "Quadrilateral Nnode = 4"
     f.write("mesh\nMESH dimension = 3 ElemType %s\nCoordinates\n" % shape)
     f.write("".join("%d %.12g %.12g %.12g\n" % p for p in pts) + "end coordinates\nElements\n")
