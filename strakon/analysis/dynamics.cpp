@@ -68,11 +68,11 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
   if (!DynamicStructureBuilt) {
     const bool damping = p.DynamicsType == DirectIntegration && p.DampingType == 1;
     if (p.MatrixStorage == 1) {
-      MassMatrix = std::make_unique<SkyMatriu>(n);
+      MassMatrix = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
       CreateMatrixStructure(MassMatrix.get());
       MassMatrix->AllocMatrix();
       if (damping) {
-        DampingMatrix = std::make_unique<SkyMatriu>(n);
+        DampingMatrix = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
         CreateMatrixStructure(DampingMatrix.get());
         DampingMatrix->AllocMatrix();
       }
@@ -107,7 +107,7 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
       t.effectiveOn = 1;
       if (p.MatrixStorage == 1 && p.DampingType == 1 && p.AlphaK != 0.0) {
         EffectiveScale = 1.0 + NewmarkA1 * p.AlphaK;
-        DampingStiffness = std::make_unique<SkyMatriu>(n);
+        DampingStiffness = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
         CreateMatrixStructure(DampingStiffness.get());
         DampingStiffness->AllocMatrix();
         FillStiffnessMatrix(DampingStiffness.get());

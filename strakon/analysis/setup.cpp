@@ -164,7 +164,7 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   const bool given = p.MaxIterations != 0;
   switch (p.SolverType) {
     case SkyLine:
-      Solver = std::make_unique<SkyMatriu>(n);
+      Solver = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
       break;
     case Sparse:
       Solver = given ? std::make_unique<SparseSolver>(n, p.Tolerance1, p.Tolerance2, p.MaxIterations)

@@ -19,6 +19,20 @@ void LinearSolver::AddMatriu3(int32_t row0, int32_t col0, const Matriu& m)
 
 void LinearSolver::EnterInitialSolution(const double*) {}
 
+void LinearSolver::MultiplyBlock(double* y, const double* x, int32_t m)
+{
+  const int32_t n = GiveSize();
+  ReaVec column(n);
+  ReaVec product(n);
+  for (int32_t v = 0; v < m; ++v) {
+    for (int32_t i = 0; i < n; ++i)
+      column[i] = x[static_cast<std::size_t>(i) * m + v];
+    MultiplyVector(product, column);
+    for (int32_t i = 0; i < n; ++i)
+      y[static_cast<std::size_t>(i) * m + v] = product[i];
+  }
+}
+
 void WriteInfoBlock(std::FILE* info, const char* storage, int32_t n, const char* extraLine, int64_t positions,
                     double megabytes)
 {

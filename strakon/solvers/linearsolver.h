@@ -44,6 +44,9 @@ class LinearSolver {
                           std::FILE* info) = 0;
   // y = K x.
   virtual void MultiplyVector(ReaVec& y, const ReaVec& x) = 0;
+  // Y = K X for m vectors held degree by degree (entry v of degree i at
+  // x[(i-1) m + v]); by default one vector after the other.
+  virtual void MultiplyBlock(double* y, const double* x, int32_t m);
   virtual void AddToDiagonal(int32_t d, double value) = 0;
   // Assembled row r of K times x (support reactions).
   virtual double RowTimesVector(int32_t r, const ReaVec& x) = 0;

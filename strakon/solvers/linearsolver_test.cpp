@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "strakon/solvers/esparcesolver.h"
 #include "strakon/solvers/skymatriu.h"
@@ -131,6 +132,29 @@ TEST_P(SpringBar, MultiplyVectorOfAssembledChain)
   for (int32_t i = 0; i < 4; ++i) {
     EXPECT_DOUBLE_EQ(y[i], expected[i]);
     EXPECT_EQ(x[i], (i + 1) * (i + 1));
+  }
+}
+
+// MultiplyBlock gives, vector by vector, what MultiplyVector gives.
+TEST_P(SpringBar, MultiplyBlockMatchesSingleProducts)
+{
+  const int32_t n = 7;
+  const int32_t m = 3;
+  std::unique_ptr<LinearSolver> s = GetParam().make(n);
+  AssembleChain(*s, n - 1, 2.0);
+  std::vector<double> x(static_cast<std::size_t>(n * m));
+  for (std::size_t k = 0; k < x.size(); ++k)
+    x[k] = std::sin(1.0 + k);
+  std::vector<double> y(x.size(), 99.0);
+  s->MultiplyBlock(y.data(), x.data(), m);
+  for (int32_t v = 0; v < m; ++v) {
+    ReaVec column(n);
+    ReaVec product(n);
+    for (int32_t i = 0; i < n; ++i)
+      column[i] = x[static_cast<std::size_t>(i * m + v)];
+    s->MultiplyVector(product, column);
+    for (int32_t i = 0; i < n; ++i)
+      EXPECT_EQ(y[static_cast<std::size_t>(i * m + v)], product[i]) << v << " " << i;
   }
 }
 

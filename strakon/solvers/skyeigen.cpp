@@ -29,14 +29,6 @@ void Progress(std::FILE* info, const char* format, Values... values)
   std::fflush(info);
 }
 
-// Scatters a reduced vector into a mode (zero at the prescribed degrees).
-template <class Entry>
-void ScatterMode(ReaVec& mode, const std::vector<int32_t>& perm, int32_t nfree, int32_t n, Entry entry)
-{
-  for (int32_t a = 1; a <= n; ++a)
-    mode[perm[a] - 1] = a <= nfree ? entry(a) : 0.0;
-}
-
 // Iteration vectors R_1..R_q of nfree values, stored one after the other.
 class Basis {
  public:
@@ -146,13 +138,20 @@ void SkyMatriu::BuildFreeOrder(std::vector<int32_t>& perm, int32_t& nfree) const
 {
   perm.assign(static_cast<std::size_t>(n_) + 1, 0);
   int32_t a = 0;
-  for (int32_t j = 1; j <= n_; ++j)
-    if (height_[j - 1] > 0)
-      perm[++a] = j;
+  for (int32_t d = 1; d <= n_; ++d)
+    if (height_[Inside(d) - 1] > 0)
+      perm[++a] = Inside(d);
   nfree = a;
-  for (int32_t j = 1; j <= n_; ++j)
-    if (height_[j - 1] <= 0)
-      perm[++a] = j;
+  for (int32_t d = 1; d <= n_; ++d)
+    if (height_[Inside(d) - 1] <= 0)
+      perm[++a] = Inside(d);
+}
+
+template <class Entry>
+void SkyMatriu::ScatterMode(ReaVec& mode, const std::vector<int32_t>& perm, int32_t nfree, Entry entry) const
+{
+  for (int32_t a = 1; a <= n_; ++a)
+    mode[Outside(perm[a]) - 1] = a <= nfree ? entry(a) : 0.0;
 }
 
 void SkyMatriu::FreeStiffness(const std::vector<int32_t>& perm, const std::vector<int32_t>& reduced,
@@ -207,12 +206,12 @@ void SkyMatriu::EigenJacobi(LinearSolver* mass, const ReaVec& lumped, ReaVec* mo
   for (int32_t b = 1; b <= nfree; ++b) {
     const int32_t u = perm[b];
     if (!mass) {
-      B(b, b) = lumped[u - 1];
+      B(b, b) = lumped[Outside(u) - 1];
       continue;
     }
     for (int32_t d = 0; d < Size(u); ++d)
       if (reduced[u - d] > 0)
-        B(reduced[u - d], b) = mass->GivePosition(u - d, u);
+        B(reduced[u - d], b) = mass->GivePosition(Outside(u - d), Outside(u));
   }
   SquareMatrix X(nfree);
   std::vector<double> e;
@@ -230,7 +229,7 @@ void SkyMatriu::EigenJacobi(LinearSolver* mass, const ReaVec& lumped, ReaVec* mo
       }
   for (int32_t m = 1; m <= p; ++m) {
     frequencies[m - 1] = std::sqrt(e[m]);
-    ScatterMode(modes[m - 1], perm, nfree, n_, [&](int32_t a) { return X(a, column[m]); });
+    ScatterMode(modes[m - 1], perm, nfree, [&](int32_t a) { return X(a, column[m]); });
   }
 }
 
@@ -247,22 +246,26 @@ void SkyMatriu::SolveSubset(double* x, int32_t q, const std::vector<int32_t>& pe
       x[static_cast<std::size_t>(j) * nfree + a - 1] = block[static_cast<std::size_t>(perm[a] - 1) * q + j];
 }
 
-void SkyMatriu::MassTimesVectorSubset(double* result, LinearSolver* mass, const ReaVec& lumped, const double* x,
-                                      int32_t nfree, const std::vector<int32_t>& perm, ReaVec& full,
-                                      ReaVec& product) const
+void SkyMatriu::MassTimesSubset(double* result, LinearSolver* mass, const ReaVec& lumped, const double* x, int32_t q,
+                                int32_t nfree, const std::vector<int32_t>& perm, std::vector<double>& full,
+                                std::vector<double>& product) const
 {
-  for (int32_t i = 0; i < n_; ++i)
-    full[i] = 0.0;
-  for (int32_t a = 1; a <= nfree; ++a)
-    full[perm[a] - 1] = x[a - 1];
+  const std::size_t width = static_cast<std::size_t>(q);
+  full.assign(static_cast<std::size_t>(n_) * width, 0.0);
+  product.resize(full.size());
+  for (int32_t j = 0; j < q; ++j)
+    for (int32_t a = 1; a <= nfree; ++a)
+      full[(Outside(perm[a]) - 1) * width + j] = x[static_cast<std::size_t>(j) * nfree + a - 1];
   if (mass) {
-    mass->MultiplyVector(product, full);
+    mass->MultiplyBlock(product.data(), full.data(), q);
   } else {
     for (int32_t i = 0; i < n_; ++i)
-      product[i] = lumped[i] > 0.0 ? full[i] * lumped[i] : 0.0;
+      for (std::size_t j = 0; j < width; ++j)
+        product[i * width + j] = lumped[i] > 0.0 ? full[i * width + j] * lumped[i] : 0.0;
   }
-  for (int32_t a = 1; a <= nfree; ++a)
-    result[a - 1] = product[perm[a] - 1];
+  for (int32_t j = 0; j < q; ++j)
+    for (int32_t a = 1; a <= nfree; ++a)
+      result[static_cast<std::size_t>(j) * nfree + a - 1] = product[(Outside(perm[a]) - 1) * width + j];
 }
 
 void SkyMatriu::EigenSubspace(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes, int32_t p,
@@ -280,7 +283,7 @@ void SkyMatriu::EigenSubspace(LinearSolver* mass, const ReaVec& lumped, ReaVec& 
   int32_t massDegrees = 0;
   for (int32_t a = 1; a <= nfree; ++a) {
     const int32_t u = perm[a];
-    const double mu = mass ? mass->GivePosition(u, u) : lumped[u - 1];
+    const double mu = mass ? mass->GivePosition(Outside(u), Outside(u)) : lumped[Outside(u) - 1];
     if (mu > 0.0) {
       masses[a] = mu;
       W[a] = mu / Column(u)[0];
@@ -306,11 +309,9 @@ void SkyMatriu::EigenSubspace(LinearSolver* mass, const ReaVec& lumped, ReaVec& 
   SquareMatrix VEC(q);
   std::vector<double> eigen;
   std::vector<double> previous;
-  std::vector<double> TT(static_cast<std::size_t>(nfree));
   std::vector<double> T(R.Values().size());
   std::vector<double> block;
-  ReaVec full(n_);
-  ReaVec product(n_);
+  std::vector<double> product;
   bool finalPass = false;
   for (int32_t pass = 1;; ++pass) {
     Progress(info, "  Iteration Number= %i ....\n", pass);
@@ -321,13 +322,13 @@ void SkyMatriu::EigenSubspace(LinearSolver* mass, const ReaVec& lumped, ReaVec& 
       for (int32_t i = j; i <= q; ++i)
         AR(j, i) = Dot(R(i), T.data() + static_cast<std::size_t>(j - 1) * nfree, nfree);
     R.Values().swap(T);
-    for (int32_t j = 1; j <= q; ++j) {
-      MassTimesVectorSubset(TT.data(), mass, lumped, R(j), nfree, perm, full, product);
+    // M of all vectors at once; BR pairs them with their products.
+    MassTimesSubset(T.data(), mass, lumped, R.Values().data(), q, nfree, perm, block, product);
+    for (int32_t j = 1; j <= q; ++j)
       for (int32_t i = j; i <= q; ++i)
-        BR(j, i) = Dot(R(i), TT.data(), nfree);
-      if (!finalPass)
-        std::copy(TT.begin(), TT.end(), R(j));
-    }
+        BR(j, i) = Dot(R(i), T.data() + static_cast<std::size_t>(j - 1) * nfree, nfree);
+    if (!finalPass)
+      R.Values().swap(T);
     GeneralisedJacobi(AR, BR, VEC, eigen, previous, JacobiTolerance, JacobiSweeps,
                       "Matrices not positive definite, check the boundary conditions", nullptr);
     OrderEigenpairs(eigen, VEC);
@@ -347,7 +348,7 @@ void SkyMatriu::EigenSubspace(LinearSolver* mass, const ReaVec& lumped, ReaVec& 
 
   for (int32_t m = 1; m <= p; ++m) {
     frequencies[m - 1] = std::sqrt(eigen[m]);
-    ScatterMode(modes[m - 1], perm, nfree, n_, [&](int32_t a) { return R(m)[a - 1]; });
+    ScatterMode(modes[m - 1], perm, nfree, [&](int32_t a) { return R(m)[a - 1]; });
   }
   if (p < requested) {
     for (int32_t m = p + 1; m <= requested; ++m)

@@ -71,7 +71,7 @@ int SkyMatriu::FactorLDLt(std::FILE* info)
   KeepPrescribedRows();
   const int failed = FactorColumns(1e-15 / n_ * s, info);
   if (failed)
-    return failed;
+    return Outside(failed);
   if (info) {
     std::fprintf(info, "LDLt factorization finished\n");
     std::fflush(info);
@@ -114,7 +114,7 @@ int SkyMatriu::FactorCholesky(std::FILE* info)
       d -= u * u;
     }
     if (!(d >= tol))
-      return j;
+      return Outside(j);
     col[0] = 1.0 / std::sqrt(d);
   }
   if (info) {
@@ -257,7 +257,10 @@ int SkyMatriu::SubstituteLDLt(ReaVec& b, std::FILE* info)
 {
   if (factorised_ != LdltFactors)
     return 1;
-  Sweeps(b.Data(), 1, info);
+  std::vector<double> x;
+  ToProfile(b.Data(), 1, x);
+  Sweeps(x.data(), 1, info);
+  FromProfile(x, 1, b.Data());
   return 0;
 }
 

@@ -9,7 +9,11 @@
 
 namespace strakon {
 
-SkyMatriu::SkyMatriu(int32_t n) : n_(n), height_(static_cast<std::size_t>(std::max(n, 0)), 0) {}
+SkyMatriu::SkyMatriu(int32_t n, Ordering ordering)
+    : n_(n),
+      pattern_(ordering == Ordering::ProfileReducing ? std::make_unique<CouplingPattern>(n) : nullptr),
+      height_(static_cast<std::size_t>(std::max(n, 0)), 0)
+{}
 
 void SkyMatriu::ConnectNodes(int32_t a, int32_t b, int32_t m)
 {
@@ -22,13 +26,53 @@ void SkyMatriu::ConnectNodes(int32_t a, int32_t b, int32_t m)
 
 void SkyMatriu::ConnectDegrees(int32_t i, int32_t j)
 {
+  if (pattern_) {
+    pattern_->Connect(i - 1, j - 1);
+    return;
+  }
   const int32_t lo = std::min(i, j);
   const int32_t hi = std::max(i, j);
   height_[hi - 1] = std::max(height_[hi - 1], hi - lo + 1);
 }
 
+// The reverse Cuthill-McKee order is taken only when it shrinks the profile.
+void SkyMatriu::OrderProfile()
+{
+  const CouplingPattern::Ordering order = pattern_->ReverseCuthillMcKee();
+  givenProfile_ = order.givenProfile;
+  if (order.profile < order.givenProfile) {
+    position_.resize(static_cast<std::size_t>(n_));
+    degree_.resize(static_cast<std::size_t>(n_));
+    for (int32_t v = 0; v < n_; ++v) {
+      position_[v] = order.position[v] + 1;
+      degree_[order.position[v]] = v + 1;
+    }
+  }
+  std::vector<int32_t> heights =
+      pattern_->Heights(order.profile < order.givenProfile ? order.position : std::vector<int32_t>());
+  height_.swap(heights);
+  pattern_.reset();
+}
+
+void SkyMatriu::ToProfile(const double* v, int32_t m, std::vector<double>& w) const
+{
+  const std::size_t width = static_cast<std::size_t>(m);
+  w.resize(static_cast<std::size_t>(n_) * width);
+  for (int32_t d = 1; d <= n_; ++d)
+    std::copy(v + (d - 1) * width, v + d * width, w.begin() + (Inside(d) - 1) * width);
+}
+
+void SkyMatriu::FromProfile(const std::vector<double>& w, int32_t m, double* v) const
+{
+  const std::size_t width = static_cast<std::size_t>(m);
+  for (int32_t d = 1; d <= n_; ++d)
+    std::copy(w.begin() + (Inside(d) - 1) * width, w.begin() + Inside(d) * width, v + (d - 1) * width);
+}
+
 void SkyMatriu::AllocMatrix()
 {
+  if (pattern_)
+    OrderProfile();
   // A degree coupled to nothing still gets its diagonal, so that a missing
   // stiffness shows as a failed pivot.
   for (int32_t& h : height_)
@@ -60,8 +104,8 @@ double* SkyMatriu::Stored(int32_t i, int32_t j)
 
 double& SkyMatriu::GivePosition(int32_t i, int32_t j)
 {
-  const int32_t lo = std::min(i, j);
-  const int32_t hi = std::max(i, j);
+  const int32_t lo = std::min(Inside(i), Inside(j));
+  const int32_t hi = std::max(Inside(i), Inside(j));
   one_ = 1.0;
   zero_ = 0.0;
   if (Marked(hi))
@@ -92,41 +136,62 @@ void SkyMatriu::AddSubMatriu(int32_t row0, int32_t col0, const Matriu& m, int32_
 
 void SkyMatriu::EnterPrescribedValue(int32_t d, double value, ReaVec& b)
 {
+  const int32_t r = Inside(d);
   if (std::fabs(value) > 1e-15)
-    ForAssembledRow(d, [&](int32_t i, double k) {
+    ForAssembledRow(r, [&](int32_t i, double k) {
       if (!Marked(i))
-        b[i - 1] -= value * k;
+        b[Outside(i) - 1] -= value * k;
     });
   if (!factorised_)
-    height_[d - 1] = -Size(d);
+    height_[r - 1] = -Size(r);
   b[d - 1] = value;
 }
 
 void SkyMatriu::FixDegree(int32_t d)
 {
+  const int32_t r = Inside(d);
   if (!factorised_)
-    height_[d - 1] = -Size(d);
+    height_[r - 1] = -Size(r);
 }
 
 void SkyMatriu::MultiplyVector(ReaVec& y, const ReaVec& x)
 {
-  for (int32_t i = 0; i < n_; ++i)
-    y[i] = 0.0;
+  MultiplyBlock(y.Data(), x.Data(), 1);
+}
+
+// One pass over the profile for all m vectors; every vector sums its terms
+// in the order of a single product.
+void SkyMatriu::MultiplyBlock(double* yGiven, const double* xGiven, int32_t m)
+{
+  const std::size_t width = static_cast<std::size_t>(m);
+  std::vector<double> x;
+  ToProfile(xGiven, m, x);
+  std::vector<double> y(x.size(), 0.0);
+  std::vector<double> s(width);
   for (int32_t j = 1; j <= n_; ++j) {
     if (Marked(j))
       continue;
     const double* col = Column(j);
-    const double xj = x[j - 1];
-    double s = col[0] * xj;
+    const double* xj = x.data() + (j - 1) * width;
+    for (std::size_t v = 0; v < width; ++v)
+      s[v] = col[0] * xj[v];
     for (int32_t d = 1; d < Size(j); ++d) {
       const int32_t k = j - d;
       if (Marked(k))
         continue;
-      s += col[d] * x[k - 1];
-      y[k - 1] += col[d] * xj;
+      const double c = col[d];
+      const double* xk = x.data() + (k - 1) * width;
+      double* yk = y.data() + (k - 1) * width;
+      for (std::size_t v = 0; v < width; ++v) {
+        s[v] += c * xk[v];
+        yk[v] += c * xj[v];
+      }
     }
-    y[j - 1] += s;
+    double* yj = y.data() + (j - 1) * width;
+    for (std::size_t v = 0; v < width; ++v)
+      yj[v] += s[v];
   }
+  FromProfile(y, m, yGiven);
 }
 
 void SkyMatriu::AddToDiagonal(int32_t d, double value)
@@ -138,7 +203,7 @@ void SkyMatriu::AddToDiagonal(int32_t d, double value)
 double SkyMatriu::RowTimesVector(int32_t r, const ReaVec& x)
 {
   double s = 0.0;
-  ForAssembledRow(r, [&](int32_t j, double k) { s += k * x[j - 1]; });
+  ForAssembledRow(Inside(r), [&](int32_t j, double k) { s += k * x[Outside(j) - 1]; });
   return s;
 }
 

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <vector>
 
 #include "strakon/solvers/eigenjacobi.h"
 #include "strakon/solvers/linearsolver.h"
+#include "strakon/solvers/profileorder.h"
 
 namespace strakon {
 
@@ -15,9 +17,15 @@ namespace strakon {
 // A negative height marks degree j prescribed: its row and column then read
 // as zero but for a unit diagonal. After a factorisation the unmarked values
 // are the factors; the assembled rows of the marked degrees are kept aside.
+// With a profile-reducing ordering the profile holds the degrees in the
+// order that AllocMatrix chooses: every operation takes and gives degrees
+// and vectors in the given numbering, while the columns j of Height, the
+// profile figures of WriteInfo and the geometry dump are the profile's.
 class SkyMatriu final : public LinearSolver {
  public:
-  explicit SkyMatriu(int32_t n);
+  enum class Ordering { Given, ProfileReducing };
+
+  explicit SkyMatriu(int32_t n, Ordering ordering = Ordering::Given);
 
   int32_t GiveSize() const override { return n_; }
   void ConnectNodes(int32_t a, int32_t b, int32_t m) override;
@@ -33,6 +41,7 @@ class SkyMatriu final : public LinearSolver {
   void EigenSolve(LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes, int32_t p,
                   std::FILE* info) override;
   void MultiplyVector(ReaVec& y, const ReaVec& x) override;
+  void MultiplyBlock(double* y, const double* x, int32_t m) override;
   void AddToDiagonal(int32_t d, double value) override;
   double RowTimesVector(int32_t r, const ReaVec& x) override;
   void Print(std::ostream& os) override;
@@ -71,8 +80,20 @@ class SkyMatriu final : public LinearSolver {
   int Factorised() const { return factorised_; }
   // Stored values of the profile (sum of |h_j|).
   int64_t Positions() const { return static_cast<int64_t>(values_.size()); }
+  // Profile the given numbering would have had (after AllocMatrix with a
+  // profile-reducing ordering), else Positions().
+  int64_t GivenPositions() const { return givenProfile_ > 0 ? givenProfile_ : Positions(); }
 
  private:
+  // Profile column of degree d and degree of profile column j.
+  int32_t Inside(int32_t d) const { return position_.empty() ? d : position_[d - 1]; }
+  int32_t Outside(int32_t j) const { return degree_.empty() ? j : degree_[j - 1]; }
+  // m vectors held degree by degree in the given numbering into w in
+  // profile order, and back.
+  void ToProfile(const double* v, int32_t m, std::vector<double>& w) const;
+  void FromProfile(const std::vector<double>& w, int32_t m, double* v) const;
+  // The profile order and the column heights from the declared pattern.
+  void OrderProfile();
   int32_t Size(int32_t j) const { return height_[j - 1] < 0 ? -height_[j - 1] : height_[j - 1]; }
   bool Marked(int32_t j) const { return height_[j - 1] < 0; }
   double* Column(int32_t j) { return values_.data() + start_[j - 1]; }
@@ -95,8 +116,13 @@ class SkyMatriu final : public LinearSolver {
   void RequireNoCholeskyFactors() const;
   void UpdateActiveColumns(int32_t j, const double* w, int32_t lj, const int32_t* active, int32_t count);
 
-  // Natural modes; reduced vectors hold the free degrees perm[1..nfree].
+  // Natural modes; reduced vectors hold the free degrees in their given
+  // order, perm[a] being the profile column of reduced degree a.
   void BuildFreeOrder(std::vector<int32_t>& perm, int32_t& nfree) const;
+  // Scatters a reduced vector, entry(a) for a = 1..nfree, into a mode (zero
+  // at the prescribed degrees).
+  template <class Entry>
+  void ScatterMode(ReaVec& mode, const std::vector<int32_t>& perm, int32_t nfree, Entry entry) const;
   void EigenJacobi(LinearSolver* mass, const ReaVec& lumped, ReaVec* modes, ReaVec& frequencies, double tol,
                    int32_t maxSweeps, int32_t p, std::FILE* info);
   // K on the free degrees, from the stored values or, once factorised, from
@@ -106,11 +132,20 @@ class SkyMatriu final : public LinearSolver {
   // block is work space of n q values.
   void SolveSubset(double* x, int32_t q, const std::vector<int32_t>& perm, int32_t nfree,
                    std::vector<double>& block) const;
-  // result = M x for reduced vectors; full and product are work space.
-  void MassTimesVectorSubset(double* result, LinearSolver* mass, const ReaVec& lumped, const double* x, int32_t nfree,
-                             const std::vector<int32_t>& perm, ReaVec& full, ReaVec& product) const;
+  // result = M x for the q reduced vectors x held one after the other (the
+  // lumped masses without a mass matrix); full and product are work space.
+  void MassTimesSubset(double* result, LinearSolver* mass, const ReaVec& lumped, const double* x, int32_t q,
+                       int32_t nfree, const std::vector<int32_t>& perm, std::vector<double>& full,
+                       std::vector<double>& product) const;
 
   int32_t n_;
+  // The declared couplings until AllocMatrix orders the profile.
+  std::unique_ptr<CouplingPattern> pattern_;
+  // Profile column of every degree and its inverse (1-based); empty in the
+  // given order.
+  std::vector<int32_t> position_;
+  std::vector<int32_t> degree_;
+  int64_t givenProfile_ = 0;
   std::vector<int32_t> height_;
   std::vector<int64_t> start_;
   std::vector<double> values_;

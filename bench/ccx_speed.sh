@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Usage: bench/ccx_speed.sh [BUILD_DIR] [MODEL ...]
+# Optional speed comparison with CalculiX (Debian calculix-ccx, an independent
+# open code used only as a reference peer; nothing of it is linked or
+# copied). Builds each model with bench/ccx_models.py in both input formats,
+# runs strakon (BUILD_DIR/bin/strakon, by default build/release) and ccx on
+# one thread, REPEAT times each (3 by default), and prints the median wall
+# time, the peak resident memory, strakon's equations and stored profile
+# positions from its .info file, the ratio of the times and the displacement
+# of the compared node in both. A model is KIND:SIZE[:SOLVER] (see
+# ccx_models.py); by default roof:64 roof:64:SkyLine roof:102:SkyLine
+# modal:64 plate:64. BASE=<another strakon>
+# adds its run beside (the same model before a change). Prints "skipped"
+# when ccx is absent.
+set -euo pipefail
+command -v ccx >/dev/null || { echo "ccx (Debian calculix-ccx) absent: skipped"; exit 0; }
+CCX="$(command -v ccx)"
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BIN="$(cd "${1:-$ROOT/build/release}" && pwd)/bin"
+shift || true
+MODELS=("$@")
+[ ${#MODELS[@]} -gt 0 ] || MODELS=(roof:64 roof:64:SkyLine roof:102:SkyLine modal:64 plate:64)
+REPEAT="${REPEAT:-3}"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+export OMP_NUM_THREADS=1 CCX_NPROC_EQUATION_SOLVER=1 CCX_NPROC_STIFFNESS=1 CCX_NPROC_RESULTS=1
+
+# median_run <log> <command...>: runs the command REPEAT times in WORK and
+# prints "<median seconds> <largest peak MiB>".
+median_run() {
+  local log="$1"; shift
+  local times=() peak=0
+  for _ in $(seq "$REPEAT"); do
+    /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >"$log" 2>&1 || { echo "failed: $*" >&2; cat "$log" >&2; exit 1; }
+    read -r t m <"$WORK/time"
+    times+=("$t")
+    [ "$m" -gt "$peak" ] && peak="$m"
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk -v p="$peak" '{ t[NR] = $1 } END { printf "%.2f %.0f\n", t[int((NR + 1) / 2)], p / 1024 }'
+}
+
+# strakon_figures <info>: "<equations> <positions>" from an information file.
+strakon_figures() {
+  awk -F'= ' '/^Degrees of freedom=/ { n = $2 } /^Total number of positions=/ { p = $2 } END { print n, p }' "$1"
+}
+
+# strakon_w <res> <node>: the z displacement of the node in the first result.
+strakon_w() {
+  awk -v c="$2" '/^Result "Displacements/ { on = 1; next } on && /^End Values/ { exit } on && $1 == c { print $4; exit }' "$1"
+}
+
+printf '%-16s %8s %12s %9s %7s' model equations positions strakon MiB
+[ -n "${BASE:-}" ] && printf ' %12s %9s %7s' "base-positions" base-s MiB
+printf ' %9s %7s %6s  %s\n' ccx MiB ratio "w strakon / ccx"
+for model in "${MODELS[@]}"; do
+  IFS=: read -r kind size solver <<<"$model"
+  name="${kind}${size}${solver:-}"
+  centre="$(python3 "$ROOT/bench/ccx_models.py" "$kind" "$size" "$WORK" "$name" ${solver:-})"
+  read -r st sm < <(cd "$WORK" && median_run "$WORK/$name.strakon.log" "$BIN/strakon" -i "$name.info" "$name.dat")
+  read -r eq pos < <(strakon_figures "$WORK/$name.info")
+  w="$(strakon_w "$WORK/$name.moravel.res" "$centre")"
+  line="$(printf '%-16s %8s %12s %9s %7s' "$model" "$eq" "$pos" "$st" "$sm")"
+  if [ -n "${BASE:-}" ]; then
+    read -r bt bm < <(cd "$WORK" && median_run "$WORK/$name.base.log" "$BASE" -i "$name.base.info" "$name.dat")
+    read -r _ bpos < <(strakon_figures "$WORK/$name.base.info")
+    line+="$(printf ' %12s %9s %7s' "$bpos" "$bt" "$bm")"
+  fi
+  read -r ct cm < <(cd "$WORK" && median_run "$WORK/$name.ccx.log" "$CCX" "ccx_$name")
+  cw="$(awk -v c="$centre" '$1 == c && NF >= 4 { w = $4 } END { print w }' "$WORK/ccx_$name.dat")"
+  ratio="$(awk -v a="$st" -v b="$ct" 'BEGIN { printf "%.2f", a / b }')"
+  printf '%s %9s %7s %6s  %s / %s\n' "$line" "$ct" "$cm" "$ratio" "${w:--}" "${cw:--}"
+done
