@@ -11,5 +11,5 @@ for b in "$BUILD"/bench/*; do
   echo "== $(basename "$b")"
   "$b" "$@"
 done
-# The flow solver's cavity step beside icoFoam's, when openfoam is installed.
-"$ROOT/bench/openfoam_cavity.sh" "$BUILD/bench/flow_bench"
+# fluvane beside icoFoam and simpleFoam, when openfoam is installed.
+"$ROOT/bench/openfoam_peer.sh" "$BUILD/bin/fluvane"

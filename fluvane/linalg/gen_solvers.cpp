@@ -1,5 +1,6 @@
 #include "fluvane/linalg/gen_solvers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <sstream>
@@ -55,6 +56,13 @@ class Frame {
         maxX = std::fabs(xk);
       if (weights)
         weighted += weights[k] * dx * dx;
+    }
+    void Merge(const Measures& other)
+    {
+      rr += other.rr;
+      weighted += other.weighted;
+      maxDx = std::max(maxDx, other.maxDx);
+      maxX = std::max(maxX, other.maxX);
     }
   };
 
@@ -191,8 +199,7 @@ int SolveCG(const SparseMatrix& A, double* x, const double* b, const Preconditio
       Copy(z, p, n);
     } else {
       const double beta = rho / rhoPrevious;
-      for (int k = 0; k < n; ++k)
-        p[k] = z[k] + beta * p[k];
+      krylov::ForEach(n, [&](int k) { p[k] = z[k] + beta * p[k]; });
     }
     A.Multiply(p, q);
     const double alpha = rho / Dot(p, q, n);

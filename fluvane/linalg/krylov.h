@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
+#include "fluvane/base/threads.h"
+#include "fluvane/linalg/orderedsystem.h"
 #include "fluvane/linalg/preconditioner.h"
 #include "fluvane/linalg/sparsematrix.h"
 
@@ -16,7 +19,9 @@
 //                      else -1
 //   Limit()            the iterations allowed
 //   Measure()          an accumulator whose Add(k, dx, x_k, r_k) sees every
-//                      entry of an update: the correction, the new x and r
+//                      entry of an update: the correction, the new x and r;
+//                      with Merge(other), which takes in the accumulator of
+//                      the entries after its own, the update runs by blocks
 //   Converged(i, m)    after the update of step i: the result when it ends the
 //                      solve, else -1
 //   HalfStep(i, norm)  BiCGSTAB's ||s|| at step i: the result when it ends the
@@ -26,18 +31,34 @@
 //   Finish()           the limit passed: the result
 namespace fluvane::krylov {
 
+// Vector work by fixed blocks (fluvane/base/threads.h): the same sums for
+// any number of threads.
 inline double Dot(const double* a, const double* b, int n)
 {
-  double s = 0.0;
-  for (int i = 0; i < n; ++i)
-    s += a[i] * b[i];
-  return s;
+  return SumBlocks(n, [&](int begin, int end) {
+    double s = 0.0;
+    for (int i = begin; i < end; ++i)
+      s += a[i] * b[i];
+    return s;
+  });
 }
 
 inline void Copy(const double* a, double* b, int n)
 {
-  for (int i = 0; i < n; ++i)
-    b[i] = a[i];
+  ForBlocks(n, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i)
+      b[i] = a[i];
+  });
+}
+
+// f(k) for every k < n.
+template <class F>
+void ForEach(int n, F f)
+{
+  ForBlocks(n, [&](int begin, int end) {
+    for (int k = begin; k < end; ++k)
+      f(k);
+  });
 }
 
 // Work vectors w from the frame, r = w[0] := b - A x and its shadow
@@ -53,17 +74,49 @@ int Begin(const SparseMatrix& A, const double* x, const double* b, Frame& frame,
   return result;
 }
 
+// q := A p and qt := A^T pt, in one pass when A keeps its transpose's values.
+inline void MultiplyBoth(const SparseMatrix& A, const double* p, double* q, const double* pt, double* qt)
+{
+  if (const auto* ordered = dynamic_cast<const OrderedMatrix*>(&A)) {
+    ordered->MultiplyBoth(p, q, pt, qt);
+    return;
+  }
+  A.Multiply(p, q);
+  A.TransMultiply(pt, qt);
+}
+
+template <class Measures>
+concept Mergeable = requires(Measures m, const Measures& o)
+{
+  m.Merge(o);
+};
+
 // One update of step i: entry(k) sets r[k] (and any other recurrence vector)
 // and returns the correction of x[k]; the frame measures every entry. The
 // frame's result when the step ends the solve, else -1.
 template <class Frame, class Entry>
 int Update(Frame& frame, int i, int n, double* x, const double* r, Entry entry)
 {
+  using Measures = decltype(frame.Measure());
+  auto span = [&](Measures& measure, int begin, int end) {
+    for (int k = begin; k < end; ++k) {
+      const double dx = entry(k);
+      x[k] += dx;
+      measure.Add(k, dx, x[k], r[k]);
+    }
+  };
   auto measure = frame.Measure();
-  for (int k = 0; k < n; ++k) {
-    const double dx = entry(k);
-    x[k] += dx;
-    measure.Add(k, dx, x[k], r[k]);
+  if constexpr (Mergeable<Measures>) {
+    const int blocks = BlockCount(n);
+    // The caller's store, handed to the team by address.
+    thread_local std::vector<Measures> store;
+    store.assign(static_cast<std::size_t>(blocks), frame.Measure());
+    Measures* partial = store.data();
+    ForBlocks(n, [&](int begin, int end) { span(partial[begin / kBlockLength], begin, end); });
+    for (int b = 0; b < blocks; ++b)
+      measure.Merge(partial[b]);
+  } else {
+    span(measure, 0, n);
   }
   return frame.Converged(i, measure);
 }
@@ -79,8 +132,7 @@ int BiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner
   const int limit = frame.Limit();
   double rhoPrevious = 0.0;
   for (int i = 1; i <= limit; ++i) {
-    M.Solve(r, z);
-    M.TransSolve(rt, zt);
+    M.SolveBoth(r, z, rt, zt);
     const double rho = Dot(z, rt, n);
     if (rho == 0.0)
       return frame.Breakdown(i, r);
@@ -89,13 +141,12 @@ int BiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner
       Copy(zt, pt, n);
     } else {
       const double beta = rho / rhoPrevious;
-      for (int k = 0; k < n; ++k) {
+      ForEach(n, [&](int k) {
         p[k] = z[k] + beta * p[k];
         pt[k] = zt[k] + beta * pt[k];
-      }
+      });
     }
-    A.Multiply(p, q);
-    A.TransMultiply(pt, qt);
+    MultiplyBoth(A, p, q, pt, qt);
     const double alpha = rho / Dot(pt, q, n);
     const int result = Update(frame, i, n, x, r, [&](int k) {
       r[k] -= alpha * q[k];
@@ -127,20 +178,21 @@ int BiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditi
       Copy(r, p, n);
     } else {
       const double beta = (rho / rhoPrevious) * (alpha / omega);
-      for (int k = 0; k < n; ++k)
-        p[k] = r[k] + beta * (p[k] - omega * v[k]);
+      ForEach(n, [&](int k) { p[k] = r[k] + beta * (p[k] - omega * v[k]); });
     }
     M.Solve(p, ph);
     A.Multiply(ph, v);
     alpha = rho / Dot(rt, v, n);
-    double ss = 0.0;
-    for (int k = 0; k < n; ++k) {
-      s[k] = r[k] - alpha * v[k];
-      ss += s[k] * s[k];
-    }
+    const double ss = SumBlocks(n, [&](int begin, int end) {
+      double sum = 0.0;
+      for (int k = begin; k < end; ++k) {
+        s[k] = r[k] - alpha * v[k];
+        sum += s[k] * s[k];
+      }
+      return sum;
+    });
     if (const int result = frame.HalfStep(i, std::sqrt(ss)); result >= 0) {
-      for (int k = 0; k < n; ++k)
-        x[k] += alpha * ph[k];
+      ForEach(n, [&](int k) { x[k] += alpha * ph[k]; });
       return result;
     }
     M.Solve(s, sh);
@@ -179,18 +231,18 @@ int CGS(const SparseMatrix& A, double* x, const double* b, const Preconditioner&
       Copy(u, p, n);
     } else {
       const double beta = rho / rhoPrevious;
-      for (int k = 0; k < n; ++k) {
+      ForEach(n, [&](int k) {
         u[k] = r[k] + beta * q[k];
         p[k] = u[k] + beta * (q[k] + beta * p[k]);
-      }
+      });
     }
     M.Solve(p, ph);
     A.Multiply(ph, vh);
     const double alpha = rho / Dot(rt, vh, n);
-    for (int k = 0; k < n; ++k) {
+    ForEach(n, [&](int k) {
       q[k] = u[k] - alpha * vh[k];
       uq[k] = u[k] + q[k];
-    }
+    });
     M.Solve(uq, uh);
     A.Multiply(uh, qh);
     const int result = Update(frame, i, n, x, r, [&](int k) {

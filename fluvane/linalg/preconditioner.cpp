@@ -1,9 +1,12 @@
 #include "fluvane/linalg/preconditioner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "fluvane/base/error.h"
+#include "fluvane/base/threads.h"
 #include "fluvane/base/sort.h"
 #include "fluvane/linalg/csr.h"
 #include "fluvane/linalg/sparsematrix.h"
@@ -158,14 +161,19 @@ void ICPreconditioner::Solve(const double* r, double* z) const
   TriangularSolve(true, 1, 1, 0, values_, columns_, rowStarts_, z);
 }
 
-ILUPreconditioner::ILUPreconditioner(const SparseMatrix& matrix) : Preconditioner(matrix.Dimension())
+ILUPreconditioner::ILUPreconditioner(const SparseMatrix& matrix, SweepRanges ranges)
+    : Preconditioner(matrix.Dimension()), ranges_(std::move(ranges))
 {
+  if (ranges_.starts.empty())
+    ranges_ = SweepRanges{{0, n_}, 1};
+  parallel_ = BlockCount(n_) >= kParallelBlocks;
   Count(matrix, lower_.entries, upper_.entries);
   for (Part* part : {&lower_, &upper_}) {
-    part->values.resize(part->entries);
-    part->columns.resize(part->entries);
+    part->source.resize(part->entries);
+    part->columns.assign(part->entries, -1);
     part->rowStarts.resize(n_ + 1);
   }
+  diagonal_.resize(n_);
   CopyAndFactor(matrix);
 }
 
@@ -186,33 +194,56 @@ void ILUPreconditioner::New_Matrix(const SparseMatrix& matrix)
   CopyAndFactor(matrix);
 }
 
-void ILUPreconditioner::CopyAndFactor(const SparseMatrix& matrix)
+bool ILUPreconditioner::CountRows(const SparseMatrix& matrix)
 {
+  bool changed = false;
   int kl = 0, ku = 0;
   for (int i = 0; i < n_; ++i) {
+    changed = changed || lower_.rowStarts[i] != kl || upper_.rowStarts[i] != ku;
     lower_.rowStarts[i] = kl;
     upper_.rowStarts[i] = ku;
-    for (int p = *matrix.RowPointer(i); p < *matrix.RowPointer(i + 1); ++p) {
-      const int j = *matrix.ColumnIndex(p);
-      Part& part = j < i ? lower_ : upper_;
-      int& k = j < i ? kl : ku;
-      part.columns[k] = j;
-      part.values[k++] = *matrix.Value(p);
-    }
-    QuickSortIntWithValues(lower_.columns.data(), lower_.values.data(), lower_.rowStarts[i], kl - lower_.rowStarts[i]);
-    QuickSortIntWithValues(upper_.columns.data(), upper_.values.data(), upper_.rowStarts[i], ku - upper_.rowStarts[i]);
+    for (int p = *matrix.RowPointer(i); p < *matrix.RowPointer(i + 1); ++p)
+      ++(*matrix.ColumnIndex(p) < i ? kl : ku);
   }
   lower_.rowStarts[n_] = kl;
   upper_.rowStarts[n_] = ku;
+  return changed;
+}
 
-  // IKJ elimination confined to the pattern.
+void ILUPreconditioner::CopyRows(const SparseMatrix& matrix, int begin, int end, char& pattern, char& values)
+{
+  // Compared before the row is sorted: a row that was already in order
+  // compares equal, and any other change is seen.
+  for (int i = begin; i < end; ++i) {
+    int k[2] = {lower_.rowStarts[i], upper_.rowStarts[i]};
+    for (int p = *matrix.RowPointer(i); p < *matrix.RowPointer(i + 1); ++p) {
+      const int j = *matrix.ColumnIndex(p);
+      const double v = *matrix.Value(p);
+      const int side = j < i ? 0 : 1;
+      Part& part = side == 0 ? lower_ : upper_;
+      const int q = k[side]++;
+      pattern = pattern || part.columns[q] != j;
+      values = values || part.source[q] != v;
+      part.columns[q] = j;
+      part.source[q] = v;
+    }
+    for (Part* part : {&lower_, &upper_})
+      QuickSortIntWithValues(part->columns.data(), part->source.data(), part->rowStarts[i],
+                             part->rowStarts[i + 1] - part->rowStarts[i]);
+  }
+}
+
+// IKJ elimination confined to the pattern, rows [begin, end): row i reads
+// only the finished U rows of its lower columns.
+void ILUPreconditioner::FactorRows(int begin, int end)
+{
   double* lv = lower_.values.data();
   const int* lc = lower_.columns.data();
   const int* ls = lower_.rowStarts.data();
   double* uv = upper_.values.data();
   const int* uc = upper_.columns.data();
   const int* us = upper_.rowStarts.data();
-  for (int i = 1; i < n_; ++i) {
+  for (int i = std::max(begin, 1); i < end; ++i) {
     const int lEnd = ls[i + 1];
     const int uEnd = us[i + 1];
     for (int j = ls[i]; j < lEnd; ++j) {
@@ -238,18 +269,195 @@ void ILUPreconditioner::CopyAndFactor(const SparseMatrix& matrix)
   }
 }
 
+// Mirrors by search in the other part's sorted row; any entry without a
+// mirror, or a row whose U part does not start with its diagonal, leaves the
+// factors untransposed.
+void ILUPreconditioner::FindMirrors()
+{
+  lowerMirror_.assign(lower_.entries, -1);
+  upperMirror_.assign(upper_.entries, -1);
+  const int* lc = lower_.columns.data();
+  const int* ls = lower_.rowStarts.data();
+  const int* uc = upper_.columns.data();
+  const int* us = upper_.rowStarts.data();
+  bool complete = true;
+  for (int i = 0; i < n_ && complete; ++i) {
+    complete = us[i] < us[i + 1] && uc[us[i]] == i;
+    for (int q = ls[i]; q < ls[i + 1] && complete; ++q) {
+      const int c = lc[q];
+      lowerMirror_[q] = c < 0 ? -1 : BinarySearchInt(i, uc, us[c], us[c + 1] - 1);
+      complete = lowerMirror_[q] >= 0;
+    }
+    for (int q = us[i] + 1; q < us[i + 1] && complete; ++q) {
+      const int c = uc[q];
+      upperMirror_[q] = BinarySearchInt(i, lc, ls[c], ls[c + 1] - 1);
+      complete = upperMirror_[q] >= 0;
+    }
+  }
+  transposable_ = complete;
+  upperTransposed_.resize(complete ? lower_.entries : 0);
+  lowerTransposed_.resize(complete ? upper_.entries : 0);
+}
+
+void ILUPreconditioner::Transpose(int begin, int end)
+{
+  const double* lv = lower_.values.data();
+  const double* uv = upper_.values.data();
+  const int* ls = lower_.rowStarts.data();
+  const int* us = upper_.rowStarts.data();
+  for (int i = begin; i < end; ++i) {
+    diagonal_[i] = us[i] < us[i + 1] ? uv[us[i]] : 0.0;
+    if (!transposable_)
+      continue;
+    for (int q = ls[i]; q < ls[i + 1]; ++q)
+      upperTransposed_[q] = uv[lowerMirror_[q]];
+    for (int q = us[i] + 1; q < us[i + 1]; ++q)
+      lowerTransposed_[q] = lv[upperMirror_[q]];
+  }
+}
+
+template <class Rows>
+void ILUPreconditioner::Forward(Rows rows) const
+{
+  const int* s = ranges_.starts.data();
+  const int parts = ranges_.parts;
+  ForTasks(parts, parallel_, [&](int k) { rows(s[k], s[k + 1]); });
+  ForTasks(ranges_.Ranges() - parts, parallel_, [&](int k) { rows(s[parts + k], s[parts + k + 1]); });
+}
+
+template <class Rows>
+void ILUPreconditioner::Backward(Rows rows) const
+{
+  const int* s = ranges_.starts.data();
+  const int parts = ranges_.parts;
+  ForTasks(ranges_.Ranges() - parts, parallel_, [&](int k) { rows(s[parts + k], s[parts + k + 1]); });
+  ForTasks(parts, parallel_, [&](int k) { rows(s[k], s[k + 1]); });
+}
+
+// New values of the same pattern refactor; the same values keep the factors,
+// which they would give again.
+void ILUPreconditioner::CopyAndFactor(const SparseMatrix& matrix)
+{
+  const bool moved = CountRows(matrix);
+  std::vector<char> pattern(static_cast<std::size_t>(BlockCount(n_)), 0), values(pattern);
+  ForBlocks(n_, [&](int begin, int end) {
+    const std::size_t b = static_cast<std::size_t>(begin / kBlockLength);
+    CopyRows(matrix, begin, end, pattern[b], values[b]);
+  });
+  const bool changed = moved || std::find(pattern.begin(), pattern.end(), 1) != pattern.end();
+  if (!changed && std::find(values.begin(), values.end(), 1) == values.end() && factored_)
+    return;
+  lower_.values = lower_.source;
+  upper_.values = upper_.source;
+  Forward([&](int begin, int end) { FactorRows(begin, end); });
+  if (changed || !factored_)
+    FindMirrors();
+  ForBlocks(n_, [&](int begin, int end) { Transpose(begin, end); });
+  factored_ = true;
+}
+
+namespace {
+
+// One row of a sweep: x_i - sum_q a_q x_c(q) over the row's entries q in
+// ascending order (Descending: descending), before the division by the
+// diagonal. The orders are those of the column-oriented transposed sweeps
+// of the triangular kernels, so every solve keeps their arithmetic.
+inline double RowSweep(double xi, const double* a, const int* c, int from, int to, const double* x)
+{
+  for (int q = from; q < to; ++q)
+    xi -= a[q] * x[c[q]];
+  return xi;
+}
+
+inline double RowSweepDescending(double xi, const double* a, const int* c, int from, int to, const double* x)
+{
+  for (int q = to - 1; q >= from; --q)
+    xi -= a[q] * x[c[q]];
+  return xi;
+}
+
+}  // namespace
+
+ILUPreconditioner::SweepArrays ILUPreconditioner::Arrays() const
+{
+  return {lower_.values.data(),    lower_.columns.data(),   lower_.rowStarts.data(),
+          upper_.values.data(),    upper_.columns.data(),   upper_.rowStarts.data(),
+          upperTransposed_.data(), lowerTransposed_.data(), diagonal_.data()};
+}
+
 void ILUPreconditioner::Solve(const double* r, double* z) const
 {
-  Copy(r, z, n_);
-  TriangularSolve(false, 0, 1, 1, lower_.values, lower_.columns, lower_.rowStarts, z);
-  TriangularSolve(false, 0, 2, 0, upper_.values, upper_.columns, upper_.rowStarts, z);
+  const auto [lv, lc, ls, uv, uc, us, ut, lt, d] = Arrays();
+  ForBlocks(n_, [&](int begin, int end) { std::copy(r + begin, r + end, z + begin); });
+  // z := L^-1 z, then z := U^-1 z.
+  Forward([&](int begin, int end) {
+    for (int i = begin; i < end; ++i)
+      z[i] = RowSweep(z[i], lv, lc, ls[i], ls[i + 1], z);
+  });
+  Backward([&](int begin, int end) {
+    for (int i = end - 1; i >= begin; --i)
+      z[i] = RowSweep(z[i], uv, uc, us[i] + 1, us[i + 1], z) / d[i];
+  });
 }
 
 void ILUPreconditioner::TransSolve(const double* r, double* z) const
 {
-  Copy(r, z, n_);
-  TriangularSolve(false, 1, 2, 0, upper_.values, upper_.columns, upper_.rowStarts, z);
-  TriangularSolve(false, 1, 1, 1, lower_.values, lower_.columns, lower_.rowStarts, z);
+  if (!transposable_) {
+    Copy(r, z, n_);
+    TriangularSolve(false, 1, 2, 0, upper_.values, upper_.columns, upper_.rowStarts, z);
+    TriangularSolve(false, 1, 1, 1, lower_.values, lower_.columns, lower_.rowStarts, z);
+    return;
+  }
+  const auto [lv, lc, ls, uv, uc, us, ut, lt, d] = Arrays();
+  ForBlocks(n_, [&](int begin, int end) { std::copy(r + begin, r + end, z + begin); });
+  // z := U^-T z, then z := L^-T z.
+  Forward([&](int begin, int end) {
+    for (int i = begin; i < end; ++i)
+      z[i] = RowSweep(z[i], ut, lc, ls[i], ls[i + 1], z) / d[i];
+  });
+  Backward([&](int begin, int end) {
+    for (int i = end - 1; i >= begin; --i)
+      z[i] = RowSweepDescending(z[i], lt, uc, us[i] + 1, us[i + 1], z);
+  });
+}
+
+// Both solves in one pass over each triangle: row i of L and row i of U^T
+// share their columns, and so do row i of U and row i of L^T.
+void ILUPreconditioner::SolveBoth(const double* r, double* z, const double* rt, double* zt) const
+{
+  if (!transposable_) {
+    Preconditioner::SolveBoth(r, z, rt, zt);
+    return;
+  }
+  const auto [lv, lc, ls, uv, uc, us, ut, lt, d] = Arrays();
+  ForBlocks(n_, [&](int begin, int end) {
+    std::copy(r + begin, r + end, z + begin);
+    std::copy(rt + begin, rt + end, zt + begin);
+  });
+  Forward([&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      double s = z[i], t = zt[i];
+      for (int q = ls[i]; q < ls[i + 1]; ++q) {
+        const int c = lc[q];
+        s -= lv[q] * z[c];
+        t -= ut[q] * zt[c];
+      }
+      z[i] = s;
+      zt[i] = t / d[i];
+    }
+  });
+  Backward([&](int begin, int end) {
+    for (int i = end - 1; i >= begin; --i) {
+      double s = z[i], t = zt[i];
+      const int first = us[i] + 1, last = us[i + 1] - 1;
+      for (int k = 0; first + k <= last; ++k) {
+        s -= uv[first + k] * z[uc[first + k]];
+        t -= lt[last - k] * zt[uc[last - k]];
+      }
+      z[i] = s / d[i];
+      zt[i] = t;
+    }
+  });
 }
 
 }  // namespace fluvane

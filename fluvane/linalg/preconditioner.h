@@ -13,6 +13,12 @@ class Preconditioner {
   // z = M^-1 r and z = M^-T r, n values each; r is not changed.
   virtual void Solve(const double* r, double* z) const = 0;
   virtual void TransSolve(const double* r, double* z) const = 0;
+  // z = M^-1 r and zt = M^-T rt together (BiCG's pair).
+  virtual void SolveBoth(const double* r, double* z, const double* rt, double* zt) const
+  {
+    Solve(r, z);
+    TransSolve(rt, zt);
+  }
   // Recompute from a matrix of the same pattern.
   virtual void New_Matrix(const SparseMatrix& matrix) = 0;
   int Dimension() const { return n_; }
@@ -64,12 +70,25 @@ class ICPreconditioner : public Preconditioner {
   int entries_;
 };
 
+// Row ranges of the triangular sweeps: the first `parts` ranges, then the
+// others; the ranges of one group depend on no row of another range of the
+// group (EquationOrder). Empty: all rows in one range.
+struct SweepRanges {
+  std::vector<int> starts;
+  int parts = 1;
+
+  int Ranges() const { return static_cast<int>(starts.size()) - 1; }
+};
+
 // No-fill incomplete LU: L strictly lower with unit diagonal, U upper.
+// On a structurally symmetric pattern the transposed factors are kept as
+// well, so that both solves (and the pair of BiCG in one pass) read rows.
 class ILUPreconditioner : public Preconditioner {
  public:
-  explicit ILUPreconditioner(const SparseMatrix& matrix);
+  explicit ILUPreconditioner(const SparseMatrix& matrix, SweepRanges ranges = {});
   void Solve(const double* r, double* z) const override;
   void TransSolve(const double* r, double* z) const override;
+  void SolveBoth(const double* r, double* z, const double* rt, double* zt) const override;
   void New_Matrix(const SparseMatrix& matrix) override;
 
   struct Part {
@@ -77,6 +96,8 @@ class ILUPreconditioner : public Preconditioner {
     std::vector<int> rowStarts;
     std::vector<int> columns;
     int entries = 0;
+    // The matrix's values before the factorisation.
+    std::vector<double> source;
   };
   const Part& Lower() const { return lower_; }
   const Part& Upper() const { return upper_; }
@@ -84,8 +105,47 @@ class ILUPreconditioner : public Preconditioner {
  private:
   void Count(const SparseMatrix& matrix, int& lower, int& upper) const;
   void CopyAndFactor(const SparseMatrix& matrix);
+  // Row starts of both parts; true when they differ from the ones held.
+  bool CountRows(const SparseMatrix& matrix);
+  // Copies and sorts the rows into the sources; a column that differs from
+  // the one held sets pattern, a value that differs sets values.
+  void CopyRows(const SparseMatrix& matrix, int begin, int end, char& pattern, char& values);
+  void FactorRows(int begin, int end);
+  void FindMirrors();
+  void Transpose(int begin, int end);
+  // The arrays the sweeps read: L, U, U^T's and L^T's values, the diagonal.
+  struct SweepArrays {
+    const double* lv;
+    const int* lc;
+    const int* ls;
+    const double* uv;
+    const int* uc;
+    const int* us;
+    const double* ut;
+    const double* lt;
+    const double* d;
+  };
+  SweepArrays Arrays() const;
+  // rows(begin, end) over the ranges in the order of a forward (backward) sweep.
+  template <class Rows>
+  void Forward(Rows rows) const;
+  template <class Rows>
+  void Backward(Rows rows) const;
+
   Part lower_;
   Part upper_;
+  SweepRanges ranges_;
+  bool parallel_;
+  bool factored_ = false;
+  std::vector<double> diagonal_;
+  // Structurally symmetric pattern: the position of every entry's mirror in
+  // the other part (upper diagonal entries: -1), U^T's strictly lower values
+  // on L's positions and L^T's values on U's positions.
+  bool transposable_ = false;
+  std::vector<int> lowerMirror_;
+  std::vector<int> upperMirror_;
+  std::vector<double> upperTransposed_;
+  std::vector<double> lowerTransposed_;
 };
 
 }  // namespace fluvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "fluvane/base/alloc.h"
 #include "fluvane/base/bitvec.h"
@@ -10,6 +11,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/linalg/gen_solvers.h"
+#include "fluvane/linalg/orderedsystem.h"
 #include "fluvane/linalg/preconditioner.h"
 #include "fluvane/linalg/sparsematrix.h"
 
@@ -25,6 +27,96 @@ bool Tiny(const ReaVec& b)
 const double* WeightsOf(const ReaVec& weights)
 {
   return weights.Length() > 0 ? weights.Data() : nullptr;
+}
+
+// Systems from this many equations are solved in the internal order.
+constexpr int kOrderedMinimum = 1000;
+// From this many equations the order is cut into parts for parallel sweeps;
+// their number is fixed, so that every thread count gets the same answer.
+constexpr int kPartedMinimum = 50000;
+constexpr int kParts = 8;
+
+double* Work(int n)
+{
+  return static_cast<double*>(Alloc(sizeof(double) * static_cast<std::size_t>(n)));
+}
+
+std::unique_ptr<Preconditioner> MakeOf(int type, const SparseMatrix& A, SweepRanges ranges)
+{
+  switch (type) {
+    case Solver::Diagonal:
+      return std::make_unique<DiagPreconditioner>(A);
+    case Solver::IC:
+      return std::make_unique<ICPreconditioner>(A);
+    case Solver::ILU:
+      return std::make_unique<ILUPreconditioner>(A, std::move(ranges));
+    default:
+      return std::make_unique<IdentityPreconditioner>(A);
+  }
+}
+
+// The preconditioner of a Krylov method on a large system with a symmetric
+// pattern: built on the system's copy in the solvers' internal order, on
+// which the method then runs too, the vectors carried into the order and
+// back around each solve. Its own solves, in the caller's order, carry
+// their vectors the same way.
+class OrderedPreconditioner : public Preconditioner {
+ public:
+  OrderedPreconditioner(std::unique_ptr<OrderedSystem> system, const SparseMatrix& A, int type)
+      : Preconditioner(A.Dimension()), system_(std::move(system))
+  {
+    system_->Load(A);
+    inner_ = MakeOf(type, system_->Matrix(), system_->Ranges());
+  }
+  void Solve(const double* r, double* z) const override { Carried(r, z, &Preconditioner::Solve); }
+  void TransSolve(const double* r, double* z) const override { Carried(r, z, &Preconditioner::TransSolve); }
+  void New_Matrix(const SparseMatrix& matrix) override
+  {
+    system_->Load(matrix);
+    inner_->New_Matrix(system_->Matrix());
+  }
+  bool Fits(const SparseMatrix& A) const { return system_->Fits(A); }
+  OrderedSystem& System() { return *system_; }
+  const Preconditioner& Inner() const { return *inner_; }
+
+ private:
+  void Carried(const double* r, double* z, void (Preconditioner::*solve)(const double*, double*) const) const
+  {
+    double* a = Work(n_);
+    double* c = Work(n_);
+    system_->ToOrder(r, a);
+    (inner_.get()->*solve)(a, c);
+    system_->FromOrder(c, z);
+  }
+
+  std::unique_ptr<OrderedSystem> system_;
+  std::unique_ptr<Preconditioner> inner_;
+};
+
+// The method of the solver's type on A with M.
+int RunMethod(const Solver& solver, const SparseMatrix& A, const Preconditioner& M, const double* b, double* x,
+              int& count, double& t, double tolerance2, const double* weights)
+{
+  switch (solver.SolverType()) {
+    case Solver::ConjugateGradient:
+      return SolveCG(A, x, b, M, count, t, tolerance2, weights);
+    case Solver::BiConjugateGradient:
+      return SolveBiCG(A, x, b, M, count, t, tolerance2, weights);
+    case Solver::StabBiConjugateGradient:
+      return SolveBiCGSTAB(A, x, b, M, count, t, tolerance2, weights);
+    case Solver::SquaredConjugateGradient:
+      return SolveCGS(A, x, b, M, count, t, tolerance2, weights);
+    case Solver::GMRes: {
+      hmatrix H(solver.KrylovDimension());
+      return SolveGMRES(A, x, b, M, H, solver.KrylovDimension(), count, t);
+    }
+    case Solver::GaussSeidel:
+      return SolveGaussSeidel(A, x, b, M, count, t);
+    case Solver::Jacobi:
+      return SolveJacobi(A, x, b, M, count, t);
+    default:
+      FatalError("Wrong Solver Type " + solver.Name());
+  }
 }
 
 }  // namespace
@@ -63,10 +155,15 @@ void Solver::SetMatrix(SparseMatrix* A)
 
 bool Solver::PreconditionerFits() const
 {
-  return preconditioner_ && builtRowPointers_ == matrix_->StoredRowPointers() &&
-         builtStoredCount_ == matrix_->StoredCount() && builtDimension_ == matrix_->Dimension();
+  if (!preconditioner_ || builtRowPointers_ != matrix_->StoredRowPointers() ||
+      builtStoredCount_ != matrix_->StoredCount() || builtDimension_ != matrix_->Dimension())
+    return false;
+  const auto* ordered = dynamic_cast<const OrderedPreconditioner*>(preconditioner_.get());
+  return !ordered || ordered->Fits(*matrix_);
 }
 
+// The Krylov methods run in the internal order on systems large enough for
+// it to pay; the stationary sweeps keep the caller's order, which defines them.
 Preconditioner* Solver::MakePreconditioner(int refresh)
 {
   TimeTable timer("Preconditioning");
@@ -75,22 +172,16 @@ Preconditioner* Solver::MakePreconditioner(int refresh)
   if (preconditioner_ && !PreconditionerFits())
     preconditioner_.reset();
   if (!preconditioner_) {
-    switch (preconditionerType_) {
-      case Diagonal:
-        preconditioner_ = std::make_unique<DiagPreconditioner>(*matrix_);
-        break;
-      case IC:
-        preconditioner_ = std::make_unique<ICPreconditioner>(*matrix_);
-        break;
-      case ILU:
-        preconditioner_ = std::make_unique<ILUPreconditioner>(*matrix_);
-        break;
-      case None:
-        preconditioner_ = std::make_unique<IdentityPreconditioner>(*matrix_);
-        break;
-      default:
-        FatalError("Wrong Preconditioner Type " + name_);
+    if (preconditionerType_ < Diagonal || preconditionerType_ > None)
+      FatalError("Wrong Preconditioner Type " + name_);
+    const int n = matrix_->Dimension();
+    if (solverType_ != GaussSeidel && solverType_ != Jacobi && n >= kOrderedMinimum) {
+      auto system = std::make_unique<OrderedSystem>(*matrix_, n >= kPartedMinimum ? kParts : 1);
+      if (system->Usable())
+        preconditioner_ = std::make_unique<OrderedPreconditioner>(std::move(system), *matrix_, preconditionerType_);
     }
+    if (!preconditioner_)
+      preconditioner_ = MakeOf(preconditionerType_, *matrix_, SweepRanges{});
     builtRowPointers_ = matrix_->StoredRowPointers();
     builtStoredCount_ = matrix_->StoredCount();
     builtDimension_ = matrix_->Dimension();
@@ -111,35 +202,22 @@ int Solver::Iterate(const double* b, double* x, int count, double& t, double tol
   TimeTable timer("Solving");
   if (!PreconditionerFits())
     RequirePreconditioner(0);
-  const SparseMatrix& A = *matrix_;
-  const Preconditioner& M = *preconditioner_;
   int result = 0;
-  switch (solverType_) {
-    case ConjugateGradient:
-      result = SolveCG(A, x, b, M, count, t, tolerance2, weights);
-      break;
-    case BiConjugateGradient:
-      result = SolveBiCG(A, x, b, M, count, t, tolerance2, weights);
-      break;
-    case StabBiConjugateGradient:
-      result = SolveBiCGSTAB(A, x, b, M, count, t, tolerance2, weights);
-      break;
-    case SquaredConjugateGradient:
-      result = SolveCGS(A, x, b, M, count, t, tolerance2, weights);
-      break;
-    case GMRes: {
-      hmatrix H(krylovDimension_);
-      result = SolveGMRES(A, x, b, M, H, krylovDimension_, count, t);
-      break;
-    }
-    case GaussSeidel:
-      result = SolveGaussSeidel(A, x, b, M, count, t);
-      break;
-    case Jacobi:
-      result = SolveJacobi(A, x, b, M, count, t);
-      break;
-    default:
-      FatalError("Wrong Solver Type " + name_);
+  if (auto* ordered = dynamic_cast<OrderedPreconditioner*>(preconditioner_.get())) {
+    OrderedSystem& system = ordered->System();
+    system.Load(*matrix_);
+    const int n = matrix_->Dimension();
+    double* ob = Work(n);
+    double* ox = Work(n);
+    double* ow = weights ? Work(n) : nullptr;
+    system.ToOrder(b, ob);
+    system.ToOrder(x, ox);
+    if (weights)
+      system.ToOrder(weights, ow);
+    result = RunMethod(*this, system.Matrix(), ordered->Inner(), ob, ox, count, t, tolerance2, ow);
+    system.FromOrder(ox, x);
+  } else {
+    result = RunMethod(*this, *matrix_, *preconditioner_, b, x, count, t, tolerance2, weights);
   }
   if (!std::isfinite(t))
     result = 2;

@@ -9,6 +9,7 @@
 #include "fluvane/base/intvec.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/base/sort.h"
+#include "fluvane/base/threads.h"
 #include "fluvane/linalg/matrix.h"
 
 namespace fluvane {
@@ -686,12 +687,14 @@ void SystemSparseMatrix::RowProducts(const double* x, double* y) const
   const int* rp = rowPointers_;
   const int* ci = columnIndices_;
   const double* v = values_.data();
-  for (int i = 0; i < rows_; ++i) {
-    double s = 0.0;
-    for (int p = rp[i]; p < rp[i + 1]; ++p)
-      s += v[p] * x[ci[p]];
-    y[i] = Mode == 0 ? s : y[i] + Mode * s;
-  }
+  ForBlocks(rows_, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      double s = 0.0;
+      for (int p = rp[i]; p < rp[i + 1]; ++p)
+        s += v[p] * x[ci[p]];
+      y[i] = Mode == 0 ? s : y[i] + Mode * s;
+    }
+  });
 }
 
 void SystemSparseMatrix::Multiply(const double* x, double* y) const

@@ -1,0 +1,291 @@
+#!/usr/bin/env bash
+# fluvane beside OpenFOAM (Debian package openfoam) on the same flows:
+#  1. the lid-driven cavity at Re 100 from rest, Courant number 0.5, on
+#     n x n nodes of linear triangles (examples/fluvane/cavity/cavity.py n)
+#     against icoFoam on (n - 1)^2 cells (PISO, two correctors, PCG/DIC
+#     pressure 1e-6, symmetric Gauss-Seidel velocity 1e-5): milliseconds per
+#     step, serial, and, where mpirun runs, icoFoam decomposed over 8
+#     processes against fluvane on 8 threads;
+#  2. the body in a channel (examples/fluvane/bodychannel, when present) to a
+#     steady state against simpleFoam on the same triangles extruded one layer.
+# Times are wall clock, medians of REPEATS runs (default 3). The time of one
+# step is (T(steps) - T(1)) / (steps - 1), so reading and start-up cancel.
+# Usage: openfoam_peer.sh <fluvane program> [sizes...]   (default 41 81 161 321)
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if ! command -v icoFoam >/dev/null || ! command -v blockMesh >/dev/null; then
+  echo "peer absent: skipped"
+  exit 0
+fi
+if [ $# -lt 1 ] || [ ! -x "$1" ]; then
+  echo "usage: openfoam_peer.sh <fluvane program> [sizes...]" >&2
+  exit 1
+fi
+FLUVANE="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+shift
+SIZES=("$@")
+[ ${#SIZES[@]} -gt 0 ] || SIZES=(41 81 161 321)
+REPEATS=${REPEATS:-3}
+PARALLEL=8
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+# Debian's OpenFOAM finds its etc folder through WM_PROJECT_DIR.
+if [ -z "${WM_PROJECT_DIR:-}" ] && [ -d /usr/share/openfoam/etc ]; then
+  export WM_PROJECT_DIR=/usr/share/openfoam
+fi
+MPIRUN=""
+if command -v mpirun >/dev/null && command -v decomposePar >/dev/null; then
+  MPIRUN="mpirun --allow-run-as-root --oversubscribe -np $PARALLEL"
+fi
+
+per_step() { awk -v a="$1" -v b="$2" -v s="$3" 'BEGIN { print (b - a) * 1000 / (s - 1) }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+seconds() { date +%s.%N; }
+# Steps per size: about the same work at every size.
+steps_for() { case "$1" in 41) echo 60 ;; 81) echo 30 ;; 161) echo 12 ;; *) echo 6 ;; esac; }
+
+# wall time of a command in its folder, seconds
+timed() {
+  local dir="$1"; shift
+  local t0 t1
+  t0=$(seconds)
+  (cd "$dir" && "$@" >run.log 2>&1)
+  t1=$(seconds)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }'
+}
+
+# ---------------------------------------------------------------- fluvane
+# fluvane_step <n> <steps> <threads>: ms per step, one run
+fluvane_step() {
+  local n="$1" steps="$2" threads="$3" dir="$WORK/fluvane-$1"
+  mkdir -p "$dir"
+  if [ ! -f "$dir/base.dat" ]; then
+    python3 "$ROOT/examples/fluvane/cavity/cavity.py" "$n" >"$dir/base.dat"
+    local dt
+    dt=$(awk -v n="$n" 'BEGIN { printf "%.10g", 0.5 / (n - 1) }')
+    for s in 1 "$steps"; do
+      sed -e "s/Number_of_Steps 300 Time_Increment \"0.1\"/Number_of_Steps $s Time_Increment \"$dt\"/" \
+        -e "s/OutPut_Step 300/OutPut_Step $s/" "$dir/base.dat" >"$dir/c$s.dat"
+    done
+  fi
+  local one many
+  one=$(OMP_NUM_THREADS=$threads timed "$dir" "$FLUVANE" -2D -name c1.dat -no_timetable)
+  many=$(OMP_NUM_THREADS=$threads timed "$dir" "$FLUVANE" -2D -name "c$steps.dat" -no_timetable)
+  per_step "$one" "$many" "$steps"
+}
+
+# ---------------------------------------------------------------- icoFoam
+header() { printf 'FoamFile { version 2.0; format ascii; class %s; object %s; }\n' "$1" "$2"; }
+
+# ico_case <dir> <cells> <steps>
+ico_case() {
+  local dir="$1" cells="$2" steps="$3" dt
+  dt=$(awk -v c="$cells" 'BEGIN { printf "%.10g", 0.5 / c }')
+  mkdir -p "$dir/system" "$dir/constant" "$dir/0"
+  {
+    header dictionary blockMeshDict
+    cat <<END
+convertToMeters 1;
+vertices ((0 0 0) (1 0 0) (1 1 0) (0 1 0) (0 0 0.01) (1 0 0.01) (1 1 0.01) (0 1 0.01));
+blocks (hex (0 1 2 3 4 5 6 7) ($cells $cells 1) simpleGrading (1 1 1));
+boundary (
+  lid { type wall; faces ((3 7 6 2)); }
+  walls { type wall; faces ((0 4 7 3) (2 6 5 1) (1 5 4 0)); }
+  frontAndBack { type empty; faces ((0 3 2 1) (4 5 6 7)); }
+);
+END
+  } >"$dir/system/blockMeshDict"
+  {
+    header dictionary controlDict
+    cat <<END
+application icoFoam; startFrom startTime; startTime 0; stopAt endTime;
+endTime $(awk -v d="$dt" -v s="$steps" 'BEGIN { printf "%.10g", d * s }'); deltaT $dt;
+writeControl timeStep; writeInterval 100000; purgeWrite 0; writeFormat ascii; writePrecision 6;
+writeCompression off; timeFormat general; timePrecision 8; runTimeModifiable false;
+END
+  } >"$dir/system/controlDict"
+  {
+    header dictionary fvSchemes
+    cat <<'END'
+ddtSchemes { default Euler; } gradSchemes { default Gauss linear; grad(p) Gauss linear; }
+divSchemes { default none; div(phi,U) Gauss linear; } laplacianSchemes { default Gauss linear orthogonal; }
+interpolationSchemes { default linear; } snGradSchemes { default orthogonal; }
+END
+  } >"$dir/system/fvSchemes"
+  {
+    header dictionary fvSolution
+    cat <<'END'
+solvers { p { solver PCG; preconditioner DIC; tolerance 1e-06; relTol 0.05; }
+  pFinal { $p; relTol 0; } U { solver smoothSolver; smoother symGaussSeidel; tolerance 1e-05; relTol 0; } }
+PISO { nCorrectors 2; nNonOrthogonalCorrectors 0; pRefCell 0; pRefValue 0; }
+END
+  } >"$dir/system/fvSolution"
+  {
+    header dictionary decomposeParDict
+    echo "numberOfSubdomains $PARALLEL; method scotch;"
+  } >"$dir/system/decomposeParDict"
+  {
+    header dictionary transportProperties
+    echo "nu [0 2 -1 0 0 0 0] 0.01;"
+  } >"$dir/constant/transportProperties"
+  {
+    header volVectorField U
+    cat <<'END'
+dimensions [0 1 -1 0 0 0 0]; internalField uniform (0 0 0);
+boundaryField { lid { type fixedValue; value uniform (1 0 0); } walls { type noSlip; } frontAndBack { type empty; } }
+END
+  } >"$dir/0/U"
+  {
+    header volScalarField p
+    cat <<'END'
+dimensions [0 2 -2 0 0 0 0]; internalField uniform 0;
+boundaryField { lid { type zeroGradient; } walls { type zeroGradient; } frontAndBack { type empty; } }
+END
+  } >"$dir/0/p"
+  (cd "$dir" && blockMesh >blockMesh.log 2>&1)
+}
+
+# ico_run <dir> <parallel 0/1>: wall time of one run, seconds
+ico_run() {
+  rm -rf "$1"/processor*/[1-9]* "$1"/processor*/0.*[0-9] "$1"/[1-9]* "$1"/0.*[0-9]
+  if [ "$2" = 0 ]; then
+    timed "$1" icoFoam
+  else
+    timed "$1" $MPIRUN icoFoam -parallel
+  fi
+}
+
+# ico_step <n> <steps> <parallel 0/1>: ms per step, one run of each length
+ico_step() {
+  local n="$1" steps="$2" parallel="$3" one many
+  for s in 1 "$steps"; do
+    local dir="$WORK/ico-$n-$parallel-$s"
+    if [ ! -d "$dir" ]; then
+      ico_case "$dir" $((n - 1)) "$s"
+      [ "$parallel" = 0 ] || (cd "$dir" && decomposePar -force >decompose.log 2>&1)
+    fi
+  done
+  one=$(ico_run "$WORK/ico-$n-$parallel-1" "$parallel")
+  many=$(ico_run "$WORK/ico-$n-$parallel-$steps" "$parallel")
+  per_step "$one" "$many" "$steps"
+}
+
+repeat() {
+  for _ in $(seq "$REPEATS"); do "$@"; done | median
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "Lid-driven cavity, Re 100, Courant number 0.5 from rest; ms per step, medians of $REPEATS"
+printf '%6s %8s %12s %12s %7s' n nodes fluvane icoFoam ratio
+[ -n "$MPIRUN" ] && printf ' %14s %14s %7s' "fluvane ${PARALLEL}t" "icoFoam ${PARALLEL}p" ratio
+printf '\n'
+for n in "${SIZES[@]}"; do
+  steps=$(steps_for "$n")
+  ours=$(repeat fluvane_step "$n" "$steps" 1)
+  peer=$(repeat ico_step "$n" "$steps" 0)
+  printf '%6d %8d %12.1f %12.1f %7s' "$n" $((n * n)) "$ours" "$peer" "$(ratio "$ours" "$peer")"
+  if [ -n "$MPIRUN" ]; then
+    ours8=$(repeat fluvane_step "$n" "$steps" "$PARALLEL")
+    peer8=$(repeat ico_step "$n" "$steps" 1)
+    printf ' %14.1f %14.1f %7s' "$ours8" "$peer8" "$(ratio "$ours8" "$peer8")"
+  fi
+  printf '\n'
+done
+if [ -z "$MPIRUN" ]; then
+  echo "mpirun absent: decomposed runs skipped"
+fi
+
+# ---------------------------------------------------------------- body in a channel
+# fluvane on the steady body in a channel (level 2, about 18k nodes): the step
+# from which the drag (the first force column of ".for") stays within 0.1 %
+# of its last value, and the time to reach it.
+BODY="$ROOT/examples/fluvane/bodychannel/bodychannel.py"
+if [ ! -f "$BODY" ] || ! command -v gmsh >/dev/null; then
+  echo "body in a channel: example or gmsh absent: skipped"
+  exit 0
+fi
+body_run() {
+  local threads="$1" dir="$WORK/body-$1"
+  mkdir -p "$dir"
+  [ -f "$dir/body.dat" ] || python3 "$BODY" 2 >"$dir/body.dat"
+  OMP_NUM_THREADS=$threads timed "$dir" "$FLUVANE" -2D -name body.dat -no_timetable
+}
+body_steady_step() {
+  awk -F'\t' 'NF > 2 { d[++k] = $3 } END {
+    for (i = k; i > 0 && (d[i] - d[k]) ^ 2 <= (1e-3 * d[k]) ^ 2; --i) s = i
+    print s, k }' "$WORK/body-$1/body.dat.for"
+}
+# simpleFoam on the same triangles extruded one layer (bench/foamprism.py):
+# SIMPLE, GAMG pressure, to the iteration from which the drag coefficient
+# stays within 0.1 % of its last value.
+simple_case() {
+  local dir="$1"
+  python3 "$ROOT/bench/foamprism.py" "$2" "$dir" 0.3
+  mkdir -p "$dir/system" "$dir/constant"
+  {
+    header dictionary controlDict
+    cat <<'END'
+application simpleFoam; startFrom startTime; startTime 0; stopAt endTime; endTime 2000; deltaT 1;
+writeControl timeStep; writeInterval 100000; purgeWrite 0; writeFormat ascii; writePrecision 8;
+writeCompression off; timeFormat general; timePrecision 6; runTimeModifiable false;
+functions { drag { type forceCoeffs; libs ("libforces.so"); patches (body); rho rhoInf; rhoInf 1;
+  CofR (0.2 0.2 0); liftDir (0 1 0); dragDir (1 0 0); pitchAxis (0 0 1); magUInf 0.2; lRef 0.1;
+  Aref 0.001; writeControl timeStep; writeInterval 1; } }
+END
+  } >"$dir/system/controlDict"
+  {
+    header dictionary fvSchemes
+    cat <<'END'
+ddtSchemes { default steadyState; } gradSchemes { default Gauss linear; }
+divSchemes { default none; div(phi,U) bounded Gauss linearUpwind grad(U);
+  div((nuEff*dev2(T(grad(U))))) Gauss linear; }
+laplacianSchemes { default Gauss linear corrected; } interpolationSchemes { default linear; }
+snGradSchemes { default corrected; }
+END
+  } >"$dir/system/fvSchemes"
+  {
+    header dictionary fvSolution
+    cat <<'END'
+solvers { p { solver GAMG; smoother GaussSeidel; tolerance 1e-8; relTol 0.05; }
+  U { solver smoothSolver; smoother symGaussSeidel; tolerance 1e-9; relTol 0.1; } }
+SIMPLE { nNonOrthogonalCorrectors 0; consistent yes; residualControl { p 1e-7; U 1e-8; } }
+relaxationFactors { equations { U 0.9; } }
+END
+  } >"$dir/system/fvSolution"
+  {
+    header dictionary transportProperties
+    echo "transportModel Newtonian; nu [0 2 -1 0 0 0 0] 0.001;"
+  } >"$dir/constant/transportProperties"
+  {
+    header dictionary turbulenceProperties
+    echo "simulationType laminar;"
+  } >"$dir/constant/turbulenceProperties"
+}
+simple_run() {
+  rm -rf "$1"/[1-9]* "$1/postProcessing"
+  timed "$1" simpleFoam
+}
+# The iteration from which Cd stays within 0.1 % of its last value, and the last.
+simple_steady_step() {
+  awk '/^# *Time/ { for (i = 1; i <= NF; ++i) if ($i == "Cd") c = i - 1 } !/^#/ { d[++k] = $c } END {
+    for (i = k; i > 0 && (d[i] - d[k]) ^ 2 <= (1e-3 * d[k]) ^ 2; --i) s = i
+    print s, k }' "$(find "$1/postProcessing" -name 'coefficient.dat' -o -name 'forceCoeffs.dat' | head -1)"
+}
+
+echo
+echo "Body in a channel (Re 20, level 2), to a steady drag (within 0.1 % of the last); medians of $REPEATS"
+printf '%-14s %10s %12s %12s %16s\n' run steps "steady at" "s per run" "s to steady"
+for threads in 1 "$PARALLEL"; do
+  total=$(repeat body_run "$threads")
+  read -r steady steps < <(body_steady_step "$threads")
+  printf '%-14s %10d %12d %12.1f %16.1f\n' "fluvane ${threads}t" "$steps" "$steady" "$total" \
+    "$(awk -v t="$total" -v s="$steady" -v n="$steps" 'BEGIN { print t * s / n }')"
+done
+if command -v simpleFoam >/dev/null; then
+  simple_case "$WORK/simple" "$WORK/body-1/body.dat"
+  total=$(repeat simple_run "$WORK/simple")
+  read -r steady steps < <(simple_steady_step "$WORK/simple")
+  printf '%-14s %10d %12d %12.1f %16.1f\n' "simpleFoam" "$steps" "$steady" "$total" \
+    "$(awk -v t="$total" -v s="$steady" -v n="$steps" 'BEGIN { print t * s / n }')"
+fi

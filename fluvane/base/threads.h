@@ -1,0 +1,64 @@
+#pragma once
+
+namespace fluvane {
+
+// Shared-memory parallelism of the numerical kernels. Work over n items is
+// cut into blocks of a fixed length, whatever the number of threads; a
+// reduction forms each block's partial result on its own and then combines
+// the partial results in block order. Every result is therefore the same for
+// any thread count, one thread included.
+inline constexpr int kBlockLength = 2048;
+// Below this many blocks the work runs on the calling thread: starting the
+// team would cost more than it saves.
+inline constexpr int kParallelBlocks = 8;
+
+// Threads of the kernels: OMP_NUM_THREADS when set, else the available cores.
+int ThreadCount();
+void SetThreadCount(int threads);
+
+inline int BlockCount(int n)
+{
+  return (n + kBlockLength - 1) / kBlockLength;
+}
+
+namespace detail {
+// The team runs body over the blocks of [0, n) (over the tasks [0, count)).
+void RunBlocks(int n, void (*run)(const void* body, int begin, int end), const void* body);
+void RunTasks(int count, bool parallel, void (*run)(const void* body, int task), const void* body);
+}  // namespace detail
+
+// f(begin, end) for the blocks of [0, n), in parallel when n is large.
+template <class F>
+void ForBlocks(int n, const F& f)
+{
+  detail::RunBlocks(
+      n, [](const void* body, int begin, int end) { (*static_cast<const F*>(body))(begin, end); }, &f);
+}
+
+// f(k) for k in [0, count), one task per k, in parallel when parallel holds.
+template <class F>
+void ForTasks(int count, bool parallel, const F& f)
+{
+  detail::RunTasks(
+      count, parallel, [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
+}
+
+// Partial results of the blocks of one reduction, reused between calls.
+double* BlockPartials(int blocks);
+
+// The sum of f(begin, end) over the blocks of [0, n), added in block order.
+template <class F>
+double SumBlocks(int n, const F& f)
+{
+  const int blocks = BlockCount(n);
+  if (blocks <= 1)
+    return n > 0 ? f(0, n) : 0.0;
+  double* partial = BlockPartials(blocks);
+  ForBlocks(n, [&](int begin, int end) { partial[begin / kBlockLength] = f(begin, end); });
+  double s = 0.0;
+  for (int b = 0; b < blocks; ++b)
+    s += partial[b];
+  return s;
+}
+
+}  // namespace fluvane
