@@ -13,6 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
-  fuzzing::CatchFatal([&] { strakon::RunIntegration(input, strakon::ResultStream(std::fopen("/dev/null", "w"))); });
+  const strakon::ResultStream result(std::fopen("/dev/null", "w"));
+  fuzzing::CatchFatal([&] { strakon::RunIntegration(input, result.get()); });
   return 0;
 }

@@ -95,6 +95,22 @@ Blocks ReadResults(const fs::path& file)
   return blocks;
 }
 
+// The step-5 result blocks and the last restart of the run in split equal
+// those of the uninterrupted run in whole.
+void ExpectSameEnd(const fs::path& whole, const fs::path& split)
+{
+  const Blocks a = ReadResults(whole / "tank.dat.res"), b = ReadResults(split / "tank.dat.res");
+  int compared = 0;
+  for (const auto& [key, values] : a)
+    if (key.second == "0.5") {
+      ASSERT_EQ(b.count(key), 1u) << key.first;
+      EXPECT_EQ(b.at(key), values) << key.first;
+      ++compared;
+    }
+  EXPECT_GE(compared, 10);
+  EXPECT_EQ(e2e::ReadText(split / "tank.dat.rst"), e2e::ReadText(whole / "tank.dat.rst"));
+}
+
 TEST(FluvaneRun, CommandLine)
 {
   const fs::path dir = TankDir("command_line");
@@ -257,6 +273,7 @@ TEST(FluvaneRun, RestartContinues)
   ASSERT_EQ(Fluvane(whole, "-2D -name tank.dat").code, 0);
   const fs::path split = TankDir("split");
   ASSERT_EQ(Fluvane(split, "-2D -name tank.dat").code, 0);
+  const std::string first = e2e::ReadText(split / "tank.dat.res");
   const std::string data = e2e::ReadText(split / "tank.dat");
   std::string restarted = data;
   restarted.replace(restarted.find("Number_of_Steps 3"), 17, "Number_of_Steps 5 Restart");
@@ -265,16 +282,38 @@ TEST(FluvaneRun, RestartContinues)
   ASSERT_EQ(r.code, 0) << r.log;
   EXPECT_EQ(Count(r.out, "Initialising New Time Step"), 2);
   EXPECT_NE(r.out.find("STEP = 4, TIME = 0.4: Converged"), std::string::npos) << r.out;
-  const Blocks a = ReadResults(whole / "tank.dat.res"), b = ReadResults(split / "tank.dat.res");
-  int compared = 0;
-  for (const auto& [key, values] : a)
-    if (key.second == "0.5") {
-      ASSERT_EQ(b.count(key), 1u) << key.first;
-      EXPECT_EQ(b.at(key), values) << key.first;
-      ++compared;
-    }
-  EXPECT_GE(compared, 10);
-  EXPECT_EQ(e2e::ReadText(split / "tank.dat.rst"), e2e::ReadText(whole / "tank.dat.rst"));
+  ExpectSameEnd(whole, split);
+  // The results of the first run are kept under the step of its restart.
+  EXPECT_EQ(e2e::ReadText(split / "tank.dat.res.3"), first);
+}
+
+// A run killed in the middle of its second restart write (step 4) leaves
+// the restart of step 2 complete under the final name; continued from it,
+// the run ends with the results of an uninterrupted run.
+TEST(FluvaneRun, KilledDuringRestartWriteContinues)
+{
+  const fs::path whole = TankDir("kill_whole", {{"Number_of_Steps 3", "Number_of_Steps 5"}});
+  ASSERT_EQ(Fluvane(whole, "-2D -name tank.dat").code, 0);
+  const std::size_t size = e2e::ReadText(whole / "tank.dat.rst").size();
+  const fs::path split = TankDir("killed", {{"Number_of_Steps 3", "Number_of_Steps 5"}});
+  const std::string hook = std::string("LD_PRELOAD=") + KILLWRITE +
+                           " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 KILL_WRITE_SUFFIX=.rst.tmp"
+                           " KILL_WRITE_AFTER=" +
+                           std::to_string(size + size / 2) + " ";
+  EXPECT_NE(e2e::RunIn(split, hook + kFluvane + " -2D -name tank.dat > stdout.txt 2> stderr.txt"), 0);
+  const std::string rst = e2e::ReadText(split / "tank.dat.rst");
+  EXPECT_EQ(rst.rfind("Problem;\nCurrent_Step = 2 ,", 0), 0u) << rst.substr(0, 40);
+  EXPECT_TRUE(rst.ends_with("EndProblem;\n"));
+  ASSERT_TRUE(fs::exists(split / "tank.dat.rst.tmp"));
+  EXPECT_LT(fs::file_size(split / "tank.dat.rst.tmp"), size);
+  std::string data = e2e::ReadText(split / "tank.dat");
+  data.replace(data.find("Number_of_Steps 5"), 17, "Number_of_Steps 5 Restart");
+  e2e::WriteText(split / "tank.dat", data);
+  const Outcome r = Fluvane(split, "-2D -name tank.dat");
+  ASSERT_EQ(r.code, 0) << r.log;
+  EXPECT_EQ(Count(r.out, "Initialising New Time Step"), 3);
+  EXPECT_FALSE(fs::exists(split / "tank.dat.rst.tmp"));
+  ExpectSameEnd(whole, split);
 }
 
 TEST(FluvaneRun, RestartErrors)

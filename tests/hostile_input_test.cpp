@@ -203,6 +203,152 @@ TEST(HostileInput, Strakon)
     Comprueba(base, "hostile_strakon", c);
 }
 
+// Replaces the first occurrence of de by a in the file.
+std::function<void(const fs::path&)> Cambia(const char* fichero, const std::string& de, const std::string& a)
+{
+  return [=](const fs::path& dir) {
+    std::string texto = ReadText(dir / fichero);
+    const std::size_t at = texto.find(de);
+    ASSERT_NE(at, std::string::npos) << fichero << ": " << de;
+    texto.replace(at, de.size(), a);
+    WriteText(dir / fichero, texto);
+  };
+}
+
+// Both changes, in order.
+std::function<void(const fs::path&)> Y(std::function<void(const fs::path&)> a, std::function<void(const fs::path&)> b)
+{
+  return [=](const fs::path& dir) {
+    a(dir);
+    b(dir);
+  };
+}
+
+// --- fluvane ---------------------------------------------------------------
+
+// A refused tank run: exit 1 and the message in its error file (or in the
+// channel given).
+Caso Tanque(const char* nombre, std::function<void(const fs::path&)> prepara, const std::string& mensaje,
+            const char* canal = "tank.dat.err", const std::string& orden = "fluvane -2D -name tank.dat")
+{
+  return {nombre, std::move(prepara), orden, 1, canal, mensaje, {}};
+}
+
+TEST(HostileInput, Fluvane)
+{
+  const fs::path base = ScratchDir("hostile_fluvane", "base");
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "fluvane/tank/tank.dat", base / "tank.dat");
+  ASSERT_EQ(Ejecuta(base, "fluvane -2D -name tank.dat"), 0) << ReadText(base / "tank.dat.err");
+  const auto pasos = [](const std::string& a) { return Cambia("tank.dat", "Number_of_Steps 3", a); };
+  const auto reinicio = [&](const std::string& de, const std::string& a) {
+    return Y(pasos("Number_of_Steps 5 Restart"), Cambia("tank.dat.rst", de, a));
+  };
+  const auto lleno = [](const char* nombre) { return [=](const fs::path& d) { Enlace(d, nombre); }; };
+  const std::string fuera = "Number out of range after the word ";
+  const std::string entero = "\" does not fit an integer: 99999999999\n";
+  const Caso casos[] = {
+      {"restart on a full disk",
+       lleno("tank.dat.rst.tmp"),
+       "fluvane -2D -name tank.dat",
+       1,
+       "tank.dat.err",
+       "Failed writing to tank.dat.rst\n",
+       {"tank.dat.rst.tmp"}},
+      Tanque("forces on a full disk", lleno("tank.dat.for"), "Failed writing to tank.dat.for\n"),
+      Tanque("motions on a full disk", lleno("tank.dat.mov"), "Failed writing to tank.dat.mov\n"),
+      Tanque("time table on a full disk", lleno("tank.dat.tim"), "Failed writing to tank.dat.tim\n"),
+      Tanque("warnings on a full disk", lleno("tank.dat.war"), "Failed writing to tank.dat.war\n"),
+      Tanque("steps beyond 32 bits", pasos("Number_of_Steps 99999999999"),
+             "The number after the word \"Number_of_Steps" + entero),
+      Tanque("steps that cannot end", pasos("Number_of_Steps 2000000000"),
+             "Wrong Number_of_Steps 2000000000: at most 100000000\n"),
+      Tanque("iterations beyond 32 bits", Cambia("tank.dat", "Max_Iterations 3", "Max_Iterations 99999999999"),
+             "The number after the word \"Max_Iterations" + entero),
+      Tanque("gravity out of range", Cambia("tank.dat", "Gravity 0 -9.81 0", "Gravity 0 1e400 0"),
+             fuera + "\"Gravity\": 1e400\n"),
+      Tanque("restart at the largest step", reinicio("Current_Step = 3", "Current_Step = 2147483647"),
+             "(Current_Step > Number_of_Steps) found in restart file. Increase Number_of_Steps to run a Restart.\n"),
+      Tanque("restart at a negative step", reinicio("Current_Step = 3", "Current_Step = -5"),
+             "Wrong Current_Step -5 found in restart file tank.dat.rst\n"),
+      Tanque("restart time out of range", reinicio("Total_Time = 0.30000000000000004", "Total_Time = 1e400"),
+             fuera + "\"Total_Time\": 1e400\n"),
+      Tanque("an element repeating another's nodes", Cambia("tank.dat", "End Elements", "201 2 13 1\nEnd Elements"),
+             "Mesh 1: elements 1 and 201 have the same nodes\n"),
+      Tanque("boundary condition on an absent node",
+             Cambia("tank.dat", "EndBoundary", "Node 99999 Velc 0 0 0;\nEndBoundary"),
+             "Boundary Conditions Error: Node 99999: not a node of the geometry (1 to 121)\n"),
+      Tanque("included device",
+             Cambia("tank.dat", "Nodes CoordinateUnits [m];", "Include /dev/zero;\nNodes CoordinateUnits [m];"),
+             "Input file \"/dev/zero\" is not a regular file\n"),
+      // Without its error file the message goes to standard error, as for a
+      // tool that has no data file.
+      Tanque("error file on a full disk", Y(pasos("Number_of_Steps 0"), lleno("tank.dat.err")),
+             "Wrong Number of Steps\nFailed writing to tank.dat.err\n", "stderr.txt"),
+      Tanque("conversion out of range", nullptr, "Fluvane Tool Convert_Units: value 1e400 out of range\n", "stderr.txt",
+             "fluvane -tool Convert_Units 1e400 [m] [mm] Length"),
+  };
+  for (const Caso& c : casos)
+    Comprueba(base, "hostile_fluvane", c);
+}
+
+// --- strakon's design run and comparison ---------------------------------------
+
+TEST(HostileInput, StrakonDesignAndComparison)
+{
+  const fs::path base = ScratchDir("hostile_design", "base");
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "strakon/concrete/beam.dat", base / "beam.dat");
+  ASSERT_EQ(Ejecuta(base, "strakon -c beam.dat"), 0) << ReadText(base / "stderr.txt");
+  CopyExample("cantilever", base, "m.dat");
+  ASSERT_EQ(Ejecuta(base, "strakon -a m.dat"), 0) << ReadText(base / "m.err");
+  const auto lleno = [](const char* nombre) { return [=](const fs::path& d) { Enlace(d, nombre); }; };
+  const Caso casos[] = {
+      {"design file missing",
+       nullptr,
+       "strakon -c missing.dat",
+       2,
+       "stderr.txt",
+       "can't open file missing.dat\n",
+       {"missing.res"}},
+      {"results on a full disk",
+       lleno("beam.res"),
+       "strakon -c beam.dat",
+       2,
+       "stderr.txt",
+       "error: could not write beam.res\n",
+       {}},
+      {"report on a full disk",
+       lleno("beam.html"),
+       "strakon -c beam.dat",
+       2,
+       "stderr.txt",
+       "error: could not write beam.html\n",
+       {}},
+      {"drawing on a full disk",
+       lleno("tmp_concrete.dxf"),
+       "strakon -c beam.dat",
+       2,
+       "stderr.txt",
+       "error: could not write ./tmp_concrete.dxf\n",
+       {}},
+      {"image on a full disk",
+       lleno("timages/section1.jpg"),
+       "strakon -c beam.dat",
+       2,
+       "stderr.txt",
+       "error: could not write timages/section1.jpg\n",
+       {"timages/section1.jpg"}},
+      {"comparison log on a full disk",
+       lleno("r.log"),
+       "strakon -d m.moravel.res m.moravel.res r.log",
+       2,
+       "stdout.txt",
+       "error: could not write to file 'r.log'\n",
+       {}},
+  };
+  for (const Caso& c : casos)
+    Comprueba(base, "hostile_design", c);
+}
+
 // --- the panel chain ------------------------------------------------------
 
 // A directory holding the Wigley chain after a good run of every program.

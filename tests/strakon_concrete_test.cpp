@@ -237,6 +237,18 @@ TEST_F(ConcreteRun, HeaderErrors)
   }
   EXPECT_EQ(RunDesign(dir, "missing.dat"), 2);
   EXPECT_FALSE(fs::exists(dir / "missing.res"));
+  EXPECT_NE(ReadText(dir / "stderr.txt").find("can't open file missing.dat\n"), std::string::npos);
+}
+
+// From standard input there is no report: a reading error goes to standard
+// error.
+TEST_F(ConcreteRun, ReadingErrorFromStandardInput)
+{
+  WriteText(dir / "bad.dat", Beam({{"NumResults", "NumResults 2147483647"}}));
+  EXPECT_EQ(RunDesign(dir, "- < bad.dat"), 2);
+  EXPECT_EQ(ReadText(dir / "stderr.txt"),
+            "Error en la lectura del fichero. L\xEDnea no v\xE1lida: 'NumResults 2147483647'\n");
+  EXPECT_FALSE(fs::exists(dir / "-.html"));
 }
 
 TEST_F(ConcreteRun, ReadingErrors)

@@ -225,4 +225,19 @@ TEST(StrakonEntry, MeshFileWhenAskedAndSilentWithoutInformationFile)
   EXPECT_NE(mesh.find("\n   11               2               0               0\n"), std::string::npos);
 }
 
+// The temporary files that a killed run left beside its outputs are removed
+// by the next run, also those of outputs it does not write (the mesh).
+TEST(StrakonEntry, NextRunRemovesStaleTemporaryFiles)
+{
+  const fs::path dir = ScratchDir("strakon", "stale");
+  WriteText(dir / "m.dat", ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "cantilever" / "cantilever.dat"));
+  const char* const stale[] = {"m.moravel.res.tmp", "m.moravel.msh.tmp", "m.detailed.xml.tmp"};
+  for (const char* name : stale)
+    WriteText(dir / name, "partial");
+  ASSERT_EQ(RunStrakon(dir, "-e e.txt m.dat"), 0) << ReadText(dir / "e.txt");
+  for (const char* name : stale)
+    EXPECT_FALSE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(fs::exists(dir / "m.moravel.res"));
+}
+
 }  // namespace

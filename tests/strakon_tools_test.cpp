@@ -259,6 +259,20 @@ TEST(StrakonProjection, BadCallsAndFilesEndWithTheirMessages)
   WriteText(dir / "badnode.msh",
             "MESH dimension 3 ElemType Triangle Nnode 3\nCoordinates\n1 0 0 0\n2 1 0 0\n"
             "end coordinates\nElements\n4 1 2 3\nend elements\n");
+  // Node numbers far beyond what the files hold: the fluid mesh's against
+  // the records that the forces file can hold (8 bytes each), the
+  // structural mesh's against ten times its node count plus 10000.
+  std::string huge = FluidMesh;
+  huge.replace(huge.find("    4   "), 8, "2147483647   ");
+  WriteText(dir / "huge.msh", huge);
+  std::string sparse = ReadText(dir / "s.msh");
+  sparse.replace(sparse.find("\n3 0 1 0"), 8, "\n10034 0 1 0");
+  sparse.replace(sparse.find("1 1 2 3"), 7, "1 1 2 10034");
+  WriteText(dir / "sparse.msh", sparse);
+  std::string absent = FluidForces;
+  absent.replace(absent.find("\t2\t2"), 4, "\t99\t2");
+  WriteText(dir / "absent.res", absent);
+  const std::string records = std::to_string(std::string(FluidForces).size() / 8);
   const std::string usage = "ERROR FOUND:\tUsage: " + std::string(BIN_DIR) +
                             "/strakon -t Fluvane_mesh Fluvane_res Strakon_mesh Strakon_out\n\n";
   struct Case {
@@ -278,6 +292,14 @@ TEST(StrakonProjection, BadCallsAndFilesEndWithTheirMessages)
        "nodos.\n"},
       {"-t f.msh f.res lines.msh out.txt",
        "ERROR FOUND:\tLas mallas de Fluvane y de Strakon tienen distinto tipo de elemento.\n"},
+      {"-t huge.msh f.res s.msh out.txt",
+       "ERROR FOUND:\tFichero de malla incorrecto.\nEl nodo 2147483647 est\xE1 fuera del rango de 1 a " + records +
+           ".\n"},
+      {"-t f.msh f.res sparse.msh out.txt",
+       "ERROR FOUND:\tFichero de malla incorrecto.\nEl nodo 10034 est\xE1 fuera del rango de 1 a 10030.\n"},
+      {"-t f.msh absent.res s.msh out.txt",
+       "ERROR FOUND:\tFichero de datos de Fluvane incorrecto.\nSe esperaban las fuerzas del nodo 2 y se "
+       "encontr\xF3 el nodo 99.\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunStrakon(dir, c.arguments), 2) << c.arguments;

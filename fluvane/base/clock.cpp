@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kNoMemory = "No more memory available.";
 
 std::ofstream table;
+std::string tableName;
 TimerNode* current = nullptr;
 bool off = false;
 int level = 1;
@@ -102,14 +103,16 @@ void TimeTable::Stop()
   current = nullptr;
   table << "\n\n";
   table.close();
+  if (!table)
+    FatalError("Failed writing to ", tableName);
 }
 
 void TimeTable::OpenFile(const char* label)
 {
-  const std::string name = std::string(label) + ".tim";
-  table.open(name, std::ios::out | std::ios::trunc);
+  tableName = std::string(label) + ".tim";
+  table.open(tableName, std::ios::out | std::ios::trunc);
   if (!table)
-    FatalError("Cannot open output file \"", name, "\"");
+    FatalError("Cannot open output file \"", tableName, "\"");
   table.imbue(std::locale::classic());
   table << std::fixed << std::setprecision(1);
 }

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <locale>
+#include <memory>
 #include <optional>
+#include <sstream>
 
 namespace fluvane {
 
@@ -12,6 +14,8 @@ namespace {
 
 std::optional<std::string> errorLog;
 std::optional<std::string> warningLog;
+bool warningLogFailed = false;
+const LogStream* errorReport = nullptr;  // the fatal report being written
 int verbosity = 0;
 FatalHook fatalHook = nullptr;
 std::int64_t heapLive = 0;
@@ -39,24 +43,48 @@ void WriteBanner(LogStream& out, LogStream::Kind kind, int level)
   }
 }
 
+// Writes the text into the open log and closes it; false when that fails.
+bool WriteWhole(std::filebuf& log, const std::string& text)
+{
+  const auto size = static_cast<std::streamsize>(text.size());
+  const bool written = log.sputn(text.data(), size) == size;
+  return log.close() != nullptr && written;
+}
+
 }  // namespace
 
-LogStream::LogStream(Kind kind, int level) : std::ostream(nullptr)
+// A report is gathered in its own string buffer, held as the stream's
+// buffer, and written whole on destruction; a report that its log does not
+// take goes to standard error, so that it still reaches the user. A failed
+// error log is named there; a failed warning log is fatal at ErrorEnd.
+LogStream::LogStream(Kind kind, int level) : std::ostream(new std::stringbuf)
 {
   const bool error = kind == Kind::Error;
   const std::optional<std::string>& log = error ? errorLog : warningLog;
   const std::ios::openmode mode = error ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app;
-  if (log && file_.open(*log, mode))
-    rdbuf(&file_);
-  else
-    rdbuf(std::cerr.rdbuf());
+  if (log)
+    file_.open(*log, mode);
+  if (error)
+    errorReport = this;
   imbue(std::locale::classic());
   WriteBanner(*this, kind, level);
 }
 
 LogStream::~LogStream()
 {
-  flush();
+  const std::unique_ptr<std::stringbuf> buffer(static_cast<std::stringbuf*>(rdbuf(nullptr)));
+  const std::string report = buffer->str();
+  const bool error = errorReport == this;
+  if (error)
+    errorReport = nullptr;
+  const bool logged = file_.is_open();
+  if (logged && WriteWhole(file_, report))
+    return;
+  std::cerr << report;
+  if (logged && error)
+    std::cerr << "Failed writing to " << *errorLog << "\n";
+  warningLogFailed = warningLogFailed || (logged && !error);
+  std::cerr.flush();
 }
 
 LogStream ErrorStream()
@@ -79,6 +107,7 @@ void ErrorInit(const char* name)
   if (name) {
     errorLog = std::string(name) + ".err";
     warningLog = std::string(name) + ".war";
+    warningLogFailed = false;
     std::cout << "\n" << std::flush;
     std::cerr << "\n" << std::flush;
   }
@@ -87,6 +116,8 @@ void ErrorInit(const char* name)
     Warning(0, "Can't verify \"new\"/\"delete\" instructions");
 }
 
+// A warning log that failed to take a report during the run is fatal here:
+// the reports went to standard error, the run must not end as a success.
 void ErrorEnd()
 {
   std::cout.flush();
@@ -94,6 +125,8 @@ void ErrorEnd()
   if (heapLive > heapBaseline)
     Warning(0, "Not all memory allocated has been deallocated.\n\t(Verify that",
             " each \"new\" instruction has a \"delete\" instruction)");
+  if (warningLogFailed && warningLog)
+    FatalError("Failed writing to ", *warningLog);
   errorLog.reset();
   warningLog.reset();
 }

@@ -143,6 +143,34 @@ TEST(ErrorStreams, VerbosityLevelsSuppressMessagesThenWarnings)
   }
 }
 
+// Logs on a full disk: the fatal report reaches standard error with the
+// name of the log that failed; a warning that the log did not take goes to
+// standard error at once and ends the run at its last step.
+TEST(ErrorStreams, ReportsReachStandardErrorWhenTheLogFails)
+{
+  const std::string name = ScratchName("full");
+  for (const char* extension : {".err", ".war"}) {
+    std::filesystem::remove(name + extension);
+    std::filesystem::create_symlink("/dev/full", name + extension);
+  }
+  EXPECT_EXIT(
+      {
+        ErrorInit(name.c_str());
+        FatalError("Something failed: ", 42);
+      },
+      ExitedWithCode(1), "\n\n ERROR DETECTED :\n\n\n -->\tSomething failed: 42\nFailed writing to " + name + ".err\n");
+  EXPECT_EXIT(
+      {
+        ErrorInit(name.c_str());
+        Warning(0, "lost?");
+        ErrorEnd();
+        std::exit(0);
+      },
+      ExitedWithCode(1), "lost\\?\n.*Failed writing to " + name + ".war\n");
+  for (const char* extension : {".err", ".war"})
+    std::filesystem::remove(name + extension);
+}
+
 TEST(ErrorStreams, StreamsTakeSeveralWritesPerReport)
 {
   const Logs logs("stream");

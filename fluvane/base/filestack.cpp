@@ -1,6 +1,7 @@
 #include "fluvane/base/filestack.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,9 @@ class LineEndFilter : public std::streambuf {
   char buffer_[kPutback + kSize + 1];
 };
 
+// Larger input files are refused: 4 GiB of text is beyond any data file.
+constexpr std::uintmax_t kMaxInputSize = std::uintmax_t(1) << 32;
+
 std::string NativePath(const std::string& name)
 {
   std::string path = name;
@@ -95,8 +99,14 @@ void FileStack::Push(const std::string& name)
   if (!std::filesystem::exists(path, error)) {
     FatalError("Cannot find input file \"" + name + "\"");
   }
+  const bool directory = std::filesystem::is_directory(path, error);
+  // A device or a pipe could be read for ever (or block the open itself).
+  if (!directory && !std::filesystem::is_regular_file(path, error))
+    FatalError("Input file \"" + name + "\" is not a regular file");
+  if (!directory && std::filesystem::file_size(path, error) > kMaxInputSize)
+    FatalError("Input file \"", name, "\" is larger than ", kMaxInputSize, " bytes");
   std::filebuf file;
-  if (std::filesystem::is_directory(path, error) || !file.open(path, std::ios::in | std::ios::binary)) {
+  if (directory || !file.open(path, std::ios::in | std::ios::binary)) {
     FatalError("Cannot open input file \"" + name + "\"");
   }
   entries_.push_back(std::make_unique<Entry>(std::move(file), name));

@@ -133,6 +133,8 @@ TEST(FileStack, FatalReports)
   const std::string dir = ScratchName("adir");
   std::filesystem::create_directories(dir);
   ExpectFatal([&] { FileStack().Push(dir); }, "Cannot open input file \"" + dir + "\"");
+  // A device would be read for ever.
+  ExpectFatal([] { FileStack().Push("/dev/zero"); }, "Input file \"/dev/zero\" is not a regular file");
   const std::string data = WriteFile(ScratchName("data.dat"), "Problem;\n");
   ExpectFatal(
       [&] {

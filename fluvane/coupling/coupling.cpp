@@ -84,24 +84,44 @@ int RetrieveCouplingHeader(int* kind, double* value, int* count, char* error)
   return 0;
 }
 
-int RetrieveCouplingData(double* data, char* error)
+namespace {
+
+// Receives the values of the kept header through receive (count, error)
+// and confirms them to the sender.
+template <class Receive>
+int ReceiveAndConfirm(Receive receive, char* error)
 {
   CouplingState& s = State();
   if (!Connected())
     return CouplingError(error, "Library not init when trying to retrieve data");
-  const int count = s.kept.count;
-  if ((s.dde ? fluvane::DdeReceiveData(count, data, error) : s.tcp.ReceiveData(count, data, error)) != 0)
+  if (receive(s.kept.count, error) != 0)
     return -1;
   s.kept.count = 0;
   return s.dde ? fluvane::DdeConfirm(s.kept, error) : s.tcp.Confirm(s.kept, error);
+}
+
+}  // namespace
+
+int RetrieveCouplingData(double* data, char* error)
+{
+  return ReceiveAndConfirm(
+      [data](int count, char* e) {
+        CouplingState& s = State();
+        return s.dde ? fluvane::DdeReceiveData(count, data, e) : s.tcp.ReceiveData(count, data, e);
+      },
+      error);
 }
 
 namespace fluvane {
 
 int RetrieveCouplingValues(std::vector<double>& values, char* error)
 {
-  values.resize(std::size_t(State().kept.count));
-  return RetrieveCouplingData(values.data(), error);
+  return ReceiveAndConfirm(
+      [&values](int count, char* e) {
+        CouplingState& s = State();
+        return s.dde ? DdeReceiveValues(count, values, e) : s.tcp.ReceiveValues(count, values, e);
+      },
+      error);
 }
 
 }  // namespace fluvane

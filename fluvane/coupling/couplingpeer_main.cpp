@@ -67,8 +67,8 @@ int Retrieve()
   double value = 0;
   if (RetrieveCouplingHeader(&kind, &value, &count, error) != 0)
     return Report("retrieve", -1, error);
-  std::vector<double> values(static_cast<std::size_t>(count));
-  if (RetrieveCouplingData(values.data(), error) != 0)
+  std::vector<double> values;
+  if (fluvane::RetrieveCouplingValues(values, error) != 0)
     return Report("retrieve", -1, error);
   bool same = value == kind + 0.5;
   for (int i = 0; i < count; ++i)

@@ -209,6 +209,16 @@ int DdeReceiveData(std::int32_t count, double* values, char* error)
   return 0;
 }
 
+int DdeReceiveValues(std::int32_t count, std::vector<double>& values, char* error)
+{
+  WaitForArrival();
+  const std::size_t size = State().arrivals.front().size();
+  if (size != 8 * std::size_t(count))
+    return CouplingError(error, "Failed to read data. len=%d", int(size));
+  values.resize(std::size_t(count));
+  return DdeReceiveData(count, values.data(), error);
+}
+
 int DdeConfirm(const CouplingHeader& kept, char* error)
 {
   DdeState& s = State();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fluvane/coupling/couplingheader.h"
 #include "platform/dde/ddeml.h"
@@ -22,6 +23,9 @@ int DdeInit(int index, int side, int timeout, char* error);
 int DdeSend(const CouplingHeader& header, const double* values, char* error);
 int DdeReceiveHeader(CouplingHeader& header, char* error);
 int DdeReceiveData(std::int32_t count, double* values, char* error);
+// DdeReceiveData into `values`, sized only once the arrived message is
+// known to hold the count.
+int DdeReceiveValues(std::int32_t count, std::vector<double>& values, char* error);
 int DdeConfirm(const CouplingHeader& kept, char* error);
 
 // The callback the DDE instance registers.

@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -125,6 +126,21 @@ int TcpTransport::ReceiveData(std::int32_t count, double* values, char* error)
   if (!Read(bytes, 8 * std::size_t(count)))
     return CouplingError(error, "Failed to read data");
   DecodeCouplingValues(bytes, std::size_t(count), values);
+  return 0;
+}
+
+int TcpTransport::ReceiveValues(std::int32_t count, std::vector<double>& values, char* error)
+{
+  constexpr std::size_t kChunk = std::size_t(1) << 16;  // values per read
+  const auto total = std::size_t(count);
+  values.clear();
+  for (std::size_t done = 0; done < total;) {
+    const std::size_t n = std::min(kChunk, total - done);
+    values.resize(done + n);
+    if (ReceiveData(std::int32_t(n), values.data() + done, error) != 0)
+      return -1;
+    done += n;
+  }
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <tcl.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "fluvane/coupling/couplingheader.h"
 
@@ -21,6 +22,9 @@ class TcpTransport {
   int Send(const CouplingHeader& header, const double* values, char* error);
   int ReceiveHeader(CouplingHeader& header, char* error);
   int ReceiveData(std::int32_t count, double* values, char* error);
+  // ReceiveData into `values`, which grows as the values arrive: the memory
+  // follows what the peer sends, not the count its header announces.
+  int ReceiveValues(std::int32_t count, std::vector<double>& values, char* error);
   // Echoes the kept header (count 0) back to the sender.
   int Confirm(const CouplingHeader& kept, char* error);
 

@@ -179,9 +179,9 @@ ReaVec& BoundaryReader::Entry(Plex<ReaVec>& plex) const
 void BoundaryReader::ReadNodeLine()
 {
   n_ = input_.GiveInt("Node");
-  // A number outside the geometry is skipped like a node of another domain.
   if (n_ < 1 || n_ > d_.GlobalToLocal->Length())
-    return;
+    FatalError("Boundary Conditions Error: Node ", n_, ": not a node of the geometry (1 to ",
+               d_.GlobalToLocal->Length(), ")");
   l_ = (*d_.GlobalToLocal)[n_];
   if (l_ == 0)
     return;

@@ -63,7 +63,7 @@ TEST(BoundaryBlock, VelocityCardsMarkAndOverwrite)
       "BoundaryUnits Length [mm] Time [s] Mass [Kg];\n"
       "Node 7 Velc 2000 0 0 Fix 1 0 0;\n"
       "Node 6 Velc 1000 1000 1000;\n"
-      "Node 0 Velc 1 1 1;\nNode 99 Velc 1 1 1;\nNode 9 Velc 1 1 1;\n");
+      "Node 9 Velc 1 1 1;\n");
   FluidDomain& f = *box;
   EXPECT_EQ(f.FixedVx.Test(box.Local(7)), 1);
   EXPECT_EQ(f.FixedVy.Test(box.Local(7)), 0);
@@ -192,6 +192,9 @@ TEST(BoundaryBlock, BadDataStops)
   fails("Node 7 TPres 1;\n", "Boundary Conditions Error: Fix Pressure Field condition must have 2 fields");
   fails("Node 7 DSymm 0 0 0;\n", "Boundary Conditions Error: Node 7 Error: Wrong symmetry vector given");
   fails("BoundaryUnits Length [m] Time [s];\n", "BoundaryUnits (Length, Time and Mass) must be defined");
+  for (const char* node : {"0", "-5", "10", "2147483647"})
+    fails(std::string("Node ") + node + " Velc 1 1 1;\n",
+          std::string("Boundary Conditions Error: Node ") + node + ": not a node of the geometry (1 to 9)");
   test::ExpectFatal(
       [] {
         ProgramRunState().startUpControl = 1;

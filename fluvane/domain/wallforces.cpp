@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "fluvane/base/error.h"
+#include "fluvane/base/outputfile.h"
 #include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/domain/freesmesh.h"
@@ -366,13 +366,7 @@ void FluidDomain::WriteSinkAndTrim(std::ostream& stream)
 
 void WriteCheckedFile(const std::string& name, const std::function<void(std::ostream&)>& write)
 {
-  std::ofstream file(name);
-  if (file)
-    write(file);
-  file.flush();
-  const bool written = file.good();
-  file.close();
-  if (!written || file.fail())
+  if (!CommitFile(name, write))
     FatalError("Error writing file ", name);
 }
 

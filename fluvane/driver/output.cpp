@@ -7,6 +7,7 @@
 
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
+#include "fluvane/base/outputfile.h"
 #include "fluvane/domain/wallforces.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
@@ -22,13 +23,11 @@ void FlushResults(const std::string& name)
     FatalError("Failed writing to ", name, ".res");
 }
 
-// The file from scratch with the text; a failed write or close is fatal.
+// The file from scratch with the text, renamed into place when complete; a
+// failed write, close or rename is fatal.
 void WriteWholeFile(const std::string& name, const std::string& text)
 {
-  std::ofstream file(name, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file)
+  if (!CommitFile(name, [&](std::ostream& out) { out << text; }))
     FatalError("Failed writing to ", name);
 }
 
@@ -102,13 +101,16 @@ void Problem::WriteForcesAndMotion()
       recordFileWarned_ = true;
       continue;
     }
-    if (Verbosity() >= 2)
-      continue;
-    file << "\n" << r.time << "\t";
-    if (Fluid)
-      (Fluid->*r.write)(file);
-    if (Solid && r.write == &FluidDomain::WriteMotion)
-      (Solid->*r.write)(file);
+    if (Verbosity() < 2) {
+      file << "\n" << r.time << "\t";
+      if (Fluid)
+        (Fluid->*r.write)(file);
+      if (Solid && r.write == &FluidDomain::WriteMotion)
+        (Solid->*r.write)(file);
+    }
+    file.close();
+    if (!file)
+      FatalError("Failed writing to ", Name, r.extension);
   }
 }
 

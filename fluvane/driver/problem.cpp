@@ -1,6 +1,9 @@
 #include "fluvane/driver/problem.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <utility>
@@ -8,6 +11,7 @@
 #include "fluvane/base/alloc.h"
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
+#include "fluvane/base/outputfile.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/input/number.h"
@@ -60,6 +64,30 @@ std::unique_ptr<Units> ReadUnits(Input& input, const std::string& card, std::str
   return std::make_unique<Units>(symbols[0], symbols[1], symbols[2], angle, symbols[3]);
 }
 
+// Steps and iterations above this many make a run that cannot end; the
+// limit also keeps the counters far from integer overflow.
+constexpr int kMaxCount = 100000000;
+
+void RefuseEndlessCount(const char* word, int count)
+{
+  if (count > kMaxCount)
+    FatalError("Wrong ", word, " ", count, ": at most ", kMaxCount);
+}
+
+// A continued run starts a new result file: the results of the run that
+// wrote the restart at the given step are kept as "<result>.<step>", unless
+// a file of that name holds them already (an earlier continuation from the
+// same restart).
+void KeepEarlierResults(const std::string& result, int step)
+{
+  const std::string kept = result + "." + std::to_string(step);
+  struct stat st;
+  if (lstat(kept.c_str(), &st) == 0 || stat(result.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return;
+  if (std::rename(result.c_str(), kept.c_str()) != 0)
+    FatalError("Failed writing to ", kept);
+}
+
 }  // namespace
 
 void CreateEmptyFile(const std::string& name, const char* extension)
@@ -92,6 +120,8 @@ void Problem::ReadData()
 {
   for (const char* extension : {".for", ".mov", ".war"})
     CreateEmptyFile(Name, extension);
+  for (const char* extension : {".rst", ".skon.res", ".skon.msh", ".bgm", ".sat"})
+    RemoveStaleTemporary(Name + extension);
   RunState& run = ProgramRunState();
   Input& input = *DataInput;
   input.NextLine();
@@ -117,6 +147,10 @@ void Problem::ReadData()
   ReadPhysicalData();
   ReadResultsData();
   const std::string result = Name + ".res";
+  if (RestartFlag) {
+    ReadRestartHeader();
+    KeepEarlierResults(result, run.step - 1);
+  }
   if (postfile::PostOpenResultFile(result.c_str(), run.postMode) != 0) {
     postfile::PostCloseResultFile();
     FatalError("Cannot open result file ", result);
@@ -131,6 +165,7 @@ void Problem::ReadGeneralData()
   run.numberOfSteps = input.GiveInt("Number_of_Steps");
   if (run.numberOfSteps < 1)
     FatalError("Wrong Number of Steps");
+  RefuseEndlessCount("Number_of_Steps", run.numberOfSteps);
   TimeIncrementFunction = input.GiveFunction("Time_Increment", magnitude::Time);
   const double dt = TimeIncrementFunction->EvaluateTimeConverted(0.0, 0.0, 0.0, 0);
   if (!(dt >= 1e-14))  // a not-a-number fails too
@@ -144,6 +179,7 @@ void Problem::ReadGeneralData()
   run.maxIterations = input.GiveInt("Max_Iterations");
   if (run.maxIterations < 1)
     FatalError("Max_Iterations must be >= 1");
+  RefuseEndlessCount("Max_Iterations", run.maxIterations);
   run.iteration = 1;
   run.assemblingType = input.GiveIntMin("Assembling_Type", 1);
   Announce(run.assemblingType == 1 ? "Running Nodal Integration Algorithm" : "Running Elemental Integration Algorithm");
@@ -240,8 +276,6 @@ void Problem::ReadDomains()
   for (IntVec* map : {&FluidGlobalToLocal, &SolidGlobalToLocal})
     map->Resize(n, 0);
   AllocInit(96 * n);
-  if (RestartFlag)
-    ReadRestartHeader();
   input.NextLine();
   if (input.HasWord("FluidDefinition")) {
     TimeTable timer("Reading Fluid");
@@ -280,11 +314,18 @@ void Problem::ReadRestartHeader()
   RestartInput = std::make_unique<Input>(Name + ".rst");
   RestartInput->ExpectCard("Problem");
   RestartInput->NextLine();
-  run.step = RestartInput->GiveInt("Current_Step") + 1;
+  const std::string rst = Name + ".rst";
+  const int stored = RestartInput->GiveInt("Current_Step");
+  if (stored < 0)
+    FatalError("Wrong Current_Step ", stored, " found in restart file ", rst);
   run.time = RestartInput->GiveReal("Total_Time", magnitude::None);
+  if (!(run.time >= 0.0 && std::isfinite(run.time)))
+    FatalError("Wrong Total_Time ", run.time, " found in restart file ", rst);
   run.outputTime = OutputUnits->GiveConversionTo(*InternalUnits, magnitude::Time).Apply(run.time);
-  if (run.step > run.numberOfSteps)
+  // stored + 1 > Number_of_Steps, without passing the integer limit.
+  if (stored >= run.numberOfSteps)
     FatalError("(Current_Step > Number_of_Steps) found in restart file. Increase Number_of_Steps to run a Restart.");
+  run.step = stored + 1;
 }
 
 }  // namespace fluvane

@@ -33,11 +33,11 @@ class Problem {
   Problem(const Problem&) = delete;
   Problem& operator=(const Problem&) = delete;
 
-  // Header, unit systems, general, physical and result data; opens the
-  // result file "<name>.res".
+  // Header, unit systems, general, physical and result data; with
+  // "Restart" the restart header, and the earlier results kept as
+  // "<name>.res.<step>"; opens the result file "<name>.res".
   void ReadData();
-  // The node list, the memory pool, the restart header and the fluid,
-  // solid and total domains.
+  // The node list, the memory pool and the fluid, solid and total domains.
   void ReadDomains();
 
   // The whole analysis after construction: reading, initialisation,

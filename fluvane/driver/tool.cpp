@@ -2,6 +2,7 @@
 #include <tcl.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -84,7 +85,11 @@ int ConvertUnitsTool(const std::vector<std::string>& arguments)
   const UnitConversion conversion = ConvertUnits(arguments[1], arguments[2], k);
   if (conversion.factor == 0.0)
     return 0;
-  std::cout << conversion.Apply(std::strtod(arguments[0].c_str(), nullptr)) << std::endl;
+  // The leading number, 0 without one; a number beyond double range is refused.
+  const double value = std::strtod(arguments[0].c_str(), nullptr);
+  if (!std::isfinite(value))
+    FatalError("Fluvane Tool Convert_Units: value ", arguments[0], " out of range");
+  std::cout << conversion.Apply(value) << std::endl;
   return 1;
 }
 

@@ -144,7 +144,7 @@ int Input::GiveInt(const std::string& word)
   Word* w = FindWithNumbers(word);
   if (w->GiveNumberCount() > 1)
     FatalError("The word \"", word, "\" must be followed by 1 number, not by ", w->GiveNumberCount());
-  return TruncateToInt(w->GiveNumber(1));
+  return GiveIntAfterWord(word, w->GiveNumber(1));
 }
 
 int Input::GiveIntMin(const std::string& word, int minimum)

@@ -1,5 +1,6 @@
 #include "fluvane/input/line.h"
 
+#include <cmath>
 #include <istream>
 
 #include "fluvane/base/charplex.h"
@@ -20,6 +21,15 @@ char NextChar(FileStack& files)
   while (!files.Stream().get(c))
     files.Pop();
   return c;
+}
+
+// A number of the text beyond the double range: named after the word it
+// follows on a card, or with the whole text of an expression.
+[[noreturn]] void OutOfRange(const std::string& token, const std::string& text, const std::string* word)
+{
+  if (!word)
+    FatalError("Number out of range in \"", text, "\": ", token);
+  FatalError("Number out of range after the word \"", *word, "\": ", token);
 }
 
 }  // namespace
@@ -50,11 +60,10 @@ ReaVec Word::GiveReaVec()
 
 IntVec Word::GiveIntVec()
 {
-  IntVec v(static_cast<int>(numbers_.size()), 0);
-  for (std::size_t i = 0; i < numbers_.size(); ++i) {
-    numbers_[i].used = 1;
-    v[static_cast<int>(i + 1)] = TruncateToInt(numbers_[i].value);
-  }
+  const int n = GiveNumberCount();
+  IntVec v(n, 0);
+  for (int i = 1; i <= n; ++i)
+    v[i] = GiveIntAfterWord(text_, GiveNumber(i));
   return v;
 }
 
@@ -227,10 +236,13 @@ void Line::Split(const std::string& text, bool literalNumbers)
     }
     std::string token = text.substr(p - 1, q - p);
     double value = 0.0;
-    if ((literalNumbers || !inLiteral) && ParseNumber(token, value))
+    if ((literalNumbers || !inLiteral) && ParseNumber(token, value)) {
+      if (!std::isfinite(value))
+        OutOfRange(token, text, literalNumbers || words_.empty() ? nullptr : &words_.back()->text_);
       AddNumber(value);
-    else
+    } else {
       AddWord(std::move(token));
+    }
     if (ended)
       return;
     p = q;

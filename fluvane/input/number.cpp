@@ -1,10 +1,13 @@
 #include "fluvane/input/number.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include "fluvane/base/error.h"
 
 namespace fluvane {
 
@@ -65,6 +68,19 @@ int TruncateToInt(double value)
   if (value <= static_cast<double>(std::numeric_limits<int>::min()))
     return std::numeric_limits<int>::min();
   return static_cast<int>(value);
+}
+
+int GiveIntAfterWord(const std::string& word, double value)
+{
+  // The open interval of the doubles whose integer part fits 32 bits.
+  constexpr double kBelow = -2147483649.0, kAbove = 2147483648.0;
+  if (!(value > kBelow && value < kAbove)) {
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    FatalError("The number after the word \"", word,
+               "\" does not fit an integer: ", std::string(text, static_cast<std::size_t>(end - text)));
+  }
+  return TruncateToInt(value);
 }
 
 bool SameWord(const std::string& a, const std::string& b)

@@ -14,6 +14,10 @@ bool ParseNumber(const std::string& token, double& value);
 // not-a-number gives 0.
 int TruncateToInt(double value);
 
+// The number read after the word as an integer (truncated toward zero);
+// fatal when it does not fit 32 bits.
+int GiveIntAfterWord(const std::string& word, double value);
+
 // Letter-case-insensitive equality of two words.
 bool SameWord(const std::string& a, const std::string& b);
 

@@ -1,8 +1,11 @@
 #include "fluvane/mesh/mesh.h"
 
+#include <algorithm>
 #include <cctype>
 #include <iomanip>
 #include <new>
+#include <numeric>
+#include <vector>
 
 #include "fluvane/base/error.h"
 #include "fluvane/input/input.h"
@@ -48,6 +51,33 @@ int ReadInteger(std::istream& stream)
   int value = 0;
   stream >> value;
   return value;
+}
+
+// Two elements of one set on the same nodes in the same cyclic order count
+// that piece of the domain twice: refused with both numbers. (The same nodes
+// in the opposite order are the two faces of a thin surface.)
+void RefuseRepeatedElements(const Plex<Elem>& elements, int mesh, int nnode)
+{
+  const auto n = static_cast<std::size_t>(nnode);
+  std::vector<std::int32_t> nodes, numbers;
+  int cursor = 0;
+  while (const Elem* e = elements.Next(cursor)) {
+    for (int i = 1; i <= nnode; ++i)
+      nodes.push_back(e->GiveNodeNumber(i, 0));
+    std::rotate(nodes.end() - nnode, std::min_element(nodes.end() - nnode, nodes.end()), nodes.end());
+    numbers.push_back(e->GiveNumber());
+  }
+  std::vector<std::size_t> order(numbers.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  const auto key = [&](std::size_t k) { return nodes.begin() + static_cast<std::ptrdiff_t>(k * n); };
+  const auto less = [&](std::size_t a, std::size_t b) {
+    return std::lexicographical_compare(key(a), key(a) + nnode, key(b), key(b) + nnode);
+  };
+  std::sort(order.begin(), order.end(), less);
+  for (std::size_t k = 1; k < order.size(); ++k)
+    if (std::equal(key(order[k - 1]), key(order[k - 1]) + nnode, key(order[k])))
+      FatalError("Mesh ", mesh, ": elements ", numbers[order[k - 1]], " and ", numbers[order[k]],
+                 " have the same nodes");
 }
 
 }  // namespace
@@ -145,6 +175,7 @@ void Mesh::ReadElements(std::istream& stream, const Plex<Node>& all)
   }
   if (c == 0)
     FatalError("Mesh ", number_, ": Element list is empty");
+  RefuseRepeatedElements(elements_, number_, nnode_);
   FindWord(stream, "end");
   FindWord(stream, "elements");
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fluvane/base/error.h"
+#include "fluvane/base/outputfile.h"
 #include "fluvane/coupling/coupling.h"
 #include "strakon/analysis/analysis.h"
 #include "strakon/analysis/commandline.h"
@@ -87,12 +88,16 @@ int RunStrakon(int argc, const char* const* argv)
         *name = MessageFileName(line.inputFile, extension);
     }
   }
-  // Results of an earlier run must not survive a refused one.
+  // Results of an earlier run must not survive a refused one, nor the
+  // temporary files of a killed one.
   const std::string base = BaseName(line.inputFile);
   RemoveOldOutput(base + ".moravel.res");
   if (line.meshFileWanted)
     RemoveOldOutput(base + ".moravel.msh");
   RemoveOldOutput(DetailedResultsName(base + ".moravel.res"));
+  for (const std::string& name :
+       {base + ".moravel.res", base + ".moravel.msh", DetailedResultsName(base + ".moravel.res")})
+    fluvane::RemoveStaleTemporary(name);
   std::ifstream input(line.inputFile, std::ios::binary);
   if (!input)
     FatalMessage("can't open file ", line.inputFile, "\n");

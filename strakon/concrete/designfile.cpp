@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -143,6 +144,21 @@ bool ReadAutomatic(const std::string& arg, double& value, bool& ok)
   return false;
 }
 
+// Ends the run with exit 2 after the message: into the report under the
+// tag (in red when asked), or on standard error when there is no report
+// (input from standard input), so that it always reaches the user.
+[[noreturn]] void Stop(FormatWriter& report, const char* tag, const std::string& text, bool red)
+{
+  if (!report.Opened())
+    std::fprintf(stderr, "%s\n", text.c_str());
+  else if (red)
+    report.WriteRed(tag, text);
+  else
+    report.Write(tag, text);
+  std::fflush(nullptr);
+  ExitWithError();
+}
+
 // The reader of one problem: the design, its report, and the state of the
 // lines read so far.
 class DesignFileReader {
@@ -158,12 +174,7 @@ class DesignFileReader {
   int Mode() const { return mode_; }
 
   // A reading error: its message in red under "h2", exit 2.
-  [[noreturn]] void Error(const std::string& text)
-  {
-    W.WriteRed("h2", text);
-    std::fflush(nullptr);
-    ExitWithError();
-  }
+  [[noreturn]] void Error(const std::string& text) { Stop(W, "h2", text, true); }
   [[noreturn]] void InvalidLine() { Error("Error en la lectura del fichero. L\xEDnea no v\xE1lida: '" + line_ + "'"); }
   [[noreturn]] void Missing(const char* keyword)
   {
@@ -473,9 +484,16 @@ void DesignFileReader::ReadBarResults(const std::string& arg, int c)
   for (int i = 0; i < D.resultPoints; ++i) {
     char* end;
     const double v = std::strtod(p, &end);
+    if (end != p && !std::isfinite(v))
+      InvalidLine();
     R[i * ConcreteDesign::Components] = end == p ? 0.0 : v;
     p = end;
   }
+  // A missing value reads as 0; a value beyond NumResults is refused.
+  while (std::isspace(static_cast<unsigned char>(*p)))
+    ++p;
+  if (*p != '\0')
+    InvalidLine();
 }
 
 void DesignFileReader::ReadShellResults(const std::string& arg, int c)
@@ -485,11 +503,8 @@ void DesignFileReader::ReadShellResults(const std::string& arg, int c)
   const int groups = ReadGaussGroups(arg, 4, rows);
   for (int g = 0; g < groups; ++g)
     gauss[g] = D.shellMode == 1 ? rows[g][0] : rows[g][1];
-  if (groups == 0) {
-    W.Write("h1", "Problemas leyendo esfuerzos max PG=4");
-    std::fflush(nullptr);
-    ExitWithError();
-  }
+  if (groups == 0)
+    Stop(W, "h1", "Problemas leyendo esfuerzos max PG=4", false);
   double nodal[4];
   ConvertFromGaussToNodalValues(groups, groups, gauss, nodal);
   double coordinates[3], distance;
@@ -542,11 +557,8 @@ void DesignFileReader::Complete(const std::string* baseName)
     else
       D.length = 1.0;
   }
-  if (W.Active() && baseName && D.imageWriter.SetImagesDirectory(*baseName) != 0) {
-    W.Write("h1", "Problemas creando el directorio 'timages'");
-    std::fflush(nullptr);
-    ExitWithError();
-  }
+  if (W.Active() && baseName && D.imageWriter.SetImagesDirectory(*baseName) != 0)
+    Stop(W, "h1", "Problemas creando el directorio 'timages'", false);
   D.Ec = 8.5e9 * std::cbrt(D.fck * 1e-6 + 8.0);
   D.stirrups.Reset();
   if (D.automaticCovering) {

@@ -58,8 +58,9 @@ int ReadGaussGroups(const std::string& text, int most, double (*rows)[4])
       break;
     int number, used = 0;
     double* a = rows[groups];
-    if (std::sscanf(p + 2, "%d %lf %lf %lf %lf%n", &number, &a[0], &a[1], &a[2], &a[3], &used) < 5)
-      break;
+    if (std::sscanf(p + 2, "%d %lf %lf %lf %lf%n", &number, &a[0], &a[1], &a[2], &a[3], &used) < 5 ||
+        !(std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]) && std::isfinite(a[3])))
+      return 0;
     ++groups;
     p += 2 + used;
   }

@@ -16,7 +16,8 @@ bool ReadDesignLine(std::istream& input, std::string& line, bool& lineEnd);
 int ReadNumbers(const std::string& text, double* values, int n);
 
 // Reads up to `most` groups "GP" number a b c d (the number not used) into
-// rows; the count read, or 0 when anything but white space follows them.
+// rows; the count read, or 0 when a value is not a finite number or
+// anything but white space follows them.
 int ReadGaussGroups(const std::string& text, int most, double (*rows)[4]);
 
 // Ends the process with the exit code after flushing the streams; unlike the

@@ -67,8 +67,7 @@ void ConcreteSection::PaintInteractionDiagram(const std::vector<ForcePair>& diag
   images.SetWindow(xmin, ymin, xmax, ymax, 0.3, 0.15, 0.95, 0.95, 0);
   const double sx = images.ScaleX(), ox = images.OffsetX();
 
-  images.TextRed(static_cast<int>(std::floor(((xmin + xmax) * sx + 1) * 0.5 + ox)), 4, "Diagrama de interacci\xF3n",
-                 "cu");
+  images.TextRed(RoundPixel(std::floor(((xmin + xmax) * sx + 1) * 0.5 + ox)), 4, "Diagrama de interacci\xF3n", "cu");
   auto label = [&](int i) { return i < static_cast<int>(labels.size()) ? labels[i] : std::string(); };
   gdImageLine(im, 2, 50, 16, 50, black);
   LegendText(images, 50, label(0));
@@ -88,9 +87,7 @@ void ConcreteSection::PaintInteractionDiagram(const std::vector<ForcePair>& diag
   }
   images.FramedBox(0, 37, 100, y);
 
-  auto pixel = [&](const ForcePair& p) {
-    return gdPoint{static_cast<int>(std::floor(ox - p[0] * sx + 0.5)), images.PixelY(p[1])};
-  };
+  auto pixel = [&](const ForcePair& p) { return gdPoint{RoundPixel(ox - p[0] * sx), images.PixelY(p[1])}; };
   for (std::size_t i = 1; i < diagram.size(); ++i) {
     if (static_cast<int>(i) == k)
       continue;
@@ -108,7 +105,7 @@ void ConcreteSection::PaintInteractionDiagram(const std::vector<ForcePair>& diag
       FilledRed(images, {{p.x - 3, p.y - 3}, {p.x + 3, p.y - 3}, {p.x + 3, p.y + 3}, {p.x - 3, p.y + 3}});
   }
 
-  const int x0 = static_cast<int>(std::floor(ox + 0.5)), y0 = static_cast<int>(std::floor(images.OffsetY() + 0.5));
+  const int x0 = RoundPixel(ox), y0 = RoundPixel(images.OffsetY());
   const int xe = images.PixelX(xmax), ye = images.PixelY(ymax);
   gdImageLine(im, images.PixelX(xmin), y0, xe + 15, y0, red);
   gdImageLine(im, x0, images.PixelY(ymin), x0, ye - 15, red);

@@ -89,7 +89,7 @@ int ConcreteDesign::PaintStrengthDiagram(int kind)
                                   : "Cortante (kN)";
   images.Text(200, 2, title, "nc");
 
-  const int r0 = static_cast<int>(std::floor(images.OffsetY() + 0.5));
+  const int r0 = RoundPixel(images.OffsetY());
   const int x0 = images.PixelX(0.0), xL = images.PixelX(length);
   gdImageLine(im, x0, r0, xL, r0, black);
   gdImageLine(im, x0, r0 + 1, xL, r0 + 1, black);

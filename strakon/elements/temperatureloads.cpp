@@ -1,6 +1,7 @@
 #include "strakon/elements/temperatureloads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "fluvane/coupling/coupling.h"
@@ -92,6 +93,10 @@ void RetrieveFluvaneValues()
     if (fluvane::RetrieveCouplingValues(b.NodalValues, error) != 0)
       FatalMessage("error retrieving data from Fluvane -2- (", error, ")\n");
     if (kind == NodalStrainsKind) {
+      for (std::size_t i = 0; i < b.NodalValues.size(); ++i) {
+        if (!std::isfinite(b.NodalValues[i]))
+          FatalMessage("error retrieving data from Fluvane (strain of node ", i + 1, " is not a finite number)\n");
+      }
       b.NumValues = count;
       b.StepTimes.push_back(time);
       b.StepCount = static_cast<int32_t>(b.StepTimes.size());

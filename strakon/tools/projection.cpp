@@ -1,7 +1,9 @@
 #include "strakon/tools/projection.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <locale>
@@ -17,6 +19,7 @@ namespace strakon {
 namespace {
 
 constexpr int32_t ListChunk = 25;
+constexpr std::uintmax_t MinForceRecord = 8;
 
 std::ifstream OpenInput(const char* name)
 {
@@ -79,6 +82,9 @@ int ReadFluvaneForces(std::istream& is, double* fx, double* fy, double* fz, int3
     int32_t node = 0;
     if (c == std::char_traits<char>::eof() || !(is >> node >> fx[i] >> fy[i] >> fz[i]))
       result = -1;
+    else if (node != i + 1)
+      ProjectionError("Fichero de datos de Fluvane incorrecto.\nSe esperaban las fuerzas del nodo " +
+                      std::to_string(i + 1) + " y se encontr\xF3 el nodo " + std::to_string(node) + ".");
   }
   timer.Stop();
   return result;
@@ -109,6 +115,12 @@ void InterpolateFluvanePressures(int argc, const char* const* argv)
   TMesh fluid(ListChunk, ListChunk, 0, 0, 0);
   TMesh structure(ListChunk, ListChunk, 0, 0, 0);
 
+  // A fluid node needs its record in the forces file: at least a number, a
+  // separator and three values, 8 bytes.
+  std::error_code unknown;
+  const std::uintmax_t forcesSize = std::filesystem::file_size(argv[3], unknown);
+  if (!unknown)
+    fluid.NodeNumberLimit = std::max<int64_t>(1, static_cast<int64_t>(forcesSize / MinForceRecord));
   ReadMesh(fluid, argv[2], 1);
   fluid.RemoveUnusedNodes();
   if (fluid.Nodes.Highest() == 0)

@@ -207,10 +207,18 @@ void ResultsComparer::CompareResultsFiles(int argc, const char* const* argv)
     }
   }
   WriteMaximumError(report, maximum);
-  if (report == stdout)
-    std::fflush(stdout);
-  else
-    std::fclose(report);
+  // A failed write is told on standard output, or on standard error when
+  // the report itself went to standard output.
+  const bool toFile = report != stdout;
+  bool written = std::fflush(report) == 0 && !std::ferror(report);
+  if (toFile)
+    written = std::fclose(report) == 0 && written;
+  if (!written) {
+    std::fprintf(toFile ? stdout : stderr, "error: could not write to file '%s'\n",
+                 toFile ? argv[4] : "standard output");
+    std::fflush(nullptr);
+    ExitWithError();
+  }
 }
 
 }  // namespace strakon

@@ -22,6 +22,10 @@ constexpr int32_t Corners[] = {0, 2, 3, 4, 4, 8};
 constexpr int32_t MaxNnode = 27;
 // Coordinates beyond this (or not finite) would overflow the octree's box.
 constexpr double MaxCoordinate = 1e100;
+// Node numbers may span at most this many times the node count plus the
+// margin (the analysis' rule for its element numbers).
+constexpr int64_t NumberSpan = 10;
+constexpr int64_t NumberMargin = 10000;
 
 // Passes over everything up to the first digit and reads an integer there;
 // false at the end of the stream.
@@ -273,11 +277,23 @@ int TMesh::ReadBlock(std::istream& is, int renumber, int32_t& elemsRead, bool fi
 
 void TMesh::ReadNodes(std::istream& is)
 {
+  std::vector<std::unique_ptr<TNode>> block;
   for (;;) {
     SkipSeparators(is);
     auto node = std::make_unique<TNode>();
     if (!node->Read(is))
-      return;
+      break;
+    block.push_back(std::move(node));
+  }
+  const int64_t limit = NodeNumberLimit > 0
+                            ? NodeNumberLimit
+                            : NumberSpan * (int64_t{Nodes.Count()} + int64_t(block.size())) + NumberMargin;
+  for (const auto& node : block) {
+    if (node->Number > limit)
+      ProjectionError("Fichero de malla incorrecto.\nEl nodo " + std::to_string(node->Number) +
+                      " est\xE1 fuera del rango de 1 a " + std::to_string(limit) + ".");
+  }
+  for (auto& node : block) {
     PutNumbered(Nodes, node->Number, node.get());
     node.release();
   }

@@ -84,6 +84,10 @@ class TMesh {
   int32_t Dimension;
   int32_t Nnode;
   int32_t TElemType;
+  // The highest node number accepted, checked before a block's nodes are
+  // stored (the lists and the tool's force arrays go by node number); 0:
+  // ten times the node count plus 10000.
+  int64_t NodeNumberLimit = 0;
   VoidPlex Nodes;
   VoidPlex Elems;
 

@@ -360,9 +360,9 @@ int InterpolateStrengths(const ElementMap& elements, ReaVec3& point, const Stren
   return 0;
 }
 
-void RunIntegration(std::istream& input, ResultStream result)
+void RunIntegration(std::istream& input, std::FILE* result)
 {
-  IntegrationReader reader(result.get());
+  IntegrationReader reader(result);
   reader.Read(input);
   reader.Integrate();
 }

@@ -34,9 +34,9 @@ struct ResultCloser {
 using ResultStream = std::unique_ptr<std::FILE, ResultCloser>;
 
 // Integrates the shell results of the input along the section line between
-// its two points and writes the resultants to result, which it closes.
+// its two points and writes the resultants to result (the caller closes it).
 // Input errors end the process with exit 2 after their message in result.
-void RunIntegration(std::istream& input, ResultStream result);
+void RunIntegration(std::istream& input, std::FILE* result);
 
 // 0 when an element holds the point (moved onto it when it lies outside);
 // -1 after writing the error to result.

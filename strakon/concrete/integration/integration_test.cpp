@@ -37,7 +37,9 @@ std::string Integrate(const std::string& input)
 {
   ScratchDir dir;
   std::istringstream is(input);
-  RunIntegration(is, ResultStream(std::fopen((dir / "out.res").c_str(), "w")));
+  ResultStream out(std::fopen((dir / "out.res").c_str(), "w"));
+  RunIntegration(is, out.get());
+  out.reset();
   return ReadFile(dir / "out.res");
 }
 

@@ -121,13 +121,15 @@ void DxfWriter::WriteObjects()
   EndSection(file_);
 }
 
-void DxfWriter::Close()
+bool DxfWriter::Close()
 {
   if (!file_)
-    return;
+    return true;
   std::fputs("  0\nEOF\n", file_);
-  std::fclose(file_);
+  const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+  const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
+  return written && closed;
 }
 
 }  // namespace strakon

@@ -28,8 +28,9 @@ class DxfWriter {
   void WriteMText(const std::string& text, double x, double y, double height, int attachment, int direction);
   // Ends the entities and writes the objects section.
   void WriteObjects();
-  // Writes the end of file and closes; nothing without a file.
-  void Close();
+  // Writes the end of file and closes; false when a write or the close
+  // failed, true (doing nothing) without a file.
+  bool Close();
 
  private:
   void BeginEntity(const char* kind);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -20,9 +21,11 @@ constexpr std::size_t MaxBaseNameLength = 1000;
 // The failure to open the DXF drawing is shown once per run.
 bool dxfFailureShown = false;
 
+constexpr double PixelLimit = 1e6;
+
 int Pixel(double v, double scale, double offset)
 {
-  return static_cast<int>(std::floor(v * scale + offset + 0.5));
+  return RoundPixel(v * scale + offset);
 }
 
 // The world coordinate of the pixel that v falls on.
@@ -31,10 +34,20 @@ double Snap(double v, double scale, double offset)
   return (std::floor(v * scale + offset + 0.5) - offset) / scale;
 }
 
-void WriteJpeg(gdImagePtr image, std::FILE* f)
+// Writes the image as a JPEG file: false when the file cannot be opened. A
+// failed write or close removes the partial file and ends the run.
+bool WriteJpeg(gdImagePtr image, const std::string& path)
 {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f)
+    return false;
   gdImageJpeg(image, f, 100);
-  std::fclose(f);
+  const bool written = std::fflush(f) == 0 && !std::ferror(f);
+  if (std::fclose(f) != 0 || !written) {
+    std::remove(path.c_str());
+    FatalMessage("error: could not write ", path, "\n");
+  }
+  return true;
 }
 
 void Whiten(gdImagePtr image, int white)
@@ -72,13 +85,23 @@ int Attachment(const std::string& anchor)
 
 }  // namespace
 
+int RoundPixel(double v)
+{
+  const double r = std::floor(v + 0.5);
+  // A value that is not a number fails the first test and goes to the low end.
+  return static_cast<int>(r >= -PixelLimit ? std::min(r, PixelLimit) : -PixelLimit);
+}
+
 ImageWriter::ImageWriter() = default;
 
 ImageWriter::~ImageWriter()
 {
   DestroyImage();
-  if (dxf_)
-    dxf_->WriteObjects();
+  if (!dxf_)
+    return;
+  dxf_->WriteObjects();
+  if (!dxf_->Close())
+    FatalMessage("error: could not write ", reportDirectory_, "/tmp_concrete.dxf\n");
 }
 
 void ImageWriter::SetImagesPaths(const std::string& baseName)
@@ -201,13 +224,10 @@ int ImageWriter::CloseImage(int kind, FormatWriter& writer, const std::string& a
   int& counter = kind == SectionImage ? sectionCount_ : diagramCount_;
   const std::string name = (kind == SectionImage ? "/section" : "/iterdiagr") + std::to_string(counter) + ".jpg";
   ++counter;
-  std::FILE* f = imagesDirectory_.empty() ? nullptr : std::fopen((imagesDirectory_ + name).c_str(), "wb");
-  if (!f) {
-    DestroyImage();
-    return -1;
-  }
-  WriteJpeg(image_, f);
+  const bool saved = !imagesDirectory_.empty() && WriteJpeg(image_, imagesDirectory_ + name);
   DestroyImage();
+  if (!saved)
+    return -1;
   writer.Write("", "<img src=\"" + imagesRelative_ + name + "\" align=\"" + align + "\">");
   return 0;
 }
@@ -360,12 +380,10 @@ const char* ImageWriter::WriteSymbol(const std::string& name)
   Whiten(image_, gdImageColorAllocate(image_, 255, 255, 255));
   int x = 0, y = 0;
   DrawString(x, y, text, black, 1);
-  std::FILE* f = std::fopen((imagesDirectory_ + file).c_str(), "wb");
-  if (f)
-    WriteJpeg(image_, f);
+  const bool saved = WriteJpeg(image_, imagesDirectory_ + file);
   DestroyImage();
   image_ = kept;
-  return f ? result.c_str() : nullptr;
+  return saved ? result.c_str() : nullptr;
 }
 
 }  // namespace strakon

@@ -9,6 +9,11 @@
 
 namespace strakon {
 
+// A drawn coordinate in pixels rounded to the nearest pixel and kept within
+// +-1e6, so that a point far outside the picture (an unbounded or
+// non-finite value) is still an int that pixel arithmetic can move.
+int RoundPixel(double v);
+
 class FormatWriter;
 
 // Report drawings: palette images saved as JPEG files in the images
@@ -84,6 +89,7 @@ class ImageWriter {
   double dxfOffsetX = 0.0;
   double dxfOffsetY = 0.0;
 
+  // The pixel of a world coordinate (RoundPixel).
   int PixelX(double x) const;
   int PixelY(double y) const;
   double ScaleX() const { return scaleX_; }

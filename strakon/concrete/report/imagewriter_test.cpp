@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "strakon/base/fatal_testing.h"
@@ -87,6 +88,22 @@ TEST(ImageWriter, WindowWithEqualScales)
   EXPECT_DOUBLE_EQ(images.ScaleX(), 600.0);
   EXPECT_DOUBLE_EQ(images.ScaleY(), -600.0);
   EXPECT_DOUBLE_EQ(images.OffsetY(), 187.5);
+}
+
+// A window of width 1e-300, or a value of inf or not a number, gives
+// pixels far outside the picture but still inside +-1e6.
+TEST(ImageWriter, PixelsOfUnboundedValuesStayInRange)
+{
+  EXPECT_EQ(RoundPixel(2.5), 3);
+  EXPECT_EQ(RoundPixel(-2.5), -2);
+  EXPECT_EQ(RoundPixel(1e300), 1000000);
+  EXPECT_EQ(RoundPixel(-std::numeric_limits<double>::infinity()), -1000000);
+  EXPECT_EQ(RoundPixel(std::numeric_limits<double>::quiet_NaN()), -1000000);
+  ImageWriter images;
+  images.CreateImage(300, 300);
+  images.SetWindow(0.0, 0.0, 1e-300, 1.0, 0.2, 0.15, 0.8, 0.9, 0);
+  EXPECT_EQ(images.PixelX(1.0), 1000000);
+  images.TextOnWhite(images.PixelX(1.0), images.PixelY(std::numeric_limits<double>::infinity()), "M (kN)", "se");
 }
 
 TEST(ImageWriter, PaletteAndFatalMisuse)

@@ -21,6 +21,32 @@ bool StartsWith(const std::string& text, const char* prefix)
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
+// Flushes the results and closes their file (standard output is only
+// flushed); a failed write or close ends the run.
+void CloseResults(ResultStream results, const std::string& name)
+{
+  std::FILE* f = results.release();
+  bool written = std::fflush(f) == 0 && !std::ferror(f);
+  if (f != stdout)
+    written = std::fclose(f) == 0 && written;
+  if (!written)
+    FatalMessage("error: could not write ", f == stdout ? "the standard output" : name, "\n");
+}
+
+// One concrete design problem with its own report: 1 when the input ended
+// with it. The design is destroyed first (its drawing is finished), then
+// the report is closed; a failed write of either ends the run.
+int RunConcreteProblem(std::istream& input, std::FILE* results, const std::string* base)
+{
+  FormatWriter writer("", base ? *base : std::string(), "Strakon");
+  auto design = std::make_unique<ConcreteDesign>();
+  const int ended = design->ReadAndDesign(input, writer, results, base);
+  design.reset();
+  if (!writer.Close())
+    FatalMessage("error: could not write ", writer.FileName(), "\n");
+  return ended;
+}
+
 }  // namespace
 
 void RunProblemTypeFile(const std::string& inputName, const std::string& baseName, const std::string& resultsName)
@@ -31,10 +57,10 @@ void RunProblemTypeFile(const std::string& inputName, const std::string& baseNam
   if (!standard) {
     file.open(inputName, std::ios::binary);
     if (!file)
-      ExitWithError();
+      FatalMessage("can't open file ", inputName, "\n");
     results.reset(std::fopen(resultsName.c_str(), "w"));
     if (!results)
-      ExitWithError();
+      FatalMessage("error: could not write ", resultsName, "\n");
   }
   std::istream& input = standard ? std::cin : file;
   input.imbue(std::locale::classic());
@@ -50,24 +76,18 @@ void RunProblemTypeFile(const std::string& inputName, const std::string& baseNam
         std::fflush(nullptr);
         ExitWithError();
       }
-      return;
+      break;
     }
     if (StartsWith(line, "problem type concrete dimension")) {
       found = true;
-      int ended;
-      {
-        FormatWriter writer("", base ? *base : std::string(), "Strakon");
-        auto design = std::make_unique<ConcreteDesign>();
-        ended = design->ReadAndDesign(input, writer, results.get(), base);
-      }
-      if (ended == 1)
-        return;
+      if (RunConcreteProblem(input, results.get(), base) == 1)
+        break;
     } else if (StartsWith(line, "problem type Integration")) {
-      // The integration closes the results stream.
-      RunIntegration(input, std::move(results));
-      return;
+      RunIntegration(input, results.get());
+      break;
     }
   }
+  CloseResults(std::move(results), resultsName);
 }
 
 }  // namespace strakon

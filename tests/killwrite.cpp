@@ -1,0 +1,82 @@
+// A write hook preloaded into a program under test: writes pass through
+// until the files whose names end with KILL_WRITE_SUFFIX have taken
+// KILL_WRITE_AFTER bytes in all; the write that crosses that count is cut
+// there and the process is killed, as a power cut or a queue's time limit
+// would kill it in the middle of a write.
+#include <dlfcn.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+long long taken = 0;
+
+bool Watched(int fd)
+{
+  const char* suffix = std::getenv("KILL_WRITE_SUFFIX");
+  if (!suffix)
+    return false;
+  char link[64], path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  const auto length = static_cast<ssize_t>(std::strlen(suffix));
+  return n >= length && std::memcmp(path + n - length, suffix, static_cast<std::size_t>(length)) == 0;
+}
+
+// Bytes of a write of count that may pass; fewer than count ends the process
+// after they are written.
+std::size_t Allowed(int fd, std::size_t count)
+{
+  if (!Watched(fd))
+    return count;
+  const char* after = std::getenv("KILL_WRITE_AFTER");
+  const long long room = (after ? std::atoll(after) : 0) - taken;
+  const std::size_t allowed = room <= 0                                ? 0
+                              : static_cast<std::size_t>(room) < count ? static_cast<std::size_t>(room)
+                                                                       : count;
+  taken += static_cast<long long>(allowed);
+  return allowed;
+}
+
+template <class Function>
+Function Next(const char* name)
+{
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* buffer, std::size_t count)
+{
+  static const auto next = Next<ssize_t (*)(int, const void*, std::size_t)>("write");
+  const std::size_t allowed = Allowed(fd, count);
+  if (allowed == count)
+    return next(fd, buffer, count);
+  next(fd, buffer, allowed);
+  raise(SIGKILL);
+  return -1;
+}
+
+extern "C" ssize_t writev(int fd, const struct iovec* pieces, int n)
+{
+  static const auto next = Next<ssize_t (*)(int, const struct iovec*, int)>("writev");
+  std::size_t count = 0;
+  for (int i = 0; i < n; ++i)
+    count += pieces[i].iov_len;
+  std::size_t allowed = Allowed(fd, count);
+  if (allowed == count)
+    return next(fd, pieces, n);
+  static const auto plain = Next<ssize_t (*)(int, const void*, std::size_t)>("write");
+  for (int i = 0; i < n && allowed > 0; ++i) {
+    const std::size_t part = pieces[i].iov_len < allowed ? pieces[i].iov_len : allowed;
+    plain(fd, pieces[i].iov_base, part);
+    allowed -= part;
+  }
+  raise(SIGKILL);
+  return -1;
+}
