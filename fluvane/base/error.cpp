@@ -1,10 +1,11 @@
 #include "fluvane/base/error.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <locale>
 #include <optional>
+
+#include "platform/fatal/fatal.h"
 
 namespace fluvane {
 
@@ -119,7 +120,7 @@ void FatalError(const std::string& text)
     fatalHook(text);
   else
     ErrorStream() << text << "\n";
-  std::exit(1);
+  platform::EndFatal(1);
 }
 
 void HeapTaken()
