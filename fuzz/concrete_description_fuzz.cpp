@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/wrappedexit.h"
+#include "fuzz/catchfatal.h"
 #include "strakon/base/messages.h"
 #include "strakon/concrete/concretedesign.h"
 

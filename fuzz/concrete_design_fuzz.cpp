@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "fuzz/scratchdir.h"
-#include "fuzz/wrappedexit.h"
+#include "fuzz/catchfatal.h"
 #include "strakon/concrete/run/designrun.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -24,7 +24,7 @@
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
-#include "fuzz/fatalthrow.h"
+#include "fuzz/catchfatal.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ void Run(const std::string& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fluvane::SetFatalHook(fuzzing::Throw);
+  fluvane::SetFatalHook(fuzzing::Silent);
+  platform::SetFatalAction(platform::FatalAction::Throw);
   fluvane::SetVerbosity(2);
   fluvane::AllocInit(1 << 20);
   fluvane::RunState& run = fluvane::ProgramRunState();
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::ofstream(file, std::ios::binary) << kFluid << text;
   try {
     Run(file);
-  } catch (const fuzzing::Fatal&) {
+  } catch (const platform::FatalExit&) {
   }
   fluvane::AllocReset();
   std::remove(file.c_str());

@@ -12,7 +12,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
-#include "fuzz/fatalthrow.h"
+#include "fuzz/catchfatal.h"
 #include "fuzz/scratchdir.h"
 
 namespace {
@@ -30,7 +30,8 @@ std::string Lower(const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   fuzzing::EnterScratchDir("fluvane_datafile_fuzz");
-  fluvane::SetFatalHook(fuzzing::Throw);
+  fluvane::SetFatalHook(fuzzing::Silent);
+  platform::SetFatalAction(platform::FatalAction::Throw);
   fluvane::SetVerbosity(2);
   fluvane::TimeTable::SetOff(true);
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fluvane::Problem problem(&input, name);
     problem.ReadData();
     problem.ReadDomains();
-  } catch (const fuzzing::Fatal&) {
+  } catch (const platform::FatalExit&) {
   }
   return 0;
 }

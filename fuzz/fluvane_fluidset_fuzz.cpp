@@ -14,7 +14,7 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/domain/domain_testing.h"
-#include "fuzz/fatalthrow.h"
+#include "fuzz/catchfatal.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ bool MentionsInclude(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fluvane::SetFatalHook(fuzzing::Throw);
+  fluvane::SetFatalHook(fuzzing::Silent);
+  platform::SetFatalAction(platform::FatalAction::Throw);
   fluvane::SetVerbosity(2);
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (MentionsInclude(text))
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       d.CalcNodalProperty(code, out);
       d.CalcNodalPropertyBySet(code, out);
     }
-  } catch (const fuzzing::Fatal&) {
+  } catch (const platform::FatalExit&) {
   }
   std::remove(file.c_str());
   return 0;

@@ -8,11 +8,12 @@
 #include "fluvane/base/error.h"
 #include "fluvane/functions/checkcompiler.h"
 #include "fluvane/functions/functbl.h"
-#include "fuzz/fatalthrow.h"
+#include "fuzz/catchfatal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fluvane::SetFatalHook(fuzzing::Throw);
+  fluvane::SetFatalHook(fuzzing::Silent);
+  platform::SetFatalAction(platform::FatalAction::Throw);
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
     fluvane::Line line(text, 1);
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.Evaluate(point);
     fluvane::FuncTbl table(std::make_unique<fluvane::Compiler>(), 4, "Fuzz functions");
     f.EvaluateTime(3.0, 2.0, 0.1, 4, table);
-  } catch (const fuzzing::Fatal&) {
+  } catch (const platform::FatalExit&) {
   }
   return 0;
 }

@@ -9,7 +9,7 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/domain/couplingsends.h"
-#include "fuzz/fatalthrow.h"
+#include "fuzz/catchfatal.h"
 
 namespace {
 
@@ -54,12 +54,13 @@ class BytesReceiver : public fluvane::CouplingReceiver {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fluvane::SetFatalHook(fuzzing::Throw);
+  fluvane::SetFatalHook(fuzzing::Silent);
+  platform::SetFatalAction(platform::FatalAction::Throw);
   fluvane::SetVerbosity(2);
   BytesReceiver receiver(data, size);
   try {
     fluvane::RetrieveKorviAnswers(kNodes, receiver);
-  } catch (const fuzzing::Fatal&) {
+  } catch (const platform::FatalExit&) {
   }
   return 0;
 }

@@ -11,7 +11,7 @@
 #include "fluvane/mesh/meshfile.h"
 #include "fluvane/mesh/nodegraph.h"
 #include "fluvane/mesh/openedges.h"
-#include "fuzz/fatalthrow.h"
+#include "fuzz/catchfatal.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ struct Nodes {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fluvane::SetFatalHook(fuzzing::Throw);
+  fluvane::SetFatalHook(fuzzing::Silent);
+  platform::SetFatalAction(platform::FatalAction::Throw);
   std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
   Nodes nodes;
   try {
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       std::vector<fluvane::EdgeRecord> edges;
       fluvane::CollectOpenEdges(mesh->GiveElements(), edges);
     }
-  } catch (const fuzzing::Fatal&) {
+  } catch (const platform::FatalExit&) {
   }
   return 0;
 }

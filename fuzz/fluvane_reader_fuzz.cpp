@@ -14,7 +14,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/functions/inputfunction.h"
 #include "fluvane/input/input.h"
-#include "fuzz/fatalthrow.h"
+#include "fuzz/catchfatal.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ void ReadCard(fluvane::Input& input)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  fluvane::SetFatalHook(fuzzing::Throw);
+  fluvane::SetFatalHook(fuzzing::Silent);
+  platform::SetFatalAction(platform::FatalAction::Throw);
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (IncludesOutsideFiles(text))
     return 0;
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       input.NextLine();
       ReadCard(input);
     }
-  } catch (const fuzzing::Fatal&) {
+  } catch (const platform::FatalExit&) {
   }
   return 0;
 }

@@ -12,7 +12,7 @@
 #include "fluvane/driver/problem.h"
 #include "fluvane/driver/toolscan.h"
 #include "fluvane/functions/runstate.h"
-#include "fuzz/fatalthrow.h"
+#include "fuzz/catchfatal.h"
 #include "fuzz/scratchdir.h"
 
 namespace {
@@ -50,7 +50,8 @@ fluvane::Problem& Model()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   fuzzing::EnterScratchDir("fluvane_resbak_fuzz");
-  fluvane::SetFatalHook(fuzzing::Throw);
+  fluvane::SetFatalHook(fuzzing::Silent);
+  platform::SetFatalAction(platform::FatalAction::Throw);
   fluvane::SetVerbosity(2);
   fluvane::TimeTable::SetOff(true);
   fluvane::Problem& model = Model();
@@ -59,13 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   try {
     std::istringstream saved(text);
     fluvane::ReadSavedResults(saved, model.Fluid, model.FluidGlobalToLocal, n);
-  } catch (const fuzzing::Fatal&) {
+  } catch (const platform::FatalExit&) {
   }
   try {
     std::istringstream saved(text);
     std::ostringstream out;
     fluvane::WriteSavedAverages(saved, model.Fluid, model.FluidGlobalToLocal, n, out);
-  } catch (const fuzzing::Fatal&) {
+  } catch (const platform::FatalExit&) {
   }
   return 0;
 }

@@ -11,7 +11,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
-#include "fuzz/fatalthrow.h"
+#include "fuzz/catchfatal.h"
 #include "fuzz/scratchdir.h"
 
 namespace {
@@ -54,7 +54,8 @@ std::string TankData()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   fuzzing::EnterScratchDir("fluvane_restart_fuzz");
-  fluvane::SetFatalHook(fuzzing::Throw);
+  fluvane::SetFatalHook(fuzzing::Silent);
+  platform::SetFatalAction(platform::FatalAction::Throw);
   fluvane::SetVerbosity(2);
   fluvane::TimeTable::SetOff(true);
   static const std::string tank = TankData();
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::ofstream("again.rst", std::ios::binary | std::ios::trunc) << block.str();
     fluvane::Input again("again.rst");
     problem.Fluid->ReadRestart(again, "Fluid");
-  } catch (const fuzzing::Fatal&) {
+  } catch (const platform::FatalExit&) {
   }
   return 0;
 }

@@ -10,13 +10,14 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/driver/problem.h"
-#include "fuzz/fatalthrow.h"
+#include "fuzz/catchfatal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size == 0)
     return 0;
-  fluvane::SetFatalHook(fuzzing::Throw);
+  fluvane::SetFatalHook(fuzzing::Silent);
+  platform::SetFatalAction(platform::FatalAction::Throw);
   fluvane::SetVerbosity(2);
   static const char* const kTools[] = {"Check_Units", "Check_Function", "Convert_Units"};
   const std::string tool = kTools[data[0] % 3];
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   try {
     fluvane::Problem problem("", tool);
     problem.RunTool(tool, arguments);
-  } catch (const fuzzing::Fatal&) {
+  } catch (const platform::FatalExit&) {
   }
   std::cout.rdbuf(out);
   return 0;

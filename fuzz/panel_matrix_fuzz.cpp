@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "fuzz/wrappedexit.h"
+#include "fuzz/catchfatal.h"
 #include "panel/matrix/matriz.h"
 #include "panel/matrix/mfichero.h"
 

@@ -1,8 +1,8 @@
 // For the panel programs' targets: the input is the text of several files
 // separated by NUL bytes, written in order into a scratch directory that
 // becomes the working directory. A file without a part is left absent.
-// The programs end on bad input through exit, which wrappedexit.h turns into
-// an unwinding. Their matrices are plain records that the process exit would
+// The programs end on bad input through the fatal facility, which
+// CatchFatal turns into an unwinding. Their matrices are plain records that the process exit would
 // reclaim: linked with -Wl,--wrap=calloc,--wrap=free, RunProgram tracks the
 // blocks the program allocates and frees what an unwinding left behind.
 #pragma once
@@ -16,7 +16,7 @@
 #include <unordered_set>
 
 #include "fuzz/scratchdir.h"
-#include "fuzz/wrappedexit.h"
+#include "fuzz/catchfatal.h"
 
 namespace fuzzing {
 inline std::unordered_set<void*>* liveBlocks = nullptr;

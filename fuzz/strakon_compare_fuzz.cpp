@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "fuzz/wrappedexit.h"
+#include "fuzz/catchfatal.h"
 #include "strakon/base/messages.h"
 #include "strakon/tools/resultscomparer.h"
 

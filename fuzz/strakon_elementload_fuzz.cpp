@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "fuzz/wrappedexit.h"
+#include "fuzz/catchfatal.h"
 #include "strakon/base/matriu.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"

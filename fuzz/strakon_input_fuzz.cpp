@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "fuzz/wrappedexit.h"
+#include "fuzz/catchfatal.h"
 #include "strakon/base/messages.h"
 #include "strakon/model/project.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "fuzz/wrappedexit.h"
+#include "fuzz/catchfatal.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/numberingdump.h"

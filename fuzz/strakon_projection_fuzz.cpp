@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/wrappedexit.h"
+#include "fuzz/catchfatal.h"
 #include "strakon/base/messages.h"
 #include "strakon/base/octtree.h"
 #include "strakon/base/timetable.h"

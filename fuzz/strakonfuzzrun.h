@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fuzz/scratchdir.h"
-#include "fuzz/wrappedexit.h"
+#include "fuzz/catchfatal.h"
 #include "postfile/postinterface.h"
 #include "strakon/analysis/entry.h"
 #include "strakon/base/messages.h"

@@ -1,12 +1,13 @@
 #include "fluvane/base/error.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <locale>
 #include <memory>
 #include <optional>
 #include <sstream>
+
+#include "platform/fatal/fatal.h"
 
 namespace fluvane {
 
@@ -152,7 +153,7 @@ void FatalError(const std::string& text)
     fatalHook(text);
   else
     ErrorStream() << text << "\n";
-  std::exit(1);
+  platform::EndFatal(1);
 }
 
 void HeapTaken()

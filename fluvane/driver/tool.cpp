@@ -23,6 +23,7 @@
 #include "fluvane/input/units.h"
 #include "fluvane/mesh/mesh.h"
 #include "fluvane/mesh/meshfile.h"
+#include "platform/fatal/fatal.h"
 
 namespace fluvane {
 
@@ -135,7 +136,7 @@ Problem::Problem(const std::string& name, const std::string& tool) : DataInput(n
     return;
   if (name.empty()) {
     std::cerr << "Option [ -name \"DataFileName\" ] required.\n";
-    std::exit(1);
+    platform::EndFatal(1);
   }
   ToolInput = std::make_unique<Input>(name);
   DataInput = ToolInput.get();

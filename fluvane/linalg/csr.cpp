@@ -1,7 +1,8 @@
 #include "fluvane/linalg/csr.h"
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "platform/fatal/fatal.h"
 
 namespace fluvane {
 
@@ -12,7 +13,7 @@ namespace {
   std::fputs(text, stderr);
   std::fputs("\n", stderr);
   std::fflush(stderr);
-  std::exit(1);
+  platform::EndFatal(1);
 }
 
 // Arrays shifted so that index 0 is the first line pointer's base.

@@ -1,7 +1,8 @@
 #include "panel/matrix/merror.h"
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "platform/fatal/fatal.h"
 
 namespace panel {
 
@@ -15,7 +16,7 @@ void merror(const char* text)
   std::fputs("...salimos al sistema...\n", stderr);
   std::fputs("-------------------------------", stderr);
   std::fflush(stderr);
-  std::exit(1);
+  platform::EndFatal(1);
 }
 
 void merror(const std::string& text)

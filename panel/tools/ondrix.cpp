@@ -1,7 +1,6 @@
 #include "panel/tools/ondrix.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 
@@ -12,6 +11,7 @@
 #include "panel/matrix/utilidades.h"
 #include "panel/solver/multicuadrica.h"
 #include "panel/solver/problema.h"
+#include "platform/fatal/fatal.h"
 
 namespace panel {
 
@@ -84,7 +84,7 @@ void tiempo_funcion(const char* etiqueta)
   std::FILE* f = std::fopen("tiempo.txt", "a");
   if (f == nullptr) {
     std::fprintf(stderr, "\n No puedo abrir '%s'\n", "tiempo.txt");
-    std::exit(1);
+    platform::EndFatal(1);
   }
   int h = 0, m = 0, s = 0;
   seg_a_hms(std::difftime(std::time(nullptr), g_inicio), &h, &m, &s);
@@ -92,7 +92,7 @@ void tiempo_funcion(const char* etiqueta)
       std::fprintf(f, "\n Funcion %s\n Tiempo %ld hr. %d min. %d sg.\n", etiqueta, static_cast<long>(h), m, s) >= 0;
   if (std::fclose(f) != 0 || !escrito) {
     std::fprintf(stderr, "\n No puedo escribir '%s'\n", "tiempo.txt");
-    std::exit(1);
+    platform::EndFatal(1);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "strakon/analysis/entry.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <locale>
 #include <string>
@@ -25,23 +24,21 @@ namespace {
 
 constexpr int32_t ProjectChunk = 100;
 
-// The tool and design runs of the options -t, -d and -c; the tools end the
-// process.
-void RunAlternative(const CommandLine& line, int argc, const char* const* argv)
+// The tool and design runs of the options -t, -d and -c, which take the
+// place of the analysis: true when one ran.
+bool RunAlternative(const CommandLine& line, int argc, const char* const* argv)
 {
   if (line.projectionTool) {
     InterpolateFluvanePressures(argc, argv);
-    std::exit(0);
-  }
-  if (line.comparisonTool) {
+  } else if (line.comparisonTool) {
     ResultsComparer().CompareResultsFiles(argc, argv);
-    std::exit(0);
-  }
-  if (line.designRun) {
+  } else if (line.designRun) {
     const std::string base = BaseName(line.inputFile);
     RunProblemTypeFile(line.inputFile, base, base + ".res");
-    std::exit(0);
+  } else {
+    return false;
   }
+  return true;
 }
 
 void OpenCoupling(const CommandLine& line)
@@ -79,7 +76,8 @@ int RunStrakon(int argc, const char* const* argv)
     WriteUsage(argv[0]);
     return 2;
   }
-  RunAlternative(line, argc, argv);
+  if (RunAlternative(line, argc, argv))
+    return 0;
 
   if (line.defaultMessageFiles) {
     for (auto [name, extension] : {std::pair{&line.infoFile, ".info"}, std::pair{&line.errorFile, ".err"},

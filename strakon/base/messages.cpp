@@ -1,11 +1,11 @@
 #include "strakon/base/messages.h"
 
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <locale>
 
+#include "platform/fatal/fatal.h"
 #include "platform/msgbox/msgbox.h"
 
 namespace strakon {
@@ -74,6 +74,9 @@ void Messages::Emit(bool banner)
 void Messages::Fatal()
 {
   Emit(true);
+  // Cleared for a run that goes on after the unwinding (tests, fuzz targets).
+  errorBuffer_.Clear();
+  error_.clear();
   ExitWithError();
 }
 
@@ -179,7 +182,7 @@ int ShowErrorBox(const char* text)
 
 void ExitWithError()
 {
-  std::exit(2);
+  platform::EndFatal(2);
 }
 
 std::ostream& StreamPrintf(std::ostream& os, const char* format, ...)

@@ -1,6 +1,5 @@
 #include "strakon/base/timetable.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -8,6 +7,7 @@
 #include <memory>
 
 #include "fluvane/base/clock.h"
+#include "platform/fatal/fatal.h"
 
 namespace strakon {
 
@@ -119,7 +119,7 @@ void TimeTable::OpenFile(const char* label)
   s.file = std::make_unique<std::ofstream>(name, std::ios::out | std::ios::trunc);
   if (!*s.file) {
     std::cerr << "Cannot open output file \"" << name << "\"";
-    std::exit(2);
+    platform::EndFatal(2);
   }
   s.file->imbue(std::locale::classic());
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/fatal/fatal.h"
+
 namespace strakon {
 
 bool ReadDesignLine(std::istream& input, std::string& line, bool& lineEnd)
@@ -70,7 +72,7 @@ int ReadGaussGroups(const std::string& text, int most, double (*rows)[4])
 void EndRun(int code)
 {
   std::fflush(nullptr);
-  std::exit(code);
+  platform::EndFatal(code);
 }
 
 }  // namespace strakon
