@@ -74,7 +74,8 @@ function(component target)
       HARNESS_DIR="${MORAVEL_HARNESS_DIR}")
     gtest_discover_tests(${target}_test
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      DISCOVERY_TIMEOUT 60)
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT ${MORAVEL_TEST_THREADS})
   endif()
 endfunction()
 
