@@ -247,7 +247,7 @@ TEST(FluvaneDomainCheck, BoundaryBlockAndBodies)
   data.replace(data.find("EndElmSets;\nBoundary;\n"), 22,
                body +
                    "EndElmSets;\nBoundary;\nBoundaryUnits Length [mm] Time [s] Mass [Kg];\n"
-                   "Node 3 Velc 1000 0 0;\nNode 4 Pres 2;\nNode 9 Velc 1 1 1;\n");
+                   "Node 3 Velc 1000 0 0;\nNode 4 Pres 2;\n");
   const fs::path dir = e2e::ScratchDir("fluvane_domaincheck", "boundary");
   e2e::WriteText(dir / "square.dat", data);
   const Dump d(dir, "-2D -name square.dat");
