@@ -221,25 +221,8 @@ void Turn(const Matriu& M, const double v[6], double s, double* out)
 // quadrilaterals) and its Jacobian over the local face points.
 double FaceShape(int32_t n, const ReaVec3* points, double xi, double eta, double* N)
 {
-  for (int32_t i = 1; i <= n; ++i) {
-    switch (n) {
-      case 3:
-        N[i - 1] = ShapeTriangle3(i, xi, eta);
-        break;
-      case 6:
-        N[i - 1] = ShapeTriangle6(i, xi, eta);
-        break;
-      case 4:
-        N[i - 1] = ShapeQuad4(i, xi, eta);
-        break;
-      case 8:
-        N[i - 1] = ShapeQuad8(i, xi, eta);
-        break;
-      default:
-        N[i - 1] = ShapeQuad9(i, xi, eta);
-        break;
-    }
-  }
+  for (int32_t i = 1; i <= n; ++i)
+    N[i - 1] = ShapeFace(n, i, xi, eta);
   if (n == 3)
     return TwiceArea(points);
   if (n == 6)

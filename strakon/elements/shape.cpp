@@ -216,6 +216,22 @@ double ShapeSolid(int nnode, int i, double xi, double eta, double zeta)
   }
 }
 
+double ShapeFace(int nnode, int i, double xi, double eta)
+{
+  switch (nnode) {
+    case 3:
+      return ShapeTriangle3(i, xi, eta);
+    case 6:
+      return ShapeTriangle6(i, xi, eta);
+    case 4:
+      return ShapeQuad4(i, xi, eta);
+    case 8:
+      return ShapeQuad8(i, xi, eta);
+    default:
+      return ShapeQuad9(i, xi, eta);
+  }
+}
+
 double ShapeTriangle6Deriv(int i, double xi, double eta, int dir)
 {
   return QuadraticSimplex(i, {xi, eta}, TriangleSides, dir);
@@ -254,6 +270,20 @@ double ShapeHexa20Deriv(int i, double xi, double eta, double zeta, int dir)
 double ShapeHexa27Deriv(int i, double xi, double eta, double zeta, int dir)
 {
   return InRange(i, 27) ? LagrangeShape(HexaNodePositions[i - 1], {xi, eta, zeta}, dir) : 0.0;
+}
+
+double ShapeFaceDeriv(int nnode, int i, double xi, double eta, int dir)
+{
+  switch (nnode) {
+    case 6:
+      return ShapeTriangle6Deriv(i, xi, eta, dir);
+    case 4:
+      return ShapeQuad4Deriv(i, xi, eta, dir);
+    case 8:
+      return ShapeQuad8Deriv(i, xi, eta, dir);
+    default:
+      return ShapeQuad9Deriv(i, xi, eta, dir);
+  }
 }
 
 }  // namespace strakon

@@ -23,11 +23,17 @@ double ShapeHexa27(int i, double xi, double eta, double zeta);
 // The solid layout of nnode nodes: 4 or 10 tetrahedra, 8, 20 or 27
 // hexahedra.
 double ShapeSolid(int nnode, int i, double xi, double eta, double zeta);
+// The face layout of nnode nodes: 3 or 6 triangles, 4, 8 or 9
+// quadrilaterals.
+double ShapeFace(int nnode, int i, double xi, double eta);
 
 double ShapeTriangle6Deriv(int i, double xi, double eta, int dir);
 double ShapeQuad4Deriv(int i, double xi, double eta, int dir);
 double ShapeQuad8Deriv(int i, double xi, double eta, int dir);
 double ShapeQuad9Deriv(int i, double xi, double eta, int dir);
+// Natural derivative (dir 1 xi, 2 eta) of the isoparametric face layouts:
+// 6-noded triangles, 4-, 8- and 9-noded quadrilaterals.
+double ShapeFaceDeriv(int nnode, int i, double xi, double eta, int dir);
 double ShapeTetra10Deriv(int i, double xi, double eta, double zeta, int dir);
 double ShapeHexa8Deriv(int i, double xi, double eta, double zeta, int dir);
 double ShapeHexa20Deriv(int i, double xi, double eta, double zeta, int dir);

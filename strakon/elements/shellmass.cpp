@@ -64,37 +64,6 @@ bool IsTriangle(int nnode)
   return nnode == 3 || nnode == 6;
 }
 
-double FaceShape(int nnode, int i, double xi, double eta)
-{
-  switch (nnode) {
-    case 3:
-      return ShapeTriangle3(i, xi, eta);
-    case 6:
-      return ShapeTriangle6(i, xi, eta);
-    case 4:
-      return ShapeQuad4(i, xi, eta);
-    case 8:
-      return ShapeQuad8(i, xi, eta);
-    default:
-      return ShapeQuad9(i, xi, eta);
-  }
-}
-
-// Natural derivative (dir 1 xi, 2 eta) of the isoparametric layouts.
-double FaceShapeDeriv(int nnode, int i, double xi, double eta, int dir)
-{
-  switch (nnode) {
-    case 6:
-      return ShapeTriangle6Deriv(i, xi, eta, dir);
-    case 4:
-      return ShapeQuad4Deriv(i, xi, eta, dir);
-    case 8:
-      return ShapeQuad8Deriv(i, xi, eta, dir);
-    default:
-      return ShapeQuad9Deriv(i, xi, eta, dir);
-  }
-}
-
 // The points of a face layout with the shape functions and their natural
 // derivatives there, formed once per mesh: the triangle rules above and the
 // quadrilateral's stiffness rule (numGauss points: 2 x 2 for 4 nodes, 3 x 3
@@ -116,11 +85,11 @@ struct FaceRule {
         w[g] = GiveGaussPoint(Quadrilateral, numGauss, g + 1, xi, eta, zeta);
       }
       for (int i = 0; i < n; ++i) {
-        N[g][i] = FaceShape(n, i + 1, xi, eta);
+        N[g][i] = ShapeFace(n, i + 1, xi, eta);
         if (n == 3)
           continue;  // det J = 2A, constant
         for (int dir = 1; dir <= 2; ++dir)
-          dN[dir - 1][g][i] = FaceShapeDeriv(n, i + 1, xi, eta, dir);
+          dN[dir - 1][g][i] = ShapeFaceDeriv(n, i + 1, xi, eta, dir);
       }
     }
   }
