@@ -73,10 +73,20 @@ class OrderedPreconditioner : public Preconditioner {
   void New_Matrix(const SparseMatrix& matrix) override
   {
     system_->Load(matrix);
+    current_ = true;
     inner_->New_Matrix(system_->Matrix());
   }
   bool Fits(const SparseMatrix& A) const { return system_->Fits(A); }
-  OrderedSystem& System() { return *system_; }
+  // The caller's matrix may hold new values: the next Sync copies them.
+  void Stale() { current_ = false; }
+  // The copy in the internal order, with A's values copied once per solve.
+  const OrderedSystem& Sync(const SparseMatrix& A)
+  {
+    if (!current_)
+      system_->Load(A);
+    current_ = true;
+    return *system_;
+  }
   const Preconditioner& Inner() const { return *inner_; }
 
  private:
@@ -91,6 +101,9 @@ class OrderedPreconditioner : public Preconditioner {
 
   std::unique_ptr<OrderedSystem> system_;
   std::unique_ptr<Preconditioner> inner_;
+  // The copy holds the values the preconditioner was built or refreshed
+  // from, or the ones of the last Sync, since the matrix was last named.
+  bool current_ = true;
 };
 
 // The method of the solver's type on A with M.
@@ -147,9 +160,16 @@ Solver::Solver(int type, double tolerance, int maxIterations, const std::string&
 
 Solver::~Solver() = default;
 
-void Solver::SetMatrix(SparseMatrix* A)
+void Solver::SetMatrixPointer(SparseMatrix* A)
 {
   matrix_ = A;
+  if (auto* ordered = dynamic_cast<OrderedPreconditioner*>(preconditioner_.get()))
+    ordered->Stale();
+}
+
+void Solver::SetMatrix(SparseMatrix* A)
+{
+  SetMatrixPointer(A);
   dimension_ = A->Dimension();
 }
 
@@ -204,8 +224,7 @@ int Solver::Iterate(const double* b, double* x, int count, double& t, double tol
     RequirePreconditioner(0);
   int result = 0;
   if (auto* ordered = dynamic_cast<OrderedPreconditioner*>(preconditioner_.get())) {
-    OrderedSystem& system = ordered->System();
-    system.Load(*matrix_);
+    const OrderedSystem& system = ordered->Sync(*matrix_);
     const int n = matrix_->Dimension();
     double* ob = Work(n);
     double* ox = Work(n);

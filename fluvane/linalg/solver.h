@@ -53,7 +53,7 @@ class Solver {
   Solver& operator=(const Solver&) = delete;
   virtual ~Solver();
 
-  virtual void SetMatrixPointer(SparseMatrix* A) { matrix_ = A; }
+  virtual void SetMatrixPointer(SparseMatrix* A);
   // Runs the method on the value arrays; t: tolerance in, achieved norm out.
   virtual int Iterate(const double* b, double* x, int count, double& t, double tolerance2, const double* weights);
   virtual void SolveInPlace(ReaVec& b, ReaVec& x, SparseMatrix& A, int refresh, const std::string& text,
