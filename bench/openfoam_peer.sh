@@ -8,9 +8,15 @@
 #     processes against fluvane on 8 threads;
 #  2. the body in a channel (examples/fluvane/bodychannel, when present) to a
 #     steady state against simpleFoam on the same triangles extruded one layer.
-# Times are wall clock, medians of REPEATS runs (default 3). The time of one
-# step is (T(steps) - T(1)) / (steps - 1), so reading and start-up cancel.
-# Usage: openfoam_peer.sh <fluvane program> [sizes...]   (default 41 81 161 321)
+# Times are wall clock (CLOCK=cpu: user and system CPU time of the run and
+# its processes, steadier on a loaded machine), medians of REPEATS runs
+# (default 3). The time of one step is (T(steps) - T(1)) / (steps - 1), so
+# reading and start-up cancel.
+# RUNS picks the parts (default "serial parallel body"): "serial" the cavity
+# on one thread and one process, "parallel" on PARALLEL threads (default 8)
+# and processes, "body" the body in a channel on 1 and PARALLEL threads.
+# fluvane's threads sleep when idle unless OMP_WAIT_POLICY is set.
+# Usage: [RUNS=...] openfoam_peer.sh <fluvane program> [sizes...]   (default 41 81 161 321)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if ! command -v icoFoam >/dev/null || ! command -v blockMesh >/dev/null; then
@@ -26,7 +32,9 @@ shift
 SIZES=("$@")
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(41 81 161 321)
 REPEATS=${REPEATS:-3}
-PARALLEL=8
+PARALLEL=${PARALLEL:-8}
+RUNS=" ${RUNS:-serial parallel body} "
+runs() { [[ "$RUNS" == *" $1 "* ]]; }
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 # Debian's OpenFOAM finds its etc folder through WM_PROJECT_DIR.
@@ -34,7 +42,7 @@ if [ -z "${WM_PROJECT_DIR:-}" ] && [ -d /usr/share/openfoam/etc ]; then
   export WM_PROJECT_DIR=/usr/share/openfoam
 fi
 MPIRUN=""
-if command -v mpirun >/dev/null && command -v decomposePar >/dev/null; then
+if runs parallel && command -v mpirun >/dev/null && command -v decomposePar >/dev/null; then
   MPIRUN="mpirun --allow-run-as-root --oversubscribe -np $PARALLEL"
 fi
 
@@ -44,9 +52,14 @@ seconds() { date +%s.%N; }
 # Steps per size: about the same work at every size.
 steps_for() { case "$1" in 41) echo 60 ;; 81) echo 30 ;; 161) echo 12 ;; *) echo 6 ;; esac; }
 
-# wall time of a command in its folder, seconds
+# time of a command in its folder, seconds
 timed() {
   local dir="$1"; shift
+  if [ "${CLOCK:-wall}" = cpu ]; then
+    (cd "$dir" && /usr/bin/time -f '%U %S' -o time.txt "$@" >run.log 2>&1)
+    awk '{ print $1 + $2 }' "$dir/time.txt"
+    return
+  fi
   local t0 t1
   t0=$(seconds)
   (cd "$dir" && "$@" >run.log 2>&1)
@@ -177,14 +190,18 @@ repeat() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "Lid-driven cavity, Re 100, Courant number 0.5 from rest; ms per step, medians of $REPEATS"
-printf '%6s %8s %12s %12s %7s' n nodes fluvane icoFoam ratio
+printf '%6s %8s' n nodes
+runs serial && printf ' %12s %12s %7s' fluvane icoFoam ratio
 [ -n "$MPIRUN" ] && printf ' %14s %14s %7s' "fluvane ${PARALLEL}t" "icoFoam ${PARALLEL}p" ratio
 printf '\n'
 for n in "${SIZES[@]}"; do
   steps=$(steps_for "$n")
-  ours=$(repeat fluvane_step "$n" "$steps" 1)
-  peer=$(repeat ico_step "$n" "$steps" 0)
-  printf '%6d %8d %12.1f %12.1f %7s' "$n" $((n * n)) "$ours" "$peer" "$(ratio "$ours" "$peer")"
+  printf '%6d %8d' "$n" $((n * n))
+  if runs serial; then
+    ours=$(repeat fluvane_step "$n" "$steps" 1)
+    peer=$(repeat ico_step "$n" "$steps" 0)
+    printf ' %12.1f %12.1f %7s' "$ours" "$peer" "$(ratio "$ours" "$peer")"
+  fi
   if [ -n "$MPIRUN" ]; then
     ours8=$(repeat fluvane_step "$n" "$steps" "$PARALLEL")
     peer8=$(repeat ico_step "$n" "$steps" 1)
@@ -192,7 +209,7 @@ for n in "${SIZES[@]}"; do
   fi
   printf '\n'
 done
-if [ -z "$MPIRUN" ]; then
+if runs parallel && [ -z "$MPIRUN" ]; then
   echo "mpirun absent: decomposed runs skipped"
 fi
 
@@ -201,6 +218,7 @@ fi
 # from which the drag (the first force column of ".for") stays within 0.1 %
 # of its last value, and the time to reach it.
 BODY="$ROOT/examples/fluvane/bodychannel/bodychannel.py"
+runs body || exit 0
 if [ ! -f "$BODY" ] || ! command -v gmsh >/dev/null; then
   echo "body in a channel: example or gmsh absent: skipped"
   exit 0

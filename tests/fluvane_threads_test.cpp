@@ -1,11 +1,13 @@
 // The flow solver's result files do not depend on the number of threads:
-// examples run on one and on two threads (OMP_NUM_THREADS) write the same
-// bytes. The cavity on 225 x 225 nodes is large enough for the parallel
-// products, vector work and triangular sweeps to run on both threads.
+// every bundled example, run on one and on four threads (OMP_NUM_THREADS),
+// writes the same bytes. The bundled examples are small; one step of the
+// cavity on 225 x 225 nodes is large enough for the parallel products, vector
+// work and triangular sweeps (the internal order cut into parts) to run on
+// all four threads.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
-#include <vector>
 
 #include "tests/e2erun.h"
 
@@ -14,47 +16,67 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kFluvane = std::string(BIN_DIR) + "/fluvane";
+const std::string kExamples = std::string(EXAMPLES_DIR) + "/fluvane/";
 
 struct ThreadCase {
   const char* name;
-  // Shell command that writes <name>.dat in the current folder.
+  const char* dimension;
+  // Shell command that writes <name>.dat in the current folder; empty: the
+  // example's folder is copied.
   std::string write;
-  std::vector<std::string> files;
 };
 
-// Runs the case on threads threads in its own folder; the folder.
+// One step of the cavity at Courant number 0.5.
+const std::string kLargeCavity = "python3 " + kExamples + "cavity/cavity.py 225 | sed -e " +
+                                 "'s/Number_of_Steps 300 Time_Increment \"0.1\"/Number_of_Steps 1 Time_Increment " +
+                                 "\"0.0022321\"/' -e 's/OutPut_Step 300/OutPut_Step 1/' > cavity225.dat";
+
+// Runs the case on the given threads in its own folder; the folder.
 fs::path RunOn(const ThreadCase& c, int threads)
 {
-  const fs::path dir = e2e::ScratchDir("fluvane_threads", std::string(c.name) + std::to_string(threads));
-  EXPECT_EQ(e2e::RunIn(dir, c.write), 0);
+  const fs::path dir = e2e::ScratchDir("fluvane_threads", std::string(c.name) + "_" + std::to_string(threads));
+  const std::string write = c.write.empty() ? "cp " + kExamples + c.name + "/* ." : c.write;
+  EXPECT_EQ(e2e::RunIn(dir, write), 0);
   const std::string file = std::string(c.name) + ".dat";
-  EXPECT_EQ(e2e::RunIn(dir, "OMP_NUM_THREADS=" + std::to_string(threads) + " " + kFluvane + " -2D -name " + file +
-                                " -no_timetable > stdout.txt 2> stderr.txt"),
+  EXPECT_EQ(e2e::RunIn(dir, "OMP_NUM_THREADS=" + std::to_string(threads) + " " + kFluvane + " " + c.dimension +
+                                " -name " + file + " -no_timetable > stdout.txt 2> stderr.txt"),
             0)
       << e2e::ReadText(dir / (file + ".err"));
   return dir;
 }
 
-TEST(FluvaneThreads, ResultFilesAreTheSameOnOneAndTwoThreads)
+std::set<std::string> FilesIn(const fs::path& dir)
 {
-  const std::string examples = std::string(EXAMPLES_DIR) + "/fluvane/";
-  // One step of the cavity at Courant number 0.5.
-  const std::string cavity = "python3 " + examples + "cavity/cavity.py 225 | sed -e " +
-                             "'s/Number_of_Steps 300 Time_Increment \"0.1\"/Number_of_Steps 1 Time_Increment " +
-                             "\"0.0022321\"/' -e 's/OutPut_Step 300/OutPut_Step 1/' > cavity.dat";
-  const ThreadCase cases[] = {
-      {"cavity", cavity, {"cavity.dat.res", "cavity.dat.rst", "cavity.dat.war"}},
-      {"channel", "cp " + examples + "channel/channel.dat .", {"channel.dat.res", "channel.dat.rst"}},
-  };
-  for (const ThreadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path one = RunOn(c, 1);
-    const fs::path two = RunOn(c, 2);
-    for (const std::string& file : c.files) {
-      ASSERT_TRUE(fs::exists(one / file)) << file;
-      EXPECT_TRUE(e2e::ReadText(one / file) == e2e::ReadText(two / file)) << file << " differs";
-    }
-  }
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
 }
+
+class FluvaneThreads : public testing::TestWithParam<ThreadCase> {};
+
+TEST_P(FluvaneThreads, FilesAreTheSameOnOneAndFourThreads)
+{
+  const fs::path one = RunOn(GetParam(), 1);
+  const fs::path four = RunOn(GetParam(), 4);
+  const std::set<std::string> files = FilesIn(one);
+  ASSERT_GT(files.size(), 3u);
+  EXPECT_EQ(files, FilesIn(four));
+  for (const std::string& file : files)
+    EXPECT_TRUE(e2e::ReadText(one / file) == e2e::ReadText(four / file)) << file << " differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, FluvaneThreads,
+                         testing::Values(ThreadCase{"cavity225", "-2D", kLargeCavity},
+                                         ThreadCase{"archimedes", "-3D", ""}, ThreadCase{"bodychannel", "-2D", ""},
+                                         ThreadCase{"cavity", "-2D", ""}, ThreadCase{"channel", "-2D", ""},
+                                         ThreadCase{"conduction", "-2D", ""}, ThreadCase{"decay", "-2D", ""},
+                                         ThreadCase{"freefall", "-3D", ""}, ThreadCase{"hydrostatic", "-2D", ""},
+                                         ThreadCase{"meshmotion", "-3D", ""}, ThreadCase{"phistrip", "-2D", ""},
+                                         ThreadCase{"plate", "-2D", ""}, ThreadCase{"shapebump", "-3D", ""},
+                                         ThreadCase{"sinktrim", "-3D", ""}, ThreadCase{"slabs", "-2D", ""},
+                                         ThreadCase{"solidchannel", "-2D", ""}, ThreadCase{"tank", "-2D", ""},
+                                         ThreadCase{"transpiration", "-3D", ""}),
+                         [](const testing::TestParamInfo<ThreadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

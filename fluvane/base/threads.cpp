@@ -1,11 +1,46 @@
 #include "fluvane/base/threads.h"
 
 #include <omp.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace fluvane {
+
+namespace {
+
+bool EnvironmentSets(const char* name)
+{
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The available cores less the one-minute load average, rounded; at least one.
+int IdleCores()
+{
+  const int cores = omp_get_num_procs();
+  double load = 0.0;
+  if (getloadavg(&load, 1) != 1)
+    return cores;
+  return std::clamp(cores - static_cast<int>(std::lround(load)), 1, cores);
+}
+
+}  // namespace
+
+void ConfigureThreads(char** argv)
+{
+  if (!EnvironmentSets("OMP_WAIT_POLICY") && !EnvironmentSets("GOMP_SPINCOUNT")) {
+    setenv("OMP_WAIT_POLICY", "passive", 1);
+    // Returns only when the program cannot be started anew: its threads
+    // then keep the runtime's default policy.
+    execv("/proc/self/exe", argv);
+  }
+  if (!EnvironmentSets("OMP_NUM_THREADS"))
+    omp_set_num_threads(IdleCores());
+}
 
 int ThreadCount()
 {

@@ -12,7 +12,19 @@ inline constexpr int kBlockLength = 2048;
 // team would cost more than it saves.
 inline constexpr int kParallelBlocks = 8;
 
-// Threads of the kernels: OMP_NUM_THREADS when set, else the available cores.
+// Settles the team of a program before any parallel work; called first in
+// main with its arguments. Idle threads of the OpenMP runtime spin by
+// default, and on a machine whose cores are busy with other work the
+// spinning keeps the threads that have work off the cores, so that a run on
+// all cores becomes many times slower than on one. The runtime reads its
+// wait policy only when it starts: unless OMP_WAIT_POLICY or GOMP_SPINCOUNT
+// is set, the program is started anew with OMP_WAIT_POLICY=passive, whose
+// idle threads sleep. Unless OMP_NUM_THREADS is set, the team takes the
+// cores that the load average leaves idle, at least one.
+void ConfigureThreads(char** argv);
+
+// Threads of the kernels: OMP_NUM_THREADS when set, else as ConfigureThreads
+// chose (without it, the available cores).
 int ThreadCount();
 void SetThreadCount(int threads);
 

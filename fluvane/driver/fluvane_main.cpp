@@ -10,6 +10,7 @@
 
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
+#include "fluvane/base/threads.h"
 #include "fluvane/coupling/coupling.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
@@ -113,6 +114,7 @@ void StartCoupling(const CommandLine& line)
 
 int main(int argc, char** argv)
 {
+  ConfigureThreads(argv);
   CommandLine line;
   if (const std::optional<int> code = ReadCommandLine(argc, argv, line))
     return *code;
