@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 namespace fluvane {
 
 // Shared-memory parallelism of the numerical kernels. Work over n items is
@@ -70,6 +72,27 @@ double SumBlocks(int n, const F& f)
   double s = 0.0;
   for (int b = 0; b < blocks; ++b)
     s += partial[b];
+  return s;
+}
+
+// Two sums in one pass: f(begin, end, s) sets the block's s[0] and s[1];
+// each is added in block order as SumBlocks adds it.
+template <class F>
+std::array<double, 2> SumBlocksPair(int n, const F& f)
+{
+  std::array<double, 2> s{0.0, 0.0};
+  const int blocks = BlockCount(n);
+  if (blocks <= 1) {
+    if (n > 0)
+      f(0, n, s.data());
+    return s;
+  }
+  double* partial = BlockPartials(2 * blocks);
+  ForBlocks(n, [&](int begin, int end) { f(begin, end, partial + 2 * (begin / kBlockLength)); });
+  for (int b = 0; b < blocks; ++b) {
+    s[0] += partial[2 * b];
+    s[1] += partial[2 * b + 1];
+  }
   return s;
 }
 

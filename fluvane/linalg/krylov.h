@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -40,6 +41,20 @@ inline double Dot(const double* a, const double* b, int n)
     for (int i = begin; i < end; ++i)
       s += a[i] * b[i];
     return s;
+  });
+}
+
+// t.s and t.t in one pass over t, each summed as Dot sums it.
+inline std::array<double, 2> DotAndSquare(const double* t, const double* s, int n)
+{
+  return SumBlocksPair(n, [&](int begin, int end, double* sums) {
+    double ts = 0.0, tt = 0.0;
+    for (int i = begin; i < end; ++i) {
+      ts += t[i] * s[i];
+      tt += t[i] * t[i];
+    }
+    sums[0] = ts;
+    sums[1] = tt;
   });
 }
 
@@ -197,7 +212,8 @@ int BiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditi
     }
     M.Solve(s, sh);
     A.Multiply(sh, t);
-    omega = Dot(t, s, n) / Dot(t, t, n);
+    const auto [ts, tt] = DotAndSquare(t, s, n);
+    omega = ts / tt;
     const int result = Update(frame, i, n, x, r, [&](int k) {
       r[k] = s[k] - omega * t[k];
       return alpha * ph[k] + omega * sh[k];

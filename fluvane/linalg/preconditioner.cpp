@@ -385,14 +385,15 @@ ILUPreconditioner::SweepArrays ILUPreconditioner::Arrays() const
           upperTransposed_.data(), lowerTransposed_.data(), diagonal_.data()};
 }
 
+// The forward sweeps read r_i where they first need it and write z_i: row i
+// reads only the z_c that earlier rows or ranges have finished.
 void ILUPreconditioner::Solve(const double* r, double* z) const
 {
   const auto [lv, lc, ls, uv, uc, us, ut, lt, d] = Arrays();
-  ForBlocks(n_, [&](int begin, int end) { std::copy(r + begin, r + end, z + begin); });
-  // z := L^-1 z, then z := U^-1 z.
+  // z := L^-1 r, then z := U^-1 z.
   Forward([&](int begin, int end) {
     for (int i = begin; i < end; ++i)
-      z[i] = RowSweep(z[i], lv, lc, ls[i], ls[i + 1], z);
+      z[i] = RowSweep(r[i], lv, lc, ls[i], ls[i + 1], z);
   });
   Backward([&](int begin, int end) {
     for (int i = end - 1; i >= begin; --i)
@@ -409,11 +410,10 @@ void ILUPreconditioner::TransSolve(const double* r, double* z) const
     return;
   }
   const auto [lv, lc, ls, uv, uc, us, ut, lt, d] = Arrays();
-  ForBlocks(n_, [&](int begin, int end) { std::copy(r + begin, r + end, z + begin); });
-  // z := U^-T z, then z := L^-T z.
+  // z := U^-T r, then z := L^-T z.
   Forward([&](int begin, int end) {
     for (int i = begin; i < end; ++i)
-      z[i] = RowSweep(z[i], ut, lc, ls[i], ls[i + 1], z) / d[i];
+      z[i] = RowSweep(r[i], ut, lc, ls[i], ls[i + 1], z) / d[i];
   });
   Backward([&](int begin, int end) {
     for (int i = end - 1; i >= begin; --i)
@@ -430,13 +430,9 @@ void ILUPreconditioner::SolveBoth(const double* r, double* z, const double* rt, 
     return;
   }
   const auto [lv, lc, ls, uv, uc, us, ut, lt, d] = Arrays();
-  ForBlocks(n_, [&](int begin, int end) {
-    std::copy(r + begin, r + end, z + begin);
-    std::copy(rt + begin, rt + end, zt + begin);
-  });
   Forward([&](int begin, int end) {
     for (int i = begin; i < end; ++i) {
-      double s = z[i], t = zt[i];
+      double s = r[i], t = rt[i];
       for (int q = ls[i]; q < ls[i + 1]; ++q) {
         const int c = lc[q];
         s -= lv[q] * z[c];
