@@ -89,15 +89,15 @@ int Begin(const SparseMatrix& A, const double* x, const double* b, Frame& frame,
   return result;
 }
 
-// q := A p and qt := A^T pt, in one pass when A keeps its transpose's values.
-inline void MultiplyBoth(const SparseMatrix& A, const double* p, double* q, const double* pt, double* qt)
+// q := A p and qt := A^T pt; returns pt . q (as Dot gives it). One pass
+// when A keeps its transpose's values.
+inline double MultiplyBoth(const SparseMatrix& A, const double* p, double* q, const double* pt, double* qt)
 {
-  if (const auto* ordered = dynamic_cast<const OrderedMatrix*>(&A)) {
-    ordered->MultiplyBoth(p, q, pt, qt);
-    return;
-  }
+  if (const auto* ordered = dynamic_cast<const OrderedMatrix*>(&A))
+    return ordered->MultiplyBoth(p, q, pt, qt);
   A.Multiply(p, q);
   A.TransMultiply(pt, qt);
+  return Dot(pt, q, A.Dimension());
 }
 
 template <class Measures>
@@ -161,8 +161,7 @@ int BiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner
         pt[k] = zt[k] + beta * pt[k];
       });
     }
-    MultiplyBoth(A, p, q, pt, qt);
-    const double alpha = rho / Dot(pt, q, n);
+    const double alpha = rho / MultiplyBoth(A, p, q, pt, qt);
     const int result = Update(frame, i, n, x, r, [&](int k) {
       r[k] -= alpha * q[k];
       rt[k] -= alpha * qt[k];

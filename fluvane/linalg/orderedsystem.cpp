@@ -44,13 +44,14 @@ void OrderedMatrix::TransMultiply(const double* x, double* y) const
   GatherProducts(rows_, rowPointers_, columnIndices_, transposed_.data(), x, [y](int i, double s) { y[i] = s; });
 }
 
-void OrderedMatrix::MultiplyBoth(const double* x, double* y, const double* xt, double* yt) const
+double OrderedMatrix::MultiplyBoth(const double* x, double* y, const double* xt, double* yt) const
 {
   const int* rp = rowPointers_;
   const int* ci = columnIndices_;
   const double* a = values_.data();
   const double* at = transposed_.data();
-  ForBlocks(rows_, [&](int begin, int end) {
+  return SumBlocks(rows_, [&](int begin, int end) {
+    double dot = 0.0;
     for (int i = begin; i < end; ++i) {
       double s = 0.0, t = 0.0;
       for (int p = rp[i]; p < rp[i + 1]; ++p) {
@@ -60,7 +61,9 @@ void OrderedMatrix::MultiplyBoth(const double* x, double* y, const double* xt, d
       }
       y[i] = s;
       yt[i] = t;
+      dot += xt[i] * s;
     }
+    return dot;
   });
 }
 

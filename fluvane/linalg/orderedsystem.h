@@ -18,7 +18,9 @@ class OrderedMatrix : public SystemSparseMatrix {
   explicit OrderedMatrix(SparseMatrixStruct& structure);
 
   void TransMultiply(const double* x, double* y) const override;
-  void MultiplyBoth(const double* x, double* y, const double* xt, double* yt) const;
+  // y := A x and yt := A^T xt in one pass; returns xt . y, summed by the
+  // fixed blocks in block order (as a dot product of two vectors is).
+  double MultiplyBoth(const double* x, double* y, const double* xt, double* yt) const;
   using SparseMatrix::TransMultiply;
 
   double* TransposedValues() { return transposed_.data(); }
