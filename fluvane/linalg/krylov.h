@@ -113,12 +113,16 @@ template <class Frame, class Entry>
 int Update(Frame& frame, int i, int n, double* x, const double* r, Entry entry)
 {
   using Measures = decltype(frame.Measure());
-  auto span = [&](Measures& measure, int begin, int end) {
+  // The measure is kept local, so that its sums stay in registers: the
+  // vectors' stores could alias it where it is kept.
+  auto span = [&](Measures& kept, int begin, int end) {
+    Measures measure = kept;
     for (int k = begin; k < end; ++k) {
       const double dx = entry(k);
       x[k] += dx;
       measure.Add(k, dx, x[k], r[k]);
     }
+    kept = measure;
   };
   auto measure = frame.Measure();
   if constexpr (Mergeable<Measures>) {
