@@ -189,28 +189,38 @@ repeat() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "Lid-driven cavity, Re 100, Courant number 0.5 from rest; ms per step, medians of $REPEATS"
-printf '%6s %8s' n nodes
-runs serial && printf ' %12s %12s %7s' fluvane icoFoam ratio
-[ -n "$MPIRUN" ] && printf ' %14s %14s %7s' "fluvane ${PARALLEL}t" "icoFoam ${PARALLEL}p" ratio
-printf '\n'
-for n in "${SIZES[@]}"; do
-  steps=$(steps_for "$n")
-  printf '%6d %8d' "$n" $((n * n))
-  if runs serial; then
-    ours=$(repeat fluvane_step "$n" "$steps" 1)
-    peer=$(repeat ico_step "$n" "$steps" 0)
-    printf ' %12.1f %12.1f %7s' "$ours" "$peer" "$(ratio "$ours" "$peer")"
-  fi
-  if [ -n "$MPIRUN" ]; then
-    ours8=$(repeat fluvane_step "$n" "$steps" "$PARALLEL")
-    peer8=$(repeat ico_step "$n" "$steps" 1)
-    printf ' %14.1f %14.1f %7s' "$ours8" "$peer8" "$(ratio "$ours8" "$peer8")"
-  fi
+cavity_table() {
+  echo "Lid-driven cavity, Re 100, Courant number 0.5 from rest; ms per step, medians of $REPEATS"
+  printf '%6s %8s' n nodes
+  runs serial && printf ' %12s %12s %7s' fluvane icoFoam ratio
+  runs parallel && printf ' %14s' "fluvane ${PARALLEL}t"
+  [ -n "$MPIRUN" ] && printf ' %14s %7s' "icoFoam ${PARALLEL}p" ratio
   printf '\n'
-done
-if runs parallel && [ -z "$MPIRUN" ]; then
-  echo "mpirun absent: decomposed runs skipped"
+  local n steps ours peer
+  for n in "${SIZES[@]}"; do
+    steps=$(steps_for "$n")
+    printf '%6d %8d' "$n" $((n * n))
+    if runs serial; then
+      ours=$(repeat fluvane_step "$n" "$steps" 1)
+      peer=$(repeat ico_step "$n" "$steps" 0)
+      printf ' %12.1f %12.1f %7s' "$ours" "$peer" "$(ratio "$ours" "$peer")"
+    fi
+    if runs parallel; then
+      ours=$(repeat fluvane_step "$n" "$steps" "$PARALLEL")
+      printf ' %14.1f' "$ours"
+    fi
+    if [ -n "$MPIRUN" ]; then
+      peer=$(repeat ico_step "$n" "$steps" 1)
+      printf ' %14.1f %7s' "$peer" "$(ratio "$ours" "$peer")"
+    fi
+    printf '\n'
+  done
+  if runs parallel && [ -z "$MPIRUN" ]; then
+    echo "mpirun absent: decomposed runs skipped"
+  fi
+}
+if runs serial || runs parallel; then
+  cavity_table
 fi
 
 # ---------------------------------------------------------------- body in a channel
