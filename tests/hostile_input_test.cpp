@@ -246,6 +246,8 @@ TEST(HostileInput, Fluvane)
   const auto lleno = [](const char* nombre) { return [=](const fs::path& d) { Enlace(d, nombre); }; };
   const std::string fuera = "Number out of range after the word ";
   const std::string entero = "\" does not fit an integer: 99999999999\n";
+  const auto densidad = [](const std::string& a) { return Cambia("tank.dat", "Density \"1000\"", "Density " + a); };
+  const std::string infinita = "Function Water Density evaluation error: value inf is not finite\n";
   const Caso casos[] = {
       {"restart on a full disk",
        lleno("tank.dat.rst.tmp"),
@@ -266,6 +268,9 @@ TEST(HostileInput, Fluvane)
              "The number after the word \"Max_Iterations" + entero),
       Tanque("gravity out of range", Cambia("tank.dat", "Gravity 0 -9.81 0", "Gravity 0 1e400 0"),
              fuera + "\"Gravity\": 1e400\n"),
+      Tanque("density overflowing", densidad("\"1e308*1e308\""), infinita),
+      Tanque("density beyond the double range", densidad("\"1e999\""), infinita),
+      Tanque("density with a semicolon", densidad("\"1000;\""), "Wrong function text \"1000;\": ';' found in it\n"),
       Tanque("restart at the largest step", reinicio("Current_Step = 3", "Current_Step = 2147483647"),
              "(Current_Step > Number_of_Steps) found in restart file. Increase Number_of_Steps to run a Restart.\n"),
       Tanque("restart at a negative step", reinicio("Current_Step = 3", "Current_Step = -5"),

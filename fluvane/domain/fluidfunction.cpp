@@ -404,7 +404,15 @@ FluidFunction::FluidFunction(std::unique_ptr<InstructionList> list, FluidDomain*
 double FluidFunction::EvaluateConstant()
 {
   Function::EvaluateConstant();
-  return conversion_.Apply(value_);
+  return Converted(value_);
+}
+
+double FluidFunction::Converted(double raw) const
+{
+  const double value = conversion_.Apply(raw);
+  if (!std::isfinite(value))
+    FatalError("Function ", name_, " evaluation error: value ", value, " is not finite");
+  return value;
 }
 
 int FluidFunction::IsVariable()
@@ -427,11 +435,11 @@ int FluidFunction::IsVariable()
 double FluidFunction::EvaluateFluid(int node)
 {
   if (IsConstant())
-    return conversion_.Apply(value_);
+    return Converted(value_);
   FluidContext context{*this, *owner_, node};
   const double result = ExecuteList(*list_, context);
   Store(result);
-  return conversion_.Apply(result);
+  return Converted(result);
 }
 
 double FluidFunction::GiveFluidValue(int node, double* cache, int flag)

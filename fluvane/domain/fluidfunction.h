@@ -52,6 +52,10 @@ class FluidFunction : public Function {
   FluidDomain* GiveOwner() const { return owner_; }
 
  private:
+  // The raw value in internal units; every property, condition and field a
+  // fluid function gives must be finite, so any other value is fatal.
+  double Converted(double raw) const;
+
   FluidDomain* owner_;  // not owned
   UnitConversion conversion_;
   std::string name_;

@@ -254,6 +254,10 @@ TEST(FluidFunctions, FatalMessages)
   Fails(compile("Pr", true), w + " error: One (or more) function variables can not be used");
   Fails(compile("sqrt(0-x-1)", true), w + " evaluation error: sqrt(x) with x<0 error");
   Fails(compile("F(1)", true), w + " error: Can not evaluate instruction F(.)");
+  // A value beyond the double range, constant or at a node, is no value.
+  Fails(compile("1e308*1e308", true), w + " evaluation error: value inf is not finite");
+  Fails(compile("1e999", true), w + " evaluation error: value inf is not finite");
+  Fails(compile("ln(x)", true), w + " evaluation error: value -inf is not finite");
 }
 
 // A set of the data file read by its own constructor.

@@ -74,6 +74,10 @@ Line::Line(const std::string& text, int expressionMode)
     return;
   AddWord("MyLine");
   Split(text, true);
+  // A free ';' ends a card; in a function text it would cut the expression
+  // short without a word.
+  if (endCard_)
+    FatalError("Wrong function text \"", text, "\": ';' found in it");
 }
 
 void Line::ClearFlags()

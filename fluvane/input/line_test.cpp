@@ -128,6 +128,8 @@ TEST(LineTest, MalformedCardsAreFatal)
   };
   for (const auto& c : cases)
     test::ExpectFatal([&] { ReadCard(c.text); }, c.message);
+  for (const char* text : {"1000;", "2*t; 5"})
+    test::ExpectFatal([&] { Line(text, 1); }, "Wrong function text \"" + std::string(text) + "\": ';' found in it");
   const std::string name = WriteScratch("unterminated", "A 1 {");
   test::ExpectFatal(
       [&] {

@@ -389,15 +389,15 @@ ILUPreconditioner::SweepArrays ILUPreconditioner::Arrays() const
 // reads only the z_c that earlier rows or ranges have finished.
 void ILUPreconditioner::Solve(const double* r, double* z) const
 {
-  const auto [lv, lc, ls, uv, uc, us, ut, lt, d] = Arrays();
+  const SweepArrays a = Arrays();
   // z := L^-1 r, then z := U^-1 z.
   Forward([&](int begin, int end) {
     for (int i = begin; i < end; ++i)
-      z[i] = RowSweep(r[i], lv, lc, ls[i], ls[i + 1], z);
+      z[i] = RowSweep(r[i], a.lv, a.lc, a.ls[i], a.ls[i + 1], z);
   });
   Backward([&](int begin, int end) {
     for (int i = end - 1; i >= begin; --i)
-      z[i] = RowSweep(z[i], uv, uc, us[i] + 1, us[i + 1], z) / d[i];
+      z[i] = RowSweep(z[i], a.uv, a.uc, a.us[i] + 1, a.us[i + 1], z) / a.d[i];
   });
 }
 
@@ -409,15 +409,15 @@ void ILUPreconditioner::TransSolve(const double* r, double* z) const
     TriangularSolve(false, 1, 1, 1, lower_.values, lower_.columns, lower_.rowStarts, z);
     return;
   }
-  const auto [lv, lc, ls, uv, uc, us, ut, lt, d] = Arrays();
+  const SweepArrays a = Arrays();
   // z := U^-T r, then z := L^-T z.
   Forward([&](int begin, int end) {
     for (int i = begin; i < end; ++i)
-      z[i] = RowSweep(r[i], ut, lc, ls[i], ls[i + 1], z) / d[i];
+      z[i] = RowSweep(r[i], a.ut, a.lc, a.ls[i], a.ls[i + 1], z) / a.d[i];
   });
   Backward([&](int begin, int end) {
     for (int i = end - 1; i >= begin; --i)
-      z[i] = RowSweepDescending(z[i], lt, uc, us[i] + 1, us[i + 1], z);
+      z[i] = RowSweepDescending(z[i], a.lt, a.uc, a.us[i] + 1, a.us[i + 1], z);
   });
 }
 
@@ -429,28 +429,28 @@ void ILUPreconditioner::SolveBoth(const double* r, double* z, const double* rt, 
     Preconditioner::SolveBoth(r, z, rt, zt);
     return;
   }
-  const auto [lv, lc, ls, uv, uc, us, ut, lt, d] = Arrays();
+  const SweepArrays a = Arrays();
   Forward([&](int begin, int end) {
     for (int i = begin; i < end; ++i) {
       double s = r[i], t = rt[i];
-      for (int q = ls[i]; q < ls[i + 1]; ++q) {
-        const int c = lc[q];
-        s -= lv[q] * z[c];
-        t -= ut[q] * zt[c];
+      for (int q = a.ls[i]; q < a.ls[i + 1]; ++q) {
+        const int c = a.lc[q];
+        s -= a.lv[q] * z[c];
+        t -= a.ut[q] * zt[c];
       }
       z[i] = s;
-      zt[i] = t / d[i];
+      zt[i] = t / a.d[i];
     }
   });
   Backward([&](int begin, int end) {
     for (int i = end - 1; i >= begin; --i) {
       double s = z[i], t = zt[i];
-      const int first = us[i] + 1, last = us[i + 1] - 1;
+      const int first = a.us[i] + 1, last = a.us[i + 1] - 1;
       for (int k = 0; first + k <= last; ++k) {
-        s -= uv[first + k] * z[uc[first + k]];
-        t -= lt[last - k] * zt[uc[last - k]];
+        s -= a.uv[first + k] * z[a.uc[first + k]];
+        t -= a.lt[last - k] * zt[a.uc[last - k]];
       }
-      z[i] = s / d[i];
+      z[i] = s / a.d[i];
       zt[i] = t;
     }
   });
