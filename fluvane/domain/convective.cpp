@@ -81,7 +81,7 @@ void FluidDomain::CalcConvectiveMatrixes(const ReaVec& vx, const ReaVec& vy, con
   const ReaVec* u[3] = {&vx, &vy, &vz};
   const auto n = static_cast<std::uint32_t>(NodeCount);
   PoolReaVec relative[3] = {PoolReaVec(0), PoolReaVec(0), PoolReaVec(0)};
-  if (EquationFlags[12] != 0) {
+  if (EquationFlags[equation::MeshDeformation] != 0) {
     const ReaVec* mesh[3] = {&Mx, &My, &Mz};
     for (int c = 0; c < 3; ++c) {
       relative[c].Resize(n);

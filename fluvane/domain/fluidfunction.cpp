@@ -415,7 +415,7 @@ int FluidFunction::IsVariable()
     variable_ = 0;
     return 0;
   }
-  const bool moving = owner_->EquationFlags[12] != 0;
+  const bool moving = owner_->EquationFlags[equation::MeshDeformation] != 0;
   if (list_->Contains(moving ? MakesMovingVariable : MakesFluidVariable)) {
     variable_ = 1;
     return 1;

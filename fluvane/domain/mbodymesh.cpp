@@ -66,7 +66,7 @@ double Offset(const Node& node, const ReaVec& centre, std::uint32_t c)
 MBodyMesh::MBodyMesh(FluidDomain* domain, int number, Input& input, int numberingIndex)
     : BodyMesh(domain, number, input, numberingIndex, 0)
 {
-  const bool deforming = domain->EquationFlags[12] != 0;
+  const bool deforming = domain->EquationFlags[equation::MeshDeformation] != 0;
   const bool three = ProgramRunState().spaceDimension == 3;
   mass_ = input.GiveReal("Mass", magnitude::Mass);
   autoMass_ = input.HasWord("Auto_Body_Mass") ? 1 : 0;
@@ -137,7 +137,7 @@ MBodyMesh::~MBodyMesh()
 
 void MBodyMesh::Prepare()
 {
-  if (autoMass_ && domain_->EquationFlags[12]) {
+  if (autoMass_ && domain_->EquationFlags[equation::MeshDeformation]) {
     mass_ = CalcDisplacedMass();
     autoMass_ = 0;
   }

@@ -14,14 +14,12 @@
 #include "fluvane/domain/soliddomain.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/input/keywords.h"
 #include "fluvane/linalg/matrix.h"
 
 namespace fluvane {
 
 namespace {
-
-// Property codes of the volume-force functions.
-constexpr int kAccX = 14, kBoussinesq = 25;
 
 const char* const kVelocityNames[3] = {"Fluid Velocity X", "Fluid Velocity Y", "Fluid Velocity Z"};
 
@@ -80,7 +78,7 @@ void VelocityGradientAt(const FluidDomain& domain, int i, double w, double (&g)[
 void TotalDomain::SolveMomentum()
 {
   const auto step = [](FluidDomain* d, const char* label) {
-    if (!d || d->EquationFlags[1] == 0)
+    if (!d || d->EquationFlags[equation::Velocity] == 0)
       return;
     TimeTable timer(label);
     d->BuildMomentumSystem();
@@ -140,9 +138,9 @@ void FluidDomain::BuildMomentumSetUp()
 
 void FluidDomain::BuildMomentumSystem()
 {
-  if (EquationFlags[1] == 0)
+  if (EquationFlags[equation::Velocity] == 0)
     return;
-  if (ProgramRunState().assemblingType == 2) {
+  if (ProgramRunState().assemblingType == assembling::Elemental) {
     // Element by element: forces, viscosity, system and right-hand sides,
     // then the wall terms. Without a pressure equation the pressure is 0.
     const auto n = static_cast<std::uint32_t>(NodeCount);
@@ -198,7 +196,7 @@ void FluidDomain::SolveVelocityZ(int prepareOnly)
 
 void FluidDomain::SolveVelocity(int c, int prepareOnly)
 {
-  if (EquationFlags[1] == 0)
+  if (EquationFlags[equation::Velocity] == 0)
     return;
   const int dimension = ProgramRunState().spaceDimension;
   ReaVec* const u[3] = {&Vx, &Vy, &Vz};
@@ -279,10 +277,11 @@ void FluidDomain::CalcVolumeForces(ReaVec& fx, ReaVec& fy, ReaVec& fz)
   int cursor = 0;
   while (FluidMesh* set = NextFluidMesh(cursor)) {
     FluidFuncTbl& table = set->GiveProperties();
-    FluidFunction* acc[3] = {table.GiveFluidFunction(kAccX), table.GiveFluidFunction(kAccX + 1),
-                             table.GiveFluidFunction(kAccX + 2)};
-    FluidFunction* boussinesq = table.GiveFluidFunction(kBoussinesq);
-    const bool buoyancy = EquationFlags[3] != 0 && !isZero(boussinesq);
+    FluidFunction* acc[3] = {table.GiveFluidFunction(unknown::AccelerationX),
+                             table.GiveFluidFunction(unknown::AccelerationY),
+                             table.GiveFluidFunction(unknown::AccelerationZ)};
+    FluidFunction* boussinesq = table.GiveFluidFunction(unknown::Floatability);
+    const bool buoyancy = EquationFlags[equation::Temperature] != 0 && !isZero(boussinesq);
     if (isZero(acc[0]) && isZero(acc[1]) && isZero(acc[2]) && isZero(boussinesq) && !run.floatabilityByDensity)
       continue;
     int inSet = 0;
@@ -305,7 +304,7 @@ void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
   WallCoefficient = 0.0;
   if (BodyMeshes.Count() == 0)
     return;
-  const bool moving = EquationFlags[12] != 0;
+  const bool moving = EquationFlags[equation::MeshDeformation] != 0;
   PoolReaVec c(n, 0.0), q(n, 0.0), part(n), t[3] = {PoolReaVec(0), PoolReaVec(0), PoolReaVec(0)};
   if (moving)
     for (PoolReaVec& v : t)

@@ -13,6 +13,7 @@
 #include "fluvane/domain/soliddomain.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/input/keywords.h"
 
 namespace fluvane {
 
@@ -81,7 +82,7 @@ void TotalDomain::SolvePressure()
 
 void FluidDomain::SolvePressure(int domainKind)
 {
-  if (EquationFlags[2] == 0)
+  if (EquationFlags[equation::Pressure] == 0)
     return;
   TimeTable timer("Solving Pressure (Divergence Free)");
   const RunState& run = ProgramRunState();
@@ -94,7 +95,7 @@ void FluidDomain::SolvePressure(int domainKind)
   {
     PoolReaVec q(n), nu(n);
     q.SetModule(Vx, Vy, Vz);
-    if (EquationFlags[12] != 0) {
+    if (EquationFlags[equation::MeshDeformation] != 0) {
       const ReaVec* const mesh[3] = {&Mx, &My, &Mz};
       PoolReaVec r(n);
       q = 0.0;
@@ -120,7 +121,7 @@ void FluidDomain::SolvePressure(int domainKind)
     }
     TauV.LimitMin(TauPMin);
     PrFixed = Pr;
-    if (run.assemblingType == 2) {
+    if (run.assemblingType == assembling::Elemental) {
       // Element by element from the pressure of the step's start, p*, the
       // compressibility (0 without one) into SystemMatrix and bp.
       PoolReaVec c(n, 0.0);
@@ -171,7 +172,7 @@ void FluidDomain::SolvePressure(int domainKind)
   }
   const bool free = FixedPr.IsEmpty() != 0;
   FixPressure(bp);
-  SolveUnknown(4, Pr, *SystemMatrix, bp, FixedPr, "Pressure");
+  SolveUnknown(unknown::Pressure, Pr, *SystemMatrix, bp, FixedPr, "Pressure");
   // Without a fixed node the first node's pressure is 0, or with total
   // pressure the value the start-up pressure referred to the origin.
   if (free)
@@ -196,7 +197,7 @@ void FluidDomain::FixPressure(ReaVec& b)
 
 void FluidDomain::SolveVelocityProjection()
 {
-  if (EquationFlags[16] == 0 && EquationFlags[18] == 0)
+  if (EquationFlags[equation::NavierStokes] == 0 && EquationFlags[equation::Stokes] == 0)
     return;
   const RunState& run = ProgramRunState();
   if (run.incrementRatios[2] > 0.1 * run.convergenceNorms[2] && run.iteration > 1)

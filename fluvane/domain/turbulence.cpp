@@ -26,7 +26,7 @@ void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec&
               ReaVec& reaction, ReaVec& rhs)
 {
   d.ImproveResult(phi, diffusivity, reaction, diffusivity, d.TurbulenceSmoothing);
-  if (ProgramRunState().assemblingType == 2) {
+  if (ProgramRunState().assemblingType == assembling::Elemental) {
     const ReaVec ones(static_cast<std::uint32_t>(d.NodeCount), 1.0);
     d.AssembleConvectionDiffusionSystem(previous, ones, ones, source, diffusivity, reaction, rhs);
   } else {
@@ -164,7 +164,7 @@ void FluidDomain::CalcEpsilonCoefficientsLB(ReaVec& diffusivity, ReaVec& source,
 
 void FluidDomain::SolveKEpsilonModel()
 {
-  if (EquationFlags[22] == 0)
+  if (EquationFlags[equation::KEpsilon] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
@@ -172,9 +172,9 @@ void FluidDomain::SolveKEpsilonModel()
   const auto n = static_cast<std::uint32_t>(NodeCount);
   Coefficients c(n);
   ReaVec fmu(n);
-  if (EquationFlags[23] != 0)
+  if (EquationFlags[equation::KEpsilonLB] != 0)
     CalcEpsilonCoefficientsLB(c.diffusivity, c.source, c.reaction, fmu);
-  else if (EquationFlags[24] != 0)
+  else if (EquationFlags[equation::KEpsilonLS] != 0)
     CalcEpsilonCoefficientsLS(c.diffusivity, c.source, c.reaction, fmu);
   else
     CalcEpsilonCoefficients(c.diffusivity, c.source, c.reaction, fmu);
@@ -196,7 +196,7 @@ void FluidDomain::SolveKEpsilonModel()
 
 void FluidDomain::SolveKEpsilon2LModel()
 {
-  if (EquationFlags[25] == 0)
+  if (EquationFlags[equation::KEpsilon2L] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();

@@ -24,7 +24,7 @@ void EddyViscosityFromOmega(FluidDomain& d, Omega omega)
 
 void FluidDomain::SolveKOmegaModel()
 {
-  if (EquationFlags[26] == 0)
+  if (EquationFlags[equation::KOmega] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
@@ -48,7 +48,7 @@ void FluidDomain::SolveKOmegaModel()
 
 void FluidDomain::SolveKOmegaSSTModel()
 {
-  if (EquationFlags[27] == 0)
+  if (EquationFlags[equation::KOmegaSST] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
@@ -94,7 +94,7 @@ void FluidDomain::SolveKOmegaSSTModel()
 
 void FluidDomain::SolveSpalartAllmarasModel()
 {
-  if (EquationFlags[31] == 0)
+  if (EquationFlags[equation::SpalartAllmaras] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
@@ -136,14 +136,14 @@ void FluidDomain::SolveSpalartAllmarasModel()
 
 void FluidDomain::SolveBaldwinLomaxModel()
 {
-  if (EquationFlags[32] == 0)
+  if (EquationFlags[equation::BaldwinLomax] == 0)
     return;
   TimeTable timer("Solving Turbulence");
 }
 
 void FluidDomain::SolveKineticEnergyModel()
 {
-  if (EquationFlags[29] == 0)
+  if (EquationFlags[equation::KineticEnergy] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
@@ -151,7 +151,7 @@ void FluidDomain::SolveKineticEnergyModel()
       *this, [this](std::uint32_t i) { return Vt[i] / 1.0 + KVs[i]; },
       [this](std::uint32_t i) { return 0.09 * std::sqrt(KE[i]) / TurbulenceWork[i]; },
       [this](std::uint32_t i) { return 0.09 * KE_[i] * KE_[i] / Vt[i]; }, 2e-14);
-  const bool twoLayer = EquationFlags[30] != 0;
+  const bool twoLayer = EquationFlags[equation::KineticEnergy2L] != 0;
   ForEachNode(*this, [&](std::uint32_t i) {
     const double L = TurbulenceWork[i];
     Vt[i] = twoLayer ? TwoLayerKEddyViscosity(KE[i], L, Ds[i], CalcWallReynolds(KE[i], Ds[i], KVs[i]))
@@ -162,7 +162,7 @@ void FluidDomain::SolveKineticEnergyModel()
 
 void FluidDomain::SolveKKtModel()
 {
-  if (EquationFlags[28] == 0)
+  if (EquationFlags[equation::KKt] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();

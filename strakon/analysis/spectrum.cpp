@@ -9,6 +9,7 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/reactions.h"
 #include "strakon/elements/shellstrengths.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
 

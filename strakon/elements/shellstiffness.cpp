@@ -7,6 +7,7 @@
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/massmatrix.h"
 #include "strakon/elements/shellkernel.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
@@ -24,7 +25,7 @@ void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, 
   // Shells in space carry a rotation about their normal; the drilling
   // penalty goes to the nodes outside coplanar groups whose rotation no
   // beam link sets (a linked node takes it from its link node).
-  const bool drills = project.ProblemType == 1 && assambler.GiveNodeWidth() == 6;
+  const bool drills = project.ProblemType == problem::Space3d && assambler.GiveNodeWidth() == 6;
   bool penalised[9];
   while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor))) {
     kernel.Form(*e, GiveExistingMaterial(*e, project.Materials));

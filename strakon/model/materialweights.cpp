@@ -2,6 +2,7 @@
 
 #include "strakon/base/matriu.h"
 #include "strakon/base/messages.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/material.h"
 #include "strakon/model/profiles.h"
 #include "strakon/model/units.h"
@@ -115,7 +116,7 @@ void Material::GiveAnyBeamMassProps(int32_t, Matriu& M11, Matriu& M12, Matriu& M
     mIz += addedMass[3];
   }
 
-  if (massKind == 1) {
+  if (massKind == storage::Consistent) {
     ZeroBlocks(M11, M12, M22);
     M11(1, 1) = m * L * 0.3333333333333333;
     M11(2, 2) = 0.37142857142857144 * m * L + 42.0 * mIz / (35.0 * L);
@@ -140,7 +141,7 @@ void Material::GiveAnyBeamMassProps(int32_t, Matriu& M11, Matriu& M12, Matriu& M
     M22 = M11;
     M22(2, 6) = M22(6, 2) = -M11(2, 6);
     M22(3, 5) = M22(5, 3) = -M11(3, 5);
-  } else if (massKind == 0) {
+  } else if (massKind == storage::Lumped) {
     ZeroBlocks(M11, M12, M22);
     const double translation = 0.5 * m * L;
     const double diagonal[6] = {translation,
