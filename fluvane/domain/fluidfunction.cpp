@@ -473,13 +473,6 @@ FluidFuncTbl::FluidFuncTbl(int chunkSize, const Units* units, FluidDomain* owner
       names_(chunkSize, "Fluid domain functions names")
 {}
 
-FluidFuncTbl::~FluidFuncTbl()
-{
-  int cursor = 0;
-  while (std::string* name = names_.Next(cursor))
-    delete name;
-}
-
 void FluidFuncTbl::PutName(int n, const std::string& name)
 {
   auto text = std::make_unique<std::string>(name);

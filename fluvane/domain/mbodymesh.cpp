@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "fluvane/base/owningplex.h"
 #include "fluvane/base/error.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
@@ -125,14 +126,9 @@ MBodyMesh::MBodyMesh(FluidDomain* domain, int number, Input& input, int numberin
 
 MBodyMesh::~MBodyMesh()
 {
-  int cursor = 0;
-  while (ReaVec* spring = springs_.Next(cursor))
-    delete spring;
-  if (dryElements_) {
-    cursor = 0;
-    while (Elem* e = dryElements_->Next(cursor))
-      delete e;
-  }
+  DeleteEntries(springs_);
+  if (dryElements_)
+    DeleteEntries(*dryElements_);
 }
 
 void MBodyMesh::Prepare()
