@@ -1,6 +1,32 @@
 // Segregated momentum step: one system matrix for the three velocity
 // components, one right-hand side each, and the component solves with the
 // velocity conditions folded into a working copy of the matrix.
+//
+// Each component c solves, with the nodal operator matrices of the domain,
+//
+//   [M/(theta dt) + C(u) + K(nu) + tauV S(u)] u_c = M u_c^n/(theta dt) + M f_c - D_c p + tauV g_c + w_c
+//
+//   M        consistent mass matrix; theta = 1/2 for Crank-Nicolson after
+//            the start-up, else 1
+//   C(u)     convection, int N_a (u . grad N_b), u relative to the mesh when
+//            the mesh deforms
+//   K(nu)    Laplacian scaled by rows with nu = laminar + eddy viscosity
+//   S(u)     streamline term, int (u . grad N_a)(u . grad N_b)
+//   f_c      volume force: acceleration plus buoyancy, -beta g_c
+//            (Boussinesq, with the temperature equation) or
+//            (rho - rho_ref)/rho g_c
+//   D_c p    pressure gradient; left out with split pressure, which the
+//            pressure step projects
+//   w_c      wall-law tractions of the body sets
+//
+// Stabilisation (NS_AdvecStab): 2nd order keeps the streamline diffusion
+// tauV S(u) alone; 4th order adds back its projection onto the finite
+// element space, g = C^T M_L^-1 C u_c, so that only the orthogonal subscale
+// is damped (Codina, 2000); "auto" keeps the projection where the field is
+// smooth, weighted by 1.5 - 5 |(m - u)/(m + u)| clipped to [0, 1], m the
+// mass-weighted local mean. The nodal time tauV = 1 / (4 nu / h^2 + 1 / tau),
+// tau = h / (2 |u|) of the convection matrices (Codina, 2002), is clamped to
+// [TauVMin, TauVMax].
 #include <algorithm>
 #include <cmath>
 

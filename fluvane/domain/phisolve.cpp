@@ -1,5 +1,22 @@
 // Assembly and bounded solution of the Phi and species systems, and the
 // domains' and total domain's operations over their problems.
+//
+// A user-defined Phi (or species) problem in the fluid is the general
+// transport equation with the sets' coefficient functions F1t, F1c, F2, F3
+// and F4,
+//
+//   F1t dphi/dt + F1c u . grad phi - div(F2 grad phi) + F3 phi = F4,
+//
+// discretised as the transport step: rows [F1t M/(theta dt) + F1c (C + tau
+// S)] + K(F2) + M_L diag(F3), right-hand side F1t M phi^n/(theta dt) + M F4
+// + F1c tau g, with tau from the effective diffusivity F2 / F1c. In the
+// solid it is anisotropic diffusion,
+//
+//   F1 dphi/dt - div(F2 grad phi) + F3 phi = F4,   F2 the tensor F2xx..F2zz.
+//
+// Body sets add their boundary flux and reaction, int N_a q_f and
+// diag(int N_a q_r); the system is solved with phi clamped to the
+// problem's bounds.
 #include <array>
 #include <cstddef>
 #include <cstdint>

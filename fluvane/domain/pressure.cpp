@@ -1,5 +1,24 @@
 // Divergence-free pressure step, the end-of-step velocity projection and
 // the imposition of the velocity conditions.
+//
+// The pressure step of the fractional-step scheme (Chorin, 1968) with
+// pressure-gradient projection (Codina and Blasco, 1997; Codina, 2001), row
+// by row with the nodal time tauP:
+//
+//   L p = [dt L p* + tauP G^T M_L^-1 G p* + a sum_k D_k^T (u_k - u_k^n) - sum_k D_k u_k^n] / (dt + tauP)
+//
+//   L      pressure Laplacian (in the solid domain the sum of the
+//          directional Laplacians), M_L lumped mass, D_k the gradient
+//          matrices, p* the pressure of the last iteration
+//   a      2 for Crank-Nicolson, else 1
+//   tauP   1 / (4 nu / h^2 + 1 / tau) with viscosity; without it
+//          min(tau, h tanh^2(|u| / (0.02 U)) / (2 |u|)), U the mean speed;
+//          bounded below by TauPMin
+//
+// NS_PressStab 2nd order drops the projected term tauP G^T M_L^-1 G p*. A
+// compressible fluid adds c / (dt (dt + tauP)) M (p - p_c) with c = 1/C^2 and
+// then updates the density, rho = rho_0 (1 + c (p - p_c)). The pressure of a
+// domain without a fixed node is referred to its first node.
 #include "fluvane/domain/pressure.h"
 
 #include <cmath>

@@ -1,5 +1,27 @@
 // The temperature steps of the fluid and solid domains and the joint
 // scheme of the two through their interfaces.
+//
+// Fluid, the convection-diffusion-reaction equation of the transport steps
+// with the heat capacity rho c_p scaling its rows:
+//
+//   rho c_p [M/(theta dt) + C(u) + tau S(u)] T + K(k_e) T + M_L diag(r) T
+//     = rho c_p [M T^n/(theta dt) + tau g] + M q
+//
+//   k_e   conductivity plus, with Temperature_Smoothing, a
+//         discontinuity-capturing diffusivity f a |u . grad T| / |grad T| h
+//         (Codina, 1993)
+//   q, r  heat source and its reaction ("HeatSource", "HeatSourceReaction")
+//   tau   1 / (4 (k_e / rho c_p) / h^2 + 1 / tau_c), the orthogonal-subscale
+//         term g = C^T M_L^-1 C T as in the momentum step (TM_AdvecStab)
+//
+// Solid, pure conduction with the anisotropic conductivity tensor:
+//
+//   rho_s c_p M (T - T^n)/(theta dt) + sum_ij k_ij L_ij T + M_L diag(r) T = M q
+//
+// Thermally coupled domains are solved in turn within the step: the fluid
+// with a contact resistance towards the solid's interface temperature (a
+// Robin condition), then the solid with the heat flow A T - b that the
+// fluid's interface nodes took (a Neumann condition).
 #include <cstdint>
 
 #include "fluvane/base/clock.h"

@@ -1,5 +1,21 @@
 // k-omega, SST, Spalart-Allmaras, Baldwin-Lomax, the one-equation k models
-// and K_KT.
+// and K_KT, each a sequence of the transport steps of the turbulence step
+// (diffusivity D, source P, reaction R per node):
+//
+//   k-omega (Wilcox, 1988):   k: D = nu + nu_t/2, R = 0.09 omega;
+//                             omega: D = nu + nu_t/2, P = 0.556 P_k/k, R = 0.075 omega;
+//                             nu_t = k / omega
+//   SST (Menter, 1994):       the k-omega and k-epsilon constants blended by F1,
+//                             omega: P = W^2 (0.553 F1 + 0.44 (1 - F1)) + (1 - F1) CD,
+//                             at most 2500 omega^n^2; nu_t = k / max(omega, F2 W / 0.31)
+//   Spalart-Allmaras (Spalart and Allmaras, 1992):  nu~ with the model's
+//                             production, destruction and gradient terms;
+//                             nu_t = nu~ f_v1
+//   one-equation k:           D = nu + nu_t, R = 0.09 sqrt(k) / L, nu_t from k
+//                             and the eddy length L (two-layer near walls)
+//   K_KT:                     k with D = nu + nu_t/1.46, then k-tau capped only
+//
+// Baldwin-Lomax has no step: its eddy viscosity stays as set.
 #include <algorithm>
 #include <cmath>
 

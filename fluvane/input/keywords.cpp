@@ -15,7 +15,7 @@ struct UnkRow {
   int k;
 };
 
-// Unknown types 1 to 45 with their magnitudes.
+// Unknown types in code order with their magnitudes.
 constexpr UnkRow kUnknowns[] = {
     {"VelocityX", magnitude::Velocity},
     {"VelocityY", magnitude::Velocity},

@@ -1,3 +1,23 @@
+// The dynamic analyses of a load case: the time step of the direct
+// integration and the modal superposition.
+//
+// Direct integration, Newmark's method (Newmark, 1959) with gamma and beta
+// of the input (average acceleration, 1/2 and 1/4, by default):
+//
+//   (K + a0 M + a1 C) u_{n+1} = f_{n+1} + M (a0 u_n + v_n / (beta h) + (1/(2 beta) - 1) a_n)
+//                                      + C (a1 u_n + (gamma/beta - 1) v_n + (gamma/(2 beta) - 1) h a_n),
+//   a0 = 1 / (beta h^2),  a1 = gamma / (beta h),
+//
+// then a_{n+1} = (u_{n+1} - u_n - h v_n) / (beta h^2) - (1/(2 beta) - 1) a_n and
+// v_{n+1} = gamma/(beta h) (u_{n+1} - u_n) + (1 - gamma/beta) v_n + h (1 - gamma/(2 beta)) a_n.
+// Rayleigh damping C = alphaM M + alphaK K; with a consistent mass and
+// alphaK the system is divided by 1 + a1 alphaK so that one stiffness
+// matrix serves both terms.
+//
+// Modal superposition: each mode's equation u'' + 2 xi w u' + w^2 u = phi^T f
+// is integrated exactly for a load linear over the step (the Duhamel
+// integral; Chopra, 2012), xi the modal ratio or alphaM / (2 w) + alphaK w / 2,
+// and u = sum_m phi_m u_m.
 #include <cmath>
 #include <cstdio>
 
@@ -17,7 +37,7 @@ namespace strakon {
 
 namespace {
 
-enum DynamicsTypes { ModalAnalysis = 0, DirectIntegration = 1, SpectrumAnalysis = 2 };
+constexpr double kInvTwoPi = 0.15915494309189535;  // 1 / (2 pi): frequency in Hz of w
 
 template <class Visit>
 void ForEachModelNode(Project& p, Visit visit)
@@ -163,7 +183,7 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     Progress(info, "\nEigenSolver finished\n");
     Progress(info, " \nThe first %i natural frequencies are:\n", p.NumModes);
     for (int m = 0; m < p.NumModes; ++m)
-      Progress(info, "Freq_%i [Hz]= %lf\n", m + 1, Eigenvalues[m] * 0.15915494309189535);
+      Progress(info, "Freq_%i [Hz]= %lf\n", m + 1, Eigenvalues[m] * kInvTwoPi);
     Progress(info, "\n");
     for (int m = 0; m < p.NumModes; ++m) {
       if (!(Eigenvalues[m] > 1e-12))
