@@ -57,7 +57,8 @@ void Run(const std::string& file)
   globalToLocal.Resize(geometry.Last(), 0);
   fluvane::FluidDomain d(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0);
   d.Name = "Fluid Domain";
-  for (int flag : {1, 2, 3, 5})
+  for (fluvane::equation::Flag flag : {fluvane::equation::Velocity, fluvane::equation::Pressure,
+                                       fluvane::equation::Temperature, fluvane::equation::Turbulence})
     d.EquationFlags[flag] = 1;
   fluvane::Input input(file);
   input.SetUnits(std::make_unique<fluvane::Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));

@@ -214,7 +214,7 @@ void SolidDomain::AssembleNDNGeneral(FluidMesh& set)
 void SolidDomain::AssembleSolidGeneral()
 {
   // The elastic analysis of flag 10 has no option that sets it.
-  if (EquationFlags[10] == 0)
+  if (EquationFlags[equation::SolidElasticity] == 0)
     return;
   FatalError("SolidDomain::AssembleSolidGeneral: not implemented yet");
 }

@@ -46,7 +46,7 @@ class BoundaryReader {
   void Read();
 
  private:
-  bool Flag(int k) const { return d_.EquationFlags[k] != 0; }
+  bool Flag(equation::Flag k) const { return d_.EquationFlags[k] != 0; }
   double Converted(double value, int k) const { return input_.GiveUnits().GiveConversionTo(*units_, k).Apply(value); }
   IntVec Fields(const char* word, int count, const char* message);
   // The unit vector after the word, fatal when it lacks three components or
@@ -186,7 +186,7 @@ void BoundaryReader::ReadNodeLine()
   if (l_ == 0)
     return;
   const bool a = ChainA();
-  const bool mesh = (Flag(14) || (Flag(12) && !a)) && MeshCard();
+  const bool mesh = (Flag(equation::ShapeOptimisation) || (Flag(equation::MeshDeformation) && !a)) && MeshCard();
   if (!a && !mesh)
     ChainB();
 }
@@ -231,34 +231,34 @@ void BoundaryReader::ProblemCard(const char* word, bool value, const char* field
 bool BoundaryReader::ChainA()
 {
   FluidDomain& d = d_;
-  const auto has = [this](int flag, const char* word) { return (flag == 0 || Flag(flag)) && input_.HasWord(word); };
+  const auto has = [this](equation::Flag flag, const char* word) { return Flag(flag) && input_.HasWord(word); };
   const auto i = static_cast<std::uint32_t>(l_);
-  if (has(2, "Pres")) {
+  if (has(equation::Pressure, "Pres")) {
     const double p = Converted(input_.GiveReal("Pres", magnitude::None), magnitude::Pressure);
     d.FixedPr.Set(l_);
     d.Pr[i] = d.PrFixed[i] = p;
-  } else if (has(2, "TPres")) {
+  } else if (has(equation::Pressure, "TPres")) {
     const IntVec f = Fields("TPres", 2, "Fix Pressure Field condition must have 2 fields");
     if (f[1] || f[2])
       d.FixedPr.Set(l_);
     if (f[2])
       d.FunctionPr.Set(l_);
     d.PrFixed[i] = d.Pr[i];
-  } else if (has(2, "CondPres")) {
+  } else if (has(equation::Pressure, "CondPres")) {
     d.ConditionalPr.Set(l_);
-  } else if (has(0, "TVel")) {
+  } else if (input_.HasWord("TVel")) {
     const IntVec f = Fields("TVel", 6, "Fix Velocity Field condition must have 6 fields");
     BitVec* fixed[] = {&d.FixedVx, &d.FixedVy, &d.FixedVz};
     BitVec* function[] = {&d.FunctionVx, &d.FunctionVy, &d.FunctionVz};
     for (int c = 1; c <= 3; ++c) {
-      if (Flag(1) && (f[c] || f[c + 3]))
+      if (Flag(equation::Velocity) && (f[c] || f[c + 3]))
         fixed[c - 1]->Set(l_);
       if (f[c + 3])
         function[c - 1]->Set(l_);
     }
-    if (Flag(1))
+    if (Flag(equation::Velocity))
       MarkFull();
-  } else if (has(1, "Velc")) {
+  } else if (has(equation::Velocity, "Velc")) {
     IntVec f(3, 1);
     if (input_.HasWord("Fix"))
       f = Fields("Fix", 3, "Fix Velocity condition must have 3 fields");
@@ -271,9 +271,9 @@ bool BoundaryReader::ChainA()
         fixed[c - 1]->Set(l_);
     SetVelocity(v);
     MarkFull();
-  } else if (has(1, "Delt")) {
+  } else if (has(equation::Velocity, "Delt")) {
     d.DeltNodes.Set(l_);
-  } else if (has(1, "Norm")) {
+  } else if (has(equation::Velocity, "Norm")) {
     const ReaVec n = Direction("Norm", "Normal vector must have three components", " Error: Wrong normal given");
     const double v = Converted(input_.GiveReal("lVl", magnitude::None), magnitude::Velocity);
     Entry(d.NormalToSurface) = n;
@@ -281,37 +281,37 @@ bool BoundaryReader::ChainA()
       d.NormalVelocity.Put(l_, new double(0.0));
     *d.NormalVelocity.Get(l_) = v;
     d.NormalVelocityNodes.Set(l_);
-  } else if (has(1, "LVel")) {
+  } else if (has(equation::Velocity, "LVel")) {
     const ReaVec t =
         Direction("LVel", "Line Velocity vector must have three components", ": Wrong direction of velocity given");
     if (d.FixedVelocityLine.IsFree(l_))
       d.VelocityLineNodes.Set(l_);
     Entry(d.FixedVelocityLine) = t;
-  } else if (has(1, "CondVel")) {
+  } else if (has(equation::Velocity, "CondVel")) {
     d.ConditionalV.Set(l_);
-  } else if (has(3, "Temp")) {
+  } else if (has(equation::Temperature, "Temp")) {
     const double t = Converted(input_.GiveReal("Temp", magnitude::None), magnitude::Temperature);
     d.FixedTm.Set(l_);
     d.Tm[i] = d.Tm_[i] = t;
-  } else if (has(3, "TTemp")) {
+  } else if (has(equation::Temperature, "TTemp")) {
     const IntVec f = Fields("TTemp", 2, "Fix Temperature Field condition must have 2 fields");
     if (f[1] || f[2])
       d.FixedTm.Set(l_);
     if (f[2])
       d.FunctionTm.Set(l_);
-  } else if (has(3, "CondTemp")) {
+  } else if (has(equation::Temperature, "CondTemp")) {
     d.ConditionalTm.Set(l_);
-  } else if (has(11, "Phi")) {
+  } else if (has(equation::PhiProblems, "Phi")) {
     ProblemCard("Phi", true, nullptr, d.PhiProblems);
-  } else if (has(11, "TPhi")) {
+  } else if (has(equation::PhiProblems, "TPhi")) {
     ProblemCard("TPhi", false, "Fix Variable Field condition must have 2 fields", d.PhiProblems);
-  } else if (has(11, "CondPhi")) {
+  } else if (has(equation::PhiProblems, "CondPhi")) {
     ProblemCard("CondPhi", false, nullptr, d.PhiProblems);
-  } else if (has(8, "Conc")) {
+  } else if (has(equation::Species, "Conc")) {
     ProblemCard("Conc", true, nullptr, d.SpeciesProblems);
-  } else if (has(8, "TConc")) {
+  } else if (has(equation::Species, "TConc")) {
     ProblemCard("TConc", false, "Fix Concentration Field condition must have 2 fields", d.SpeciesProblems);
-  } else if (has(8, "CondConc")) {
+  } else if (has(equation::Species, "CondConc")) {
     ProblemCard("CondConc", false, nullptr, d.SpeciesProblems);
   } else {
     return false;
@@ -335,17 +335,17 @@ bool BoundaryReader::MeshCard()
 void BoundaryReader::ChainB()
 {
   FluidDomain& d = d_;
-  if (Flag(5) && input_.HasWord("Turb")) {
+  if (Flag(equation::Turbulence) && input_.HasWord("Turb")) {
     if (input_.GiveInt("Turb") != 0) {
       d.FixedKE.Set(l_);
       d.FixedTurbulence.Set(l_);
     } else {
       d.FreeTurbulenceNodes.Set(l_);
     }
-  } else if (Flag(7) && input_.HasWord("Beta")) {
+  } else if (Flag(equation::Transpiration) && input_.HasWord("Beta")) {
     if (input_.GiveInt("Beta") != 0)
       d.BetaNodes.Set(l_);
-  } else if (Flag(4) && input_.HasWord("TPsed")) {
+  } else if (Flag(equation::Pseudoconcentration) && input_.HasWord("TPsed")) {
     const IntVec f = Fields("TPsed", 2, "Fix Pseudooconcentration condition must have 2 fields");
     if (f[1] || f[2])
       d.FixedPs.Set(l_);
@@ -366,9 +366,9 @@ void BoundaryReader::ClosingChecks()
 {
   FluidDomain& d = d_;
   const std::string& name = d.Name;
-  if (Flag(2) && d.FixedPr.IsEmpty())
+  if (Flag(equation::Pressure) && d.FixedPr.IsEmpty())
     Warning(1, name, ": Pressure not fixed in any point");
-  if (Flag(1)) {
+  if (Flag(equation::Velocity)) {
     if (ProgramRunState().startUpControl != 0 &&
         (!d.FunctionVx.IsEmpty() || !d.FunctionVy.IsEmpty() || !d.FunctionVz.IsEmpty()))
       FatalError("Fix Velocity Field conditions do not work with smoothed start up.",
@@ -386,15 +386,15 @@ void BoundaryReader::ClosingChecks()
       Warning(2, name, ": Null velocity found everywhere. Is this right?",
               "\n\tCheck boundary conditions and convergence norms.");
   }
-  if (Flag(3) && d.FixedTm.IsEmpty())
+  if (Flag(equation::Temperature) && d.FixedTm.IsEmpty())
     Warning(0, name, ": Temperature not fixed in any point");
-  if (Flag(4) && d.FixedPs.IsEmpty())
+  if (Flag(equation::Pseudoconcentration) && d.FixedPs.IsEmpty())
     Warning(0, name, ": Preudoconcentration not fixed in any point");
-  if (Flag(29) && d.FixedKE.IsEmpty())
+  if (Flag(equation::KineticEnergy) && d.FixedKE.IsEmpty())
     Warning(0, name, ": Kinetic_Energy not fixed in any point");
-  if (Flag(31) && d.FixedTurbulence.IsEmpty())
+  if (Flag(equation::SpalartAllmaras) && d.FixedTurbulence.IsEmpty())
     Warning(0, name, ": Turbulent Viscosity not fixed in any point");
-  if (Flag(5)) {
+  if (Flag(equation::Turbulence)) {
     for (int i = 1; i <= d.NodeCount; ++i)
       if (d.FreeTurbulenceNodes.Test(i)) {
         d.FixedKE.Clear(i);
@@ -436,9 +436,9 @@ void FluidDomain::SetBodyConditions()
     while (const Node* node = body->GiveNodes().Next(inBody)) {
       const int n = node->number[DomainNumber];
       const auto i = static_cast<std::uint32_t>(n);
-      if (EquationFlags[2] && outflow)
+      if (EquationFlags[equation::Pressure] && outflow)
         FixedPr.Set(n);
-      if (!EquationFlags[1])
+      if (!EquationFlags[equation::Velocity])
         continue;
       if (wall) {
         if (NormalVelocity.IsFree(n)) {

@@ -1,5 +1,14 @@
 // Convection and streamline matrices of the current velocity, the nodal
 // convective stabilisation time and the limits of the stabilisation times.
+//
+//   C(a, b) = int N_a (u . grad N_b) dV,   S(a, b) = int (u . grad N_a)(u . grad N_b) dV
+//
+// with u the velocity relative to the moving mesh, u - M/(theta dt), when the
+// mesh deforms. The element time tau_e = h_u / (2 |u|) (halved for quadratic
+// elements), h_u the extent along the largest nodal velocities, or theta dt/2
+// where the flow is at rest; the nodal tau is its volume-weighted mean, and
+// the limits of tauV and tauP are the Min/Max ratios times its mean over the
+// domain (Codina, 2002).
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -81,7 +90,7 @@ void FluidDomain::CalcConvectiveMatrixes(const ReaVec& vx, const ReaVec& vy, con
   const ReaVec* u[3] = {&vx, &vy, &vz};
   const auto n = static_cast<std::uint32_t>(NodeCount);
   PoolReaVec relative[3] = {PoolReaVec(0), PoolReaVec(0), PoolReaVec(0)};
-  if (EquationFlags[12] != 0) {
+  if (EquationFlags[equation::MeshDeformation] != 0) {
     const ReaVec* mesh[3] = {&Mx, &My, &Mz};
     for (int c = 0; c < 3; ++c) {
       relative[c].Resize(n);

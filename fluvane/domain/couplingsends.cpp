@@ -11,6 +11,7 @@
 #include "fluvane/domain/fluidfunction.h"
 #include "fluvane/domain/soliddomain.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/input/keywords.h"
 
 namespace fluvane {
 
@@ -20,7 +21,6 @@ constexpr int kSolidField = 2;
 constexpr int kHeatFlux = 3;
 constexpr int kCoordinates = 4;
 constexpr int kCouplingTable = 5;
-constexpr int kMechanicalStrain = 45;
 
 void Send(int kind, int count, const double* values, const std::string& failure)
 {
@@ -142,7 +142,7 @@ void BodyMesh::SendCouplingFunctions()
 
 void SolidDomain::SendToBrickor()
 {
-  if (!EquationFlags[13])
+  if (!EquationFlags[equation::BrickorCoupling])
     return;
   TimeTable timer("Sending information to Brickor");
   if (!IsCouplingStep(CouplingStep))
@@ -151,7 +151,7 @@ void SolidDomain::SendToBrickor()
   ReaVec field(static_cast<std::uint32_t>(n), 0.0);
   if (WorkX.Length() < static_cast<std::uint32_t>(NodeCount))
     WorkX.Resize(static_cast<std::uint32_t>(NodeCount));
-  CalcNodalProperty(kMechanicalStrain, WorkX);
+  CalcNodalProperty(unknown::MechanicalStrain, WorkX);
   for (int i = 1; i <= n; ++i)
     if (const int k = (*GlobalToLocal)[i]; k > 0)
       field[static_cast<std::uint32_t>(i)] = WorkX[static_cast<std::uint32_t>(k)];
@@ -162,7 +162,7 @@ void SolidDomain::SendToBrickor()
 
 void SolidDomain::ExchangeWithKorvi()
 {
-  if (!EquationFlags[15])
+  if (!EquationFlags[equation::KorviExchange])
     return;
   TimeTable timer("Sending information to Korvi");
   if (!IsRunningStep())

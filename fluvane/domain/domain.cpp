@@ -4,11 +4,6 @@ namespace fluvane {
 
 Domain::Domain(Plex<Node>* geometryNodes) : GeometryNodes(geometryNodes) {}
 
-Domain::~Domain()
-{
-  int cursor = 0;
-  while (Mesh* mesh = Meshes.Next(cursor))
-    delete mesh;
-}
+Domain::~Domain() = default;
 
 }  // namespace fluvane

@@ -32,7 +32,7 @@ std::uint32_t At(int row)
 struct ConvectiveVelocity {
   explicit ConvectiveVelocity(const FluidDomain& d) : x(d.Vx), y(d.Vy), z(d.Vz)
   {
-    if (d.EquationFlags[12] == 0)
+    if (d.EquationFlags[equation::MeshDeformation] == 0)
       return;
     x.SubScaled(d.Mx, d.InvDtTheta);
     y.SubScaled(d.My, d.InvDtTheta);

@@ -49,7 +49,8 @@ class FlowDomain {
     run = RunState();
     run.spaceDimension = dimension;
     FluidDomain& d = *hand_;
-    d.EquationFlags[1] = d.EquationFlags[2] = d.EquationFlags[16] = 1;
+    d.EquationFlags[equation::Velocity] = d.EquationFlags[equation::Pressure] =
+        d.EquationFlags[equation::NavierStokes] = 1;
     d.SystemMatrix = std::make_unique<SystemSparseMatrix>(*d.Structure);
     d.MomentumMatrix = std::make_unique<SystemSparseMatrix>(*d.Structure);
     d.ConvectiveA = std::make_unique<SystemSparseMatrix>(*d.Structure);
@@ -111,7 +112,7 @@ inline void FlowStep(FluidDomain& d, int iterations, bool fractional = false)
   RunState& run = ProgramRunState();
   for (int k = 1; k <= iterations; ++k) {
     run.iteration = k;
-    if (run.assemblingType != 2)
+    if (run.assemblingType != assembling::Elemental)
       d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
     if (fractional) {
       d.SolveFractionalStepMomentum();

@@ -12,6 +12,7 @@
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/domain/momentum.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/input/keywords.h"
 #include "fluvane/linalg/solver.h"
 
 namespace fluvane {
@@ -73,7 +74,7 @@ void AddDivergence(const FluidDomain& d, ReaVec* const u[3], ReaVec& b, bool tra
 void FluidDomain::SolveInitialPressure()
 {
   const RunState& run = ProgramRunState();
-  if (run.useTotalPressure == 0 || EquationFlags[2] == 0)
+  if (run.useTotalPressure == 0 || EquationFlags[equation::Pressure] == 0)
     return;
   TimeTable timer("Solving Initial Pressure");
   const auto n = static_cast<std::uint32_t>(NodeCount);
@@ -89,7 +90,7 @@ void FluidDomain::SolveInitialPressure()
   }
   BitVec& W = FreeTurbulenceNodes;
   W = FixedPr;
-  if (EquationFlags[4] != 0)
+  if (EquationFlags[equation::Pseudoconcentration] != 0)
     for (int i = 0; i < NodeCount; ++i)
       if (std::fabs(Ps.Data()[i]) < 0.25 * run.psedLength)
         W.Set(i + 1);
@@ -143,7 +144,7 @@ void FluidDomain::SolveBasicPressure(int prepareOnly)
 
 void FluidDomain::SolveFractionalStepMomentum()
 {
-  if (EquationFlags[17] == 0)
+  if (EquationFlags[equation::FractionalStep] == 0)
     return;
   TimeTable timer("Solving Navier Stokes - Fractional Step");
   {
@@ -155,7 +156,7 @@ void FluidDomain::SolveFractionalStepMomentum()
     const Components c(*this);
     for (int k = 0; k < c.count; ++k) {
       *c.w[k] = *c.b[k];
-      SolveUnknownFree(k + 1, *c.u[k], *SystemMatrix, *c.w[k], k == 0 ? 1 : 0, kVelocityNames[k]);
+      SolveUnknownFree(unknown::VelocityX + k, *c.u[k], *SystemMatrix, *c.w[k], k == 0 ? 1 : 0, kVelocityNames[k]);
       SmoothComponent(*this, *c.u[k], *c.fixed[k]);
     }
   }
@@ -165,7 +166,7 @@ void FluidDomain::SolveFractionalStepMomentum()
 
 void FluidDomain::SolveMomentum()
 {
-  if (EquationFlags[1] == 0)
+  if (EquationFlags[equation::Velocity] == 0)
     return;
   TimeTable timer("Solving Velocity (Momentum Equation)");
   TimeTable inner("Solving Momentum Equation");
@@ -187,7 +188,7 @@ void FluidDomain::SolveMomentum()
       }
     }
     const ReaVec before(*u[k]);
-    SolveUnknown(k + 1, *u[k], *MomentumMatrix, *w[k], *fixed[k], kVelocityNames[k]);
+    SolveUnknown(unknown::VelocityX + k, *u[k], *MomentumMatrix, *w[k], *fixed[k], kVelocityNames[k]);
     SmoothComponent(*this, *u[k], *fixed[k]);
     double largest = 0.0;
     for (int i = 0; i < NodeCount; ++i)
@@ -204,7 +205,7 @@ void FluidDomain::SolveMomentum()
 
 void FluidDomain::SolveFractionalStepPressure()
 {
-  if (EquationFlags[17] == 0)
+  if (EquationFlags[equation::FractionalStep] == 0)
     return;
   TimeTable timer("Solving Fractional Step Pressure");
   const RunState& run = ProgramRunState();
@@ -265,7 +266,7 @@ void FluidDomain::SolveFractionalStepPressure()
 
 void FluidDomain::SolveFractionalStepProjection()
 {
-  if (EquationFlags[17] == 0)
+  if (EquationFlags[equation::FractionalStep] == 0)
     return;
   TimeTable timer("Solving Fractional Step Projection");
   PoolReaVec change(Pr);
@@ -293,7 +294,7 @@ void FluidDomain::BuildNavierStokesRhs(const ReaVec& u, const ReaVec& s, ReaVec&
 
 void FluidDomain::SolveNavierStokesIteration()
 {
-  if (EquationFlags[16] == 0)
+  if (EquationFlags[equation::NavierStokes] == 0)
     return;
   TimeTable timer("Solving Momentum Navier Stokes");
   const int substeps = static_cast<int>(std::floor(DtTheta / (0.35 * Tau.Min()))) + 1;
@@ -331,7 +332,7 @@ void FluidDomain::SolveNavierStokesIteration()
 
 void FluidDomain::SolveMomentumStokes()
 {
-  if (EquationFlags[18] == 0)
+  if (EquationFlags[equation::Stokes] == 0)
     return;
   TimeTable timer("Solving Momentum Stokes");
   if (!(Vs.Min() > 0.0))
@@ -355,7 +356,7 @@ void FluidDomain::SolveMomentumStokes()
 // The set-up of a monolithic solve; what follows it is not settled.
 void FluidDomain::SolveNavierStokesMonolithic()
 {
-  if (EquationFlags[16] == 0)
+  if (EquationFlags[equation::NavierStokes] == 0)
     return;
   TimeTable timer("Solving Momentum Navier Stokes");
   TimeTable assembling("Assembling System");
@@ -364,7 +365,7 @@ void FluidDomain::SolveNavierStokesMonolithic()
 
 void FluidDomain::SolvePenaltyPressure(double epsilon)
 {
-  if (EquationFlags[2] == 0)
+  if (EquationFlags[equation::Pressure] == 0)
     return;
   TimeTable timer("Solving Pressure (Penalty Method)");
   SystemMatrix->CopyValuesMapped(*MassMatrix);
@@ -384,7 +385,7 @@ void FluidDomain::SolvePenaltyPressure(double epsilon)
 
 void FluidDomain::SolveSimplifiedEuler()
 {
-  if (EquationFlags[19] == 0)
+  if (EquationFlags[equation::SimplifiedEuler] == 0)
     return;
   TimeTable timer("Solving Simplified Euler");
   SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
@@ -415,7 +416,7 @@ void FluidDomain::SolveSimplifiedEuler()
 
 void FluidDomain::SolvePotentialPressure()
 {
-  if (EquationFlags[19] == 0)
+  if (EquationFlags[equation::SimplifiedEuler] == 0)
     return;
   TimeTable timer("Solving Potential Pressure");
   const double mean = ProgramRunState().meanSpeed;

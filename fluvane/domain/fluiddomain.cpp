@@ -125,7 +125,7 @@ void FluidDomain::ReadElementSets(Input& input)
   for (input.NextLine(); !input.HasWord("EndElmSets"); input.NextLine()) {
     const int n = input.GiveInt("Set");
     const std::string type = input.GiveWord("Type");
-    if (SameWord(type, "FreeS") && EquationFlags[7] == 0)
+    if (SameWord(type, "FreeS") && EquationFlags[equation::Transpiration] == 0)
       Warning(0, "Free Surface set found, but will not be solved.\n\t Did you forget to define transpiration problem?");
     if (SameWord(type, "Body") || SameWord(type, "WBody")) {
       std::unique_ptr<BodyMesh> body(SameWord(type, "Body") ? new BodyMesh(this, n, input, 1, 1)
@@ -155,7 +155,7 @@ void FluidDomain::ReadElementSets(Input& input)
         "Data>Problem_Data>PROBLEM.");
   if (BodyMeshes.Count() == 0)
     Message("FluidBoundaries not defined. Is this right? Did you forget to mesh surfaces or lines?");
-  if (EquationFlags[7] != 0 && FreeSurfaceMeshes.Count() == 0)
+  if (EquationFlags[equation::Transpiration] != 0 && FreeSurfaceMeshes.Count() == 0)
     FatalError("Free Surfaces not defined for transpiration problem.");
 }
 
@@ -236,59 +236,61 @@ void FluidDomain::InitData()
       *b = 0;
     }
   };
-  const auto flag = [this](int k) { return EquationFlags[k] != 0; };
+  const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
   const RunState& run = ProgramRunState();
   size({&Dn, &ElementSize, &WorkX, &WorkY, &WorkZ, &Tau, &TauV, &Vx, &Vy, &Vz, &Vx_, &Vy_, &Vz_, &Work1, &Work2, &Work3,
         &LumpedMass, &InvLumpedMass});
   clear({&VelocityLineNodes, &CornerNodes, &FixedKE, &FixedTurbulence, &FreeTurbulenceNodes, &BetaNodes, &WallNodes,
          &SymmetryNodes, &SymmetryPlaneNodes, &PsWork, &FixedVx, &FixedVy, &FixedVz, &FunctionVx, &FunctionVy,
          &FunctionVz});
-  if (flag(1)) {
+  if (flag(equation::Velocity)) {
     size({&Vs, &KVs, &WallCoefficient, &MomentumRhsX, &MomentumRhsY, &MomentumRhsZ});
     clear({&ConditionalV, &NormalVelocityNodes, &DeltNodes});
   }
-  if (flag(2)) {
+  if (flag(equation::Pressure)) {
     size({&Pr, &PrFixed, &Prc});
-    if (run.assemblingType == 2)
+    if (run.assemblingType == assembling::Elemental)
       size({&PressureProjectionX, &PressureProjectionY, &PressureProjectionZ});
     clear({&FixedPr, &FunctionPr, &ConditionalPr});
   }
-  if (flag(3)) {
+  if (flag(equation::Temperature)) {
     size({&Tm, &Tm_, &Kis, &Cp});
     clear({&FixedTm, &FunctionTm, &ConditionalTm});
   }
-  if (flag(4)) {
+  if (flag(equation::Pseudoconcentration)) {
     size({&Ps, &Ps_});
     clear({&FixedPs, &FunctionPs});
   }
-  if (flag(9))
+  if (flag(equation::Compressibility))
     size({&Cm, &Dn_});
-  if (flag(6)) {
+  if (flag(equation::Energy)) {
     size({&EN, &EN_});
     clear({&FixedEN, &FunctionEN});
   }
-  if (flag(7) || FreeSurfaceMeshes.Count() > 0)
+  if (flag(equation::Transpiration) || FreeSurfaceMeshes.Count() > 0)
     size({&Bt});
-  if (flag(5))
+  if (flag(equation::Turbulence))
     size({&TurbulenceWork, &KE, &Vt});
-  if (flag(20) || flag(30) || flag(23) || flag(24) || flag(25) || flag(32) || run.writeResultsFlags[19] != 0)
+  if (flag(equation::Smagorinsky) || flag(equation::KineticEnergy2L) || flag(equation::KEpsilonLB) ||
+      flag(equation::KEpsilonLS) || flag(equation::KEpsilon2L) || flag(equation::BaldwinLomax) ||
+      run.writeResultsFlags[19] != 0)
     size({&Ds});
-  if (flag(29))
+  if (flag(equation::KineticEnergy))
     size({&KE_, &PK});
-  if (flag(28))
+  if (flag(equation::KKt))
     size({&KE_, &KT, &KT_, &PK});
-  if (flag(22) || flag(25))
+  if (flag(equation::KEpsilon) || flag(equation::KEpsilon2L))
     size({&KE_, &EP, &EP_, &PK});
-  if (flag(26))
+  if (flag(equation::KOmega))
     size({&KE_, &OM, &OM_, &Wc, &PK});
-  if (flag(27))
+  if (flag(equation::KOmegaSST))
     size({&KE_, &OM, &OM_, &Wc, &Ds, &PK});
-  if (flag(31))
+  if (flag(equation::SpalartAllmaras))
     size({&Vc, &Vc_, &Ds, &Wc});
-  if (flag(12) || flag(14)) {
+  if (flag(equation::MeshDeformation) || flag(equation::ShapeOptimisation)) {
     size({&Mx, &My, &Mz, &Mx_, &My_, &Mz_});
     clear({&MeshFixField, &MeshFixNull, &MeshFix});
-    if (MeshDeformationType == 1) {
+    if (MeshDeformationType == meshdeformation::ByFunctions) {
       Message("Fluid mesh deformation given by function");
       for (std::uint32_t i = 1; i <= n; ++i)
         MeshFixField.Set(static_cast<int>(i));

@@ -12,6 +12,7 @@
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/bodyreaction.h"
 #include "fluvane/domain/domain.h"
+#include "fluvane/domain/equationflags.h"
 #include "fluvane/domain/fluidfunction.h"
 #include "fluvane/domain/fluidmesh.h"
 #include "fluvane/domain/phiproblem.h"
@@ -481,7 +482,7 @@ class FluidDomain : public Domain {
   double TauVMin = 0.0, TauVMax = 0.0, TauPMin = 0.0, TauPMax = 0.0;
   double SteadyNorm = 0.0, AdvectionNorm = 0.0;
   double ControlIncrement = -1.0;
-  IntVec EquationFlags{33, 0};
+  IntVec EquationFlags{equation::Count, 0};
   std::int32_t HasNormalOrLineConditions = 0;
 
   BitVec FixedVx, FixedVy, FixedVz, FunctionVx, FunctionVy, FunctionVz, ConditionalV, MeshFixField, MeshFixNull,

@@ -423,7 +423,7 @@ int FluidFunction::IsVariable()
     variable_ = 0;
     return 0;
   }
-  const bool moving = owner_->EquationFlags[12] != 0;
+  const bool moving = owner_->EquationFlags[equation::MeshDeformation] != 0;
   if (list_->Contains(moving ? MakesMovingVariable : MakesFluidVariable)) {
     variable_ = 1;
     return 1;
@@ -480,13 +480,6 @@ FluidFuncTbl::FluidFuncTbl(int chunkSize, const Units* units, FluidDomain* owner
       units_(units),
       names_(chunkSize, "Fluid domain functions names")
 {}
-
-FluidFuncTbl::~FluidFuncTbl()
-{
-  int cursor = 0;
-  while (std::string* name = names_.Next(cursor))
-    delete name;
-}
 
 void FluidFuncTbl::PutName(int n, const std::string& name)
 {

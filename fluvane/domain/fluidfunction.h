@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "fluvane/base/owningplex.h"
 #include "fluvane/base/plex.h"
 #include "fluvane/functions/compiler.h"
 #include "fluvane/functions/function.h"
@@ -62,17 +63,9 @@ class FluidFunction : public Function {
 };
 
 // A container of fluid functions that owns them.
-class FluidFunctionList : public Plex<FluidFunction> {
+class FluidFunctionList : public OwningPlex<FluidFunction> {
  public:
-  FluidFunctionList(int chunkSize, const std::string& name) : Plex(chunkSize, name) {}
-  ~FluidFunctionList()
-  {
-    int cursor = 0;
-    while (FluidFunction* f = Next(cursor))
-      delete f;
-  }
-  FluidFunctionList(const FluidFunctionList&) = delete;
-  FluidFunctionList& operator=(const FluidFunctionList&) = delete;
+  using OwningPlex::OwningPlex;
 };
 
 // The function table of a set or domain: functions by unknown-type code
@@ -88,14 +81,13 @@ class FluidFuncTbl : public FuncTbl {
 
   FluidFunction* GiveFluidFunction(int n) { return static_cast<FluidFunction*>(GiveFunction(n)); }
   const std::string* GiveName(int n) const { return names_.IsFree(n) ? nullptr : names_.Get(n); }
-  ~FluidFuncTbl() override;
 
  private:
   void PutName(int n, const std::string& name);
 
   FluidDomain* owner_;  // not owned
   const Units* units_;  // not owned
-  Plex<std::string> names_;
+  OwningPlex<std::string> names_;
 };
 
 // also: Input::GiveFluidFunction

@@ -8,6 +8,7 @@
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
+#include "fluvane/input/keywords.h"
 #include "fluvane/input/units.h"
 #include "fluvane/linalg/matrix.h"
 
@@ -45,7 +46,7 @@ FluidMesh::FluidMesh(FluidDomain* domain, int number, Input& input, int defaultT
               {"F3", &phiF3_, Phi_F3, false},
               {"F4", &phiF4_, Phi_F3, false}},
              phiF1t_);
-  if (domain_->EquationFlags[9] == 0 && !properties_.IsConstant(21))
+  if (domain_->EquationFlags[equation::Compressibility] == 0 && !properties_.IsConstant(unknown::Density))
     Warning(2, "Variable density found in set ", name_, " running uncompressible problem.");
 }
 

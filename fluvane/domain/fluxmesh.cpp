@@ -7,17 +7,11 @@
 #include "fluvane/base/error.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/input/input.h"
+#include "fluvane/input/keywords.h"
 #include "fluvane/input/units.h"
 #include "fluvane/mesh/nodegraph.h"
 
 namespace fluvane {
-
-namespace {
-
-constexpr int kHeatFlux = 26;
-constexpr int kHeatFluxReaction = 37;
-
-}  // namespace
 
 FluxMesh::FluxMesh(FluidDomain* domain, int number, Input& input, int numberingIndex)
     : Mesh(number, 100, 100, input, 2, 3),
@@ -92,12 +86,12 @@ void FluxMesh::AddFunctionProduct(int code, ReaVec& work, ReaVec& y)
 
 void FluxMesh::AddHeatFlux(ReaVec& work, ReaVec& rhs)
 {
-  AddFunctionProduct(kHeatFlux, work, rhs);
+  AddFunctionProduct(unknown::HeatFlux, work, rhs);
 }
 
 void FluxMesh::AddHeatFluxReaction(ReaVec& work, ReaVec& reaction)
 {
-  AddFunctionProduct(kHeatFluxReaction, work, reaction);
+  AddFunctionProduct(unknown::HeatFluxReaction, work, reaction);
 }
 
 void FluxMesh::AddBoundaryProduct(const ReaVec& x, ReaVec& y) const

@@ -64,13 +64,6 @@ FreeSMesh::FreeSMesh(FluidDomain* domain, int number, Input& input, int defaultT
     FatalError("Cannot solve Transpiration Free Surface problem with Gravity >= 0.0");
 }
 
-FreeSMesh::~FreeSMesh()
-{
-  int cursor = 0;
-  while (ReaVec* n = floatingLine_.Next(cursor))
-    delete n;
-}
-
 int FreeSMesh::IsKindOf(const std::string& name) const
 {
   return strcasecmp(name.c_str(), ClassName().c_str()) == 0 ? 1 : Mesh::IsKindOf(name);

@@ -7,6 +7,7 @@
 
 #include "fluvane/base/bitvec.h"
 #include "fluvane/base/intvec.h"
+#include "fluvane/base/owningplex.h"
 #include "fluvane/base/plex.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/linalg/solver.h"
@@ -27,7 +28,6 @@ class Input;
 class FreeSMesh : public Mesh {
  public:
   FreeSMesh(FluidDomain* domain, int number, Input& input, int defaultType, int defaultNnode, int numberingIndex);
-  ~FreeSMesh() override;
 
   void Initialise() override;
   void Prepare() override;
@@ -98,7 +98,7 @@ class FreeSMesh : public Mesh {
   FluidDomain* domain_;  // not owned
   std::string name_;
   IntVec localIndex_, domainNode_;
-  Plex<ReaVec> floatingLine_{25, "Floating line"};
+  OwningPlex<ReaVec> floatingLine_{25, "Floating line"};
   BitVec fixedElevation_, wallNodes_, symmetryNodes_;
   ReaVec elevation_, velocityU_, velocityV_, velocityW_, damping_, tau_, massVelocity_, previousRate_, rate_,
       lumpedMass_, work_, beta_;

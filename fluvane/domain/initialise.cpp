@@ -21,7 +21,7 @@ void FluidDomain::Initialise()
     while (Mesh* set = NextFreeSurfaceMesh(cursor))
       static_cast<FreeSMesh*>(set)->GiveElevation(Bt, 0);
   }
-  if (run.pressureOrigin.Length() == 0 && EquationFlags[2] != 0) {
+  if (run.pressureOrigin.Length() == 0 && EquationFlags[equation::Pressure] != 0) {
     if (Verbosity() < 2) {
       LogStream warning = WarningStream(3);
       warning << "Giving a reference for the total pressure is recommended"
@@ -30,7 +30,7 @@ void FluidDomain::Initialise()
     run.pressureOrigin = MaxCoordinates;
   }
   InitialiseBodyBox();
-  if (EquationFlags[1] != 0) {
+  if (EquationFlags[equation::Velocity] != 0) {
     for (int i = 1; i <= NodeCount; ++i)
       if (DeltNodes.Test(i))
         for (BitVec* marks : {&FixedVx, &FunctionVx, &FixedVy, &FunctionVy, &FixedVz, &FunctionVz, &NormalVelocityNodes,
@@ -42,11 +42,11 @@ void FluidDomain::Initialise()
   }
   InitUnknowns();
   UpdateUnknowns(1.0);
-  if (EquationFlags[1] != 0) {
+  if (EquationFlags[equation::Velocity] != 0) {
     WorkY.SetModule(Vx, Vy, Vz);
     run.referenceVelocity = WorkY.Max() + 1e-14;
     const double m = KVs.MaxAbs();
-    if (m > 0 && run.referenceVelocity * run.referenceLength / m > 1e4 && EquationFlags[5] == 0)
+    if (m > 0 && run.referenceVelocity * run.referenceLength / m > 1e4 && EquationFlags[equation::Turbulence] == 0)
       Warning(2, "Turbulence effects may appear but they won't be simulated.\n\t",
               "You should select a turbulence model from Data->Modules Data->TURVEX.");
   } else {
@@ -63,7 +63,7 @@ void FluidDomain::Initialise()
       FixedPr.Set(i);
     }
   }
-  if (Vs.MaxAbs() < 1e-14 && EquationFlags[5] != 0)
+  if (Vs.MaxAbs() < 1e-14 && EquationFlags[equation::Turbulence] != 0)
     Warning(0, "Turbulence has been defined will null viscosity");
   cursor = 0;
   while (Mesh* set = Meshes.Next(cursor))

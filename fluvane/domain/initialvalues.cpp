@@ -6,6 +6,7 @@
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/domain/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/input/keywords.h"
 
 namespace fluvane {
 
@@ -15,7 +16,7 @@ namespace {
 // turbulence length L (TurbulenceWork), after raising both to 1e-14.
 void SetInitialTurbulence(FluidDomain& d)
 {
-  const auto flag = [&d](int k) { return d.EquationFlags[k] != 0; };
+  const auto flag = [&d](equation::Flag k) { return d.EquationFlags[k] != 0; };
   d.TurbulenceWork.LimitMin(1e-14);
   d.KE.LimitMin(1e-14);
   // v_j = f(k_j, L_j).
@@ -24,13 +25,13 @@ void SetInitialTurbulence(FluidDomain& d)
       v[j] = f(d.KE[j], d.TurbulenceWork[j]);
   };
   fromK(d.Vt, CalcEddyViscosityFromK);
-  if (flag(28))
+  if (flag(equation::KKt))
     fromK(d.KT, CalcKtFromK);
-  if (flag(22) || flag(25))
+  if (flag(equation::KEpsilon) || flag(equation::KEpsilon2L))
     fromK(d.EP, [](double k, double L) { return CalcEpsilonFromK(k, L, 1e-14); });
-  if (flag(26) || flag(27))
+  if (flag(equation::KOmega) || flag(equation::KOmegaSST))
     fromK(d.OM, [](double k, double L) { return CalcOmegaFromK(k, L, 1e-14); });
-  if (flag(31))
+  if (flag(equation::SpalartAllmaras))
     for (std::uint32_t j = 1; j <= d.Vc.Length(); ++j)
       d.Vc[j] = CalcSANuTilde(d.Vt[j], d.KVs[j]);
   // The start-of-step copies hold the same values.
@@ -39,7 +40,7 @@ void SetInitialTurbulence(FluidDomain& d)
     if (previous->Length() > 0)
       *previous = *v;
   // Models without a kinetic-energy equation hold no k.
-  if (flag(31) || flag(20) || flag(32))
+  if (flag(equation::SpalartAllmaras) || flag(equation::Smagorinsky) || flag(equation::BaldwinLomax))
     d.KE.Resize(0);
 }
 
@@ -56,39 +57,39 @@ void FluidDomain::CalcInitialValue(int code, ReaVec& v)
 
 void FluidDomain::SetInitialValues()
 {
-  const auto flag = [this](int k) { return EquationFlags[k] != 0; };
+  const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
   // The second pass sees the properties and variables of the first.
   for (int pass = 0; pass < 2; ++pass) {
-    CalcInitialValue(1, Vx);
-    CalcInitialValue(2, Vy);
-    CalcInitialValue(3, Vz);
-    if (flag(2))
-      CalcInitialValue(4, Pr);
-    if (flag(3))
-      CalcInitialValue(5, Tm);
-    if (flag(5)) {
-      CalcInitialValue(20, TurbulenceWork);  // the eddy length
-      CalcInitialValue(7, KE);
+    CalcInitialValue(unknown::VelocityX, Vx);
+    CalcInitialValue(unknown::VelocityY, Vy);
+    CalcInitialValue(unknown::VelocityZ, Vz);
+    if (flag(equation::Pressure))
+      CalcInitialValue(unknown::Pressure, Pr);
+    if (flag(equation::Temperature))
+      CalcInitialValue(unknown::Temperature, Tm);
+    if (flag(equation::Turbulence)) {
+      CalcInitialValue(unknown::EddyLength, TurbulenceWork);  // the eddy length
+      CalcInitialValue(unknown::EddyKineticEnergy, KE);
     }
-    CalcNodalProperty(21, Dn);
-    if (flag(1)) {
-      CalcNodalProperty(18, Vs);
+    CalcNodalProperty(unknown::Density, Dn);
+    if (flag(equation::Velocity)) {
+      CalcNodalProperty(unknown::Viscosity, Vs);
       KVs.quotient(Vs, Dn, 1e-14);
     }
-    if (flag(3)) {
-      CalcNodalProperty(23, Cp);
-      CalcNodalProperty(24, Kis);
+    if (flag(equation::Temperature)) {
+      CalcNodalProperty(unknown::SpecificHeat, Cp);
+      CalcNodalProperty(unknown::Conductivity, Kis);
     }
-    if (flag(9)) {
-      CalcNodalProperty(22, Cm);
+    if (flag(equation::Compressibility)) {
+      CalcNodalProperty(unknown::Compressibility, Cm);
       Dn_ = Dn;
     }
-    if (flag(6))
-      CalcNodalProperty(11, EN);
+    if (flag(equation::Energy))
+      CalcNodalProperty(unknown::KineticEnergy, EN);
     UpdateUnknowns(1.0);
     InitialiseProblems();
   }
-  if (flag(5))
+  if (flag(equation::Turbulence))
     SetInitialTurbulence(*this);
   ProgramRunState().referenceVelocityVector = {Vx.MaxAbsValue(), Vy.MaxAbsValue(), Vz.MaxAbsValue()};
 }

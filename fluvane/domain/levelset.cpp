@@ -1,6 +1,26 @@
 // Level-set fields of the fluid domain: redistancing of the
 // pseudoconcentration, volume conservation, front reinitialisations and the
 // curvature.
+//
+// Transport: the pseudoconcentration psi (and the energy e, whose
+// right-hand side loses C(u) p) is carried by the velocity without
+// diffusion, [M/(theta dt) + C(u) + tau S(u)] psi = M psi^n/(theta dt) + tau g
+// (the transport step, PS_AdvecStab / EN_AdvecStab); fixed-gradient nodes
+// take the row s . grad psi = 0 instead.
+//
+// Redistancing: up to 20 pseudo-time sweeps of the eikonal equation
+// (Sussman, Smereka and Osher, 1994),
+//
+//   psi <- psi - 0.1 h [S_eps(psi) (|grad psi| - 1) + h/2 M_L^-1 L psi],
+//   S_eps(psi) = psi / sqrt(psi^2 + eps^2),
+//
+// with nodal gradients M_L^-1 D psi, a Laplacian damping term, wall nodes
+// held, and a stop once the largest residual has fallen tenfold.
+//
+// Volume conservation: the lumped volume int psi is driven back to its
+// previous value plus theta dt times the flux through the boundary by
+// corrections proportional to |psi| M |psi - psi^n|, bounded by the
+// field's limits. Curvature: kappa = D . (grad psi / |grad psi|).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "fluvane/base/owningplex.h"
 #include "fluvane/base/error.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
@@ -66,7 +67,7 @@ double Offset(const Node& node, const ReaVec& centre, std::uint32_t c)
 MBodyMesh::MBodyMesh(FluidDomain* domain, int number, Input& input, int numberingIndex)
     : BodyMesh(domain, number, input, numberingIndex, 0)
 {
-  const bool deforming = domain->EquationFlags[12] != 0;
+  const bool deforming = domain->EquationFlags[equation::MeshDeformation] != 0;
   const bool three = ProgramRunState().spaceDimension == 3;
   mass_ = input.GiveReal("Mass", magnitude::Mass);
   autoMass_ = input.HasWord("Auto_Body_Mass") ? 1 : 0;
@@ -125,19 +126,14 @@ MBodyMesh::MBodyMesh(FluidDomain* domain, int number, Input& input, int numberin
 
 MBodyMesh::~MBodyMesh()
 {
-  int cursor = 0;
-  while (ReaVec* spring = springs_.Next(cursor))
-    delete spring;
-  if (dryElements_) {
-    cursor = 0;
-    while (Elem* e = dryElements_->Next(cursor))
-      delete e;
-  }
+  DeleteEntries(springs_);
+  if (dryElements_)
+    DeleteEntries(*dryElements_);
 }
 
 void MBodyMesh::Prepare()
 {
-  if (autoMass_ && domain_->EquationFlags[12]) {
+  if (autoMass_ && domain_->EquationFlags[equation::MeshDeformation]) {
     mass_ = CalcDisplacedMass();
     autoMass_ = 0;
   }

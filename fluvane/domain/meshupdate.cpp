@@ -31,13 +31,14 @@ bool FluidDomain::IsMeshUpdateStep() const
 
 void FluidDomain::MoveBodies()
 {
-  if (EquationFlags[1] && EquationFlags[2]) {
+  if (EquationFlags[equation::Velocity] && EquationFlags[equation::Pressure]) {
     CalcNodalForces();
     int cursor = 0;
     while (BodyMesh* body = NextBodyMesh(cursor))
       body->IntegrateWallForces(Dn, Work1, Work2, WorkX, WorkY, WorkZ);
   }
-  if (!EquationFlags[12] || !IsMeshUpdateStep() || MeshDeformationType == 1)
+  if (!EquationFlags[equation::MeshDeformation] || !IsMeshUpdateStep() ||
+      MeshDeformationType == meshdeformation::ByFunctions)
     return;
   int cursor = 0;
   while (BodyMesh* body = NextBodyMesh(cursor)) {
@@ -83,14 +84,14 @@ void FluidDomain::ImposeMeshVelocities(double factor)
 
 void FluidDomain::InitialMeshDeformation()
 {
-  if (ProgramRunState().step != 1 || !EquationFlags[12])
+  if (ProgramRunState().step != 1 || !EquationFlags[equation::MeshDeformation])
     return;
-  if (MeshDeformationType != 1) {
+  if (MeshDeformationType != meshdeformation::ByFunctions) {
     int applied = 0;
     int cursor = 0;
     while (BodyMesh* body = NextBodyMesh(cursor))
       applied += body->InitialDisplacement();
-    if (MeshDeformationType == 3 && applied == 0)
+    if (MeshDeformationType == meshdeformation::ByBodies && applied == 0)
       return;
   }
   SolveMeshDeformation(0);
@@ -99,10 +100,10 @@ void FluidDomain::InitialMeshDeformation()
   Mz_ = Mz;
   MoveDomainNodes(1.0);
   int cursor = 0;
-  if (MeshDeformationType != 1)
+  if (MeshDeformationType != meshdeformation::ByFunctions)
     while (BodyMesh* body = NextBodyMesh(cursor))
       body->MoveNodes();
-  if (MeshDeformationType == 3) {
+  if (MeshDeformationType == meshdeformation::ByBodies) {
     Mx = 0.0;
     My = 0.0;
     Mz = 0.0;
@@ -110,14 +111,14 @@ void FluidDomain::InitialMeshDeformation()
   RebuildGeometry();
   SetInitialValues();
   const double dt = ProgramRunState().timeIncrement;
-  if (MeshDeformationType != 3)
+  if (MeshDeformationType != meshdeformation::ByBodies)
     ImposeMeshVelocities(dt > 0.0 ? 1.0 / dt : 0.0);
   std::cout << "Initial mesh deformation performed succesfully" << std::endl;
 }
 
 void FluidDomain::RestoreMeshDeformation()
 {
-  if (!EquationFlags[12] || Mx_.Length() == 0)
+  if (!EquationFlags[equation::MeshDeformation] || Mx_.Length() == 0)
     return;
   std::swap(Mx, Mx_);
   std::swap(My, My_);
@@ -158,7 +159,7 @@ void FluidDomain::PropagateAndSmooth(const BitVec& seeds)
 
 void FluidDomain::SolveMeshDeformation(int type)
 {
-  if (!EquationFlags[12])
+  if (!EquationFlags[equation::MeshDeformation])
     return;
   if (!IsMeshUpdateStep()) {
     Mx = 0.0;
@@ -180,14 +181,14 @@ void FluidDomain::SolveMeshDeformation(int type)
       (*targets[c - 1])[static_cast<std::uint32_t>(i)] = f->EvaluateFluid(i);
   }
   switch (type) {
-    case 1:
+    case meshdeformation::ByFunctions:
       for (int i = 1; i <= NodeCount; ++i)
         TakeFunctionDisplacements(i);
       return;
-    case 2:
+    case meshdeformation::ByAllData:
       DeformByAllData();
       return;
-    case 3:
+    case meshdeformation::ByBodies:
       DeformByBodies();
       return;
     default:
@@ -274,7 +275,7 @@ void FluidDomain::DeformByBodies()
 
 void FluidDomain::UpdateMesh(double theta)
 {
-  if (!EquationFlags[12] || !IsMeshUpdateStep())
+  if (!EquationFlags[equation::MeshDeformation] || !IsMeshUpdateStep())
     return;
   Mx.AddRelaxed(Mx_, theta);
   My.AddRelaxed(My_, theta);
@@ -288,16 +289,16 @@ void FluidDomain::UpdateMesh(double theta)
     body->MoveNodes();
   if (!Mx.IsConstant() || !My.IsConstant() || !Mz.IsConstant())
     RebuildGeometry();
-  if (UpdateMeshEvery == 1 && MeshDeformationType == 1)
+  if (UpdateMeshEvery == 1 && MeshDeformationType == meshdeformation::ByFunctions)
     ImposeMeshVelocities(InvDtTheta);
   std::cout << "Mesh deformation performed succesfully" << std::endl;
 }
 
 void FluidDomain::SolveShapeOptimisation()
 {
-  if (!EquationFlags[14])
+  if (!EquationFlags[equation::ShapeOptimisation])
     return;
-  if (EquationFlags[12])
+  if (EquationFlags[equation::MeshDeformation])
     FatalError("Cannot run optimisation process with MOVANT problem.");
   const RunState& run = ProgramRunState();
   const int period = std::max(run.shapeOptimisationInterval, 1);

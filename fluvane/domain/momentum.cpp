@@ -1,6 +1,32 @@
 // Segregated momentum step: one system matrix for the three velocity
 // components, one right-hand side each, and the component solves with the
 // velocity conditions folded into a working copy of the matrix.
+//
+// Each component c solves, with the nodal operator matrices of the domain,
+//
+//   [M/(theta dt) + C(u) + K(nu) + tauV S(u)] u_c = M u_c^n/(theta dt) + M f_c - D_c p + tauV g_c + w_c
+//
+//   M        consistent mass matrix; theta = 1/2 for Crank-Nicolson after
+//            the start-up, else 1
+//   C(u)     convection, int N_a (u . grad N_b), u relative to the mesh when
+//            the mesh deforms
+//   K(nu)    Laplacian scaled by rows with nu = laminar + eddy viscosity
+//   S(u)     streamline term, int (u . grad N_a)(u . grad N_b)
+//   f_c      volume force: acceleration plus buoyancy, -beta g_c
+//            (Boussinesq, with the temperature equation) or
+//            (rho - rho_ref)/rho g_c
+//   D_c p    pressure gradient; left out with split pressure, which the
+//            pressure step projects
+//   w_c      wall-law tractions of the body sets
+//
+// Stabilisation (NS_AdvecStab): 2nd order keeps the streamline diffusion
+// tauV S(u) alone; 4th order adds back its projection onto the finite
+// element space, g = C^T M_L^-1 C u_c, so that only the orthogonal subscale
+// is damped (Codina, 2000); "auto" keeps the projection where the field is
+// smooth, weighted by 1.5 - 5 |(m - u)/(m + u)| clipped to [0, 1], m the
+// mass-weighted local mean. The nodal time tauV = 1 / (4 nu / h^2 + 1 / tau),
+// tau = h / (2 |u|) of the convection matrices (Codina, 2002), is clamped to
+// [TauVMin, TauVMax].
 #include <algorithm>
 #include <cmath>
 
@@ -14,14 +40,12 @@
 #include "fluvane/domain/soliddomain.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/input/keywords.h"
 #include "fluvane/linalg/matrix.h"
 
 namespace fluvane {
 
 namespace {
-
-// Property codes of the volume-force functions.
-constexpr int kAccX = 14, kBoussinesq = 25;
 
 const char* const kVelocityNames[3] = {"Fluid Velocity X", "Fluid Velocity Y", "Fluid Velocity Z"};
 
@@ -80,7 +104,7 @@ void VelocityGradientAt(const FluidDomain& domain, int i, double w, double (&g)[
 void TotalDomain::SolveMomentum()
 {
   const auto step = [](FluidDomain* d, const char* label) {
-    if (!d || d->EquationFlags[1] == 0)
+    if (!d || d->EquationFlags[equation::Velocity] == 0)
       return;
     TimeTable timer(label);
     d->BuildMomentumSystem();
@@ -140,9 +164,9 @@ void FluidDomain::BuildMomentumSetUp()
 
 void FluidDomain::BuildMomentumSystem()
 {
-  if (EquationFlags[1] == 0)
+  if (EquationFlags[equation::Velocity] == 0)
     return;
-  if (ProgramRunState().assemblingType == 2) {
+  if (ProgramRunState().assemblingType == assembling::Elemental) {
     // Element by element: forces, viscosity, system and right-hand sides,
     // then the wall terms. Without a pressure equation the pressure is 0.
     const auto n = static_cast<std::uint32_t>(NodeCount);
@@ -198,7 +222,7 @@ void FluidDomain::SolveVelocityZ(int prepareOnly)
 
 void FluidDomain::SolveVelocity(int c, int prepareOnly)
 {
-  if (EquationFlags[1] == 0)
+  if (EquationFlags[equation::Velocity] == 0)
     return;
   const int dimension = ProgramRunState().spaceDimension;
   ReaVec* const u[3] = {&Vx, &Vy, &Vz};
@@ -279,10 +303,11 @@ void FluidDomain::CalcVolumeForces(ReaVec& fx, ReaVec& fy, ReaVec& fz)
   int cursor = 0;
   while (FluidMesh* set = NextFluidMesh(cursor)) {
     FluidFuncTbl& table = set->GiveProperties();
-    FluidFunction* acc[3] = {table.GiveFluidFunction(kAccX), table.GiveFluidFunction(kAccX + 1),
-                             table.GiveFluidFunction(kAccX + 2)};
-    FluidFunction* boussinesq = table.GiveFluidFunction(kBoussinesq);
-    const bool buoyancy = EquationFlags[3] != 0 && !isZero(boussinesq);
+    FluidFunction* acc[3] = {table.GiveFluidFunction(unknown::AccelerationX),
+                             table.GiveFluidFunction(unknown::AccelerationY),
+                             table.GiveFluidFunction(unknown::AccelerationZ)};
+    FluidFunction* boussinesq = table.GiveFluidFunction(unknown::Floatability);
+    const bool buoyancy = EquationFlags[equation::Temperature] != 0 && !isZero(boussinesq);
     if (isZero(acc[0]) && isZero(acc[1]) && isZero(acc[2]) && isZero(boussinesq) && !run.floatabilityByDensity)
       continue;
     int inSet = 0;
@@ -305,7 +330,7 @@ void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
   WallCoefficient = 0.0;
   if (BodyMeshes.Count() == 0)
     return;
-  const bool moving = EquationFlags[12] != 0;
+  const bool moving = EquationFlags[equation::MeshDeformation] != 0;
   PoolReaVec c(n, 0.0), q(n, 0.0), part(n), t[3] = {PoolReaVec(0), PoolReaVec(0), PoolReaVec(0)};
   if (moving)
     for (PoolReaVec& v : t)

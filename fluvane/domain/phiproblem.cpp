@@ -266,9 +266,9 @@ void FluidDomain::InitialiseProblems()
       p->UpdateValues(1.0);
     }
   };
-  if (EquationFlags[11])
+  if (EquationFlags[equation::PhiProblems])
     initialise(PhiProblems);
-  if (EquationFlags[8])
+  if (EquationFlags[equation::Species])
     initialise(SpeciesProblems);
 }
 

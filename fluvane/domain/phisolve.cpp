@@ -1,5 +1,22 @@
 // Assembly and bounded solution of the Phi and species systems, and the
 // domains' and total domain's operations over their problems.
+//
+// A user-defined Phi (or species) problem in the fluid is the general
+// transport equation with the sets' coefficient functions F1t, F1c, F2, F3
+// and F4,
+//
+//   F1t dphi/dt + F1c u . grad phi - div(F2 grad phi) + F3 phi = F4,
+//
+// discretised as the transport step: rows [F1t M/(theta dt) + F1c (C + tau
+// S)] + K(F2) + M_L diag(F3), right-hand side F1t M phi^n/(theta dt) + M F4
+// + F1c tau g, with tau from the effective diffusivity F2 / F1c. In the
+// solid it is anisotropic diffusion,
+//
+//   F1 dphi/dt - div(F2 grad phi) + F3 phi = F4,   F2 the tensor F2xx..F2zz.
+//
+// Body sets add their boundary flux and reaction, int N_a q_f and
+// diag(int N_a q_r); the system is solved with phi clamped to the
+// problem's bounds.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -172,7 +189,7 @@ void PhiProblem::AssembleFluid()
   FluidDomain& d = *domain_;
   const auto n = static_cast<std::uint32_t>(nodeCount_);
   PoolReaVec f1t(n, 0.0), f1c(n, 0.0), f2(n, 0.0), f3(n, 0.0), f4(n, 0.0), f5(n, 0.0);
-  if (ProgramRunState().assemblingType == 2) {
+  if (ProgramRunState().assemblingType == assembling::Elemental) {
     d.SystemMatrix->Zero();
     d.Work1 = 0.0;
     int cursor = 0;
@@ -201,7 +218,7 @@ void PhiProblem::AssembleSolid()
   const std::uint32_t n3 = space3 ? n : 0;
   PoolReaVec f1(n, 0.0), f2xx(n, 0.0), f2xy(n, 0.0), f2yy(n, 0.0), f2xz(n3, 0.0), f2yz(n3, 0.0), f2zz(n3, 0.0),
       f3(n, 0.0), f4(n, 0.0);
-  if (ProgramRunState().assemblingType == 2) {
+  if (ProgramRunState().assemblingType == assembling::Elemental) {
     d.SystemMatrix->Zero();
     d.Work1 = 0.0;
     hasSources_ = 0;
@@ -269,9 +286,9 @@ void FluidDomain::CheckProblemsInitialData()
     while (PhiProblem* p = problems.Next(cursor))
       p->NewTimeStep();
   };
-  if (EquationFlags[11])
+  if (EquationFlags[equation::PhiProblems])
     check(PhiProblems);
-  if (EquationFlags[8])
+  if (EquationFlags[equation::Species])
     check(SpeciesProblems);
 }
 
@@ -282,9 +299,9 @@ void FluidDomain::UpdateProblems(double theta)
     while (PhiProblem* p = problems.Next(cursor))
       p->UpdateValues(theta);
   };
-  if (EquationFlags[11])
+  if (EquationFlags[equation::PhiProblems])
     update(PhiProblems);
-  if (EquationFlags[8])
+  if (EquationFlags[equation::Species])
     update(SpeciesProblems);
 }
 
@@ -297,9 +314,9 @@ int FluidDomain::ProblemsConverged()
       if (!p->CheckConvergence())
         converged = 0;
   };
-  if (EquationFlags[11])
+  if (EquationFlags[equation::PhiProblems])
     test(PhiProblems);
-  if (EquationFlags[8])
+  if (EquationFlags[equation::Species])
     test(SpeciesProblems);
   return converged;
 }
@@ -333,7 +350,7 @@ namespace {
 // Problem k of both domains for k up to the larger last index: the fluid's
 // solved in the fluid, then the solid's in the solid, each under the flag.
 template <class Problems>
-void SolveProblems(FluidDomain* fluid, FluidDomain* solid, int flag, Problems FluidDomain::*problems)
+void SolveProblems(FluidDomain* fluid, FluidDomain* solid, equation::Flag flag, Problems FluidDomain::*problems)
 {
   const auto last = [problems](const FluidDomain* d) { return d ? (d->*problems).Last() : 0; };
   const int n = std::max(last(fluid), last(solid));
@@ -350,13 +367,13 @@ void SolveProblems(FluidDomain* fluid, FluidDomain* solid, int flag, Problems Fl
 void TotalDomain::SolvePhiProblems()
 {
   if (PhiFlag)
-    SolveProblems(Fluid, Solid, 11, &FluidDomain::PhiProblems);
+    SolveProblems(Fluid, Solid, equation::PhiProblems, &FluidDomain::PhiProblems);
 }
 
 void TotalDomain::SolveSpeciesProblems()
 {
   if (SpeciesFlag)
-    SolveProblems(Fluid, Solid, 8, &FluidDomain::SpeciesProblems);
+    SolveProblems(Fluid, Solid, equation::Species, &FluidDomain::SpeciesProblems);
 }
 
 }  // namespace fluvane

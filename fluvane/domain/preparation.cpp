@@ -79,7 +79,7 @@ void FluidDomain::CalcDistanceField()
 void FluidDomain::SetTurbulenceLimits()
 {
   RunState& run = ProgramRunState();
-  const auto flag = [this](int k) { return EquationFlags[k] != 0; };
+  const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
   // Entry e from the largest magnitude of v and the factors of variable f
   // (0 eddy viscosity, 1 k, 2 epsilon, 3 omega, 4 k-tau).
   const auto limits = [&run](int e, const ReaVec& v, int f) {
@@ -92,33 +92,33 @@ void FluidDomain::SetTurbulenceLimits()
       FatalError("Turbulence can not be solved if physical viscosity is zero somewhere");
   };
   limits(11, Vt, 0);
-  if (flag(3) && Tm.Length() > 0) {
+  if (flag(equation::Temperature) && Tm.Length() > 0) {
     run.maxLimits[3] = std::max(run.maxLimits[3], Tm.Max());
     run.minLimits[3] = std::min(run.minLimits[3], Tm.Min());
   }
-  if (flag(22) || flag(25)) {
+  if (flag(equation::KEpsilon) || flag(equation::KEpsilon2L)) {
     limits(7, EP, 2);
     needViscosity();
   }
-  if (flag(26) || flag(27)) {
+  if (flag(equation::KOmega) || flag(equation::KOmegaSST)) {
     limits(8, OM, 3);
     needViscosity();
   }
-  if (flag(28)) {
+  if (flag(equation::KKt)) {
     limits(9, KT, 4);
     needViscosity();
   }
-  if (!flag(5))
+  if (!flag(equation::Turbulence))
     return;
   limits(6, KE, 1);
   const double eddyMaximum = run.maxLimits[11];
-  if (flag(22) || flag(25)) {
+  if (flag(equation::KEpsilon) || flag(equation::KEpsilon2L)) {
     const double factor = 0.09 * run.minLimits[6] * run.minLimits[6] / run.minLimits[7] / eddyMaximum;
     if (factor > 0.1)
       Warning(3, "K and Epsilon minimum limits correspond to a high value ( Factor = ", factor,
               " ) of given Eddy Viscosity maximum limit.\n\tCheck data in PROBLEM->Turbulence.");
   }
-  if (flag(26) || flag(27)) {
+  if (flag(equation::KOmega) || flag(equation::KOmegaSST)) {
     const double factor = run.minLimits[6] / run.minLimits[8] / eddyMaximum;
     if (factor > 0.1)
       Warning(3, "K and Omega minimum limits correspond to a high value ( Factor = ", factor,

@@ -1,5 +1,24 @@
 // Divergence-free pressure step, the end-of-step velocity projection and
 // the imposition of the velocity conditions.
+//
+// The pressure step of the fractional-step scheme (Chorin, 1968) with
+// pressure-gradient projection (Codina and Blasco, 1997; Codina, 2001), row
+// by row with the nodal time tauP:
+//
+//   L p = [dt L p* + tauP G^T M_L^-1 G p* + a sum_k D_k^T (u_k - u_k^n) - sum_k D_k u_k^n] / (dt + tauP)
+//
+//   L      pressure Laplacian (in the solid domain the sum of the
+//          directional Laplacians), M_L lumped mass, D_k the gradient
+//          matrices, p* the pressure of the last iteration
+//   a      2 for Crank-Nicolson, else 1
+//   tauP   1 / (4 nu / h^2 + 1 / tau) with viscosity; without it
+//          min(tau, h tanh^2(|u| / (0.02 U)) / (2 |u|)), U the mean speed;
+//          bounded below by TauPMin
+//
+// NS_PressStab 2nd order drops the projected term tauP G^T M_L^-1 G p*. A
+// compressible fluid adds c / (dt (dt + tauP)) M (p - p_c) with c = 1/C^2 and
+// then updates the density, rho = rho_0 (1 + c (p - p_c)). The pressure of a
+// domain without a fixed node is referred to its first node.
 #include "fluvane/domain/pressure.h"
 
 #include <cmath>
@@ -13,6 +32,7 @@
 #include "fluvane/domain/soliddomain.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/input/keywords.h"
 
 namespace fluvane {
 
@@ -81,7 +101,7 @@ void TotalDomain::SolvePressure()
 
 void FluidDomain::SolvePressure(int domainKind)
 {
-  if (EquationFlags[2] == 0)
+  if (EquationFlags[equation::Pressure] == 0)
     return;
   TimeTable timer("Solving Pressure (Divergence Free)");
   const RunState& run = ProgramRunState();
@@ -94,7 +114,7 @@ void FluidDomain::SolvePressure(int domainKind)
   {
     PoolReaVec q(n), nu(n);
     q.SetModule(Vx, Vy, Vz);
-    if (EquationFlags[12] != 0) {
+    if (EquationFlags[equation::MeshDeformation] != 0) {
       const ReaVec* const mesh[3] = {&Mx, &My, &Mz};
       PoolReaVec r(n);
       q = 0.0;
@@ -120,7 +140,7 @@ void FluidDomain::SolvePressure(int domainKind)
     }
     TauV.LimitMin(TauPMin);
     PrFixed = Pr;
-    if (run.assemblingType == 2) {
+    if (run.assemblingType == assembling::Elemental) {
       // Element by element from the pressure of the step's start, p*, the
       // compressibility (0 without one) into SystemMatrix and bp.
       PoolReaVec c(n, 0.0);
@@ -171,7 +191,7 @@ void FluidDomain::SolvePressure(int domainKind)
   }
   const bool free = FixedPr.IsEmpty() != 0;
   FixPressure(bp);
-  SolveUnknown(4, Pr, *SystemMatrix, bp, FixedPr, "Pressure");
+  SolveUnknown(unknown::Pressure, Pr, *SystemMatrix, bp, FixedPr, "Pressure");
   // Without a fixed node the first node's pressure is 0, or with total
   // pressure the value the start-up pressure referred to the origin.
   if (free)
@@ -196,7 +216,7 @@ void FluidDomain::FixPressure(ReaVec& b)
 
 void FluidDomain::SolveVelocityProjection()
 {
-  if (EquationFlags[16] == 0 && EquationFlags[18] == 0)
+  if (EquationFlags[equation::NavierStokes] == 0 && EquationFlags[equation::Stokes] == 0)
     return;
   const RunState& run = ProgramRunState();
   if (run.incrementRatios[2] > 0.1 * run.convergenceNorms[2] && run.iteration > 1)

@@ -17,36 +17,37 @@ namespace {
 
 struct FlagWord {
   const char* word;
-  int flags[3];  // 0 ends the list
+  equation::Flag flags[2];  // a zero entry ends the list
 };
 
 // Independent equations, each its own flag.
-constexpr FlagWord kEquations[] = {{"Solve_Compressibility", {9}},
-                                   {"Solve_Temperature", {3}},
-                                   {"Solve_Concentration", {8}},
-                                   {"Solve_PhiProblems", {11}},
-                                   {"Solve_Mesh_Deformation", {12}},
-                                   {"Solve_Shape_Optimisation", {14}},
-                                   {"Solve_Energy", {6}},
-                                   {"Solve_Pseudoconcentration", {4}},
-                                   {"Solve_Transpiration", {7}},
-                                   {"Solve_Brickor", {13}},
-                                   {"Solve_Korvi", {15}}};
+constexpr FlagWord kEquations[] = {{"Solve_Compressibility", {equation::Compressibility}},
+                                   {"Solve_Temperature", {equation::Temperature}},
+                                   {"Solve_Concentration", {equation::Species}},
+                                   {"Solve_PhiProblems", {equation::PhiProblems}},
+                                   {"Solve_Mesh_Deformation", {equation::MeshDeformation}},
+                                   {"Solve_Shape_Optimisation", {equation::ShapeOptimisation}},
+                                   {"Solve_Energy", {equation::Energy}},
+                                   {"Solve_Pseudoconcentration", {equation::Pseudoconcentration}},
+                                   {"Solve_Transpiration", {equation::Transpiration}},
+                                   {"Solve_Brickor", {equation::BrickorCoupling}},
+                                   {"Solve_Korvi", {equation::KorviExchange}}};
 
 // Turbulence models, first match wins; each also sets flag 5.
-constexpr FlagWord kTurbulenceModels[] = {{"Solve_Kinetic_Energy", {29}},
-                                          {"Solve_Kinetic_Energy_2L", {29, 30}},
-                                          {"Solve_Smagorinsky", {20}},
-                                          {"Solve_Mixing_Length", {21}},
-                                          {"Solve_K_Omega", {26}},
-                                          {"Solve_K_Omega_SST", {27}},
-                                          {"Solve_K_KT", {28}},
-                                          {"Solve_Spalart_Allmaras", {31}},
-                                          {"Solve_Baldwin_Lomax", {32}},
-                                          {"Solve_K_Epsilon", {22}},
-                                          {"Solve_K_Epsilon_2L", {25}},
-                                          {"Solve_K_Epsilon_LS", {22, 24}},
-                                          {"Solve_K_Epsilon_LB", {22, 23}}};
+constexpr FlagWord kTurbulenceModels[] = {
+    {"Solve_Kinetic_Energy", {equation::KineticEnergy}},
+    {"Solve_Kinetic_Energy_2L", {equation::KineticEnergy, equation::KineticEnergy2L}},
+    {"Solve_Smagorinsky", {equation::Smagorinsky}},
+    {"Solve_Mixing_Length", {equation::MixingLength}},
+    {"Solve_K_Omega", {equation::KOmega}},
+    {"Solve_K_Omega_SST", {equation::KOmegaSST}},
+    {"Solve_K_KT", {equation::KKt}},
+    {"Solve_Spalart_Allmaras", {equation::SpalartAllmaras}},
+    {"Solve_Baldwin_Lomax", {equation::BaldwinLomax}},
+    {"Solve_K_Epsilon", {equation::KEpsilon}},
+    {"Solve_K_Epsilon_2L", {equation::KEpsilon2L}},
+    {"Solve_K_Epsilon_LS", {equation::KEpsilon, equation::KEpsilonLS}},
+    {"Solve_K_Epsilon_LB", {equation::KEpsilon, equation::KEpsilonLB}}};
 
 // A word's value as the first of a table of words; -1 for any other word.
 int WordIndex(const std::string& word, std::initializer_list<const char*> words)
@@ -87,28 +88,28 @@ void FluidDomain::ReadEquationFlags(Input& input)
   const bool fractional = input.HasWord("Solve_NStoFractionalStep");
   const bool stokes = input.HasWord("Solve_Stokes");
   if (navierStokes) {
-    EquationFlags[16] = EquationFlags[1] = EquationFlags[2] = 1;
+    EquationFlags[equation::NavierStokes] = EquationFlags[equation::Velocity] = EquationFlags[equation::Pressure] = 1;
     scheme("Fluid");
   } else if (fractional) {
-    EquationFlags[17] = EquationFlags[1] = EquationFlags[2] = 1;
+    EquationFlags[equation::FractionalStep] = EquationFlags[equation::Velocity] = EquationFlags[equation::Pressure] = 1;
     SplitPressure = input.HasWord("SplitPressure") ? 1 : 0;
     Message("Using Implicit Fractional Step solver");
   } else if (stokes) {
-    EquationFlags[18] = EquationFlags[1] = EquationFlags[2] = 1;
+    EquationFlags[equation::Stokes] = EquationFlags[equation::Velocity] = EquationFlags[equation::Pressure] = 1;
     scheme("Solid");
   }
   for (const FlagWord& e : kEquations)
     if (input.HasWord(e.word))
       EquationFlags[e.flags[0]] = 1;
-  if (EquationFlags[12]) {
-    // Without a type word the deformation has type -1, as an unknown word.
-    const int type = input.HasWord("MeshDeformationType")
-                         ? WordIndex(input.GiveWord("MeshDeformationType"), {"ByFunctions", "ByAllData", "ByBodies"})
-                         : -1;
-    MeshDeformationType = type < 0 ? -1 : type + 1;
+  if (EquationFlags[equation::MeshDeformation]) {
+    // Without a type word the deformation type is unknown, as for an unknown word.
+    const int index = input.HasWord("MeshDeformationType")
+                          ? WordIndex(input.GiveWord("MeshDeformationType"), {"ByFunctions", "ByAllData", "ByBodies"})
+                          : -1;
+    MeshDeformationType = index < 0 ? meshdeformation::Unknown : meshdeformation::ByFunctions + index;
   }
   RunState& state = ProgramRunState();
-  if (EquationFlags[14])
+  if (EquationFlags[equation::ShapeOptimisation])
     state.shapeOptimisationInterval = 1 + static_cast<int>(0.1 * state.numberOfSteps);
   // Every model word is taken from the line; the first in table order wins.
   const FlagWord* chosen = nullptr;
@@ -116,7 +117,7 @@ void FluidDomain::ReadEquationFlags(Input& input)
     if (input.HasWord(model.word) && !chosen)
       chosen = &model;
   if (chosen) {
-    EquationFlags[5] = 1;
+    EquationFlags[equation::Turbulence] = 1;
     for (int f : chosen->flags)
       if (f)
         EquationFlags[f] = 1;
@@ -145,7 +146,7 @@ void FluidDomain::ReadControls(Input& input)
   TurbulenceSmoothing = level("Turbulence_Smoothing", 1);
   TemperatureSmoothing = level("Temperature_Smoothing", 0);
   EnergySmoothing = level("Energy_Smoothing", 0);
-  if (EquationFlags[5] && TurbulenceSmoothing < 2)
+  if (EquationFlags[equation::Turbulence] && TurbulenceSmoothing < 2)
     Warning(3, "PROBLEM->Turbulence_Control >= 2 is recommended");
   RunState& run = ProgramRunState();
   const double smallestNorm = *std::min_element(run.convergenceNorms.begin() + 1, run.convergenceNorms.end());
@@ -162,13 +163,13 @@ void FluidDomain::ReadControls(Input& input)
   ControlIncrement = control < 0 ? -1.0 : kControls[control];
   if (ControlIncrement != -1.0)
     Message("Variable increment control will be applied");
-  if (EquationFlags[7] && run.useTotalPressure) {
+  if (EquationFlags[equation::Transpiration] && run.useTotalPressure) {
     Warning(0,
             "Transpiration problem only works with Use_Total_Pressure \"Off\".\n\t Taking Use_Total_Pressure "
             "\"Off\".");
     run.useTotalPressure = 0;
   }
-  if (EquationFlags[4]) {
+  if (EquationFlags[equation::Pseudoconcentration]) {
     run.useTotalPressure = 1;
     if (run.pressureOrigin.Length() > 0) {
       Warning(0, "Cannot fix Pressure_Origin in Pseudoconcentration problem");
@@ -194,16 +195,17 @@ void FluidDomain::ReadTurbulenceLimits(Input& input)
     run.minimumFactors[i] = input.GiveRealMin(kMinimum[i], -1, 1e-14);
     run.maximumFactors[i] = input.GiveRealMin(kMaximum[i], -1, 1.0);
   }
-  if (!EquationFlags[5])
+  if (!EquationFlags[equation::Turbulence])
     return;
-  const auto flag = [this](int k) { return EquationFlags[k] != 0; };
-  if (run.minimumFactors[1] < 1.0 && (flag(29) || flag(22) || flag(26) || flag(27) || flag(28)))
+  const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
+  if (run.minimumFactors[1] < 1.0 && (flag(equation::KineticEnergy) || flag(equation::KEpsilon) ||
+                                      flag(equation::KOmega) || flag(equation::KOmegaSST) || flag(equation::KKt)))
     Warning(0, "Too low KEnergy_MinRatio found. Recommended value is 1.0");
-  if (run.minimumFactors[2] < 1.0 && flag(22))
+  if (run.minimumFactors[2] < 1.0 && flag(equation::KEpsilon))
     Warning(0, "Too low Epsilon_MinRatio found. Recommended value is 1.0");
-  if (run.minimumFactors[3] < 1.0 && (flag(26) || flag(27)))
+  if (run.minimumFactors[3] < 1.0 && (flag(equation::KOmega) || flag(equation::KOmegaSST)))
     Warning(0, "Too low Omega_MinRatio found. Recommended value is 1.0");
-  if (run.minimumFactors[4] < 1.0 && flag(28))
+  if (run.minimumFactors[4] < 1.0 && flag(equation::KKt))
     Warning(0, "Too low Ktau_MinRatio found. Recommended value is 1.0");
 }
 
@@ -217,7 +219,7 @@ void FluidDomain::ReadCoupling(Input& input)
     const int step = input.GiveInt("Coupling_Step");
     CouplingStep = type == 0 ? ProgramRunState().numberOfSteps : type == 1 ? step : -1;
   }
-  if (EquationFlags[13] && CouplingStep < 1)
+  if (EquationFlags[equation::BrickorCoupling] && CouplingStep < 1)
     Warning(0, "Brickor coupling type set to None. Brickor won't be solved.");
   for (auto [word, function] :
        {std::pair{"Coupling_Function_x", &CouplingFunctionX}, std::pair{"Coupling_Function_Fx", &CouplingFunctionFx},
@@ -252,7 +254,7 @@ void FluidDomain::ReadFunctionLine(Input& input, const char* card, std::initiali
 
 void FluidDomain::ReadFunctionBlocks(Input& input)
 {
-  if (EquationFlags[11] || EquationFlags[8]) {
+  if (EquationFlags[equation::PhiProblems] || EquationFlags[equation::Species]) {
     for (input.NextLine();; input.NextLine()) {
       if (input.HasWord("NewPhiDefinition")) {
         auto problem = std::make_unique<PhiProblem>(input, this);

@@ -305,7 +305,7 @@ bool NodeCountPass(const ReaVec& volume, std::int64_t t, std::int64_t& a, ReaVec
 void FluidDomain::CalcBackgroundMesh(std::ostream& stream)
 {
   const RunState& run = ProgramRunState();
-  if (run.assemblingType == 2)
+  if (run.assemblingType == assembling::Elemental)
     return;
   TimeTable timer("Calculate Background Mesh");
   Message("Calculating Background Mesh");

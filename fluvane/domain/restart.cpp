@@ -78,7 +78,7 @@ void FluidDomain::WriteRestart(std::ostream& stream, const char* block)
         values->WriteAscii(stream, tag.c_str(), 7);
       }
   }
-  if (EquationFlags[7] != 0) {
+  if (EquationFlags[equation::Transpiration] != 0) {
     int cursor = 0, position = 0;
     while (Mesh* set = NextFreeSurfaceMesh(cursor)) {
       stream << "_Beta_t_ " << ++position << '\t';
@@ -94,7 +94,7 @@ void FluidDomain::ReadRestart(Input& input, const char* block)
   const std::string end = std::string("End") + block;
   for (input.NextLine(); !input.HasWord(end); input.NextLine())
     ReadRestartRecord(input, input.GiveFirstWord());
-  if (EquationFlags[12] == 0)
+  if (EquationFlags[equation::MeshDeformation] == 0)
     return;
   RestoreMeshDeformation();
   int cursor = 0;
@@ -136,7 +136,8 @@ void FluidDomain::ReadRestartRecord(Input& input, const std::string& tag)
       ++position;
     if (index < 1 || !set)
       FatalError("Restart data error. Wrong vector ID for Wave Elevation.");
-    ReadVector(input, static_cast<FreeSMesh*>(set)->GiveElevationVector(), EquationFlags[7] != 0 ? 1 : -1);
+    ReadVector(input, static_cast<FreeSMesh*>(set)->GiveElevationVector(),
+               EquationFlags[equation::Transpiration] != 0 ? 1 : -1);
     return;
   }
   FatalError("FluidDomain::ReadRestart Command ", tag, " unknown");

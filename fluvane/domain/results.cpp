@@ -287,7 +287,7 @@ void TotalDomain::WriteResults(std::ostream&)
 {
   const RunState& run = ProgramRunState();
   const auto flag = [&run](int k) { return run.writeResultsFlags[U(k)] != 0; };
-  const auto solves = [](const FluidDomain* d, int k) { return d && d->EquationFlags[k] != 0; };
+  const auto solves = [](const FluidDomain* d, equation::Flag k) { return d && d->EquationFlags[k] != 0; };
   FluidDomain* fluid = Fluid;
   FluidDomain* solid = Solid;
   // Over the geometry nodes: the fluid value where the fluid source gives
@@ -325,7 +325,7 @@ void TotalDomain::WriteResults(std::ostream&)
     v[0] = d.Vx[U(i)], v[1] = d.Vy[U(i)], v[2] = d.Vz[U(i)];
   };
   constexpr const char* kTurvex = "TURVEX";
-  FluidDomain* solidVelocity = solves(solid, 1) ? solid : nullptr;
+  FluidDomain* solidVelocity = solves(solid, equation::Velocity) ? solid : nullptr;
   if (fluid || solidVelocity) {
     if (flag(2))
       vectorResult("Velocity ", magnitude::Velocity, Output(), kTurvex, {"Vx", "Vy", "Vz", "|V|"}, fluid, solidVelocity,
@@ -341,8 +341,8 @@ void TotalDomain::WriteResults(std::ostream&)
   if (flag(15) && (fluid || solid))
     scalarResult("Viscosity ", magnitude::Viscosity, kTurvex, fluid && fluid->Vs.Length() > 0 ? fluid : nullptr,
                  solid && solid->Vs.Length() > 0 ? solid : nullptr, [](FluidDomain& d, int i) { return d.Vs[U(i)]; });
-  FluidDomain* fluidPressure = solves(fluid, 2) ? fluid : nullptr;
-  FluidDomain* solidPressure = solves(solid, 2) ? solid : nullptr;
+  FluidDomain* fluidPressure = solves(fluid, equation::Pressure) ? fluid : nullptr;
+  FluidDomain* solidPressure = solves(solid, equation::Pressure) ? solid : nullptr;
   if (PressureFlag && (fluidPressure || solidPressure)) {
     // Physical pressure into Work1: mode 2 for the pressure and its
     // gradient, mode 0 (with the hydrostatic part) for the total pressure.
@@ -366,8 +366,8 @@ void TotalDomain::WriteResults(std::ostream&)
       scalarResult("TotalPressure ", magnitude::Pressure, kTurvex, fluidPressure, solidPressure, work);
     }
   }
-  FluidDomain* fluidTemperature = solves(fluid, 3) ? fluid : nullptr;
-  FluidDomain* solidTemperature = solves(solid, 3) ? solid : nullptr;
+  FluidDomain* fluidTemperature = solves(fluid, equation::Temperature) ? fluid : nullptr;
+  FluidDomain* solidTemperature = solves(solid, equation::Temperature) ? solid : nullptr;
   if (TemperatureFlag && (fluidTemperature || solidTemperature)) {
     if (flag(7))
       scalarResult("Temperature ", magnitude::Temperature, "KALDOR", fluidTemperature, solidTemperature,
@@ -380,7 +380,9 @@ void TotalDomain::WriteResults(std::ostream&)
                    [](FluidDomain& d, int i, double v[3]) { Gradient(d, i, d.Tm, v); });
     }
   }
-  const auto moves = [&](FluidDomain* d) { return solves(d, 12) || solves(d, 14) ? d : nullptr; };
+  const auto moves = [&](FluidDomain* d) {
+    return solves(d, equation::MeshDeformation) || solves(d, equation::ShapeOptimisation) ? d : nullptr;
+  };
   if ((MeshDeformationFlag || ShapeOptimisationFlag) && (moves(fluid) || moves(solid))) {
     if (flag(36))
       vectorResult("Mesh Deformation ", magnitude::Length, Geometry(), ShapeOptimisationFlag ? "SHAPRO" : "MOVANT",
@@ -388,7 +390,7 @@ void TotalDomain::WriteResults(std::ostream&)
                      v[0] = d.Mx_[U(i)], v[1] = d.My_[U(i)], v[2] = d.Mz_[U(i)];
                    });
     FluidDomain* fluidEuler = moves(fluid);
-    FluidDomain* solidEuler = solves(solid, 1) ? moves(solid) : nullptr;
+    FluidDomain* solidEuler = solves(solid, equation::Velocity) ? moves(solid) : nullptr;
     if (flag(37) && (fluidEuler || solidEuler)) {
       const double dt = run.timeIncrement;
       vectorResult("Euler Velocity ", magnitude::Velocity, Output(), "MOVANT", {"Vx", "Vy", "Vz", "|V|"}, fluidEuler,
@@ -404,7 +406,7 @@ void TotalDomain::WriteResults(std::ostream&)
   for (const int species : {0, 1}) {
     if (!(species ? SpeciesFlag : PhiFlag) || !flag(species ? 28 : 29))
       continue;
-    const int code = species ? 8 : 11;
+    const equation::Flag code = species ? equation::Species : equation::PhiProblems;
     const auto problem = [&](FluidDomain* d, int k) -> PhiProblem* {
       if (!solves(d, code))
         return nullptr;

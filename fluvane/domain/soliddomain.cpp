@@ -87,47 +87,47 @@ void FluidDomain::SizeClear(std::initializer_list<BitVec*> marks)
 
 void SolidDomain::InitData()
 {
-  const auto flag = [this](int k) { return EquationFlags[k] != 0; };
+  const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
   const RunState& run = ProgramRunState();
   const bool space3 = run.spaceDimension == 3;
   SizeZero({&SDn, &ElementSize, &WorkX, &WorkY, &WorkZ, &TauV, &Work1, &Work2, &Work3, &LumpedMass, &InvLumpedMass});
   SizeClear({&VelocityLineNodes, &CornerNodes, &FreeTurbulenceNodes, &BetaNodes, &WallNodes, &SymmetryNodes,
              &SymmetryPlaneNodes, &PsWork, &FixedVx, &FixedVy, &FixedVz, &FunctionVx, &FunctionVy, &FunctionVz});
-  if (flag(1)) {
+  if (flag(equation::Velocity)) {
     SizeZero({&Vx, &Vy, &Vz, &Vx_, &Vy_, &Vz_, &Dn, &Vs, &KVs, &WallCoefficient, &MomentumRhsX, &MomentumRhsY,
               &MomentumRhsZ});
     SizeClear({&ConditionalV, &NormalVelocityNodes, &DeltNodes});
   }
-  if (flag(2)) {
+  if (flag(equation::Pressure)) {
     SizeZero({&Pr, &PrFixed, &Prc});
-    if (run.assemblingType == 2)
+    if (run.assemblingType == assembling::Elemental)
       SizeZero({&PressureProjectionX, &PressureProjectionY, &PressureProjectionZ});
     SizeClear({&FixedPr, &FunctionPr, &ConditionalPr});
   }
-  if (flag(3)) {
+  if (flag(equation::Temperature)) {
     SizeZero({&Tm, &Tm_, &Cp, &Kxx, &Kxy, &Kyy});
     if (space3)
       SizeZero({&Kxz, &Kyz, &Kzz});
     SizeClear({&FixedTm, &FunctionTm, &ConditionalTm});
   }
-  if (flag(4)) {
+  if (flag(equation::Pseudoconcentration)) {
     SizeZero({&Ps, &Ps_});
     SizeClear({&FixedPs, &FunctionPs});
   }
-  if (flag(9))
+  if (flag(equation::Compressibility))
     SizeZero({&Cm, &Dn_});
-  if (flag(6)) {
+  if (flag(equation::Energy)) {
     SizeZero({&EN, &EN_});
     SizeClear({&FixedEN, &FunctionEN});
   }
-  if (flag(7) || FreeSurfaceMeshes.Count() > 0)
+  if (flag(equation::Transpiration) || FreeSurfaceMeshes.Count() > 0)
     SizeZero({&Bt});
   if (run.writeResultsFlags[19] != 0)
     SizeZero({&Ds});
-  if (flag(12) || flag(14)) {
+  if (flag(equation::MeshDeformation) || flag(equation::ShapeOptimisation)) {
     SizeZero({&Mx, &My, &Mz, &Mx_, &My_, &Mz_});
     SizeClear({&MeshFixField, &MeshFixNull, &MeshFix});
-    if (MeshDeformationType == 1) {
+    if (MeshDeformationType == meshdeformation::ByFunctions) {
       Message("Fluid mesh deformation given by function");
       for (int i = 1; i <= NodeCount; ++i)
         MeshFixField.Set(i);
@@ -159,7 +159,7 @@ void SolidDomain::PrepareBoundaries()
 
 void SolidDomain::WidenTemperatureRange()
 {
-  if (EquationFlags[3] == 0)
+  if (EquationFlags[equation::Temperature] == 0)
     return;
   RunState& run = ProgramRunState();
   run.minLimits[3] = std::min(run.minLimits[3], Tm.Min());
@@ -179,19 +179,19 @@ void SolidDomain::MaterialFields(bool bySet)
     else
       CalcNodalProperty(code, out);
   };
-  property(44, SDn);
+  property(unknown::SolidDensity, SDn);
   if (bySet && SDn.Min() < 1e-14)
     FatalError("Wrong solid density field (SolidDensity < 0.0) found.\n\tCheck material data.");
-  if (EquationFlags[1]) {
-    property(21, Dn);
-    property(18, Vs);
+  if (EquationFlags[equation::Velocity]) {
+    property(unknown::Density, Dn);
+    property(unknown::Viscosity, Vs);
     KVs.quotient(Vs, Dn, 1e-14);
     if (bySet && Dn.Min() < 1e-14)
       FatalError("Wrong fluid density field (Density < 0.0) found.\n\tCheck material data.");
     if (bySet && Vs.Min() < 0.0)
       FatalError("Wrong fluid viscosity field (Viscosity < 0.0) found.\n\tCheck material data.");
   }
-  if (!EquationFlags[3])
+  if (!EquationFlags[equation::Temperature])
     return;
   // A negative field is fatal, a null one a warning.
   const auto check = [bySet](const ReaVec& v, const char* wrong, const char* null) {
@@ -203,10 +203,10 @@ void SolidDomain::MaterialFields(bool bySet)
     if (smallest == 0.0)
       Warning(0, null);
   };
-  property(23, Cp);
-  property(38, Kxx);
-  property(39, Kxy);
-  property(40, Kyy);
+  property(unknown::SpecificHeat, Cp);
+  property(unknown::ConductivityXX, Kxx);
+  property(unknown::ConductivityXY, Kxy);
+  property(unknown::ConductivityYY, Kyy);
   check(Cp, "Wrong specific heat field (Cp < 0.0) found.\n\tCheck material data.",
         "Null specific heat found.\n\tCheck material data.");
   check(Kxx, "Wrong conductivity field (Kxx < 0.0) found.\n\tCheck material data.",
@@ -215,9 +215,9 @@ void SolidDomain::MaterialFields(bool bySet)
         "Null conductivity Kyy found.\n\tCheck material data.");
   if (ProgramRunState().spaceDimension != 3)
     return;
-  property(41, Kxz);
-  property(42, Kyz);
-  property(43, Kzz);
+  property(unknown::ConductivityXZ, Kxz);
+  property(unknown::ConductivityYZ, Kyz);
+  property(unknown::ConductivityZZ, Kzz);
   check(Kzz, "Wrong conductivity field (Kzz < 0.0) found.\n\tCheck material data.",
         "Null conductivity Kzz found.\n\tCheck material data.");
 }
@@ -225,15 +225,15 @@ void SolidDomain::MaterialFields(bool bySet)
 void SolidDomain::SetInitialValues()
 {
   for (int pass = 0; pass < 2; ++pass) {
-    if (EquationFlags[1]) {
-      CalcInitialValue(1, Vx);
-      CalcInitialValue(2, Vy);
-      CalcInitialValue(3, Vz);
+    if (EquationFlags[equation::Velocity]) {
+      CalcInitialValue(unknown::VelocityX, Vx);
+      CalcInitialValue(unknown::VelocityY, Vy);
+      CalcInitialValue(unknown::VelocityZ, Vz);
     }
-    if (EquationFlags[2])
-      CalcInitialValue(4, Pr);
-    if (EquationFlags[3])
-      CalcInitialValue(5, Tm);
+    if (EquationFlags[equation::Pressure])
+      CalcInitialValue(unknown::Pressure, Pr);
+    if (EquationFlags[equation::Temperature])
+      CalcInitialValue(unknown::Temperature, Tm);
     MaterialFields(false);
     UpdateUnknowns(1.0);
     InitialiseProblems();
@@ -261,15 +261,15 @@ void SolidDomain::NewTimeStep()
       value = f->GiveFluidValue(i, &value, driven.Test(i));
     }
   };
-  if (EquationFlags[1]) {
-    refresh(1, Vx, FunctionVx);
-    refresh(2, Vy, FunctionVy);
-    refresh(3, Vz, FunctionVz);
+  if (EquationFlags[equation::Velocity]) {
+    refresh(unknown::VelocityX, Vx, FunctionVx);
+    refresh(unknown::VelocityY, Vy, FunctionVy);
+    refresh(unknown::VelocityZ, Vz, FunctionVz);
   }
-  if (EquationFlags[2])
-    refresh(4, Pr, FunctionPr);
-  if (EquationFlags[3])
-    refresh(5, Tm, FunctionTm);
+  if (EquationFlags[equation::Pressure])
+    refresh(unknown::Pressure, Pr, FunctionPr);
+  if (EquationFlags[equation::Temperature])
+    refresh(unknown::Temperature, Tm, FunctionTm);
   MaterialFields(true);
   UpdateUnknowns(Theta);
   CheckProblemsInitialData();
@@ -293,10 +293,10 @@ namespace fluvane {
 
 void SolidDomain::BuildMomentumSystem()
 {
-  if (EquationFlags[1] == 0)
+  if (EquationFlags[equation::Velocity] == 0)
     return;
   const RunState& run = ProgramRunState();
-  if (run.assemblingType == 2) {
+  if (run.assemblingType == assembling::Elemental) {
     FluidDomain::BuildMomentumSystem();
     return;
   }

@@ -107,11 +107,11 @@ void SolidDomain::CalcReferenceValues()
 {
   RunState& run = ProgramRunState();
   const double volume = run.totalSolidVolume;
-  if (EquationFlags[1] != 0)
+  if (EquationFlags[equation::Velocity] != 0)
     run.referenceValues[1] += VelocityReference(volume);
-  if (EquationFlags[2] != 0)
+  if (EquationFlags[equation::Pressure] != 0)
     run.referenceValues[2] += PressureReference(volume);
-  if (EquationFlags[3] == 0)
+  if (EquationFlags[equation::Temperature] == 0)
     return;
   const double t = 0.5 * Tm.MaxAbs() + 1e-14;
   if (t > run.referenceValues[3])

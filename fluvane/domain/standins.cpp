@@ -17,7 +17,7 @@ namespace {
 
 void SolidDomain::SolveSolidStructure()
 {
-  if (EquationFlags[10] != 0)
+  if (EquationFlags[equation::SolidElasticity] != 0)
     NotYet("SolidDomain::SolveSolidStructure");
 }
 

@@ -1,5 +1,27 @@
 // The temperature steps of the fluid and solid domains and the joint
 // scheme of the two through their interfaces.
+//
+// Fluid, the convection-diffusion-reaction equation of the transport steps
+// with the heat capacity rho c_p scaling its rows:
+//
+//   rho c_p [M/(theta dt) + C(u) + tau S(u)] T + K(k_e) T + M_L diag(r) T
+//     = rho c_p [M T^n/(theta dt) + tau g] + M q
+//
+//   k_e   conductivity plus, with Temperature_Smoothing, a
+//         discontinuity-capturing diffusivity f a |u . grad T| / |grad T| h
+//         (Codina, 1993)
+//   q, r  heat source and its reaction ("HeatSource", "HeatSourceReaction")
+//   tau   1 / (4 (k_e / rho c_p) / h^2 + 1 / tau_c), the orthogonal-subscale
+//         term g = C^T M_L^-1 C T as in the momentum step (TM_AdvecStab)
+//
+// Solid, pure conduction with the anisotropic conductivity tensor:
+//
+//   rho_s c_p M (T - T^n)/(theta dt) + sum_ij k_ij L_ij T + M_L diag(r) T = M q
+//
+// Thermally coupled domains are solved in turn within the step: the fluid
+// with a contact resistance towards the solid's interface temperature (a
+// Robin condition), then the solid with the heat flow A T - b that the
+// fluid's interface nodes took (a Neumann condition).
 #include <cstdint>
 
 #include "fluvane/base/clock.h"
@@ -9,6 +31,7 @@
 #include "fluvane/domain/soliddomain.h"
 #include "fluvane/domain/totaldomain.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/input/keywords.h"
 
 namespace fluvane {
 
@@ -55,11 +78,11 @@ void FluidDomain::AddTemperatureBoundaries()
 
 void FluidDomain::AssembleTemperature()
 {
-  if (EquationFlags[3] == 0)
+  if (EquationFlags[equation::Temperature] == 0)
     return;
   RunState& run = ProgramRunState();
   const auto n = static_cast<std::uint32_t>(NodeCount);
-  if (run.assemblingType == 2) {
+  if (run.assemblingType == assembling::Elemental) {
     // Per set: its own property functions at its nodes, then its elements.
     SystemMatrix->Zero();
     Work1 = 0.0;
@@ -67,11 +90,11 @@ void FluidDomain::AssembleTemperature()
         diffusivity(n, 0.0);
     int cursor = 0;
     while (FluidMesh* set = NextFluidMesh(cursor)) {
-      set->EvaluateProperty(21, density);
-      set->EvaluateProperty(23, heat);
-      set->EvaluateProperty(24, conductivity);
-      set->EvaluateProperty(17, source);
-      set->EvaluateProperty(36, reaction);
+      set->EvaluateProperty(unknown::Density, density);
+      set->EvaluateProperty(unknown::SpecificHeat, heat);
+      set->EvaluateProperty(unknown::Conductivity, conductivity);
+      set->EvaluateProperty(unknown::HeatSource, source);
+      set->EvaluateProperty(unknown::HeatSourceReaction, reaction);
       CalcRatioRange(source, reaction, Tm, run.maxLimits[3], run.minLimits[3]);
       capacity.SetProduct(density, heat);
       ImproveResultWeighted(Tm, capacity, conductivity, source, diffusivity, TemperatureSmoothing);
@@ -79,8 +102,8 @@ void FluidDomain::AssembleTemperature()
     }
   } else {
     PoolReaVec source(n, 0.0), reaction(n, 0.0), capacity(n), diffusivity(n, 0.0);
-    CalcNodalProperty(17, source);
-    CalcNodalProperty(36, reaction);
+    CalcNodalProperty(unknown::HeatSource, source);
+    CalcNodalProperty(unknown::HeatSourceReaction, reaction);
     CalcRatioRange(source, reaction, Tm, run.maxLimits[3], run.minLimits[3]);
     capacity.SetProduct(Dn, Cp);
     ImproveResultWeighted(Tm, capacity, Kis, source, diffusivity, TemperatureSmoothing);
@@ -91,20 +114,20 @@ void FluidDomain::AssembleTemperature()
 
 void FluidDomain::SolveTemperature()
 {
-  if (EquationFlags[3] != 0)
-    SolveUnknown(5, Tm, *SystemMatrix, Work1, FixedTm, "Temperature in Fluid Domain");
+  if (EquationFlags[equation::Temperature] != 0)
+    SolveUnknown(unknown::Temperature, Tm, *SystemMatrix, Work1, FixedTm, "Temperature in Fluid Domain");
 }
 
 void SolidDomain::AssembleTemperature()
 {
-  if (EquationFlags[3] == 0)
+  if (EquationFlags[equation::Temperature] == 0)
     return;
   RunState& run = ProgramRunState();
   const auto n = static_cast<std::uint32_t>(NodeCount);
   const bool space3 = run.spaceDimension == 3;
   {
     PoolReaVec source(n, 0.0), reaction(n, 0.0), capacity(n);
-    if (run.assemblingType == 2) {
+    if (run.assemblingType == assembling::Elemental) {
       // Per set: its own property functions at its nodes.
       SystemMatrix->Zero();
       Work1 = 0.0;
@@ -112,20 +135,20 @@ void SolidDomain::AssembleTemperature()
       ReaVec* const tensor[6] = {&Kxx, &Kxy, &Kyy, &Kxz, &Kyz, &Kzz};
       int cursor = 0;
       while (FluidMesh* set = NextFluidMesh(cursor)) {
-        set->EvaluateProperty(44, density);
-        set->EvaluateProperty(23, heat);
+        set->EvaluateProperty(unknown::SolidDensity, density);
+        set->EvaluateProperty(unknown::SpecificHeat, heat);
         for (int c = 0; c < (space3 ? 6 : 3); ++c)
-          set->EvaluateProperty(38 + c, *tensor[c]);
-        set->EvaluateProperty(17, source);
-        set->EvaluateProperty(36, reaction);
+          set->EvaluateProperty(unknown::ConductivityXX + c, *tensor[c]);
+        set->EvaluateProperty(unknown::HeatSource, source);
+        set->EvaluateProperty(unknown::HeatSourceReaction, reaction);
         CalcRatioRange(source, reaction, Tm, run.maxLimits[3], run.minLimits[3]);
         capacity.SetProduct(density, heat);
         AssembleDiffusionSet(*set, Tm_, capacity, Kxx, Kxy, Kyy, space3 ? Kxz : empty, space3 ? Kyz : empty,
                              space3 ? Kzz : empty, reaction, source, Work1);
       }
     } else {
-      CalcNodalProperty(17, source);
-      CalcNodalProperty(36, reaction);
+      CalcNodalProperty(unknown::HeatSource, source);
+      CalcNodalProperty(unknown::HeatSourceReaction, reaction);
       CalcRatioRange(source, reaction, Tm, run.maxLimits[3], run.minLimits[3]);
       capacity.SetProduct(SDn, Cp);
       MassMatrix->Multiply(Tm_, Work1);
@@ -147,8 +170,8 @@ void SolidDomain::AssembleTemperature()
 
 void SolidDomain::SolveTemperature()
 {
-  if (EquationFlags[3] != 0)
-    SolveUnknown(5, Tm, *SystemMatrix, Work1, FixedTm, "Temperature in Solid Domain");
+  if (EquationFlags[equation::Temperature] != 0)
+    SolveUnknown(unknown::Temperature, Tm, *SystemMatrix, Work1, FixedTm, "Temperature in Solid Domain");
 }
 
 void TotalDomain::SolveTemperature()
@@ -241,7 +264,10 @@ void TotalDomain::SetCouplingSwitches()
   };
   if (!Fluid || !Solid)
     return;
-  ThermallyCoupled = Fluid->EquationFlags[3] && Solid->EquationFlags[3] && anyInterface(1, 0) ? 1 : 0;
+  ThermallyCoupled =
+      Fluid->EquationFlags[equation::Temperature] && Solid->EquationFlags[equation::Temperature] && anyInterface(1, 0)
+          ? 1
+          : 0;
   for (int k = 1; k <= PhiCoupled.Length(); ++k)
     PhiCoupled[k] = !Fluid->PhiProblems.IsFree(k) && !Solid->PhiProblems.IsFree(k) && anyInterface(3, k) ? 1 : 0;
   for (int k = 1; k <= SpeciesCoupled.Length(); ++k)

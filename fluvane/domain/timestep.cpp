@@ -9,6 +9,7 @@
 #include "fluvane/domain/bodymesh.h"
 #include "fluvane/domain/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/input/keywords.h"
 
 namespace fluvane {
 
@@ -34,7 +35,7 @@ void CheckProperty(const ReaVec& v, const char* fatal, const char* nullWarning)
 void FluidDomain::NewTimeStep()
 {
   RunState& run = ProgramRunState();
-  const auto flag = [this](int k) { return EquationFlags[k] != 0; };
+  const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
   Theta = IntegrationScheme == 2 && run.startUpFlag == 0 ? 0.5 : 1.0;
   Dt = run.timeIncrement;
   DtTheta = Dt * Theta;
@@ -53,35 +54,35 @@ void FluidDomain::NewTimeStep()
       *vn *= f;
   }
   ApplyFunctionValues();
-  CalcNodalPropertyBySet(21, Dn);
+  CalcNodalPropertyBySet(unknown::Density, Dn);
   if (Dn.Min() < 1e-14)
     FatalError("Wrong fluid density field (Density < 0.0) found.\n\tCheck material data.");
-  if (flag(1)) {
-    CalcNodalPropertyBySet(18, Vs);
+  if (flag(equation::Velocity)) {
+    CalcNodalPropertyBySet(unknown::Viscosity, Vs);
     CheckProperty(Vs, "Wrong fluid viscosity field (Viscosity < 0.0) found.\n\tCheck material data.", nullptr);
     KVs.SetQuotient(Vs, Dn);
   }
-  if (flag(3)) {
-    CalcNodalPropertyBySet(23, Cp);
-    CalcNodalPropertyBySet(24, Kis);
+  if (flag(equation::Temperature)) {
+    CalcNodalPropertyBySet(unknown::SpecificHeat, Cp);
+    CalcNodalPropertyBySet(unknown::Conductivity, Kis);
     CheckProperty(Cp, "Wrong specific heat field (Cp < 0.0) found.\n\tCheck material data.",
                   "Null specific heat found.\n\tCheck material data.");
     CheckProperty(Kis, "Wrong conductivity field (K < 0.0) found.\n\tCheck material data.",
                   "Null conductivity found.\n\tCheck material data.");
   }
-  if (flag(9)) {
-    CalcNodalPropertyBySet(22, Cm);
+  if (flag(equation::Compressibility)) {
+    CalcNodalPropertyBySet(unknown::Compressibility, Cm);
     CheckProperty(Cm, "Wrong compressibility field (1/C^2 < 0.0) found.\n\tCheck material data.", nullptr);
     Dn_ = Dn;
   }
-  if (flag(6)) {
-    CalcNodalPropertyBySet(11, EN);
+  if (flag(equation::Energy)) {
+    CalcNodalPropertyBySet(unknown::KineticEnergy, EN);
     CheckProperty(EN, "Wrong energy field (Energy < 0.0) found.\n\tCheck material data.", nullptr);
   }
   ApplyConditionalFunctions();
-  if (flag(11) || flag(8))
+  if (flag(equation::PhiProblems) || flag(equation::Species))
     CheckProblemsInitialData();
-  if (flag(3)) {
+  if (flag(equation::Temperature)) {
     run.maxLimits[3] = Tm.Max();
     run.minLimits[3] = Tm.Min();
   }
@@ -114,9 +115,11 @@ void FluidDomain::ApplyFunctionValues()
     bool active;
   };
   for (const Entry& e :
-       {Entry{1, &Vx, &Vx_, &FunctionVx, true}, Entry{2, &Vy, &Vy_, &FunctionVy, true},
-        Entry{3, &Vz, &Vz_, &FunctionVz, true}, Entry{4, &Pr, &Prc, &FunctionPr, EquationFlags[2] != 0},
-        Entry{5, &Tm, &Tm_, &FunctionTm, EquationFlags[3] != 0}}) {
+       {Entry{unknown::VelocityX, &Vx, &Vx_, &FunctionVx, true},
+        Entry{unknown::VelocityY, &Vy, &Vy_, &FunctionVy, true},
+        Entry{unknown::VelocityZ, &Vz, &Vz_, &FunctionVz, true},
+        Entry{unknown::Pressure, &Pr, &Prc, &FunctionPr, EquationFlags[equation::Pressure] != 0},
+        Entry{unknown::Temperature, &Tm, &Tm_, &FunctionTm, EquationFlags[equation::Temperature] != 0}}) {
     FluidFunction* f = InitialDataFunctions->GiveFluidFunction(e.code);
     if (!f || !e.active || e.current->Length() == 0)
       continue;
@@ -154,7 +157,7 @@ void FluidDomain::FinishTimeStep()
 {
   UpdateMesh(Theta);
   UpdateUnknowns(Theta);
-  if (EquationFlags[11] != 0 || EquationFlags[8] != 0)
+  if (EquationFlags[equation::PhiProblems] != 0 || EquationFlags[equation::Species] != 0)
     UpdateProblems(Theta);
   int cursor = 0;
   while (BodyMesh* body = NextBodyMesh(cursor))
@@ -193,11 +196,11 @@ void FluidDomain::ApplyConditionalFunctions()
       }
     }
   };
-  apply(1, ConditionalV, FixedVx, {&Vx, &Vx_});
-  apply(2, ConditionalV, FixedVy, {&Vy, &Vy_});
-  apply(3, ConditionalV, FixedVz, {&Vz, &Vz_});
-  apply(4, ConditionalPr, FixedPr, {&PrFixed, &Prc, &Pr});
-  apply(5, ConditionalTm, FixedTm, {&Tm_, &Tm});
+  apply(unknown::VelocityX, ConditionalV, FixedVx, {&Vx, &Vx_});
+  apply(unknown::VelocityY, ConditionalV, FixedVy, {&Vy, &Vy_});
+  apply(unknown::VelocityZ, ConditionalV, FixedVz, {&Vz, &Vz_});
+  apply(unknown::Pressure, ConditionalPr, FixedPr, {&PrFixed, &Prc, &Pr});
+  apply(unknown::Temperature, ConditionalTm, FixedTm, {&Tm_, &Tm});
 }
 
 void FluidDomain::MapNodalVector(const ReaVec& source, ReaVec& target)
@@ -239,7 +242,7 @@ double FluidDomain::VelocityReference(double volume)
     run.meanVelocity = mean;
   }
   run.referenceVelocity = u;
-  if (EquationFlags[12] != 0) {
+  if (EquationFlags[equation::MeshDeformation] != 0) {
     WorkX.SetModule(Mx, My, Mz);
     const double s = 0.5 * (ReaVec::Dot(LumpedMass, WorkX) / volume / DtTheta + run.meanSpeed);
     return volume * (s >= 0.2 * u ? s : 0.2 * u);
@@ -257,15 +260,15 @@ void FluidDomain::CalcReferenceValues()
 {
   RunState& run = ProgramRunState();
   const double volume = run.totalFluidVolume;
-  if (run.assemblingType != 2)
+  if (run.assemblingType != assembling::Elemental)
     CalcConvectiveMatrixes(Vx, Vy, Vz);
-  if (EquationFlags[1] != 0)
+  if (EquationFlags[equation::Velocity] != 0)
     run.referenceValues[1] = VelocityReference(volume);
-  if (EquationFlags[2] != 0)
+  if (EquationFlags[equation::Pressure] != 0)
     run.referenceValues[2] = PressureReference(volume);
-  if (EquationFlags[3] != 0)
+  if (EquationFlags[equation::Temperature] != 0)
     run.referenceValues[3] = volume * (0.5 * Tm.MaxAbs() + 1e-14);
-  if (EquationFlags[7] != 0)
+  if (EquationFlags[equation::Transpiration] != 0)
     run.referenceValues[12] = volume * std::max(Bt.MaxAbs(), run.minElementSize);
 }
 

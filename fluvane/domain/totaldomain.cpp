@@ -69,11 +69,13 @@ void TotalDomain::ReadElementSets(Input& input)
 
 void TotalDomain::InitData()
 {
-  static constexpr int kFlags[] = {1, 2, 3, 8, 11, 12, 14};
+  static constexpr equation::Flag kFlags[] = {
+      equation::Velocity,    equation::Pressure,        equation::Temperature,      equation::Species,
+      equation::PhiProblems, equation::MeshDeformation, equation::ShapeOptimisation};
   int* const flags[] = {&VelocityFlag, &PressureFlag,        &TemperatureFlag,      &SpeciesFlag,
                         &PhiFlag,      &MeshDeformationFlag, &ShapeOptimisationFlag};
   for (std::size_t i = 0; i < std::size(kFlags); ++i) {
-    const int k = kFlags[i];
+    const equation::Flag k = kFlags[i];
     *flags[i] = (Fluid && Fluid->EquationFlags[k] != 0) || (Solid && Solid->EquationFlags[k] != 0) ? 1 : 0;
   }
   for (FluidDomain* domain : {static_cast<FluidDomain*>(Fluid), static_cast<FluidDomain*>(Solid)}) {

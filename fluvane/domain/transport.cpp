@@ -1,6 +1,20 @@
 // Transport systems of the nodal assembly mode: each system is a
 // combination of the operator matrices on the domain's one pattern, and the
 // nodal fields computed from the gradient matrices.
+//
+// The convection-diffusion-reaction step of a scalar phi, implicit in time
+// with weight theta, stabilised by orthogonal subscales (Codina, 2000):
+//
+//   c [M/(theta dt) + C(u) + tau S(u)] phi + K(nu) phi + M_L diag(r) phi
+//     = c [M phi^n/(theta dt) + tau g] + M s
+//
+//   c       row capacity (1 in the plain form; rho c_p for temperature;
+//           the general form scales C and S by a second factor f)
+//   g       C^T M_L^-1 C a, the projected convection of the current iterate
+//           a: type 1 ("4th order") in full, type 2 ("auto") weighted where
+//           a is smooth, type 0 ("2nd order") none
+//   tau     1 / (4 (nu / c) / h^2 + 1 / tau_c), tau_c the convective time of
+//           the convection matrices, clamped to [TauVMin, TauVMax]
 #include <algorithm>
 #include <cmath>
 

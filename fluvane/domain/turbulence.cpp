@@ -1,5 +1,27 @@
 // The turbulence step sequence, the equation step the transport models
 // share, the k equation and the k-epsilon models.
+//
+// Every model variable phi (k, epsilon, omega, k-tau, nu~) takes one step of
+// the stabilised transport equation (TB_AdvecStab) with its diffusivity D,
+// source P and reaction R,
+//
+//   [M/(theta dt) + C(u) + tau S(u)] phi + K(D) phi + M_L diag(R) phi
+//     = M phi^n/(theta dt) + tau g + M P.
+//
+// The model's production and destruction rates are netted per node: a net
+// gain goes to P (at most the production-limit factor times the
+// destruction), a net loss to R, so the diagonal stays non-negative; P and
+// R phi are then capped at phi_max / (2 theta dt). Prescribed and wall nodes
+// are held, symmetry nodes take a zero normal derivative, and the result is
+// bounded by the limits, a value below the lower one replaced from its
+// neighbours.
+//
+// k-epsilon (Launder and Spalding, 1974), with the low-Reynolds damping
+// functions of Launder and Sharma (1974) or Lam and Bremhorst (1981):
+//
+//   k:        D = nu + nu_t / sigma_k,  P = min(P_k, Lk (eps^n + 2e-14)),  R = eps / k^n
+//   epsilon:  D = nu + nu_t / sigma_eps,  P = C1 f1 P_k eps / k,  R = C2 f2 eps / k
+//   nu_t = f_mu C_mu k^2 / eps
 #include "fluvane/domain/turbulence.h"
 
 #include <algorithm>
@@ -26,7 +48,7 @@ void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec&
               ReaVec& reaction, ReaVec& rhs)
 {
   d.ImproveResult(phi, diffusivity, reaction, diffusivity, d.TurbulenceSmoothing);
-  if (ProgramRunState().assemblingType == 2) {
+  if (ProgramRunState().assemblingType == assembling::Elemental) {
     const ReaVec ones(static_cast<std::uint32_t>(d.NodeCount), 1.0);
     d.AssembleConvectionDiffusionSystem(previous, ones, ones, source, diffusivity, reaction, rhs);
   } else {
@@ -113,12 +135,16 @@ void FluidDomain::SolveEddyKineticEnergy(ReaVec& diffusivity, ReaVec& production
 
 namespace {
 
+// Constants of the k-epsilon model; C1 = 1.45 rather than the often quoted
+// 1.44, as the model has always been run.
+constexpr double kCmu = 0.09, kSigmaK = 1.0, kSigmaEpsilon = 1.3, kC1 = 1.45, kC2 = 1.92;
+
 // The k equation of the k-epsilon models: D = nu_t + nu, P_k = min(P,
 // Lk (eps_ + 2e-14)), R_k = eps / k_.
 void KEpsilonKineticEnergy(FluidDomain& d)
 {
   SolveKineticEnergy(
-      d, [&d](std::uint32_t i) { return d.Vt[i] / 1.0 + d.KVs[i]; },
+      d, [&d](std::uint32_t i) { return d.Vt[i] / kSigmaK + d.KVs[i]; },
       [&d](std::uint32_t i) { return d.EP[i] / d.KE_[i]; }, [&d](std::uint32_t i) { return d.EP_[i]; }, 2e-14);
 }
 
@@ -130,9 +156,9 @@ void EpsilonCoefficients(FluidDomain& d, ReaVec& D, ReaVec& source, ReaVec& reac
   ForEachNode(d, [&](std::uint32_t i) {
     const EpsilonDamping f = damping(i);
     fmu[i] = f.fmu;
-    D[i] = d.Vt[i] / 1.3 + d.KVs[i];
+    D[i] = d.Vt[i] / kSigmaEpsilon + d.KVs[i];
     const double k = d.KE[i], eps = d.EP[i];
-    const SourceReaction r = SplitRates(eps, 1.45 * f.f1 * d.PK[i] / k, 1.92 * f.f2 * eps / k, lp, lr);
+    const SourceReaction r = SplitRates(eps, kC1 * f.f1 * d.PK[i] / k, kC2 * f.f2 * eps / k, lp, lr);
     source[i] = r.source;
     reaction[i] = r.reaction;
   });
@@ -164,7 +190,7 @@ void FluidDomain::CalcEpsilonCoefficientsLB(ReaVec& diffusivity, ReaVec& source,
 
 void FluidDomain::SolveKEpsilonModel()
 {
-  if (EquationFlags[22] == 0)
+  if (EquationFlags[equation::KEpsilon] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
@@ -172,9 +198,9 @@ void FluidDomain::SolveKEpsilonModel()
   const auto n = static_cast<std::uint32_t>(NodeCount);
   Coefficients c(n);
   ReaVec fmu(n);
-  if (EquationFlags[23] != 0)
+  if (EquationFlags[equation::KEpsilonLB] != 0)
     CalcEpsilonCoefficientsLB(c.diffusivity, c.source, c.reaction, fmu);
-  else if (EquationFlags[24] != 0)
+  else if (EquationFlags[equation::KEpsilonLS] != 0)
     CalcEpsilonCoefficientsLS(c.diffusivity, c.source, c.reaction, fmu);
   else
     CalcEpsilonCoefficients(c.diffusivity, c.source, c.reaction, fmu);
@@ -189,14 +215,14 @@ void FluidDomain::SolveKEpsilonModel()
   });
   ForEachNode(*this, [&](std::uint32_t i) {
     const double k = KE[i], eps = EP[i];
-    Vt[i] = k >= 1e-14 && eps >= 1e-14 ? fmu[i] * 0.09 * k * k / eps : 1e-14;
+    Vt[i] = k >= 1e-14 && eps >= 1e-14 ? fmu[i] * kCmu * k * k / eps : 1e-14;
   });
   Clamp(Vt, kEddyViscosity);
 }
 
 void FluidDomain::SolveKEpsilon2LModel()
 {
-  if (EquationFlags[25] == 0)
+  if (EquationFlags[equation::KEpsilon2L] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();

@@ -1,5 +1,21 @@
 // k-omega, SST, Spalart-Allmaras, Baldwin-Lomax, the one-equation k models
-// and K_KT.
+// and K_KT, each a sequence of the transport steps of the turbulence step
+// (diffusivity D, source P, reaction R per node):
+//
+//   k-omega (Wilcox, 1988):   k: D = nu + nu_t/2, R = 0.09 omega;
+//                             omega: D = nu + nu_t/2, P = 0.556 P_k/k, R = 0.075 omega;
+//                             nu_t = k / omega
+//   SST (Menter, 1994):       the k-omega and k-epsilon constants blended by F1,
+//                             omega: P = W^2 (0.553 F1 + 0.44 (1 - F1)) + (1 - F1) CD,
+//                             at most 2500 omega^n^2; nu_t = k / max(omega, F2 W / 0.31)
+//   Spalart-Allmaras (Spalart and Allmaras, 1992):  nu~ with the model's
+//                             production, destruction and gradient terms;
+//                             nu_t = nu~ f_v1
+//   one-equation k:           D = nu + nu_t, R = 0.09 sqrt(k) / L, nu_t from k
+//                             and the eddy length L (two-layer near walls)
+//   K_KT:                     k with D = nu + nu_t/1.46, then k-tau capped only
+//
+// Baldwin-Lomax has no step: its eddy viscosity stays as set.
 #include <algorithm>
 #include <cmath>
 
@@ -24,7 +40,7 @@ void EddyViscosityFromOmega(FluidDomain& d, Omega omega)
 
 void FluidDomain::SolveKOmegaModel()
 {
-  if (EquationFlags[26] == 0)
+  if (EquationFlags[equation::KOmega] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
@@ -48,7 +64,7 @@ void FluidDomain::SolveKOmegaModel()
 
 void FluidDomain::SolveKOmegaSSTModel()
 {
-  if (EquationFlags[27] == 0)
+  if (EquationFlags[equation::KOmegaSST] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
@@ -94,7 +110,7 @@ void FluidDomain::SolveKOmegaSSTModel()
 
 void FluidDomain::SolveSpalartAllmarasModel()
 {
-  if (EquationFlags[31] == 0)
+  if (EquationFlags[equation::SpalartAllmaras] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
@@ -136,14 +152,14 @@ void FluidDomain::SolveSpalartAllmarasModel()
 
 void FluidDomain::SolveBaldwinLomaxModel()
 {
-  if (EquationFlags[32] == 0)
+  if (EquationFlags[equation::BaldwinLomax] == 0)
     return;
   TimeTable timer("Solving Turbulence");
 }
 
 void FluidDomain::SolveKineticEnergyModel()
 {
-  if (EquationFlags[29] == 0)
+  if (EquationFlags[equation::KineticEnergy] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();
@@ -151,7 +167,7 @@ void FluidDomain::SolveKineticEnergyModel()
       *this, [this](std::uint32_t i) { return Vt[i] / 1.0 + KVs[i]; },
       [this](std::uint32_t i) { return 0.09 * std::sqrt(KE[i]) / TurbulenceWork[i]; },
       [this](std::uint32_t i) { return 0.09 * KE_[i] * KE_[i] / Vt[i]; }, 2e-14);
-  const bool twoLayer = EquationFlags[30] != 0;
+  const bool twoLayer = EquationFlags[equation::KineticEnergy2L] != 0;
   ForEachNode(*this, [&](std::uint32_t i) {
     const double L = TurbulenceWork[i];
     Vt[i] = twoLayer ? TwoLayerKEddyViscosity(KE[i], L, Ds[i], CalcWallReynolds(KE[i], Ds[i], KVs[i]))
@@ -162,7 +178,7 @@ void FluidDomain::SolveKineticEnergyModel()
 
 void FluidDomain::SolveKKtModel()
 {
-  if (EquationFlags[28] == 0)
+  if (EquationFlags[equation::KKt] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   SetTurbulenceWallValues();

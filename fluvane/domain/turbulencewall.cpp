@@ -57,7 +57,7 @@ void FluidDomain::CalcStrainRateInvariant(ReaVec& out)
 
 void FluidDomain::SolveSmagorinskyModel()
 {
-  if (EquationFlags[20] == 0)
+  if (EquationFlags[equation::Smagorinsky] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   CalcStrainRateInvariant(Vt);
@@ -70,7 +70,7 @@ void FluidDomain::SolveSmagorinskyModel()
 
 void FluidDomain::SolveMixingLengthModel()
 {
-  if (EquationFlags[21] == 0)
+  if (EquationFlags[equation::MixingLength] == 0)
     return;
   TimeTable timer("Solving Turbulence");
   CalcStrainRateInvariant(Vt);

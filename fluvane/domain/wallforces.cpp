@@ -71,7 +71,8 @@ void FluidDomain::RecordBodyReactions(const ReaVec* const b[3])
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   const SparseMatrix* const d[3] = {Dx.get(), Dy.get(), Dz.get()};
-  const bool pressureInRhs = Pr.Length() != 0 && (ProgramRunState().assemblingType == 2 || SplitPressure == 0);
+  const bool pressureInRhs =
+      Pr.Length() != 0 && (ProgramRunState().assemblingType == assembling::Elemental || SplitPressure == 0);
   Reactions.Record(rows, *SystemMatrix, b, d, ProgramRunState().spaceDimension, pressureInRhs ? &Pr : nullptr);
 }
 
@@ -113,7 +114,7 @@ void FluidDomain::CalcNodalForces()
   const auto n = static_cast<std::uint32_t>(NodeCount);
   PoolReaVec u(n, 0.0), v(n, 0.0), w(n, 0.0);
   int cursor = 0;
-  if (EquationFlags[12]) {
+  if (EquationFlags[equation::MeshDeformation]) {
     while (BodyMesh* body = NextBodyMesh(cursor))
       body->CalcRelativeVelocity(Vx, Vy, Vz, u, v, w);
   } else {
@@ -130,7 +131,7 @@ void FluidDomain::CalcNodalForces()
   else
     Work1 = 0.0;
   const RunState& run = ProgramRunState();
-  const int mode = run.pressureOriginGiven || EquationFlags[7] ? 1 : 0;
+  const int mode = run.pressureOriginGiven || EquationFlags[equation::Transpiration] ? 1 : 0;
   while (BodyMesh* body = NextBodyMesh(cursor)) {
     const bool wallLaw = GivesWallLawForces(*body);
     const bool reaction = TakesReaction(*body);
@@ -169,7 +170,7 @@ void FluidDomain::CalcNodalForces()
 
 ReaVec& FluidDomain::CalcHydrostaticPressure(const ReaVec& x0)
 {
-  if (!EquationFlags[2]) {
+  if (!EquationFlags[equation::Pressure]) {
     WorkX = 0.0;
     return WorkX;
   }
@@ -223,7 +224,7 @@ Matrix FluidDomain::GiveVelocityGradientMatrix(int i)
 
 void FluidDomain::WriteForces(std::ostream& stream)
 {
-  if (!EquationFlags[1] || !EquationFlags[2])
+  if (!EquationFlags[equation::Velocity] || !EquationFlags[equation::Pressure])
     return;
   int cursor = 0;
   while (const BodyMesh* body = NextBodyMesh(cursor))
@@ -232,7 +233,7 @@ void FluidDomain::WriteForces(std::ostream& stream)
 
 void FluidDomain::WriteMotion(std::ostream& stream)
 {
-  if (!EquationFlags[12])
+  if (!EquationFlags[equation::MeshDeformation])
     return;
   int cursor = 0;
   while (const BodyMesh* body = NextBodyMesh(cursor))
@@ -280,7 +281,7 @@ double InverseApply(const UnitConversion& c, double value)
 
 void FluidDomain::WriteForStrakon(std::ostream& result, std::ostream& mesh)
 {
-  if (!EquationFlags[1] || !EquationFlags[2])
+  if (!EquationFlags[equation::Velocity] || !EquationFlags[equation::Pressure])
     return;
   WallLoads(*this);
   const RunState& run = ProgramRunState();
@@ -311,7 +312,7 @@ void FluidDomain::WriteForStrakon(std::ostream& result, std::ostream& mesh)
 void FluidDomain::WriteSinkAndTrim(std::ostream& stream)
 {
   const RunState& run = ProgramRunState();
-  if (!EquationFlags[1] || run.spaceDimension != 3)
+  if (!EquationFlags[equation::Velocity] || run.spaceDimension != 3)
     return;
   WallLoads(*this);
   const double gravity = run.gravity.Norm();

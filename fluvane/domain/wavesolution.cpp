@@ -323,14 +323,14 @@ void FreeSMesh::Integrate()
 
 void FluidDomain::SolveTranspiration()
 {
-  if (!EquationFlags[7])
+  if (!EquationFlags[equation::Transpiration])
     return;
   TimeTable timer("Solving Transpiration");
   const RunState& run = ProgramRunState();
   const ReaVec start = Bt;
   const auto n = static_cast<std::uint32_t>(NodeCount);
   ReaVec u = Vx, v = Vy;
-  if (EquationFlags[12]) {
+  if (EquationFlags[equation::MeshDeformation]) {
     u.SubScaled(Mx, InvDtTheta);
     v.SubScaled(My, InvDtTheta);
   }

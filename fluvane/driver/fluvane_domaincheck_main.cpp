@@ -93,7 +93,7 @@ void DumpBoundaries(std::ostream& out, FluidDomain& f)
   while (const double* v = f.NormalVelocity.Next(cursor))
     out << ' ' << cursor << ' ' << *v;
   out << '\n';
-  if (!f.EquationFlags[1] || !f.EquationFlags[2])
+  if (!f.EquationFlags[equation::Velocity] || !f.EquationFlags[equation::Pressure])
     return;
   f.CalcNodalForces();
   for (auto [name, v] : std::initializer_list<std::pair<const char*, const ReaVec*>>{{"WallShearX", &f.WorkX},
@@ -147,7 +147,7 @@ void Dump(std::ostream& out, Problem& problem)
   if (!f)
     return;
   out << "fluid Name " << f->Name << '\n' << "flags:";
-  for (int k = 1; k <= 32; ++k)
+  for (int k = equation::Velocity; k < equation::Count; ++k)
     if (f->EquationFlags[k])
       out << ' ' << k;
   out << '\n';

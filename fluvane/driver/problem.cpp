@@ -181,8 +181,9 @@ void Problem::ReadGeneralData()
     FatalError("Max_Iterations must be >= 1");
   RefuseEndlessCount("Max_Iterations", run.maxIterations);
   run.iteration = 1;
-  run.assemblingType = input.GiveIntMin("Assembling_Type", 1);
-  Announce(run.assemblingType == 1 ? "Running Nodal Integration Algorithm" : "Running Elemental Integration Algorithm");
+  run.assemblingType = input.GiveIntMin("Assembling_Type", assembling::Nodal);
+  Announce(run.assemblingType == assembling::Nodal ? "Running Nodal Integration Algorithm"
+                                                   : "Running Elemental Integration Algorithm");
   if (input.HasWord("OutPut_Start")) {
     OutPut_Start = input.GiveInt("OutPut_Start");
     if (OutPut_Start > run.numberOfSteps) {

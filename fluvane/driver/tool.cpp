@@ -121,11 +121,8 @@ int TclScriptTool()
 }
 
 // The node list of a raw data-file stream; owns its nodes.
-struct ToolNodes : Plex<Node> {
-  ToolNodes() : Plex(100, "All the Nodes") {}
-  ~ToolNodes() { DeleteEntries(*this); }
-  ToolNodes(const ToolNodes&) = delete;
-  ToolNodes& operator=(const ToolNodes&) = delete;
+struct ToolNodes : OwningPlex<Node> {
+  ToolNodes() : OwningPlex(100, "All the Nodes") {}
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/base/intvec.h"
+#include "fluvane/base/owningplex.h"
 #include "fluvane/base/plex.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/domain.h"
@@ -18,11 +19,8 @@ namespace fluvane {
 namespace {
 
 // The vectors read from a block; owns them.
-struct BlockVectors : Plex<ReaVec> {
-  explicit BlockVectors(int chunk) : Plex(chunk, "Type") {}
-  ~BlockVectors() { DeleteEntries(*this); }
-  BlockVectors(const BlockVectors&) = delete;
-  BlockVectors& operator=(const BlockVectors&) = delete;
+struct BlockVectors : OwningPlex<ReaVec> {
+  explicit BlockVectors(int chunk) : OwningPlex(chunk, "Type") {}
 };
 
 // Nodal vectors of `targets.size()` components after the word with "values",

@@ -1,6 +1,7 @@
 #include "fluvane/functions/functbl.h"
 
 #include "fluvane/base/error.h"
+#include "fluvane/base/owningplex.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/number.h"
 
@@ -124,9 +125,7 @@ double FuncTbl::EvaluateAt(int n, const EvaluationPoint& point, double def)
 
 void FuncTbl::Clear()
 {
-  int cursor = 0;
-  while (Function* f = functions_.Next(cursor))
-    delete f;
+  DeleteEntries(functions_);
   functions_.Clear();
 }
 

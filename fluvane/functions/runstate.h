@@ -10,6 +10,11 @@ namespace fluvane {
 class TotalDomain;
 class Units;
 
+// Assembling types ("Assembling_Type"): how the operators are integrated.
+namespace assembling {
+enum Type : int { Nodal = 1, Elemental = 2 };
+}
+
 // The values of the program's run state that function evaluation reads; the
 // driver keeps them current.
 struct RunState {
@@ -42,7 +47,7 @@ struct RunState {
 
   double maxVelocity = 0.0;  // reference maximum velocity of the flow ("maxV")
   int spaceDimension = 3;
-  int assemblingType = 1;  // 1 nodal, 2 elemental assembly
+  int assemblingType = assembling::Nodal;  // an assembling::Type
   // Results selected by "WriteResultsData", by result code 1..39.
   std::array<int, 40> writeResultsFlags{};
   // Written by the assembly of the fluid and solid operator matrices.

@@ -15,7 +15,7 @@ struct UnkRow {
   int k;
 };
 
-// Unknown types 1 to 45 with their magnitudes.
+// Unknown types in code order with their magnitudes.
 constexpr UnkRow kUnknowns[] = {
     {"VelocityX", magnitude::Velocity},
     {"VelocityY", magnitude::Velocity},
@@ -63,6 +63,7 @@ constexpr UnkRow kUnknowns[] = {
     {"SolidDensity", magnitude::Density},
     {"MechanicalStrain", magnitude::Undimensional},
 };
+static_assert(std::size(kUnknowns) == unknown::Count - 1);
 
 constexpr const char* kElmTypes[] = {"Punctual",   "Linear",    "Triangle", "Quadrilateral",
                                      "Tetrahedra", "Hexahedra", "Prisma"};
@@ -158,19 +159,19 @@ int GiveUnkMagnitude(int unkType)
 int GiveUnkIndex(int unkType)
 {
   switch (unkType) {
-    case 1:
-    case 2:
-    case 3:
+    case unknown::VelocityX:
+    case unknown::VelocityY:
+    case unknown::VelocityZ:
       return 1;
-    case 4:
+    case unknown::Pressure:
       return 2;
-    case 5:
+    case unknown::Temperature:
       return 3;
-    case 6:
+    case unknown::Pseudoconcentration:
       return 5;
-    case 7:
+    case unknown::EddyKineticEnergy:
       return 22;
-    case 8:
+    case unknown::EddyEpsilon:
       return 12;
     default:
       FatalError(unkType, " is not an UnkType");

@@ -9,7 +9,60 @@ namespace fluvane {
 // every unknown name or code is a fatal report. Writers append the name to
 // a report stream and return it.
 
-int GiveUnkType(const std::string& name);  // 1 to 45
+// Unknown and property codes: the unknowns and material properties that
+// initial data, conditions and element-set functions are indexed by.
+namespace unknown {
+enum Code : int {
+  VelocityX = 1,
+  VelocityY,
+  VelocityZ,
+  Pressure,
+  Temperature,
+  Pseudoconcentration,
+  EddyKineticEnergy,
+  EddyEpsilon,
+  EddyOmega,
+  EddyKtau,
+  KineticEnergy,
+  EddyViscosity,
+  WaveElevation,
+  AccelerationX,
+  AccelerationY,
+  AccelerationZ,
+  HeatSource,
+  Viscosity,
+  TurbulenceLevel,
+  EddyLength,
+  Density,
+  Compressibility,
+  SpecificHeat,
+  Conductivity,
+  Floatability,
+  HeatFlux,
+  FluidUserDefined1,
+  FluidUserDefined2,
+  FluidUserDefined3,
+  SolidUserDefined1,
+  SolidUserDefined2,
+  SolidUserDefined3,
+  MeshDeformationX,
+  MeshDeformationY,
+  MeshDeformationZ,
+  HeatSourceReaction,
+  HeatFluxReaction,
+  ConductivityXX,
+  ConductivityXY,
+  ConductivityYY,
+  ConductivityXZ,
+  ConductivityYZ,
+  ConductivityZZ,
+  SolidDensity,
+  MechanicalStrain,
+  Count = 46  // length of a table indexed by code
+};
+}  // namespace unknown
+
+int GiveUnkType(const std::string& name);  // an unknown::Code
 int GiveUnkMagnitude(int unkType);         // magnitude code of Units
 int GiveUnkIndex(int unkType);             // position in the solver's tables
 

@@ -6,6 +6,7 @@
 #include "fluvane/base/bitvec.h"
 #include "fluvane/base/error.h"
 #include "fluvane/base/heaplist.h"
+#include "fluvane/base/owningplex.h"
 
 namespace fluvane {
 
@@ -22,7 +23,6 @@ struct NodeFile {
 class WallGraph {
  public:
   WallGraph(const Plex<Mesh>& walls, int k);
-  ~WallGraph();
   WallGraph(const WallGraph&) = delete;
   WallGraph& operator=(const WallGraph&) = delete;
 
@@ -35,7 +35,7 @@ class WallGraph {
  private:
   static void Enter(Plex<Node>& list, Node* node, int k);
 
-  Plex<NodeFile> files_;
+  OwningPlex<NodeFile> files_;
   int k_;
 };
 
@@ -73,13 +73,6 @@ WallGraph::WallGraph(const Plex<Mesh>& walls, int k) : files_(50, "Distance Node
       }
     }
   }
-}
-
-WallGraph::~WallGraph()
-{
-  int cursor = 0;
-  while (NodeFile* file = files_.Next(cursor))
-    delete file;
 }
 
 Node* WallGraph::Nearest(const Node& u, Node* start, double& s) const

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fluvane/base/error.h"
+#include "fluvane/base/owningplex.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/mesh/meshfile.h"
@@ -112,14 +113,9 @@ std::unique_ptr<Mesh> Mesh::ReadMeshFile(int number, std::istream& stream, const
 
 Mesh::~Mesh()
 {
-  int cursor = 0;
-  while (Elem* element = elements_.Next(cursor))
-    delete element;
-  if (ownsNodes_) {
-    cursor = 0;
-    while (Node* node = nodes_.Next(cursor))
-      delete node;
-  }
+  DeleteEntries(elements_);
+  if (ownsNodes_)
+    DeleteEntries(nodes_);
 }
 
 void Mesh::SetKind()

@@ -5,6 +5,7 @@
 
 #include "fluvane/base/bitvec.h"
 #include "fluvane/base/error.h"
+#include "fluvane/base/owningplex.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/mesh/facetable.h"
 
@@ -88,7 +89,7 @@ void CheckBodyOrientation(const Plex<Mesh>& volumes, const Plex<Mesh>& boundarie
 {
   BitVec marked(static_cast<std::uint32_t>(n));
   const auto isMarked = [&marked, n](int number) { return number >= 1 && number <= n && marked.Test(number); };
-  Plex<NodeLink> links(100, "Nodes in CheckBodyOrientation");
+  OwningPlex<NodeLink> links(100, "Nodes in CheckBodyOrientation");
   int m = 0;
   while (const Mesh* mesh = boundaries.Next(m)) {
     int cursor = 0;
@@ -120,9 +121,6 @@ void CheckBodyOrientation(const Plex<Mesh>& volumes, const Plex<Mesh>& boundarie
   m = 0;
   while (const Mesh* mesh = boundaries.Next(m))
     CheckTriangleOrientation(links, mesh->GiveElements());
-  int cursor = 0;
-  while (NodeLink* link = links.Next(cursor))
-    delete link;
 }
 
 }  // namespace fluvane

@@ -24,6 +24,53 @@ IMATRIZ MICREA(int nr, int nc);
 void MLIBERA(MATRIZ a);
 void MILIBERA(IMATRIZ a);
 
+// Owner of a matrix made by MCREA or MICREA: it is the record itself, so it
+// passes wherever a matrix is read or written, and it frees the storage when
+// it goes out of scope. Moves hand the storage on; copies of the record made
+// from it are handles that must not outlive it.
+template <class T>
+class MatrizPropia : public MatrizDe<T> {
+ public:
+  MatrizPropia() = default;
+  MatrizPropia(int nr, int nc);
+  ~MatrizPropia() { Libera(); }
+  MatrizPropia(const MatrizPropia&) = delete;
+  MatrizPropia& operator=(const MatrizPropia&) = delete;
+  MatrizPropia(MatrizPropia&& o) noexcept : MatrizDe<T>(o) { o.Suelta(); }
+  MatrizPropia& operator=(MatrizPropia&& o) noexcept
+  {
+    if (this != &o) {
+      Libera();
+      MatrizDe<T>::operator=(o);
+      o.Suelta();
+    }
+    return *this;
+  }
+
+ private:
+  void Libera();
+  void Suelta() { static_cast<MatrizDe<T>&>(*this) = MatrizDe<T>{}; }
+};
+using MPROPIA = MatrizPropia<double>;
+using IMPROPIA = MatrizPropia<int>;
+
+template <>
+inline MatrizPropia<double>::MatrizPropia(int nr, int nc) : MatrizDe<double>(MCREA(nr, nc))
+{}
+template <>
+inline MatrizPropia<int>::MatrizPropia(int nr, int nc) : MatrizDe<int>(MICREA(nr, nc))
+{}
+template <>
+inline void MatrizPropia<double>::Libera()
+{
+  MLIBERA(*this);
+}
+template <>
+inline void MatrizPropia<int>::Libera()
+{
+  MILIBERA(*this);
+}
+
 void MIGUAL(MATRIZ a, MATRIZ b);
 void MSUBMATRIX(MATRIZ a, MATRIZ b, int r, int c0);
 void MINCRUSTAR(MATRIZ a, MATRIZ b, int r, int c0);

@@ -42,7 +42,7 @@ void medio(MATRIZ L, int i, int j, MATRIZ p)
 
 void PLANO_MEDIO(MATRIZ P, MATRIZ Q, MATRIZ n)
 {
-  MATRIZ C = MCREA(3, 1), d24 = MCREA(3, 1), d13 = MCREA(3, 1);
+  MPROPIA C(3, 1), d24(3, 1), d13(3, 1);
   MMEAN(P, C);
   for (int f = 1; f <= 3; ++f) {
     d24.m[f][1] = P.m[f][4] - P.m[f][2];
@@ -57,9 +57,6 @@ void PLANO_MEDIO(MATRIZ P, MATRIZ Q, MATRIZ n)
     for (int f = 1; f <= 3; ++f)
       Q.m[f][k] = P.m[f][k] + t * n.m[f][1];
   }
-  MLIBERA(C);
-  MLIBERA(d24);
-  MLIBERA(d13);
 }
 
 void EJES_LOCALES(MATRIZ Q, MATRIZ n, MATRIZ locales, MATRIZ e1, MATRIZ e2, MATRIZ e3, MATRIZ centroide, double* area,
@@ -73,7 +70,7 @@ void EJES_LOCALES(MATRIZ Q, MATRIZ n, MATRIZ locales, MATRIZ e1, MATRIZ e2, MATR
   MNORMALIZA(e1);
   MPROVECT(e3, e1, e2);
 
-  MATRIZ c = MCREA(3, 1), ejes = MCREA(3, 3), Qc = MCREA(3, 4), L = MCREA(3, 4), G = MCREA(3, 1);
+  MPROPIA c(3, 1), ejes(3, 3), Qc(3, 4), L(3, 4), G(3, 1);
   for (int f = 1; f <= 3; ++f)
     c.m[f][1] = (Q.m[f][1] + Q.m[f][3]) / 2.0;
   MINCRUSTAR(ejes, e1, 1, 1);
@@ -94,15 +91,13 @@ void EJES_LOCALES(MATRIZ Q, MATRIZ n, MATRIZ locales, MATRIZ e1, MATRIZ e2, MATR
       locales.m[f][k] = L.m[f][k] - G.m[f][1];
   }
   LOCAL_A_GLOBAL(G, centroide, e1, e2, e3, c);
-  for (MATRIZ m : {c, ejes, Qc, L, G})
-    MLIBERA(m);
 }
 
 void CENTROIDE(MATRIZ L, double s1, double s2, MATRIZ G)
 {
-  MATRIZ p1 = MCREA(2, 1), p2 = MCREA(2, 1), p4 = MCREA(2, 1);
-  MATRIZ m13 = MCREA(2, 1), m23 = MCREA(2, 1), m34 = MCREA(2, 1);
-  MATRIZ G1 = MCREA(2, 1), G2 = MCREA(2, 1);
+  MPROPIA p1(2, 1), p2(2, 1), p4(2, 1);
+  MPROPIA m13(2, 1), m23(2, 1), m34(2, 1);
+  MPROPIA G1(2, 1), G2(2, 1);
   punto(L, 1, p1);
   punto(L, 2, p2);
   punto(L, 4, p4);
@@ -114,8 +109,6 @@ void CENTROIDE(MATRIZ L, double s1, double s2, MATRIZ G)
   for (int f = 1; f <= 2; ++f)
     G.m[f][1] = (s2 * G2.m[f][1] + s1 * G1.m[f][1]) / (s1 + s2);
   G.m[3][1] = 0.0;
-  for (MATRIZ m : {p1, p2, p4, m13, m23, m34, G1, G2})
-    MLIBERA(m);
 }
 
 void INTERSECCION(MATRIZ A, MATRIZ B, MATRIZ C, MATRIZ D, MATRIZ S)
@@ -169,7 +162,7 @@ void MOMENTOS(MATRIZ X, MATRIZ M)
 
 void PROPIEDADES_PANELES(PROBLEMA pr, int first, int last, PANEL* paneles)
 {
-  MATRIZ P = MCREA(3, 4), Q = MCREA(3, 4), n = MCREA(3, 1), v = MCREA(3, 1);
+  MPROPIA P(3, 4), Q(3, 4), n(3, 1), v(3, 1);
   for (int p = first; p <= last; ++p) {
     PANEL& panel = paneles[p];
     for (int k = 1; k <= 4; ++k) {
@@ -186,8 +179,6 @@ void PROPIEDADES_PANELES(PROBLEMA pr, int first, int last, PANEL* paneles)
     panel.near_radius = 2.45 * panel.length;
     panel.far_radius = 3.5 * panel.length;
   }
-  for (MATRIZ m : {P, Q, n, v})
-    MLIBERA(m);
 }
 
 }  // namespace panel

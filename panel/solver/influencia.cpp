@@ -16,7 +16,7 @@ constexpr double kCentro = 0.001;
 // Dumps the panel and the point that fall on one of its edges, then stops.
 [[noreturn]] void en_arista(const FuenteHS& f, const double pl[3])
 {
-  MATRIZ X = MCREA(3, 4), P = MCREA(3, 1);
+  MPROPIA X(3, 4), P(3, 1);
   for (int k = 0; k < 4; ++k) {
     X.m[1][k + 1] = f.x[k];
     X.m[2][k + 1] = f.y[k];

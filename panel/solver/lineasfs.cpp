@@ -14,26 +14,11 @@ constexpr int kMaxPasadas = 20;
 // Spline of the centroids of `n` panels from `primero` stepping by `paso`:
 // parameters 1..n, coordinates X, Y, Z and their second derivatives.
 struct Linea {
-  explicit Linea(int n)
-      : n(n),
-        T(MCREA(n, 1)),
-        X(MCREA(n, 1)),
-        Y(MCREA(n, 1)),
-        Z(MCREA(n, 1)),
-        X2(MCREA(n, 1)),
-        Y2(MCREA(n, 1)),
-        Z2(MCREA(n, 1))
+  explicit Linea(int n) : n(n), T(n, 1), X(n, 1), Y(n, 1), Z(n, 1), X2(n, 1), Y2(n, 1), Z2(n, 1)
   {
     for (int k = 1; k <= n; ++k)
       T.m[k][1] = k;
   }
-  ~Linea()
-  {
-    for (MATRIZ m : {T, X, Y, Z, X2, Y2, Z2})
-      MLIBERA(m);
-  }
-  Linea(const Linea&) = delete;
-  Linea& operator=(const Linea&) = delete;
 
   void ajusta(const PANEL* campo, int primero, int paso)
   {
@@ -54,7 +39,7 @@ struct Linea {
   }
 
   int n;
-  MATRIZ T, X, Y, Z, X2, Y2, Z2;
+  MPROPIA T, X, Y, Z, X2, Y2, Z2;
 };
 
 int clase_along(int r, int d7)
@@ -113,7 +98,7 @@ void LINEAS_FS(const PROBLEMA& pr, PANEL* campo)
   const int L = pr.fs_grid[0] - 1;
   const int franjas = pr.fs_grid[4] + 1;
   const int H = pr.fs_panels / 2;
-  MATRIZ G = MCREA(4, pr.panels);
+  MPROPIA G(4, pr.panels);
 
   Linea franja(L);
   for (int f = 0; f < 2 * franjas; ++f) {
@@ -150,7 +135,6 @@ void LINEAS_FS(const PROBLEMA& pr, PANEL* campo)
     campo[p].ky_along = -c / det;
     campo[p].ky_across = a / det;
   }
-  MLIBERA(G);
 }
 
 void SPLI_Y2(MATRIZ T, MATRIZ Y, int n, double yp1, double ypn, MATRIZ Y2)
@@ -158,7 +142,7 @@ void SPLI_Y2(MATRIZ T, MATRIZ Y, int n, double yp1, double ypn, MATRIZ Y2)
   const auto t = [&](int i) { return T.m[i][1]; };
   const auto y = [&](int i) { return Y.m[i][1]; };
   double** y2 = Y2.m;
-  MATRIZ U = MCREA(n, 1);
+  MPROPIA U(n, 1);
   double** u = U.m;
   if (yp1 >= 9.9e29) {
     y2[1][1] = 0.0;
@@ -182,7 +166,6 @@ void SPLI_Y2(MATRIZ T, MATRIZ Y, int n, double yp1, double ypn, MATRIZ Y2)
   y2[n][1] = (un - qn * u[n - 1][1]) / (qn * y2[n - 1][1] + 1.0);
   for (int k = n - 1; k >= 1; --k)
     y2[k][1] = y2[k][1] * y2[k + 1][1] + u[k][1];
-  MLIBERA(U);
 }
 
 double SPLI_YP1(MATRIZ T, MATRIZ Y, MATRIZ Y2, double x)

@@ -8,15 +8,14 @@ namespace panel {
 namespace {
 
 // Row 1 the x, row 2 the z of the first table_points waterline points.
-MATRIZ tabla_flotacion(const PROBLEMA& pr)
+MPROPIA tabla_flotacion(const PROBLEMA& pr)
 {
-  MATRIZ fila = MCREA(1, pr.table_points);
-  MATRIZ tabla = MCREA(2, pr.table_points);
+  MPROPIA fila(1, pr.table_points);
+  MPROPIA tabla(2, pr.table_points);
   MSUBMATRIX(pr.Xflot, fila, 1, 1);
   MINCRUSTAR(tabla, fila, 1, 1);
   MSUBMATRIX(pr.Xflot, fila, 3, 1);
   MINCRUSTAR(tabla, fila, 2, 1);
-  MLIBERA(fila);
   return tabla;
 }
 
@@ -27,7 +26,7 @@ void PANELES_MOJADOS(PROBLEMA& pr, const PANEL* campo)
   MICEROS(pr.wetted);
   MICEROS(pr.block1);
   MICEROS(pr.unknown_of_panel);
-  MATRIZ tabla = tabla_flotacion(pr);
+  const MPROPIA tabla = tabla_flotacion(pr);
   const int d3 = pr.hull_panels;
   const int Q = d3 / 2 / 2;
   int Nw = 0;
@@ -59,7 +58,6 @@ void PANELES_MOJADOS(PROBLEMA& pr, const PANEL* campo)
     }
     pr.wetted_unknowns = 2 * Nw;
   }
-  MLIBERA(tabla);
 }
 
 }  // namespace panel

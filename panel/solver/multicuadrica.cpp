@@ -29,7 +29,7 @@ constexpr double kBernoulli = 0.0509858;
 
 }  // namespace
 
-MATRIZ MQ_SISTEMA(int tipo, MATRIZ P, MATRIZ coef, double c)
+MPROPIA MQ_SISTEMA(int tipo, MATRIZ P, MATRIZ coef, double c)
 {
   int fu = 0, fv = 0, fw = 0;
   if (!filas(tipo, &fu, &fv, &fw))
@@ -37,7 +37,7 @@ MATRIZ MQ_SISTEMA(int tipo, MATRIZ P, MATRIZ coef, double c)
   const int n = P.nc;
   const double* u = P.m[fu];
   const double* v = P.m[fv];
-  MATRIZ A = MCREA(n, n);
+  MPROPIA A(n, n);
   for (int i = 1; i <= n; ++i) {
     double* fila = A.m[i];
     for (int j = 1; j <= n; ++j) {
@@ -52,24 +52,21 @@ MATRIZ MQ_SISTEMA(int tipo, MATRIZ P, MATRIZ coef, double c)
 void MQ_COEFS(int tipo, MATRIZ P, MATRIZ coef, double c, const std::string& log)
 {
   const int n = P.nc;
-  MATRIZ A = MQ_SISTEMA(tipo, P, coef, c);
+  const MPROPIA A = MQ_SISTEMA(tipo, P, coef, c);
   if (JACOBI(A, coef, n) == 0)
     MQ_LU(A, coef, [&log](MATRIZ a, IMATRIZ indice, double* signo) { lu_decmp(a, indice, signo, log.c_str()); });
-  MLIBERA(A);
 }
 
 void MQ_LU(MATRIZ A, MATRIZ coef, const std::function<void(MATRIZ, IMATRIZ, double*)>& descomponer)
 {
   const int n = A.nr;
-  IMATRIZ indice = MICREA(1, n);
-  MATRIZ fila = MCREA(1, n);
+  IMPROPIA indice(1, n);
+  MPROPIA fila(1, n);
   double signo = 1.0;
   descomponer(A, indice, &signo);
   MTRASP(coef, fila);
   lu_bcksb(A, indice, fila);
   MTRASP(fila, coef);
-  MILIBERA(indice);
-  MLIBERA(fila);
 }
 
 double mq_inter(double x, double y, int tipo, MATRIZ P, MATRIZ coef, double c)
@@ -92,8 +89,8 @@ void PATRON_OLA(PROBLEMA pr, PANEL* campo, SISTEMA s, const std::string& prefijo
   const int h = pr.fs_nodes / 2;
   const int m = pr.fs_panels / 2;
   const int d3 = pr.hull_panels;
-  MATRIZ e = MCREA(m, 1);
-  MATRIZ P = MCREA(3, m);
+  MPROPIA e(m, 1);
+  MPROPIA P(3, m);
   const double Q = NORMA2(s.v_inf);
   for (int i = d3 + 1; i <= d3 + m; ++i) {
     PANEL& panel = campo[i];
@@ -115,8 +112,6 @@ void PATRON_OLA(PROBLEMA pr, PANEL* campo, SISTEMA s, const std::string& prefijo
     pr.Xflot.m[3][k + pr.side_points] = pr.Xflot.m[3][k];
   }
   MESCRIBE(e, (prefijo + "mq_a.dat").c_str());
-  MLIBERA(e);
-  MLIBERA(P);
 }
 
 }  // namespace panel

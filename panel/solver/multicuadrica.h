@@ -16,7 +16,7 @@ namespace panel {
 
 // The system of the coefficients: A (n x n, built here) and the values as a
 // column in coef. Ends the run for an unknown type.
-MATRIZ MQ_SISTEMA(int tipo, MATRIZ P, MATRIZ coef, double c);
+MPROPIA MQ_SISTEMA(int tipo, MATRIZ P, MATRIZ coef, double c);
 // coef = the coefficients: Jacobi, then LU (progress to log) when it fails.
 void MQ_COEFS(int tipo, MATRIZ P, MATRIZ coef, double c, const std::string& log);
 // coef (n x 1) := A^-1 coef by LU, A factored in place by descomponer (as

@@ -63,15 +63,13 @@ void resuelve(SISTEMA& s, const std::string& log)
 {
   const int n = s.unknowns;
   if (JACOBI(s.A, s.b, n) == 0) {
-    IMATRIZ indice = MICREA(1, n);
-    MATRIZ fila = MCREA(1, n);
+    IMPROPIA indice(1, n);
+    MPROPIA fila(1, n);
     double signo = 1.0;
     lu_decmp(s.A, indice, &signo, log.c_str());
     MTRASP(s.b, fila);
     lu_bcksb(s.A, indice, fila);
     MTRASP(fila, s.b);
-    MILIBERA(indice);
-    MLIBERA(fila);
   }
   MLIBERA(s.A);
   s.A = MATRIZ{};

@@ -12,12 +12,10 @@ namespace {
 
 bool iguales(MATRIZ Q, int i, int j)
 {
-  MATRIZ a = MCREA(3, 1), b = MCREA(3, 1);
+  MPROPIA a(3, 1), b(3, 1);
   MSUBMATRIX(Q, a, 1, i);
   MSUBMATRIX(Q, b, 1, j);
   const bool iguales = MCOMPARA(a, b) != 0;
-  MLIBERA(a);
-  MLIBERA(b);
   return iguales;
 }
 
@@ -81,7 +79,7 @@ int VERTICE_ALINEADO(MATRIZ Q)
   const double tol = 1e-5 * mayor;
   int resultado = 0;
   for (int k : {2, 3, 4, 1}) {
-    MATRIZ u = MCREA(3, 1), v = MCREA(3, 1), w = MCREA(3, 1);
+    MPROPIA u(3, 1), v(3, 1), w(3, 1);
     for (int f = 1; f <= 3; ++f) {
       u.m[f][1] = Q.m[f][k] - Q.m[f][anterior(k)];
       v.m[f][1] = Q.m[f][siguiente(k)] - Q.m[f][k];
@@ -91,9 +89,6 @@ int VERTICE_ALINEADO(MATRIZ Q)
     MNORMA(w, &largo);
     if (largo < tol)
       resultado = k;
-    MLIBERA(u);
-    MLIBERA(v);
-    MLIBERA(w);
   }
   return resultado;
 }

@@ -49,7 +49,7 @@ int divisor(int d14, int d11)
 void coeficientes(MATRIZ centros, MATRIZ coef)
 {
   const int n = centros.nc;
-  MATRIZ A = MQ_SISTEMA(3, centros, coef, 1.0);
+  const MPROPIA A = MQ_SISTEMA(3, centros, coef, 1.0);
   Salida kk("jacobi.kk");
   const auto informe = [&kk](int barrido, double residuo) {
     kk.escribe("iter=%d\t residuo=%f\n", barrido, residuo);
@@ -61,7 +61,6 @@ void coeficientes(MATRIZ centros, MATRIZ coef)
   std::fprintf(stderr, "CONVERGE=%d\n", converge);
   if (converge == 0)
     MQ_LU(A, coef, lu_decmp_ondrix);
-  MLIBERA(A);
 }
 
 double interpola(double x, double y, MATRIZ centros, MATRIZ coef)
@@ -105,7 +104,7 @@ int ondrix()
   for (const Corte& c : kCortes)
     BORRA_SALIDA(c.fichero);
   IMATRIZ datos = LEE_DATOS("datos.dat");
-  MATRIZ particulares = MCREA(3, 1);
+  MPROPIA particulares(3, 1);
   MLEE(particulares, "resultados.dat");
   const int s = divisor(datos.m[14][1], datos.m[11][1]);
   const int d1 = datos.m[1][1], d3 = datos.m[3][1];
@@ -113,11 +112,11 @@ int ondrix()
   const int d4 = DATO(datos, 4, s, "datos.dat");
   const int n = d4 / s;
   const double B = particulares.m[2][1];
-  MATRIZ XX = MCREA(3, d1 + d2);
-  MATRIZ centr = MCREA(4, d3 + d4);
+  MPROPIA XX(3, d1 + d2);
+  MPROPIA centr(4, d3 + d4);
   MLEE(XX, "XX.dat");
   MLEE(centr, "centr_cp.dat");
-  MATRIZ corte = MCREA(3, kEstaciones);
+  MPROPIA corte(3, kEstaciones);
 
   double xmin = XX.m[1][d1 + 1], xmax = xmin;
   for (int j = d1 + 1; j <= d1 + d2; ++j) {
@@ -130,12 +129,12 @@ int ondrix()
   const double x1 = xmin + 0.001 * Lc;
   const double h = Lc / (kEstaciones - 1);
 
-  MATRIZ centros = MCREA(3, n);
+  MPROPIA centros(3, n);
   for (int k = 1; k <= n; ++k) {
     for (int f = 1; f <= 3; ++f)
       centros.m[f][k] = centr.m[f][d3 + k];
   }
-  MATRIZ coef = MCREA(n, 1);
+  MPROPIA coef(n, 1);
   // A file with fewer than n values (a two-sided run) is computed anew.
   if (!MLEE_SI_COMPLETO(coef, "mq_a.dat")) {
     std::fputs("MQ_COEFS-1", stderr);
@@ -157,8 +156,6 @@ int ondrix()
     tiempo_funcion("Velocidades y elevaciones en FS");
     MESCRIBE(corte, c.fichero);
   }
-  for (MATRIZ m : {particulares, XX, centr, corte, centros, coef})
-    MLIBERA(m);
   MILIBERA(datos);
   return 0;
 }

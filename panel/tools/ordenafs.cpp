@@ -120,7 +120,7 @@ class Ordenacion {
   // Moves the coordinates into grid order and rebuilds the panels.
   void reconstruye()
   {
-    MATRIZ T = MCREA(lado_.m, 3);
+    MPROPIA T(lado_.m, 3);
     for (int r = 1; r <= ny_; ++r) {
       for (int c = 1; c <= nx_; ++c) {
         for (int k = 1; k <= 3; ++k)
@@ -128,7 +128,6 @@ class Ordenacion {
       }
     }
     MINCRUSTAR(X_, T, lado_.b + 1, 1);
-    MLIBERA(T);
     auto g = [&](int r, int c) { return lado_.b + (r - 1) * nx_ + c; };
     for (int r = 1; r <= ny_ - 1; ++r) {
       for (int c = 1; c <= nx_ - 1; ++c) {

@@ -25,7 +25,7 @@ struct Resultados {
 // Node velocity: mean of the velocities of the panels that use the node.
 void promedia(Resultados& r)
 {
-  MATRIZ cuenta = MCREA(r.velocidad.nr, 1);
+  MPROPIA cuenta(r.velocidad.nr, 1);
   for (int p = 1; p <= r.PANELES.nr; ++p) {
     for (int c = 1; c <= 4; ++c) {
       const int n = r.PANELES.m[p][c];
@@ -42,7 +42,6 @@ void promedia(Resultados& r)
     for (int i = 1; i <= 3; ++i)
       r.velocidad.m[n][i] /= cuenta.m[n][1];
   }
-  MLIBERA(cuenta);
 }
 
 void escribe_malla(const Resultados& r)
@@ -133,10 +132,9 @@ int panelpost()
   MLEE(r.perfilv, "perfilv.dat");
   r.Vinf = LEE_VINF("Vinfinit.dat");
   // The length scales the wave block: read before anything is written.
-  MATRIZ particulares = MCREA(35, 1);
+  MPROPIA particulares(35, 1);
   MLEE(particulares, "resultados.dat");
   const double L = particulares.m[1][1];
-  MLIBERA(particulares);
   if (!(L > 0.0))
     merror(" eslora no positiva en resultados.dat");
   promedia(r);

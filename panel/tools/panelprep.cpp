@@ -64,21 +64,11 @@ Numeracion numera(const MallaPre& malla)
 }
 
 struct Tablas {
-  MATRIZ X;
-  IMATRIZ PANELES;
-  IMATRIZ datos;
+  MPROPIA X;
+  IMPROPIA PANELES;
+  IMPROPIA datos{20, 1};
   int nH = 0, nS = 0, nP = 0, H = 0, S = 0, P = 0;  // working values
   int B = 0, BP = 0;                                // first free-surface node row and panel row, minus one
-
-  Tablas() : datos(MICREA(20, 1)) {}
-  ~Tablas()
-  {
-    MLIBERA(X);
-    MILIBERA(PANELES);
-    MILIBERA(datos);
-  }
-  Tablas(const Tablas&) = delete;
-  Tablas& operator=(const Tablas&) = delete;
 
   void nodo(int fila, MATRIZ origen, int i, double sy, double sz)
   {
@@ -114,8 +104,8 @@ void construye(Tablas& t, const MallaPre& malla, const Numeracion& n)
   const int H = malla.H, S = malla.S, P = malla.P;
   const bool simetrico = P == 0;
   const int factor = simetrico ? 2 : 1;
-  t.X = MCREA(factor * (malla.N + nH), 3);
-  t.PANELES = MICREA(factor * (H + malla.E), 4);
+  t.X = MPROPIA(factor * (malla.N + nH), 3);
+  t.PANELES = IMPROPIA(factor * (H + malla.E), 4);
   for (int k = 1; k <= nH; ++k)
     t.nodo(k, malla.nodos, n.lista[kCasco][k], 1, 1);
   t.condicion(malla.casco, n, 1, 0);
@@ -156,21 +146,20 @@ void construye(Tablas& t, const MallaPre& malla, const Numeracion& n)
 }
 
 // Waterline table: the first row of the starboard and of the port grid.
-MATRIZ flotacion(Tablas& t, RejillaFS babor)
+MPROPIA flotacion(Tablas& t, RejillaFS babor)
 {
   const int nxy = babor.nx * babor.ny;
   if (t.nS != nxy)
     throw ErrorEntrada{kLadosDistintos};
-  MATRIZ fs = MCREA(2 * nxy, 3);
+  MPROPIA fs(2 * nxy, 3);
   MSUBMATRIX(t.X, fs, t.B + 1, 1);
-  MATRIZ flot = MCREA(2 * babor.nx, 3);
+  MPROPIA flot(2 * babor.nx, 3);
   for (int i = 1; i <= babor.nx; ++i) {
     for (int k = 1; k <= 3; ++k) {
       flot.m[i][k] = fs.m[i][k];
       flot.m[babor.nx + i][k] = fs.m[nxy + i][k];
     }
   }
-  MLIBERA(fs);
   t.datos.m[15][1] = babor.nx;
   t.datos.m[16][1] = babor.nx;
   return flot;
@@ -178,16 +167,14 @@ MATRIZ flotacion(Tablas& t, RejillaFS babor)
 
 void escribe_particulares(const Particulares& p)
 {
-  MATRIZ v = MCREA(3, 1);
-  MATRIZ r = MCREA(35, 1);
+  MPROPIA v(3, 1);
+  MPROPIA r(35, 1);
   v.m[1][1] = p.velocidad * kNudos;
   r.m[1][1] = p.eslora;
   r.m[2][1] = p.manga;
   r.m[3][1] = p.calado;
   MESCRIBE(v, "Vinfinit.dat");
   MESCRIBE(r, "resultados.dat");
-  MLIBERA(v);
-  MLIBERA(r);
 }
 
 // Builds the whole model first, so that an input problem leaves no output.
@@ -203,12 +190,11 @@ void modelo(const MallaPre& malla, const Particulares& p)
       ORDENA_LADO(t.X, t.PANELES, LadoFS{t.B + t.nS, t.nP, t.BP + t.S, t.P, t.BP + estribor.ny, false});
   t.datos.m[7][1] = estribor.nx;
   t.datos.m[10][1] = estribor.ny - 2;
-  MATRIZ flot = flotacion(t, babor);
+  const MPROPIA flot = flotacion(t, babor);
   escribe_particulares(p);
   MESCRIBE(t.X, "X.dat");
   MIESCRIBE(t.PANELES, "PANELES.dat");
   MESCRIBE(flot, "Xflot.dat");
-  MLIBERA(flot);
   MIESCRIBE(t.datos, "datos.dat");
 }
 

@@ -1,3 +1,7 @@
+// Exact step of a damped single-degree-of-freedom oscillator under a load
+// linear over the step (the piecewise-exact method of Nigam and Jennings,
+// 1969): the free response from (u, v) by the closed-form transition
+// coefficients A..D, plus the particular solution (p0 + r t)/w^2 - 2 xi r/w^3.
 #include "strakon/analysis/duhamel.h"
 
 #include <cmath>

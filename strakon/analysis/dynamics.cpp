@@ -1,3 +1,23 @@
+// The dynamic analyses of a load case: the time step of the direct
+// integration and the modal superposition.
+//
+// Direct integration, Newmark's method (Newmark, 1959) with gamma and beta
+// of the input (average acceleration, 1/2 and 1/4, by default):
+//
+//   (K + a0 M + a1 C) u_{n+1} = f_{n+1} + M (a0 u_n + v_n / (beta h) + (1/(2 beta) - 1) a_n)
+//                                      + C (a1 u_n + (gamma/beta - 1) v_n + (gamma/(2 beta) - 1) h a_n),
+//   a0 = 1 / (beta h^2),  a1 = gamma / (beta h),
+//
+// then a_{n+1} = (u_{n+1} - u_n - h v_n) / (beta h^2) - (1/(2 beta) - 1) a_n and
+// v_{n+1} = gamma/(beta h) (u_{n+1} - u_n) + (1 - gamma/beta) v_n + h (1 - gamma/(2 beta)) a_n.
+// Rayleigh damping C = alphaM M + alphaK K; with a consistent mass and
+// alphaK the system is divided by 1 + a1 alphaK so that one stiffness
+// matrix serves both terms.
+//
+// Modal superposition: each mode's equation u'' + 2 xi w u' + w^2 u = phi^T f
+// is integrated exactly for a load linear over the step (the Duhamel
+// integral; Chopra, 2012), xi the modal ratio or alphaM / (2 w) + alphaK w / 2,
+// and u = sum_m phi_m u_m.
 #include <cmath>
 #include <cstdio>
 
@@ -7,6 +27,7 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/massmatrix.h"
 #include "strakon/elements/temperatureloads.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
 #include "strakon/model/nodeload.h"
@@ -16,7 +37,7 @@ namespace strakon {
 
 namespace {
 
-enum DynamicsTypes { ModalAnalysis = 0, DirectIntegration = 1, SpectrumAnalysis = 2 };
+constexpr double kInvTwoPi = 0.15915494309189535;  // 1 / (2 pi): frequency in Hz of w
 
 template <class Visit>
 void ForEachModelNode(Project& p, Visit visit)
@@ -62,12 +83,12 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     CreateMatrixStructure();
     Solver->AllocMatrix();
     MatrixAllocated = 1;
-    if (info && p.SolverType != 4)
+    if (info && p.SolverType != solver::SparseKelt)
       Solver->WriteInfo(info);
   }
   if (!DynamicStructureBuilt) {
-    const bool damping = p.DynamicsType == DirectIntegration && p.DampingType == 1;
-    if (p.MatrixStorage == 1) {
+    const bool damping = p.DynamicsType == dynamics::DirectIntegration && p.DampingType == damping::Rayleigh;
+    if (p.MatrixStorage == storage::Consistent) {
       MassMatrix = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
       CreateMatrixStructure(MassMatrix.get());
       MassMatrix->AllocMatrix();
@@ -101,11 +122,11 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     MassTargets t;
     t.mass = MassMatrix.get();
     t.lumpedMass = &LumpedMass;
-    if (p.DynamicsType == DirectIntegration) {
+    if (p.DynamicsType == dynamics::DirectIntegration) {
       // The system matrix becomes K + a0 M + a1 C.
       t.effective = Solver.get();
       t.effectiveOn = 1;
-      if (p.MatrixStorage == 1 && p.DampingType == 1 && p.AlphaK != 0.0) {
+      if (p.MatrixStorage == storage::Consistent && p.DampingType == damping::Rayleigh && p.AlphaK != 0.0) {
         EffectiveScale = 1.0 + NewmarkA1 * p.AlphaK;
         DampingStiffness = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
         CreateMatrixStructure(DampingStiffness.get());
@@ -117,14 +138,14 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
       t.damping = DampingMatrix.get();
       t.lumpedDamping = &LumpedDamping;
       t.dampingFactor = p.AlphaM;
-      t.dampingOn = p.DampingType == 1;
+      t.dampingOn = p.DampingType == damping::Rayleigh;
     }
     FillMassMatrix(p, *TheAssambler, t);
     Progress(info, "Mass matrix filled\n");
     MassFilled = 1;
   }
   ReaVec& f = p.CaseDynamicVectors[p.CurrentCase];
-  if (p.DynamicsType != SpectrumAnalysis) {
+  if (p.DynamicsType != dynamics::Spectrum) {
     Progress(info, "Begin to create Dynamic load vector for iteration %i constructed\n", step);
     CalcDynamicLoads(step);
     Progress(info, "Beginning to apply constraints\n");
@@ -145,12 +166,12 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     }
     if (!MassMatrix && !ConstraintsApplied) {
       TheAssambler->NegatePrescribed(node, c.Flags.data(), LumpedMass);
-      if (p.DynamicsType == DirectIntegration && p.DampingType == 1)
+      if (p.DynamicsType == dynamics::DirectIntegration && p.DampingType == damping::Rayleigh)
         TheAssambler->NegatePrescribed(node, c.Flags.data(), LumpedDamping);
     }
   });
   ConstraintsApplied = 1;
-  if (p.DynamicsType == DirectIntegration) {
+  if (p.DynamicsType == dynamics::DirectIntegration) {
     SolveNewmarkStep(info);
     return;
   }
@@ -162,7 +183,7 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     Progress(info, "\nEigenSolver finished\n");
     Progress(info, " \nThe first %i natural frequencies are:\n", p.NumModes);
     for (int m = 0; m < p.NumModes; ++m)
-      Progress(info, "Freq_%i [Hz]= %lf\n", m + 1, Eigenvalues[m] * 0.15915494309189535);
+      Progress(info, "Freq_%i [Hz]= %lf\n", m + 1, Eigenvalues[m] * kInvTwoPi);
     Progress(info, "\n");
     for (int m = 0; m < p.NumModes; ++m) {
       if (!(Eigenvalues[m] > 1e-12))
@@ -175,7 +196,7 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
       ModeMaxComponents[m] = largest;
     }
   }
-  if (p.DynamicsType != ModalAnalysis)
+  if (p.DynamicsType != dynamics::Modal)
     return;
   std::vector<double>& loads = ModalLoads[static_cast<std::size_t>(step)];
   for (int m = 0; m < p.NumModes; ++m)
@@ -196,7 +217,7 @@ void Analysis::SolveNewmarkStep(std::FILE* info)
   MassTimes(x, y);
   for (int32_t i = 0; i < n; ++i)
     f[i] += y[i];
-  if (p.DampingType == 1) {
+  if (p.DampingType == damping::Rayleigh) {
     for (int32_t i = 0; i < n; ++i)
       x[i] = NewmarkA1 * PreviousDisplacement[i] + (g / b - 1.0) * PreviousVelocity[i] +
              (g / (2.0 * b) - 1.0) * h * PreviousAcceleration[i];
@@ -209,9 +230,9 @@ void Analysis::SolveNewmarkStep(std::FILE* info)
         f[i] = (f[i] + p.AlphaK * y[i]) / EffectiveScale;
     }
   }
-  if (info && p.SolverType == 4 && p.CurrentCase == 1)
+  if (info && p.SolverType == solver::SparseKelt && p.CurrentCase == 1)
     Solver->WriteInfo(info);
-  if (p.ProblemType == 1 && p.SolverType == 4 && p.CurrentCase > 1)
+  if (p.ProblemType == problem::Space3d && p.SolverType == solver::SparseKelt && p.CurrentCase > 1)
     Solver->EnterInitialSolution(p.CaseDynamicVectors[p.CurrentCase - 1].Data());
   Progress(info, "Just before Solver\n");
   SolveInPlace(f, info, 0);
@@ -281,7 +302,7 @@ void Analysis::CalcDuhamelIntegral()
   MassTimes(InitialVelocity, Mv);
   for (int m = 0; m < p.NumModes; ++m) {
     const double w = Eigenvalues[m];
-    const double xi = p.DampingType == 0 ? p.DampingRatio : p.AlphaM / (2.0 * w) + p.AlphaK * w / 2.0;
+    const double xi = p.DampingType == damping::Modal ? p.DampingRatio : p.AlphaM / (2.0 * w) + p.AlphaK * w / 2.0;
     const ModalStep stepper(w, xi, p.DeltaT);
     double u = Dot(Eigenvectors[m], Mu);
     double v = Dot(Eigenvectors[m], Mv);
@@ -377,7 +398,7 @@ void Analysis::AddDynamicReactionTerms()
   Project& p = project;
   const int32_t n = p.NumEquations;
   const ReaVec& u = p.CaseDisplacements[p.CurrentCase];
-  const bool newmark = p.DynamicsType == DirectIntegration;
+  const bool newmark = p.DynamicsType == dynamics::DirectIntegration;
   if (!MassMatrix) {
     if (newmark)
       RemoveLumpedEffectiveReactions(u);
@@ -426,7 +447,7 @@ void Analysis::RemoveLumpedEffectiveReactions(const ReaVec& u)
     terms[i] = 0.0;
     if (LumpedMass[i] >= 0.0 || u[i] == 0.0)
       continue;
-    const double c = p.DampingType == 1 ? std::fabs(LumpedDamping[i]) : 0.0;
+    const double c = p.DampingType == damping::Rayleigh ? std::fabs(LumpedDamping[i]) : 0.0;
     terms[i] = (NewmarkA0 * -LumpedMass[i] + NewmarkA1 * c) / EffectiveScale * u[i];
     any = true;
   }
@@ -461,12 +482,12 @@ void Analysis::CalcDynamicCases(std::FILE* info)
   std::vector<int> solved(static_cast<std::size_t>(cases) + 1, 0);
   int last = 0;
   for (int c = 1; c <= cases; ++c) {
-    solved[c] = CaseHasDynamicLoads[c] || p.InitialConditions == 1 || p.DynamicsType == SpectrumAnalysis ||
-                (c == 1 && !anyDynamic && p.DynamicsType == ModalAnalysis);
+    solved[c] = CaseHasDynamicLoads[c] || p.InitialConditions == 1 || p.DynamicsType == dynamics::Spectrum ||
+                (c == 1 && !anyDynamic && p.DynamicsType == dynamics::Modal);
     if (solved[c])
       last = c;
   }
-  if ((p.DynamicsType == DirectIntegration || p.NumEquations <= 100) && MatrixAllocated && StiffnessFilled) {
+  if ((p.DynamicsType == dynamics::DirectIntegration || p.NumEquations <= 100) && MatrixAllocated && StiffnessFilled) {
     Solver->SetZero();
     StiffnessFilled = 0;
   }
@@ -484,14 +505,14 @@ void Analysis::CalcDynamicCases(std::FILE* info)
       continue;
     if (p.CombinedLoadCases.Active && !p.CombinedLoadCases.GiveCL1(c).Name.empty())
       Progress(info, "COMBINED LOAD CASE: %s\n", p.CombinedLoadCases.GiveCL1(c).Name.c_str());
-    if (p.DynamicsType == DirectIntegration)
+    if (p.DynamicsType == dynamics::DirectIntegration)
       CalcNewmarkHistory(info, last);
-    else if (p.DynamicsType == ModalAnalysis)
+    else if (p.DynamicsType == dynamics::Modal)
       CalcModalHistory(info, last);
     else
       CalcSpectrumCase(info, !reported[c]);
   }
-  if (p.DynamicsType == SpectrumAnalysis)
+  if (p.DynamicsType == dynamics::Spectrum)
     WriteSpectrumResults(info);
 }
 

@@ -17,6 +17,7 @@
 #include "strakon/elements/solidstiffness.h"
 #include "strakon/elements/solidstrengths.h"
 #include "strakon/elements/temperatureloads.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
@@ -28,8 +29,6 @@
 namespace strakon {
 
 namespace {
-
-constexpr int SparseKelt = 4;
 
 template <class Visit>
 void ForEachNode(Project& p, Visit visit)
@@ -164,7 +163,7 @@ void Analysis::SolveLoadCase(std::FILE* info, int pass)
     CreateMatrixStructure();
     Solver->AllocMatrix();
     MatrixAllocated = 1;
-    if (info && p.SolverType != SparseKelt)
+    if (info && p.SolverType != solver::SparseKelt)
       Solver->WriteInfo(info);
   }
   if (!StiffnessFilled) {
@@ -177,11 +176,11 @@ void Analysis::SolveLoadCase(std::FILE* info, int pass)
   Progress(info, "Load vector constructed\n");
   Progress(info, "Beginning to apply constraints\n");
   ApplyConstraints();
-  if (info && p.SolverType == SparseKelt && p.CurrentCase == 1)
+  if (info && p.SolverType == solver::SparseKelt && p.CurrentCase == 1)
     Solver->WriteInfo(info);
   Progress(info, "Just before Solver\n");
   ReaVec& u = p.CaseDisplacements[p.CurrentCase];
-  if (p.ProblemType == 1 && p.SolverType == SparseKelt && p.CurrentCase > 1)
+  if (p.ProblemType == problem::Space3d && p.SolverType == solver::SparseKelt && p.CurrentCase > 1)
     Solver->EnterInitialSolution(p.CaseDisplacements[p.CurrentCase - 1].Data());
   SolveInPlace(u, info, pass);
   Progress(info, "Solver finished\n");

@@ -12,6 +12,7 @@
 #include "strakon/analysis/steelcheck.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/temperatureloads.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/mesh.h"
 
@@ -275,7 +276,7 @@ void Analysis::WriteVistrelResults(int dynamic)
     }
   }
   WriteVistrelReactions(analysis);
-  if (project.DynamicPhase == 1 && project.Dynamics && project.DynamicsType != 1)
+  if (project.DynamicPhase == 1 && project.Dynamics && project.DynamicsType != dynamics::DirectIntegration)
     WriteVibrationModes();
   // The static results of a spectrum analysis are left out of the extremes:
   // its case slots hold them.

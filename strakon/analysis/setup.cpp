@@ -10,6 +10,7 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/shellstrengths.h"
 #include "strakon/elements/solidstrengths.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
@@ -24,8 +25,6 @@
 namespace strakon {
 
 namespace {
-
-enum SolverTypes { Automatic = 0, SkyLine = 1, Sparse = 2, Double = 3, SparseKelt = 4 };
 
 // A load belongs to case c unless the case lists factors and gives the
 // load's load case none (names compared without regard to case) or a zero one.
@@ -145,11 +144,11 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
     Progress(info, "Mesh converted to internal 6-noded representation\n");
   Progress(info, "Number of total nodes in model: %i\n", p.NumNodes);
 
-  if (p.SolverType == Double) {
-    p.SolverType = SkyLine;
+  if (p.SolverType == solver::Double) {
+    p.SolverType = solver::SkyLine;
     Progress(info, "WARNING: solver DOUBLE not supported anymore. Changing to skyline solver\n");
-  } else if (p.SolverType == Automatic) {
-    p.SolverType = static_cast<int64_t>(p.NumActiveDofs) * p.NumNodes < 15000 ? SkyLine : SparseKelt;
+  } else if (p.SolverType == solver::Automatic) {
+    p.SolverType = static_cast<int64_t>(p.NumActiveDofs) * p.NumNodes < 15000 ? solver::SkyLine : solver::SparseKelt;
   }
 
   p.CalcNodeElems(0);
@@ -163,14 +162,14 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   const int32_t n = p.NumEquations;
   const bool given = p.MaxIterations != 0;
   switch (p.SolverType) {
-    case SkyLine:
+    case solver::SkyLine:
       Solver = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
       break;
-    case Sparse:
+    case solver::Sparse:
       Solver = given ? std::make_unique<SparseSolver>(n, p.Tolerance1, p.Tolerance2, p.MaxIterations)
                      : std::make_unique<SparseSolver>(n);
       break;
-    case SparseKelt:
+    case solver::SparseKelt:
       Solver = given ? std::make_unique<EsparceSolver>(n, p.Tolerance1, p.Tolerance2, p.MaxIterations)
                      : std::make_unique<EsparceSolver>(n);
       break;
@@ -235,13 +234,13 @@ void Analysis::InitDynamics()
 {
   Project& p = project;
   // The eigen solution is an operation of the skyline matrix.
-  if (p.DynamicsType != 1)
-    p.SolverType = SkyLine;
-  if (p.DynamicsType != 1 && p.NumModes > p.NumEquations)
+  if (p.DynamicsType != dynamics::DirectIntegration)
+    p.SolverType = solver::SkyLine;
+  if (p.DynamicsType != dynamics::DirectIntegration && p.NumModes > p.NumEquations)
     FatalMessage("error: number_of_modes (", p.NumModes, ") is greater than the number of equations (", p.NumEquations,
                  ")\n");
-  NumSteps = p.DynamicsType == 2 ? 1 : GiveNumSteps(p.TotalTime, p.DeltaT);
-  if (p.DynamicsType == 1) {
+  NumSteps = p.DynamicsType == dynamics::Spectrum ? 1 : GiveNumSteps(p.TotalTime, p.DeltaT);
+  if (p.DynamicsType == dynamics::DirectIntegration) {
     NewmarkA0 = 1.0 / (p.NewmarkBeta * std::pow(p.DeltaT, 2.0));
     NewmarkA1 = p.NewmarkGamma / (p.NewmarkBeta * p.DeltaT);
   }
@@ -251,7 +250,7 @@ void Analysis::InitDynamics()
     if (p.NumEquations)
       *v = 0.0;
   }
-  if (p.DampingType == 0)
+  if (p.DampingType == damping::Modal)
     p.AlphaM = p.AlphaK = 0.0;
 }
 

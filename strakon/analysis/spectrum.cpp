@@ -9,12 +9,17 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/reactions.h"
 #include "strakon/elements/shellstrengths.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
 
 namespace strakon {
 
 namespace {
+
+// 2 pi to ten digits, the period of a mode being 2 pi / w; the shorter value
+// is kept because the spectral ordinates have always been read at it.
+constexpr double kTwoPi = 6.283185308;
 
 double CodeSpectrum(const Project& p, double T)
 {
@@ -68,8 +73,8 @@ void Zero(ReaVec& v, int32_t n)
 
 double GiveSpectralValue(const Project& p, double w)
 {
-  const double T = 6.283185308 / w;
-  return p.SpectrumType == 0 ? CodeSpectrum(p, T) : TableSpectrum(p, T);
+  const double T = kTwoPi / w;
+  return p.SpectrumType == spectrum::SeismicCode ? CodeSpectrum(p, T) : TableSpectrum(p, T);
 }
 
 void Analysis::CalcSpectrumDisplacements(int mode)

@@ -1,3 +1,6 @@
+// Buckling of compressed members (EHE, 1998, art. 43.5): the approximate
+// method of 43.5.2 with the minimum eccentricity of 42.2.1, and biaxial
+// bending by M_xd / M_xu + M_yd / M_yu < 1 (43.5.3).
 #include <cmath>
 
 #include "strakon/concrete/concretedesign.h"

@@ -1,3 +1,5 @@
+// Geometric covers of the reinforcement by exposure and element (EHE, 1998,
+// art. 37.2.4).
 #include "strakon/concrete/concretedesign.h"
 #include "strakon/concrete/report/textformat.h"
 

@@ -1,3 +1,7 @@
+// Cracking checks (EHE, 1998, art. 49): the compressive stress of the
+// service forces, sigma_c < 0.60 f_ck,j (49.2.1), and the crack width
+// under tension, w_k = 1.7 s_m eps_sm < w_max with the mean crack spacing s_m
+// and the mean steel strain eps_sm of the cracked section (49.2.3).
 #include <cfloat>
 #include <cmath>
 

@@ -1,3 +1,5 @@
+// Extension of the longitudinal bars: the shift of the bending-moment law
+// (EHE, 1998, art. 44.2.3.4.2) and the anchorage lengths (art. 66.5).
 #include <algorithm>
 #include <cmath>
 

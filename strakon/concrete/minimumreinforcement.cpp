@@ -1,3 +1,6 @@
+// Minimum reinforcement (EHE, 1998, art. 42.3): the geometric minimum
+// ratios of 42.3.5 and the mechanical limits in bending (42.3.2),
+// compression (42.3.3) and tension (42.3.4).
 #include <algorithm>
 #include <cfloat>
 #include <cmath>

@@ -1,3 +1,6 @@
+// Ultimate limit state under normal forces (EHE, 1998, art. 42.1): the
+// section's interaction of axial force and bending against the design
+// envelope.
 #include <cfloat>
 
 #include "strakon/concrete/concretedesign.h"

@@ -1,3 +1,12 @@
+// Shear check of a member without shear reinforcement (EHE, 1998, art.
+// 44.2.3.2.1), for plates and shells, at d/2 from a support or at the
+// largest shear:
+//
+//   V_rd <= V_u2 = [0.12 xi (100 rho_1 f_ck)^(1/3) - 0.15 sigma'_cd] b_0 d,
+//   xi = 1 + sqrt(200/d), rho_1 = A_s / (b_0 d) < 0.02 (d in mm, f_ck in N/mm^2),
+//
+// sigma'_cd the axial stress of the most tensile ultimate force. Members that
+// fail it, and every other member, go to the check with stirrups.
 #include <cmath>
 
 #include "strakon/concrete/concretedesign.h"

@@ -1,3 +1,10 @@
+// Shear reinforcement (EHE, 1998, art. 44.2.3): oblique compression of the
+// web, V_rd <= V_u1 (44.2.3.1); tension in the web, V_rd <= V_cu + V_su with
+// f_y90,d = f_yd at most 400 N/mm^2 (44.2.3.2, 40.2); the spacing of the
+// stirrups by V_rd / V_u1 (below 1/5, between 1/5 and 2/3, above 2/3) and the
+// minimum A_90 f_y90,d >= 0.02 f_cd b_0 (44.2.3.4); cracking by shear (49.3);
+// and the stirrups of compressed bars, s_t < 15 phi_min and s_t below b, h
+// and 0.30 m (42.3.1).
 #include <algorithm>
 #include <cfloat>
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "strakon/base/voidplex.h"
 #include "strakon/elements/linknode.h"
 #include "strakon/elements/numberinggeometry.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/eulerangles.h"
 #include "strakon/model/material.h"
@@ -149,14 +150,14 @@ int32_t Assambler::Create(int32_t, Mesh& firstMesh, int reorder, int32_t problem
 {
   static constexpr ProblemLayout layouts[] = {
       {6, 1, DegreesMask}, {2, 1, TwoPlaneMask}, {2, 1, TwoPlaneMask}, {3, 3, PlateMask}};
-  if (problemType < 1 || problemType > 4)
+  if (problemType < problem::Space3d || problemType > problem::Plates)
     FatalMessage("error in Assambler::Create. Unknown problemtype\n");
-  const ProblemLayout& layout = layouts[problemType - 1];
+  const ProblemLayout& layout = layouts[problemType - problem::Space3d];
   problemType_ = problemType;
   nodeWidth_ = nodeWidth;
-  activeCount_ = problemType == 1 ? nodeWidth : layout.activeCount;
+  activeCount_ = problemType == problem::Space3d ? nodeWidth : layout.activeCount;
   firstActive_ = layout.firstActive;
-  lastActive_ = problemType == 1 ? nodeWidth : layout.firstActive + layout.activeCount - 1;
+  lastActive_ = problemType == problem::Space3d ? nodeWidth : layout.firstActive + layout.activeCount - 1;
   problemMask_ = layout.mask;
   nodeAssamblers_.clear();
   nodeTable_.reset();

@@ -1,3 +1,14 @@
+// Beam stiffness: the 12 x 12 Euler-Bernoulli matrix of a straight
+// prismatic beam in its local axes (EA/L axial, GJ/L torsion, 12EI/L^3,
+// 6EI/L^2, 4EI/L and 2EI/L in bending about each principal axis; Przemieniecki,
+// 1968), as three 6 x 6 node blocks rotated by the element axes,
+// K = T K_local T^T. For P-delta the consistent geometric stiffness of the
+// axial force P is added in each bending plane,
+//
+//   K_G = P [6/(5L), 1/10; 1/10, 2L/15] on the node blocks, coupling -P L/30,
+//
+// and a first-node diagonal below the tolerance ends the run as a loss of
+// stability.
 #include "strakon/elements/beamstiffness.h"
 
 #include <cmath>
@@ -13,13 +24,26 @@
 
 namespace strakon {
 
+namespace {
+
+// Coefficients of the consistent geometric stiffness of a beam under axial
+// force P (Przemieniecki, 1968): 6/5 P/L, P/10, 2/15 P L and P L/30. The 6/5
+// is 12 x 0.1 as it rounds, one unit in the last place above 1.2; it is kept
+// so that buckling and P-delta results keep their bits.
+constexpr double kSixFifths = 1.2000000000000002;
+constexpr double kTenth = 0.1;
+constexpr double kTwoFifteenths = 0.13333333333333333;
+constexpr double kThirtieth = 0.03333333333333333;
+
+}  // namespace
+
 void AddBeamGeometricStiffness(int32_t e, int32_t n, double L, const ReaVec& R, Matriu& K11, Matriu& K12, Matriu& K22)
 {
   const double P = -R[2 * e * n];
-  const double s = 1.2000000000000002 * P / L;
-  const double t = 0.1 * P;
-  const double u = 0.13333333333333333 * P * L;
-  const double w = 0.03333333333333333 * P * L;
+  const double s = kSixFifths * P / L;
+  const double t = kTenth * P;
+  const double u = kTwoFifteenths * P * L;
+  const double w = kThirtieth * P * L;
 
   // Bending in the plane of deflection v and rotation r; c is the sign of
   // the couplings: + in the local x-y plane (v, theta z), - in the local x-z

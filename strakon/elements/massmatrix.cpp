@@ -1,3 +1,12 @@
+// Mass matrices of the model, M = sum_e int rho N^T N dV with the element
+// interpolations: beams with the consistent cubic-Hermite matrix (Archer,
+// 1963) plus the rotary inertias of the section and of the added masses, or
+// half the mass at each end; face elements with rho t on the translations
+// and rho t^3 / 12 on the rotations; solids with rho on the three
+// translations; point masses at their nodes. In the direct integration the
+// blocks also go, times a0 (and a1 alphaM for Rayleigh damping), into the
+// effective system matrix. Lumped storage keeps the absolute row sums,
+// scaled so that each element keeps its total mass.
 #include "strakon/elements/massmatrix.h"
 
 #include <cmath>

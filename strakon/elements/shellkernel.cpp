@@ -7,6 +7,7 @@
 #include "strakon/elements/gauss.h"
 #include "strakon/elements/jacobian.h"
 #include "strakon/elements/shape.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/material.h"
 #include "strakon/model/mesh.h"
@@ -180,7 +181,7 @@ void ShellKernel::Form(const Elem& elem, const Material& material)
 {
   CalcTransfMatrixShell(elem, T, M, &material);
   material.GiveAnyShellProps(elem.Number, Dm, Db, Ds);
-  if (problemType_ == 2)
+  if (problemType_ == problem::PlaneStrain)
     material.GiveAnyShellPropsPlaneStrain(elem.Number, Dm);
   for (int32_t i = 0; i < nnode; ++i) {
     const Node& x = *elem.Nodes[i];

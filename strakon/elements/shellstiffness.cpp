@@ -1,3 +1,17 @@
+// Face-element stiffness: per node pair (a, b) the sum over the Gauss points
+// of the element's rule,
+//
+//   K_ab = sum_g w_g |J| (Bm_a^T Dm Bm_b + Bb_a^T Db Bb_b + Bs_a^T Ds Bs_b),
+//
+// membrane, bending and transverse shear with the section matrices of the
+// material (Dm in its plane-strain form in plane strain), formed in the
+// element's local axes and rotated to the global ones. The 3-noded triangle
+// is a DKT plate (Batoz, Bathe and Ho, 1980) without a shear term; the
+// 4-noded quadrilateral takes the MITC4 shear strains (Bathe and Dvorkin,
+// 1985). Shells in space get a stiffness for the rotation about their
+// normal: a penalty k sum_i (theta_i - omega)^2 / 2 tying each node's
+// drilling rotation to the element's in-plane spin omega (after Hughes and
+// Brezzi, 1989), or a small fixed stiffness at nodes of coplanar groups.
 #include "strakon/elements/shellstiffness.h"
 
 #include "strakon/base/matriu.h"
@@ -7,6 +21,7 @@
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/massmatrix.h"
 #include "strakon/elements/shellkernel.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
@@ -24,7 +39,7 @@ void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, 
   // Shells in space carry a rotation about their normal; the drilling
   // penalty goes to the nodes outside coplanar groups whose rotation no
   // beam link sets (a linked node takes it from its link node).
-  const bool drills = project.ProblemType == 1 && assambler.GiveNodeWidth() == 6;
+  const bool drills = project.ProblemType == problem::Space3d && assambler.GiveNodeWidth() == 6;
   bool penalised[9];
   while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor))) {
     kernel.Form(*e, GiveExistingMaterial(*e, project.Materials));

@@ -1,3 +1,8 @@
+// Solid stiffness of isotropic linear elasticity, K_ab = sum_g w_g |J| B_a^T D B_b
+// over the Gauss points of the mesh's rule (Zienkiewicz and Taylor, 2000),
+// B_a the 6 x 3 strain-displacement block of node a and D the elasticity
+// matrix of E and nu; the 4-noded tetrahedron in closed form with constant
+// gradients, K_ab = V B_a^T D B_b.
 #include "strakon/elements/solidstiffness.h"
 
 #include <vector>

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "strakon/base/messages.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/facenodes.h"
 #include "strakon/model/inputwords.h"
@@ -29,7 +30,7 @@ struct ConstraintLine {
 
 bool SixDegreeInput(const Project& p)
 {
-  return p.ProblemType != 0 && p.DofsPerNode != 3;
+  return p.ProblemType != problem::Frame2d && p.DofsPerNode != 3;
 }
 
 bool IsTranslation(int32_t k, int32_t degrees)

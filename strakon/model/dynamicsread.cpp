@@ -3,15 +3,13 @@
 #include <string>
 
 #include "strakon/base/messages.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/inputwords.h"
 #include "strakon/model/project.h"
 
 namespace strakon {
 
 namespace {
-
-enum DynamicsTypes { ModalAnalysis = 0, DirectIntegration = 1, SpectrumAnalysis = 2 };
-enum DampingTypes { ModalDamping = 0, RayleighDamping = 1 };
 
 // Block keywords of the input file: a keyword search of the dynamics block
 // never passes one of them.
@@ -106,11 +104,11 @@ constexpr const char* InitialNames[] = {"None", "Comb._Load_1"};
 int32_t DirectIntegrationDamping(std::istream& is)
 {
   const std::string value = KeywordValue(is, "damping_type");
-  if (value == DampingNames[ModalDamping])
+  if (value == DampingNames[damping::Modal])
     FatalMessage("error: Only Rayleigh_Damping is allowed for direct integration\n");
-  if (value != DampingNames[RayleighDamping])
+  if (value != DampingNames[damping::Rayleigh])
     FatalMessage("error: Only Rayleigh Damping is allowed for Direct Integration.\n");
-  return RayleighDamping;
+  return damping::Rayleigh;
 }
 
 void RequirePositive(double value, const char* name)
@@ -139,45 +137,45 @@ void Project::ReadDynamics(std::istream& is)
 {
   const std::string type = KeywordValue(is, "dynamics_analysis_type");
   if (type == "Modal_Analysis")
-    DynamicsType = ModalAnalysis;
+    DynamicsType = dynamics::Modal;
   else if (type == "Direct_Integration")
-    DynamicsType = DirectIntegration;
+    DynamicsType = dynamics::DirectIntegration;
   else if (type == "Spectrum_Analysis")
-    DynamicsType = SpectrumAnalysis;
+    DynamicsType = dynamics::Spectrum;
   else
     FatalMessage("error:Unknown dynamics analysis type");
 
-  if (DynamicsType != DirectIntegration) {
+  if (DynamicsType != dynamics::DirectIntegration) {
     NumModes = IntValue(is, "number_of_modes");
     if (NumModes <= 0)
       FatalMessage("error: number_of_modes must be greater than 0 (", NumModes, ")\n");
   }
-  if (DynamicsType != SpectrumAnalysis) {
+  if (DynamicsType != dynamics::Spectrum) {
     DeltaT = RealValue(is, "deltat");
     RequirePositive(DeltaT, "deltat");
     TotalTime = RealValue(is, "total_time");
     if (!(TotalTime >= 0.0))
       FatalMessage("error: total_time must not be negative (", TotalTime, ")\n");
   }
-  if (DynamicsType == DirectIntegration) {
+  if (DynamicsType == dynamics::DirectIntegration) {
     NewmarkGamma = RealValue(is, "gamma");
     NewmarkBeta = RealValue(is, "beta");
     RequirePositive(NewmarkBeta, "beta");
   }
   MatrixStorage = NamedValue(is, "matrix_storage", StorageNames);
-  DampingType =
-      DynamicsType == DirectIntegration ? DirectIntegrationDamping(is) : NamedValue(is, "damping_type", DampingNames);
-  if (DynamicsType == SpectrumAnalysis && DampingType == RayleighDamping)
+  DampingType = DynamicsType == dynamics::DirectIntegration ? DirectIntegrationDamping(is)
+                                                            : NamedValue(is, "damping_type", DampingNames);
+  if (DynamicsType == dynamics::Spectrum && DampingType == damping::Rayleigh)
     FatalMessage("error: Only Modal_Damping is allowed for spectrum analysis\n");
-  if (DampingType == RayleighDamping) {
+  if (DampingType == damping::Rayleigh) {
     AlphaM = RealValue(is, "alpha_m");
     AlphaK = RealValue(is, "alpha_k");
   } else {
     DampingRatio = RealValue(is, "damping_ratio");
   }
 
-  if (DynamicsType != SpectrumAnalysis) {
-    OptionalValue(is, "result_compression", DynamicsType == ModalAnalysis ? ModalCompression : DirectCompression,
+  if (DynamicsType != dynamics::Spectrum) {
+    OptionalValue(is, "result_compression", DynamicsType == dynamics::Modal ? ModalCompression : DirectCompression,
                   ResultCompression);
     OptionalValue(is, "intial_conditions", InitialNames, InitialConditions);
     return;
@@ -185,7 +183,7 @@ void Project::ReadDynamics(std::istream& is)
 
   const std::string spectrum = KeywordValue(is, "spectrum_analysis_type");
   if (spectrum == "User_defined_spectrum") {
-    SpectrumType = 1;
+    SpectrumType = spectrum::UserTable;
     std::string word;
     ReadWord(is, word);
     if (word != "begin_spectral_table")
@@ -209,7 +207,7 @@ void Project::ReadDynamics(std::istream& is)
     SpectrumJy = RealValue(is, "jy");
     SpectrumJz = RealValue(is, "jz");
   } else if (spectrum == "Seismic_codes") {
-    SpectrumType = 0;
+    SpectrumType = spectrum::SeismicCode;
     if (KeywordValue(is, "code_type") != "NCSE-94")
       FatalMessage("error: Only  NCSE-94 Seismic codes is only available.\n");
     SpectrumOption = 0;

@@ -7,6 +7,7 @@
 #include "strakon/base/matriu.h"
 #include "strakon/base/messages.h"
 #include "strakon/base/voidplex.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/eulerangles.h"
 #include "strakon/model/inputwords.h"
 #include "strakon/model/material.h"
@@ -346,7 +347,7 @@ void SelfWeightLT::ReadYourLoad(int32_t number, int32_t problemType, const std::
   if (Gravity.Norm() < Tiny)
     FatalMessage("error: Self weight load has been applied to element ", number,
                  " and gravity direction is set to NULL.\n");
-  if (problemType == 4 && (std::fabs(Gravity[0]) >= Tiny || std::fabs(Gravity[1]) >= Tiny))
+  if (problemType == problem::Plates && (std::fabs(Gravity[0]) >= Tiny || std::fabs(Gravity[1]) >= Tiny))
     FatalMessage("error: In a plates problem, gravity direction must be in Z axe direction\n");
   ReadKeys(*this, line, 0, project, number, "self_weight_loads", nullptr);
   Values.Resize(IsSolid(elemType) ? 3 : 6, 0.0);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "strakon/base/messages.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/detailedresults.h"
 #include "strakon/model/constraintsread.h"
 #include "strakon/model/elem.h"
@@ -76,8 +77,12 @@ struct ProblemTypeRow {
 };
 
 constexpr ProblemTypeRow ProblemTypes[] = {
-    {"2d", 0, 3, 3},           {"3d", 1, 6, 6},           {"Beams_and_shells", 1, 6, 6},
-    {"Plane_strain", 2, 6, 2}, {"Plane_stress", 3, 6, 2}, {"Plates", 4, 6, 3},
+    {"2d", problem::Frame2d, 3, 3},
+    {"3d", problem::Space3d, 6, 6},
+    {"Beams_and_shells", problem::Space3d, 6, 6},
+    {"Plane_strain", problem::PlaneStrain, 6, 2},
+    {"Plane_stress", problem::PlaneStress, 6, 2},
+    {"Plates", problem::Plates, 6, 3},
 };
 
 }  // namespace
@@ -254,14 +259,17 @@ void Project::ReadOptionValue(std::istream& is, const std::string& keyword, cons
 
 void Project::ReadSolver(std::istream& is, const std::string& value)
 {
-  static constexpr std::pair<const char*, int32_t> solvers[] = {
-      {"Automatic", 0}, {"SkyLine", 1}, {"SparseKelt", 4}, {"Sparse", 2}, {"Double", 3}};
+  static constexpr std::pair<const char*, int32_t> solvers[] = {{"Automatic", solver::Automatic},
+                                                                {"SkyLine", solver::SkyLine},
+                                                                {"SparseKelt", solver::SparseKelt},
+                                                                {"Sparse", solver::Sparse},
+                                                                {"Double", solver::Double}};
   const auto* it =
       std::find_if(std::begin(solvers), std::end(solvers), [&](const auto& s) { return StartsNoCase(value, s.first); });
   if (it == std::end(solvers))
     FatalMessage("error: type of solver must be: Automatic, SkyLine, SparseKelt or Sparse\n");
   SolverType = it->second;
-  if (SolverType != 2 && SolverType != 4)
+  if (SolverType != solver::Sparse && SolverType != solver::SparseKelt)
     return;
   std::string t1, t2, iterations;
   const bool read = ReadWord(is, t1) && ReadWord(is, t2) && ReadWord(is, iterations);
@@ -372,13 +380,13 @@ void Project::CheckModel()
     beams = beams || mesh.ElemType == Linear;
   }
   if (solids) {
-    if (ProblemType != 1)
+    if (ProblemType != problem::Space3d)
       FatalMessage("error: Element tetrahedra or hexahedra cannot be used in a plane problem\n");
     DofsPerNode = 3;
     if (Smoothing == -1)
       Smoothing = 1;
   }
-  if (beams && ProblemType >= 2)
+  if (beams && ProblemType >= problem::PlaneStrain)
     FatalMessage("error: Linear Element (beam) cannot be used in a plane problem\n");
   for (int i = 0; i < NumMeshes; ++i) {
     int32_t cursor = 0;
