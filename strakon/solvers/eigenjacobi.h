@@ -40,6 +40,10 @@ class SquareMatrix {
   std::vector<double> values_;
 };
 
+// Tolerance and sweep limit of every generalised Jacobi solution.
+inline constexpr double JacobiTolerance = 1e-12;
+inline constexpr int32_t JacobiSweeps = 12;
+
 // Generalised Jacobi method for A x = e B x on symmetric positive definite A
 // and B of one order N. On return A and B are (nearly) diagonal, e[i] =
 // A(i,i)/B(i,i) for i = 1..N (e[0] unused), previous the estimates of the

@@ -33,6 +33,15 @@ void LinearSolver::MultiplyBlock(double* y, const double* x, int32_t m)
   }
 }
 
+void ConnectNodeDegrees(LinearSolver& s, int32_t a, int32_t b, int32_t m)
+{
+  const int32_t lo = std::min(a, b);
+  const int32_t hi = std::max(a, b);
+  for (int32_t r = 1; r <= m; ++r)
+    for (int32_t c = 1; c <= m; ++c)
+      s.ConnectDegrees((lo - 1) * m + r, (hi - 1) * m + c);
+}
+
 void WriteInfoBlock(std::FILE* info, const char* storage, int32_t n, const char* extraLine, int64_t positions,
                     double megabytes)
 {

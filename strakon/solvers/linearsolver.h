@@ -68,6 +68,11 @@ void ForUpperBlock(int32_t row0, int32_t col0, const Matriu& m, int32_t r1, int3
   }
 }
 
+// Declares through s.ConnectDegrees every pair of degrees of nodes a and b
+// in node-blocked numbering with m degrees per node (degree k of node p is
+// (p-1) m + k).
+void ConnectNodeDegrees(LinearSolver& s, int32_t a, int32_t b, int32_t m);
+
 // Writes the statistics block shared by every solver's WriteInfo.
 void WriteInfoBlock(std::FILE* info, const char* storage, int32_t n, const char* extraLine, int64_t positions,
                     double megabytes);

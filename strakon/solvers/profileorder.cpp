@@ -2,71 +2,16 @@
 
 #include <algorithm>
 
+#include "strakon/solvers/levelstructure.h"
+#include "strakon/solvers/nesteddissection.h"
+
 namespace strakon {
 
 namespace {
 
-// Level structure rooted at a vertex: its component in breadth-first order,
-// the start of the last level and the number of levels after the first.
-struct Levels {
-  std::vector<int32_t> order;
-  std::size_t lastStart = 0;
-  int32_t depth = 0;
-};
-
-template <class G>
-void BuildLevels(const G& g, int32_t root, std::vector<char>& seen, Levels& levels)
-{
-  levels.order.assign(1, root);
-  seen[root] = 1;
-  std::size_t begin = 0;
-  levels.depth = 0;
-  for (;;) {
-    const std::size_t end = levels.order.size();
-    for (std::size_t k = begin; k < end; ++k) {
-      const int32_t v = levels.order[k];
-      for (int64_t e = g.start[v]; e < g.start[v + 1]; ++e)
-        if (!seen[g.adjacent[e]]) {
-          seen[g.adjacent[e]] = 1;
-          levels.order.push_back(g.adjacent[e]);
-        }
-    }
-    if (levels.order.size() == end) {
-      levels.lastStart = begin;
-      break;
-    }
-    begin = end;
-    ++levels.depth;
-  }
-  for (int32_t v : levels.order)
-    seen[v] = 0;
-}
-
-// A vertex of nearly largest eccentricity in the component of start: from
-// the current root, the last level's vertex of least degree replaces it
-// while its level structure is deeper (George & Liu 1979).
-template <class G>
-int32_t PseudoPeripheral(const G& g, int32_t start, std::vector<char>& seen, Levels& levels)
-{
-  int32_t root = start;
-  BuildLevels(g, root, seen, levels);
-  for (;;) {
-    const int32_t depth = levels.depth;
-    int32_t best = levels.order[levels.lastStart];
-    for (std::size_t k = levels.lastStart; k < levels.order.size(); ++k)
-      if (g.Degree(levels.order[k]) < g.Degree(best))
-        best = levels.order[k];
-    BuildLevels(g, best, seen, levels);
-    if (levels.depth <= depth)
-      return root;
-    root = best;
-  }
-}
-
 // Cuthill-McKee order of every component, each from a pseudo-peripheral
 // vertex, neighbours taken by increasing degree; then reversed.
-template <class G>
-std::vector<int32_t> ReverseCuthillMcKeeOrder(const G& g)
+std::vector<int32_t> ReverseCuthillMcKeeOrder(const AdjacencyGraph& g)
 {
   const int32_t n = g.Vertices();
   std::vector<char> seen(static_cast<std::size_t>(n), 0);
@@ -78,7 +23,7 @@ std::vector<int32_t> ReverseCuthillMcKeeOrder(const G& g)
   for (int32_t s = 0; s < n; ++s) {
     if (placed[s])
       continue;
-    const int32_t root = PseudoPeripheral(g, s, seen, levels);
+    const int32_t root = PseudoPeripheral(g, s, VertexSubset(), seen, levels);
     std::size_t head = order.size();
     order.push_back(root);
     placed[root] = 1;
@@ -114,10 +59,10 @@ void CouplingPattern::Connect(int32_t i, int32_t j)
     row.insert(at, c);
 }
 
-CouplingPattern::Graph CouplingPattern::Symmetric() const
+AdjacencyGraph CouplingPattern::Symmetric() const
 {
   const int32_t n = Size();
-  Graph g;
+  AdjacencyGraph g;
   g.start.assign(static_cast<std::size_t>(n) + 1, 0);
   for (int32_t v = 0; v < n; ++v)
     for (int32_t u : upper_[v]) {
@@ -143,8 +88,7 @@ namespace {
 
 // Whether degrees v and v + 1 are coupled and have the same partners
 // otherwise (rows sorted).
-template <class G>
-bool SameClosedNeighbourhood(const G& g, int32_t v)
+bool SameClosedNeighbourhood(const AdjacencyGraph& g, int32_t v)
 {
   const int32_t w = v + 1;
   if (g.Degree(v) != g.Degree(w))
@@ -169,25 +113,24 @@ bool SameClosedNeighbourhood(const G& g, int32_t v)
 
 }  // namespace
 
-CouplingPattern::Ordering CouplingPattern::ReverseCuthillMcKee() const
+CouplingPattern::Groups CouplingPattern::NodeGroups() const
 {
   const int32_t n = Size();
-  const Graph degrees = Symmetric();
-  // Groups of consecutive degrees and their graph.
+  const AdjacencyGraph degrees = Symmetric();
+  Groups result;
   std::vector<int32_t> group(static_cast<std::size_t>(n));
-  std::vector<int32_t> first;
   for (int32_t v = 0; v < n; ++v) {
     if (v == 0 || !SameClosedNeighbourhood(degrees, v - 1))
-      first.push_back(v);
-    group[v] = static_cast<int32_t>(first.size()) - 1;
+      result.first.push_back(v);
+    group[v] = static_cast<int32_t>(result.first.size()) - 1;
   }
-  const int32_t groups = static_cast<int32_t>(first.size());
-  first.push_back(n);
-  Graph coarse;
+  const int32_t groups = static_cast<int32_t>(result.first.size());
+  result.first.push_back(n);
+  AdjacencyGraph& coarse = result.graph;
   coarse.start.assign(static_cast<std::size_t>(groups) + 1, 0);
   std::vector<int32_t> mark(static_cast<std::size_t>(groups), -1);
   for (int32_t h = 0; h < groups; ++h) {
-    const int32_t v = first[h];
+    const int32_t v = result.first[h];
     for (int64_t e = degrees.start[v]; e < degrees.start[v + 1]; ++e) {
       const int32_t k = group[degrees.adjacent[e]];
       if (k != h && mark[k] != h) {
@@ -197,13 +140,24 @@ CouplingPattern::Ordering CouplingPattern::ReverseCuthillMcKee() const
     }
     coarse.start[h + 1] = static_cast<int64_t>(coarse.adjacent.size());
   }
+  return result;
+}
 
-  Ordering result;
-  result.position.resize(static_cast<std::size_t>(n));
+std::vector<int32_t> CouplingPattern::Expand(const Groups& groups, const std::vector<int32_t>& groupOrder)
+{
+  std::vector<int32_t> position(static_cast<std::size_t>(groups.first.back()));
   int32_t at = 0;
-  for (int32_t h : ReverseCuthillMcKeeOrder(coarse))
-    for (int32_t v = first[h]; v < first[h + 1]; ++v)
-      result.position[v] = at++;
+  for (int32_t h : groupOrder)
+    for (int32_t v = groups.first[h]; v < groups.first[h + 1]; ++v)
+      position[v] = at++;
+  return position;
+}
+
+CouplingPattern::Ordering CouplingPattern::ReverseCuthillMcKee() const
+{
+  const Groups groups = NodeGroups();
+  Ordering result;
+  result.position = Expand(groups, ReverseCuthillMcKeeOrder(groups.graph));
   const auto sum = [](const std::vector<int32_t>& heights) {
     int64_t total = 0;
     for (int32_t h : heights)
@@ -213,6 +167,12 @@ CouplingPattern::Ordering CouplingPattern::ReverseCuthillMcKee() const
   result.givenProfile = sum(Heights({}));
   result.profile = sum(Heights(result.position));
   return result;
+}
+
+std::vector<int32_t> CouplingPattern::NestedDissection() const
+{
+  const Groups groups = NodeGroups();
+  return Expand(groups, NestedDissectionOrder(groups.graph));
 }
 
 std::vector<int32_t> CouplingPattern::Heights(const std::vector<int32_t>& position) const

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "strakon/base/messages.h"
+#include "strakon/solvers/positiondump.h"
 #include "strakon/solvers/skymatriu.h"
 
 namespace strakon {
@@ -51,43 +52,12 @@ void WriteKeptValues(std::FILE* f, SkyMatriu& a, int32_t i)
 
 void SkyMatriu::CopyFromYouToMat(Matriu& m)
 {
-  m.Resize(n_, n_);
-  for (int32_t i = 1; i <= n_; ++i)
-    for (int32_t j = 1; j <= n_; ++j)
-      m(i, j) = GivePosition(i, j);
+  CopyPositions(*this, m);
 }
 
 void SkyMatriu::WriteForVistrel(std::ostream& mesh, std::ostream& result)
 {
-  for (int k = 0; k < 5; ++k)
-    mesh << "\n" << std::flush;
-  const int64_t cells = static_cast<int64_t>(n_) * n_;
-  mesh << "NumElems NumNodes ElemType\n" << cells << " " << 4 * cells << " 4\n";
-  mesh << "node x y z\n";
-  int64_t node = 1;
-  for (int32_t i = 0; i < n_; ++i)
-    for (int32_t j = 0; j < n_; ++j) {
-      const int32_t xs[4] = {i, i + 1, i + 1, i};
-      const double ys[4] = {static_cast<double>(-j), static_cast<double>(-j), static_cast<double>(-j - 1),
-                            static_cast<double>(-j - 1)};
-      for (int c = 0; c < 4; ++c)
-        mesh << node++ << " " << xs[c] << " " << ys[c] << "\n" << std::flush;
-    }
-  mesh << "element node1 node2\n";
-  for (int32_t i = 0; i < n_; ++i)
-    for (int32_t j = 0; j < n_; ++j) {
-      const int64_t a = 4 * (static_cast<int64_t>(n_) * i + j) + 1;
-      mesh << (static_cast<int64_t>(n_) * i + j + 1) << " " << a << " " << a + 1 << " " << a + 2 << " " << a + 3 << "\n"
-           << std::flush;
-    }
-  result << "value          4 1.0 Estatic 1 1 0\n";
-  node = 1;
-  for (int32_t i = 1; i <= n_; ++i)
-    for (int32_t j = 1; j <= n_; ++j) {
-      const double v = GivePosition(i, j);
-      for (int c = 0; c < 4; ++c)
-        result << node++ << " " << v << "\n" << std::flush;
-    }
+  WritePositionsForVistrel(*this, mesh, result);
 }
 
 void SkyMatriu::PrintDense(std::ostream& os)
@@ -172,6 +142,75 @@ void SkyMatriu::WriteGeoVistrel(const char* name)
   }
   std::fprintf(f, "0\n1\n");
   std::fclose(f);
+}
+
+void CopyPositions(LinearSolver& s, Matriu& m)
+{
+  const int32_t n = s.GiveSize();
+  m.Resize(n, n);
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j)
+      m(i, j) = s.GivePosition(i, j);
+}
+
+void WritePositionsForVistrel(LinearSolver& s, std::ostream& mesh, std::ostream& result)
+{
+  const int32_t n = s.GiveSize();
+  for (int k = 0; k < 5; ++k)
+    mesh << "\n" << std::flush;
+  const int64_t cells = static_cast<int64_t>(n) * n;
+  mesh << "NumElems NumNodes ElemType\n" << cells << " " << 4 * cells << " 4\n";
+  mesh << "node x y z\n";
+  int64_t node = 1;
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j) {
+      const int32_t xs[4] = {i, i + 1, i + 1, i};
+      const double ys[4] = {static_cast<double>(-j), static_cast<double>(-j), static_cast<double>(-j - 1),
+                            static_cast<double>(-j - 1)};
+      for (int c = 0; c < 4; ++c)
+        mesh << node++ << " " << xs[c] << " " << ys[c] << "\n" << std::flush;
+    }
+  mesh << "element node1 node2\n";
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j) {
+      const int64_t a = 4 * (static_cast<int64_t>(n) * i + j) + 1;
+      mesh << (static_cast<int64_t>(n) * i + j + 1) << " " << a << " " << a + 1 << " " << a + 2 << " " << a + 3 << "\n"
+           << std::flush;
+    }
+  result << "value          4 1.0 Estatic 1 1 0\n";
+  node = 1;
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t j = 1; j <= n; ++j) {
+      const double v = s.GivePosition(i, j);
+      for (int c = 0; c < 4; ++c)
+        result << node++ << " " << v << "\n" << std::flush;
+    }
+}
+
+void PrintPositions(LinearSolver& s, std::ostream& os)
+{
+  const int32_t n = s.GiveSize();
+  os << "\nprinting SkyLine Matrix size=" << n << "x" << n << std::endl;
+  for (int32_t i = 1; i <= n; ++i) {
+    int32_t jf = 1;
+    while (jf <= n && std::fabs(s.GivePosition(i, jf)) <= 1e-15)
+      ++jf;
+    if (jf > n) {
+      os << "row=" << i << " NONE" << std::endl;
+      continue;
+    }
+    int32_t jl = n;
+    while (std::fabs(s.GivePosition(i, jl)) <= 1e-15)
+      --jl;
+    os << "row=" << i << " from " << jf << " to " << jl << std::endl;
+    for (int32_t j = jf; j <= jl; ++j) {
+      if (j == i)
+        os << std::endl;
+      StreamPrintf(os, "%7g ", s.GivePosition(i, j));
+    }
+    os << std::endl;
+  }
+  os << std::endl;
 }
 
 }  // namespace strakon

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "strakon/base/messages.h"
+#include "strakon/solvers/positiondump.h"
 
 namespace strakon {
 
@@ -17,11 +18,7 @@ SkyMatriu::SkyMatriu(int32_t n, Ordering ordering)
 
 void SkyMatriu::ConnectNodes(int32_t a, int32_t b, int32_t m)
 {
-  const int32_t lo = std::min(a, b);
-  const int32_t hi = std::max(a, b);
-  for (int32_t r = 1; r <= m; ++r)
-    for (int32_t s = 1; s <= m; ++s)
-      ConnectDegrees((lo - 1) * m + r, (hi - 1) * m + s);
+  ConnectNodeDegrees(*this, a, b, m);
 }
 
 void SkyMatriu::ConnectDegrees(int32_t i, int32_t j)
@@ -209,27 +206,7 @@ double SkyMatriu::RowTimesVector(int32_t r, const ReaVec& x)
 
 void SkyMatriu::Print(std::ostream& os)
 {
-  os << "\nprinting SkyLine Matrix size=" << n_ << "x" << n_ << std::endl;
-  for (int32_t i = 1; i <= n_; ++i) {
-    int32_t jf = 1;
-    while (jf <= n_ && std::fabs(GivePosition(i, jf)) <= 1e-15)
-      ++jf;
-    if (jf > n_) {
-      os << "row=" << i << " NONE" << std::endl;
-      continue;
-    }
-    int32_t jl = n_;
-    while (std::fabs(GivePosition(i, jl)) <= 1e-15)
-      --jl;
-    os << "row=" << i << " from " << jf << " to " << jl << std::endl;
-    for (int32_t j = jf; j <= jl; ++j) {
-      if (j == i)
-        os << std::endl;
-      StreamPrintf(os, "%7g ", GivePosition(i, j));
-    }
-    os << std::endl;
-  }
-  os << std::endl;
+  PrintPositions(*this, os);
 }
 
 void SkyMatriu::WriteInfo(std::FILE* info)

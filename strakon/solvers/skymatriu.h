@@ -80,6 +80,13 @@ class SkyMatriu final : public LinearSolver {
   int Factorised() const { return factorised_; }
   // Stored values of the profile (sum of |h_j|).
   int64_t Positions() const { return static_cast<int64_t>(values_.size()); }
+  // Profile column of degree d (1-based).
+  int32_t ProfileColumn(int32_t d) const { return Inside(d); }
+  // The stored diagonal of degree d: K(d, d), or its pivot once factorised.
+  double StoredDiagonal(int32_t d) const;
+  // x = K^-1 x with the LDLt factors for m vectors held degree by degree,
+  // without progress lines.
+  void SolveBlock(double* x, int32_t m) const;
   // Profile the given numbering would have had (after AllocMatrix with a
   // profile-reducing ordering), else Positions().
   int64_t GivenPositions() const { return givenProfile_ > 0 ? givenProfile_ : Positions(); }
@@ -128,15 +135,6 @@ class SkyMatriu final : public LinearSolver {
   // K on the free degrees, from the stored values or, once factorised, from
   // the factors.
   void FreeStiffness(const std::vector<int32_t>& perm, const std::vector<int32_t>& reduced, PackedMatrix& a) const;
-  // x_j = K^-1 x_j for the q reduced vectors x_j held one after the other;
-  // block is work space of n q values.
-  void SolveSubset(double* x, int32_t q, const std::vector<int32_t>& perm, int32_t nfree,
-                   std::vector<double>& block) const;
-  // result = M x for the q reduced vectors x held one after the other (the
-  // lumped masses without a mass matrix); full and product are work space.
-  void MassTimesSubset(double* result, LinearSolver* mass, const ReaVec& lumped, const double* x, int32_t q,
-                       int32_t nfree, const std::vector<int32_t>& perm, std::vector<double>& full,
-                       std::vector<double>& product) const;
 
   int32_t n_;
   // The declared couplings until AllocMatrix orders the profile.

@@ -39,11 +39,7 @@ void SparseSolver::ConnectDegrees(int32_t i, int32_t j)
 
 void SparseSolver::ConnectNodes(int32_t a, int32_t b, int32_t m)
 {
-  const int32_t lo = std::min(a, b);
-  const int32_t hi = std::max(a, b);
-  for (int32_t r = 0; r < m; ++r)
-    for (int32_t s = 0; s < m; ++s)
-      ConnectDegrees((lo - 1) * m + r + 1, (hi - 1) * m + s + 1);
+  ConnectNodeDegrees(*this, a, b, m);
 }
 
 void SparseSolver::AllocMatrix()

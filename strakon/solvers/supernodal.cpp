@@ -1,0 +1,476 @@
+#include "strakon/solvers/supernodal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "fluvane/base/threads.h"
+#include "strakon/solvers/densekernels.h"
+
+namespace strakon {
+
+namespace {
+
+// Subtrees with less work than this (multiply-adds) are factorised by one
+// task, children first.
+constexpr double TaskWork = 2e6;
+// Fronts with at least this much work also share their dense update.
+constexpr double ParallelFrontWork = 2e7;
+
+// Multiply-adds of the partial factorisation of k columns of an m x m front.
+double FrontWork(int32_t m, int32_t k)
+{
+  double w = 0.0;
+  for (int32_t t = 0; t < k; ++t) {
+    const double below = m - t - 1;
+    w += below * (below + 1) / 2;
+  }
+  return w;
+}
+
+}  // namespace
+
+std::vector<int32_t> SupernodalLdlt::Postorder(const CouplingPattern::Groups& groups,
+                                               const std::vector<int32_t>& groupOrder,
+                                               std::vector<int32_t>& parent) const
+{
+  const AdjacencyGraph& g = groups.graph;
+  const int32_t n = g.Vertices();
+  std::vector<int32_t> pos(static_cast<std::size_t>(n));
+  for (int32_t k = 0; k < n; ++k)
+    pos[groupOrder[k]] = k;
+  // Elimination tree with path compression through the ancestors.
+  std::vector<int32_t> tree(static_cast<std::size_t>(n), -1);
+  std::vector<int32_t> ancestor(static_cast<std::size_t>(n), -1);
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t v = groupOrder[k];
+    for (int64_t e = g.start[v]; e < g.start[v + 1]; ++e) {
+      int32_t i = pos[g.adjacent[e]];
+      if (i >= k)
+        continue;
+      while (ancestor[i] != -1 && ancestor[i] != k) {
+        const int32_t next = ancestor[i];
+        ancestor[i] = k;
+        i = next;
+      }
+      if (ancestor[i] == -1) {
+        ancestor[i] = k;
+        tree[i] = k;
+      }
+    }
+  }
+  // Children of every vertex in increasing order; the roots are the
+  // children of a virtual vertex n.
+  std::vector<int32_t> childStart(static_cast<std::size_t>(n) + 2, 0);
+  const auto up = [&tree, n](int32_t k) { return tree[k] < 0 ? n : tree[k]; };
+  for (int32_t k = 0; k < n; ++k)
+    ++childStart[up(k) + 1];
+  for (int32_t k = 0; k <= n; ++k)
+    childStart[k + 1] += childStart[k];
+  std::vector<int32_t> child(static_cast<std::size_t>(n));
+  {
+    std::vector<int32_t> next(childStart.begin(), childStart.end() - 1);
+    for (int32_t k = 0; k < n; ++k)
+      child[next[up(k)]++] = k;
+  }
+  // Depth first from the virtual root, numbering every vertex after its
+  // children.
+  std::vector<int32_t> newOf(static_cast<std::size_t>(n));
+  std::vector<std::pair<int32_t, int32_t>> stack{{n, childStart[n]}};
+  int32_t next = 0;
+  while (!stack.empty()) {
+    const int32_t v = stack.back().first;
+    const int32_t at = stack.back().second;
+    if (at < childStart[v + 1]) {
+      ++stack.back().second;
+      const int32_t c = child[at];
+      stack.push_back({c, childStart[c]});
+      continue;
+    }
+    if (v < n)
+      newOf[v] = next++;
+    stack.pop_back();
+  }
+  std::vector<int32_t> finalOrder(static_cast<std::size_t>(n));
+  parent.assign(static_cast<std::size_t>(n), -1);
+  for (int32_t k = 0; k < n; ++k) {
+    finalOrder[newOf[k]] = groupOrder[k];
+    parent[newOf[k]] = tree[k] < 0 ? -1 : newOf[tree[k]];
+  }
+  return finalOrder;
+}
+
+void SupernodalLdlt::FindSupernodes(const CouplingPattern::Groups& groups, const std::vector<int32_t>& finalOrder,
+                                    const std::vector<int32_t>& parent)
+{
+  const AdjacencyGraph& g = groups.graph;
+  const int32_t n = g.Vertices();
+  std::vector<int32_t> pos(static_cast<std::size_t>(n));
+  for (int32_t j = 0; j < n; ++j)
+    pos[finalOrder[j]] = j;
+  std::vector<int32_t> childCount(static_cast<std::size_t>(n), 0);
+  std::vector<std::vector<int32_t>> kids(static_cast<std::size_t>(n));
+  for (int32_t j = 0; j < n; ++j)
+    if (parent[j] >= 0) {
+      ++childCount[parent[j]];
+      kids[parent[j]].push_back(j);
+    }
+  // below[j]: the nodes after j in column j of the node factor.
+  std::vector<std::vector<int32_t>> below(static_cast<std::size_t>(n));
+  std::vector<int32_t> mark(static_cast<std::size_t>(n), -1);
+  std::vector<int32_t> headNode;
+  std::vector<std::vector<int32_t>> headBelow;
+  for (int32_t j = 0; j < n; ++j) {
+    std::vector<int32_t>& list = below[j];
+    mark[j] = j;
+    const int32_t v = finalOrder[j];
+    for (int64_t e = g.start[v]; e < g.start[v + 1]; ++e) {
+      const int32_t i = pos[g.adjacent[e]];
+      if (i > j && mark[i] != j) {
+        mark[i] = j;
+        list.push_back(i);
+      }
+    }
+    for (int32_t c : kids[j])
+      for (int32_t i : below[c])
+        if (mark[i] != j) {
+          mark[i] = j;
+          list.push_back(i);
+        }
+    std::sort(list.begin(), list.end());
+    // Column j continues the supernode of column j - 1 when it is that
+    // column's only parent and their structures nest exactly.
+    const bool continues = j > 0 && parent[j - 1] == j && childCount[j] == 1 && below[j - 1].size() == list.size() + 1;
+    if (!continues) {
+      if (j > 0)
+        headBelow.push_back(below[j - 1]);
+      headNode.push_back(j);
+    }
+    for (int32_t c : kids[j])
+      std::vector<int32_t>().swap(below[c]);
+  }
+  if (n > 0)
+    headBelow.push_back(std::move(below[n - 1]));
+  headNode.push_back(n);
+
+  // Equations of the nodes in the final order.
+  std::vector<int64_t> nodeStart(static_cast<std::size_t>(n) + 1, 0);
+  for (int32_t j = 0; j < n; ++j) {
+    const int32_t grp = finalOrder[j];
+    nodeStart[j + 1] = nodeStart[j] + groups.first[grp + 1] - groups.first[grp];
+  }
+  const int32_t equations = static_cast<int32_t>(nodeStart[n]);
+  degree_.resize(static_cast<std::size_t>(equations));
+  position_.resize(static_cast<std::size_t>(equations));
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t t = 0; t < nodeStart[j + 1] - nodeStart[j]; ++t) {
+      const int32_t at = static_cast<int32_t>(nodeStart[j]) + t;
+      degree_[at] = groups.first[finalOrder[j]] + t;
+      position_[degree_[at]] = at;
+    }
+  const int32_t supernodes = static_cast<int32_t>(headNode.size()) - 1;
+  std::vector<int32_t> supernodeOf(static_cast<std::size_t>(n));
+  first_.resize(static_cast<std::size_t>(supernodes) + 1);
+  rowStart_.assign(static_cast<std::size_t>(supernodes) + 1, 0);
+  rows_.clear();
+  for (int32_t s = 0; s < supernodes; ++s) {
+    first_[s] = static_cast<int32_t>(nodeStart[headNode[s]]);
+    for (int32_t j = headNode[s]; j < headNode[s + 1]; ++j)
+      supernodeOf[j] = s;
+    for (int32_t e = first_[s]; e < nodeStart[headNode[s + 1]]; ++e)
+      rows_.push_back(e);
+    for (int32_t i : headBelow[s])
+      for (int64_t e = nodeStart[i]; e < nodeStart[i + 1]; ++e)
+        rows_.push_back(static_cast<int32_t>(e));
+    rowStart_[s + 1] = static_cast<int64_t>(rows_.size());
+  }
+  first_[supernodes] = equations;
+  parent_.assign(static_cast<std::size_t>(supernodes), -1);
+  for (int32_t s = 0; s < supernodes; ++s) {
+    const int32_t up = parent[headNode[s + 1] - 1];
+    parent_[s] = up < 0 ? -1 : supernodeOf[up];
+  }
+}
+
+void SupernodalLdlt::BuildLowerMap(UpperPattern pattern)
+{
+  const int32_t n = Size();
+  lowerStart_.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (int32_t d = 0; d < n; ++d)
+    for (int64_t e = pattern.start[d]; e < pattern.start[d + 1]; ++e)
+      ++lowerStart_[std::min(position_[pattern.row[e]], position_[d]) + 1];
+  for (int32_t c = 0; c < n; ++c)
+    lowerStart_[c + 1] += lowerStart_[c];
+  std::vector<std::pair<int32_t, int64_t>> entries(static_cast<std::size_t>(lowerStart_[n]));
+  std::vector<int64_t> next(lowerStart_.begin(), lowerStart_.end() - 1);
+  for (int32_t d = 0; d < n; ++d)
+    for (int64_t e = pattern.start[d]; e < pattern.start[d + 1]; ++e) {
+      const int32_t a = position_[pattern.row[e]];
+      const int32_t b = position_[d];
+      entries[next[std::min(a, b)]++] = {std::max(a, b), e};
+    }
+  lowerRow_.resize(entries.size());
+  lowerSource_.resize(entries.size());
+  for (int32_t c = 0; c < n; ++c) {
+    std::sort(entries.begin() + lowerStart_[c], entries.begin() + lowerStart_[c + 1]);
+    for (int64_t e = lowerStart_[c]; e < lowerStart_[c + 1]; ++e) {
+      lowerRow_[e] = entries[e].first;
+      lowerSource_[e] = entries[e].second;
+    }
+  }
+}
+
+void SupernodalLdlt::Analyse(const CouplingPattern::Groups& groups, const std::vector<int32_t>& groupOrder,
+                             UpperPattern pattern)
+{
+  std::vector<int32_t> parent;
+  const std::vector<int32_t> finalOrder = Postorder(groups, groupOrder, parent);
+  FindSupernodes(groups, finalOrder, parent);
+  BuildLowerMap(pattern);
+  const int32_t supernodes = Supernodes();
+  // Children in increasing order; the roots are those of a virtual
+  // supernode after the last.
+  const auto up = [this, supernodes](int32_t s) { return parent_[s] < 0 ? supernodes : parent_[s]; };
+  childStart_.assign(static_cast<std::size_t>(supernodes) + 2, 0);
+  for (int32_t s = 0; s < supernodes; ++s)
+    ++childStart_[up(s) + 1];
+  for (int32_t s = 0; s <= supernodes; ++s)
+    childStart_[s + 1] += childStart_[s];
+  children_.resize(static_cast<std::size_t>(supernodes));
+  std::vector<int32_t> next(childStart_.begin(), childStart_.end() - 1);
+  for (int32_t s = 0; s < supernodes; ++s)
+    children_[next[up(s)]++] = s;
+  valueStart_.assign(static_cast<std::size_t>(supernodes) + 1, 0);
+  subtreeWork_.assign(static_cast<std::size_t>(supernodes), 0.0);
+  subtreeFirst_.resize(static_cast<std::size_t>(supernodes));
+  for (int32_t s = 0; s < supernodes; ++s) {
+    valueStart_[s + 1] = valueStart_[s] + static_cast<int64_t>(Rows(s)) * Columns(s);
+    subtreeWork_[s] += FrontWork(Rows(s), Columns(s));
+    subtreeFirst_[s] = s;
+    for (int32_t k = childStart_[s]; k < childStart_[s + 1]; ++k)
+      subtreeFirst_[s] = std::min(subtreeFirst_[s], subtreeFirst_[children_[k]]);
+    if (parent_[s] >= 0)
+      subtreeWork_[parent_[s]] += subtreeWork_[s];
+  }
+}
+
+int64_t SupernodalLdlt::FactorNonzeros() const
+{
+  int64_t total = 0;
+  for (int32_t s = 0; s < Supernodes(); ++s) {
+    const int64_t k = Columns(s);
+    total += Rows(s) * k - k * (k - 1) / 2;
+  }
+  return total;
+}
+
+double SupernodalLdlt::FactorOperations() const
+{
+  double total = 0.0;
+  for (int32_t s = 0; s < Supernodes(); ++s)
+    total += FrontWork(Rows(s), Columns(s));
+  return total;
+}
+
+int32_t SupernodalLdlt::Factor(const double* values, const char* marked, double tol)
+{
+  const int32_t supernodes = Supernodes();
+  factor_.assign(static_cast<std::size_t>(FactorEntries()), 0.0);
+  update_.assign(static_cast<std::size_t>(supernodes), std::vector<double>());
+  int32_t failed = -1;
+  const int threads = fluvane::ThreadCount();
+  if (threads <= 1) {
+    for (int32_t s = 0; s < supernodes && failed < 0; ++s)
+      failed = FactorSupernode(s, values, marked, tol, false);
+  } else {
+    std::vector<int32_t> roots(children_.begin() + childStart_[supernodes],
+                               children_.begin() + childStart_[supernodes + 1]);
+    std::vector<int32_t> result(roots.size(), -1);
+#pragma omp parallel num_threads(threads)
+#pragma omp single
+    {
+      for (std::size_t r = 0; r < roots.size(); ++r) {
+#pragma omp task default(shared) firstprivate(r)
+        result[r] = FactorSubtree(roots[r], values, marked, tol);
+      }
+#pragma omp taskwait
+    }
+    for (int32_t f : result)
+      if (f >= 0 && (failed < 0 || f < failed))
+        failed = f;
+  }
+  update_.clear();
+  return failed < 0 ? 0 : degree_[failed] + 1;
+}
+
+int32_t SupernodalLdlt::FactorSubtree(int32_t s, const double* values, const char* marked, double tol)
+{
+  if (subtreeWork_[s] < TaskWork) {
+    for (int32_t t = subtreeFirst_[s]; t <= s; ++t) {
+      const int32_t failed = FactorSupernode(t, values, marked, tol, false);
+      if (failed >= 0)
+        return failed;
+    }
+    return -1;
+  }
+  const int32_t count = childStart_[s + 1] - childStart_[s];
+  std::vector<int32_t> result(static_cast<std::size_t>(count), -1);
+  for (int32_t k = 0; k < count; ++k) {
+#pragma omp task default(shared) firstprivate(k)
+    result[k] = FactorSubtree(children_[childStart_[s] + k], values, marked, tol);
+  }
+#pragma omp taskwait
+  int32_t failed = -1;
+  for (int32_t f : result)
+    if (f >= 0 && (failed < 0 || f < failed))
+      failed = f;
+  if (failed >= 0)
+    return failed;
+  return FactorSupernode(s, values, marked, tol, FrontWork(Rows(s), Columns(s)) >= ParallelFrontWork);
+}
+
+int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const char* marked, double tol,
+                                        bool parallel)
+{
+  const int32_t m = Rows(s);
+  const int32_t k = Columns(s);
+  const int32_t* rows = RowList(s);
+  const int32_t c0 = first_[s];
+  std::vector<double> front(static_cast<std::size_t>(m) * m, 0.0);
+  std::vector<char> skip(static_cast<std::size_t>(k), 0);
+  // K's columns; their rows are a sorted part of the supernode's rows.
+  for (int32_t jl = 0; jl < k; ++jl) {
+    const int32_t c = c0 + jl;
+    double* column = front.data() + static_cast<int64_t>(jl) * m;
+    if (marked[degree_[c]]) {
+      column[jl] = 1.0;
+      skip[jl] = 1;
+      continue;
+    }
+    int32_t a = jl;
+    for (int64_t e = lowerStart_[c]; e < lowerStart_[c + 1]; ++e) {
+      const int32_t r = lowerRow_[e];
+      if (marked[degree_[r]])
+        continue;
+      while (rows[a] != r)
+        ++a;
+      column[a] += values[lowerSource_[e]];
+    }
+  }
+  // Extend-add of the children's update matrices, in child order.
+  std::vector<int32_t> local;
+  for (int32_t q = childStart_[s]; q < childStart_[s + 1]; ++q) {
+    const int32_t ch = children_[q];
+    const int32_t mc = Rows(ch) - Columns(ch);
+    const int32_t* childRows = RowList(ch) + Columns(ch);
+    local.resize(static_cast<std::size_t>(mc));
+    for (int32_t b = 0, a = 0; b < mc; ++b) {
+      while (rows[a] != childRows[b])
+        ++a;
+      local[b] = a;
+    }
+    const std::vector<double>& u = update_[ch];
+    for (int32_t b = 0; b < mc; ++b) {
+      double* column = front.data() + static_cast<int64_t>(local[b]) * m;
+      const double* source = u.data() + static_cast<int64_t>(b) * mc;
+      for (int32_t a = b; a < mc; ++a)
+        column[local[a]] += source[a];
+    }
+    std::vector<double>().swap(update_[ch]);
+  }
+  const int32_t failed = PartialLdlt(front.data(), m, k, skip.data(), tol, parallel);
+  if (failed >= 0)
+    return c0 + failed;
+  std::memcpy(factor_.data() + valueStart_[s], front.data(), sizeof(double) * static_cast<std::size_t>(m) * k);
+  const int32_t mu = m - k;
+  std::vector<double>& u = update_[s];
+  u.resize(static_cast<std::size_t>(mu) * mu);
+  for (int32_t b = 0; b < mu; ++b)
+    std::memcpy(u.data() + static_cast<int64_t>(b) * mu, front.data() + static_cast<int64_t>(k + b) * m + k,
+                sizeof(double) * static_cast<std::size_t>(mu));
+  return -1;
+}
+
+void SupernodalLdlt::ForwardSweep(double* x, int32_t m) const
+{
+  for (int32_t s = 0; s < Supernodes(); ++s) {
+    const int32_t k = Columns(s);
+    const int32_t ld = Rows(s);
+    const int32_t* rows = RowList(s);
+    const double* l = factor_.data() + valueStart_[s];
+    double* xs = x + static_cast<int64_t>(first_[s]) * m;
+    for (int32_t j = 0; j < k; ++j) {
+      const double* xj = xs + static_cast<int64_t>(j) * m;
+      const double* lj = l + static_cast<int64_t>(j) * ld;
+      for (int32_t i = j + 1; i < ld; ++i) {
+        double* xi = i < k ? xs + static_cast<int64_t>(i) * m : x + static_cast<int64_t>(rows[i]) * m;
+        const double lij = lj[i];
+        for (int32_t v = 0; v < m; ++v)
+          xi[v] -= lij * xj[v];
+      }
+    }
+  }
+}
+
+void SupernodalLdlt::BackwardSweep(double* x, int32_t m) const
+{
+  for (int32_t s = Supernodes() - 1; s >= 0; --s) {
+    const int32_t k = Columns(s);
+    const int32_t ld = Rows(s);
+    const int32_t* rows = RowList(s);
+    const double* l = factor_.data() + valueStart_[s];
+    double* xs = x + static_cast<int64_t>(first_[s]) * m;
+    for (int32_t j = k - 1; j >= 0; --j) {
+      double* xj = xs + static_cast<int64_t>(j) * m;
+      const double* lj = l + static_cast<int64_t>(j) * ld;
+      for (int32_t i = j + 1; i < ld; ++i) {
+        const double* xi = i < k ? xs + static_cast<int64_t>(i) * m : x + static_cast<int64_t>(rows[i]) * m;
+        const double lij = lj[i];
+        for (int32_t v = 0; v < m; ++v)
+          xj[v] -= lij * xi[v];
+      }
+    }
+  }
+}
+
+double SupernodalLdlt::Pivot(int32_t d) const
+{
+  const int32_t i = position_[d];
+  const int32_t s = static_cast<int32_t>(std::upper_bound(first_.begin(), first_.end(), i) - first_.begin()) - 1;
+  return factor_[valueStart_[s] + static_cast<int64_t>(i - first_[s]) * (Rows(s) + 1)];
+}
+
+void SupernodalLdlt::Solve(double* b, int32_t m, const std::function<void()>& between) const
+{
+  const int32_t n = Size();
+  const int threads = std::min(fluvane::ThreadCount(), m);
+  // The vectors are cut into one slice per thread; each slice is swept on
+  // its own, so every value is the same for any thread count.
+  const auto sweepSlice = [&](int32_t slice) {
+    const int32_t v0 = static_cast<int32_t>(static_cast<int64_t>(m) * slice / threads);
+    const int32_t width = static_cast<int32_t>(static_cast<int64_t>(m) * (slice + 1) / threads) - v0;
+    std::vector<double> x(static_cast<std::size_t>(n) * width);
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t v = 0; v < width; ++v)
+        x[static_cast<int64_t>(i) * width + v] = b[static_cast<int64_t>(degree_[i]) * m + v0 + v];
+    ForwardSweep(x.data(), width);
+    for (int32_t s = 0; s < Supernodes(); ++s) {
+      const double* l = factor_.data() + valueStart_[s];
+      for (int32_t j = 0; j < Columns(s); ++j) {
+        const double d = l[static_cast<int64_t>(j) * Rows(s) + j];
+        double* xj = x.data() + static_cast<int64_t>(first_[s] + j) * width;
+        for (int32_t v = 0; v < width; ++v)
+          xj[v] /= d;
+      }
+    }
+    if (between && m == 1)
+      between();
+    BackwardSweep(x.data(), width);
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t v = 0; v < width; ++v)
+        b[static_cast<int64_t>(degree_[i]) * m + v0 + v] = x[static_cast<int64_t>(i) * width + v];
+  };
+  fluvane::ForTasks(threads, threads > 1, sweepSlice);
+}
+
+}  // namespace strakon
