@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "fluvane/coupling/coupling.h"
+#include "coupling/coupling.h"
 
 namespace {
 

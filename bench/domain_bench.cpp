@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/domain_testing.h"
+#include "fluvane/domain/model/domain_testing.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/flowcore_testing.h"
-#include "fluvane/domain/totaldomain.h"
+#include "fluvane/domain/model/flowcore_testing.h"
+#include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/linalg/solver.h"
 

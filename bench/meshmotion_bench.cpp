@@ -16,7 +16,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/base/intvec.h"
 #include "fluvane/base/reavec.h"
-#include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"

@@ -12,7 +12,7 @@
 
 #include "fluvane/base/alloc.h"
 #include "fluvane/base/error.h"
-#include "fluvane/domain/domain_testing.h"
+#include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/functions/runstate.h"
 
 namespace {

@@ -1,7 +1,9 @@
 # component(<target> [PUBLIC_DEPS <targets>...] [DEPS <targets/libs>...] [TEST_DEPS <targets>...]
-#           [INCLUDES <dirs>...] [PROGRAMS <name>...] [HARNESSES <name>...])
+#           [INCLUDES <dirs>...] [PROGRAMS <name>...] [HARNESSES <name>...]
+#           [SUBDIRS <folders>...])
 #
-# One library per folder from every *.cpp in it, except *_test.cpp (its unit
+# One library per folder (with its SUBDIRS, when the folder is split by
+# concern but its parts call each other) from every *.cpp in it, except *_test.cpp (its unit
 # tests, built into <target>_test and registered with CTest), *_testing.cpp
 # (test support, built into <target>_testing, which only test targets link) and
 # <program>_main.cpp (the entry of each program, built as executable <program>
@@ -12,11 +14,24 @@
 # scripts/check-deps.py holds every folder to exactly that.
 # Include paths start at the repository root.
 function(component target)
-  cmake_parse_arguments(C "" "" "PUBLIC_DEPS;DEPS;TEST_DEPS;INCLUDES;PROGRAMS;HARNESSES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_testing.cpp)
-  file(GLOB support_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_testing.h)
+  cmake_parse_arguments(C "" "" "PUBLIC_DEPS;DEPS;TEST_DEPS;INCLUDES;PROGRAMS;HARNESSES;SUBDIRS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub IN LISTS C_SUBDIRS)
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
+  foreach(kind IN ITEMS sources tests support support_headers)
+    set(${kind})
+  endforeach()
+  foreach(dir IN LISTS dirs)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    list(APPEND tests ${found})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*_testing.cpp)
+    list(APPEND support ${found})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*_testing.h)
+    list(APPEND support_headers ${found})
+  endforeach()
   foreach(prog IN LISTS C_PROGRAMS C_HARNESSES)
     list(APPEND mains ${CMAKE_CURRENT_SOURCE_DIR}/${prog}_main.cpp)
   endforeach()

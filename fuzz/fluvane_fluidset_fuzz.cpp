@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/domain_testing.h"
+#include "fluvane/domain/model/domain_testing.h"
 #include "fuzz/catchfatal.h"
 
 namespace {

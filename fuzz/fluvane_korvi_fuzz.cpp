@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/couplingsends.h"
+#include "fluvane/domain/boundaries/couplingsends.h"
 #include "fuzz/catchfatal.h"
 
 namespace {

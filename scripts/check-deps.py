@@ -11,6 +11,7 @@ A component folder is one whose CMakeLists.txt calls component(<target> ...). Fo
 The folder testing/ is test support as a whole: only test files include it, and
 they need its target in TEST_DEPS.
 Every declared component must be included by a file of the matching kind.
+A component's SUBDIRS are part of its folder.
 Other entries (ZLIB::ZLIB, ${TCL_LIBRARY}, ...) are not checked.
 """
 import os
@@ -20,7 +21,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SKIP = {"build", ".git"}
 SUPPORT = "testing"  # the folder of the shared test support
-KEYWORDS = ("PUBLIC_DEPS", "DEPS", "TEST_DEPS", "INCLUDES", "PROGRAMS", "HARNESSES")
+KEYWORDS = ("PUBLIC_DEPS", "DEPS", "TEST_DEPS", "INCLUDES", "PROGRAMS", "HARNESSES", "SUBDIRS")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -48,6 +49,25 @@ def components():
     return found
 
 
+def owning_folder(folder, comps):
+    """The component folder that holds folder, itself or as one of its SUBDIRS."""
+    if folder in comps:
+        return folder
+    parent, sub = os.path.split(folder)
+    if parent in comps and sub in comps[parent][1]["SUBDIRS"]:
+        return parent
+    return folder
+
+
+def files_of(folder, lists):
+    """The sources of a component: its folder's and its SUBDIRS'."""
+    for sub in [""] + lists["SUBDIRS"]:
+        where = os.path.join(folder, sub) if sub else folder
+        for name in sorted(os.listdir(os.path.join(ROOT, where))):
+            if name.endswith((".h", ".cpp")):
+                yield name, os.path.join(where, name)
+
+
 def kind(name):
     if name.endswith("_test.cpp") or "_testing." in name:
         return "test"
@@ -68,15 +88,12 @@ def main():
     for folder, (target, lists) in sorted(comps.items()):
         cmake = os.path.join(folder, "CMakeLists.txt")
         used = {k: set() for k in ALLOWED}
-        for name in sorted(os.listdir(os.path.join(ROOT, folder))):
-            if not name.endswith((".h", ".cpp")):
-                continue
-            path = os.path.join(folder, name)
+        for name, path in files_of(folder, lists):
             with open(os.path.join(ROOT, path), errors="replace") as f:
                 includes = INCLUDE.findall(f.read())
             k = kind(name)
             for inc in includes:
-                owner = os.path.dirname(inc)
+                owner = owning_folder(os.path.dirname(inc), comps)
                 if owner == folder or "/" not in inc:
                     continue
                 if owner not in comps:

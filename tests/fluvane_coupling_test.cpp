@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/coupling/peerprocess_testing.h"
+#include "coupling/peerprocess_testing.h"
 #include "tests/strakonrun.h"
 
 namespace {
@@ -82,7 +82,7 @@ struct CoupledRun {
 // fluvane on the data text against a couplingpeer running the script.
 CoupledRun RunAgainstPeer(const std::string& name, const std::string& text, const Lines& script)
 {
-  const fs::path dir = e2e::ScratchDir("fluvane_coupling", name);
+  const fs::path dir = e2e::ScratchDir("coupling", name);
   e2e::WriteText(dir / "strip.dat", text);
   const int port = fluvane::couplingtest::FreePort();
   PeerProcess peer(fluvane::couplingtest::PeerArgs({"tcp", std::to_string(port), "20000"}, script));
@@ -264,7 +264,7 @@ std::string SolidBlock()
 
 TEST(FluvaneCoupling, StrakonExpandsTheBlockByTheStrainsReceived)
 {
-  const fs::path dir = e2e::ScratchDir("fluvane_coupling", "strakon");
+  const fs::path dir = e2e::ScratchDir("coupling", "strakon");
   // Supports 1 (x, y, z), 6 (x, z) and 11 (x); no face pressure.
   strakonrun::Edits edits = {{"6 111 0 0 0", "6 101 0 0 0"}, {"11 111 0 0 0", "11 100 0 0 0"}, {"16 111 0 0 0", ""}};
   for (const char* face : {"1", "2", "3", "4"})

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "fluvane/coupling/peerprocess_testing.h"
+#include "coupling/peerprocess_testing.h"
 #include "postfile/binaryreader.h"
 #include "tests/e2erun.h"
 

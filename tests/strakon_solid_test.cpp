@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/coupling/peerprocess_testing.h"
+#include "coupling/peerprocess_testing.h"
 #include "tests/strakonmodels.h"
 
 namespace {

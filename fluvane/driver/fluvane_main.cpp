@@ -11,7 +11,7 @@
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/base/threads.h"
-#include "fluvane/coupling/coupling.h"
+#include "coupling/coupling.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"

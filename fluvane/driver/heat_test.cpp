@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fluvane/base/error_testing.h"
-#include "fluvane/domain/interfmesh.h"
-#include "fluvane/domain/soliddomain.h"
-#include "fluvane/domain/totaldomain.h"
+#include "fluvane/domain/boundaries/interfmesh.h"
+#include "fluvane/domain/model/soliddomain.h"
+#include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
 

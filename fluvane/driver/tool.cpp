@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/domain.h"
+#include "fluvane/domain/model/domain.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/driver/toolscan.h"
 #include "fluvane/functions/checkcompiler.h"

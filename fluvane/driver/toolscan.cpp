@@ -10,8 +10,8 @@
 #include "fluvane/base/owningplex.h"
 #include "fluvane/base/plex.h"
 #include "fluvane/base/reavec.h"
-#include "fluvane/domain/domain.h"
-#include "fluvane/domain/fluiddomain.h"
+#include "fluvane/domain/model/domain.h"
+#include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/mesh/meshfile.h"
 
 namespace fluvane {

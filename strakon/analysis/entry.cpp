@@ -7,7 +7,7 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/base/outputfile.h"
-#include "fluvane/coupling/coupling.h"
+#include "coupling/coupling.h"
 #include "strakon/analysis/analysis.h"
 #include "strakon/analysis/commandline.h"
 #include "strakon/analysis/filenames.h"

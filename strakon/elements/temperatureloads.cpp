@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "fluvane/coupling/coupling.h"
+#include "coupling/coupling.h"
 #include "strakon/base/matriu.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"

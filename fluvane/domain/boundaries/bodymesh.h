@@ -1,0 +1,180 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "fluvane/base/bitvec.h"
+#include "fluvane/base/reavec.h"
+#include "fluvane/domain/boundaries/fluxmesh.h"
+#include "fluvane/domain/boundaries/walllaw.h"
+#include "fluvane/functions/inputfunction.h"
+
+namespace fluvane {
+
+class FluidDomain;
+class FluidFunction;
+class Input;
+
+// An internal value of magnitude k in the run's output units.
+double ToOutput(double value, int k);
+
+// Wall types of a body set, by the code of its keyword.
+enum WallType : std::int32_t {
+  OutFBound = 0,
+  NoneWall = 1,
+  RoughWall = 2,
+  YplusWall = 3,
+  DeltaWall = 4,
+  VFixWall = 5,
+  InvisWall = 6,
+  CwU2Wall = 7,
+  ITTCWall = 8,
+  SchoWall = 9,
+  UserWall = 10,
+  FlowBound = 11
+};
+
+// A boundary set of a fluid domain standing for a wall or an opening: its
+// wall type and wall law, its reference point and edge thresholds, and the
+// loads integrated over its faces (the loads of the body on the fluid).
+class BodyMesh : public FluxMesh {
+ public:
+  // The set of the input's current card; with readProperties set its
+  // property blocks and functions follow. The owner reads its elements.
+  BodyMesh(FluidDomain* domain, int number, Input& input, int numberingIndex, int readProperties);
+  ~BodyMesh() override;
+
+  int IsWall() const;
+  int IsVelocityFixed() const { return wallType_ == VFixWall; }
+  int IsActiveBoundary() const { return wallType_ != OutFBound && wallType_ != NoneWall; }
+  int IsViscousWall() const;
+  std::int32_t GiveWallType() const { return wallType_; }
+
+  void MarkNodes(BitVec& bits, int k) const override;
+  void Initialise() override;
+  std::ostream& Print(std::ostream& stream) const override;
+  std::string ClassName() const override { return "BodyMesh"; }
+
+  virtual void ApplyOutflow(ReaVec& vx, ReaVec& vy, ReaVec& vz);
+  // Takes out the elements with a node outside the domain, and those nodes.
+  virtual void RemoveDryElements();
+  virtual void AddCouplingFunctions();
+  // Sends the body's coupling-function table (end of step).
+  virtual void SendCouplingFunctions();
+  virtual void StorePrevious() {}
+  // frictionCoefficient = u*^2/(|u| + 1e-14); wallFunctionCoefficient the
+  // law's wall function over the same denominator.
+  virtual void CalcWallFriction(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz, const ReaVec& nu,
+                                ReaVec& wallFunctionCoefficient, ReaVec& frictionCoefficient);
+  virtual void SetWallTurbulence(ReaVec& epsilon, ReaVec& k, ReaVec& omega, ReaVec& kt, ReaVec& eddyViscosity,
+                                 const ReaVec& frictionVelocity, const ReaVec& nu);
+  virtual void SetWallDistance(ReaVec& distance, const ReaVec& frictionVelocity, const ReaVec& nu);
+  virtual void CalcWallTau(ReaVec& result, const ReaVec& a, const ReaVec& b, const ReaVec& copied);
+  virtual void MultiplyBoundary(const ReaVec& x, ReaVec& y) const;
+  virtual void SmoothOnBoundary(ReaVec& x, ReaVec& work) const;
+  // Sinkage and trim from the nodal loads per unit area p1..p3 (p4 and the
+  // unnamed arguments are not read); writes the body's block to stream.
+  virtual void CalcForces(const ReaVec& p1, const ReaVec& p2, const ReaVec& p3, const ReaVec& p4, double, double,
+                          std::ostream& stream);
+  // Slot 38 (also: IntegrateWallLoads): wallForce, wallMoment, wallPoint.
+  virtual void IntegrateNodalPressure(const ReaVec& rho, const ReaVec& q);
+  // Slot 39 (also: IntegrateFaceForces): pressure, viscous and extra loads.
+  virtual void IntegrateWallForces(const ReaVec& rho, const ReaVec& p, const ReaVec& h, const ReaVec& sx,
+                                   const ReaVec& sy, const ReaVec& sz);
+  // The shear of the next integrations is the momentum reaction per unit
+  // area (its normal part kept), not a viscous traction.
+  void SetReactionShear(bool reaction) { reactionShear_ = reaction; }
+  // Adds each corner node's share |A| / corners of its faces' areas.
+  void AddNodalAreas(ReaVec& area) const;
+  // Slot 40 (also: IntegrateNodalForces): as slot 39 with the extra loads 0.
+  virtual void IntegrateForces(const ReaVec& rho, const ReaVec& p, const ReaVec& sx, const ReaVec& sy,
+                               const ReaVec& sz);
+  virtual void UpdateMotion() {}
+  virtual int InitialDisplacement() { return 0; }
+  virtual int GivenDisplacement() { return 0; }
+  virtual void UpdatePosition() {}
+  virtual const ReaVec& GiveCentre() const { return centre_; }
+  virtual void GiveNodeDisplacements(ReaVec&, ReaVec&, ReaVec&) {}
+  // also: GiveRelativeVelocity. A fixed body writes the fluid velocity.
+  virtual void CalcRelativeVelocity(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz, ReaVec& rx, ReaVec& ry,
+                                    ReaVec& rz);
+  virtual void ScaleIncrements(double factor);
+  virtual ReaVec GiveTranslation() const { return ReaVec(3, 0.0); }
+  virtual ReaVec GiveRotation() const { return ReaVec(3, 0.0); }
+  virtual void MoveNodes() {}
+  // A moving body imposes its rigid-body velocity (or the mesh velocity
+  // h (mx, my, mz)) on the fluid at its nodes; a fixed body nothing.
+  virtual void ImposeBodyVelocity(ReaVec&, ReaVec&, ReaVec&, ReaVec&, ReaVec&, ReaVec&, Plex<double>&,
+                                  const Plex<ReaVec>&)
+  {}
+  virtual void ImposeMeshVelocity(const ReaVec&, const ReaVec&, const ReaVec&, double, ReaVec&, ReaVec&, ReaVec&,
+                                  ReaVec&, ReaVec&, ReaVec&, Plex<double>&, const Plex<ReaVec>&)
+  {}
+  const ReaVec& GivePressureForce() const { return pressureForce_; }
+  const ReaVec& GivePressureMoment() const { return pressureMoment_; }
+  const ReaVec& GiveViscousForce() const { return viscousForce_; }
+  const ReaVec& GiveViscousMoment() const { return viscousMoment_; }
+  const ReaVec& GiveExtraForce() const { return extraForce_; }
+  const ReaVec& GiveExtraMoment() const { return extraMoment_; }
+  const ReaVec& GiveWallForce() const { return wallForce_; }
+  const ReaVec& GiveWallMoment() const { return wallMoment_; }
+  const ReaVec& GiveWallPoint() const { return wallPoint_; }
+  const ReaVec& GiveTranslationIncrement() const { return translationIncrement_; }
+  const ReaVec& GiveRotationIncrement() const { return rotationIncrement_; }
+  virtual void WriteForces(std::ostream& stream) const;
+  virtual void WriteFaceForces(std::ostream& stream) const;
+  virtual void WriteMotion(std::ostream&) const {}
+  virtual Node* NextMovedNode(int&) const { return nullptr; }
+
+  // Mass of the fluid displaced by the body, from the hydrostatic pressure.
+  double CalcDisplacedMass();
+
+  double GiveSharpAngleCos() const { return sharpAngleCos_; }
+  double GiveLineFixAngleCos() const { return lineFixAngleCos_; }
+  int GiveLineFixGiven() const { return lineFixGiven_; }
+  double GiveRoughness() const { return roughness_; }
+  double GiveSternAngle() const { return sternAngle_; }
+  double GiveMotionChange() const { return motionChange_; }
+  WallLaw* GiveWallLaw() const { return wallLaw_.get(); }
+
+ protected:
+  // The nodal field at the integration points of each face, with the
+  // point's position and its share of the face's area vector.
+  template <class PointVisitor>
+  void VisitFacePoints(PointVisitor visit) const;
+  // Each face: visit(element type, corner coordinates, area vector, local corner numbers).
+  template <class FaceVisitor>
+  void VisitFaces(FaceVisitor visit) const;
+  void ReadWallType(Input& input);
+  // Takes the elements with a node outside the domain out of the set, and
+  // those nodes; each outside node (once per element) and each element
+  // taken go to the callbacks.
+  void TakeDryElements(const std::function<void(Node*)>& outside, const std::function<void(Elem*)>& taken);
+  // The next line's property blocks, their checks and the property functions.
+  void ReadProperties(Input& input);
+  void ReadAngles(Input& input);
+
+  std::int32_t wallType_ = OutFBound;
+  std::unique_ptr<WallLaw> wallLaw_;
+  std::unique_ptr<FluidFunction> userFrictionVelocity_, userKineticEnergy_, userLength_;
+  double sharpAngleCos_ = -1.0;
+  double lineFixAngleCos_ = -1.0;
+  std::int32_t lineFixGiven_ = 0;
+  double sternAngle_ = 0.0;
+  double roughness_ = 1e-14;
+  double motionChange_ = 0.0;
+  bool reactionShear_ = false;
+  double flowPressure_ = 0.0, flow_ = 0.0, flowResistance_ = 0.0;
+  ReaVec pressureForce_{3, 0.0}, viscousForce_{3, 0.0}, pressureMoment_{3, 0.0}, viscousMoment_{3, 0.0};
+  ReaVec extraForce_{3, 0.0}, extraMoment_{3, 0.0};
+  ReaVec centre_{3, 0.0};
+  ReaVec wallPoint_{3, 0.0}, wallForce_, wallMoment_;
+  std::unique_ptr<InputFunction> centreFunctionX_, centreFunctionY_, centreFunctionZ_;
+  ReaVec rotationIncrement_{3, 0.0}, translationIncrement_{3, 0.0};
+  std::unique_ptr<FluidFunction> couplingFunctionX_, couplingFunctionF_, couplingCondition_;
+};
+
+}  // namespace fluvane

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fluvane/base/alloc.h"
+#include "fluvane/base/error_testing.h"
+#include "fluvane/domain/boundaries/bodydomain_testing.h"
+#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/domain/boundaries/wallforces.h"
+#include "fluvane/functions/runstate.h"
+
+namespace fluvane {
+namespace {
+
+using test::BodyBlock;
+using test::BodyDomain;
+using test::FluidBlock;
+
+// The unit cube of fluid tetrahedra, node 9 outside it, the bottom face
+// (outward normal -z) a body of the given words.
+struct Box : BodyDomain {
+  explicit Box(const std::string& words, std::initializer_list<int> flags = {1, 2})
+      : BodyDomain(std::string(test::kCubeNodes) + "9 5 5 5\n",
+                   FluidBlock(1, "Tetrahedra", 4, test::kCubeTetrahedra) +
+                       BodyBlock(2, "Name Hull " + words, "Triangle", 3, "11 1 3 2\n12 1 4 3\n"),
+                   flags)
+  {
+    AllocInit(1 << 20);
+    CalcNormals();
+  }
+  // Reads "Boundary;", the lines and "EndBoundary;".
+  void Read(const std::string& lines) { ReadBoundaries("Boundary;\n" + lines + "EndBoundary;\n"); }
+  std::uint32_t At(int g) const { return static_cast<std::uint32_t>(Local(g)); }
+};
+
+// Warnings and messages off for a test.
+struct Quiet {
+  Quiet() : saved(Verbosity()) { SetVerbosity(2); }
+  ~Quiet() { SetVerbosity(saved); }
+  int saved;
+};
+
+// Warnings into "<name>.war" while it lives; the logs are unnamed again
+// afterwards (quietly: the heap check of the end adds nothing).
+struct Logs {
+  explicit Logs(const std::string& name) { ErrorInit(name.c_str()); }
+  ~Logs()
+  {
+    Quiet quiet;
+    ErrorEnd();
+  }
+};
+
+TEST(BoundaryBlock, VelocityCardsMarkAndOverwrite)
+{
+  Quiet quiet;
+  Box box("None_Wall");
+  box.Read(
+      "BoundaryUnits Length [mm] Time [s] Mass [Kg];\n"
+      "Node 7 Velc 2000 0 0 Fix 1 0 0;\n"
+      "Node 6 Velc 1000 1000 1000;\n"
+      "Node 9 Velc 1 1 1;\n");
+  FluidDomain& f = *box;
+  EXPECT_EQ(f.FixedVx.Test(box.Local(7)), 1);
+  EXPECT_EQ(f.FixedVy.Test(box.Local(7)), 0);
+  EXPECT_EQ(f.FixedVz.Test(box.Local(7)), 0);
+  EXPECT_DOUBLE_EQ(f.Vx[box.At(7)], 2.0);
+  EXPECT_DOUBLE_EQ(f.Vx_[box.At(7)], 2.0);
+  EXPECT_EQ(f.FixedKE.Test(box.Local(7)), 0);
+  for (const ReaVec* v : {&f.Vx, &f.Vy, &f.Vz})
+    EXPECT_DOUBLE_EQ((*v)[box.At(6)], 1.0);
+  EXPECT_EQ(f.FixedKE.Test(box.Local(6)), 1);
+  EXPECT_EQ(f.FixedPs.Test(box.Local(6)), 0);  // not sized without flag 4
+
+  Box again("None_Wall");
+  again.Read("Node 7 Velc 2 0 0 Fix 1 0 0;\nNode 7 Velc 5 5 5;\n");
+  for (const BitVec* b : {&again->FixedVx, &again->FixedVy, &again->FixedVz})
+    EXPECT_EQ(b->Test(again.Local(7)), 1);
+  EXPECT_DOUBLE_EQ(again->Vx[again.At(7)], 5.0);
+  EXPECT_DOUBLE_EQ(again->Vz[again.At(7)], 5.0);
+}
+
+TEST(BoundaryBlock, ChainsAndTurbulence)
+{
+  Quiet quiet;
+  Box box("None_Wall", {1, 2, 5});
+  box.Read(
+      "Node 1 Pres 3 Velc 1 1 1;\n"  // pressure only
+      "Node 2 Velc 1 1 1 Turb 1;\n"  // chain A wins
+      "Node 3 Turb 1;\n"
+      "Node 5 Velc 1 1 1;\nNode 5 Turb 0;\n"
+      "Node 6 DSymm 0 0 2;\n"
+      "Node 8 Norm 0 3 4 lVl 2;\n");
+  FluidDomain& f = *box;
+  EXPECT_EQ(f.FixedPr.Test(box.Local(1)), 1);
+  EXPECT_DOUBLE_EQ(f.Pr[box.At(1)], 3.0);
+  EXPECT_DOUBLE_EQ(f.PrFixed[box.At(1)], 3.0);
+  EXPECT_EQ(f.FixedVx.Test(box.Local(1)), 0);
+  EXPECT_EQ(f.FixedKE.Test(box.Local(2)), 1);  // by the full Velc
+  EXPECT_EQ(f.FixedKE.Test(box.Local(3)), 1);
+  EXPECT_EQ(f.FixedKE.Test(box.Local(5)), 0);
+  EXPECT_EQ(f.FixedTurbulence.Test(box.Local(5)), 0);
+  EXPECT_EQ(f.SymmetryNodes.Test(box.Local(6)), 1);
+  EXPECT_DOUBLE_EQ((*f.FixedGradientVariables.Get(box.Local(6)))[3], 1.0);
+  const ReaVec& n = *f.NormalToSurface.Get(box.Local(8));
+  EXPECT_DOUBLE_EQ(n[2], 0.6);
+  EXPECT_DOUBLE_EQ(n[3], 0.8);
+  EXPECT_DOUBLE_EQ(*f.NormalVelocity.Get(box.Local(8)), 2.0);
+}
+
+// A 2D strip of two columns of triangles with node columns at x = 0, 0.5
+// and 0.99 and rows at y = 0 and 1.
+struct Strip : BodyDomain {
+  Strip()
+      : BodyDomain("1 0 0 0\n2 0.5 0 0\n3 0.99 0 0\n4 0 1 0\n5 0.5 1 0\n6 0.99 1 0\n",
+                   FluidBlock(1, "Triangle", 3, "1 1 2 5\n2 1 5 4\n3 2 3 6\n4 2 6 5\n"), {1, 2}, 2)
+  {}
+};
+
+TEST(BoundaryBlock, SymmetryPlanes)
+{
+  Quiet quiet;
+  {
+    Strip strip;
+    strip.ReadBoundaries("Boundary;\nXPlane_VSym 1.0 [m];\nYPlane_VSym 1.0 [m];\nEndBoundary;\n");
+    EXPECT_DOUBLE_EQ(ProgramRunState().minElementSizeX, 0.49);
+    EXPECT_DOUBLE_EQ(ProgramRunState().minElementSizeZ, 0.0);
+    EXPECT_DOUBLE_EQ(ProgramRunState().minimumLength, 0.49e-5);
+    FluidDomain& f = *strip;
+    const int corner = strip.Local(6);  // on x = 1 and y = 1
+    EXPECT_EQ(f.FixedVx.Test(corner), 1);
+    EXPECT_EQ(f.FixedVy.Test(corner), 1);
+    EXPECT_EQ(f.SymmetryPlaneNodes.Test(corner), 1);
+    const ReaVec& g = *f.FixedGradientVariables.Get(corner);
+    EXPECT_EQ(g[1], 1.0);
+    EXPECT_EQ(g[2], 0.0);
+    EXPECT_EQ(f.FixedVx.Test(strip.Local(2)), 0);
+    EXPECT_EQ(f.FixedVy.Test(strip.Local(5)), 1);
+  }
+  Strip strip;
+  strip.ReadBoundaries("Boundary;\nXPlane_VSym 1.0 [m] EPS 0.005;\nEndBoundary;\n");
+  EXPECT_EQ(strip->FixedVx.Test(strip.Local(3)), 0);
+}
+
+TEST(BoundaryBlock, ClosingWarningsReachTheLogWithTheirLevels)
+{
+  const std::string name = test::ScratchName("log");
+  {
+    Logs logs(name);
+    Box box("None_Wall", {1, 2, 3, 5});
+    box.Read("");
+  }
+  const std::string log = test::ReadFile(name + ".war");
+  for (const char* text :
+       {"\t***       WARNING!       ***\n -->\tIt is strongly recommended to give the BoundaryUnits command.\n",
+        "\t***  WARNING! LEVEL 1 ***\n -->\tFluid Domain: Pressure not fixed in any point\n",
+        "\t***  WARNING! LEVEL 2 ***\n -->\tFluid Domain: Velocity OX not fixed in any point\n",
+        "\t***  WARNING! LEVEL 2 ***\n -->\tFluid Domain: Null velocity found everywhere. Is this right?\n\tCheck "
+        "boundary conditions and convergence norms.\n",
+        "\t***       WARNING!       ***\n -->\tFluid Domain: Temperature not fixed in any point\n",
+        "\t***  WARNING! LEVEL 2 ***\n -->\tFluid Domain: Turbulence variable not fixed in any point\n"})
+    EXPECT_NE(log.find(text), std::string::npos) << text;
+  const std::string quiet = test::ScratchName("quiet");
+  {
+    Logs logs(quiet);
+    Quiet off;
+    Box box("None_Wall", {1, 2, 3, 5});
+    box.Read("");
+  }
+  EXPECT_EQ(test::ReadFile(quiet + ".war"), "");
+}
+
+TEST(BoundaryBlock, BadDataStops)
+{
+  const auto fails = [](const std::string& lines, const std::string& text) {
+    test::ExpectFatal(
+        [&] {
+          Box box("None_Wall");
+          box.Read(lines);
+        },
+        text);
+  };
+  fails("Node 7 Velc 1 2;\n", "Boundary Conditions Error: Velocity vector must have three components");
+  fails("Node 7 Velc 1 2 3 Fix 1 0;\n", "Boundary Conditions Error: Fix Velocity condition must have 3 fields");
+  fails("Node 7 Norm 0 0 0 lVl 1;\n", "Boundary Conditions Error: Node 7 Error: Wrong normal given");
+  fails("Node 7 LVel 0 0 0;\n", "Boundary Conditions Error: Node 7: Wrong direction of velocity given");
+  fails("Node 7 TVel 1 0 0 0 0;\n", "Boundary Conditions Error: Fix Velocity Field condition must have 6 fields");
+  fails("Node 7 TPres 1;\n", "Boundary Conditions Error: Fix Pressure Field condition must have 2 fields");
+  fails("Node 7 DSymm 0 0 0;\n", "Boundary Conditions Error: Node 7 Error: Wrong symmetry vector given");
+  fails("BoundaryUnits Length [m] Time [s];\n", "BoundaryUnits (Length, Time and Mass) must be defined");
+  for (const char* node : {"0", "-5", "10", "2147483647"})
+    fails(std::string("Node ") + node + " Velc 1 1 1;\n",
+          std::string("Boundary Conditions Error: Node ") + node + ": not a node of the geometry (1 to 9)");
+  test::ExpectFatal(
+      [] {
+        ProgramRunState().startUpControl = 1;
+        Box box("None_Wall");
+        box.Read("Node 7 TVel 0 0 0 1 0 0;\n");
+      },
+      "Fix Velocity Field conditions do not work with smoothed start up.\n\tSet Data>Problem Data>Start_Up_Control "
+      "option to None.");
+}
+
+TEST(BodyConditions, WallsOutflowsAndPrescribedVelocity)
+{
+  Quiet quiet;
+  {
+    Box box("V_fixWall");
+    box.Read("Node 1 Velc 3 3 3;\n");
+    for (int g : {1, 2, 3, 4}) {
+      EXPECT_EQ(box->Vx[box.At(g)], 0.0) << g;
+      EXPECT_EQ(box->FixedVz.Test(box.Local(g)), 1) << g;
+    }
+    EXPECT_EQ(box->NormalVelocityNodes.IsEmpty(), 1);
+  }
+  {
+    Box box("OutFBound");
+    box.Read("");
+    EXPECT_EQ(box->FixedPr.Test(box.Local(3)), 1);
+    EXPECT_EQ(box->NormalVelocity.Count(), 0);
+    Box velocity("OutFBound", {1});
+    velocity.Read("");
+    EXPECT_EQ(velocity->FixedPr.Bits(), 0u);
+  }
+  Box box("YplusWall Yplus 50");
+  box.Read("Node 2 Norm 0 0 -1 lVl 0.5;\n");
+  EXPECT_DOUBLE_EQ(*box->NormalVelocity.Get(box.Local(2)), 0.5);
+  EXPECT_DOUBLE_EQ(*box->NormalVelocity.Get(box.Local(3)), 0.0);
+  EXPECT_EQ(box->NormalVelocityNodes.Test(box.Local(3)), 1);
+  EXPECT_EQ(box->NormalVelocityNodes.Test(box.Local(5)), 0);
+}
+
+TEST(FinalFiles, WallLoadsForTheStructuralSolver)
+{
+  Box box("YplusWall Yplus 50");
+  box->Dn = 1.0;
+  box->Pr = 2.0;
+  std::ostringstream result, mesh;
+  box->WriteForStrakon(result, mesh);
+  std::istringstream lines(result.str());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("FORCE           2    0   2    1    1    1", 0), 0u) << line;
+  for (const char* title : {"FORCEX", "FORCEY", "FORCEZ"}) {
+    std::getline(lines, line);
+    EXPECT_EQ(line, title);
+  }
+  for (int g = 1; g <= 9; ++g) {
+    std::getline(lines, line);
+    EXPECT_EQ(line, "\t" + std::to_string(g) + "\t0\t0\t" + (g <= 4 ? "-2" : "0")) << g;
+  }
+  EXPECT_FALSE(std::getline(lines, line));
+  const std::string m = mesh.str();
+  EXPECT_EQ(m.rfind("MESH    dimension = 3 ElemType Triangle  Nnode = 3\nCoordinates\n", 0), 0u);
+  EXPECT_NE(m.find("end coordinates\n\nElements\nend elements\nMESH"), std::string::npos);
+  EXPECT_NE(m.find("Coordinates\nend coordinates\n\nElements\n"), std::string::npos);
+  EXPECT_EQ(m.find("    9"), std::string::npos);  // coordinates of the domain's nodes only
+
+  Box pressureless("YplusWall Yplus 50", {1});
+  std::ostringstream none, noMesh;
+  pressureless->WriteForStrakon(none, noMesh);
+  EXPECT_EQ(none.str() + noMesh.str(), "");
+}
+
+TEST(FinalFiles, SinkAndTrim)
+{
+  Box box("YplusWall Yplus 50");
+  box->Dn = 1.0;
+  box->Pr = 2.0;
+  ProgramRunState().referenceVelocityVector = {-1.0, 0.0, 0.0};
+  const std::string name = test::ScratchName("sat");
+  std::ostringstream out;
+  {
+    Logs logs(name);
+    box->WriteSinkAndTrim(out);
+  }
+  ProgramRunState().referenceVelocityVector = {0.0, 0.0, 0.0};
+  const std::string text = out.str();
+  EXPECT_EQ(text.rfind("Sink_and_Trim V 2.0\nUnitsFactor 1;\nBody Hull;\nForces  0, 0, 0;\n", 0), 0u) << text;
+  EXPECT_NE(text.find("VolumeData;\n0.5  0.5  0.5;\n0.5  -0.5  0.5;\n-0.5  -0.5  0.5;\n-0.5  0.5  0.5;\n"
+                      "0.5  0.5  -0.5;\n0.5  -0.5  -0.5;\n-0.5  -0.5  -0.5;\n-0.5  0.5  -0.5;\nend volumedata;\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("PressureOrigin;\n0  0  0;\nend pressureorigin;\n"), std::string::npos);
+  const std::string log = test::ReadFile(name + ".war");
+  EXPECT_EQ(log,
+            "\t***       WARNING!       ***\n -->\tSink and trim loads set to 0 where gravity times density is "
+            "null\n");
+}
+
+TEST(FinalFiles, FailedWriteStops)
+{
+  test::ExpectFatal([] { WriteCheckedFile("/dev/full", [](std::ostream& s) { s << std::string(1 << 16, 'x'); }); },
+                    "Error writing file /dev/full");
+  const std::string name = test::ScratchName("ok.sat");
+  WriteCheckedFile(name, [](std::ostream& s) { s << "done"; });
+  EXPECT_EQ(test::ReadFile(name), "done");
+}
+
+}  // namespace
+}  // namespace fluvane

@@ -1,0 +1,233 @@
+#include <cmath>
+
+#include "fluvane/base/error.h"
+#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/fluiddomain.h"
+
+namespace fluvane {
+
+namespace {
+
+double Dot3(const double* a, const double* b)
+{
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void Cross(const double* a, const double* b, double* c)
+{
+  c[0] = a[1] * b[2] - a[2] * b[1];
+  c[1] = a[2] * b[0] - a[0] * b[2];
+  c[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+double Length(const double* a)
+{
+  return std::sqrt(Dot3(a, a));
+}
+
+void Scale(double* a, double factor)
+{
+  for (int c = 0; c < 3; ++c)
+    a[c] *= factor;
+}
+
+// The first three coordinates of node i of an element and the element's
+// centroid over all its nodes.
+struct FaceGeometry {
+  explicit FaceGeometry(const Elem& e) : nodes(e.GiveNnode())
+  {
+    for (int i = 0; i < nodes; ++i)
+      for (int c = 0; c < 3; ++c) {
+        x[i][c] = e.Coordinate(i + 1, c + 1);
+        centre[c] += x[i][c] / nodes;
+      }
+  }
+  int nodes;
+  double x[27][3] = {};
+  double centre[3] = {0.0, 0.0, 0.0};
+};
+
+[[noreturn]] void NullNormal(const BodyMesh& body)
+{
+  FatalError("Null normal vector found. Check normal orientation in Body ", body.GiveName(), " geometry.");
+}
+
+void WrongNormal(const Node& node)
+{
+  Warning(2, "Wrong normal vector:", "\n\t Abnormal geometry definition for node ", node.number[0],
+          "\n\t Check surfaces orientation and swap normals");
+}
+
+}  // namespace
+
+void FluidDomain::ClearBodyNormals()
+{
+  int cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor)) {
+    int inBody = 0;
+    while (const Node* node = body->GiveNodes().Next(inBody))
+      *NormalToSurface.Get(node->number[DomainNumber]) = 0.0;
+  }
+}
+
+namespace {
+
+// The normal entry of a body node, created as a zero vector when missing.
+ReaVec& NodeNormal(Plex<ReaVec>& normals, const Node& node, int k, const BodyMesh& body, const std::string& domain)
+{
+  const int local = node.number[k];
+  if (local < 1)
+    FatalError("Node of Body ", body.GiveName(), " is out of ", domain, ".\n\t",
+               "Do not define Boundaries on these nodes");
+  if (normals.IsFree(local))
+    normals.Put(local, new ReaVec(3, 0.0));
+  return *normals.Get(local);
+}
+
+// Every element of every body set with its geometry, in container order.
+template <class Visitor>
+void VisitBodyFaces(const FluidDomain& domain, Visitor visit)
+{
+  int cursor = 0;
+  while (const BodyMesh* body = domain.NextBodyMesh(cursor)) {
+    int inBody = 0;
+    while (const Elem* e = body->GiveElements().Next(inBody))
+      visit(body, e, FaceGeometry(*e));
+  }
+}
+
+}  // namespace
+
+void FluidDomain::CalcNormals2D()
+{
+  VisitBodyFaces(*this, [&](const BodyMesh* body, const Elem* e, const FaceGeometry& face) {
+    const double sharp = body->GiveSharpAngleCos();
+    const double lineFix = body->GiveLineFixAngleCos();
+    const int lineFixGiven = body->GiveLineFixGiven();
+    double g[3] = {face.x[0][1] - face.x[1][1], -(face.x[0][0] - face.x[1][0]), 0.0};
+    const double length = Length(g);
+    if (length < 1e-14)
+      NullNormal(*body);
+    Scale(g, 1.0 / length);
+    for (int k = 0; k < face.nodes; ++k) {
+      const Node& node = *e->GiveNode(k + 1);
+      ReaVec& n = NodeNormal(NormalToSurface, node, DomainNumber, *body, Name);
+      const int local = node.number[DomainNumber];
+      double sum[3] = {n[1], n[2], n[3]};
+      const double norm = Length(sum);
+      if (norm >= 1e-14) {
+        const double f[3] = {sum[0] / norm, sum[1] / norm, sum[2] / norm};
+        double s[3] = {face.x[k][0] - face.centre[0], face.x[k][1] - face.centre[1], face.x[k][2] - face.centre[2]};
+        if (const double ls = Length(s); ls > 0.0)
+          Scale(s, 1.0 / ls);
+        const double fg[3] = {f[0] + g[0], f[1] + g[1], f[2] + g[2]};
+        const double q = Dot3(f, g);
+        if (Dot3(s, fg) > -1e-14) {
+          const double sign = q >= sharp ? 1.0 : -1.0;
+          for (int c = 0; c < 3; ++c)
+            sum[c] += sign * g[c];
+          if (q < sharp)
+            CornerNodes.Set(local);
+        } else if (q >= lineFix || !lineFixGiven) {
+          for (int c = 0; c < 3; ++c)
+            sum[c] += g[c];
+        } else {
+          FixedVx.Set(local);
+          FixedVy.Set(local);
+          FixedVz.Set(local);
+          if (Vx.Length() > 0)
+            for (ReaVec* v : {&Vx, &Vy, &Vz, &Vx_, &Vy_, &Vz_})
+              (*v)[static_cast<std::uint32_t>(local)] = 0.0;
+        }
+      } else {
+        for (int c = 0; c < 3; ++c)
+          sum[c] = g[c];
+      }
+      if (Length(sum) < 1e-14) {
+        WrongNormal(node);
+        for (int c = 0; c < 3; ++c)
+          sum[c] = g[c];
+      }
+      for (std::uint32_t c = 1; c <= 3; ++c)
+        n[c] = sum[c - 1];
+    }
+  });
+}
+
+void FluidDomain::CalcNormals3D()
+{
+  VisitBodyFaces(*this, [&](const BodyMesh* body, const Elem* e, const FaceGeometry& face) {
+    const double sharp = body->GiveSharpAngleCos();
+    const double lineFix = body->GiveLineFixAngleCos();
+    const int lineFixGiven = body->GiveLineFixGiven();
+    double s2[3], s3[3], d[3];
+    for (int c = 0; c < 3; ++c) {
+      s2[c] = face.x[1][c] - face.x[0][c];
+      s3[c] = face.x[2][c] - face.x[0][c];
+    }
+    Cross(s2, s3, d);
+    const double length = Length(d);
+    if (length < 1e-14)
+      NullNormal(*body);
+    const double ne[3] = {d[0] / length, d[1] / length, d[2] / length};
+    for (int k = 0; k < face.nodes; ++k) {
+      const Node& node = *e->GiveNode(k + 1);
+      ReaVec& n = NodeNormal(NormalToSurface, node, DomainNumber, *body, Name);
+      const int local = node.number[DomainNumber];
+      double sum[3] = {n[1], n[2], n[3]};
+      double p[3] = {d[0], d[1], d[2]};
+      const double norm = Length(sum);
+      if (norm > 1e-14) {
+        const double f[3] = {sum[0] / norm, sum[1] / norm, sum[2] / norm};
+        double s[3] = {face.x[k][0] - face.centre[0], face.x[k][1] - face.centre[1], face.x[k][2] - face.centre[2]};
+        double a[3];
+        Cross(f, ne, a);
+        if (const double la = Length(a); la > 1e-14)
+          Scale(a, 1.0 / la);
+        const double along = Dot3(s, a);
+        for (int c = 0; c < 3; ++c)
+          s[c] -= along * a[c];
+        const double fn[3] = {f[0] + ne[0], f[1] + ne[1], f[2] + ne[2]};
+        const double m = Dot3(f, ne);
+        if (Dot3(s, fn) > -1e-14) {
+          if (m == -1.0 && sharp == -1.0) {
+            Scale(p, 0.0);
+          } else if (m < sharp) {
+            Scale(p, -1.0);
+            CornerNodes.Set(local);
+          }
+        } else if (m < lineFix && !CornerNodes.Test(local) && lineFixGiven) {
+          double t[3];
+          Cross(f, d, t);
+          if (const double lt = Length(t); lt > 0.0)
+            Scale(t, 1.0 / lt);
+          if (VelocityLineNodes.Test(local)) {
+            ReaVec& line = *FixedVelocityLine.Get(local);
+            for (std::uint32_t c = 1; c <= 3; ++c)
+              line[c] += t[c - 1];
+            line.normalise();
+          } else {
+            VelocityLineNodes.Set(local);
+            if (FixedVelocityLine.IsFree(local))
+              FixedVelocityLine.Put(local, new ReaVec(3, 0.0));
+            ReaVec& line = *FixedVelocityLine.Get(local);
+            for (std::uint32_t c = 1; c <= 3; ++c)
+              line[c] = t[c - 1];
+          }
+        }
+      }
+      for (int c = 0; c < 3; ++c)
+        sum[c] += p[c];
+      if (Length(sum) < 1e-14) {
+        WrongNormal(node);
+        for (int c = 0; c < 3; ++c)
+          sum[c] = ne[c];
+      }
+      const double unit = Length(sum);
+      for (std::uint32_t c = 1; c <= 3; ++c)
+        n[c] = sum[c - 1] / unit;
+    }
+  });
+}
+
+}  // namespace fluvane

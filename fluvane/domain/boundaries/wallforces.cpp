@@ -1,0 +1,374 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "fluvane/base/error.h"
+#include "fluvane/base/outputfile.h"
+#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/domain/boundaries/freesmesh.h"
+#include "fluvane/domain/model/totaldomain.h"
+#include "fluvane/domain/boundaries/wallforces.h"
+#include "fluvane/functions/runstate.h"
+#include "fluvane/input/units.h"
+#include "fluvane/linalg/matrix.h"
+
+namespace fluvane {
+
+namespace {
+
+double Coordinate(const Node& node, std::uint32_t c)
+{
+  return c <= node.Length() ? node[c] : 0.0;
+}
+
+double Origin(const ReaVec& x0, std::uint32_t c)
+{
+  return c <= x0.Length() ? x0[c] : 0.0;
+}
+
+// dot(x - x0, g) at a node.
+double Head(const Node& node, const ReaVec& x0, const ReaVec& g)
+{
+  double h = 0.0;
+  for (std::uint32_t c = 1; c <= 3; ++c)
+    h += (Coordinate(node, c) - Origin(x0, c)) * g[c];
+  return h;
+}
+
+// Whether every velocity component of the body's nodes is prescribed.
+bool VelocityPrescribed(const FluidDomain& domain, const BodyMesh& body)
+{
+  const BitVec* const fixed[3] = {&domain.FixedVx, &domain.FixedVy, &domain.FixedVz};
+  const int dimension = ProgramRunState().spaceDimension;
+  int cursor = 0;
+  while (const Node* node = body.GiveNodes().Next(cursor))
+    for (int c = 0; c < dimension; ++c)
+      if (!fixed[c]->Test(node->number[domain.DomainNumber]))
+        return false;
+  return true;
+}
+
+// A body whose wall shear is the wall law's keeps it.
+bool GivesWallLawForces(const BodyMesh& body)
+{
+  return body.IsWall() && ProgramRunState().giveWallLawForces;
+}
+
+}  // namespace
+
+void FluidDomain::RecordBodyReactions(const ReaVec* const b[3])
+{
+  std::vector<int> rows;
+  int cursor = 0;
+  while (const BodyMesh* body = NextBodyMesh(cursor)) {
+    if (GivesWallLawForces(*body) || !VelocityPrescribed(*this, *body))
+      continue;
+    int inBody = 0;
+    while (const Node* node = body->GiveNodes().Next(inBody))
+      rows.push_back(node->number[DomainNumber] - 1);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  const SparseMatrix* const d[3] = {Dx.get(), Dy.get(), Dz.get()};
+  const bool pressureInRhs =
+      Pr.Length() != 0 && (ProgramRunState().assemblingType == assembling::Elemental || SplitPressure == 0);
+  Reactions.Record(rows, *SystemMatrix, b, d, ProgramRunState().spaceDimension, pressureInRhs ? &Pr : nullptr);
+}
+
+bool FluidDomain::TakesReaction(const BodyMesh& body) const
+{
+  if (!Reactions.IsRecorded() || GivesWallLawForces(body))
+    return false;
+  int cursor = 0;
+  while (const Node* node = body.GiveNodes().Next(cursor))
+    if (Reactions.Slot(node->number[DomainNumber] - 1) < 0)
+      return false;
+  return true;
+}
+
+void FluidDomain::CalcReactionShear()
+{
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  PoolReaVec area(n, 0.0);
+  int cursor = 0;
+  while (const BodyMesh* body = NextBodyMesh(cursor))
+    if (TakesReaction(*body))
+      body->AddNodalAreas(area);
+  const ReaVec* const u[3] = {&Vx, &Vy, &Vz};
+  ReaVec* const shear[3] = {&WorkX, &WorkY, &WorkZ};
+  const SparseMatrix* const d[3] = {Dx.get(), Dy.get(), Dz.get()};
+  const int dimension = ProgramRunState().spaceDimension;
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    const int slot = area[i] > 0.0 ? Reactions.Slot(static_cast<int>(i) - 1) : -1;
+    if (slot < 0)
+      continue;
+    // Traction of the body on the fluid: rho r_i over the node's share of the wall.
+    for (int c = 0; c < dimension; ++c)
+      (*shear[c])[i] = Dn[i] * Reactions.Residual(slot, c, *u[c], *d[c], Pr) / area[i];
+  }
+}
+
+void FluidDomain::CalcNodalForces()
+{
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  PoolReaVec u(n, 0.0), v(n, 0.0), w(n, 0.0);
+  int cursor = 0;
+  if (EquationFlags[equation::MeshDeformation]) {
+    while (BodyMesh* body = NextBodyMesh(cursor))
+      body->CalcRelativeVelocity(Vx, Vy, Vz, u, v, w);
+  } else {
+    u = Vx;
+    v = Vy;
+    w = Vz;
+  }
+  WorkX = 0.0;
+  WorkY = 0.0;
+  WorkZ = 0.0;
+  Work2 = 0.0;
+  if (Pr.Length() > 0)
+    Work1 = Pr;
+  else
+    Work1 = 0.0;
+  const RunState& run = ProgramRunState();
+  const int mode = run.pressureOriginGiven || EquationFlags[equation::Transpiration] ? 1 : 0;
+  while (BodyMesh* body = NextBodyMesh(cursor)) {
+    const bool wallLaw = GivesWallLawForces(*body);
+    const bool reaction = TakesReaction(*body);
+    body->SetReactionShear(reaction);
+    // Each body starts from the plain pressure: a node shared by two bodies
+    // carries rho p once.
+    int inBody = 0;
+    while (const Node* node = body->GiveNodes().Next(inBody)) {
+      const auto i = static_cast<std::uint32_t>(node->number[DomainNumber]);
+      Work1[i] = Pr.Length() > 0 ? Pr[i] : 0.0;
+    }
+    CalcWallPressures(body->GiveNodes(), Work1, Work2, Dn, KE, DomainNumber, mode);
+    while (const Node* node = body->GiveNodes().Next(inBody)) {
+      const int local = node->number[DomainNumber];
+      const auto i = static_cast<std::uint32_t>(local);
+      NormalToSurface.Get(local);
+      const double rho = Dn[i];
+      if (wallLaw) {
+        const double c = rho * WallCoefficient[i] * (run.oldLawOfTheWall ? 0.6 : 1.0);
+        WorkX[i] = -c * u[i];
+        WorkY[i] = -c * v[i];
+        WorkZ[i] = -c * w[i];
+      } else if (!reaction) {
+        double tx = 0.0, ty = 0.0, tz = 0.0;
+        GiveVelocityGradient(local, tx, ty, tz);
+        WorkX[i] = -rho * tx;
+        WorkY[i] = -rho * ty;
+        WorkZ[i] = -rho * tz;
+      }
+      if (CornerNodes.Test(local))
+        Work1[i] = 0.0;
+    }
+  }
+  CalcReactionShear();
+}
+
+ReaVec& FluidDomain::CalcHydrostaticPressure(const ReaVec& x0)
+{
+  if (!EquationFlags[equation::Pressure]) {
+    WorkX = 0.0;
+    return WorkX;
+  }
+  const RunState& run = ProgramRunState();
+  if (run.useTotalPressure) {
+    WorkX.SetProduct(Dn, Pr);
+    return WorkX;
+  }
+  for (int i = 1; i <= NodeCount; ++i) {
+    const auto k = static_cast<std::uint32_t>(i);
+    WorkX[k] = std::max(0.0, Dn[k] * Head(*GiveNode(i, 0), x0, run.gravity));
+  }
+  return WorkX;
+}
+
+void FluidDomain::GiveVelocityGradient(int i, double& tx, double& ty, double& tz)
+{
+  const ReaVec& n = *NormalToSurface.Get(i);
+  const auto k = static_cast<std::uint32_t>(i);
+  const double w = InvLumpedMass[k] * KVs[k];
+  const int r = i - 1;
+  const double dxu = Dx->RowProduct(r, Vx), dyu = Dy->RowProduct(r, Vx);
+  const double dxv = Dx->RowProduct(r, Vy), dyv = Dy->RowProduct(r, Vy);
+  const double l = dyu + dxv;
+  if (ProgramRunState().spaceDimension == 2) {
+    tx = w * (2.0 * dxu * n[1] + l * n[2]);
+    ty = w * (2.0 * dyv * n[2] + l * n[1]);
+    tz = 0.0;
+    return;
+  }
+  const double dzu = Dz->RowProduct(r, Vx), dzv = Dz->RowProduct(r, Vy);
+  const double dxw = Dx->RowProduct(r, Vz), dyw = Dy->RowProduct(r, Vz), dzw = Dz->RowProduct(r, Vz);
+  const double a = dzu + dxw, b = dyw + dzv;
+  tx = w * (2.0 * dxu * n[1] + l * n[2] + a * n[3]);
+  ty = w * (2.0 * dyv * n[2] + b * n[3] + l * n[1]);
+  tz = w * (2.0 * dzw * n[3] + b * n[2] + a * n[1]);
+}
+
+Matrix FluidDomain::GiveVelocityGradientMatrix(int i)
+{
+  const int d = ProgramRunState().spaceDimension;
+  Matrix g(d, d);
+  const SystemSparseMatrix* derivative[] = {Dx.get(), Dy.get(), Dz.get()};
+  const ReaVec* velocity[] = {&Vx, &Vy, &Vz};
+  const double inverse = InvLumpedMass[static_cast<std::uint32_t>(i)];
+  for (int r = 1; r <= d; ++r)
+    for (int c = 1; c <= d; ++c)
+      g(r, c) = derivative[c - 1]->RowProduct(i - 1, *velocity[r - 1]) * inverse;
+  return g;
+}
+
+void FluidDomain::WriteForces(std::ostream& stream)
+{
+  if (!EquationFlags[equation::Velocity] || !EquationFlags[equation::Pressure])
+    return;
+  int cursor = 0;
+  while (const BodyMesh* body = NextBodyMesh(cursor))
+    body->WriteForces(stream);
+}
+
+void FluidDomain::WriteMotion(std::ostream& stream)
+{
+  if (!EquationFlags[equation::MeshDeformation])
+    return;
+  int cursor = 0;
+  while (const BodyMesh* body = NextBodyMesh(cursor))
+    body->WriteMotion(stream);
+}
+
+namespace {
+
+// Wall loads per unit area: shear plus pressure times the normal at nodes
+// with a normal, 0 elsewhere.
+void WallLoads(FluidDomain& domain)
+{
+  domain.CalcNodalForces();
+  for (int i = 1; i <= domain.NodeCount; ++i) {
+    const auto k = static_cast<std::uint32_t>(i);
+    if (domain.NormalToSurface.IsFree(i)) {
+      domain.WorkX[k] = domain.WorkY[k] = domain.WorkZ[k] = 0.0;
+      continue;
+    }
+    const ReaVec& n = *domain.NormalToSurface.Get(i);
+    domain.WorkX[k] += domain.Work1[k] * n[1];
+    domain.WorkY[k] += domain.Work1[k] * n[2];
+    domain.WorkZ[k] += domain.Work1[k] * n[3];
+  }
+}
+
+const Units& InternalUnits()
+{
+  static const Units kDefault("[m]", "[s]", "[Kg]", "[rad]", "[Gt]");
+  const RunState& run = ProgramRunState();
+  return run.internalUnits ? *run.internalUnits : kDefault;
+}
+
+}  // namespace
+
+double InverseApply(const UnitConversion& c, double value)
+{
+  if (c.secondFactor != -1.0) {
+    value /= c.secondFactor;
+    if (c.backward)
+      value = c.backward(value, 1);
+  }
+  return c.forward ? c.forward(value, -1) / c.factor : value / c.factor;
+}
+
+void FluidDomain::WriteForStrakon(std::ostream& result, std::ostream& mesh)
+{
+  if (!EquationFlags[equation::Velocity] || !EquationFlags[equation::Pressure])
+    return;
+  WallLoads(*this);
+  const RunState& run = ProgramRunState();
+  const Units& internal = InternalUnits();
+  const UnitConversion toOutput =
+      (run.outputUnits ? *run.outputUnits : internal).GiveConversionTo(internal, magnitude::Pressure);
+  result << "FORCE           2    " << run.outputTime << "   2    1    1    1\n";
+  result << "FORCEX\nFORCEY\nFORCEZ\n";
+  for (int g = 1; g <= GlobalToLocal->Length(); ++g) {
+    const int local = (*GlobalToLocal)[g];
+    result << '\t' << g;
+    for (const ReaVec* t : {&WorkX, &WorkY, &WorkZ})
+      result << '\t' << (local > 0 ? toOutput.Apply((*t)[static_cast<std::uint32_t>(local)]) : 0.0);
+    result << '\n';
+  }
+  mesh << "MESH    dimension = " << 3 << " ElemType "
+       << "Triangle"
+       << "  Nnode = " << 3 << '\n';
+  mesh << "Coordinates\n";
+  int cursor = 0;
+  while (const Node* node = Nodes.Next(cursor))
+    WriteNode(mesh, *node);
+  mesh << "end coordinates\n\nElements\nend elements\n";
+  while (const BodyMesh* body = NextBodyMesh(cursor))
+    body->WritePostMesh(mesh, 1, 0, 1, 1);
+}
+
+void FluidDomain::WriteSinkAndTrim(std::ostream& stream)
+{
+  const RunState& run = ProgramRunState();
+  if (!EquationFlags[equation::Velocity] || run.spaceDimension != 3)
+    return;
+  WallLoads(*this);
+  const double gravity = run.gravity.Norm();
+  bool nullDivisor = false;
+  for (int i = 1; i <= NodeCount; ++i) {
+    const auto k = static_cast<std::uint32_t>(i);
+    const double divisor = gravity * Dn[k];
+    nullDivisor = nullDivisor || divisor < 1e-14;
+    for (ReaVec* t : {&WorkX, &WorkY, &WorkZ})
+      (*t)[k] = divisor < 1e-14 ? 0.0 : (*t)[k] / divisor;
+  }
+  if (nullDivisor)
+    Warning(0, "Sink and trim loads set to 0 where gravity times density is null");
+  const Units& internal = InternalUnits();
+  const double u = InverseApply(
+      internal.GiveConversionTo(run.geometryUnits ? *run.geometryUnits : internal, magnitude::Length), 1.0);
+  stream << "Sink_and_Trim V 2.0\n";
+  stream << "UnitsFactor " << u << ";\n";
+  int cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor)) {
+    stream << "Body " << body->GiveName() << ";\n";
+    body->CalcForces(WorkX, WorkY, WorkZ, Dn, u, 0.0, stream);
+    stream << "end body;\n";
+  }
+  const auto& r = run.referenceVelocityVector;
+  stream << "ReferenceVelocity;\n" << r[0] << "  " << r[1] << "  " << r[2] << ";\nend referencevelocity;\n";
+  const ReaVec& o = GivePressureOrigin();
+  const auto origin = [&o](std::uint32_t c) { return c <= o.Length() ? o[c] : 0.0; };
+  stream << "PressureOrigin;\n"
+         << origin(1) * u << "  " << origin(2) * u << "  " << origin(3) * u << ";\nend pressureorigin;\n";
+  const double h[3] = {u * MaxCoordinates[1], u * MaxCoordinates[2], u * MaxCoordinates[3]};
+  const double l[3] = {u * MinCoordinates[1], u * MinCoordinates[2], u * MinCoordinates[3]};
+  // Per corner: 1 takes the coordinate from H, 0 from L.
+  static constexpr int kForward[8][3] = {{0, 1, 1}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1},
+                                         {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  const bool backward = r[0] < 0.0;
+  stream << "VolumeData;\n";
+  for (const auto& corner : kForward) {
+    for (int c = 0; c < 3; ++c) {
+      const bool high = c == 0 && backward ? !corner[0] : corner[c];
+      stream << (high ? h[c] : l[c]) << (c < 2 ? "  " : ";\n");
+    }
+  }
+  stream << "end volumedata;\n";
+  cursor = 0;
+  while (Mesh* set = NextFreeSurfaceMesh(cursor)) {
+    stream << "Frees " << set->GiveName() << ";\n";
+    static_cast<FreeSMesh*>(set)->WriteSinkAndTrim(stream, u);
+    stream << "end frees;\n";
+  }
+}
+
+void WriteCheckedFile(const std::string& name, const std::function<void(std::ostream&)>& write)
+{
+  if (!CommitFile(name, write))
+    FatalError("Error writing file ", name);
+}
+
+}  // namespace fluvane

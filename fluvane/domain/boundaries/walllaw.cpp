@@ -1,0 +1,277 @@
+#include "fluvane/domain/boundaries/walllaw.h"
+
+#include <cmath>
+
+#include "fluvane/base/error.h"
+#include "fluvane/base/reavec.h"
+#include "fluvane/domain/boundaries/fluxmesh.h"
+#include "fluvane/functions/runstate.h"
+#include "fluvane/input/input.h"
+#include "fluvane/input/units.h"
+
+namespace fluvane {
+
+namespace {
+
+constexpr double kKappa = 0.41;
+constexpr const char* kDiverged = ": Wrong call to Solve(). \xBFProblem diverged?";
+
+// The profile wall function W(x, u*).
+double ProfileWallFunction(double x, double frictionVelocity)
+{
+  return 0.7090909091 * std::exp(-0.0909 * x) + 1.025 * frictionVelocity * frictionVelocity / (1.0 + kKappa * x) -
+         0.7090909091 * std::exp(-0.33 * x) + 0.234 * x * std::exp(-0.33 * x);
+}
+
+double SquaredTanh(double x)
+{
+  const double t = std::tanh(x);
+  return t * t;
+}
+
+}  // namespace
+
+double ReichardtProfile(double yplus)
+{
+  constexpr double kOneEleventh = 0.09090909090909091;
+  return 2.5 * std::log(1.0 + kKappa * yplus) +
+         7.8 * (1.0 - std::exp(-yplus * kOneEleventh) - yplus * kOneEleventh * std::exp(-0.33 * yplus));
+}
+
+double WallDamping(double speed)
+{
+  return SquaredTanh(0.1 * speed / (0.001 * ProgramRunState().maxVelocity));
+}
+
+const std::string& WallLaw::Name() const
+{
+  if (name_.empty())
+    name_ = body_->GiveName();
+  return name_;
+}
+
+double WallLaw::Solve(double, double)
+{
+  return 0.0;
+}
+
+void WallLaw::SetLimits(double, double) {}
+
+double WallLaw::WallFunction(double, double frictionVelocity) const
+{
+  return frictionVelocity * frictionVelocity;
+}
+
+void WallLaw::CheckSpeed(double speed, const char* law) const
+{
+  if (speed < 0.0)
+    FatalError(law, ", body ", Name(), kDiverged);
+}
+
+void WallLaw::CreateSolver(int type, const double* a)
+{
+  solver_ = std::make_unique<RealSNL>(type, 1e-4, 100);
+  solver_->SetParameters(b_, a);
+}
+
+double WallLaw::Iterate(double speed, bool sample, int& status)
+{
+  if (lastFrictionVelocity_ == 0.0)
+    lastFrictionVelocity_ = 0.05 * speed;
+  double u = lastFrictionVelocity_;
+  status = solver_->Solve(u, 0);
+  if (status != 0 && sample)
+    u = solver_->ScanStart();
+  return u;
+}
+
+namespace {
+
+void SetSolverLimits(RealSNL& solver, double maximum, double minimum)
+{
+  if (minimum > maximum)
+    FatalError("Wrong Limits");
+  solver.SetBounds(minimum, maximum);
+  solver.SetBounded(1);
+}
+
+}  // namespace
+
+RoughWallLaw::RoughWallLaw(const FluxMesh* body, Input& input, double bodyRoughness) : WallLaw(body)
+{
+  delta_ = input.GiveReal("Delta", magnitude::Length);
+  if (delta_ <= 1e-14)
+    FatalError("RoughWallLaw, body ", Name(), ": Delta value out of range (d > 0 needed)");
+  roughness_ = bodyRoughness;
+  if (input.HasWord("Roughness")) {
+    roughness_ = input.GiveReal("Roughness", magnitude::Length);
+    if (roughness_ <= 0.0)
+      FatalError("RoughWallLaw, body ", Name(), ": Roughness out of range (k > 0 needed)");
+  }
+  CreateSolver(2, a_);
+}
+
+double RoughWallLaw::Solve(double nu, double speed)
+{
+  CheckSpeed(speed, "RoughWallLaw");
+  if (speed < 1e-14)
+    return Store(0.0);
+  b_[0] = delta_ / nu;
+  b_[1] = speed;
+  b_[2] = roughness_ / nu;
+  int status = 0;
+  double u = Iterate(speed, false, status);
+  if (status != 0) {
+    u = 0.0;
+  } else if (b_[2] * u < 25.0) {
+    a_[1] = 2.0;
+    a_[2] = 5.0;
+    solver_->Solve(u, 0);
+    a_[1] = a_[2] = 1.0;
+  }
+  return Store(u * WallDamping(speed));
+}
+
+void RoughWallLaw::SetLimits(double maximum, double minimum)
+{
+  SetSolverLimits(*solver_, maximum, minimum);
+}
+
+double RoughWallLaw::WallFunction(double nu, double frictionVelocity) const
+{
+  const double deltaPlus = frictionVelocity * delta_ / nu;
+  const double t = SquaredTanh(0.05 * deltaPlus);
+  return frictionVelocity * frictionVelocity / (kKappa * deltaPlus * t + (1.0 - t));
+}
+
+FixYplusWallLaw::FixYplusWallLaw(const FluxMesh* body, Input& input) : WallLaw(body)
+{
+  yplus_ = input.GiveReal("Yplus", magnitude::Undimensional);
+  if (yplus_ <= 1e-14)
+    FatalError("FixYplusWallLaw, body ", Name(), ": Yplus value out of range (y+ > 0 needed)");
+  if (yplus_ <= 30.0)
+    Warning(2, "Yplus Fix law of the wall may not work for yplus <= 30.", "\n\tCheck ", Name(), " data.");
+  uplus_ = ReichardtProfile(yplus_);
+}
+
+double FixYplusWallLaw::Solve(double, double speed)
+{
+  CheckSpeed(speed, "FixYplusWallLaw");
+  if (speed < 1e-14)
+    return Store(0.0);
+  return Store(WallDamping(speed) * speed / uplus_);
+}
+
+double FixYplusWallLaw::WallFunction(double, double frictionVelocity) const
+{
+  return ProfileWallFunction(yplus_, frictionVelocity);
+}
+
+StressWallLaw::StressWallLaw(const FluxMesh* body, Input& input) : WallLaw(body)
+{
+  cw_ = input.GiveReal("Cw", magnitude::Undimensional);
+  if (cw_ < 0.0)
+    FatalError("StressWallLaw, body ", Name(), ": Cw value out of range (Cw >= 0 needed)");
+}
+
+double StressWallLaw::Solve(double, double speed)
+{
+  CheckSpeed(speed, "StressWallLaw");
+  return speed * std::sqrt(cw_);
+}
+
+FixDeltaWallLaw::FixDeltaWallLaw(const FluxMesh* body, Input& input) : WallLaw(body)
+{
+  delta_ = input.GiveReal("Delta", magnitude::Length);
+  if (delta_ <= 1e-14)
+    FatalError("FixDeltaWallLaw, body ", Name(), ": Delta value out of range (d > 0 needed)");
+  CreateSolver(1, a_);
+}
+
+double FixDeltaWallLaw::Solve(double nu, double speed)
+{
+  CheckSpeed(speed, "FixDeltaWallLaw");
+  if (speed < 1e-14)
+    return Store(0.0);
+  b_[0] = delta_ / nu;
+  b_[1] = speed;
+  int status = 0;
+  const double u = Iterate(speed, true, status);
+  return Store(u * WallDamping(speed));
+}
+
+void FixDeltaWallLaw::SetLimits(double maximum, double minimum)
+{
+  SetSolverLimits(*solver_, maximum, minimum);
+}
+
+double FixDeltaWallLaw::WallFunction(double nu, double frictionVelocity) const
+{
+  const double deltaPlus = frictionVelocity * delta_ / nu;
+  return deltaPlus < 1.0 ? frictionVelocity * frictionVelocity : ProfileWallFunction(deltaPlus, frictionVelocity);
+}
+
+ITTCWallLaw::ITTCWallLaw(const FluxMesh* body, Input& input) : WallLaw(body)
+{
+  cw_ = input.GiveReal("Cw", magnitude::Undimensional);
+  if (cw_ < 0.0)
+    FatalError("ITTCWallLaw, body ", Name(), ": Cw value out of range (Cw >= 0 needed)");
+  yplus_ = input.GiveReal("Yplus", magnitude::Undimensional);
+  if (yplus_ <= 30.0)
+    FatalError("ITTCWallLaw, body ", Name(), ": Yplus value out of range (y+ > 30 needed)");
+}
+
+double ITTCWallLaw::Solve(double nu, double speed)
+{
+  if (speed < 0.0)
+    FatalError("ITTCWallLaw: Wrong call to Solve()");
+  if (speed < 0.001 * ProgramRunState().maxVelocity)
+    return Store(0.0);
+  if (length_ < 0.0) {
+    const ReaVec& mean = ProgramRunState().meanVelocity;
+    const ReaVec e = body_->GiveMaxCorner() - body_->GiveMinCorner();
+    const double v = mean.Length() == 3 ? mean.Norm() : 0.0;
+    length_ = v > 0.0 ? std::fabs(ReaVec::Dot(e, mean)) / v : e.Norm();
+  }
+  const double re = speed * length_ / nu;
+  const double t = std::tanh(0.0001 * re);
+  const double u = re >= 1000.0
+                       ? t * std::sqrt(speed * speed * cw_) / (std::log10(re) - 2.0) + (1.0 - t) * speed / yplus_
+                       : speed / yplus_;
+  return Store(u);
+}
+
+double ITTCWallLaw::WallFunction(double, double frictionVelocity) const
+{
+  return frictionVelocity * frictionVelocity / (kKappa * yplus_);
+}
+
+SchoenherrWallLaw::SchoenherrWallLaw(const FluxMesh* body, Input& input) : WallLaw(body)
+{
+  yplus_ = input.GiveReal("Yplus", magnitude::Undimensional);
+  if (yplus_ <= 1e-14)
+    FatalError("SchoenherrWallLaw, body ", Name(), ": Yplus value out of range (y+ > 0 needed)");
+  if (yplus_ <= 30.0)
+    Warning(2, "Schoenherr law of the wall may not work for yplus <= 30.", "\n\tCheck ", Name(), " data.");
+  CreateSolver(3, a_);
+}
+
+double SchoenherrWallLaw::Solve(double nu, double speed)
+{
+  CheckSpeed(speed, "SchoenherrWallLaw");
+  if (speed < 0.001 * ProgramRunState().maxVelocity)
+    return Store(0.0);
+  b_[0] = speed * (body_->GiveExtent() / 2.0) / nu;
+  b_[1] = speed;
+  int status = 0;
+  const double u = Iterate(speed, true, status);
+  return Store(u * WallDamping(speed));
+}
+
+double SchoenherrWallLaw::WallFunction(double, double frictionVelocity) const
+{
+  const double t = SquaredTanh(0.05 * yplus_);
+  return frictionVelocity * frictionVelocity / (kKappa * yplus_ * t + (1.0 - t));
+}
+
+}  // namespace fluvane

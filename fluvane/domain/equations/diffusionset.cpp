@@ -1,0 +1,106 @@
+#include <cstdint>
+
+#include "fluvane/assembly/diffusion.h"
+#include "fluvane/base/error.h"
+#include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/domain/model/integrate.h"
+
+namespace fluvane {
+
+namespace {
+
+// The elements of a set through one diffusion kernel.
+void AssembleDiffusionElements(FluidDomain& d, const Mesh& set, DiffusionElement& kernel,
+                               const FluidDomain::DiffusionTerms& t)
+{
+  const int n = kernel.Nodes(), dim = kernel.Dimension();
+  // Tensor entry (row, column) -> conductivity vector xx, xy, yy, xz, yz, zz.
+  static constexpr int kComponent[3][3] = {{0, 1, 3}, {1, 2, 4}, {3, 4, 5}};
+  std::vector<int> rows(static_cast<std::size_t>(n));
+  int cursor = 0;
+  while (const Elem* e = set.GiveElements().Next(cursor)) {
+    double c = 0.0, r = 0.0, k[9] = {};
+    for (int a = 0; a < n; ++a) {
+      const int number = e->GiveNodeNumber(a + 1, d.DomainNumber);
+      rows[static_cast<std::size_t>(a)] = number - 1;
+      const auto i = static_cast<std::uint32_t>(number);
+      for (int x = 0; x < dim; ++x) {
+        kernel.SetCoordinate(a, x, e->Coordinate(a + 1, x + 1));
+        for (int y = 0; y < dim; ++y)
+          k[x * dim + y] += (*t.conductivity[kComponent[x][y]])[i];
+      }
+      c += t.capacity[i];
+      r += t.reaction[i];
+    }
+    if (kernel.Points() <= 0)
+      FatalError("Wrong Volume found in fluid set ", set.GiveName(), ", element ", ElementLine(*e),
+                 "\n\tCheck surface normal orientation or mesh data");
+    const double share = 1.0 / n;
+    c *= share;
+    r *= share;
+    for (double& v : k)
+      v *= share;
+    switch (kernel.Evaluate(k)) {
+      case DiffusionElement::kVolume:
+        FatalError("Wrong Volume found in fluid set ", set.GiveName(), ", element ", ElementLine(*e),
+                   "\n\tCheck surface normal orientation or mesh data");
+      case DiffusionElement::kShape:
+        ShapeFunctionError(*e);
+      case DiffusionElement::kOk:
+        break;
+    }
+    const double diagonal = c * d.InvDtTheta + r;
+    for (int a = 0; a < n; ++a) {
+      const int ra = rows[static_cast<std::size_t>(a)];
+      double& rhs = t.rhs[static_cast<std::uint32_t>(ra + 1)];
+      for (int b = 0; b < n; ++b) {
+        const int rb = rows[static_cast<std::size_t>(b)];
+        const double m = kernel.Mass(a, b);
+        d.Structure->Position(ra, rb);
+        d.SystemMatrix->AddAtLast(diagonal * m + kernel.Conduction(a, b));
+        const auto j = static_cast<std::uint32_t>(rb + 1);
+        rhs += (c * t.previous[j] * d.InvDtTheta + t.source[j]) * m;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void FluidDomain::AssembleDiffusionSet(const Mesh& set, const ReaVec& previous, const ReaVec& capacity,
+                                       const ReaVec& kxx, const ReaVec& kxy, const ReaVec& kyy, const ReaVec& kxz,
+                                       const ReaVec& kyz, const ReaVec& kzz, const ReaVec& reaction,
+                                       const ReaVec& source, ReaVec& rhs)
+{
+  const DiffusionTerms terms{previous, capacity, {&kxx, &kxy, &kyy, &kxz, &kyz, &kzz}, reaction, source, rhs};
+  switch (set.GiveElementKind()) {
+    case 3:
+      AssembleDiffusionTriangle(set, terms);
+      break;
+    case 8:
+      AssembleDiffusionTetrahedra(set, terms);
+      break;
+    default:
+      AssembleDiffusionGeneral(set, terms);
+  }
+}
+
+void FluidDomain::AssembleDiffusionTriangle(const Mesh& set, const DiffusionTerms& terms)
+{
+  DiffusionElement kernel(3);
+  AssembleDiffusionElements(*this, set, kernel, terms);
+}
+
+void FluidDomain::AssembleDiffusionTetrahedra(const Mesh& set, const DiffusionTerms& terms)
+{
+  DiffusionElement kernel(8);
+  AssembleDiffusionElements(*this, set, kernel, terms);
+}
+
+void FluidDomain::AssembleDiffusionGeneral(const Mesh& set, const DiffusionTerms& terms)
+{
+  DiffusionElement kernel(set.GiveElementKind());
+  AssembleDiffusionElements(*this, set, kernel, terms);
+}
+
+}  // namespace fluvane

@@ -1,0 +1,449 @@
+// Segregated momentum step: one system matrix for the three velocity
+// components, one right-hand side each, and the component solves with the
+// velocity conditions folded into a working copy of the matrix.
+//
+// Each component c solves, with the nodal operator matrices of the domain,
+//
+//   [M/(theta dt) + C(u) + K(nu) + tauV S(u)] u_c = M u_c^n/(theta dt) + M f_c - D_c p + tauV g_c + w_c
+//
+//   M        consistent mass matrix; theta = 1/2 for Crank-Nicolson after
+//            the start-up, else 1
+//   C(u)     convection, int N_a (u . grad N_b), u relative to the mesh when
+//            the mesh deforms
+//   K(nu)    Laplacian scaled by rows with nu = laminar + eddy viscosity
+//   S(u)     streamline term, int (u . grad N_a)(u . grad N_b)
+//   f_c      volume force: acceleration plus buoyancy, -beta g_c
+//            (Boussinesq, with the temperature equation) or
+//            (rho - rho_ref)/rho g_c
+//   D_c p    pressure gradient; left out with split pressure, which the
+//            pressure step projects
+//   w_c      wall-law tractions of the body sets
+//
+// Stabilisation (NS_AdvecStab): 2nd order keeps the streamline diffusion
+// tauV S(u) alone; 4th order adds back its projection onto the finite
+// element space, g = C^T M_L^-1 C u_c, so that only the orthogonal subscale
+// is damped (Codina, 2000); "auto" keeps the projection where the field is
+// smooth, weighted by 1.5 - 5 |(m - u)/(m + u)| clipped to [0, 1], m the
+// mass-weighted local mean. The nodal time tauV = 1 / (4 nu / h^2 + 1 / tau),
+// tau = h / (2 |u|) of the convection matrices (Codina, 2002), is clamped to
+// [TauVMin, TauVMax].
+#include <algorithm>
+#include <cmath>
+
+#include "fluvane/base/bitvec.h"
+#include "fluvane/base/clock.h"
+#include "fluvane/base/error.h"
+#include "fluvane/base/reavec.h"
+#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/domain/equations/momentum.h"
+#include "fluvane/domain/model/soliddomain.h"
+#include "fluvane/domain/model/totaldomain.h"
+#include "fluvane/functions/runstate.h"
+#include "fluvane/input/keywords.h"
+#include "fluvane/linalg/matrix.h"
+
+namespace fluvane {
+
+namespace {
+
+const char* const kVelocityNames[3] = {"Fluid Velocity X", "Fluid Velocity Y", "Fluid Velocity Z"};
+
+// The local frame as plain rows r[0..2][0..2].
+void LocalFrame(double (&r)[3][3], const double* d, int dimension)
+{
+  if (dimension == 2) {
+    const double row[3][3] = {{d[0], d[1], 0.0}, {-d[1], d[0], 0.0}, {0.0, 0.0, 0.0}};
+    std::copy(&row[0][0], &row[0][0] + 9, &r[0][0]);
+    return;
+  }
+  r[0][0] = d[0], r[0][1] = d[1], r[0][2] = d[2];
+  if (std::fabs(d[0]) > 0.9) {
+    const double s = std::sqrt(d[0] * d[0] + d[1] * d[1]);
+    r[1][0] = -d[1] / s, r[1][1] = d[0] / s, r[1][2] = 0.0;
+    r[2][0] = -d[2] * d[0], r[2][1] = -d[2] * d[1], r[2][2] = d[0] * d[0] + d[1] * d[1];
+  } else {
+    const double s = std::sqrt(d[1] * d[1] + d[2] * d[2]);
+    r[1][0] = 0.0, r[1][1] = -d[2] / s, r[1][2] = d[1] / s;
+    r[2][0] = d[1] * d[1] + d[2] * d[2], r[2][1] = -d[1] * d[0], r[2][2] = -d[2] * d[0];
+  }
+  const double norm = std::sqrt(r[2][0] * r[2][0] + r[2][1] * r[2][1] + r[2][2] * r[2][2]);
+  for (double& x : r[2])
+    x /= norm;
+}
+
+// The three components of a direction plex entry (a 2D entry has z = 0).
+void Direction(const ReaVec& v, double (&d)[3])
+{
+  for (std::uint32_t c = 0; c < 3; ++c)
+    d[c] = c < v.Length() ? v.Data()[c] : 0.0;
+}
+
+}  // namespace
+
+void BuildLocalFrame(Matrix& R, const ReaVec& d, int dimension)
+{
+  double direction[3], r[3][3];
+  Direction(d, direction);
+  LocalFrame(r, direction, dimension);
+  R.Resize(3, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      R(i + 1, j + 1) = r[i][j];
+}
+
+void VelocityGradientAt(const FluidDomain& domain, int i, double w, double (&g)[3][3])
+{
+  const SparseMatrix* const D[3] = {domain.Dx.get(), domain.Dy.get(), domain.Dz.get()};
+  const ReaVec* const u[3] = {&domain.Vx, &domain.Vy, &domain.Vz};
+  for (int p = 0; p < 3; ++p)
+    for (int q = 0; q < 3; ++q)
+      g[p][q] = u[p]->Length() != 0 ? D[q]->RowProduct(i, *u[p]) * w : 0.0;
+}
+
+void TotalDomain::SolveMomentum()
+{
+  const auto step = [](FluidDomain* d, const char* label) {
+    if (!d || d->EquationFlags[equation::Velocity] == 0)
+      return;
+    TimeTable timer(label);
+    d->BuildMomentumSystem();
+    d->SolveVelocityX(0);
+    d->SolveVelocityY(0);
+    d->SolveVelocityZ(0);
+    d->ImposeVelocityConditions();
+  };
+  step(Fluid, "Solving Fluid-Velocity (Momentum Equation)");
+  step(Solid, "Solving Solid-Velocity (Momentum Equation)");
+}
+
+void FluidDomain::EffectiveViscosity(ReaVec& nu) const
+{
+  if (KVs.Length() != 0 && Vt.Length() != 0)
+    nu.SetSum(KVs, Vt);
+  else if (KVs.Length() != 0)
+    nu = KVs;
+  else if (Vt.Length() != 0)
+    nu = Vt;
+  else
+    nu = 0.0;
+}
+
+void FluidDomain::BuildMomentumMatrix(bool withMass)
+{
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  PoolReaVec nu(n);
+  EffectiveViscosity(nu);
+  if (withMass)
+    SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
+  else
+    SystemMatrix->SetScaledRowsMapped(nu, *LaplacianMatrix);
+  if (withMass)
+    SystemMatrix->AddScaledRowsMapped(nu, *LaplacianMatrix);
+  SystemMatrix->AddValues(*ConvectiveA);
+  SizeTo(TauV, n);
+  for (std::uint32_t i = 0; i < n; ++i)
+    TauV.Data()[i] = CalcStabilisationTau(Tau.Data()[i], nu.Data()[i], ElementSize.Data()[i]);
+  TauV.limit(TauVMax, TauVMin);
+  SystemMatrix->AddScaledRows(TauV, *ConvectiveB);
+}
+
+void FluidDomain::BuildMomentumRhs()
+{
+  BuildTransportRhs(Vx, Vx_, EmptyReaVec, Work1, NSAdvecStab);
+  BuildTransportRhs(Vy, Vy_, EmptyReaVec, Work2, NSAdvecStab);
+  BuildTransportRhs(Vz, Vz_, EmptyReaVec, Work3, NSAdvecStab);
+}
+
+void FluidDomain::BuildMomentumSetUp()
+{
+  BuildMomentumMatrix(true);
+  BuildMomentumRhs();
+  CalcWallTerms(Work1, Work2, Work3);
+}
+
+void FluidDomain::BuildMomentumSystem()
+{
+  if (EquationFlags[equation::Velocity] == 0)
+    return;
+  if (ProgramRunState().assemblingType == assembling::Elemental) {
+    // Element by element: forces, viscosity, system and right-hand sides,
+    // then the wall terms. Without a pressure equation the pressure is 0.
+    const auto n = static_cast<std::uint32_t>(NodeCount);
+    CalcVolumeForces(MomentumRhsX, MomentumRhsY, MomentumRhsZ);
+    PoolReaVec nu(n), zero(Pr.Length() != 0 ? 0 : n, 0.0);
+    EffectiveViscosity(nu);
+    AssembleMomentumSystem(nu, MomentumRhsX, MomentumRhsY, MomentumRhsZ, Pr.Length() != 0 ? Pr : zero);
+    CalcWallTerms(Work1, Work2, Work3);
+  } else {
+    BuildNodalMomentumSystem();
+  }
+  const ReaVec* const b[3] = {&Work1, &Work2, &Work3};
+  RecordBodyReactions(b);
+}
+
+void FluidDomain::BuildNodalMomentumSystem()
+{
+  BuildMomentumMatrix(true);
+  BuildMomentumRhs();
+  AddMomentumSources();
+}
+
+void FluidDomain::AddMomentumSources()
+{
+  CalcWallTerms(Work1, Work2, Work3);
+  CalcVolumeForces(MomentumRhsX, MomentumRhsY, MomentumRhsZ);
+  ReaVec* const b[3] = {&Work1, &Work2, &Work3};
+  const ReaVec* const f[3] = {&MomentumRhsX, &MomentumRhsY, &MomentumRhsZ};
+  const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
+  for (int k = 0; k < 3; ++k) {
+    MassMatrix->MultiplyAddTo(*f[k], *b[k]);
+    if (SplitPressure == 0 && Pr.Length() != 0)
+      D[k]->MultiplySubtractFrom(Pr, *b[k]);
+  }
+}
+
+void FluidDomain::SolveVelocityX(int prepareOnly)
+{
+  SolveVelocity(1, prepareOnly);
+}
+
+void FluidDomain::SolveVelocityY(int prepareOnly)
+{
+  SolveVelocity(2, prepareOnly);
+}
+
+void FluidDomain::SolveVelocityZ(int prepareOnly)
+{
+  if (ProgramRunState().spaceDimension == 2)
+    return;
+  SolveVelocity(3, prepareOnly);
+}
+
+void FluidDomain::SolveVelocity(int c, int prepareOnly)
+{
+  if (EquationFlags[equation::Velocity] == 0)
+    return;
+  const int dimension = ProgramRunState().spaceDimension;
+  ReaVec* const u[3] = {&Vx, &Vy, &Vz};
+  const ReaVec* const b[3] = {&Work1, &Work2, &Work3};
+  ReaVec* const work[3] = {&WorkX, &WorkY, &WorkZ};
+  const BitVec* const fixed[3] = {&FixedVx, &FixedVy, &FixedVz};
+  const int k = c - 1;
+  ReaVec& uc = *u[k];
+  ReaVec& w = *work[k];
+  MomentumMatrix->CopyValues(*SystemMatrix);
+  w = *b[k];
+  for (int i = 0; i < NodeCount; ++i) {
+    const int node = i + 1;
+    if (fixed[k]->Test0(i)) {
+      w.Data()[i] = uc.Data()[i];
+      MomentumMatrix->UnitRow(i);
+      continue;
+    }
+    const bool normal = HasNormalOrLineConditions && NormalVelocityNodes.Test0(i);
+    const bool line = HasNormalOrLineConditions && !normal && VelocityLineNodes.Test0(i);
+    if (!normal && !line)
+      continue;
+    double d[3], r[3][3], ui[3];
+    Direction(normal ? *NormalToSurface.Get(node) : *FixedVelocityLine.Get(node), d);
+    LocalFrame(r, d, dimension);
+    for (int e = 0; e < 3; ++e)
+      ui[e] = u[e]->Length() != 0 ? u[e]->Data()[i] : 0.0;
+    double sum = 0.0;
+    if (normal) {
+      const double un = *NormalVelocity.Get(node);
+      const double delta = un - (d[0] * ui[0] + d[1] * ui[1] + d[2] * ui[2]);
+      for (int e = 0; e < dimension; ++e)
+        u[e]->Data()[i] = ui[e] += delta * d[e];
+      const auto P = [&](int a, int e) { return r[1][a] * r[1][e] + r[2][a] * r[2][e]; };
+      const double diagonal = MomentumMatrix->ScaleRowOffDiagonal(i, P(k, k));
+      double along = un;
+      for (int e = 0; e < dimension; ++e)
+        if (e != k) {
+          sum += P(k, e) * (b[e]->Data()[i] - SystemMatrix->RowProduct(i, *u[e]));
+          along -= r[0][e] * ui[e];
+        }
+      w.Data()[i] = P(k, k) * b[k]->Data()[i] + sum + diagonal * r[0][k] * along;
+    } else {
+      const double m = d[0] * ui[0] + d[1] * ui[1] + d[2] * ui[2];
+      for (int e = 0; e < dimension; ++e)
+        u[e]->Data()[i] = ui[e] = m * d[e];
+      const double diagonal = MomentumMatrix->ScaleRowOffDiagonal(i, r[0][k] * r[0][k]);
+      double across = 0.0;
+      for (int e = 0; e < dimension; ++e)
+        if (e != k)
+          sum += r[0][k] * r[0][e] * (b[e]->Data()[i] - SystemMatrix->RowProduct(i, *u[e]));
+      for (int j = 1; j < 3; ++j) {
+        double s = 0.0;
+        for (int e = 0; e < dimension; ++e)
+          if (e != k)
+            s += r[j][e] * ui[e];
+        across += r[j][k] * s;
+      }
+      w.Data()[i] = r[0][k] * r[0][k] * b[k]->Data()[i] + sum - diagonal * across;
+    }
+  }
+  if (c == 3)
+    CalcVelocityBoundaries();
+  if (prepareOnly != 0)
+    return;
+  SolveUnknown(c, uc, *MomentumMatrix, w, *fixed[k], kVelocityNames[k]);
+  if (VelocitySmoothing != 0)
+    ImproveResults(uc, FreeTurbulenceNodes, VelocitySmoothing);
+}
+
+void FluidDomain::CalcVolumeForces(ReaVec& fx, ReaVec& fy, ReaVec& fz)
+{
+  ReaVec* const f[3] = {&fx, &fy, &fz};
+  for (ReaVec* v : f)
+    *v = 0.0;
+  const RunState& run = ProgramRunState();
+  const auto isZero = [](FluidFunction* g) { return !g || g->IsZero(); };
+  int cursor = 0;
+  while (FluidMesh* set = NextFluidMesh(cursor)) {
+    FluidFuncTbl& table = set->GiveProperties();
+    FluidFunction* acc[3] = {table.GiveFluidFunction(unknown::AccelerationX),
+                             table.GiveFluidFunction(unknown::AccelerationY),
+                             table.GiveFluidFunction(unknown::AccelerationZ)};
+    FluidFunction* boussinesq = table.GiveFluidFunction(unknown::Floatability);
+    const bool buoyancy = EquationFlags[equation::Temperature] != 0 && !isZero(boussinesq);
+    if (isZero(acc[0]) && isZero(acc[1]) && isZero(acc[2]) && isZero(boussinesq) && !run.floatabilityByDensity)
+      continue;
+    int inSet = 0;
+    while (const Node* node = set->GiveNodes().Next(inSet)) {
+      const int e = node->number[DomainNumber];
+      const auto i = static_cast<std::uint32_t>(e);
+      double s = buoyancy ? -boussinesq->EvaluateFluid(e) : 0.0;
+      if (run.floatabilityByDensity)
+        s += (Dn[i] - run.referenceDensity) / Dn[i];
+      for (std::uint32_t c = 0; c < 3; ++c)
+        (*f[c])[i] = (isZero(acc[c]) ? 0.0 : acc[c]->EvaluateFluid(e)) + s * run.gravity[c + 1];
+    }
+  }
+}
+
+void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
+{
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  SizeTo(WallCoefficient, n);
+  WallCoefficient = 0.0;
+  if (BodyMeshes.Count() == 0)
+    return;
+  const bool moving = EquationFlags[equation::MeshDeformation] != 0;
+  PoolReaVec c(n, 0.0), q(n, 0.0), part(n), t[3] = {PoolReaVec(0), PoolReaVec(0), PoolReaVec(0)};
+  if (moving)
+    for (PoolReaVec& v : t)
+      v.Resize(n, 0.0);
+  int cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor)) {
+    if (moving) {
+      body->CalcRelativeVelocity(Vx, Vy, Vz, t[0], t[1], t[2]);
+      body->CalcWallFriction(t[0], t[1], t[2], KVs, c, WallCoefficient);
+    } else {
+      body->CalcWallFriction(Vx, Vy, Vz, KVs, c, WallCoefficient);
+    }
+  }
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (PsWork.Test0(static_cast<int>(i)))
+      c.Data()[i] = 0.0;
+    else if (SymmetryPlaneNodes.Test0(static_cast<int>(i)))
+      c.Data()[i] *= 0.33;
+  }
+  cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor)) {
+    body->MultiplyBoundary(c, part);
+    q += part;
+  }
+  SystemMatrix->AddDiagonal(q);
+  ReaVec* const b[3] = {&bx, &by, &bz};
+  const ReaVec* const u[3] = {&Vx, &Vy, &Vz};
+  if (moving)
+    for (int k = 0; k < 3; ++k) {
+      t[k] -= *u[k];
+      b[k]->SubProduct(q, t[k]);
+    }
+  cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor)) {
+    if (body->GiveWallType() != OutFBound)
+      continue;
+    PoolReaVec g[3] = {PoolReaVec(n, 0.0), PoolReaVec(n, 0.0), PoolReaVec(n, 0.0)};
+    int inSet = 0;
+    while (const Node* node = body->GiveNodes().Next(inSet)) {
+      const int e = node->number[DomainNumber];
+      const auto i = static_cast<std::uint32_t>(e);
+      GiveVelocityGradient(e, g[0][i], g[1][i], g[2][i]);
+      double normal[3] = {0.0, 0.0, 0.0};
+      if (const ReaVec* v = NormalToSurface.Get(e))
+        Direction(*v, normal);
+      if (Pr.Length() != 0)
+        Pr[i] = PrFixed[i] = g[0][i] * normal[0] + g[1][i] * normal[1] + g[2][i] * normal[2];
+    }
+    for (int k = 0; k < 3; ++k) {
+      body->MultiplyBoundary(g[k], part);
+      *b[k] += part;
+    }
+  }
+}
+
+void FluidDomain::CalcVelocityBoundaries()
+{
+  if (!HasNormalOrLineConditions)
+    return;
+  TimeTable timer("Velocity Boundaries");
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  ReaVec* const b[3] = {&Work1, &Work2, &Work3};
+  ReaVec* const u[3] = {&Vx, &Vy, &Vz};
+  const BitVec* const fixed[3] = {&FixedVx, &FixedVy, &FixedVz};
+  {
+    PoolReaVec g(n);
+    SystemMatrix->GetDiagonal(g, 1);
+    g.Invert();
+    SystemMatrix->ScaleRows(g);
+    for (ReaVec* v : b)
+      *v *= g;
+  }
+  FreeTurbulenceNodes.ClearAll();
+  const double e = std::max({ProblemValuesB[1], ProblemValuesB[2], ProblemValuesB[3]});
+  double s = 1e-14;
+  for (int sweep = 0; sweep < 10; ++sweep) {
+    double largest = 1e-14;
+    for (int i = 0; i < NodeCount; ++i) {
+      if (FreeTurbulenceNodes.Test0(i))
+        continue;
+      const int node = i + 1;
+      for (int c = 0; c < 3; ++c) {
+        if (fixed[c]->Test0(i))
+          continue;
+        double* v = u[c]->Data();
+        const double old = v[i];
+        v[i] = b[c]->Data()[i] - SystemMatrix->RowProduct(i, *u[c]);
+        s = std::max(s, std::fabs(v[i]));
+        const double r = std::fabs(v[i] - old) / s;
+        if (r < e)
+          FreeTurbulenceNodes.Set(node);
+        else
+          largest = std::max(largest, r);
+      }
+      double d[3];
+      if (VelocityLineNodes.Test0(i)) {
+        Direction(*FixedVelocityLine.Get(node), d);
+        const double m = d[0] * Vx.Data()[i] + d[1] * Vy.Data()[i] + d[2] * Vz.Data()[i];
+        for (int c = 0; c < 3; ++c)
+          if (!fixed[c]->Test0(i))
+            u[c]->Data()[i] = m * d[c];
+      }
+      if (NormalVelocityNodes.Test0(i)) {
+        Direction(*NormalToSurface.Get(node), d);
+        const double p = d[0] * Vx.Data()[i] + d[1] * Vy.Data()[i] + d[2] * Vz.Data()[i] - *NormalVelocity.Get(node);
+        for (int c = 0; c < 3; ++c)
+          if (!fixed[c]->Test0(i))
+            u[c]->Data()[i] -= p * d[c];
+      }
+    }
+    if (largest < e)
+      break;
+  }
+}
+
+}  // namespace fluvane

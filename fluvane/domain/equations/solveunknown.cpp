@@ -1,0 +1,92 @@
+// Solving one nodal unknown: solve, prescribed values, limits, damping and
+// the increment norm of the convergence test.
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "fluvane/base/bitvec.h"
+#include "fluvane/base/reavec.h"
+#include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/functions/runstate.h"
+#include "fluvane/input/keywords.h"
+#include "fluvane/linalg/solver.h"
+
+namespace fluvane {
+
+namespace {
+
+// Steps after the solve; old holds the values before it, mask may be null.
+void FinishUnknown(FluidDomain& d, int code, ReaVec& x, const ReaVec& old, const BitVec* mask)
+{
+  const int i = GiveUnkIndex(code);
+  // Codes 7 and 8 index other variables; the turbulence steps solve in place.
+  assert(code <= 5);
+  const RunState& run = ProgramRunState();
+  const auto k = static_cast<std::size_t>(i);
+  double h = run.convergenceNorms[k] * d.ControlIncrement;
+  if (run.maxIterations > 1 && run.iteration == 1)
+    h = 1e100;
+  const double lower = run.minLimits[k], upper = run.maxLimits[k], reference = run.referenceValues[k];
+  const bool limited = lower != 1e100, damped = d.ControlIncrement > 0.0;
+  double* xv = x.Data();
+  const double* ov = old.Data();
+  const double* w = d.LumpedMass.Data();
+  double norm = 0.0;
+  for (std::uint32_t n = 0; n < x.Length(); ++n) {
+    if (mask && mask->Test0(static_cast<int>(n))) {
+      xv[n] = ov[n];
+      continue;
+    }
+    if (limited) {
+      if (xv[n] > upper)
+        xv[n] = upper;
+      else if (xv[n] < lower)
+        xv[n] = lower;
+    }
+    if (damped) {
+      const double change = xv[n] - ov[n], m = std::fabs(change) / reference;
+      if (m > h)
+        xv[n] = ov[n] + h * change / m;
+    }
+    norm += w[n] * std::fabs(xv[n] - ov[n]);
+  }
+  d.ProblemValuesA[static_cast<std::uint32_t>(code)] = d.ProblemValuesB[static_cast<std::uint32_t>(code)];
+  d.ProblemValuesB[static_cast<std::uint32_t>(code)] = norm;
+}
+
+// A right-hand side that is not finite has no solution to iterate to: x
+// becomes not-a-number (the convergence test then reports the divergence)
+// and b the values before. True when the solve is to run.
+bool Solvable(ReaVec& x, ReaVec& b)
+{
+  for (const double v : b)
+    if (!std::isfinite(v)) {
+      b = x;
+      x = std::numeric_limits<double>::quiet_NaN();
+      return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+void FluidDomain::SolveUnknown(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, const BitVec& mask,
+                               const std::string& text)
+{
+  GiveUnkIndex(code);
+  if (Solvable(x, b))
+    ConvectionDiffusionSolver->SolveInPlace(b, x, A, 1, text, LumpedMass);
+  FinishUnknown(*this, code, x, b, &mask);
+}
+
+void FluidDomain::SolveUnknownFree(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, int refresh,
+                                   const std::string& text)
+{
+  GiveUnkIndex(code);
+  if (Solvable(x, b))
+    ConvectionDiffusionSolver->SolveInPlace(b, x, A, refresh, text, LumpedMass);
+  FinishUnknown(*this, code, x, b, nullptr);
+}
+
+}  // namespace fluvane

@@ -1,0 +1,275 @@
+// The time step of a fluid domain's unknowns: new step, end of step,
+// conditional boundary values, linked-node maps and the reference sizes of
+// the convergence test.
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+#include "fluvane/base/error.h"
+#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/functions/runstate.h"
+#include "fluvane/input/keywords.h"
+
+namespace fluvane {
+
+namespace {
+
+std::uint32_t U(int i)
+{
+  return static_cast<std::uint32_t>(i);
+}
+
+// Fatal below zero (or below the floor); the warning when exactly zero.
+void CheckProperty(const ReaVec& v, const char* fatal, const char* nullWarning)
+{
+  const double smallest = v.Min();
+  if (smallest < 0.0)
+    FatalError(fatal);
+  if (nullWarning && smallest == 0.0)
+    Warning(0, nullWarning);
+}
+
+}  // namespace
+
+void FluidDomain::NewTimeStep()
+{
+  RunState& run = ProgramRunState();
+  const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
+  Theta = IntegrationScheme == 2 && run.startUpFlag == 0 ? 0.5 : 1.0;
+  Dt = run.timeIncrement;
+  DtTheta = Dt * Theta;
+  InvDtTheta = 1.0 / DtTheta;
+  InvDt = 1.0 / Dt;
+  if (run.speedRampFlag) {
+    const double f = run.velocityRatio;
+    for (auto [v, previous] : {std::pair{&Vx, &Vx_}, std::pair{&Vy, &Vy_}, std::pair{&Vz, &Vz_}}) {
+      if (v->Length() == 0)
+        continue;
+      *v *= f;
+      *previous = *v;
+    }
+    int cursor = 0;
+    while (double* vn = NormalVelocity.Next(cursor))
+      *vn *= f;
+  }
+  ApplyFunctionValues();
+  CalcNodalPropertyBySet(unknown::Density, Dn);
+  if (Dn.Min() < 1e-14)
+    FatalError("Wrong fluid density field (Density < 0.0) found.\n\tCheck material data.");
+  if (flag(equation::Velocity)) {
+    CalcNodalPropertyBySet(unknown::Viscosity, Vs);
+    CheckProperty(Vs, "Wrong fluid viscosity field (Viscosity < 0.0) found.\n\tCheck material data.", nullptr);
+    KVs.SetQuotient(Vs, Dn);
+  }
+  if (flag(equation::Temperature)) {
+    CalcNodalPropertyBySet(unknown::SpecificHeat, Cp);
+    CalcNodalPropertyBySet(unknown::Conductivity, Kis);
+    CheckProperty(Cp, "Wrong specific heat field (Cp < 0.0) found.\n\tCheck material data.",
+                  "Null specific heat found.\n\tCheck material data.");
+    CheckProperty(Kis, "Wrong conductivity field (K < 0.0) found.\n\tCheck material data.",
+                  "Null conductivity found.\n\tCheck material data.");
+  }
+  if (flag(equation::Compressibility)) {
+    CalcNodalPropertyBySet(unknown::Compressibility, Cm);
+    CheckProperty(Cm, "Wrong compressibility field (1/C^2 < 0.0) found.\n\tCheck material data.", nullptr);
+    Dn_ = Dn;
+  }
+  if (flag(equation::Energy)) {
+    CalcNodalPropertyBySet(unknown::KineticEnergy, EN);
+    CheckProperty(EN, "Wrong energy field (Energy < 0.0) found.\n\tCheck material data.", nullptr);
+  }
+  ApplyConditionalFunctions();
+  if (flag(equation::PhiProblems) || flag(equation::Species))
+    CheckProblemsInitialData();
+  if (flag(equation::Temperature)) {
+    run.maxLimits[3] = Tm.Max();
+    run.minLimits[3] = Tm.Min();
+  }
+  UpdateWallDistances();
+  if (PK.Length() > 0)
+    CalcTurbulenceProduction(PK);
+  if (Wc.Length() > 0)
+    CalcVorticity(Wc);
+  if (run.meanVelocity.Length() == 0)
+    run.meanVelocity = ReaVec(3, 1e-14);
+  for (auto [c, v] : {std::pair{1u, &Vx}, std::pair{2u, &Vy}, std::pair{3u, &Vz}})
+    run.meanVelocity[c] = v->Length() > 0 ? ReaVec::Dot(LumpedMass, *v) / run.totalFluidVolume : 0.0;
+  if (run.time > 0.0) {
+    const double diagonal = (MaxCoordinates - MinCoordinates).Norm();
+    if (diagonal > 1e-14 && diagonal / (run.meanSpeed * DtTheta + 1e-14) < 25)
+      Warning(3, "Found (Velocity x Time_Increment) too high.\n\t",
+              "Time Increment may be too high for this analysis.");
+  }
+}
+
+void FluidDomain::ApplyFunctionValues()
+{
+  if (!InitialDataFunctions)
+    return;
+  struct Entry {
+    int code;
+    ReaVec* current;
+    ReaVec* kept;
+    const BitVec* bits;
+    bool active;
+  };
+  for (const Entry& e :
+       {Entry{unknown::VelocityX, &Vx, &Vx_, &FunctionVx, true},
+        Entry{unknown::VelocityY, &Vy, &Vy_, &FunctionVy, true},
+        Entry{unknown::VelocityZ, &Vz, &Vz_, &FunctionVz, true},
+        Entry{unknown::Pressure, &Pr, &Prc, &FunctionPr, EquationFlags[equation::Pressure] != 0},
+        Entry{unknown::Temperature, &Tm, &Tm_, &FunctionTm, EquationFlags[equation::Temperature] != 0}}) {
+    FluidFunction* f = InitialDataFunctions->GiveFluidFunction(e.code);
+    if (!f || !e.active || e.current->Length() == 0)
+      continue;
+    for (int i = 1; i <= NodeCount; ++i)
+      f->GiveFluidValues(i, &(*e.current)[U(i)], &(*e.kept)[U(i)], e.bits->Test(i));
+  }
+}
+
+void FluidDomain::UpdateWallDistances()
+{
+  if (BodyMeshes.Count() == 0)
+    return;
+  int cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    body->AddCouplingFunctions();
+  // Without a velocity equation there is no wall law to shift the distance.
+  if (Ds.Length() == 0 || LinkedNodes.Length() == 0 || WallCoefficient.Length() == 0)
+    return;
+  WorkX.SetModule(Vx, Vy, Vz);
+  WorkY.SetProduct(WallCoefficient, WorkX);
+  WorkY.sqroot();
+  WorkZ = Ds;
+  cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    body->SetWallDistance(WorkZ, WorkY, KVs);
+  for (int i = 1; i <= NodeCount; ++i) {
+    const int k = LinkedNodes[i];
+    if (k != i && k != -1)
+      WorkZ[U(i)] += WorkZ[U(k)] - Ds[U(k)];
+  }
+  Ds = WorkZ;
+}
+
+void FluidDomain::FinishTimeStep()
+{
+  UpdateMesh(Theta);
+  UpdateUnknowns(Theta);
+  if (EquationFlags[equation::PhiProblems] != 0 || EquationFlags[equation::Species] != 0)
+    UpdateProblems(Theta);
+  int cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    body->StorePrevious();
+  SendCouplingFunctions();
+  cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    body->SendCouplingFunctions();
+}
+
+void FluidDomain::ApplyConditionalFunctions()
+{
+  if (!ConditionalFunctions)
+    return;
+  // Function k decides (c > 0 fixes, c < 0 frees, 0 leaves), the initial
+  // function k gives the value, stored in every vector of the list.
+  const auto apply = [this](int k, const BitVec& conditional, BitVec& fixed, std::initializer_list<ReaVec*> targets) {
+    FluidFunction* decide = ConditionalFunctions->GiveFluidFunction(k);
+    if (!decide || conditional.IsEmpty())
+      return;
+    FluidFunction* value = InitialDataFunctions ? InitialDataFunctions->GiveFluidFunction(k) : nullptr;
+    for (int i = 1; i <= NodeCount; ++i) {
+      if (!conditional.Test(i))
+        continue;
+      const double c = decide->EvaluateFluid(i);
+      if (c > 0.0) {
+        fixed.Set(i);
+        if (value) {
+          const double x = value->EvaluateFluid(i);
+          for (ReaVec* target : targets)
+            if (target->Length() > 0)
+              (*target)[U(i)] = x;
+        }
+      } else if (c < 0.0) {
+        fixed.Clear(i);
+      }
+    }
+  };
+  apply(unknown::VelocityX, ConditionalV, FixedVx, {&Vx, &Vx_});
+  apply(unknown::VelocityY, ConditionalV, FixedVy, {&Vy, &Vy_});
+  apply(unknown::VelocityZ, ConditionalV, FixedVz, {&Vz, &Vz_});
+  apply(unknown::Pressure, ConditionalPr, FixedPr, {&PrFixed, &Prc, &Pr});
+  apply(unknown::Temperature, ConditionalTm, FixedTm, {&Tm_, &Tm});
+}
+
+void FluidDomain::MapNodalVector(const ReaVec& source, ReaVec& target)
+{
+  // Without links every node maps to none.
+  for (std::uint32_t i = 1; i <= source.Length(); ++i) {
+    const int k = LinkedNodes.Length() > 0 ? LinkedNodes[static_cast<int>(i)] : -1;
+    target[i] = k == -1 ? 0.0 : source[U(k)];
+  }
+}
+
+void FluidDomain::CopyLinkedValues(const ReaVec& source, ReaVec& target)
+{
+  if (LinkedNodes.Length() == 0 || LinkedNodes[1] == -1)
+    return;
+  for (std::uint32_t i = 1; i <= source.Length(); ++i) {
+    const int k = LinkedNodes[static_cast<int>(i)];
+    if (k != static_cast<int>(i) && k != -1)
+      target[i] = source[U(k)];
+  }
+}
+
+double FluidDomain::VelocityReference(double volume)
+{
+  RunState& run = ProgramRunState();
+  WorkY.SetModule(Vx, Vy, Vz);
+  double u = WorkY.Max();
+  if (u < 1e-14) {
+    u = std::max(0.1 * run.referenceLength / Dt, 2.0 * run.gravityNorm * DtTheta) + 1e-14;
+    run.meanSpeed = 1e-14;
+  } else {
+    ReaVec mean(3, 0.0);
+    for (auto [c, v] : {std::pair{1u, &Vx}, std::pair{2u, &Vy}, std::pair{3u, &Vz}})
+      if (v->Length() > 0)
+        mean[c] = ReaVec::Dot(LumpedMass, *v) / volume;
+    run.meanSpeed = mean.Norm();
+    if (run.meanSpeed < 1e-14)
+      mean[1] = run.meanSpeed = 1e-14;
+    run.meanVelocity = mean;
+  }
+  run.referenceVelocity = u;
+  if (EquationFlags[equation::MeshDeformation] != 0) {
+    WorkX.SetModule(Mx, My, Mz);
+    const double s = 0.5 * (ReaVec::Dot(LumpedMass, WorkX) / volume / DtTheta + run.meanSpeed);
+    return volume * (s >= 0.2 * u ? s : 0.2 * u);
+  }
+  return volume * (0.2 * u > run.meanSpeed ? 0.2 * u : run.meanSpeed);
+}
+
+double FluidDomain::PressureReference(double volume) const
+{
+  const double u = ProgramRunState().referenceVelocity;
+  return volume * std::max(Pr.MaxAbs() + 1e-14, 0.5 * Dn.MaxAbs() * u * u);
+}
+
+void FluidDomain::CalcReferenceValues()
+{
+  RunState& run = ProgramRunState();
+  const double volume = run.totalFluidVolume;
+  if (run.assemblingType != assembling::Elemental)
+    CalcConvectiveMatrixes(Vx, Vy, Vz);
+  if (EquationFlags[equation::Velocity] != 0)
+    run.referenceValues[1] = VelocityReference(volume);
+  if (EquationFlags[equation::Pressure] != 0)
+    run.referenceValues[2] = PressureReference(volume);
+  if (EquationFlags[equation::Temperature] != 0)
+    run.referenceValues[3] = volume * (0.5 * Tm.MaxAbs() + 1e-14);
+  if (EquationFlags[equation::Transpiration] != 0)
+    run.referenceValues[12] = volume * std::max(Bt.MaxAbs(), run.minElementSize);
+}
+
+}  // namespace fluvane

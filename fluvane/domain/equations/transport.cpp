@@ -1,0 +1,255 @@
+// Transport systems of the nodal assembly mode: each system is a
+// combination of the operator matrices on the domain's one pattern, and the
+// nodal fields computed from the gradient matrices.
+//
+// The convection-diffusion-reaction step of a scalar phi, implicit in time
+// with weight theta, stabilised by orthogonal subscales (Codina, 2000):
+//
+//   c [M/(theta dt) + C(u) + tau S(u)] phi + K(nu) phi + M_L diag(r) phi
+//     = c [M phi^n/(theta dt) + tau g] + M s
+//
+//   c       row capacity (1 in the plain form; rho c_p for temperature;
+//           the general form scales C and S by a second factor f)
+//   g       C^T M_L^-1 C a, the projected convection of the current iterate
+//           a: type 1 ("4th order") in full, type 2 ("auto") weighted where
+//           a is smooth, type 0 ("2nd order") none
+//   tau     1 / (4 (nu / c) / h^2 + 1 / tau_c), tau_c the convective time of
+//           the convection matrices, clamped to [TauVMin, TauVMax]
+#include <algorithm>
+#include <cmath>
+
+#include "fluvane/base/reavec.h"
+#include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/domain/equations/momentum.h"
+#include "fluvane/linalg/solver.h"
+
+namespace fluvane {
+
+namespace {
+
+bool Has(const ReaVec& v)
+{
+  return v.Length() != 0;
+}
+
+// TauV from Tau and the effective diffusivity nu / max(c, 1e-14) (c empty:
+// nu itself), clamped to [TauVMin, TauVMax].
+void TransportTau(FluidDomain& d, const ReaVec& nu, const ReaVec* c)
+{
+  if (!Has(nu)) {
+    d.TauV = d.Tau;
+  } else {
+    SizeTo(d.TauV, d.Tau.Length());
+    double* tau = d.TauV.Data();
+    const double *a = d.Tau.Data(), *v = nu.Data(), *h = d.ElementSize.Data();
+    for (std::uint32_t i = 0; i < d.Tau.Length(); ++i) {
+      const double effective = c ? v[i] / std::max(c->Data()[i], 1e-14) : v[i];
+      tau[i] = CalcStabilisationTau(a[i], effective, h[i]);
+    }
+  }
+  d.TauV.limit(d.TauVMax, d.TauVMin);
+}
+
+void AddReactionAndDiffusion(FluidDomain& d, const ReaVec& nu, const ReaVec& r)
+{
+  if (Has(r))
+    d.SystemMatrix->AddDiagonalProduct(r, d.LumpedMass);
+  if (Has(nu))
+    d.SystemMatrix->AddScaledRowsMapped(nu, *d.LaplacianMatrix);
+}
+
+// b = k M un (times c when given) plus M s; the stabilisation vector g of
+// types 1 and 2 into g, false for any other type.
+bool TransportRhs(FluidDomain& d, const ReaVec& a, const ReaVec& un, const ReaVec* c, const ReaVec& s, ReaVec& b,
+                  int type, ReaVec& g)
+{
+  d.MassMatrix->Multiply(un, b);
+  b *= d.InvDtTheta;
+  if (c)
+    b *= *c;
+  if (Has(s))
+    d.MassMatrix->MultiplyAddTo(s, b);
+  if (type != 1 && type != 2)
+    return false;
+  PoolReaVec t(a.Length());
+  d.ConvectiveA->Multiply(a, t);
+  t *= d.InvLumpedMass;
+  d.ConvectiveA->TransMultiply(t, g);
+  if (type == 2)
+    d.ApplyAutoStabilisation(a, g);
+  g *= d.TauV;
+  return true;
+}
+
+}  // namespace
+
+void FluidDomain::SetupTransport(const ReaVec& a, const ReaVec& un, const ReaVec& s, const ReaVec& nu, const ReaVec& r,
+                                 ReaVec& b, int type)
+{
+  TransportTau(*this, nu, nullptr);
+  BuildTransportMatrix(nu, r);
+  BuildTransportRhs(a, un, s, b, type);
+}
+
+void FluidDomain::SetupTransportDiffusive(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& s,
+                                          const ReaVec& nu, const ReaVec& r, ReaVec& b, int type)
+{
+  TransportTau(*this, nu, &c);
+  BuildTransportMatrixDiffusive(c, nu, r);
+  BuildTransportRhsDiffusive(a, un, c, s, b, type);
+}
+
+void FluidDomain::SetupTransportGeneral(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& f,
+                                        const ReaVec& s, const ReaVec& nu, const ReaVec& r, ReaVec& b, int type)
+{
+  TransportTau(*this, nu, &f);
+  BuildTransportMatrixGeneral(c, f, nu, r);
+  BuildTransportRhsGeneral(a, un, c, f, s, b, type);
+}
+
+void FluidDomain::BuildTransportMatrix(const ReaVec& nu, const ReaVec& r)
+{
+  SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
+  AddReactionAndDiffusion(*this, nu, r);
+  SystemMatrix->AddValues(*ConvectiveA);
+  SystemMatrix->AddScaledRows(TauV, *ConvectiveB);
+}
+
+void FluidDomain::BuildTransportMatrixDiffusive(const ReaVec& c, const ReaVec& nu, const ReaVec& r)
+{
+  SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
+  SystemMatrix->AddValues(*ConvectiveA);
+  SystemMatrix->AddScaledRows(TauV, *ConvectiveB);
+  SystemMatrix->ScaleRows(c);
+  AddReactionAndDiffusion(*this, nu, r);
+}
+
+void FluidDomain::BuildTransportMatrixGeneral(const ReaVec& c, const ReaVec& f, const ReaVec& nu, const ReaVec& r)
+{
+  SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
+  SystemMatrix->ScaleRows(c);
+  SystemMatrix->AddScaledRows(f, *ConvectiveA);
+  PoolReaVec tauF(TauV.Length());
+  tauF.SetProduct(TauV, f);
+  SystemMatrix->AddScaledRows(tauF, *ConvectiveB);
+  AddReactionAndDiffusion(*this, nu, r);
+}
+
+void FluidDomain::BuildTransportRhs(const ReaVec& a, const ReaVec& un, const ReaVec& s, ReaVec& b, int type)
+{
+  PoolReaVec g(b.Length());
+  if (TransportRhs(*this, a, un, nullptr, s, b, type, g))
+    b += g;
+}
+
+void FluidDomain::BuildTransportRhsDiffusive(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& s,
+                                             ReaVec& b, int type)
+{
+  PoolReaVec g(b.Length());
+  if (TransportRhs(*this, a, un, &c, s, b, type, g))
+    b.AddProduct(g, c);
+}
+
+void FluidDomain::BuildTransportRhsGeneral(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& f,
+                                           const ReaVec& s, ReaVec& b, int type)
+{
+  PoolReaVec g(b.Length());
+  if (TransportRhs(*this, a, un, &c, s, b, type, g))
+    b.AddProduct(g, f);
+}
+
+void FluidDomain::BuildMassRhs(const ReaVec& un, const ReaVec& s, ReaVec& b)
+{
+  MassMatrix->Multiply(un, b);
+  b *= InvDtTheta;
+  if (Has(s))
+    MassMatrix->MultiplyAddTo(s, b);
+}
+
+bool FluidDomain::CalcRatioRange(const ReaVec& p, ReaVec& q, const ReaVec& v, double& max, double& min) const
+{
+  bool result = false;
+  for (std::uint32_t i = 1; i <= v.Length(); ++i) {
+    if (p[i] != 0.0 || q[i] != 0.0)
+      result = true;
+    if (q[i] > 0.0) {
+      const double r = p[i] / q[i];
+      if (r > max)
+        max = r;
+      else if (r < min)
+        min = r;
+    } else {
+      if (p[i] < 0.0)
+        min = -1e100;
+      else if (p[i] > 0.0)
+        max = 1e100;
+      q[i] = 0.0;
+    }
+  }
+  return result;
+}
+
+void FluidDomain::CalcTurbulenceProduction(ReaVec&)
+{
+  const double* w = InvLumpedMass.Data();
+  for (std::uint32_t i = 0; i < PK.Length(); ++i) {
+    double g[3][3];
+    VelocityGradientAt(*this, static_cast<int>(i), w[i], g);
+    const auto sq = [](double x) { return x * x; };
+    PK.Data()[i] = Vt.Data()[i] * (2.0 * (sq(g[0][0]) + sq(g[1][1]) + sq(g[2][2])) + sq(g[0][1] + g[1][0]) +
+                                   sq(g[0][2] + g[2][0]) + sq(g[1][2] + g[2][1]));
+  }
+}
+
+void FluidDomain::CalcVorticity(ReaVec& omega)
+{
+  const double* w = InvLumpedMass.Data();
+  for (std::uint32_t i = 0; i < omega.Length(); ++i) {
+    double g[3][3];
+    VelocityGradientAt(*this, static_cast<int>(i), w[i], g);
+    const double a = g[2][1] - g[1][2], b = g[2][0] - g[0][2], c = g[1][0] - g[0][1];
+    omega.Data()[i] = std::sqrt(a * a + b * b + c * c);
+  }
+}
+
+void FluidDomain::CalcConvectionIndicator(const ReaVec& x)
+{
+  ConvectiveA->Multiply(x, WorkY);
+  WorkY *= InvLumpedMass;
+  MassMatrix->Multiply(WorkY, WorkZ);
+  WorkZ *= InvLumpedMass;
+  for (std::uint32_t i = 0; i < WorkY.Length(); ++i) {
+    const double a = WorkX.Data()[i], b = WorkZ.Data()[i];
+    WorkY.Data()[i] = std::min(1.0, 2.0 * (1.0 - std::fabs(a - b) / (std::fabs(a) + std::fabs(b) + 1e-14)));
+  }
+}
+
+namespace {
+
+// old = x; x solves SystemMatrix x = b in place; the problem values of the
+// index take the weighted difference of WorkZ and Vx.
+void SolveWith(FluidDomain& d, Solver& solver, ReaVec& x, ReaVec& b, ReaVec& old, int index)
+{
+  old = x;
+  solver.SolveInPlace(b, x, *d.SystemMatrix, 1, "", d.LumpedMass);
+  const auto k = static_cast<std::uint32_t>(index);
+  d.ProblemValuesA[k] = d.ProblemValuesB[k];
+  double sum = 0.0;
+  for (std::uint32_t i = 0; i < d.LumpedMass.Length(); ++i)
+    sum += d.LumpedMass.Data()[i] * std::fabs(d.WorkZ.Data()[i] - d.Vx.Data()[i]);
+  d.ProblemValuesB[k] = sum;
+}
+
+}  // namespace
+
+void FluidDomain::SolveConvectionDiffusion(ReaVec& x, ReaVec& b, ReaVec& old, int index)
+{
+  SolveWith(*this, *ConvectionDiffusionSolver, x, b, old, index);
+}
+
+void FluidDomain::SolveDiffusion(ReaVec& x, ReaVec& b, ReaVec& old, int index)
+{
+  SolveWith(*this, *DiffusionSolver, x, b, old, index);
+}
+
+}  // namespace fluvane

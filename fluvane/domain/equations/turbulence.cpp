@@ -1,0 +1,254 @@
+// The turbulence step sequence, the equation step the transport models
+// share, the k equation and the k-epsilon models.
+//
+// Every model variable phi (k, epsilon, omega, k-tau, nu~) takes one step of
+// the stabilised transport equation (TB_AdvecStab) with its diffusivity D,
+// source P and reaction R,
+//
+//   [M/(theta dt) + C(u) + tau S(u)] phi + K(D) phi + M_L diag(R) phi
+//     = M phi^n/(theta dt) + tau g + M P.
+//
+// The model's production and destruction rates are netted per node: a net
+// gain goes to P (at most the production-limit factor times the
+// destruction), a net loss to R, so the diagonal stays non-negative; P and
+// R phi are then capped at phi_max / (2 theta dt). Prescribed and wall nodes
+// are held, symmetry nodes take a zero normal derivative, and the result is
+// bounded by the limits, a value below the lower one replaced from its
+// neighbours.
+//
+// k-epsilon (Launder and Spalding, 1974), with the low-Reynolds damping
+// functions of Launder and Sharma (1974) or Lam and Bremhorst (1981):
+//
+//   k:        D = nu + nu_t / sigma_k,  P = min(P_k, Lk (eps^n + 2e-14)),  R = eps / k^n
+//   epsilon:  D = nu + nu_t / sigma_eps,  P = C1 f1 P_k eps / k,  R = C2 f2 eps / k
+//   nu_t = f_mu C_mu k^2 / eps
+#include "fluvane/domain/equations/turbulence.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fluvane/base/clock.h"
+
+namespace fluvane {
+
+namespace turbulence {
+
+void Cap(const FluidDomain& d, const ReaVec& phi, double phiMax, ReaVec& source, ReaVec& reaction)
+{
+  const double c = 0.5 * phiMax * d.InvDtTheta;
+  ForEachNode(d, [&](std::uint32_t i) {
+    SourceReaction r{source[i], reaction[i]};
+    CapRates(phi[i], c, r);
+    source[i] = r.source;
+    reaction[i] = r.reaction;
+  });
+}
+
+void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec& diffusivity, const ReaVec& source,
+              ReaVec& reaction, ReaVec& rhs)
+{
+  d.ImproveResult(phi, diffusivity, reaction, diffusivity, d.TurbulenceSmoothing);
+  if (ProgramRunState().assemblingType == assembling::Elemental) {
+    const ReaVec ones(static_cast<std::uint32_t>(d.NodeCount), 1.0);
+    d.AssembleConvectionDiffusionSystem(previous, ones, ones, source, diffusivity, reaction, rhs);
+  } else {
+    d.SetupTransport(phi, previous, source, diffusivity, reaction, rhs, d.TBAdvecStab);
+  }
+}
+
+ReaVec SolveRows(FluidDomain& d, const ReaVec& phi, ReaVec& rhs, const BitVec& prescribed, const BitVec* alsoPrescribed,
+                 const std::string& text)
+{
+  SystemSparseMatrix& a = *d.SystemMatrix;
+  ForEachNode(d, [&](std::uint32_t i) {
+    const int node = static_cast<int>(i);
+    if (prescribed.Test(node) || (alsoPrescribed && alsoPrescribed->Test(node))) {
+      a.UnitRow(node - 1);
+      rhs[i] = phi[i];
+    } else if (d.SymmetryNodes.Test(node)) {
+      // Zero derivative along the node's direction.
+      a.SetDirectionalRow(node - 1, *d.FixedGradientVariables.Get(node), *d.Dx, *d.Dy, *d.Dz);
+      rhs[i] = 0.0;
+    }
+  });
+  ReaVec solution = phi;
+  d.ConvectionDiffusionSolver->SolveInPlace(rhs, solution, a, 1, text, d.LumpedMass);
+  return solution;
+}
+
+ReaVec Solve(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, Coefficients& c, const BitVec& prescribed,
+             const BitVec* alsoPrescribed, const std::string& text)
+{
+  ReaVec rhs(phi.Length(), 0.0);
+  Assemble(d, phi, previous, c.diffusivity, c.source, c.reaction, rhs);
+  return SolveRows(d, phi, rhs, prescribed, alsoPrescribed, text);
+}
+
+void CopyFree(const ReaVec& solution, ReaVec& phi, const BitVec& prescribed, const BitVec* alsoPrescribed, Limit e)
+{
+  for (std::uint32_t i = 1; i <= phi.Length(); ++i) {
+    const int node = static_cast<int>(i);
+    if (!prescribed.Test(node) && !(alsoPrescribed && alsoPrescribed->Test(node)))
+      phi[i] = solution[i];
+  }
+  Clamp(phi, e);
+}
+
+void Gradient(const FluidDomain& d, int k, const ReaVec& v, ReaVec& g)
+{
+  const SystemSparseMatrix* const operators[3] = {d.Dx.get(), d.Dy.get(), d.Dz.get()};
+  operators[k]->Multiply(v, g);
+  g *= d.InvLumpedMass;
+}
+
+}  // namespace turbulence
+
+using namespace turbulence;
+
+void FluidDomain::SolveTurbulence()
+{
+  TimeTable timer("Solving Turbulence");
+  SolveSpalartAllmarasModel();
+  SolveBaldwinLomaxModel();
+  SolveKineticEnergyModel();
+  SolveKOmegaModel();
+  SolveKOmegaSSTModel();
+  SolveKKtModel();
+  SolveKEpsilonModel();
+  SolveKEpsilon2LModel();
+}
+
+void FluidDomain::SolveEddyKineticEnergy(ReaVec& diffusivity, ReaVec& production, ReaVec& reaction)
+{
+  const double kMin = MinLimit(kKinetic), kMax = MaxLimit(kKinetic);
+  Cap(*this, KE, kMax, production, reaction);
+  ReaVec rhs(KE.Length(), 0.0);
+  Assemble(*this, KE, KE_, diffusivity, production, reaction, rhs);
+  const ReaVec x = SolveRows(*this, KE, rhs, FixedKE, &WallNodes, "Fluid turbulence: Eddy Kinetic Energy");
+  ForEachNode(*this, [&](std::uint32_t i) {
+    const int node = static_cast<int>(i);
+    if (FixedKE.Test(node) || WallNodes.Test(node))
+      return;
+    KE[i] = x[i] >= kMin ? std::min(x[i], kMax) : std::max(Structure->NeighbourMin(node - 1, x), kMin);
+  });
+}
+
+namespace {
+
+// Constants of the k-epsilon model; C1 = 1.45 rather than the often quoted
+// 1.44, as the model has always been run.
+constexpr double kCmu = 0.09, kSigmaK = 1.0, kSigmaEpsilon = 1.3, kC1 = 1.45, kC2 = 1.92;
+
+// The k equation of the k-epsilon models: D = nu_t + nu, P_k = min(P,
+// Lk (eps_ + 2e-14)), R_k = eps / k_.
+void KEpsilonKineticEnergy(FluidDomain& d)
+{
+  SolveKineticEnergy(
+      d, [&d](std::uint32_t i) { return d.Vt[i] / kSigmaK + d.KVs[i]; },
+      [&d](std::uint32_t i) { return d.EP[i] / d.KE_[i]; }, [&d](std::uint32_t i) { return d.EP_[i]; }, 2e-14);
+}
+
+// Per node the damping of the epsilon equation, then its coefficients.
+template <class Damping>
+void EpsilonCoefficients(FluidDomain& d, ReaVec& D, ReaVec& source, ReaVec& reaction, ReaVec& fmu, Damping damping)
+{
+  const double lp = Factor(kLep), lr = Factor(kLer);
+  ForEachNode(d, [&](std::uint32_t i) {
+    const EpsilonDamping f = damping(i);
+    fmu[i] = f.fmu;
+    D[i] = d.Vt[i] / kSigmaEpsilon + d.KVs[i];
+    const double k = d.KE[i], eps = d.EP[i];
+    const SourceReaction r = SplitRates(eps, kC1 * f.f1 * d.PK[i] / k, kC2 * f.f2 * eps / k, lp, lr);
+    source[i] = r.source;
+    reaction[i] = r.reaction;
+  });
+  Cap(d, d.EP, MaxLimit(kEpsilon), source, reaction);
+}
+
+}  // namespace
+
+void FluidDomain::CalcEpsilonCoefficients(ReaVec& diffusivity, ReaVec& source, ReaVec& reaction, ReaVec& fmu)
+{
+  EpsilonCoefficients(*this, diffusivity, source, reaction, fmu, [](std::uint32_t) {
+    return EpsilonDamping{1.0, 1.0, 1.0};
+  });
+}
+
+void FluidDomain::CalcEpsilonCoefficientsLS(ReaVec& diffusivity, ReaVec& source, ReaVec& reaction, ReaVec& fmu)
+{
+  EpsilonCoefficients(*this, diffusivity, source, reaction, fmu, [this](std::uint32_t i) {
+    return LaunderSharmaDamping(CalcTurbulentReynolds(KE[i], EP[i], KVs[i]));
+  });
+}
+
+void FluidDomain::CalcEpsilonCoefficientsLB(ReaVec& diffusivity, ReaVec& source, ReaVec& reaction, ReaVec& fmu)
+{
+  EpsilonCoefficients(*this, diffusivity, source, reaction, fmu, [this](std::uint32_t i) {
+    return LamBremhorstDamping(CalcTurbulentReynolds(KE[i], EP[i], KVs[i]), CalcWallReynolds(KE[i], Ds[i], KVs[i]));
+  });
+}
+
+void FluidDomain::SolveKEpsilonModel()
+{
+  if (EquationFlags[equation::KEpsilon] == 0)
+    return;
+  TimeTable timer("Solving Turbulence");
+  SetTurbulenceWallValues();
+  KEpsilonKineticEnergy(*this);
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  Coefficients c(n);
+  ReaVec fmu(n);
+  if (EquationFlags[equation::KEpsilonLB] != 0)
+    CalcEpsilonCoefficientsLB(c.diffusivity, c.source, c.reaction, fmu);
+  else if (EquationFlags[equation::KEpsilonLS] != 0)
+    CalcEpsilonCoefficientsLS(c.diffusivity, c.source, c.reaction, fmu);
+  else
+    CalcEpsilonCoefficients(c.diffusivity, c.source, c.reaction, fmu);
+  const BitVec* walls = FixTurbulenceOnBodies ? &WallNodes : nullptr;
+  const ReaVec x = Solve(*this, EP, EP_, c, FixedTurbulence, walls, "Fluid turbulence: Epsilon");
+  const double epsMin = MinLimit(kEpsilon), epsMax = MaxLimit(kEpsilon);
+  ForEachNode(*this, [&](std::uint32_t i) {
+    const int node = static_cast<int>(i);
+    if (FixedTurbulence.Test(node) || (walls && walls->Test(node)))
+      return;
+    EP[i] = x[i] >= epsMin ? std::min(x[i], epsMax) : Structure->NeighbourSmallestAbove(node - 1, x, epsMin);
+  });
+  ForEachNode(*this, [&](std::uint32_t i) {
+    const double k = KE[i], eps = EP[i];
+    Vt[i] = k >= 1e-14 && eps >= 1e-14 ? fmu[i] * kCmu * k * k / eps : 1e-14;
+  });
+  Clamp(Vt, kEddyViscosity);
+}
+
+void FluidDomain::SolveKEpsilon2LModel()
+{
+  if (EquationFlags[equation::KEpsilon2L] == 0)
+    return;
+  TimeTable timer("Solving Turbulence");
+  SetTurbulenceWallValues();
+  KEpsilonKineticEnergy(*this);
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  Coefficients c(n);
+  ReaVec fmu(n), rhs(n, 0.0);
+  CalcEpsilonCoefficients(c.diffusivity, c.source, c.reaction, fmu);
+  Assemble(*this, EP, EP_, c.diffusivity, c.source, c.reaction, rhs);
+  // The near-wall layer (Re_y <= 200, and every wall node) takes the
+  // algebraic epsilon as a prescribed value.
+  const double epsMin = MinLimit(kEpsilon), epsMax = MaxLimit(kEpsilon);
+  ReaVec wallReynolds(n);
+  BitVec layer(n);
+  ForEachNode(*this, [&](std::uint32_t i) {
+    const int node = static_cast<int>(i);
+    wallReynolds[i] = CalcWallReynolds(KE[i], Ds[i], KVs[i]);
+    if (FixedTurbulence.Test(node) || (wallReynolds[i] > 200.0 && !WallNodes.Test(node)))
+      return;
+    layer.Set(node);
+    EP[i] = TwoLayerEpsilon(KE[i], Ds[i], wallReynolds[i], epsMin, epsMax);
+  });
+  const ReaVec x = SolveRows(*this, EP, rhs, FixedTurbulence, &layer, "Fluid turbulence: Epsilon");
+  CopyFree(x, EP, FixedTurbulence, &WallNodes, kEpsilon);
+  ForEachNode(*this, [&](std::uint32_t i) { Vt[i] = TwoLayerEddyViscosity(KE[i], EP[i], Ds[i], wallReynolds[i]); });
+  Clamp(Vt, kEddyViscosity);
+}
+
+}  // namespace fluvane

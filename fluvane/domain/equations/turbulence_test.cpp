@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "fluvane/base/error_testing.h"
+#include "fluvane/domain/boundaries/bodydomain_testing.h"
+#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/domain/model/optionsdomain_testing.h"
+#include "fluvane/domain/equations/turbulenceformulas.h"
+#include "fluvane/functions/runstate.h"
+#include "fluvane/input/input.h"
+#include "fluvane/mesh/meshfile.h"
+
+namespace fluvane {
+namespace {
+
+const char* kKAndLength = "Function EddyKineticEnergy \"1+x\" [m2/s2];\nFunction EddyLength \"0.09\" [m];\n";
+
+// The second variable of each model from k and L, with its start-of-step
+// copy; models without a k equation release k.
+TEST(TurbulenceInitialValues, SecondVariablesFromKAndLength)
+{
+  {
+    test::OptionsDomain d("Solve_K_Epsilon", kKAndLength);
+    for (std::uint32_t i = 1; i <= 9; ++i) {
+      const double k = 1.0 + *d->GiveNodeX(static_cast<int>(i), 1);
+      EXPECT_DOUBLE_EQ(d->Vt[i], std::sqrt(k) * 0.09);
+      EXPECT_DOUBLE_EQ(d->EP[i], 0.09 * std::pow(k, 1.5) / 0.09);
+      EXPECT_EQ(d->EP_[i], d->EP[i]);
+      EXPECT_EQ(d->KE_[i], k);
+    }
+  }
+  {
+    test::OptionsDomain d("Solve_K_Omega_SST", kKAndLength);
+    EXPECT_DOUBLE_EQ(d->OM[1], 1.0 / 0.09);
+    EXPECT_EQ(d->OM_[1], d->OM[1]);
+  }
+  {
+    test::OptionsDomain d("Solve_K_KT", kKAndLength);
+    EXPECT_NEAR(d->KT[1], 1.0, 1e-14);  // sqrt(1) 0.09 / 0.09
+  }
+  {
+    test::OptionsDomain d("Solve_Spalart_Allmaras", kKAndLength);
+    EXPECT_EQ(d->KE.Length(), 0u);
+    for (std::uint32_t i = 1; i <= 9; ++i) {
+      EXPECT_NEAR(CalcSAEddyViscosity(d->Vc[i], d->KVs[i]) / d->Vt[i], 1.0, 1e-3);
+      EXPECT_EQ(d->Vc_[i], d->Vc[i]);
+    }
+  }
+  {
+    // Without a length function L is raised to 1e-14.
+    test::OptionsDomain d("Solve_Smagorinsky", "Function EddyKineticEnergy \"4\" [m2/s2];\n");
+    EXPECT_EQ(d->KE.Length(), 0u);
+    EXPECT_DOUBLE_EQ(d->Vt[1], 2e-14);
+  }
+}
+
+// Steps of the turbulence sequence alone on a fluid at rest (no walls, no
+// prescribed values), dt 0.01, Backward Euler, in the given assembly mode.
+void Decay(FluidDomain& d, int steps, int assemblingType)
+{
+  RunState& run = ProgramRunState();
+  const int previousType = run.assemblingType;
+  run.assemblingType = assemblingType;
+  d.SetTurbulenceLimits();
+  d.Dt = d.DtTheta = 0.01;
+  d.InvDt = d.InvDtTheta = 100.0;
+  d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
+  for (int s = 0; s < steps; ++s) {
+    d.UpdateUnknowns(1.0);
+    d.SolveTurbulence();
+  }
+  run.assemblingType = previousType;
+}
+
+// Free decay of homogeneous turbulence: the production is 0, so epsilon and
+// omega decay only when the reaction limit is opened (without it their
+// destruction is held at L_r 1e-14 and they freeze).
+const char* kOpenLimits = "EddyKEnergy_Production_Limit 1 Epsilon_Reaction_Limit 1e30 Omega_Reaction_Limit 1e30";
+const char* kDecayStart = "Function EddyKineticEnergy \"1\" [m2/s2];\nFunction EddyLength \"0.09\" [m];\n";
+
+TEST(TurbulenceDecay, KEpsilonFollowsTheAnalyticDecay)
+{
+  // k(t) = k0 (1 + (C2 - 1) eps0 t / k0)^(-1 / (C2 - 1)), k0 = eps0 = 1.
+  const double exact = std::pow(1.0 + 0.92, -1.0 / 0.92);
+  EXPECT_NEAR(exact, 0.49211, 1e-5);
+  for (int type : {1, 2}) {
+    test::OptionsDomain d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
+    Decay(*d, 100, type);
+    EXPECT_NEAR(d->KE[1] / exact, 1.0, 0.01) << "assembly " << type;
+    EXPECT_LT(d->KE.Max() - d->KE.Min(), 1e-8);
+    EXPECT_NEAR(d->Vt[1], 0.09 * d->KE[1] * d->KE[1] / d->EP[1], 1e-14);
+  }
+}
+
+TEST(TurbulenceDecay, KOmegaFollowsTheAnalyticDecay)
+{
+  // omega0 = sqrt(k0) / L = 1 / 0.09; k = k0 (1 + 0.075 omega0 t)^-1.2.
+  const double omega0 = 1.0 / 0.09, a = 1.0 + 0.075 * omega0;
+  test::OptionsDomain d(std::string("Solve_K_Omega ") + kOpenLimits, kDecayStart);
+  Decay(*d, 100, 1);
+  EXPECT_NEAR(d->KE[1] / std::pow(a, -1.2), 1.0, 0.01);
+  EXPECT_NEAR(d->OM[1] / (omega0 / a), 1.0, 0.01);
+  EXPECT_LT(d->KE.Max() - d->KE.Min(), 1e-8);
+}
+
+// Without an opened reaction limit epsilon's destruction is 1e-28: it stays.
+TEST(TurbulenceDecay, EpsilonFreezesUnderTheDefaultLimits)
+{
+  test::OptionsDomain d("Solve_K_Epsilon EddyKEnergy_Production_Limit 1", kDecayStart);
+  Decay(*d, 10, 1);
+  EXPECT_NEAR(d->EP[1], 1.0, 1e-12);
+  EXPECT_LT(d->KE[1], 0.95);
+}
+
+// The algebraic models away from walls (Ds 1e100), limits set wide: a
+// uniform flow gives the lower limit, a simple shear u = 2 y gives
+// (0.17 h)^2 2 (h = 1) and 2 L; near a wall the length is 0.41 y.
+TEST(TurbulenceAlgebraic, SmagorinskyAndMixingLength)
+{
+  const char* start = "Function EddyKineticEnergy \"1\" [m2/s2];\nFunction EddyLength \"0.5\" [m];\n";
+  for (const char* model : {"Solve_Smagorinsky", "Solve_Mixing_Length"}) {
+    test::OptionsDomain d(std::string(model) + " TVscMaximum 10", start);
+    const bool smagorinsky = model[6] == 'S';
+    d->SetTurbulenceLimits();
+    d->Ds.Resize(9);
+    d->Ds = 1e100;
+    d->Vx = 1.0;
+    smagorinsky ? d->SolveSmagorinskyModel() : d->SolveMixingLengthModel();
+    const double lower = ProgramRunState().minLimits[11];
+    EXPECT_NEAR(lower, 0.5 * 1e-14 + 1e-14, 1e-20);
+    EXPECT_EQ(d->Vt.Max(), lower) << model;
+    for (std::uint32_t i = 1; i <= 9; ++i)
+      d->Vx[i] = 2.0 * *d->GiveNodeY(static_cast<int>(i), 1);
+    d->Ds[1] = 0.1;
+    smagorinsky ? d->SolveSmagorinskyModel() : d->SolveMixingLengthModel();
+    for (std::uint32_t i = 2; i <= 9; ++i)
+      EXPECT_NEAR(d->Vt[i], smagorinsky ? 0.17 * 0.17 * 2.0 : 2.0 * 0.5, 1e-12) << model << " node " << i;
+    EXPECT_NEAR(d->Vt[1], smagorinsky ? 0.041 * 0.041 * 2.0 : 1.0, 1e-12);
+  }
+}
+
+// K_KT with P = 0: KT grows by 0.225 k_ dt per step, up to its maximum
+// limit; nu_t = 0.09 KT.
+TEST(TurbulenceModels, KKtGrowsFromItsSource)
+{
+  for (const double maximum : {100.0, 1.001}) {
+    test::OptionsDomain d("Solve_K_KT TVscMaximum 100 KtauMaximum " + std::to_string(maximum), kDecayStart);
+    ASSERT_NEAR(d->KT[1], 1.0, 1e-14);
+    Decay(*d, 1, 1);
+    for (std::uint32_t i = 1; i <= 9; ++i) {
+      EXPECT_NEAR(d->KT[i], std::min(1.0 + 0.01 * 0.225, maximum), 1e-12);
+      EXPECT_DOUBLE_EQ(d->Vt[i], 0.09 * d->KT[i]);
+    }
+  }
+}
+
+// The other transport models step a homogeneous field without leaving it
+// uniform or finite; Baldwin-Lomax changes nothing.
+TEST(TurbulenceModels, EveryModelStepsAHomogeneousField)
+{
+  RunState& run = ProgramRunState();
+  run.minimumLength = 1e-5;
+  for (const char* model :
+       {"Solve_K_Omega_SST", "Solve_Spalart_Allmaras", "Solve_Kinetic_Energy", "Solve_Kinetic_Energy_2L",
+        "Solve_K_Epsilon_2L", "Solve_K_Epsilon_LS", "Solve_K_Epsilon_LB", "Solve_Baldwin_Lomax"}) {
+    test::OptionsDomain d(model, kDecayStart);
+    if (d->Ds.Length() > 0)
+      d->Ds = 1.0;
+    const double nut = d->Vt[1];
+    Decay(*d, 3, 2);
+    for (std::uint32_t i = 1; i <= 9; ++i) {
+      EXPECT_TRUE(std::isfinite(d->Vt[i]) && d->Vt[i] > 0.0) << model;
+      EXPECT_NEAR(d->Vt[i], d->Vt[1], 1e-10 * d->Vt[1]) << model;
+    }
+    if (std::string(model) == "Solve_Baldwin_Lomax") {
+      EXPECT_EQ(d->Vt[1], nut);
+    }
+  }
+  run.minimumLength = 0.0;
+}
+
+// The wall values: u* = sqrt(f |u|) from the momentum step's wall friction
+// coefficient; without "FixTurbulenceOnBodies" only k changes, with it the
+// body's epsilon and eddy viscosity too; then the limits clamp.
+TEST(TurbulenceWallValues, FromTheFrictionCoefficient)
+{
+  const std::string nodes = "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 1 1 0\n";
+  const std::string sets = test::FluidBlock(1, "Triangle", 3, "1 1 2 4\n2 1 4 3\n") +
+                           test::BodyBlock(2, "Name Plate YplusWall Yplus 50", "Linear", 2, "3 1 2\n");
+  RunState& run = ProgramRunState();
+  for (int e : {6, 7, 11}) {
+    run.minLimits[static_cast<std::size_t>(e)] = 1e-12;
+    run.maxLimits[static_cast<std::size_t>(e)] = 1e6;
+  }
+  for (const int fix : {0, 1}) {
+    test::BodyDomain body(nodes, sets, {1, 2, 5, 22}, 2);
+    FluidDomain& d = *body;
+    d.FixTurbulenceOnBodies = fix;
+    d.Vx = 2.0;
+    d.KVs = 1e-6;
+    d.WallCoefficient = 0.005;  // u*^2 / (|u| + 1e-14): u* = 0.1
+    d.KE = 7.0;
+    d.EP = 3.0;
+    d.Vt = 0.5;
+    d.SetTurbulenceWallValues();
+    const auto wall = static_cast<std::uint32_t>(body.Local(1));
+    const auto free = static_cast<std::uint32_t>(body.Local(4));
+    const double u = std::sqrt(0.005 * 2.0), n = 1e-6 + 1e-14;
+    EXPECT_NEAR(d.KE[wall], u * u / std::sqrt(0.09) + 1e-14, 1e-15);
+    EXPECT_EQ(d.KE[free], 7.0);
+    EXPECT_NEAR(d.EP[wall], fix ? u * u * u * u / (n * 50.0 * 0.41) + 1e-14 : 3.0, 1e-9);
+    EXPECT_NEAR(d.Vt[wall], fix ? 1e-12 + 1e-14 : 0.5, 1e-20);
+    EXPECT_EQ(d.EP[free], 3.0);
+  }
+  // A maximum limit below the wall value of k clamps it.
+  test::BodyDomain body(nodes, sets, {1, 2, 5, 22}, 2);
+  FluidDomain& d = *body;
+  d.Vx = 2.0;
+  d.KVs = 1e-6;
+  d.WallCoefficient = 0.005;
+  run.maxLimits[6] = 0.02;
+  d.SetTurbulenceWallValues();
+  EXPECT_EQ(d.KE[static_cast<std::uint32_t>(body.Local(1))], 0.02);
+  run.maxLimits[6] = 1e6;
+}
+
+// A fixed-gradient node needs its direction: without one the step stops
+// with the container's message (nodes 1 and 9 have one).
+TEST(TurbulenceRows, FixedGradientWithoutDirectionIsFatal)
+{
+  test::OptionsDomain d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
+  for (int node : {1, 9}) {
+    d->SymmetryNodes.Set(node);
+    d->FixedGradientVariables.Put(node, new ReaVec(3, 0.0));
+    (*d->FixedGradientVariables.Get(node))[2] = 1.0;
+  }
+  d->SymmetryNodes.Set(3);
+  test::ExpectFatal([&] { Decay(*d, 1, 1); }, "Do not exist index 3 in Plex Fixed Gradient Variables");
+  // With their directions the zero-gradient rows keep a uniform field.
+  d->SymmetryNodes.Clear(3);
+  Decay(*d, 5, 1);
+  EXPECT_LT(d->KE.Max() - d->KE.Min(), 1e-10);
+  EXPECT_LT(d->KE[1], 1.0);
+}
+
+// Van Driest damping with a given u*: nu_t d, d = 0.2 DampingExp(-y u* /
+// (26 nu))^2.
+TEST(TurbulenceModels, VanDriestDamping)
+{
+  test::OptionsDomain d("Solve_K_Epsilon_LB", kDecayStart);  // LB sizes the wall distance
+  d->Ds = 2.0;
+  const ReaVec frictionVelocity(9, 0.2);
+  const double nut = d->Vt[1], a = DampingExp(-2.0 * 0.2 / (26.0 * d->KVs[1]));
+  d->CalcEddyViscosity(frictionVelocity);
+  EXPECT_DOUBLE_EQ(d->Vt[1], nut * 0.2 * a * a);
+}
+
+}  // namespace
+}  // namespace fluvane
