@@ -2,7 +2,10 @@
 // until the files whose names end with KILL_WRITE_SUFFIX have taken
 // KILL_WRITE_AFTER bytes in all; the write that crosses that count is cut
 // there and the process is killed, as a power cut or a queue's time limit
-// would kill it in the middle of a write.
+// would kill it in the middle of a write. C stdio writes through the C
+// library's own entry points, which a preloaded write does not see, so a
+// stdio stream is watched where the program flushes or closes it: the bytes
+// its buffer holds then count as one write.
 #include <dlfcn.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -60,6 +63,40 @@ extern "C" ssize_t write(int fd, const void* buffer, std::size_t count)
   next(fd, buffer, allowed);
   raise(SIGKILL);
   return -1;
+}
+
+namespace {
+
+// Cuts the buffered bytes of a watched stream as a write of them would be
+// cut; returns when they all may pass.
+void CutStream(FILE* stream)
+{
+  if (!stream)
+    return;
+  const int fd = fileno(stream);
+  const auto pending = static_cast<std::size_t>(stream->_IO_write_ptr - stream->_IO_write_base);
+  const std::size_t allowed = Allowed(fd, pending);
+  if (allowed == pending)
+    return;
+  static const auto plain = Next<ssize_t (*)(int, const void*, std::size_t)>("write");
+  plain(fd, stream->_IO_write_base, allowed);
+  raise(SIGKILL);
+}
+
+}  // namespace
+
+extern "C" int fflush(FILE* stream)
+{
+  static const auto next = Next<int (*)(FILE*)>("fflush");
+  CutStream(stream);
+  return next(stream);
+}
+
+extern "C" int fclose(FILE* stream)
+{
+  static const auto next = Next<int (*)(FILE*)>("fclose");
+  CutStream(stream);
+  return next(stream);
 }
 
 extern "C" ssize_t writev(int fd, const struct iovec* pieces, int n)

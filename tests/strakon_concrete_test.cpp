@@ -116,6 +116,35 @@ TEST_F(ConcreteRun, BeamResultsReportAndImages)
   }
 }
 
+// A run killed while it writes its results leaves the earlier run's results,
+// report and drawing as they were, its own files only under temporary names;
+// the next run removes those and renames its complete set into place.
+TEST_F(ConcreteRun, KilledDuringResultsWriteKeepsTheEarlierSet)
+{
+  ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
+  const std::string res = ReadText(dir / "beam.res");
+  const std::vector<std::string> set = {"beam.res", "beam.html", "tmp_concrete.dxf", "timages/iterdiagr1.jpg"};
+  for (const std::string& name : set)
+    WriteText(dir / name, "earlier\n");
+  const std::string hook = std::string("LD_PRELOAD=") + KILLWRITE +
+                           " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 KILL_WRITE_SUFFIX=beam.res.tmp"
+                           " KILL_WRITE_AFTER=" +
+                           std::to_string(res.size() / 2) + " ";
+  EXPECT_NE(RunIn(dir, hook + "'" + BIN_DIR + "/strakon' -c beam.dat >stdout.txt 2>stderr.txt"), 0);
+  for (const std::string& name : set) {
+    EXPECT_EQ(ReadText(dir / name), "earlier\n") << name;
+    EXPECT_TRUE(fs::exists(dir / (name + ".tmp"))) << name;
+  }
+  EXPECT_EQ(fs::file_size(dir / "beam.res.tmp"), res.size() / 2);
+
+  ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
+  EXPECT_EQ(ReadText(dir / "beam.res"), res);
+  for (const std::string& name : set) {
+    EXPECT_NE(ReadText(dir / name), "earlier\n") << name;
+    EXPECT_FALSE(fs::exists(dir / (name + ".tmp"))) << name;
+  }
+}
+
 TEST_F(ConcreteRun, GivenSectionIsVerified)
 {
   ASSERT_EQ(RunDesign(dir, "beam.dat"), 0);

@@ -798,6 +798,12 @@ TEST(StrakonTemperature, BadMessagesAndUncoupledRunsEndTheRun)
   } cases[] = {
       {"count0", {Send(2, 1.0, 0, Strain)}, "error retrieving data from Fluvane (message of 0 values)\n"},
       {"short", {Send(2, 1.0, 5, Strain)}, "Error: there is no value from Fluvane for node: "},
+      {"nan",
+       {"sendconst:2:1:27:nan"},
+       "error retrieving data from Fluvane (strain of node 1 is not a finite number)\n"},
+      {"infinite",
+       {"sendconst:2:1:27:-inf"},
+       "error retrieving data from Fluvane (strain of node 1 is not a finite number)\n"},
   };
   for (const auto& c : cases) {
     std::vector<Block> blocks;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "strakon/base/messages.h"
+#include "strakon/concrete/report/outputset.h"
 
 namespace strakon {
 
@@ -52,7 +53,7 @@ FormatWriter::FormatWriter(const std::string&, const std::string& name, const st
 {
   if (!name.empty()) {
     fileName_ = name + ".html";
-    file_ = std::fopen(fileName_.c_str(), "w");
+    file_ = std::fopen(OutputSet::Join(fileName_, OutputSet::Kind::Stream).c_str(), "w");
     symbols_.SetImagesPaths(name);
   }
   opened_ = file_ ? 1 : 0;

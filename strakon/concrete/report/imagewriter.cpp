@@ -9,6 +9,7 @@
 
 #include "strakon/base/messages.h"
 #include "strakon/concrete/report/formatwriter.h"
+#include "strakon/concrete/report/outputset.h"
 
 namespace strakon {
 
@@ -34,19 +35,22 @@ double Snap(double v, double scale, double offset)
   return (std::floor(v * scale + offset + 0.5) - offset) / scale;
 }
 
-// Writes the image as a JPEG file: false when the file cannot be opened. A
-// failed write or close removes the partial file and ends the run.
+// Writes the image as a JPEG file of the run's output set: false when the
+// file cannot be opened. A failed write or close removes the partial file
+// and ends the run.
 bool WriteJpeg(gdImagePtr image, const std::string& path)
 {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  const std::string written = OutputSet::Join(path, OutputSet::Kind::Closed);
+  std::FILE* f = std::fopen(written.c_str(), "wb");
   if (!f)
     return false;
   gdImageJpeg(image, f, 100);
-  const bool written = std::fflush(f) == 0 && !std::ferror(f);
-  if (std::fclose(f) != 0 || !written) {
-    std::remove(path.c_str());
-    FatalMessage("error: could not write ", path, "\n");
+  const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+  if (std::fclose(f) != 0 || !flushed) {
+    std::remove(written.c_str());
+    OutputSet::WriteFailed(path);
   }
+  OutputSet::MarkFinished(path);
   return true;
 }
 
@@ -101,7 +105,8 @@ ImageWriter::~ImageWriter()
     return;
   dxf_->WriteObjects();
   if (!dxf_->Close())
-    FatalMessage("error: could not write ", reportDirectory_, "/tmp_concrete.dxf\n");
+    OutputSet::WriteFailed(DxfPath());
+  OutputSet::MarkFinished(DxfPath());
 }
 
 void ImageWriter::SetImagesPaths(const std::string& baseName)
@@ -196,8 +201,8 @@ void ImageWriter::OpenDxf()
     dxfActive_ = 0;
     return;
   }
-  const std::string path = reportDirectory_ + "/tmp_concrete.dxf";
-  dxf_ = std::make_unique<DxfWriter>(path);
+  const std::string path = DxfPath();
+  dxf_ = std::make_unique<DxfWriter>(OutputSet::Join(path, OutputSet::Kind::Closed));
   if (!dxf_->IsOpen()) {
     if (!dxfFailureShown) {
       dxfFailureShown = true;

@@ -105,6 +105,8 @@ class ImageWriter {
   int Grey() const { return grey_; }
   const std::string& ReportDirectory() const { return reportDirectory_; }
   const std::string& ImagesDirectory() const { return imagesDirectory_; }
+  // The run's DXF drawing, "tmp_concrete.dxf" in the report directory.
+  std::string DxfPath() const { return reportDirectory_ + "/tmp_concrete.dxf"; }
 
  private:
   void PlaceText(int x, int y, const std::string& text, const std::string& anchor, int color, int skipForTopLeft,

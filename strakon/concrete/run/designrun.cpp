@@ -1,16 +1,23 @@
 #include "strakon/concrete/run/designrun.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <locale>
 #include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "strakon/base/messages.h"
 #include "strakon/concrete/concretedesign.h"
 #include "strakon/concrete/designline.h"
 #include "strakon/concrete/integration/integration.h"
 #include "strakon/concrete/report/formatwriter.h"
+#include "strakon/concrete/report/imagewriter.h"
+#include "strakon/concrete/report/outputset.h"
 
 namespace strakon {
 
@@ -30,7 +37,25 @@ void CloseResults(ResultStream results, const std::string& name)
   if (f != stdout)
     written = std::fclose(f) == 0 && written;
   if (!written)
-    FatalMessage("error: could not write ", f == stdout ? "the standard output" : name, "\n");
+    OutputSet::WriteFailed(f == stdout ? "the standard output" : name);
+}
+
+// The run's outputs as one set: the results, the report, its drawing and
+// images. The images of a killed run are the temporary JPEG files in the
+// images directory.
+std::vector<std::string> RunOutputs(const std::string& baseName, const std::string& resultsName)
+{
+  ImageWriter paths;
+  paths.SetImagesPaths(baseName);
+  std::vector<std::string> names{resultsName, baseName + ".html", paths.DxfPath()};
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(paths.ImagesDirectory(), error)) {
+    const std::string name = entry.path().string();
+    const std::string suffix = ".jpg.tmp";
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      names.push_back(name.substr(0, name.size() - 4));
+  }
+  return names;
 }
 
 // One concrete design problem with its own report: 1 when the input ended
@@ -43,7 +68,7 @@ int RunConcreteProblem(std::istream& input, std::FILE* results, const std::strin
   const int ended = design->ReadAndDesign(input, writer, results, base);
   design.reset();
   if (!writer.Close())
-    FatalMessage("error: could not write ", writer.FileName(), "\n");
+    OutputSet::WriteFailed(writer.FileName());
   return ended;
 }
 
@@ -53,14 +78,16 @@ void RunProblemTypeFile(const std::string& inputName, const std::string& baseNam
 {
   const bool standard = inputName == "-";
   std::ifstream file;
+  std::optional<OutputSet> outputs;
   ResultStream results(stdout);
   if (!standard) {
     file.open(inputName, std::ios::binary);
     if (!file)
       FatalMessage("can't open file ", inputName, "\n");
-    results.reset(std::fopen(resultsName.c_str(), "w"));
+    outputs.emplace(RunOutputs(baseName, resultsName));
+    results.reset(std::fopen(OutputSet::Join(resultsName, OutputSet::Kind::Stream).c_str(), "w"));
     if (!results)
-      FatalMessage("error: could not write ", resultsName, "\n");
+      OutputSet::WriteFailed(resultsName);
   }
   std::istream& input = standard ? std::cin : file;
   input.imbue(std::locale::classic());
@@ -88,6 +115,8 @@ void RunProblemTypeFile(const std::string& inputName, const std::string& baseNam
     }
   }
   CloseResults(std::move(results), resultsName);
+  if (outputs)
+    outputs->Commit();
 }
 
 }  // namespace strakon

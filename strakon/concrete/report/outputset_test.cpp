@@ -1,0 +1,91 @@
+#include "strakon/concrete/report/outputset.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/fatal/fatal.h"
+#include "strakon/concrete/report/reporttest.h"
+
+namespace strakon {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const std::string& path, const std::string& text)
+{
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The set's files as a run writes them: a stream, a finished image and a
+// drawing still open; earlier files under the final names.
+struct RunFiles {
+  explicit RunFiles(const ScratchDir& d) : res(d / "m.res"), jpg(d / "a.jpg"), dxf(d / "m.dxf")
+  {
+    for (const std::string& name : {res, jpg, dxf})
+      Write(name, "earlier");
+  }
+  void WriteAll() const
+  {
+    Write(OutputSet::Join(res, OutputSet::Kind::Stream), "results");
+    Write(OutputSet::Join(jpg, OutputSet::Kind::Closed), "image");
+    OutputSet::MarkFinished(jpg);
+    Write(OutputSet::Join(dxf, OutputSet::Kind::Closed), "drawing");
+  }
+  std::string res, jpg, dxf;
+};
+
+TEST(OutputSet, FilesAreRenamedTogetherAtTheEnd)
+{
+  ScratchDir d;
+  const RunFiles run(d);
+  Write(d / "m.res.tmp", "killed");  // left by a killed run
+  OutputSet set({run.res});
+  EXPECT_FALSE(fs::exists(d / "m.res.tmp"));
+  run.WriteAll();
+  OutputSet::MarkFinished(run.dxf);
+  for (const std::string& name : {run.res, run.jpg, run.dxf})
+    EXPECT_EQ(ReadFile(name), "earlier") << name;
+  set.Commit();
+  EXPECT_EQ(ReadFile(run.res), "results");
+  EXPECT_EQ(ReadFile(run.jpg), "image");
+  EXPECT_EQ(ReadFile(run.dxf), "drawing");
+  EXPECT_EQ(OutputSet::Join(d / "x", OutputSet::Kind::Stream), d / "x");  // no set active any more
+}
+
+TEST(OutputSet, AFatalEndKeepsTheMessagesAndDropsWhatIsUnfinished)
+{
+  ScratchDir d;
+  const RunFiles run(d);
+  {
+    OutputSet set({});
+    run.WriteAll();
+  }
+  EXPECT_EQ(ReadFile(run.res), "results");
+  EXPECT_EQ(ReadFile(run.jpg), "image");
+  EXPECT_EQ(ReadFile(run.dxf), "earlier");
+  EXPECT_FALSE(fs::exists(run.dxf + ".tmp"));
+}
+
+TEST(OutputSet, AFailedWriteRemovesTheSet)
+{
+  ScratchDir d;
+  const RunFiles run(d);
+  platform::ThrowOnFatal mode;
+  OutputSet set({});
+  run.WriteAll();
+  EXPECT_THROW(OutputSet::WriteFailed(run.jpg), platform::FatalExit);
+  for (const std::string& name : {run.res, run.jpg, run.dxf}) {
+    EXPECT_EQ(ReadFile(name), "earlier") << name;
+    EXPECT_FALSE(fs::exists(name + ".tmp")) << name;
+  }
+}
+
+TEST(OutputSet, WithoutASetNamesAreWrittenInPlace)
+{
+  EXPECT_EQ(OutputSet::Join("m.res", OutputSet::Kind::Stream), "m.res");
+}
+
+}  // namespace
+}  // namespace strakon
