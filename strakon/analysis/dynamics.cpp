@@ -11,10 +11,20 @@
 #include "strakon/model/nodeconstraint.h"
 #include "strakon/model/nodeload.h"
 #include "strakon/solvers/skymatriu.h"
+#include "strakon/solvers/sparsedirect.h"
 
 namespace strakon {
 
 namespace {
+
+// A mass or damping matrix, assembled, constrained and multiplied: in
+// skyline storage, or in sparse storage where the stiffness is.
+std::unique_ptr<LinearSolver> MultiplyMatrix(int32_t n)
+{
+  if (n >= SparseDirectEquations)
+    return std::make_unique<SparseDirectSolver>(n, SparseDirectSolver::Use::MultiplyOnly);
+  return std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
+}
 
 enum DynamicsTypes { ModalAnalysis = 0, DirectIntegration = 1, SpectrumAnalysis = 2 };
 
@@ -58,21 +68,16 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
 {
   Project& p = project;
   const int32_t n = p.NumEquations;
-  if (!MatrixAllocated) {
-    CreateMatrixStructure();
-    Solver->AllocMatrix();
-    MatrixAllocated = 1;
-    if (info && p.SolverType != 4)
-      Solver->WriteInfo(info);
-  }
+  if (!MatrixAllocated)
+    AllocateStiffness(info);
   if (!DynamicStructureBuilt) {
     const bool damping = p.DynamicsType == DirectIntegration && p.DampingType == 1;
     if (p.MatrixStorage == 1) {
-      MassMatrix = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
+      MassMatrix = MultiplyMatrix(n);
       CreateMatrixStructure(MassMatrix.get());
       MassMatrix->AllocMatrix();
       if (damping) {
-        DampingMatrix = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
+        DampingMatrix = MultiplyMatrix(n);
         CreateMatrixStructure(DampingMatrix.get());
         DampingMatrix->AllocMatrix();
       }
@@ -107,7 +112,7 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
       t.effectiveOn = 1;
       if (p.MatrixStorage == 1 && p.DampingType == 1 && p.AlphaK != 0.0) {
         EffectiveScale = 1.0 + NewmarkA1 * p.AlphaK;
-        DampingStiffness = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
+        DampingStiffness = MultiplyMatrix(n);
         CreateMatrixStructure(DampingStiffness.get());
         DampingStiffness->AllocMatrix();
         FillStiffnessMatrix(DampingStiffness.get());

@@ -33,8 +33,11 @@ class SparseStiffness final : public SubspaceStiffness {
 
 }  // namespace
 
-SparseDirectSolver::SparseDirectSolver(int32_t n)
-    : n_(n), pattern_(std::make_unique<CouplingPattern>(n)), marked_(static_cast<std::size_t>(std::max(n, 0)), 0)
+SparseDirectSolver::SparseDirectSolver(int32_t n, Use use)
+    : n_(n),
+      use_(use),
+      pattern_(std::make_unique<CouplingPattern>(n)),
+      marked_(static_cast<std::size_t>(std::max(n, 0)), 0)
 {}
 
 void SparseDirectSolver::ConnectNodes(int32_t a, int32_t b, int32_t m)
@@ -78,10 +81,13 @@ void SparseDirectSolver::AllocMatrix()
       rowEntry_[k] = e;
       rowColumn_[k] = c;
     }
-  const CouplingPattern::Groups groups = pattern_->NodeGroups();
-  pattern_.reset();
   try {
-    factor_.Analyse(groups, NestedDissectionOrder(groups.graph), {start_.data(), row_.data()});
+    if (use_ == Use::Solve) {
+      const CouplingPattern::Groups groups = pattern_->NodeGroups();
+      pattern_.reset();
+      factor_.Analyse(groups, NestedDissectionOrder(groups.graph), {start_.data(), row_.data()});
+    }
+    pattern_.reset();
     values_.assign(row_.size(), 0.0);
   } catch (const std::bad_alloc&) {
     FatalMessage("Not space available on heap");
@@ -132,6 +138,8 @@ double SparseDirectSolver::StoredDiagonal(int32_t d) const
 
 int SparseDirectSolver::FactorLDLt(std::FILE* info)
 {
+  if (use_ != Use::Solve)
+    FatalMessage("error: a mass or damping matrix cannot be solved\n");
   if (factorised_)
     return 0;
   // tol = 1e-15 times the mean diagonal, a marked degree counting 1.

@@ -239,7 +239,7 @@ TEST(SparseDirectSolver, FailedPivotNamesADegreeOfTheUnsupportedPart)
 // profile of the best band order.
 TEST(NestedDissection, KeepsNodesTogetherAndCutsTheFill)
 {
-  const Membrane m(40, 40);
+  const Membrane m(80, 80);
   CouplingPattern pattern(m.Equations());
   m.ForElementPairs([&](int32_t a, int32_t b) {
     for (int32_t r = 0; r < 2; ++r)

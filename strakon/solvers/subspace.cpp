@@ -190,8 +190,8 @@ struct FreeDegrees {
 
 }  // namespace
 
-void EigenSubspace(SubspaceStiffness& k, LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies,
-                   ReaVec* modes, int32_t p, std::FILE* info)
+void EigenSubspace(SubspaceStiffness& k, LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes,
+                   int32_t p, std::FILE* info)
 {
   const int32_t requested = p;
   int32_t q = SubspaceSize(p);
