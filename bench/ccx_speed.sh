@@ -7,9 +7,11 @@
 # one thread, REPEAT times each (3 by default), and prints the median wall
 # time, the peak resident memory, strakon's equations and stored profile
 # positions from its .info file, the ratio of the times and the displacement
-# of the compared node in both. A model is KIND:SIZE[:SOLVER] (see
-# ccx_models.py); by default roof:64 roof:64:SkyLine roof:102:SkyLine
-# modal:64 plate:64. BASE=<another strakon>
+# of the compared node in both (for a plate also the thick-plate series:
+# Navier's thin-plate series plus the shear term). A model is
+# KIND:SIZE[:SOLVER] (see ccx_models.py); by default roof:64 roof:102
+# roof:64:SkyLine modal:64 plate:64 plate:350 plate:408 (369,603 and
+# 499,392 plate equations; PEER=0 leaves ccx out). BASE=<another strakon>
 # adds its run beside (the same model before a change). Prints "skipped"
 # when ccx is absent.
 set -euo pipefail
@@ -19,7 +21,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BIN="$(cd "${1:-$ROOT/build/release}" && pwd)/bin"
 shift || true
 MODELS=("$@")
-[ ${#MODELS[@]} -gt 0 ] || MODELS=(roof:64 roof:64:SkyLine roof:102:SkyLine modal:64 plate:64)
+[ ${#MODELS[@]} -gt 0 ] || MODELS=(roof:64 roof:102 roof:64:SkyLine modal:64 plate:64 plate:350 plate:408)
 REPEAT="${REPEAT:-3}"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
@@ -65,8 +67,15 @@ for model in "${MODELS[@]}"; do
     read -r _ bpos < <(strakon_figures "$WORK/$name.base.info")
     line+="$(printf ' %12s %9s %7s' "$bpos" "$bt" "$bm")"
   fi
-  read -r ct cm < <(cd "$WORK" && median_run "$WORK/$name.ccx.log" "$CCX" "ccx_$name")
-  cw="$(awk -v c="$centre" '$1 == c && NF >= 4 { w = $4 } END { print w }' "$WORK/ccx_$name.dat")"
-  ratio="$(awk -v a="$st" -v b="$ct" 'BEGIN { printf "%.2f", a / b }')"
-  printf '%s %9s %7s %6s  %s / %s\n' "$line" "$ct" "$cm" "$ratio" "${w:--}" "${cw:--}"
+  ct=- cm=- cw= ratio=-
+  if [ "${PEER:-1}" != 0 ]; then
+    read -r ct cm < <(cd "$WORK" && median_run "$WORK/$name.ccx.log" "$CCX" "ccx_$name")
+    cw="$(awk -v c="$centre" '$1 == c && NF >= 4 { w = $4 } END { print w }' "$WORK/ccx_$name.dat")"
+    ratio="$(awk -v a="$st" -v b="$ct" 'BEGIN { printf "%.2f", a / b }')"
+  fi
+  series=""
+  # Simply supported plate, a = 1, t = 0.1, E = 1e6, nu = 0.3, q = 1.
+  [ "$kind" = plate ] && series="$(python3 -c "D = 1e6 * 0.1**3 / (12 * 0.91); G = 1e6 / 2.6
+print(' / series %.6e' % -((0.00406235 + 0.0736713 * D / (5 / 6 * G * 0.1)) / D))")"
+  printf '%s %9s %7s %6s  %s / %s%s\n' "$line" "$ct" "$cm" "$ratio" "${w:--}" "${cw:--}" "$series"
 done

@@ -28,14 +28,14 @@ std::string Material(double t, const std::string& extra = "")
 }
 
 // Centre deflection over q a^4 / D of the simply supported plate (q = 1).
-double CentreDeflection(const std::string& kind, int n, double t)
+double CentreDeflection(const std::string& kind, int n, double t, const std::string& options = "")
 {
   const PlateMesh mesh(kind, n);
   int code = 0;
   const std::vector<Block> blocks = RunModel("strakon_shell", kind + std::to_string(n) + "_" + Num(t),
                                              Header() + mesh.MeshText() + Material(t) + mesh.SimpleSupports() +
                                                  mesh.ElementLines("global_pressure_loads", "0 0 -1"),
-                                             code);
+                                             code, options);
   EXPECT_EQ(code, 0) << kind << n;
   const Block* d = FindBlock(blocks, "Displacements");
   if (!d)
@@ -50,17 +50,21 @@ double CentreDeflection(const std::string& kind, int n, double t)
 
 // Series solution of the thin plate (Timoshenko: 0.00406) and its
 // thick-plate shear term 0.0737 q a^2 / (kappa G t) with kappa = 5/6, over
-// q a^4 / D; both series summed to more digits than the tables give. The
-// 4-noded element at a / t = 10, 100 and 1000: its tied shear strains keep
-// it from locking in the thin plate.
+// q a^4 / D; both series summed to more digits than the tables give.
+constexpr double Thin = 0.00406235;
+double Thick(double t)
+{
+  const double D = E * t * t * t / (12 * (1 - Nu * Nu));
+  const double G = E / (2 * (1 + Nu));
+  return Thin + 0.0736713 / (5.0 / 6.0 * G * t) * D;
+}
+
+// The 4-noded element at a / t = 10, 100 and 1000: its tied shear strains
+// keep it from locking in the thin plate.
 TEST(StrakonShell, SimplySupportedPlateConvergesForEveryFamily)
 {
-  const double thin = 0.00406235;
-  const auto thick = [&](double t) {
-    const double D = E * t * t * t / (12 * (1 - Nu * Nu));
-    const double G = E / (2 * (1 + Nu));
-    return thin + 0.0736713 / (5.0 / 6.0 * G * t) * D;
-  };
+  const double thin = Thin;
+  const auto thick = Thick;
   const struct {
     const char* kind;
     double t, exact;
@@ -75,6 +79,20 @@ TEST(StrakonShell, SimplySupportedPlateConvergesForEveryFamily)
     }
     EXPECT_LT(previous, 0.01) << c.kind << " " << c.t;
   }
+}
+
+// Past the size at which the automatic choice names conjugate gradients
+// (3 x 73^2 node degrees), the plate is solved by the sparse direct factors
+// and meets the series within the fine mesh's discretisation error.
+TEST(StrakonShell, LargePlateSolvesByDefaultWithTheDirectFactors)
+{
+  const int n = 72;
+  const double t = 0.01;
+  const double w = CentreDeflection("Q4", n, t, "-i model.info");
+  EXPECT_NEAR(w / Thick(t), 1.0, 2e-3);
+  const fs::path info = fs::path(SCRATCH_DIR) / "strakon_shell" /
+                        ("Q4" + std::to_string(n) + "_" + Num(t) + "_" + std::to_string(getpid())) / "model.info";
+  EXPECT_NE(ReadText(info).find("Sparse matrix storage with supernodal LDLt\n"), std::string::npos);
 }
 
 TEST(StrakonShell, DktMomentNearTheCentre)

@@ -48,6 +48,10 @@ class Analysis {
   void SolveInPlace(ReaVec& u, std::FILE* info, int pass);
   void AssembleLoads();
   void CreateMatrixStructure(LinearSolver* target = nullptr);
+  // Declares the stiffness pattern and allocates the solver; writes its
+  // figures to the information file (the conjugate gradients write theirs
+  // after the constraints).
+  void AllocateStiffness(std::FILE* info);
   // Element loads of the list, each set to its factor in the current case
   // and, from time 0 on, to its time function's value at that time.
   void AddElementLoads(VoidPlex& list, ReaVec& rhs, double time);
@@ -195,6 +199,10 @@ class Analysis {
   int CloseResultsAfterBlock = 0;
 
  private:
+  // The automatic choice took the sparse direct solver where the size rule
+  // names conjugate gradients; they take over when its factors do not fit.
+  bool directByChoice_ = false;
+
   struct Envelope {
     std::vector<double> MinDeflection, MaxDeflection, MinDiagram, MaxDiagram;
   };

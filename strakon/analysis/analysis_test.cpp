@@ -20,6 +20,8 @@
 #include "strakon/model/nodeconstraint.h"
 #include "strakon/model/model_testing.h"
 #include "strakon/solvers/linearsolver.h"
+#include "strakon/solvers/skymatriu.h"
+#include "strakon/solvers/sparsedirect.h"
 
 namespace strakon {
 namespace {
@@ -245,17 +247,19 @@ std::string BeamLine(int nodes, const std::string& solver)
 
 TEST(StaticAnalysis, SolverChoice)
 {
-  // Automatic: skyline below 15000 estimated equations (6 per node).
+  // Automatic: skyline below 15000 estimated equations (6 per node); above,
+  // where the size rule names conjugate gradients, the direct factors too.
+  // From 5000 equations the direct method runs on sparse factors.
+  enum Storage { Profile, SparseFactors, Other };
   struct Case {
     int nodes;
     const char* solver;
     int type;
-  } cases[] = {{2499, "Automatic", 1},
-               {2500, "Automatic", 4},
-               {3, "Double", 1},
-               {3, "Sparse 1e-6 1e-3 50", 2},
-               {3, "SparseKelt 1e-6 1e-3 50", 4},
-               {3000, "SkyLine", 1}};
+    Storage storage;
+  } cases[] = {{2499, "Automatic", 1, SparseFactors}, {2500, "Automatic", 1, SparseFactors},
+               {100, "Automatic", 1, Profile},        {3, "Double", 1, Profile},
+               {3, "Sparse 1e-6 1e-3 50", 2, Other},  {3, "SparseKelt 1e-6 1e-3 50", 4, Other},
+               {3000, "SkyLine", 1, SparseFactors},   {833, "SkyLine", 1, Profile}};
   for (const Case& c : cases) {
     const auto p = ReadModel(BeamLine(c.nodes, c.solver));
     Analysis a(*p);
@@ -263,6 +267,10 @@ TEST(StaticAnalysis, SolverChoice)
     EXPECT_EQ(p->SolverType, c.type) << c.nodes << " " << c.solver;
     EXPECT_EQ(p->NumEquations, 6 * c.nodes);
     EXPECT_EQ(a.Solver->GiveSize(), 6 * c.nodes);
+    const Storage storage = dynamic_cast<SkyMatriu*>(a.Solver.get())            ? Profile
+                            : dynamic_cast<SparseDirectSolver*>(a.Solver.get()) ? SparseFactors
+                                                                                : Other;
+    EXPECT_EQ(storage, c.storage) << c.nodes << " " << c.solver;
   }
 }
 

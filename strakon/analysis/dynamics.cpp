@@ -32,12 +32,22 @@
 #include "strakon/model/nodeconstraint.h"
 #include "strakon/model/nodeload.h"
 #include "strakon/solvers/skymatriu.h"
+#include "strakon/solvers/sparsedirect.h"
 
 namespace strakon {
 
 namespace {
 
 constexpr double kInvTwoPi = 0.15915494309189535;  // 1 / (2 pi): frequency in Hz of w
+
+// A mass or damping matrix, assembled, constrained and multiplied: in
+// skyline storage, or in sparse storage where the stiffness is.
+std::unique_ptr<LinearSolver> MultiplyMatrix(int32_t n)
+{
+  if (n >= SparseDirectEquations)
+    return std::make_unique<SparseDirectSolver>(n, SparseDirectSolver::Use::MultiplyOnly);
+  return std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
+}
 
 template <class Visit>
 void ForEachModelNode(Project& p, Visit visit)
@@ -79,21 +89,16 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
 {
   Project& p = project;
   const int32_t n = p.NumEquations;
-  if (!MatrixAllocated) {
-    CreateMatrixStructure();
-    Solver->AllocMatrix();
-    MatrixAllocated = 1;
-    if (info && p.SolverType != solver::SparseKelt)
-      Solver->WriteInfo(info);
-  }
+  if (!MatrixAllocated)
+    AllocateStiffness(info);
   if (!DynamicStructureBuilt) {
     const bool damping = p.DynamicsType == dynamics::DirectIntegration && p.DampingType == damping::Rayleigh;
     if (p.MatrixStorage == storage::Consistent) {
-      MassMatrix = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
+      MassMatrix = MultiplyMatrix(n);
       CreateMatrixStructure(MassMatrix.get());
       MassMatrix->AllocMatrix();
       if (damping) {
-        DampingMatrix = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
+        DampingMatrix = MultiplyMatrix(n);
         CreateMatrixStructure(DampingMatrix.get());
         DampingMatrix->AllocMatrix();
       }
@@ -128,7 +133,7 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
       t.effectiveOn = 1;
       if (p.MatrixStorage == storage::Consistent && p.DampingType == damping::Rayleigh && p.AlphaK != 0.0) {
         EffectiveScale = 1.0 + NewmarkA1 * p.AlphaK;
-        DampingStiffness = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
+        DampingStiffness = MultiplyMatrix(n);
         CreateMatrixStructure(DampingStiffness.get());
         DampingStiffness->AllocMatrix();
         FillStiffnessMatrix(DampingStiffness.get());

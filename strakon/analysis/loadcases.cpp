@@ -159,13 +159,8 @@ std::vector<int> Analysis::ReportedCases() const
 void Analysis::SolveLoadCase(std::FILE* info, int pass)
 {
   Project& p = project;
-  if (!MatrixAllocated) {
-    CreateMatrixStructure();
-    Solver->AllocMatrix();
-    MatrixAllocated = 1;
-    if (info && p.SolverType != solver::SparseKelt)
-      Solver->WriteInfo(info);
-  }
+  if (!MatrixAllocated)
+    AllocateStiffness(info);
   if (!StiffnessFilled) {
     Progress(info, "Just before filling global stiffness matrix for static analysis\n");
     FillStiffnessMatrix();

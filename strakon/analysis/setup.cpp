@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "strakon/analysis/analysis.h"
 #include "strakon/analysis/detailedresults.h"
 #include "strakon/analysis/steelcheck.h"
@@ -20,11 +22,21 @@
 #include "strakon/model/sixnodes.h"
 #include "strakon/solvers/esparcesolver.h"
 #include "strakon/solvers/skymatriu.h"
+#include "strakon/solvers/sparsedirect.h"
 #include "strakon/solvers/sparsesolver.h"
 
 namespace strakon {
 
 namespace {
+
+// The automatic choice keeps the direct factors within this share of the
+// machine's memory.
+constexpr double FactorMemoryShare = 0.5;
+
+double PhysicalMemory()
+{
+  return static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
 
 // A load belongs to case c unless the case lists factors and gives the
 // load's load case none (names compared without regard to case) or a zero one.
@@ -149,6 +161,7 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
     Progress(info, "WARNING: solver DOUBLE not supported anymore. Changing to skyline solver\n");
   } else if (p.SolverType == solver::Automatic) {
     p.SolverType = static_cast<int64_t>(p.NumActiveDofs) * p.NumNodes < 15000 ? solver::SkyLine : solver::SparseKelt;
+    directByChoice_ = p.SolverType == solver::SparseKelt;
   }
 
   p.CalcNodeElems(0);
@@ -161,9 +174,22 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
 
   const int32_t n = p.NumEquations;
   const bool given = p.MaxIterations != 0;
+  // Conjugate gradients stall on large plates and shells, so the automatic
+  // choice takes the direct factorisation there too (unless its factors do
+  // not fit, see AllocateStiffness).
+  if (p.SolverType == solver::SparseKelt && directByChoice_)
+    p.SolverType = solver::SkyLine;
+  else
+    directByChoice_ = false;
   switch (p.SolverType) {
     case solver::SkyLine:
-      Solver = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
+      // The skyline's LDLt method; on larger models its factors are sparse
+      // in a fill-reducing order, whose storage and work grow far slower
+      // than the profile's.
+      if (n >= SparseDirectEquations)
+        Solver = std::make_unique<SparseDirectSolver>(n);
+      else
+        Solver = std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
       break;
     case solver::Sparse:
       Solver = given ? std::make_unique<SparseSolver>(n, p.Tolerance1, p.Tolerance2, p.MaxIterations)
@@ -228,6 +254,26 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   meshFilePending_ = 1;
   resultsFileOpen_ = 0;
   CloseResultsAfterBlock = 0;
+}
+
+void Analysis::AllocateStiffness(std::FILE* info)
+{
+  Project& p = project;
+  CreateMatrixStructure();
+  Solver->AllocMatrix();
+  MatrixAllocated = 1;
+  if (directByChoice_) {
+    const auto& direct = static_cast<const SparseDirectSolver&>(*Solver);
+    const double bytes = 8.0 * static_cast<double>(direct.Factors().FactorEntries() + direct.MatrixPositions());
+    if (bytes > FactorMemoryShare * PhysicalMemory()) {
+      Progress(info, "The direct factors would take %.1lfMb: solving by conjugate gradients\n", bytes / 1048576.0);
+      Solver = std::make_unique<EsparceSolver>(p.NumEquations);
+      p.SolverType = solver::SparseKelt;
+      directByChoice_ = false;
+    }
+  }
+  if (info && p.SolverType != solver::SparseKelt)
+    Solver->WriteInfo(info);
 }
 
 void Analysis::InitDynamics()

@@ -23,6 +23,7 @@ class Dissection {
         n_(g.Vertices()),
         label_(static_cast<std::size_t>(n_), 0),
         side_(static_cast<std::size_t>(n_), SideA),
+        reached_(static_cast<std::size_t>(n_), 0),
         seen_(static_cast<std::size_t>(n_), 0)
   {
     order_.resize(static_cast<std::size_t>(n_));
@@ -37,6 +38,7 @@ class Dissection {
       int32_t begin, end;
     };
     std::vector<Segment> pending{{0, n_}};
+    std::vector<int32_t> sizes;
     while (!pending.empty()) {
       const Segment s = pending.back();
       pending.pop_back();
@@ -45,6 +47,13 @@ class Dissection {
       const int32_t label = ++labels_;
       for (int32_t k = s.begin; k < s.end; ++k)
         label_[order_[k]] = label;
+      if (Components(s.begin, s.end, label, sizes) > 1) {
+        for (int32_t at = s.begin; int32_t size : sizes) {
+          pending.push_back({at, at + size});
+          at += size;
+        }
+        continue;
+      }
       const int32_t sizeA = Cut(s.begin, s.end, label);
       if (sizeA < 0)
         continue;
@@ -56,23 +65,37 @@ class Dissection {
   }
 
  private:
-  // Sides of the vertices of order_[begin, end): the component of the first
-  // vertex against the rest when the part is not connected, else the two
-  // sides of the best separating level. The size of side A, or -1 when the
-  // part has no useful cut.
+  // Reorders order_[begin, end) component by component; their sizes.
+  int32_t Components(int32_t begin, int32_t end, int32_t label, std::vector<int32_t>& sizes)
+  {
+    const VertexSubset subset{label_.data(), label};
+    sizes.clear();
+    scratch_.clear();
+    for (int32_t k = begin; k < end; ++k) {
+      const int32_t v = order_[k];
+      if (reached_[v] == label)
+        continue;
+      BuildLevels(g_, v, subset, seen_, levels_);
+      for (int32_t u : levels_.order)
+        reached_[u] = label;
+      scratch_.insert(scratch_.end(), levels_.order.begin(), levels_.order.end());
+      sizes.push_back(static_cast<int32_t>(levels_.order.size()));
+    }
+    std::copy(scratch_.begin(), scratch_.end(), order_.begin() + begin);
+    return static_cast<int32_t>(sizes.size());
+  }
+
+  // Sides of the vertices of the connected part order_[begin, end): the
+  // two sides of the best separating level of a level structure from a
+  // pseudo-peripheral vertex. The size of side A, or -1 when the part has
+  // no useful cut.
   int32_t Cut(int32_t begin, int32_t end, int32_t label)
   {
     const int32_t size = end - begin;
     const VertexSubset subset{label_.data(), label};
     PseudoPeripheral(g_, order_[begin], subset, seen_, levels_);
-    const int32_t reached = static_cast<int32_t>(levels_.order.size());
     for (int32_t k = begin; k < end; ++k)
       side_[order_[k]] = SideB;
-    if (reached < size) {
-      for (int32_t v : levels_.order)
-        side_[v] = SideA;
-      return reached;
-    }
     const int32_t m = SeparatingLevel(size);
     if (m < 0)
       return -1;
@@ -133,8 +156,8 @@ class Dissection {
         if (side_[order_[k]] == s)
           scratch_.push_back(order_[k]);
     std::copy(scratch_.begin(), scratch_.end(), order_.begin() + begin);
-    return static_cast<int32_t>(std::count_if(order_.begin() + begin, order_.begin() + end,
-                                              [this](int32_t v) { return side_[v] == SideB; }));
+    return static_cast<int32_t>(
+        std::count_if(order_.begin() + begin, order_.begin() + end, [this](int32_t v) { return side_[v] == SideB; }));
   }
 
   const AdjacencyGraph& g_;
@@ -142,6 +165,8 @@ class Dissection {
   std::vector<int32_t> order_;
   std::vector<int32_t> label_;
   std::vector<int32_t> side_;
+  // The label of the part whose component search last reached a vertex.
+  std::vector<int32_t> reached_;
   std::vector<char> seen_;
   std::vector<int32_t> scratch_;
   Levels levels_;

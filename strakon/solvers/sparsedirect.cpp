@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "fluvane/base/threads.h"
 #include "strakon/base/messages.h"
 #include "strakon/solvers/nesteddissection.h"
 #include "strakon/solvers/positiondump.h"
@@ -33,8 +34,11 @@ class SparseStiffness final : public SubspaceStiffness {
 
 }  // namespace
 
-SparseDirectSolver::SparseDirectSolver(int32_t n)
-    : n_(n), pattern_(std::make_unique<CouplingPattern>(n)), marked_(static_cast<std::size_t>(std::max(n, 0)), 0)
+SparseDirectSolver::SparseDirectSolver(int32_t n, Use use)
+    : n_(n),
+      use_(use),
+      pattern_(std::make_unique<CouplingPattern>(n)),
+      marked_(static_cast<std::size_t>(std::max(n, 0)), 0)
 {}
 
 void SparseDirectSolver::ConnectNodes(int32_t a, int32_t b, int32_t m)
@@ -78,10 +82,13 @@ void SparseDirectSolver::AllocMatrix()
       rowEntry_[k] = e;
       rowColumn_[k] = c;
     }
-  const CouplingPattern::Groups groups = pattern_->NodeGroups();
-  pattern_.reset();
   try {
-    factor_.Analyse(groups, NestedDissectionOrder(groups.graph), {start_.data(), row_.data()});
+    if (use_ == Use::Solve) {
+      const CouplingPattern::Groups groups = pattern_->NodeGroups();
+      pattern_.reset();
+      factor_.Analyse(groups, NestedDissectionOrder(groups.graph), {start_.data(), row_.data()});
+    }
+    pattern_.reset();
     values_.assign(row_.size(), 0.0);
   } catch (const std::bad_alloc&) {
     FatalMessage("Not space available on heap");
@@ -132,6 +139,8 @@ double SparseDirectSolver::StoredDiagonal(int32_t d) const
 
 int SparseDirectSolver::FactorLDLt(std::FILE* info)
 {
+  if (use_ != Use::Solve)
+    FatalMessage("error: a mass or damping matrix cannot be solved\n");
   if (factorised_)
     return 0;
   // tol = 1e-15 times the mean diagonal, a marked degree counting 1.
@@ -229,30 +238,45 @@ void SparseDirectSolver::MultiplyVector(ReaVec& y, const ReaVec& x)
   MultiplyBlock(y.Data(), x.Data(), 1);
 }
 
-// y = K x with the marked degrees' rows and columns dropped.
+// y = K x with the marked degrees' rows and columns dropped; the vectors in
+// one slice per thread, each slice in storage of its own, each vector summed
+// in the same order in any slice.
 void SparseDirectSolver::MultiplyBlock(double* y, const double* x, int32_t m)
 {
-  const std::size_t width = static_cast<std::size_t>(m);
-  std::fill(y, y + static_cast<std::size_t>(n_) * width, 0.0);
-  for (int32_t j = 0; j < n_; ++j) {
-    if (marked_[j])
-      continue;
-    const double* xj = x + j * width;
-    double* yj = y + j * width;
-    for (int64_t e = start_[j]; e < start_[j + 1]; ++e) {
-      const int32_t i = row_[e];
-      if (marked_[i])
+  const int slices = std::min(fluvane::ThreadCount(), m);
+  fluvane::ForTasks(slices, slices > 1, [&](int slice) {
+    const int32_t v0 = static_cast<int32_t>(static_cast<int64_t>(m) * slice / slices);
+    const int32_t w = static_cast<int32_t>(static_cast<int64_t>(m) * (slice + 1) / slices) - v0;
+    const std::size_t size = static_cast<std::size_t>(n_) * w;
+    std::vector<double> work(2 * size, 0.0);
+    double* xs = work.data();
+    double* ys = work.data() + size;
+    for (int32_t i = 0; i < n_; ++i)
+      std::copy(x + static_cast<int64_t>(i) * m + v0, x + static_cast<int64_t>(i) * m + v0 + w,
+                xs + static_cast<int64_t>(i) * w);
+    for (int32_t j = 0; j < n_; ++j) {
+      if (marked_[j])
         continue;
-      const double k = values_[e];
-      const double* xi = x + i * width;
-      double* yi = y + i * width;
-      for (std::size_t v = 0; v < width; ++v)
-        yj[v] += k * xi[v];
-      if (i != j)
-        for (std::size_t v = 0; v < width; ++v)
-          yi[v] += k * xj[v];
+      const double* xj = xs + static_cast<int64_t>(j) * w;
+      double* yj = ys + static_cast<int64_t>(j) * w;
+      for (int64_t e = start_[j]; e < start_[j + 1]; ++e) {
+        const int32_t i = row_[e];
+        if (marked_[i])
+          continue;
+        const double k = values_[e];
+        const double* xi = xs + static_cast<int64_t>(i) * w;
+        double* yi = ys + static_cast<int64_t>(i) * w;
+        for (int32_t v = 0; v < w; ++v)
+          yj[v] += k * xi[v];
+        if (i != j)
+          for (int32_t v = 0; v < w; ++v)
+            yi[v] += k * xj[v];
+      }
     }
-  }
+    for (int32_t i = 0; i < n_; ++i)
+      std::copy(ys + static_cast<int64_t>(i) * w, ys + static_cast<int64_t>(i + 1) * w,
+                y + static_cast<int64_t>(i) * m + v0);
+  });
 }
 
 void SparseDirectSolver::AddToDiagonal(int32_t d, double value)

@@ -12,6 +12,10 @@
 
 namespace strakon {
 
+// From this many equations the skyline's method runs on sparse storage,
+// whose factors grow far slower than the profile.
+inline constexpr int32_t SparseDirectEquations = 5000;
+
 // The skyline solver's method, LDLt with prescribed degrees decoupled under
 // a unit pivot, on sparse storage: K keeps its declared pattern (upper
 // triangle by columns, given numbering) and stays assembled, and the
@@ -20,7 +24,11 @@ namespace strakon {
 // are in the given numbering.
 class SparseDirectSolver final : public LinearSolver {
  public:
-  explicit SparseDirectSolver(int32_t n);
+  // A matrix that is only assembled, constrained and multiplied (mass and
+  // damping) skips the factor analysis; solving with it ends the run.
+  enum class Use { Solve, MultiplyOnly };
+
+  explicit SparseDirectSolver(int32_t n, Use use = Use::Solve);
 
   int32_t GiveSize() const override { return n_; }
   void ConnectNodes(int32_t a, int32_t b, int32_t m) override;
@@ -66,6 +74,7 @@ class SparseDirectSolver final : public LinearSolver {
   void ForRow(int32_t d, F f) const;
 
   int32_t n_;
+  Use use_;
   std::unique_ptr<CouplingPattern> pattern_;
   // Upper triangle by columns: rows row_[start_[d] ..] of column d, sorted.
   std::vector<int64_t> start_;

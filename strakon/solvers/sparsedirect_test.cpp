@@ -172,6 +172,41 @@ TEST(SparseDirectSolver, AgreesWithTheSkyline)
   }
 }
 
+// Natural modes with a consistent mass matrix in sparse storage come out
+// identical on one thread and on four.
+TEST(SparseDirectSolver, NaturalModesAlikeOnAnyThreadCount)
+{
+  const Membrane m(70, 40);
+  const int32_t n = m.Equations();
+  std::vector<ReaVec> results;
+  const int threads = fluvane::ThreadCount();
+  for (int count : {1, 4}) {
+    fluvane::SetThreadCount(count);
+    SparseDirectSolver k(n);
+    m.Assemble(k);
+    SparseDirectSolver mass(n, SparseDirectSolver::Use::MultiplyOnly);
+    m.Assemble(mass);
+    for (int32_t d = 1; d <= n; ++d)
+      mass.AddToDiagonal(d, 10.0);
+    for (LinearSolver* s : {static_cast<LinearSolver*>(&k), static_cast<LinearSolver*>(&mass)})
+      for (int32_t d = 1; d <= 2; ++d)
+        s->FixDegree(2 * m.Node(0, 0) - 2 + d);
+    ReaVec lumped(n);
+    ReaVec frequencies(3);
+    std::vector<ReaVec> modes(3, ReaVec(n));
+    for (ReaVec& mode : modes)
+      mode = 0.0;
+    k.EigenSolve(&mass, lumped, frequencies, modes.data(), 3, nullptr);
+    results.push_back(frequencies);
+    results.push_back(modes[2]);
+  }
+  fluvane::SetThreadCount(threads);
+  for (int32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(results[2][i], results[0][i]) << i;
+  for (int32_t i = 0; i < n; ++i)
+    EXPECT_EQ(results[3][i], results[1][i]) << i;
+}
+
 // A block of right-hand sides gives what single solves give.
 TEST(SparseDirectSolver, BlockSolveEqualsSingleSolves)
 {
@@ -239,7 +274,7 @@ TEST(SparseDirectSolver, FailedPivotNamesADegreeOfTheUnsupportedPart)
 // profile of the best band order.
 TEST(NestedDissection, KeepsNodesTogetherAndCutsTheFill)
 {
-  const Membrane m(40, 40);
+  const Membrane m(80, 80);
   CouplingPattern pattern(m.Equations());
   m.ForElementPairs([&](int32_t a, int32_t b) {
     for (int32_t r = 0; r < 2; ++r)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "fluvane/base/threads.h"
 #include "strakon/base/messages.h"
 #include "strakon/solvers/eigenjacobi.h"
 #include "strakon/solvers/vectorkernels.h"
@@ -14,6 +15,8 @@ namespace {
 
 constexpr double SubspaceTolerance = 1e-6;
 constexpr int32_t SubspacePasses = 25;
+// Projections of at least this many vector entries run a task per row.
+constexpr int64_t ParallelProjection = 50000;
 
 int32_t SubspaceSize(int32_t p)
 {
@@ -73,17 +76,19 @@ class Basis {
   // R <- R VEC, degree by degree.
   void Rotate(const SquareMatrix& VEC)
   {
-    std::vector<double> row(static_cast<std::size_t>(q_) + 1);
-    for (int32_t a = 0; a < nfree_; ++a) {
-      for (int32_t c = 1; c <= q_; ++c)
-        row[c] = (*this)(c)[a];
-      for (int32_t i = 1; i <= q_; ++i) {
-        double s = 0.0;
+    fluvane::ForBlocks(nfree_, [&](int begin, int end) {
+      std::vector<double> row(static_cast<std::size_t>(q_) + 1);
+      for (int32_t a = begin; a < end; ++a) {
         for (int32_t c = 1; c <= q_; ++c)
-          s += row[c] * VEC(c, i);
-        (*this)(i)[a] = s;
+          row[c] = (*this)(c)[a];
+        for (int32_t i = 1; i <= q_; ++i) {
+          double s = 0.0;
+          for (int32_t c = 1; c <= q_; ++c)
+            s += row[c] * VEC(c, i);
+          (*this)(i)[a] = s;
+        }
       }
-    }
+    });
   }
 
  private:
@@ -120,6 +125,17 @@ bool BoundsConverged(const SquareMatrix& VEC, const std::vector<double>& eigen, 
       return false;
   }
   return true;
+}
+
+// P(j, i) = R_i . T_j for j <= i, one row j a task; every dot product is
+// summed in its own fixed order.
+void Project(PackedMatrix& P, Basis& R, const double* T, int32_t q, int32_t nfree)
+{
+  fluvane::ForTasks(q, static_cast<int64_t>(q) * nfree >= ParallelProjection, [&](int j0) {
+    const int32_t j = j0 + 1;
+    for (int32_t i = j; i <= q; ++i)
+      P(j, i) = Dot(R(i), T + static_cast<std::size_t>(j - 1) * nfree, nfree);
+  });
 }
 
 // Reduced vectors: entry a (1-based) belongs to degree perm[a], the free
@@ -190,8 +206,8 @@ struct FreeDegrees {
 
 }  // namespace
 
-void EigenSubspace(SubspaceStiffness& k, LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies,
-                   ReaVec* modes, int32_t p, std::FILE* info)
+void EigenSubspace(SubspaceStiffness& k, LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes,
+                   int32_t p, std::FILE* info)
 {
   const int32_t requested = p;
   int32_t q = SubspaceSize(p);
@@ -240,15 +256,11 @@ void EigenSubspace(SubspaceStiffness& k, LinearSolver* mass, const ReaVec& lumpe
     // K^-1 of all vectors at once; AR pairs the old vectors with the new.
     T = R.Values();
     free.Solve(k, T.data(), q, block);
-    for (int32_t j = 1; j <= q; ++j)
-      for (int32_t i = j; i <= q; ++i)
-        AR(j, i) = Dot(R(i), T.data() + static_cast<std::size_t>(j - 1) * nfree, nfree);
+    Project(AR, R, T.data(), q, nfree);
     R.Values().swap(T);
     // M of all vectors at once; BR pairs them with their products.
     free.MassTimes(T.data(), mass, lumped, R.Values().data(), q, block, product);
-    for (int32_t j = 1; j <= q; ++j)
-      for (int32_t i = j; i <= q; ++i)
-        BR(j, i) = Dot(R(i), T.data() + static_cast<std::size_t>(j - 1) * nfree, nfree);
+    Project(BR, R, T.data(), q, nfree);
     if (!finalPass)
       R.Values().swap(T);
     GeneralisedJacobi(AR, BR, VEC, eigen, previous, JacobiTolerance, JacobiSweeps,

@@ -33,7 +33,7 @@ class SubspaceStiffness {
 // The lowest p natural modes by subspace iteration (Bathe & Wilson 1972)
 // with q = min(2p, p + 8) vectors, every pass solving and multiplying the
 // q vectors as one block.
-void EigenSubspace(SubspaceStiffness& k, LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies,
-                   ReaVec* modes, int32_t p, std::FILE* info);
+void EigenSubspace(SubspaceStiffness& k, LinearSolver* mass, const ReaVec& lumped, ReaVec& frequencies, ReaVec* modes,
+                   int32_t p, std::FILE* info);
 
 }  // namespace strakon

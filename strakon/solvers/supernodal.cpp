@@ -17,6 +17,9 @@ constexpr double TaskWork = 2e6;
 // Fronts with at least this much work also share their dense update.
 constexpr double ParallelFrontWork = 2e7;
 
+// Values of a block that the pool lets go when it has to allocate.
+constexpr std::size_t LargeBlock = std::size_t(1) << 17;
+
 // Multiply-adds of the partial factorisation of k columns of an m x m front.
 double FrontWork(int32_t m, int32_t k)
 {
@@ -26,6 +29,64 @@ double FrontWork(int32_t m, int32_t k)
     w += below * (below + 1) / 2;
   }
   return w;
+}
+
+// Entries of a lower trapezoid of c columns over c + b rows.
+double Trapezoid(double c, double b)
+{
+  return c * (c + 1) / 2 + c * b;
+}
+
+// Relaxed supernodes (Ashcraft & Grimes 1989): a supernode whose columns end
+// where its parent's begin joins the parent when the explicit zeros this
+// stores stay within a share of the merged block that shrinks as the block
+// widens; narrow blocks always join. Supernode s holds the nodes
+// head[s] .. head[s + 1] - 1 and the nodes below[s] under them.
+void Amalgamate(const std::vector<int64_t>& nodeStart, const std::vector<int32_t>& parent, std::vector<int32_t>& head,
+                std::vector<std::vector<int32_t>>& below)
+{
+  const int32_t count = static_cast<int32_t>(head.size()) - 1;
+  std::vector<int32_t> supernodeOf(static_cast<std::size_t>(head.back()));
+  std::vector<int32_t> begin(head.begin(), head.end() - 1);
+  std::vector<double> columns(static_cast<std::size_t>(count)), rows(static_cast<std::size_t>(count), 0.0),
+      zeros(static_cast<std::size_t>(count), 0.0);
+  for (int32_t s = 0; s < count; ++s) {
+    for (int32_t j = head[s]; j < head[s + 1]; ++j)
+      supernodeOf[j] = s;
+    columns[s] = static_cast<double>(nodeStart[head[s + 1]] - nodeStart[head[s]]);
+    for (int32_t i : below[s])
+      rows[s] += static_cast<double>(nodeStart[i + 1] - nodeStart[i]);
+  }
+  std::vector<char> joined(static_cast<std::size_t>(count), 0);
+  for (int32_t s = 0; s < count; ++s) {
+    const int32_t up = parent[head[s + 1] - 1];
+    if (up < 0)
+      continue;
+    const int32_t p = supernodeOf[up];
+    if (begin[p] != head[s + 1])
+      continue;
+    const double width = columns[s] + columns[p];
+    const double merged = Trapezoid(width, rows[p]);
+    const double z = merged - (Trapezoid(columns[s], rows[s]) - zeros[s]) - (Trapezoid(columns[p], rows[p]) - zeros[p]);
+    const double share = z / merged;
+    const bool join = width <= 8 || (width <= 32 && share < 0.8) || (width <= 96 && share < 0.1) || share < 0.05;
+    if (!join)
+      continue;
+    begin[p] = begin[s];
+    columns[p] = width;
+    zeros[p] = z;
+    joined[s] = 1;
+  }
+  std::vector<int32_t> keptHead;
+  std::vector<std::vector<int32_t>> keptBelow;
+  for (int32_t s = 0; s < count; ++s)
+    if (!joined[s]) {
+      keptHead.push_back(begin[s]);
+      keptBelow.push_back(std::move(below[s]));
+    }
+  keptHead.push_back(head.back());
+  head.swap(keptHead);
+  below.swap(keptBelow);
 }
 
 }  // namespace
@@ -159,6 +220,7 @@ void SupernodalLdlt::FindSupernodes(const CouplingPattern::Groups& groups, const
     const int32_t grp = finalOrder[j];
     nodeStart[j + 1] = nodeStart[j] + groups.first[grp + 1] - groups.first[grp];
   }
+  Amalgamate(nodeStart, parent, headNode, headBelow);
   const int32_t equations = static_cast<int32_t>(nodeStart[n]);
   degree_.resize(static_cast<std::size_t>(equations));
   position_.resize(static_cast<std::size_t>(equations));
@@ -275,7 +337,8 @@ double SupernodalLdlt::FactorOperations() const
 int32_t SupernodalLdlt::Factor(const double* values, const char* marked, double tol)
 {
   const int32_t supernodes = Supernodes();
-  factor_.assign(static_cast<std::size_t>(FactorEntries()), 0.0);
+  // Every value is written by its supernode.
+  factor_.reset(new double[static_cast<std::size_t>(FactorEntries())]);
   update_.assign(static_cast<std::size_t>(supernodes), std::vector<double>());
   int32_t failed = -1;
   const int threads = fluvane::ThreadCount();
@@ -300,6 +363,7 @@ int32_t SupernodalLdlt::Factor(const double* values, const char* marked, double 
         failed = f;
   }
   update_.clear();
+  pool_.Clear();
   return failed < 0 ? 0 : degree_[failed] + 1;
 }
 
@@ -329,14 +393,15 @@ int32_t SupernodalLdlt::FactorSubtree(int32_t s, const double* values, const cha
   return FactorSupernode(s, values, marked, tol, FrontWork(Rows(s), Columns(s)) >= ParallelFrontWork);
 }
 
-int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const char* marked, double tol,
-                                        bool parallel)
+int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const char* marked, double tol, bool parallel)
 {
   const int32_t m = Rows(s);
   const int32_t k = Columns(s);
   const int32_t* rows = RowList(s);
   const int32_t c0 = first_[s];
-  std::vector<double> front(static_cast<std::size_t>(m) * m, 0.0);
+  std::vector<double> front = pool_.Take(static_cast<std::size_t>(m) * m);
+  for (int32_t j = 0; j < m; ++j)
+    std::fill(front.begin() + static_cast<int64_t>(j) * m + j, front.begin() + static_cast<int64_t>(j + 1) * m, 0.0);
   std::vector<char> skip(static_cast<std::size_t>(k), 0);
   // K's columns; their rows are a sorted part of the supernode's rows.
   for (int32_t jl = 0; jl < k; ++jl) {
@@ -369,26 +434,53 @@ int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const c
         ++a;
       local[b] = a;
     }
+    // The child's update is the trailing block of its own front.
     const std::vector<double>& u = update_[ch];
+    const int64_t ld = Rows(ch);
     for (int32_t b = 0; b < mc; ++b) {
       double* column = front.data() + static_cast<int64_t>(local[b]) * m;
-      const double* source = u.data() + static_cast<int64_t>(b) * mc;
+      const double* source = u.data() + (Columns(ch) + b) * ld + Columns(ch);
       for (int32_t a = b; a < mc; ++a)
         column[local[a]] += source[a];
     }
-    std::vector<double>().swap(update_[ch]);
+    pool_.Give(std::move(update_[ch]));
   }
   const int32_t failed = PartialLdlt(front.data(), m, k, skip.data(), tol, parallel);
-  if (failed >= 0)
+  if (failed >= 0) {
+    pool_.Give(std::move(front));
     return c0 + failed;
-  std::memcpy(factor_.data() + valueStart_[s], front.data(), sizeof(double) * static_cast<std::size_t>(m) * k);
-  const int32_t mu = m - k;
-  std::vector<double>& u = update_[s];
-  u.resize(static_cast<std::size_t>(mu) * mu);
-  for (int32_t b = 0; b < mu; ++b)
-    std::memcpy(u.data() + static_cast<int64_t>(b) * mu, front.data() + static_cast<int64_t>(k + b) * m + k,
-                sizeof(double) * static_cast<std::size_t>(mu));
+  }
+  std::memcpy(factor_.get() + valueStart_[s], front.data(), sizeof(double) * static_cast<std::size_t>(m) * k);
+  if (m > k)
+    update_[s] = std::move(front);
+  else
+    pool_.Give(std::move(front));
   return -1;
+}
+
+std::vector<double> SupernodalLdlt::BlockPool::Take(std::size_t size)
+{
+  const std::lock_guard<std::mutex> hold(lock_);
+  std::size_t best = free_.size();
+  for (std::size_t b = 0; b < free_.size(); ++b)
+    if (free_[b].size() >= size && (best == free_.size() || free_[b].size() < free_[best].size()))
+      best = b;
+  if (best == free_.size()) {
+    // The large free blocks are all too small: let them go rather than
+    // hold them beside the new one.
+    std::erase_if(free_, [](const std::vector<double>& b) { return b.size() > LargeBlock; });
+    return std::vector<double>(size);
+  }
+  std::vector<double> block = std::move(free_[best]);
+  free_[best] = std::move(free_.back());
+  free_.pop_back();
+  return block;
+}
+
+void SupernodalLdlt::BlockPool::Give(std::vector<double>&& block)
+{
+  const std::lock_guard<std::mutex> hold(lock_);
+  free_.push_back(std::move(block));
 }
 
 void SupernodalLdlt::ForwardSweep(double* x, int32_t m) const
@@ -397,7 +489,7 @@ void SupernodalLdlt::ForwardSweep(double* x, int32_t m) const
     const int32_t k = Columns(s);
     const int32_t ld = Rows(s);
     const int32_t* rows = RowList(s);
-    const double* l = factor_.data() + valueStart_[s];
+    const double* l = factor_.get() + valueStart_[s];
     double* xs = x + static_cast<int64_t>(first_[s]) * m;
     for (int32_t j = 0; j < k; ++j) {
       const double* xj = xs + static_cast<int64_t>(j) * m;
@@ -418,7 +510,7 @@ void SupernodalLdlt::BackwardSweep(double* x, int32_t m) const
     const int32_t k = Columns(s);
     const int32_t ld = Rows(s);
     const int32_t* rows = RowList(s);
-    const double* l = factor_.data() + valueStart_[s];
+    const double* l = factor_.get() + valueStart_[s];
     double* xs = x + static_cast<int64_t>(first_[s]) * m;
     for (int32_t j = k - 1; j >= 0; --j) {
       double* xj = xs + static_cast<int64_t>(j) * m;
@@ -455,7 +547,7 @@ void SupernodalLdlt::Solve(double* b, int32_t m, const std::function<void()>& be
         x[static_cast<int64_t>(i) * width + v] = b[static_cast<int64_t>(degree_[i]) * m + v0 + v];
     ForwardSweep(x.data(), width);
     for (int32_t s = 0; s < Supernodes(); ++s) {
-      const double* l = factor_.data() + valueStart_[s];
+      const double* l = factor_.get() + valueStart_[s];
       for (int32_t j = 0; j < Columns(s); ++j) {
         const double d = l[static_cast<int64_t>(j) * Rows(s) + j];
         double* xj = x.data() + static_cast<int64_t>(first_[s] + j) * width;

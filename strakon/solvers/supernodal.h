@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "strakon/solvers/profileorder.h"
@@ -100,9 +102,24 @@ class SupernodalLdlt {
   std::vector<int64_t> lowerStart_;
   std::vector<int32_t> lowerRow_;
   std::vector<int64_t> lowerSource_;
-  std::vector<double> factor_;
-  // Schur complements waiting for their parent (lower triangles, column-major).
+  std::unique_ptr<double[]> factor_;
+  // The fronts whose trailing blocks (Schur complements, lower triangles)
+  // wait for their parent.
   std::vector<std::vector<double>> update_;
+  // Blocks of fronts and updates, kept for reuse during a factorisation so
+  // that large blocks are not returned to the system and faulted in again.
+  class BlockPool {
+   public:
+    // A block of at least size values (contents undefined).
+    std::vector<double> Take(std::size_t size);
+    void Give(std::vector<double>&& block);
+    void Clear() { free_.clear(); }
+
+   private:
+    std::mutex lock_;
+    std::vector<std::vector<double>> free_;
+  };
+  BlockPool pool_;
 };
 
 }  // namespace strakon
