@@ -8,6 +8,8 @@ A component folder is one whose CMakeLists.txt calls component(<target> ...). Fo
   - a test file (*_test.cpp, *_testing.h, *_testing.cpp) needs it in any of
     PUBLIC_DEPS, DEPS or TEST_DEPS; an include of another folder's *_testing.h
     needs <target>_testing in TEST_DEPS.
+The folder testing/ is test support as a whole: only test files include it, and
+they need its target in TEST_DEPS.
 Every declared component must be included by a file of the matching kind.
 Other entries (ZLIB::ZLIB, ${TCL_LIBRARY}, ...) are not checked.
 """
@@ -17,6 +19,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SKIP = {"build", ".git"}
+SUPPORT = "testing"  # the folder of the shared test support
 KEYWORDS = ("PUBLIC_DEPS", "DEPS", "TEST_DEPS", "INCLUDES", "PROGRAMS", "HARNESSES")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -82,11 +85,13 @@ def main():
                     continue
                 need = comps[owner][0]
                 where = ALLOWED[k]
-                if inc.endswith("_testing.h"):
+                if inc.endswith("_testing.h") or owner == SUPPORT:
                     if k != "test":
                         errors.append(f'{path}: #include "{inc}": test support outside a test file')
                         continue
-                    need, where = need + "_testing", ("TEST_DEPS",)
+                    if owner != SUPPORT:
+                        need += "_testing"
+                    where = ("TEST_DEPS",)
                 used[k].add(need)
                 if not any(need in lists[w] for w in where):
                     errors.append(f'{path}: #include "{inc}": add {need} to {" or ".join(where)} in {cmake}')
