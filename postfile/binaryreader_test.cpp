@@ -14,7 +14,7 @@ namespace postfile {
 namespace {
 
 using test::Bytes;
-using test::ScratchPath;
+using test::ScratchName;
 
 BinaryPostData Decode(const std::string& bytes)
 {
@@ -94,7 +94,7 @@ TEST(BinaryReader, GaussResultRowsRepeatTheElement)
 TEST(BinaryReader, FilesThatCannotBeRead)
 {
   EXPECT_THROW(ReadBinaryPostFile("/nonexistent-directory/file.res"), std::runtime_error);
-  const std::string path = ScratchPath("cut.res");
+  const std::string path = ScratchName("cut.res");
   {
     gzFile file = gzopen(path.c_str(), "wb1");
     ASSERT_NE(file, nullptr);

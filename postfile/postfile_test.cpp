@@ -15,8 +15,8 @@ namespace postfile {
 namespace {
 
 using test::Bytes;
-using test::ReadFile;
-using test::ScratchPath;
+using test::ReadText;
+using test::ScratchName;
 
 struct Form {
   const char* name;
@@ -34,7 +34,7 @@ const Form kForms[] = {
 std::string Content(const std::string& path, bool compressed)
 {
   if (!compressed)
-    return ReadFile(path);
+    return ReadText(path);
   bool complete = false;
   std::string bytes = ReadGzipFile(path, complete);
   EXPECT_TRUE(complete);
@@ -61,7 +61,7 @@ TEST(PostFile, TwoPointsPerElementRowsInEveryForm)
   binary.Int(8).Float(5).Float(6).Float(7).Float(8).Int(-1).Str("End Values");
   for (const Form& form : kForms) {
     SCOPED_TRACE(form.name);
-    const std::string path = ScratchPath(form.name);
+    const std::string path = ScratchName(form.name);
     {
       auto file = form.make();
       ASSERT_EQ(file->Open(path.c_str()), 0);
@@ -80,13 +80,13 @@ TEST(PostFile, CompressedFormsUseLevelOne)
     if (!form.compressed)
       continue;
     SCOPED_TRACE(form.name);
-    const std::string path = ScratchPath(form.name);
+    const std::string path = ScratchName(form.name);
     {
       auto file = form.make();
       ASSERT_EQ(file->Open(path.c_str()), 0);
       EXPECT_EQ(file->WriteString("x"), 0);
     }
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadText(path);
     ASSERT_GE(bytes.size(), 10u);
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x1f);  // gzip magic
     EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x8b);
@@ -97,7 +97,7 @@ TEST(PostFile, CompressedFormsUseLevelOne)
 
 TEST(PostFile, BinaryElementRowsFollowTheNodeCount)
 {
-  const std::string path = ScratchPath("elements");
+  const std::string path = ScratchName("elements");
   PostFileBinary file;
   ASSERT_EQ(file.Open(path.c_str()), 0);
   file.SetNodesPerElement(3);
@@ -139,7 +139,7 @@ TEST(PostFile, FlushLeavesADecompressibleFileAndWritingGoesOn)
     if (!form.compressed)
       continue;
     SCOPED_TRACE(form.name);
-    const std::string path = ScratchPath(form.name);
+    const std::string path = ScratchName(form.name);
     auto file = form.make();
     ASSERT_EQ(file->Open(path.c_str()), 0);
     const double first[2] = {1.5, -2};

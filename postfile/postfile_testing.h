@@ -1,37 +1,17 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
+#include "testing/scratch.h"
+#include "testing/textfile.h"
 
 namespace postfile::test {
 
-// A file name in the temporary directory, unique per test and process.
-inline std::string ScratchPath(const std::string& leaf)
-{
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : name)
-    if (c == '/')
-      c = '_';
-  return (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()) + "_" + leaf)).string();
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::ReadText;
+using testsupport::ScratchName;
 
 // Little-endian encoder written independently of the writer, for expected streams.
 struct Bytes {

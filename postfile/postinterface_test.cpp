@@ -14,8 +14,8 @@ namespace postfile {
 namespace {
 
 using test::Bytes;
-using test::ReadFile;
-using test::ScratchPath;
+using test::ReadText;
+using test::ScratchName;
 
 // Leaves no file open behind a failed test.
 class PostInterface : public ::testing::Test {
@@ -90,9 +90,9 @@ void WriteSequence(const std::string& path, int format)
 
 TEST_F(PostInterface, PlainTextEqualsTheHandWrittenFile)
 {
-  const std::string path = ScratchPath("sequence.res");
+  const std::string path = ScratchName("sequence.res");
   WriteSequence(path, kPostAscii);
-  EXPECT_EQ(ReadFile(path), ReadFile(TEST_SOURCE_DIR "/testdata/sequence.res"));
+  EXPECT_EQ(ReadText(path), ReadText(TEST_SOURCE_DIR "/testdata/sequence.res"));
   std::remove(path.c_str());
 }
 
@@ -113,9 +113,9 @@ std::string GunzipOutput(const std::string& path)
 
 TEST_F(PostInterface, CompressedTextDecompressesToThePlainText)
 {
-  const std::string path = ScratchPath("sequence.res");
+  const std::string path = ScratchName("sequence.res");
   WriteSequence(path, kPostAsciiZipped);
-  const std::string expected = ReadFile(TEST_SOURCE_DIR "/testdata/sequence.res");
+  const std::string expected = ReadText(TEST_SOURCE_DIR "/testdata/sequence.res");
   bool complete = false;
   EXPECT_EQ(ReadGzipFile(path, complete), expected);
   EXPECT_TRUE(complete);
@@ -125,7 +125,7 @@ TEST_F(PostInterface, CompressedTextDecompressesToThePlainText)
 
 TEST_F(PostInterface, BinaryStreamReadsBack)
 {
-  const std::string path = ScratchPath("sequence.res");
+  const std::string path = ScratchName("sequence.res");
   WriteSequence(path, kPostBinary);
   const BinaryPostData data = ReadBinaryPostFile(path);
   std::remove(path.c_str());
@@ -211,7 +211,7 @@ TEST_F(PostInterface, BinaryStreamReadsBack)
 
 TEST_F(PostInterface, ComponentWritersWriteTheirValuesInOrder)
 {
-  const std::string path = ScratchPath("components.txt");
+  const std::string path = ScratchName("components.txt");
   ASSERT_EQ(PostOpenResultFile(path.c_str(), kPostAscii), 0);
   ASSERT_EQ(PostBeginResult("Stress", "A", 1, kPostMainMatrix, kPostOnNodes, nullptr, nullptr, 0, nullptr), 0);
   EXPECT_EQ(PostWrite3Components(1, 1, 2, 3), 0);
@@ -222,7 +222,7 @@ TEST_F(PostInterface, ComponentWritersWriteTheirValuesInOrder)
   EXPECT_EQ(PostWrite12Components(6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12), 0);
   EXPECT_EQ(PostEndResult(), 0);
   EXPECT_EQ(PostCloseResultFile(), 0);
-  EXPECT_EQ(ReadFile(path),
+  EXPECT_EQ(ReadText(path),
             "Vistrel Post Results File 1.0\n"
             "Result \"Stress\" \"A\" 1 MainMatrix OnNodes\n"
             "Values\n"
@@ -238,15 +238,15 @@ TEST_F(PostInterface, ComponentWritersWriteTheirValuesInOrder)
 
 TEST_F(PostInterface, FreshFilesHoldMarkerAndHeader)
 {
-  const std::string text = ScratchPath("empty.txt");
-  const std::string binary = ScratchPath("empty.bin");
+  const std::string text = ScratchName("empty.txt");
+  const std::string binary = ScratchName("empty.bin");
   ASSERT_EQ(PostOpenResultFile(text.c_str(), kPostAscii), 0);
   EXPECT_EQ(PostFile::GiveCloseStatus(), 1);  // opening closes first
   EXPECT_EQ(PostCloseResultFile(), 0);
   EXPECT_EQ(PostFile::GiveCloseStatus(), 0);
   ASSERT_EQ(PostOpenResultFile(binary.c_str(), kPostBinary), 0);
   EXPECT_EQ(PostCloseResultFile(), 0);
-  EXPECT_EQ(ReadFile(text), "Vistrel Post Results File 1.0\n");
+  EXPECT_EQ(ReadText(text), "Vistrel Post Results File 1.0\n");
   bool complete = false;
   EXPECT_EQ(ReadGzipFile(binary, complete), Bytes().Int(2333).Str("VistrelPostEx1.1").data);
   std::remove(text.c_str());
@@ -255,8 +255,8 @@ TEST_F(PostInterface, FreshFilesHoldMarkerAndHeader)
 
 TEST_F(PostInterface, MeshFileAndResultFileTogether)
 {
-  const std::string mesh = ScratchPath("mesh.bin");
-  const std::string results = ScratchPath("results.txt");
+  const std::string mesh = ScratchName("mesh.bin");
+  const std::string results = ScratchName("results.txt");
   ASSERT_EQ(PostOpenMeshFile(mesh.c_str(), kPostBinary), 0);
   ASSERT_EQ(PostOpenResultFile(results.c_str(), kPostAscii), 0);
   EXPECT_EQ(PostBeginMesh("bar", 3, kPostLinear, 2), 0);
@@ -276,24 +276,24 @@ TEST_F(PostInterface, MeshFileAndResultFileTogether)
   expected.Str("MESH \"bar\" dimension 3 ElemType Linear Nnode 2").Str("Elements -1 Indexed");
   expected.Int(9).Int(4).Int(5).Int(1).Str("End Elements");
   EXPECT_EQ(ReadGzipFile(mesh, complete), expected.data);
-  EXPECT_EQ(ReadFile(results), "Vistrel Post Results File 1.0\nMESH \"dot\" dimension 3 ElemType Point Nnode 1\n");
+  EXPECT_EQ(ReadText(results), "Vistrel Post Results File 1.0\nMESH \"dot\" dimension 3 ElemType Point Nnode 1\n");
   std::remove(mesh.c_str());
   std::remove(results.c_str());
 }
 
 TEST_F(PostInterface, TextMeshFileHasNoHeader)
 {
-  const std::string mesh = ScratchPath("mesh.txt");
+  const std::string mesh = ScratchName("mesh.txt");
   ASSERT_EQ(PostOpenMeshFile(mesh.c_str(), kPostAscii), 0);
   EXPECT_EQ(PostBeginMesh("m", 2, kPostQuadrilateral, 4), 0);
   EXPECT_EQ(PostCloseMeshFile(), 0);
-  EXPECT_EQ(ReadFile(mesh), "MESH \"m\" dimension 2 ElemType Quadrilateral Nnode 4\n");
+  EXPECT_EQ(ReadText(mesh), "MESH \"m\" dimension 2 ElemType Quadrilateral Nnode 4\n");
   std::remove(mesh.c_str());
 }
 
 TEST_F(PostInterface, OpeningFailuresAndStatusCodes)
 {
-  const std::string path = ScratchPath("first.txt");
+  const std::string path = ScratchName("first.txt");
   const std::string missing = "/nonexistent-directory/file.res";
   struct Case {
     const char* what;
@@ -335,7 +335,7 @@ TEST_F(PostInterface, OpeningFailuresAndStatusCodes)
   EXPECT_EQ(PostWriteScalar(3, 1), 0);
   EXPECT_EQ(PostFlushResultFile(), 0);
   EXPECT_EQ(PostCloseResultFile(), 0);
-  EXPECT_EQ(ReadFile(path), "Vistrel Post Results File 1.0\n3 1\n");
+  EXPECT_EQ(ReadText(path), "Vistrel Post Results File 1.0\n3 1\n");
   std::remove(path.c_str());
 }
 
@@ -355,7 +355,7 @@ TEST_F(PostInterface, FullDiskFailsTheClose)
 
 TEST_F(PostInterface, LongLinesAreCutAt8191Characters)
 {
-  const std::string path = ScratchPath("long.txt");
+  const std::string path = ScratchName("long.txt");
   const std::string name(9000, 'n');
   const std::vector<const char*> components(800, "component");
   ASSERT_EQ(PostOpenResultFile(path.c_str(), kPostAscii), 0);
@@ -370,7 +370,7 @@ TEST_F(PostInterface, LongLinesAreCutAt8191Characters)
   const std::vector<std::string> expected = {
       "Vistrel Post Results File 1.0", ("ResultRangesTable \"" + name).substr(0, 8191),
       "Result \"R\" \"A\" 1 Scalar OnNodes", components_line.substr(0, 8191), "Values"};
-  std::istringstream text(ReadFile(path));
+  std::istringstream text(ReadText(path));
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line);)
     lines.push_back(line);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "strakon/concrete/concretetest.h"
+#include "strakon/concrete/concrete_testing.h"
 #include "strakon/concrete/report/dxfwriter.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/report/report_testing.h"
 #include "tests/e2erun.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "strakon/concrete/concretedesign.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/report/report_testing.h"
 #include "tests/e2erun.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "panel/matrix/jacobi.h"
 #include "panel/matrix/utilidades.h"
+#include "testing/fatal.h"
 
 namespace panel {
 namespace {
@@ -257,14 +258,12 @@ TEST(LuDeathTest, WrongSizesAndZeroRows)
   IMATRIZ corto = MICREA(1, 2);
   MATRIZ columna = MCREA(3, 1);
   double d = 0.0;
-  EXPECT_EXIT(lu_decmp(rect, corto, &d, log.c_str()), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado("Dimensiones erroneas en lu_decmp")));
-  EXPECT_EXIT(lu_decmp(a, corto, &d, log.c_str()), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado("Dimensiones erroneas en lu_decmp")));
-  EXPECT_EXIT(lu_bcksb(a, indice, columna), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado("Dimensiones erroneas en lu_bcksb")));
+  EXPECT_FATAL(lu_decmp(rect, corto, &d, log.c_str()), 1, testing::Eq(enmarcado("Dimensiones erroneas en lu_decmp")));
+  EXPECT_FATAL(lu_decmp(a, corto, &d, log.c_str()), 1, testing::Eq(enmarcado("Dimensiones erroneas en lu_decmp")));
+  EXPECT_FATAL(lu_bcksb(a, indice, columna), 1, testing::Eq(enmarcado("Dimensiones erroneas en lu_bcksb")));
   a.m[1][1] = 1.0;
   a.m[3][3] = 1.0;
+  // In a child: the scaling vector is not freed on this fatal path.
   EXPECT_EXIT(lu_decmp(a, indice, &d, log.c_str()), testing::ExitedWithCode(1),
               testing::Eq(enmarcado("Matriz singular en descomp. LU")));
   for (MATRIZ m : {a, rect, columna})

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "panel/matrix/merror.h"
+#include "testing/fatal.h"
 
 namespace panel {
 namespace {
@@ -152,7 +153,7 @@ TEST(Matriz, Inv3GivesTheInverseAtTheThreshold)
 
 TEST(MatrizDeathTest, MerrorFramesTheTextAndExitsWithOne)
 {
-  EXPECT_EXIT(merror("texto"), testing::ExitedWithCode(1), testing::Eq(enmarcado("texto")));
+  EXPECT_FATAL(merror("texto"), 1, testing::Eq(enmarcado("texto")));
 }
 
 struct CasoError {
@@ -223,13 +224,16 @@ TEST(MatrizDeathTest, SizeChecksEndWithTheirMessage)
       {"MINV3 4", [&] { MINV3(a33, a32); }, "Error 4 en MINV3. El n\xa3mero de columnas de 'b' debe ser 3."},
       {"INV3 determinant 0.0009", [&] { MINV3(casi, a33); }, "Error en INV3()"},
       {"MATRIX negative rows", [] { MCREA(-3, 2); }, "Error de dimensionamiento 1 en MATRIX()"},
-      {"MATRIX negative columns", [] { MCREA(2, -3); }, "Error de dimensionamiento 2 en MATRIX()"},
-      {"IMATRIX huge", [] { MICREA(1 << 20, 1 << 20); }, "Error de dimensionamiento 2 en IMATRIX()"},
   };
   for (const CasoError& caso : casos) {
     SCOPED_TRACE(caso.nombre);
-    EXPECT_EXIT(caso.operacion(), testing::ExitedWithCode(1), testing::Eq(enmarcado(caso.mensaje)));
+    EXPECT_FATAL(caso.operacion(), 1, testing::Eq(enmarcado(caso.mensaje)));
   }
+  // In a child: the row table is not freed on these fatal paths.
+  EXPECT_EXIT(MCREA(2, -3), testing::ExitedWithCode(1),
+              testing::Eq(enmarcado("Error de dimensionamiento 2 en MATRIX()")));
+  EXPECT_EXIT(MICREA(1 << 20, 1 << 20), testing::ExitedWithCode(1),
+              testing::Eq(enmarcado("Error de dimensionamiento 2 en IMATRIX()")));
   for (MATRIZ m : {a23, a32, a22, v3, v2, a33, casi})
     MLIBERA(m);
 }

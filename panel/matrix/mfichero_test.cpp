@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "testing/fatal.h"
+
 namespace panel {
 namespace {
 
@@ -145,24 +147,22 @@ TEST(TextMatrixFile, ReaderAcceptsCrLfAndAnyBlanks)
   MLIBERA(a);
 }
 
-TEST(TextMatrixFileDeathTest, MissingFilesEndNamingTheFile)
+TEST(TextMatrixFileFatal, MissingFilesEndNamingTheFile)
 {
   const std::string falta = ruta("no_existe.dat");
   MATRIZ a = MCREA(2, 3);
   IMATRIZ ia = MICREA(2, 3);
-  EXPECT_EXIT(MLEE(a, falta.c_str()), testing::ExitedWithCode(1), testing::Eq(enmarcado(" no poder abrir " + falta)));
-  EXPECT_EXIT(MILEE(ia, falta.c_str()), testing::ExitedWithCode(1), testing::Eq(enmarcado(" no poder abrir " + falta)));
+  EXPECT_FATAL(MLEE(a, falta.c_str()), 1, testing::Eq(enmarcado(" no poder abrir " + falta)));
+  EXPECT_FATAL(MILEE(ia, falta.c_str()), 1, testing::Eq(enmarcado(" no poder abrir " + falta)));
   const std::string sin_dir = testing::TempDir() + "no/existe/x.dat";
-  EXPECT_EXIT(MESCRIBE(a, sin_dir.c_str()), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado(" no poder abrir " + sin_dir)));
-  EXPECT_EXIT(MIESCRIBE(ia, sin_dir.c_str()), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado(" no poder abrir " + sin_dir)));
+  EXPECT_FATAL(MESCRIBE(a, sin_dir.c_str()), 1, testing::Eq(enmarcado(" no poder abrir " + sin_dir)));
+  EXPECT_FATAL(MIESCRIBE(ia, sin_dir.c_str()), 1, testing::Eq(enmarcado(" no poder abrir " + sin_dir)));
   MLIBERA(a);
   MILIBERA(ia);
 }
 
 // Each bad file ends naming the file, the line, the value and the token.
-TEST(TextMatrixFileDeathTest, ShortOrMalformedFilesNameTheLineAndToken)
+TEST(TextMatrixFileFatal, ShortOrMalformedFilesNameTheLineAndToken)
 {
   struct Caso {
     const char* texto;
@@ -188,23 +188,23 @@ TEST(TextMatrixFileDeathTest, ShortOrMalformedFilesNameTheLineAndToken)
     escribe_texto(f, c.texto);
     const std::string esperado = enmarcado(" fichero incompleto o err\xa2neo " + f + c.detalle);
     if (c.entero)
-      EXPECT_EXIT(MILEE(ia, f.c_str()), testing::ExitedWithCode(1), testing::Eq(esperado)) << c.texto;
+      EXPECT_FATAL(MILEE(ia, f.c_str()), 1, testing::Eq(esperado)) << c.texto;
     else
-      EXPECT_EXIT(MLEE(a, f.c_str()), testing::ExitedWithCode(1), testing::Eq(esperado)) << c.texto;
+      EXPECT_FATAL(MLEE(a, f.c_str()), 1, testing::Eq(esperado)) << c.texto;
   }
   MLIBERA(a);
   MILIBERA(ia);
 }
 
 // A write that fails leaves neither the final name nor the temporary file.
-TEST(TextMatrixFileDeathTest, AFailedWriteEndsAndLeavesNoFile)
+TEST(TextMatrixFileFatal, AFailedWriteEndsAndLeavesNoFile)
 {
   const std::string f = ruta("lleno.dat");
   std::remove(f.c_str());
   std::remove((f + ".tmp").c_str());
   ASSERT_EQ(symlink("/dev/full", (f + ".tmp").c_str()), 0);
   MATRIZ a = MCREA(3, 2);
-  EXPECT_EXIT(MESCRIBE(a, f.c_str()), testing::ExitedWithCode(1), testing::Eq(enmarcado(" no poder escribir " + f)));
+  EXPECT_FATAL(MESCRIBE(a, f.c_str()), 1, testing::Eq(enmarcado(" no poder escribir " + f)));
   EXPECT_NE(access(f.c_str(), F_OK), 0);
   std::remove((f + ".tmp").c_str());
   MLIBERA(a);

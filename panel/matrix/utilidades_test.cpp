@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "testing/fatal.h"
+
 namespace panel {
 namespace {
 
@@ -37,14 +39,14 @@ TEST(Utilidades, LinterpInsideAndBeyondTheTable)
   }
 }
 
-TEST(UtilidadesDeathTest, LinterpRejectsUnorderedAndRepeatedAbscissae)
+TEST(UtilidadesFatal, LinterpRejectsUnorderedAndRepeatedAbscissae)
 {
   const char* marco =
       "\n\n-------------------------------\nError en la ejecuci\xa2n por ...\nERROR 1 EN LINTERP"
       "\n...salimos al sistema...\n-------------------------------";
   for (const std::vector<double>& x : {std::vector<double>{0, 2, 1}, {0, 1, 1, 2}, {2, 1, 1, 0}, {1}}) {
     MATRIZ t = tabla(x, {});
-    EXPECT_EXIT(LINTERP(t, 0.5), testing::ExitedWithCode(1), testing::Eq(marco));
+    EXPECT_FATAL(LINTERP(t, 0.5), 1, testing::Eq(marco));
     MLIBERA(t);
   }
 }

@@ -14,6 +14,7 @@
 #include "panel/solver/model_testing.h"
 #include "panel/solver/mojados.h"
 #include "panel/solver/sistema.h"
+#include "testing/fatal.h"
 
 namespace panel {
 namespace {
@@ -52,11 +53,11 @@ TEST(Mk3pop, ExactForQuadraticsOnUnequalSpacing)
   }
 }
 
-TEST(Mk3popDeathTest, RepeatedAbscissaeStop)
+TEST(Mk3popFatal, RepeatedAbscissaeStop)
 {
-  EXPECT_EXIT(mk3(0.0, 0.0, 1.0), ::testing::ExitedWithCode(1), "Error en MK_3POP");
-  EXPECT_EXIT(mk3(0.0, 1.0, 1.0), ::testing::ExitedWithCode(1), "Error en MK_3POP");
-  EXPECT_EXIT(mk3(0.0, 1.0, 0.0), ::testing::ExitedWithCode(1), "Error en MK_3POP");
+  EXPECT_FATAL(mk3(0.0, 0.0, 1.0), 1, "Error en MK_3POP");
+  EXPECT_FATAL(mk3(0.0, 1.0, 1.0), 1, "Error en MK_3POP");
+  EXPECT_FATAL(mk3(0.0, 1.0, 0.0), 1, "Error en MK_3POP");
 }
 
 // A free-surface half of `franjas` strips of L panels and its mirror, node

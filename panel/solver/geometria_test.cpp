@@ -260,6 +260,7 @@ std::string enmarcado(const std::string& texto)
 TEST(GeometriaDeathTest, DegeneratePanelsEndTheRun)
 {
   const std::string opuestos = enmarcado("ERR TRI_CUAD:PANEL C/ VERTICES OPUESTOS COINCIDENTES");
+  // In a child: the panel's matrices are not freed on this fatal path.
   // Corners 1 and 3 on one node.
   EXPECT_EXIT(UnPanel({Punto{0, 0, 0}, Punto{1, 0, 0}, Punto{0, 0, 0}, Punto{0, 1, 0}}), testing::ExitedWithCode(1),
               testing::Eq(opuestos));

@@ -95,6 +95,7 @@ TEST(HessSmithDeathTest, PointOnEveryEdgeStops)
 {
   const Punto en_arista[4] = {{-0.5, 0.1, 0}, {0.2, 0.5, 0}, {0.5, -0.3, 0}, {0.1, -0.5, 0}};
   for (const Punto& p : en_arista) {
+    // In a child: the influence matrices are not freed on this fatal path.
     EXPECT_EXIT(hess_smith(p), ::testing::ExitedWithCode(1), "estoy aqui") << p[0] << " " << p[1];
   }
 }

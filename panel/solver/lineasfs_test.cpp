@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panel/solver/model_testing.h"
+#include "testing/fatal.h"
 
 namespace panel {
 namespace {
@@ -36,7 +37,7 @@ TEST(ClasesFs, ClassesBySixStripsOfSevenPanels)
   }
 }
 
-TEST(ClasesFsDeathTest, GridSmallerThanTheStencilsStops)
+TEST(ClasesFsFatal, GridSmallerThanTheStencilsStops)
 {
   struct Caso {
     int L, franjas, d10;
@@ -45,7 +46,7 @@ TEST(ClasesFsDeathTest, GridSmallerThanTheStencilsStops)
   for (const Caso& c : {Caso{7, 5, 4}, Caso{3, 6, 5}, Caso{5, 6, 6}}) {
     Superficie s(c.L, c.franjas);
     s.m.pr.fs_grid[4] = c.d10;
-    EXPECT_EXIT(CLASES_FS(s.m.pr, s.m.campo.data()), ::testing::ExitedWithCode(1), "AL MENOS 6 FRANJAS DE 4 PANELES");
+    EXPECT_FATAL(CLASES_FS(s.m.pr, s.m.campo.data()), 1, "AL MENOS 6 FRANJAS DE 4 PANELES");
   }
 }
 
@@ -92,8 +93,7 @@ TEST(Splines, ClampedSplineOfAStraightLineAndItsEnds)
   Spline s(5, [](double t) { return 3.0 * t - 1.0; });
   for (double x : {1.0, 2.5, 5.0, 5.0 + 5e-7})
     EXPECT_NEAR(SPLI_YP1(s.T, s.Y, s.Y2, x), 3.0, 1e-12) << x;
-  EXPECT_EXIT(SPLI_YP1(s.T, s.Y, s.Y2, 5.0 + 2e-6), ::testing::ExitedWithCode(1),
-              "ERROR EN SPLI_YP2: X>XMAX DEL SPLINE");
+  EXPECT_FATAL(SPLI_YP1(s.T, s.Y, s.Y2, 5.0 + 2e-6), 1, "ERROR EN SPLI_YP2: X>XMAX DEL SPLINE");
 }
 
 TEST(Splines, ArcLengthOfASegmentAndOfACurve)
@@ -112,12 +112,12 @@ TEST(Splines, ArcLengthOfASegmentAndOfACurve)
   EXPECT_NEAR(SPL_LO3D(cx.T, cx.Y, cx.Y2, cy.Y, cy.Y2, cz.Y, cz.Y2, 1.0, 5.0), 0.4 * 5 * kPi, 6e-3);
 }
 
-TEST(SplinesDeathTest, NotANumberEndsInsteadOfLooping)
+TEST(SplinesFatal, NotANumberEndsInsteadOfLooping)
 {
   Spline x(5, [](double t) { return t; });
   Spline y(5, [](double t) { return t == 3 ? std::numeric_limits<double>::quiet_NaN() : t; });
-  EXPECT_EXIT(SPL_LO3D(x.T, x.Y, x.Y2, y.Y, y.Y2, x.Y, x.Y2, 1.0, 4.0), ::testing::ExitedWithCode(1),
-              "ERROR EN SPL_LO3D: LA LONGITUD NO CONVERGE");
+  EXPECT_FATAL(SPL_LO3D(x.T, x.Y, x.Y2, y.Y, y.Y2, x.Y, x.Y2, 1.0, 4.0), 1,
+               "ERROR EN SPL_LO3D: LA LONGITUD NO CONVERGE");
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST(PanelesMojadosDeathTest, NonSymmetricFlowStops)
   ModeloPrueba m(casco.nodos, casco.paneles, 40);
   m.flotacion(-1.0, 10.0, 0.0);
   m.pr.symmetry_type = 2;
+  // In a child: the wetted-panel tables are not freed on this fatal path.
   EXPECT_EXIT(PANELES_MOJADOS(m.pr, m.campo.data()), ::testing::ExitedWithCode(1),
               "NO ESTA PREPARADO PARA FLUJOS NO SIMETRICOS");
 }

@@ -10,6 +10,7 @@
 
 #include "panel/matrix/utilidades.h"
 #include "panel/solver/model_testing.h"
+#include "testing/fatal.h"
 
 namespace panel {
 namespace {
@@ -52,8 +53,8 @@ TEST(Multicuadrica, TypesChooseTheRows)
     EXPECT_NEAR(coef.m[1][1], c.w / 2.0, 1e-12) << c.tipo;
     EXPECT_NEAR(mq_inter(c.x + 3.0, c.y + 4.0, c.tipo, P, coef, 4.0), c.w * std::sqrt(29.0) / 2.0, 1e-12);
   }
-  EXPECT_EXIT(MQ_COEFS(4, P, coef, 1.0, log_prueba()), ::testing::ExitedWithCode(1), "ERROR DE TIPO EN MQ_COEFS");
-  EXPECT_EXIT(mq_inter(0, 0, 0, P, coef, 1.0), ::testing::ExitedWithCode(1), "ERROR DE TIPO EN mq_inter");
+  EXPECT_FATAL(MQ_COEFS(4, P, coef, 1.0, log_prueba()), 1, "ERROR DE TIPO EN MQ_COEFS");
+  EXPECT_FATAL(mq_inter(0, 0, 0, P, coef, 1.0), 1, "ERROR DE TIPO EN mq_inter");
   MLIBERA(P);
   MLIBERA(coef);
 }

@@ -3,33 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "panel/matrix/mfichero.h"
 #include "panel/solver/panel.h"
 #include "panel/solver/sistema.h"
+#include "testing/scratch.h"
 
 namespace panel {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A working directory of its own for the duration of a test.
-class EnDirectorio {
- public:
-  explicit EnDirectorio(const std::string& nombre)
-      : antes_(fs::current_path()), dir_(fs::path(testing::TempDir()) / nombre)
-  {
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  ~EnDirectorio() { fs::current_path(antes_); }
-
- private:
-  fs::path antes_;
-  fs::path dir_;
-};
+using EnDirectorio = testsupport::InScratchDir;
 
 // Two hull panels over 6 nodes and one free-surface panel over 4 more.
 void escribe_modelo(int nudo_malo)
@@ -149,6 +133,7 @@ TEST(ProblemaDeathTest, MissingFilesAndBadNodeNumbers)
 {
   EnDirectorio dir("problema_muerte");
   escribe_modelo(11);
+  // In a child: the problem's matrices read so far are not freed on these fatal paths.
   EXPECT_EXIT(LEE_PROBLEMA("datos.dat", "X.dat", "Xflot.dat", "PANELES.dat"), testing::ExitedWithCode(1),
               testing::Eq(enmarcado(" nudo 11 fuera de rango en PANELES.dat")));
   EXPECT_EXIT(LEE_PROBLEMA("datos.dat", "X.dat", "falta.dat", "PANELES.dat"), testing::ExitedWithCode(1),

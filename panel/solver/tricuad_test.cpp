@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "testing/fatal.h"
+
 namespace panel {
 namespace {
 
@@ -90,15 +92,14 @@ std::string enmarcado(const std::string& texto)
          "\n...salimos al sistema...\n-------------------------------";
 }
 
-TEST(TriCuadDeathTest, UnrepairablePanels)
+TEST(TriCuadFatal, UnrepairablePanels)
 {
   MATRIZ opuestos = crea({{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}}});
-  EXPECT_EXIT(TRI_CUAD(opuestos, 0.01), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado("ERR TRI_CUAD:PANEL C/ VERTICES OPUESTOS COINCIDENTES")));
+  EXPECT_FATAL(TRI_CUAD(opuestos, 0.01), 1,
+               testing::Eq(enmarcado("ERR TRI_CUAD:PANEL C/ VERTICES OPUESTOS COINCIDENTES")));
   // Two coincident edges: the corners are shown, then the run ends.
   MATRIZ dos = crea({{{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {1, 1, 0}}});
-  EXPECT_EXIT({ TRI_CUAD(dos, 0.01); }, testing::ExitedWithCode(1),
-              testing::Eq(enmarcado("ERROR TRI_CUAD:PANEL C/ MAS DE 2 VERT. IGUALES")));
+  EXPECT_FATAL(TRI_CUAD(dos, 0.01), 1, testing::Eq(enmarcado("ERROR TRI_CUAD:PANEL C/ MAS DE 2 VERT. IGUALES")));
   MLIBERA(opuestos);
   MLIBERA(dos);
 }

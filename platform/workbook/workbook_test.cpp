@@ -1,13 +1,12 @@
 #include "platform/workbook/workbook.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/workbook/xlsxpeek.h"
+#include "testing/scratch.h"
+#include "testing/textfile.h"
 
 namespace platform {
 namespace {
@@ -17,29 +16,13 @@ namespace peek = xlsxpeek;
 
 class WorkbookTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
-    dir_ = fs::current_path() / ("workbook_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path() const { return (dir_ / "book.xlsx").string(); }
-
-  static std::string Read(const std::string& path)
-  {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
+  std::string Path() const { return dir_ / "book.xlsx"; }
 
   // Names of the files left in the directory.
   std::vector<std::string> Files() const
   {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_))
+    for (const auto& e : fs::directory_iterator(dir_.Path()))
       names.push_back(e.path().filename().string());
     return names;
   }
@@ -76,7 +59,7 @@ class WorkbookTest : public ::testing::Test {
     return book;
   }
 
-  fs::path dir_;
+  testsupport::ScratchDir dir_;
 };
 
 TEST_F(WorkbookTest, RoundTripKeepsSheetsCellsAndChart)
@@ -117,26 +100,26 @@ TEST_F(WorkbookTest, RoundTripKeepsSheetsCellsAndChart)
 
 TEST_F(WorkbookTest, ReplacesAnExistingWorkbook)
 {
-  std::ofstream(Path()) << "old";
+  testsupport::WriteText(Path(), "old");
   ASSERT_EQ(SaveWorkbook(Sample(), Path()), "");
-  EXPECT_EQ(Read(Path()).substr(0, 2), "PK");
+  EXPECT_EQ(testsupport::ReadText(Path()).substr(0, 2), "PK");
   EXPECT_EQ(Files().size(), 1u);
 }
 
 TEST_F(WorkbookTest, FailureLeavesTheOldFileAndNoTemporary)
 {
-  std::ofstream(Path()) << "old";
+  testsupport::WriteText(Path(), "old");
   Workbook bad = Sample();
   bad.sheets.emplace_back(Worksheet("bad[name]"));
   const std::string error = SaveWorkbook(bad, Path());
   EXPECT_EQ(error, "Worksheet name cannot contain invalid characters: '[ ] : * ? / \\'");
-  EXPECT_EQ(Read(Path()), "old");
+  EXPECT_EQ(testsupport::ReadText(Path()), "old");
   EXPECT_EQ(Files(), std::vector<std::string>{"book.xlsx"});
 }
 
 TEST_F(WorkbookTest, MissingDirectoryGivesTheReason)
 {
-  const std::string path = (dir_ / "absent" / "book.xlsx").string();
+  const std::string path = dir_ / "absent/book.xlsx";
   EXPECT_EQ(SaveWorkbook(Sample(), path), "Error creating output xlsx file. Usually a permissions error.");
   EXPECT_FALSE(fs::exists(dir_ / "absent"));
 }

@@ -1,11 +1,9 @@
 #include "strakon/analysis/analysis.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -22,23 +20,19 @@
 #include "strakon/solvers/linearsolver.h"
 #include "strakon/solvers/skymatriu.h"
 #include "strakon/solvers/sparsedirect.h"
+#include "testing/scratch.h"
+#include "testing/textfile.h"
 
 namespace strakon {
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using testsupport::ReadText;
 
 // Runs the static analysis of the model, results into the test's temporary
 // directory.
 void Analyse(Project& p, Analysis& a, const std::string& name)
 {
-  p.ResultFileName = ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".moravel.res";
+  p.ResultFileName = testsupport::ScratchName(name + ".moravel.res");
   a.InitAnalysis(1, nullptr);
   a.CalcLoadCases(nullptr);
 }
@@ -115,7 +109,7 @@ TEST(StaticAnalysis, ACaseWithoutLoadsIsReportedWithoutASolution)
   EXPECT_NE(results.find("\"Max_Min\""), std::string::npos);
 }
 
-TEST(StaticAnalysisDeathTest, SmoothingACaseWithoutLoadsEndsTheRun)
+TEST(StaticAnalysisFatal, SmoothingACaseWithoutLoadsEndsTheRun)
 {
   // Beams are not smoothed, but a case without strengths stops the smoothing.
   std::string portal = ReadText(std::string(TEST_SOURCE_DIR) + "/../../examples/strakon/portal/portal.dat");
@@ -137,7 +131,8 @@ TEST(StaticAnalysisDeathTest, SmoothingACaseWithoutLoadsEndsTheRun)
       const auto p = ReadModel(model);
       ASSERT_GT(p->Smoothing, 0) << option;
       Analysis a(*p);
-      EXPECT_FATAL(Analyse(*p, a, "smooth"), c.message) << option;
+      EXPECT_FATAL(Analyse(*p, a, "smooth"), 2, FatalOutput(c.message)) << option;
+      postfile::PostCloseResultFile();  // the run ended with its results open
     }
   }
   // Loaded cases smooth to the unsmoothed results.
@@ -311,17 +306,18 @@ TEST(SolveFailure, SupportsThatCannotStopARigidMotionAreWarnedAbout)
 TEST(SolveFailureDeathTest, IterativeFailuresNameTheIterations)
 {
   const auto p = ReadModel(BeamModel() + "constraints\n1 111111 0 0 0 0 0 0\nend\n");
-  EXPECT_FATAL(ReportSolverFailure(*p, -20000, 0, EquationPlace{}),
-               "error when solving system. Stopped after 20000 iterations.Probably boundary conditions are not "
-               "correct\n");
-  EXPECT_FATAL(ReportSolverFailure(*p, -1, 0, EquationPlace{}),
-               "error when solving system. Probably boundary conditions are not correct\n");
+  EXPECT_FATAL(
+      ReportSolverFailure(*p, -20000, 0, EquationPlace{}), 2,
+      FatalOutput("error when solving system. Stopped after 20000 iterations.Probably boundary conditions are not "
+                  "correct\n"));
+  EXPECT_FATAL(ReportSolverFailure(*p, -1, 0, EquationPlace{}), 2,
+               FatalOutput("error when solving system. Probably boundary conditions are not correct\n"));
 }
 
 // The error file that ReportSolverFailure leaves for a vanished pivot.
 std::string PivotReport(int code, int pass, const EquationPlace& place)
 {
-  const std::string file = ::testing::TempDir() + "pivot_" + std::to_string(getpid()) + ".err";
+  const std::string file = testsupport::ScratchName("pivot.err");
   const auto p = ReadModel(BeamModel() + "constraints\n1 111111 0 0 0 0 0 0\nend\n");
   EXPECT_EXIT(
       {
@@ -358,13 +354,13 @@ TEST(SolveFailureDeathTest, VanishedPivotsNameTheirPlace)
 
 // A results file left open by the calls of the cases is closed at the end,
 // complete; a close that fails ends the run.
-TEST(ResultTransferDeathTest, OpenResultsAreClosedAndTheCloseIsChecked)
+TEST(ResultTransferFatal, OpenResultsAreClosedAndTheCloseIsChecked)
 {
   const std::string example = std::string(TEST_SOURCE_DIR) + "/../../examples/strakon/cantilever/cantilever.dat";
   const auto p = ReadModel(ReadText(example));
   Analysis a(*p);
   Analyse(*p, a, "reopen");
-  p->ResultFileName = ::testing::TempDir() + "open_" + std::to_string(getpid()) + ".moravel.res";
+  p->ResultFileName = testsupport::ScratchName("open.moravel.res");
   p->CurrentCase = 1;
   a.WriteVistrelResults(0);
   a.CloseResults();
@@ -382,7 +378,7 @@ TEST(ResultTransferDeathTest, OpenResultsAreClosedAndTheCloseIsChecked)
         b.InitAnalysis(1, nullptr);
         b.CalcLoadCases(nullptr);
       },
-      "error: Failed writing to disk. Probably the disk is full\nerror: could not write /dev/full\n");
+      2, FatalOutput("error: Failed writing to disk. Probably the disk is full\nerror: could not write /dev/full\n"));
 }
 
 // The Result and ComponentNames lines of one block written in text form.
@@ -391,7 +387,7 @@ std::string ResultLines(const std::string& name, const std::string& units, const
 {
   const auto p = ReadModel(BeamModel());
   Analysis a(*p);
-  const std::string file = ::testing::TempDir() + "block_" + std::to_string(getpid()) + ".res";
+  const std::string file = testsupport::ScratchName("block.res");
   EXPECT_EQ(postfile::PostOpenResultFile(file.c_str(), postfile::kPostAscii), 0);
   a.BeginVistrelResult(name, 1.0, units, analysis, type, 1, components, nullptr, nullptr);
   a.EndVistrelResult();

@@ -179,8 +179,8 @@ TEST(DetailedResults, SetsRegisteredOnce)
     w.out->EnterGaussName("Hexas", 8, 0, Hexahedra, false);
   for (int k = 2; k <= 10; ++k)
     w.out->EnterGaussName("set" + std::to_string(k), 1, 0, Hexahedra, false);
-  EXPECT_FATAL(w.out->EnterGaussName("set11", 1, 0, Hexahedra, false),
-               "error in OutputDetailedResults::EnterGaussName\n");
+  EXPECT_FATAL(w.out->EnterGaussName("set11", 1, 0, Hexahedra, false), 2,
+               FatalOutput("error in OutputDetailedResults::EnterGaussName\n"));
   w.Close();
 }
 
@@ -194,7 +194,7 @@ TEST(DetailedResults, BlockReading)
   EXPECT_EQ(nodes.Ids, (std::vector<int32_t>{12, 3, 7, 4}));
   EXPECT_EQ(nodes.Names, (std::vector<std::string>{"tip", "base", "", "other"}));
   std::istringstream unended("1 a\n");
-  EXPECT_FATAL(nodes.Read(unended), "can't find word ***end*** in input file\n");
+  EXPECT_FATAL(nodes.Read(unended), 2, FatalOutput("can't find word ***end*** in input file\n"));
 }
 
 TEST(DetailedResults, Escaping)

@@ -48,9 +48,11 @@ TEST(SpectralValue, SeismicCodeBranches)
   EXPECT_NEAR(GiveSpectralValue(p, TwoPi / (0.5 * (TA + TB))), ac * std::pow(2.5, 0.4) * a0 / mu, 1e-9);
 
   p.Ductility = 0.0;
-  EXPECT_FATAL(GiveSpectralValue(p, TwoPi),
-               "error: the NCSE-94 values c (1.2), k (1.3) and ductility (0) give no spectrum: the ductility, TA and "
-               "a0 must be positive\n");
+  EXPECT_FATAL(
+      GiveSpectralValue(p, TwoPi), 2,
+      FatalOutput(
+          "error: the NCSE-94 values c (1.2), k (1.3) and ductility (0) give no spectrum: the ductility, TA and "
+          "a0 must be positive\n"));
 }
 
 TEST(SpectralValue, UserTableInterpolates)
@@ -64,14 +66,14 @@ TEST(SpectralValue, UserTableInterpolates)
   EXPECT_NEAR(GiveSpectralValue(p, TwoPi / 0.5), 4.0, 1e-9);
   EXPECT_NEAR(GiveSpectralValue(p, TwoPi / 0.75), 2.5, 1e-9);
   EXPECT_NEAR(GiveSpectralValue(p, TwoPi / 1.0), 1.0, 1e-9);
-  EXPECT_FATAL(GiveSpectralValue(p, TwoPi / 0.05), "error The least period don't enter in the table\n");
-  EXPECT_FATAL(GiveSpectralValue(p, TwoPi / 1.5), "error Certain period dont enter in the table\n");
+  EXPECT_FATAL(GiveSpectralValue(p, TwoPi / 0.05), 2, FatalOutput("error The least period don't enter in the table\n"));
+  EXPECT_FATAL(GiveSpectralValue(p, TwoPi / 1.5), 2, FatalOutput("error Certain period dont enter in the table\n"));
 
   // One row serves its own period only.
   p.SpectralPeriods = {0.4};
   p.SpectralValues = {3.0};
   EXPECT_NEAR(GiveSpectralValue(p, TwoPi / 0.4), 3.0, 1e-12);
-  EXPECT_FATAL(GiveSpectralValue(p, TwoPi / 0.41), "error Certain period dont enter in the table\n");
+  EXPECT_FATAL(GiveSpectralValue(p, TwoPi / 0.41), 2, FatalOutput("error Certain period dont enter in the table\n"));
 }
 
 }  // namespace

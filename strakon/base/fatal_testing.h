@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "testing/fatal.h"
+
 namespace strakon {
 
 // Regular expression matching exactly what a fatal message shows on standard
-// error when no error file is attached: the box title and the text.
+// error when no error file is attached: the box title and the text, for
+// EXPECT_FATAL(statement, 2, FatalOutput(text)).
 inline std::string FatalOutput(const std::string& text)
 {
   std::string re = "^ERROR!\n";
@@ -22,6 +25,3 @@ inline std::string FatalOutput(const std::string& text)
 }
 
 }  // namespace strakon
-
-// The statement ends the process with exit code 2 and exactly this message.
-#define EXPECT_FATAL(statement, text) EXPECT_EXIT(statement, testing::ExitedWithCode(2), ::strakon::FatalOutput(text))

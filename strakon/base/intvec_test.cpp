@@ -86,7 +86,7 @@ TEST(IntVec, FatalChecksWriteTheirMessageAndExit2)
        "SortVec::Bsearch Element 15 not found"},
   };
   for (const Case& c : cases)
-    EXPECT_FATAL(c.run(), c.message) << c.message;
+    EXPECT_FATAL(c.run(), 2, FatalOutput(c.message)) << c.message;
 }
 
 TEST(IntVec, ArithmeticWrapsAndAdoptsResults)

@@ -130,7 +130,7 @@ TEST(Matriu, FatalChecksWriteTheirMessageAndExit2)
       {[] { Matriu().ReadAscii(stdin); }, "error: can't ascii read 0x0 matrix\n"},
   };
   for (const Case& c : cases)
-    EXPECT_FATAL(c.run(), c.message) << c.message;
+    EXPECT_FATAL(c.run(), 2, FatalOutput(c.message)) << c.message;
 }
 
 TEST(Matriu, ProductsOfMatricesAndViewsMatchTheDefinition)

@@ -157,7 +157,7 @@ TEST(DenseSolvers, FatalChecks)
        "Can't compute the crout solution of a Matriu of size 3 with vectors of size 2 and 2"},
   };
   for (const Case& c : cases)
-    EXPECT_FATAL(c.run(), c.message) << c.message;
+    EXPECT_FATAL(c.run(), 2, FatalOutput(c.message)) << c.message;
 }
 
 TEST(DenseSolvers, SolveExchangesRowsOnlyForVanishingPivots)

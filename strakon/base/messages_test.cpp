@@ -2,29 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+
+#include "testing/fatal.h"
+#include "testing/scratch.h"
+#include "testing/textfile.h"
 
 namespace strakon {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& p)
-{
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadText;
 
 class MessagesTest : public testing::Test {
  protected:
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("strakon_messages_" + std::to_string(::getpid()));
-  void SetUp() override { std::filesystem::create_directories(dir); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string Path(const char* name) const { return (dir / name).string(); }
+  testsupport::ScratchDir dir;
+  std::string Path(const char* name) const { return dir / name; }
 };
 
 TEST_F(MessagesTest, ErrorsAndFatalReachErrorAndInformationFilesInOrder)
@@ -46,37 +39,30 @@ TEST_F(MessagesTest, ErrorsAndFatalReachErrorAndInformationFilesInOrder)
         m.Fatal();
       },
       testing::ExitedWithCode(2), "^$");
-  EXPECT_EQ(ReadFile(info),
+  EXPECT_EQ(ReadText(info),
             "Reading input\n"
             "\n-----------ERROR---------------\nfirst 1\n"
             "second 2.5\n"
             "careful\n"
             "\n-----------ERROR---------------\nDifferent lenght vectors 3 != 4\n");
-  EXPECT_EQ(ReadFile(err), "first 1second 2.5Different lenght vectors 3 != 4");
-  EXPECT_EQ(ReadFile(war), "careful\n");
+  EXPECT_EQ(ReadText(err), "first 1second 2.5Different lenght vectors 3 != 4");
+  EXPECT_EQ(ReadText(war), "careful\n");
 }
 
-TEST(Messages, FatalWithoutErrorFileShowsTheTextOnStandardErrorAndExits2)
+TEST(Messages, FatalWithoutErrorFileShowsTheTextOnStandardErrorAndEnds2)
 {
-  EXPECT_EXIT(
-      {
-        Messages m;
-        m.ErrorStream() << "Index " << 5 << " out of range.";
-        m.Fatal();
-      },
-      testing::ExitedWithCode(2), "^ERROR!\nIndex 5 out of range.\n$");
+  Messages m;
+  m.ErrorStream() << "Index " << 5 << " out of range.";
+  EXPECT_FATAL(m.Fatal(), 2, "^ERROR!\nIndex 5 out of range.\n$");
+  EXPECT_STREQ(m.ErrorText(), "");
 }
 
 TEST(Messages, ProcessWideObjectAndShorthandsShareTheStreams)
 {
-  EXPECT_EXIT(
-      {
-        ErrorStream() << "Division by zero.";
-        Fatal();
-      },
-      testing::ExitedWithCode(2), "^ERROR!\nDivision by zero.\n$");
+  ErrorStream() << "Division by zero.";
+  EXPECT_FATAL(Fatal(), 2, "^ERROR!\nDivision by zero.\n$");
   EXPECT_EQ(&ErrorStream(), &TheMessages().ErrorStream());
-  EXPECT_EXIT(ExitWithError(), testing::ExitedWithCode(2), "");
+  EXPECT_FATAL(ExitWithError(), 2, "^$");
 }
 
 TEST(Messages, DashNamesStandardOutputForAllFiles)
@@ -120,14 +106,12 @@ TEST(Messages, FlushInfoWithoutFileDiscardsTheText)
 TEST_F(MessagesTest, FilesThatCannotBeCreatedAreFatal)
 {
   const std::string bad = Path("missing/dir/file");
-  EXPECT_EXIT({ Messages().OpenFiles(bad, "", ""); }, testing::ExitedWithCode(2),
-              "^ERROR!\nCould not open file " + bad + "\n$");
-  EXPECT_EXIT({ Messages().OpenFiles("", bad, ""); }, testing::ExitedWithCode(2),
-              "^ERROR!\nError: Could not open file '" + bad + "'\nERROR!\nCould not open file " + bad + "\n$");
+  EXPECT_FATAL(Messages().OpenFiles(bad, "", ""), 2, "^ERROR!\nCould not open file " + bad + "\n$");
+  EXPECT_FATAL(Messages().OpenFiles("", bad, ""), 2,
+               "^ERROR!\nError: Could not open file '" + bad + "'\nERROR!\nCould not open file " + bad + "\n$");
   const std::string err = Path("ok.err");
-  EXPECT_EXIT({ Messages().OpenFiles("", err, bad); }, testing::ExitedWithCode(2),
-              "^ERROR!\nError: Could not open file '" + bad + "'\n$");
-  EXPECT_EQ(ReadFile(err), "Could not open file " + bad + "\n");
+  EXPECT_FATAL(Messages().OpenFiles("", err, bad), 2, "^ERROR!\nError: Could not open file '" + bad + "'\n$");
+  EXPECT_EQ(ReadText(err), "Could not open file " + bad + "\n");
 }
 
 TEST(StreamPrintf, FormatsAndCutsAt1023Characters)

@@ -93,7 +93,7 @@ TEST(OctTree, RootBoxesAndGrowth)
   OctTree flat(0, 10, 0, 10, 0, 0, nullptr);
   EXPECT_EQ(flat.Box()[4], -1.0);
   EXPECT_EQ(flat.Box()[5], 1.1);
-  EXPECT_FATAL(OctTree(1, 1, 2, 2, 3, 3, nullptr), "error in OctTree::OctTree. OctTree too small\n");
+  EXPECT_FATAL(OctTree(1, 1, 2, 2, 3, 3, nullptr), 2, FatalOutput("error in OctTree::OctTree. OctTree too small\n"));
 
   VoidPlex none(10);
   OctTree empty(none);
@@ -115,7 +115,7 @@ TEST(OctTree, RootBoxesAndGrowth)
   EXPECT_EQ(d, 25.0);
 
   // A child refuses an outer point at the top level.
-  EXPECT_FATAL(root.Child(0)->EnterPoint(&ifar, 1), "error in OctTree::EnterPoint. has father\n");
+  EXPECT_FATAL(root.Child(0)->EnterPoint(&ifar, 1), 2, FatalOutput("error in OctTree::EnterPoint. has father\n"));
 }
 
 TEST(OctTree, SplitsRemovalAndListConstruction)

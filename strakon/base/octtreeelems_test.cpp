@@ -109,7 +109,8 @@ TEST(OctTreeElems, ListRootsSplitsAndFatalChecks)
   OctTreeElems flat(0, 10, 0, 10, 2, 2, nullptr);
   EXPECT_EQ(flat.Box()[4], 1.0);
   EXPECT_EQ(flat.Box()[5], 3.0);
-  EXPECT_FATAL(OctTreeElems(1, 1, 1, 1, 1, 1, nullptr), "error in OctTreeElems::OctTreeElems. OctTree too small\n");
+  EXPECT_FATAL(OctTreeElems(1, 1, 1, 1, 1, 1, nullptr), 2,
+               FatalOutput("error in OctTreeElems::OctTreeElems. OctTree too small\n"));
 
   // An element straddling the centre of a full leaf lands in several children.
   std::vector<ReaVec3> corners;

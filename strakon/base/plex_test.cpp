@@ -213,7 +213,7 @@ TEST(IndexMaps, FatalChecks)
        "Repeated index 7 in VoidPlex"},
   };
   for (const Case& c : cases)
-    EXPECT_FATAL(c.run(), c.message) << c.message;
+    EXPECT_FATAL(c.run(), 2, FatalOutput(c.message)) << c.message;
 }
 
 TEST(IndexMaps, ChunksFormASortedRing)

@@ -106,7 +106,7 @@ TEST(ReaVec3, WritesOutsideTheThreeSlotsAreFatal)
       {[] { ReaVec3(1, 2, 3).SubVector(0, 1); }, "Index -1 out of range."},
   };
   for (const Case& c : cases)
-    EXPECT_FATAL(c.run(), c.message) << c.message;
+    EXPECT_FATAL(c.run(), 2, FatalOutput(c.message)) << c.message;
 }
 
 TEST(ReaVec3, ConvertsToHeapVectorAndPrintsReads)

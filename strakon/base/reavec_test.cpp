@@ -102,7 +102,7 @@ TEST(ReaVec, FatalChecksWriteTheirMessageAndExit2)
        "Not space available on heap"},
   };
   for (const Case& c : cases)
-    EXPECT_FATAL(c.run(), c.message) << c.message;
+    EXPECT_FATAL(c.run(), 2, FatalOutput(c.message)) << c.message;
 }
 
 TEST(ReaVec, ResultsAreAdoptedWithoutCopying)

@@ -136,8 +136,8 @@ TEST(Sorting, CarriedValuesShorterThanTheKeysAreFatal)
 {
   IntVec keys = MakeInts({3, 1, 2}), ints = MakeInts({1, 2});
   ReaVec reals(1);
-  EXPECT_FATAL(SortIntVecWithInts(keys, ints), "Different lenght vectors 3 != 2");
-  EXPECT_FATAL(SortIntVecWithReals(keys, reals), "Different lenght vectors 3 != 1");
+  EXPECT_FATAL(SortIntVecWithInts(keys, ints), 2, FatalOutput("Different lenght vectors 3 != 2"));
+  EXPECT_FATAL(SortIntVecWithReals(keys, reals), 2, FatalOutput("Different lenght vectors 3 != 1"));
 }
 
 }  // namespace

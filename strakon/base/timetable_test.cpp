@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "testing/fatal.h"
+#include "testing/scratch.h"
+#include "testing/textfile.h"
 
 namespace strakon {
 namespace {
@@ -15,30 +17,13 @@ int64_t FakeClock()
   return now;
 }
 
-std::string ReadFile(const std::string& name)
-{
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadText;
 
 class TimeTableTest : public testing::Test {
  protected:
-  std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("strakon_tim_" + std::to_string(::getpid()));
-  void SetUp() override
-  {
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    SetClock(FakeClock);
-  }
-  void TearDown() override
-  {
-    SetClock(nullptr);
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
+  testsupport::InScratchDir dir;
+  void SetUp() override { SetClock(FakeClock); }
+  void TearDown() override { SetClock(nullptr); }
 };
 
 const char* const Header = "\n   Time Table: ...............  cputime[s] (percent[%]) Uses\n\n";
@@ -57,7 +42,7 @@ TEST_F(TimeTableTest, WritesTheNestedTableWithOtherOperations)
   interp.Stop();
   now = 10000;
   total.Stop();
-  EXPECT_EQ(ReadFile("time.tim"), std::string(Header) +
+  EXPECT_EQ(ReadText("time.tim"), std::string(Header) +
                                       "   time .......................... 10.00000[s] (100.00000[%]) 1\n"
                                       "    . Filling OctTree ............... 2.00000[s] (20.00000[%]) 1\n"
                                       "    . Interpolating ................. 7.85000[s] (78.50000[%]) 1\n"
@@ -80,7 +65,7 @@ TEST_F(TimeTableTest, RepeatedScopesShareALineAndLabelsAreKeyedByAddress)
   tb.Stop();
   now = 500;
   ta.Stop();
-  EXPECT_EQ(ReadFile("A.tim"), std::string(Header) +
+  EXPECT_EQ(ReadText("A.tim"), std::string(Header) +
                                    "   A ............................. 0.50000[s] (100.00000[%]) 1\n"
                                    "    . B ............................. 0.20000[s] (40.00000[%]) 2\n"
                                    "    . B ............................. 0.00000[s] (0.00000[%]) 1\n"
@@ -95,7 +80,7 @@ TEST_F(TimeTableTest, RepeatedScopesShareALineAndLabelsAreKeyedByAddress)
   now = 2500;
   tc.Stop();
   tr.Stop();
-  EXPECT_EQ(ReadFile("second.tim"),
+  EXPECT_EQ(ReadText("second.tim"),
             "\n Number of nodes=120\n\n"
             "\n   Time Table: ...............  cputime[s] (percent[%]) Uses -- nodes/min\n\n"
             "   second ........................ 2.00000[s] (100.00000[%]) 1 -- 3600\n"
@@ -119,14 +104,13 @@ TEST_F(TimeTableTest, ElapsedSecondsAndStack)
   EXPECT_EQ(os.str(), " Current time table stack:\n\n\tinner\n\tstack\n\n");
   ti.Stop();
   to.Stop();
-  EXPECT_EQ(ReadFile("stack.tim"), "\n\n *** Time Table not produced due to error ***\n\n");
+  EXPECT_EQ(ReadText("stack.tim"), "\n\n *** Time Table not produced due to error ***\n\n");
 }
 
 TEST(TimeTable, UnwritableFileEndsTheProcess)
 {
   static const char bad[] = "/nonexistent-dir/x";
-  EXPECT_EXIT(TimeTable().Start(bad), testing::ExitedWithCode(2),
-              "^Cannot open output file \"/nonexistent-dir/x\\.tim\"$");
+  EXPECT_FATAL(TimeTable().Start(bad), 2, "^Cannot open output file \"/nonexistent-dir/x\\.tim\"$");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "strakon/concrete/concretetest.h"
+#include "strakon/concrete/concrete_testing.h"
 
 namespace strakon {
 namespace {

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "strakon/concrete/report/imagewriter.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -74,11 +73,10 @@ std::vector<std::vector<double>> Circles(const std::string& dxf)
 // gives the DXF circles {x, y, r} in order.
 std::vector<std::vector<double>> DrawnCircles(std::vector<int> diameters, std::vector<int> bars, int both, int top)
 {
-  const std::string dir = ::testing::TempDir() + "barplacement_" + std::to_string(getpid());
-  std::filesystem::create_directories(dir);
+  const ScratchDir dir;
   {
     ImageWriter images;
-    EXPECT_EQ(images.SetImagesDirectory(dir + "/run"), 0);
+    EXPECT_EQ(images.SetImagesDirectory(dir / "run"), 0);
     images.CreateDrawing(300, 300);
     images.SetWindow(0.0, 0.0, 0.3, 0.5, 0.2, 0.15, 0.8, 0.9, 1);
     PlaceFaceBars(static_cast<int>(diameters.size()), diameters.data(), bars.data(), 0.035, 0.02, 0.30, 0.50, both, top,
@@ -88,11 +86,7 @@ std::vector<std::vector<double>> DrawnCircles(std::vector<int> diameters, std::v
       EXPECT_EQ(gdImageGetPixel(images.Image(), images.PixelX(0.15), images.PixelY(0.043 + 0.008)), images.Black());
     }
   }
-  std::ifstream in(dir + "/tmp_concrete.dxf");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::filesystem::remove_all(dir);
-  return Circles(text.str());
+  return Circles(ReadText(dir / "tmp_concrete.dxf"));
 }
 
 void ExpectCircles(const std::vector<std::vector<double>>& circles, const std::vector<std::vector<double>>& expected)

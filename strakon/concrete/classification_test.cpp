@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "strakon/base/fatal_testing.h"
-#include "strakon/concrete/concretetest.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/concrete_testing.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -87,7 +87,7 @@ TEST(Classification, AxiallyDominatedColumns)
     FormatWriter report("", dir / "r", "");
     EXPECT_EQ(support->ChooseSections(report), -1);
   }
-  EXPECT_EQ(ReadFile(dir / "r.html"), "<h1>Error: un pilar no puede tener tracciones</h1>\n");
+  EXPECT_EQ(ReadText(dir / "r.html"), "<h1>Error: un pilar no puede tener tracciones</h1>\n");
 }
 
 auto SimplySupported(double q)
@@ -136,13 +136,13 @@ TEST(Classification, HoggingCantilever)
   EXPECT_EQ(cantilever->sections[0].situation, 5);
 }
 
-TEST(ClassificationDeathTest, NeedsLoadsAndWidths)
+TEST(ClassificationFatal, NeedsLoadsAndWidths)
 {
   auto empty = Bar(0.5, 0.3);
-  EXPECT_FATAL(Choose(*empty), "error in ChooseSections\n");
+  EXPECT_FATAL(Choose(*empty), 2, FatalOutput("error in ChooseSections\n"));
   auto flat = Bar(0.5, 0.0);
   AddUltimateCase(*flat, Constant(0, 0, 1));
-  EXPECT_FATAL(Choose(*flat), "error in ChooseSections\n");
+  EXPECT_FATAL(Choose(*flat), 2, FatalOutput("error in ChooseSections\n"));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "strakon/concrete/concretetest.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/concrete_testing.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -30,7 +30,7 @@ std::string Report(ColumnFixture& f, double N, double& M1, double& M2, int& resu
     FormatWriter report("", dir / "r", "");
     result = f.section.CalcDesignMoments(N, M1, M2, report);
   }
-  return ReadFile(dir / "r.html");
+  return ReadText(dir / "r.html");
 }
 
 TEST(CompressedMember, MinimumEccentricity)

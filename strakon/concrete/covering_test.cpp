@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "strakon/concrete/concretedesign.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -32,7 +32,7 @@ std::string Covering(const Case& c, double& covering)
     EXPECT_EQ(design.CalcCovering(report), c.result) << c.general;
     covering = design.covering;
   }
-  return ReadFile(dir / "r.html");
+  return ReadText(dir / "r.html");
 }
 
 TEST(Covering, ExposureTable)

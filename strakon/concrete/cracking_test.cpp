@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "strakon/concrete/concretetest.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/concrete_testing.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -36,7 +36,7 @@ struct CrackingFixture : SectionFixture {
       FormatWriter report("", dir / "r", "");
       result = section.CalcCracking(report);
     }
-    text = ReadFile(dir / "r.html");
+    text = ReadText(dir / "r.html");
     return result;
   }
 };

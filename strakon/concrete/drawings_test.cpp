@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "strakon/concrete/concretetest.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/concrete_testing.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -26,7 +26,7 @@ struct Entity {
 // The entities of a DXF file read as pairs of group code and value.
 std::vector<Entity> ReadEntities(const std::string& path)
 {
-  std::istringstream in(ReadFile(path));
+  std::istringstream in(ReadText(path));
   std::vector<Entity> out;
   std::string code, value;
   bool inside = false;
@@ -111,7 +111,7 @@ TEST(Drawings, SectionWithBarsAndStirrup)
   ScratchDir dir;
   const std::vector<Entity> all = DrawnSection(dir, 12, Unchanged);
   EXPECT_EQ(JpegSize(dir / "timages/section1.jpg"), std::make_pair(300, 300));
-  EXPECT_NE(ReadFile(dir / "run.html").find("<img src=\"timages/section1.jpg\" align=\"center\">"), std::string::npos);
+  EXPECT_NE(ReadText(dir / "run.html").find("<img src=\"timages/section1.jpg\" align=\"center\">"), std::string::npos);
 
   // The bars where the placement rule puts them: the top row at
   // h - c - 0.006, the bottom row as in the placement example.

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "strakon/concrete/concretetest.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/concrete_testing.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -118,7 +118,7 @@ struct Report {
       FormatWriter writer("", dir / "run", "");
       f(writer);
     }
-    return ReadFile(dir / "run.html");
+    return ReadText(dir / "run.html");
   }
 };
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "strakon/base/fatal_testing.h"
-#include "strakon/concrete/concretetest.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/concrete_testing.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -36,11 +36,11 @@ TEST(Extension, AnchorageLengths)
   EXPECT_NEAR(AnchorageLength(50e6, 500e6, 25, 4), 0.01 * 10 * 6.25, 1e-12);
 }
 
-TEST(ExtensionDeathTest, ConcreteOutsideTheAnchorageTable)
+TEST(ExtensionFatal, ConcreteOutsideTheAnchorageTable)
 {
   const char* message = "error in CalcExtension: concrete strength outside the anchorage table\n";
-  EXPECT_FATAL(AnchorageLength(55e6, 500e6, 16, 4), message);
-  EXPECT_FATAL(AnchorageLength(15e6, 500e6, 16, 4), message);
+  EXPECT_FATAL(AnchorageLength(55e6, 500e6, 16, 4), 2, FatalOutput(message));
+  EXPECT_FATAL(AnchorageLength(15e6, 500e6, 16, 4), 2, FatalOutput(message));
 }
 
 TEST(Extension, FullReinforcementToBothEnds)
@@ -77,7 +77,7 @@ TEST(Extension, FullReinforcementToBothEnds)
   EXPECT_EQ(diagram.size(), 40u);
   ASSERT_EQ(labels.size(), 4u);
   EXPECT_EQ(labels[3], "Extensi\xF3n arm.");
-  const std::string text = ReadFile(dir / "r.html");
+  const std::string text = ReadText(dir / "r.html");
   EXPECT_NE(text.find("<b>Extensi&oacute;n de la armadura</b>"), std::string::npos);
   EXPECT_NE(text.find("<p>La armadura que se debe resistir despues de quitar barras es: 2<tt><font "
                       "face=\"Symbol\">f</font></tt>12,1<tt>"),

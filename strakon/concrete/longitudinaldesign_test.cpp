@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "strakon/concrete/concretetest.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/concrete_testing.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -33,7 +33,7 @@ TEST(LongitudinalDesign, CheckModeReportsAndKeepsTheSection)
   }
   EXPECT_GT(ratio, 1.0);
   EXPECT_EQ(f.section.AsBot, 4.2e-4);
-  EXPECT_EQ(ReadFile(dir / "r.html"),
+  EXPECT_EQ(ReadText(dir / "r.html"),
             "<p>No se considera la armadura de compresi&oacute;n para el c&aacute;lculo.</p>\n"
             "<p>A<sub>s,inf</sub>=4.2cm<sup>2</sup>&nbsp;&nbsp;A<sub>s,sup</sub>=1.26cm<sup>2</sup></p>\n"
             "<p>Posici&oacute;n x=3m;&nbsp;&nbsp;Axil=0kN&nbsp;&nbsp Momento=50kN&middot;m CUMPLE\n</p>\n");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "strakon/concrete/concretetest.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/concrete_testing.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -25,7 +25,7 @@ struct MinimumFixture : SectionFixture {
       FormatWriter report("", dir / "r", "");
       result = section.CalcMinimumLongitudinal(Nd, designMode, report);
     }
-    text = ReadFile(dir / "r.html");
+    text = ReadText(dir / "r.html");
     return result;
   }
 };

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "strakon/concrete/concretetest.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/concrete_testing.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -63,7 +63,7 @@ TEST(NormalForces, SimplySupportedBeamWithItsDiagrams)
   const double hand = HandArea(135e3, 0.30, 0.50 - mid.bottomCover);
   EXPECT_GE(mid.AsBot, hand);
   EXPECT_LE(mid.AsBot, 1.1 * hand);
-  const std::string text = ReadFile(dir / "run.html");
+  const std::string text = ReadText(dir / "run.html");
   for (const char* name : {"iterdiagr1.jpg", "iterdiagr2.jpg", "iterdiagr3.jpg"}) {
     EXPECT_NE(text.find(std::string("<img src=\"timages/") + name + "\" align=\"right\">"), std::string::npos) << name;
     std::FILE* f = std::fopen((dir / "timages/" + name).c_str(), "rb");

@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "strakon/base/fatal_testing.h"
-#include "strakon/concrete/concretetest.h"
+#include "strakon/concrete/concrete_testing.h"
 
 namespace strakon {
 namespace {
@@ -98,7 +98,7 @@ TEST(SectionDescription, StirrupsAndCompressionBars)
   EXPECT_EQ(none.section.GiveLargestCompressedDiameter(), 0);
 }
 
-TEST(SectionDescriptionDeathTest, MalformedTextIsFatal)
+TEST(SectionDescriptionFatal, MalformedTextIsFatal)
 {
   const struct {
     const char* text;
@@ -121,7 +121,7 @@ TEST(SectionDescriptionDeathTest, MalformedTextIsFatal)
   };
   for (const auto& c : cases) {
     SectionFixture f(4);
-    EXPECT_FATAL(f.section.ReadDescription(c.text), c.message) << c.text;
+    EXPECT_FATAL(f.section.ReadDescription(c.text), 2, FatalOutput(c.message)) << c.text;
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "strakon/concrete/concretetest.h"
+#include "strakon/concrete/concrete_testing.h"
 
 namespace strakon {
 namespace {

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/report/report_testing.h"
+#include "testing/fatal.h"
 
 namespace strakon {
 namespace {
@@ -89,17 +90,11 @@ TEST(ServiceStrains, CubicRoots)
   }
 }
 
-TEST(ServiceStrainsDeathTest, CubicDegenerateCase)
+TEST(ServiceStrainsFatal, CubicDegenerateCase)
 {
-  ScratchDir dir;
-  const std::string out = dir / "stdout.txt";
-  EXPECT_EXIT(
-      {
-        std::freopen(out.c_str(), "w", stdout);
-        cubic(0.0, -3e-220, 0.0);
-      },
-      ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(ReadFile(out), "scube = 0 in cubic,for 0 -3e-220 0\n");
+  ::testing::internal::CaptureStdout();
+  EXPECT_FATAL(cubic(0.0, -3e-220, 0.0), 1, "");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "scube = 0 in cubic,for 0 -3e-220 0\n");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "strakon/concrete/concretetest.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/concrete_testing.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -42,7 +42,7 @@ TEST(Shear, StirrupDesignByHand)
   EXPECT_NEAR(R.requiredArea, 8.929e-4, 1e-7);
   EXPECT_NEAR(R.maxStirrupSpacing, 0.1811, 1e-4);  // crack control at 84.44 MPa
   EXPECT_NEAR(R.transverseSafety, (55.36 + 162.86) / 200.0, 1e-3);
-  const std::string text = ReadFile(dir / "r.html");
+  const std::string text = ReadText(dir / "r.html");
   for (const char* line : {
            "=0.30&middot;16666.7&middot;0.3&middot;0.45=675kN</p>",
            "<sup>1/3</sup>&middot;300&middot;450=55.3581 kN</p>",
@@ -104,7 +104,7 @@ TEST(Shear, WiderSpacingSearchOnALongBeamEndsUnchanged)
   EXPECT_EQ(D.stirrups.spacingChange, 0);
   EXPECT_EQ(D.stirrups.stirrupSpacing, designed.stirrupSpacing);
   EXPECT_EQ(D.stirrups.stirrupDiameter, designed.stirrupDiameter);
-  EXPECT_EQ(ReadFile(dir / "r.html").find("Cambio separaci"), std::string::npos);
+  EXPECT_EQ(ReadText(dir / "r.html").find("Cambio separaci"), std::string::npos);
 }
 
 }  // namespace

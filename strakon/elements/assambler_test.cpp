@@ -231,7 +231,7 @@ TEST(Numbering, RefusedModels)
   NumberedModel beams(BeamModel());
   EXPECT_FATAL(
       Assambler().Create(3, *beams.project->Meshes[0], 0, 0, 6, beams.project->NodeElems.get(), 1e-7, nullptr, nullptr),
-      "error in Assambler::Create. Unknown problemtype\n");
+      2, FatalOutput("error in Assambler::Create. Unknown problemtype\n"));
 
   struct Case {
     std::string model, hinges, message;
@@ -272,7 +272,7 @@ TEST(Numbering, RefusedModels)
        "degrees for element 2\n"},
   };
   for (const Case& c : cases)
-    EXPECT_FATAL(NumberedModel(c.model, c.hinges), c.message) << c.hinges;
+    EXPECT_FATAL(NumberedModel(c.model, c.hinges), 2, FatalOutput(c.message)) << c.hinges;
 }
 
 // Seven quadrilaterals in a strip with alternating normals: the twelve inner

@@ -274,7 +274,7 @@ TEST(BeamStiffness, BeamHingedAtBothEndsKeepsATorsionalStiffness)
   }
 }
 
-TEST(BeamStiffnessDeathTest, ExcessiveCompressionEndsTheRun)
+TEST(BeamStiffnessFatal, ExcessiveCompressionEndsTheRun)
 {
   Material m;
   MakeBeam(m);
@@ -283,8 +283,9 @@ TEST(BeamStiffnessDeathTest, ExcessiveCompressionEndsTheRun)
   R = 0.0;
   R[12] = 1e3 * E * I / (L * L);  // element index 1: far beyond buckling
   Matriu K11, K12, K22;
-  EXPECT_FATAL(FormBeamBlocks(m, 7, L * L, 1, &R, 1, 6, K11, K12, K22),
-               "Error when applying P-Delta method. Element 7 is not stable due to excessive compression.\n");
+  EXPECT_FATAL(
+      FormBeamBlocks(m, 7, L * L, 1, &R, 1, 6, K11, K12, K22), 2,
+      FatalOutput("Error when applying P-Delta method. Element 7 is not stable due to excessive compression.\n"));
 }
 
 }  // namespace

@@ -187,8 +187,7 @@ TEST(BeamLoads, HydrostaticAndTriangularLoadsOnBeamsStopWithTheSizeError)
 {
   for (const char* block :
        {"hydrostatic_loads\n1 3 10\nend\n", "triangular_global_loads\n1 0 0 1 0 0 1 p 0 0 0 1 0 0\nend\n"})
-    EXPECT_EXIT(LoadedModel(Beam + "GravityDirection 0 0 -1\n" + block), testing::ExitedWithCode(2), "No correct size")
-        << block;
+    EXPECT_FATAL(LoadedModel(Beam + "GravityDirection 0 0 -1\n" + block), 2, "No correct size") << block;
 }
 
 // A unit square plate of one element of each face family in the x-y plane.

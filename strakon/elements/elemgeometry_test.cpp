@@ -113,13 +113,15 @@ TEST(BeamAxes, MaterialAxesFollowTheBeam)
   EXPECT_NEAR(angles[1], 0.3, 1e-12);
 
   const auto across = ReadMaterial("Iy=1 Iz=1 Euler1=1.5707963267948966 Euler2=0 Euler3=0");
-  EXPECT_FATAL(CalcTransfMatrixBeam(beam.elem(), axes, across.get(), 1),
-               "error: Local x axe is orthogonal to the direction of the beam. Element: 1    (6.12323e-17<1e-05).\n");
-  EXPECT_FATAL(CalcTransfMatrixBeam(beam.elem(), axes, nullptr, 0),
-               "error in Elem::CalcTransfMatrixBeam. Type of problem unknown\n");
+  EXPECT_FATAL(
+      CalcTransfMatrixBeam(beam.elem(), axes, across.get(), 1), 2,
+      FatalOutput(
+          "error: Local x axe is orthogonal to the direction of the beam. Element: 1    (6.12323e-17<1e-05).\n"));
+  EXPECT_FATAL(CalcTransfMatrixBeam(beam.elem(), axes, nullptr, 0), 2,
+               FatalOutput("error in Elem::CalcTransfMatrixBeam. Type of problem unknown\n"));
   LoneElement point(Linear, {ReaVec3(1, 1, 1), ReaVec3(1, 1, 1)});
-  EXPECT_FATAL(CalcTransfMatrixBeam(point.elem(), axes, nullptr, 1),
-               "Error in element 1. Length 0.0 (Use Meshing->MeshView and Utilities->Signal)\n");
+  EXPECT_FATAL(CalcTransfMatrixBeam(point.elem(), axes, nullptr, 1), 2,
+               FatalOutput("Error in element 1. Length 0.0 (Use Meshing->MeshView and Utilities->Signal)\n"));
 }
 
 TEST(ShellAxes, NormalAsThirdAxisAndTurnedRotations)
@@ -157,10 +159,11 @@ TEST(ShellAxes, NormalAsThirdAxisAndTurnedRotations)
   EXPECT_TRUE(Matriu::IsEqual(axes3, m, 0.0));
 
   const auto upright = ReadMaterial("E=1 nu=0.3 t=1 Euler1=1.5707963267948966 Euler2=1.5707963267948966 Euler3=0");
-  EXPECT_FATAL(CalcTransfMatrixShell(flat.elem(), axes3, axes6, upright.get()),
-               "error in element 1. Normal to element and X local are parallel\n");
+  EXPECT_FATAL(CalcTransfMatrixShell(flat.elem(), axes3, axes6, upright.get()), 2,
+               FatalOutput("error in element 1. Normal to element and X local are parallel\n"));
   LoneElement line(Triangle, {ReaVec3(0, 0, 0), ReaVec3(1, 1, 1), ReaVec3(2, 2, 2)});
-  EXPECT_FATAL(CalcTransfMatrixShell(line.elem(), axes3, axes6, nullptr), "error: element 1 is not correct\n");
+  EXPECT_FATAL(CalcTransfMatrixShell(line.elem(), axes3, axes6, nullptr), 2,
+               FatalOutput("error: element 1 is not correct\n"));
 }
 
 TEST(FaceGeometry, NormalAnglesAndSides)
@@ -248,7 +251,7 @@ TEST(ElementShape, MeanSideAndStraightenedTetrahedra)
   for (int m = 0; m < 6; ++m)
     ExpectVector(tetra.node(m + 5), (tetra.node(corners[m][0]) + tetra.node(corners[m][1])) * 0.5);
   LoneElement linear(Tetrahedra, {ReaVec3(0, 0, 0), ReaVec3(1, 0, 0), ReaVec3(0, 1, 0), ReaVec3(0, 0, 1)});
-  EXPECT_FATAL(CorrectQuadraticTetras(linear.elem()), "error in Elem::CorrectQuadraticTetras\n");
+  EXPECT_FATAL(CorrectQuadraticTetras(linear.elem()), 2, FatalOutput("error in Elem::CorrectQuadraticTetras\n"));
 }
 
 TEST(ElementMaterial, BeamPropertiesOfTheListedMaterial)
@@ -257,7 +260,8 @@ TEST(ElementMaterial, BeamPropertiesOfTheListedMaterial)
   VoidPlex materials(10);
   const auto listed = ReadMaterial("E=2 Iy=3 Iz=4 A=5");
   double EIy, EIz, EA;
-  EXPECT_FATAL(GiveAnyBeamProps(beam.elem(), materials, EIy, EIz, EA), "error: Material in element: 1 doesn't exist\n");
+  EXPECT_FATAL(GiveAnyBeamProps(beam.elem(), materials, EIy, EIz, EA), 2,
+               FatalOutput("error: Material in element: 1 doesn't exist\n"));
   materials.Put(3, listed.get());
   beam.elem().MaterialNumber = 3;
   GiveAnyBeamProps(beam.elem(), materials, EIy, EIz, EA);

@@ -32,8 +32,10 @@ TEST(GaussToNodes, OtherCountsAreFatal)
 {
   const double gauss[4] = {};
   double nodal[4];
-  EXPECT_FATAL(ConvertFromGaussToNodalValues(3, 6, gauss, nodal), "error in ConvertFromGaussToNodalValues -1-\n");
-  EXPECT_FATAL(ConvertFromGaussToNodalValues(4, 4, gauss, nodal), "error in ConvertFromGaussToNodalValues\n");
+  EXPECT_FATAL(ConvertFromGaussToNodalValues(3, 6, gauss, nodal), 2,
+               FatalOutput("error in ConvertFromGaussToNodalValues -1-\n"));
+  EXPECT_FATAL(ConvertFromGaussToNodalValues(4, 4, gauss, nodal), 2,
+               FatalOutput("error in ConvertFromGaussToNodalValues\n"));
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(FaceJacobians, RectanglesAndTrianglesOfKnownArea)
   }
   CalcJMatrixQuad(straight.data(), 6, 0.1, 0.2, J);
   EXPECT_TRUE(J.IsZero());
-  EXPECT_FATAL(CalcJQuad(straight.data(), 6, 0.0, 0.0), "error in CalcJQuad\n");
+  EXPECT_FATAL(CalcJQuad(straight.data(), 6, 0.0, 0.0), 2, FatalOutput("error in CalcJQuad\n"));
 
   // A straight-sided 6-noded triangle: det J = twice its area (here 3).
   const std::vector<ReaVec3> t = FacePoints(Triangle6Positions, 6, 3.0, 1.0, 1.1);
@@ -122,7 +122,8 @@ TEST(SolidBlocks, AMirroredBrickEndsTheRun)
   LoneElement brick(Hexahedra, Mapped(HexaNodePositions, 8, A, ReaVec3(0.0, 0.0, 0.0)));
   Matriu B(6, 3);
   double detJ;
-  EXPECT_FATAL(CalcBSolid(1, brick.elem(), 0.0, 0.0, 0.0, B, detJ), "error: element 1 has jacobian 0 (-1)\n");
+  EXPECT_FATAL(CalcBSolid(1, brick.elem(), 0.0, 0.0, 0.0, B, detJ), 2,
+               FatalOutput("error: element 1 has jacobian 0 (-1)\n"));
 }
 
 TEST(SolidBlocks, ConstantStrainTetrahedron)

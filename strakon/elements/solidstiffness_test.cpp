@@ -107,8 +107,8 @@ TEST(SolidStiffness, BadGeometriesAreRefusedOrStraightened)
                         MeshBlock("tetrahedra", 4, 3, "1 0 0 0\n2 0 1 0\n3 1 0 0\n4 0 0 1\n", "1 1 2 3 4 1\n") +
                         "materials\n1 E=1e6 nu=0.3\nend\n");
   DenseTestSolver solver(swapped.equations);
-  EXPECT_FATAL(FillStiffnessTetras4(*swapped.project, 0, swapped.assambler, solver),
-               "error: element 1 has jacobian <=0 (-1)\n");
+  EXPECT_FATAL(FillStiffnessTetras4(*swapped.project, 0, swapped.assambler, solver), 2,
+               FatalOutput("error: element 1 has jacobian <=0 (-1)\n"));
 
   // A mid-side node pushed past the opposite corner is moved back to its
   // edge's midpoint.

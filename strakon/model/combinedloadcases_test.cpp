@@ -56,7 +56,7 @@ TEST(CombinedLoadCases, ActiveCasesGiveTheirFactors)
   };
   for (const Case& c : table)
     EXPECT_DOUBLE_EQ(cases.GiveFactor(c.combined, c.load), c.factor) << c.combined << " " << (c.load ? c.load : "");
-  EXPECT_FATAL(cases.GiveCL1(4), "error in CombinedLoadCases::GiveCL1 CurrentLC=4\n");
+  EXPECT_FATAL(cases.GiveCL1(4), 2, FatalOutput("error in CombinedLoadCases::GiveCL1 CurrentLC=4\n"));
 }
 
 TEST(CombinedLoadCases, InactiveBlockKeepsChainButActsAsOneCase)
@@ -117,7 +117,7 @@ TEST(CombinedLoadCases, MalformedBlocksAreRefused)
   };
   for (const Case& c : table) {
     CombinedLoadCases cases;
-    EXPECT_FATAL(ReadCases(cases, c.block), c.message) << c.block;
+    EXPECT_FATAL(ReadCases(cases, c.block), 2, FatalOutput(c.message)) << c.block;
   }
 }
 

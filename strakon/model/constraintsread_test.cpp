@@ -185,7 +185,7 @@ TEST(Constraints, BadLinesEndTheRun)
        "Error: Trying to assign to constraints to node 1 with different local axes\n"},
   };
   for (const Case& c : cases)
-    EXPECT_FATAL(WithBlock(c.model, c.block), c.message) << c.block;
+    EXPECT_FATAL(WithBlock(c.model, c.block), 2, FatalOutput(c.message)) << c.block;
 }
 
 TEST(Constraints, AxesTypeOfTheNumbering)

@@ -127,7 +127,7 @@ TEST(EulerAngles, MeanOfManyPairsInPasses)
   EXPECT_DOUBLE_EQ(mean[0], 2.5);
 
   const double many[11][3] = {};
-  EXPECT_FATAL(MeanEulerAngles(11, many, mean), "error in MeanEulerAngles. Increase value\n");
+  EXPECT_FATAL(MeanEulerAngles(11, many, mean), 2, FatalOutput("error in MeanEulerAngles. Increase value\n"));
 }
 
 TEST(EulerAngles, DefaultAxesOfANormal)

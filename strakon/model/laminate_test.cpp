@@ -124,8 +124,9 @@ TEST(Laminate, MaterialLine)
   EXPECT_GT(m.GiveLaminateStresses(N), 0.0);
   Material bad;
   bad.Number = 5;
-  EXPECT_FATAL(bad.Read("laminate 2" + Layer(0, 0.001) + " 1 2 3", SiUnits()),
-               "error: the laminate of material 5 must give its layer count and 13 numbers for each layer\n");
+  EXPECT_FATAL(
+      bad.Read("laminate 2" + Layer(0, 0.001) + " 1 2 3", SiUnits()), 2,
+      FatalOutput("error: the laminate of material 5 must give its layer count and 13 numbers for each layer\n"));
 }
 
 TEST(Laminate, ListingNamesEveryMatrix)

@@ -161,10 +161,10 @@ TEST(ElementLoadInput, FaultyLinesAreRefused)
       {"pressure_loads\n1 0 0 1\nend\n", "Unknown key name=pressure_loads\n"},
   };
   for (const auto& c : cases)
-    EXPECT_FATAL(ReadModel(Model() + c.block), c.message) << c.block;
+    EXPECT_FATAL(ReadModel(Model() + c.block), 2, FatalOutput(c.message)) << c.block;
   EXPECT_FATAL(
-      ReadModel(Model("problem type Plates\n") + "GravityDirection 0.001 0 -9.81\nself_weight_loads\n3\nend\n"),
-      "error: In a plates problem, gravity direction must be in Z axe direction\n");
+      ReadModel(Model("problem type Plates\n") + "GravityDirection 0.001 0 -9.81\nself_weight_loads\n3\nend\n"), 2,
+      FatalOutput("error: In a plates problem, gravity direction must be in Z axe direction\n"));
 }
 
 TEST(ElementLoadInput, TemperatureLoadsMarkTheFlowSolverByTheirKeywordOnly)

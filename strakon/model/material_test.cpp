@@ -141,7 +141,7 @@ TEST(MaterialReader, BadKeysEndTheRun)
   };
   for (const Case& c : cases) {
     Material m;
-    EXPECT_FATAL(m.Read(c.text, SiUnits()), c.message) << c.text;
+    EXPECT_FATAL(m.Read(c.text, SiUnits()), 2, FatalOutput(c.message)) << c.text;
   }
 }
 
@@ -187,7 +187,7 @@ TEST(MaterialRecord, ComposingTakesTheMissingValuesOfTheListedMaterial)
 
   Material solid;
   solid.Read("E=1", SiUnits());
-  EXPECT_FATAL(own.ComposeMaterial(&solid), "error in Material::ComposeMaterial\n");
+  EXPECT_FATAL(own.ComposeMaterial(&solid), 2, FatalOutput("error in Material::ComposeMaterial\n"));
 }
 
 TEST(MaterialRecord, Equality)
@@ -204,7 +204,7 @@ TEST(MaterialRecord, Equality)
   EXPECT_EQ(Material::IsEqual(p, q), 0);
   EXPECT_EQ(Material::IsEqual(p, p), 1);
   Material bad;
-  EXPECT_FATAL(bad.SetType(10), "error in Material::NumFields\n");
+  EXPECT_FATAL(bad.SetType(10), 2, FatalOutput("error in Material::NumFields\n"));
 }
 
 TEST(MaterialRecord, EulerAngles)
@@ -235,9 +235,9 @@ TEST(MaterialRecord, EulerAngles)
     EXPECT_EQ(angles[1], 1.5) << line;
   }
   solid.Read("E=1", SiUnits());
-  EXPECT_FATAL(solid.GiveEulerAngles(angles), "error in Material::GiveEulerAngles\n");
-  EXPECT_FATAL(solid.EnterEulerAngles(angles), "error in Material::EnterEulerAngles\n");
-  EXPECT_FATAL(noop.GiveEulerAnglesMatrix(m), "error in Material::GiveEulerAngles\n");
+  EXPECT_FATAL(solid.GiveEulerAngles(angles), 2, FatalOutput("error in Material::GiveEulerAngles\n"));
+  EXPECT_FATAL(solid.EnterEulerAngles(angles), 2, FatalOutput("error in Material::EnterEulerAngles\n"));
+  EXPECT_FATAL(noop.GiveEulerAnglesMatrix(m), 2, FatalOutput("error in Material::GiveEulerAngles\n"));
 }
 
 TEST(MaterialBlock, ReadIntoTheModelWithItsUnits)

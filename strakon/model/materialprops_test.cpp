@@ -98,7 +98,7 @@ TEST(BeamBlocks, MissingSectionValuesEndTheRun)
   for (const Case& c : cases) {
     const auto m = Read(c.text);
     Matriu K11, K12, K22;
-    EXPECT_FATAL(m->GiveAnyBeamPropsByMode(7, K11, K12, K22, 4.0, 1, 11), c.message) << c.text;
+    EXPECT_FATAL(m->GiveAnyBeamPropsByMode(7, K11, K12, K22, 4.0, 1, 11), 2, FatalOutput(c.message)) << c.text;
   }
 }
 
@@ -122,8 +122,8 @@ TEST(BeamSection, CatalogueAndRectangleSections)
   EXPECT_NEAR(Wy, 0.2 * 0.25 / 6.0, 1e-15);
   EXPECT_NEAR(Wz, 0.04 * 0.5 / 6.0, 1e-15);
   EXPECT_DOUBLE_EQ(Atz, 0.1);
-  EXPECT_FATAL(Read("E=1")->GiveAnyBeamStressProps(J, A, Iy, Iz, Wy, Wz, Aty, Atz),
-               "error in Material::GiveAnyBeamStressProps\n");
+  EXPECT_FATAL(Read("E=1")->GiveAnyBeamStressProps(J, A, Iy, Iz, Wy, Wz, Aty, Atz), 2,
+               FatalOutput("error in Material::GiveAnyBeamStressProps\n"));
 }
 
 TEST(MaterialProperties, ModulusThicknessAndWidths)
@@ -132,16 +132,16 @@ TEST(MaterialProperties, ModulusThicknessAndWidths)
   EXPECT_EQ(Read("t=1 Steel=A42")->GiveE(), 2.1e11);
   EXPECT_NEAR(Read("t=0.2 HA=HA-25")->GiveE(), 8500.0 * std::cbrt(33.0) * 1e6, 1e-3);
   EXPECT_EQ(Read("E=7")->GiveE(), 7.0);
-  EXPECT_FATAL(Read("noop")->GiveE(), "error in Material::GiveE\n");
+  EXPECT_FATAL(Read("noop")->GiveE(), 2, FatalOutput("error in Material::GiveE\n"));
   EXPECT_EQ(Read("E=200 Ey=100 nu=0.3 G=50 t=0.3")->GiveShellThickness(), 0.3);
-  EXPECT_FATAL(Read("E=7")->GiveShellThickness(), "error in Material::GiveShellThickness\n");
+  EXPECT_FATAL(Read("E=7")->GiveShellThickness(), 2, FatalOutput("error in Material::GiveShellThickness\n"));
   EXPECT_DOUBLE_EQ(Read("Section=HEB-200")->GiveWidthZ(), 0.2);
   EXPECT_DOUBLE_EQ(Read("Iy=3 Iz=2")->GiveWidthYAprox(), std::pow(24.0, 0.25));
   EXPECT_DOUBLE_EQ(Read("widthY=0.3 widthZ=0.5 HA=HA-25")->GiveWidthZAprox(), 0.5);
-  EXPECT_FATAL(Read("E=7")->GiveWidthY(), "error in Material::GiveWidthY\n");
-  EXPECT_FATAL(Read("Iy=3 Iz=2")->GiveWidthZ(), "error in Material::GiveWidthZ\n");
-  EXPECT_FATAL(Read("E=7")->GiveWidthYAprox(), "error in Material::GiveWidthYAprox\n");
-  EXPECT_FATAL(Read("E=7")->GiveWidthZAprox(), "error in Material::GiveWidthZAprox\n");
+  EXPECT_FATAL(Read("E=7")->GiveWidthY(), 2, FatalOutput("error in Material::GiveWidthY\n"));
+  EXPECT_FATAL(Read("Iy=3 Iz=2")->GiveWidthZ(), 2, FatalOutput("error in Material::GiveWidthZ\n"));
+  EXPECT_FATAL(Read("E=7")->GiveWidthYAprox(), 2, FatalOutput("error in Material::GiveWidthYAprox\n"));
+  EXPECT_FATAL(Read("E=7")->GiveWidthZAprox(), 2, FatalOutput("error in Material::GiveWidthZAprox\n"));
 }
 
 TEST(ShellMatrices, IsotropicPlaneStressAgreesWithTheClosedForm)
@@ -167,8 +167,8 @@ TEST(ShellMatrices, IsotropicPlaneStressAgreesWithTheClosedForm)
 TEST(ShellMatrices, OrthotropicReciprocity)
 {
   Matriu Dm(3, 3), Db(3, 3), Ds(2, 2);
-  EXPECT_FATAL(Read("E=200 Ey=100 nuXY=0.3 nuYX=0.3 G=50 t=1")->GiveAnyShellProps(3, Dm, Db, Ds),
-               "error in element 3 Ex*nuXY must be equal to Ey*nuYX\n");
+  EXPECT_FATAL(Read("E=200 Ey=100 nuXY=0.3 nuYX=0.3 G=50 t=1")->GiveAnyShellProps(3, Dm, Db, Ds), 2,
+               FatalOutput("error in element 3 Ex*nuXY must be equal to Ey*nuYX\n"));
   Read("E=200 Ey=100 nuXY=0.3 nuYX=0.6 G=50 t=1")->GiveAnyShellProps(3, Dm, Db, Ds);
   // Reciprocal data give a symmetric membrane matrix.
   EXPECT_DOUBLE_EQ(Dm(1, 2), Dm(2, 1));
@@ -187,7 +187,7 @@ TEST(ShellMatrices, OrthotropicReciprocity)
       {"E=7", "error in Material::GiveAnyShellProps\n"},
   };
   for (const Case& c : cases)
-    EXPECT_FATAL(Read(c.text)->GiveAnyShellProps(3, Dm, Db, Ds), c.message) << c.text;
+    EXPECT_FATAL(Read(c.text)->GiveAnyShellProps(3, Dm, Db, Ds), 2, FatalOutput(c.message)) << c.text;
 }
 
 TEST(PlaneStrain, IsotropicMatrixAndItsLimits)
@@ -214,7 +214,7 @@ TEST(PlaneStrain, IsotropicMatrixAndItsLimits)
       {"E=7", "error in Material::GiveAnyShellProps\n"},
   };
   for (const Case& k : cases)
-    EXPECT_FATAL(Read(k.text)->GiveAnyShellPropsPlaneStrain(4, D), k.message) << k.text;
+    EXPECT_FATAL(Read(k.text)->GiveAnyShellPropsPlaneStrain(4, D), 2, FatalOutput(k.message)) << k.text;
 }
 
 TEST(SolidMatrix, IsotropicElasticityAndItsLimits)
@@ -247,7 +247,7 @@ TEST(SolidMatrix, IsotropicElasticityAndItsLimits)
       {"E=1 nu=0.3 t=1", "error in Material::GiveAnySolidProps\n"},
   };
   for (const Case& c : cases)
-    EXPECT_FATAL(Read(c.text)->GiveAnySolidProps(9, D), c.message) << c.text;
+    EXPECT_FATAL(Read(c.text)->GiveAnySolidProps(9, D), 2, FatalOutput(c.message)) << c.text;
 }
 
 TEST(MaterialWeights, BuiltInAndGivenSpecificWeights)
@@ -267,8 +267,8 @@ TEST(MaterialWeights, BuiltInAndGivenSpecificWeights)
   EXPECT_DOUBLE_EQ(ipe->GiveDensity(), 76900.0 / 9.8);
   EXPECT_DOUBLE_EQ(ipe->GiveBeamWeight(), 76900.0 * 0.00285);
   EXPECT_DOUBLE_EQ(Read("t=0.2 HA=HA-25")->GiveShellWeight(), 0.2 * 25000.0);
-  EXPECT_FATAL(Read("noop")->GiveSpecificWeight(), "error in Material::GiveSpecificWeight\n");
-  EXPECT_FATAL(Read("E=1 nu=0.3 t=1")->GiveBeamWeight(), "error in Material::GiveAnyBeamProps\n");
+  EXPECT_FATAL(Read("noop")->GiveSpecificWeight(), 2, FatalOutput("error in Material::GiveSpecificWeight\n"));
+  EXPECT_FATAL(Read("E=1 nu=0.3 t=1")->GiveBeamWeight(), 2, FatalOutput("error in Material::GiveAnyBeamProps\n"));
 }
 
 TEST(MaterialWeights, ShellMassPerUnitArea)
@@ -281,8 +281,9 @@ TEST(MaterialWeights, ShellMassPerUnitArea)
   EXPECT_DOUBLE_EQ(M(3, 3), 0.1 + 0.5);
   EXPECT_NEAR(M(5, 5), (0.001 + 0.01 * 0.5) / 12.0, 1e-16);
   EXPECT_EQ(M(6, 6), -1.0);
-  EXPECT_FATAL(Read("E=1 nu=0.3 t=0")->GiveAnyShellMassProps(2, 0.0, M), "error in element 2 Shell thickness is 0\n");
-  EXPECT_FATAL(Read("E=1")->GiveAnyShellMassProps(2, 0.0, M), "error in Material::GiveAnyShellProps\n");
+  EXPECT_FATAL(Read("E=1 nu=0.3 t=0")->GiveAnyShellMassProps(2, 0.0, M), 2,
+               FatalOutput("error in element 2 Shell thickness is 0\n"));
+  EXPECT_FATAL(Read("E=1")->GiveAnyShellMassProps(2, 0.0, M), 2, FatalOutput("error in Material::GiveAnyShellProps\n"));
 }
 
 // u^T M u of the 12x12 beam mass for a rigid motion u.

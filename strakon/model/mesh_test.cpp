@@ -107,8 +107,8 @@ TEST(Mesh, ElementTypeWordsByFirstLetters)
     EXPECT_EQ(mesh->NumGauss, c.gauss) << c.word;
   }
   EXPECT_EQ(ReadMesh(Header("Triangle", 3) + TwoTriangles, Units(), 0)->NumGauss, 1);
-  EXPECT_FATAL(ReadMesh(Header("Shell", 3) + NodesOnly),
-               "ElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra or Hexahedra\n");
+  EXPECT_FATAL(ReadMesh(Header("Shell", 3) + NodesOnly), 2,
+               FatalOutput("ElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra or Hexahedra\n"));
 }
 
 TEST(Mesh, NoopOnlyInLowerCase)
@@ -169,13 +169,13 @@ TEST(Mesh, MalformedBlocksAreRefused)
       {Header("Linear", 2) + "coordinates\n1 0 0 0\n2 1 0 0\n", "can't find word ***end*** in input file\n"},
   };
   for (const Case& c : table)
-    EXPECT_FATAL(ReadMesh(c.text), c.message) << c.text;
+    EXPECT_FATAL(ReadMesh(c.text), 2, FatalOutput(c.message)) << c.text;
 }
 
 TEST(Mesh, UnknownNodeNumbersAreFatal)
 {
-  EXPECT_FATAL(ReadMesh(Header("Linear", 2) + "coordinates\n1 0 0 0\n2 1 0 0\nend\nelements\n1 1 9\nend\n"),
-               "error: element 1 refers to unknown node 9\n");
+  EXPECT_FATAL(ReadMesh(Header("Linear", 2) + "coordinates\n1 0 0 0\n2 1 0 0\nend\nelements\n1 1 9\nend\n"), 2,
+               FatalOutput("error: element 1 refers to unknown node 9\n"));
 }
 
 TEST(Mesh, NodesSortedByDistanceFromTheFarthestNode)

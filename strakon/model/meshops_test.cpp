@@ -73,7 +73,7 @@ TEST(MeshOps, TooManyElementsAroundANodeStopTheSweep)
     elems += std::to_string(k - 1) + " 1 " + std::to_string(k) + "\n";
   }
   auto mesh = MeshOf("Linear", 2, nodes, elems);
-  EXPECT_FATAL(mesh->RenumberNodes(), "error: Node 1 has too many elements around (more than 250)\n");
+  EXPECT_FATAL(mesh->RenumberNodes(), 2, FatalOutput("error: Node 1 has too many elements around (more than 250)\n"));
 }
 
 TEST(MeshOps, EdgesAreTheDistinctCornerSides)
@@ -156,14 +156,16 @@ TEST(MeshOps, MergesRefuseDifferentMeshes)
   auto lines = MeshOf("Linear", 2, "1 0 0 0\n2 1 0 0\n", "1 1 2\n");
   auto triangles = MeshOf("Triangle", 3, "1 0 0 0\n2 1 0 0\n3 0 1 0\n", "1 1 2 3\n");
   auto more = MeshOf("Triangle", 3, "1 0 0 0\n2 1 0 0\n3 0 1 0\n", "1 1 2 3\n");
-  EXPECT_FATAL(lines->AddMesh(*triangles), "error in Mesh::AddMesh. Mesh are different\n");
-  EXPECT_FATAL(lines->AddMeshAllNew(*triangles), "error in Mesh::AddMeshAllNew. Mesh are different\n");
-  EXPECT_FATAL(lines->AddMeshAllNewReverse(*triangles), "error in Mesh::AddMeshAllNewReverse. Mesh are different\n");
-  EXPECT_FATAL(lines->AddMeshNewReverseElms(*triangles), "error in Mesh::AddMeshNewReverseElms. Mesh are different\n");
-  EXPECT_FATAL(triangles->AddMeshAllNewReverse(*more),
-               "error in Mesh::AddMeshAllNewReverse. Only implemented Nnode=2\n");
-  EXPECT_FATAL(triangles->AddMeshNewReverseElms(*more),
-               "error in Mesh::AddMeshNewReverseElms. Only implemented Nnode=2\n");
+  EXPECT_FATAL(lines->AddMesh(*triangles), 2, FatalOutput("error in Mesh::AddMesh. Mesh are different\n"));
+  EXPECT_FATAL(lines->AddMeshAllNew(*triangles), 2, FatalOutput("error in Mesh::AddMeshAllNew. Mesh are different\n"));
+  EXPECT_FATAL(lines->AddMeshAllNewReverse(*triangles), 2,
+               FatalOutput("error in Mesh::AddMeshAllNewReverse. Mesh are different\n"));
+  EXPECT_FATAL(lines->AddMeshNewReverseElms(*triangles), 2,
+               FatalOutput("error in Mesh::AddMeshNewReverseElms. Mesh are different\n"));
+  EXPECT_FATAL(triangles->AddMeshAllNewReverse(*more), 2,
+               FatalOutput("error in Mesh::AddMeshAllNewReverse. Only implemented Nnode=2\n"));
+  EXPECT_FATAL(triangles->AddMeshNewReverseElms(*more), 2,
+               FatalOutput("error in Mesh::AddMeshNewReverseElms. Only implemented Nnode=2\n"));
 }
 
 TEST(MeshOps, ColumnFormat)
@@ -193,7 +195,8 @@ TEST(MeshOps, ElementTypeWord)
   std::istringstream is("Tetra hexa Shell");
   EXPECT_EQ(ReadElemType(is), Tetrahedra);
   EXPECT_EQ(ReadElemType(is), Hexahedra);
-  EXPECT_FATAL(ReadElemType(is), "ElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra or Hexahedra\n");
+  EXPECT_FATAL(ReadElemType(is), 2,
+               FatalOutput("ElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra or Hexahedra\n"));
 }
 
 }  // namespace

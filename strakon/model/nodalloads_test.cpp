@@ -64,9 +64,9 @@ TEST(NodalLoads, MalformedLinesAreRefused)
       {"nodal_point_loads\n2 1 0 0 0 0 0\n", "can't find word ***end*** in input file\n"},
   };
   for (const Case& c : table)
-    EXPECT_FATAL(ReadModel(BeamModel() + c.block), c.message) << c.block;
-  EXPECT_FATAL(ReadModel(BeamModel("problem type 2d\n") + "nodal_point_loads\n2 1 0\nend\n"),
-               "Not reading correctly the loads B. Number=2\n");
+    EXPECT_FATAL(ReadModel(BeamModel() + c.block), 2, FatalOutput(c.message)) << c.block;
+  EXPECT_FATAL(ReadModel(BeamModel("problem type 2d\n") + "nodal_point_loads\n2 1 0\nend\n"), 2,
+               FatalOutput("Not reading correctly the loads B. Number=2\n"));
 }
 
 TEST(DynamicNodalLoads, FunctionKeysCarryOverLines)

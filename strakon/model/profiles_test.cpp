@@ -190,8 +190,8 @@ TEST(SteelProfiles, AnUnknownSectionEndsTheRunWhenAskedFor)
   ASSERT_EQ(m.Read("Section=IPE-210", SiUnits()), 1);
   EXPECT_EQ(m.GiveType(), Material::SteelProfile);
   double v[10];
-  EXPECT_FATAL(m.GiveSteelProfileValues(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]),
-               "error, Steel section IPE-210 is not in the database\n");
+  EXPECT_FATAL(m.GiveSteelProfileValues(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]), 2,
+               FatalOutput("error, Steel section IPE-210 is not in the database\n"));
 }
 
 TEST(SteelGrades, YieldStressByGradeRange)
@@ -212,7 +212,7 @@ TEST(SteelGrades, YieldStressByGradeRange)
   EXPECT_EQ(fy37, a37);
   EXPECT_EQ(fy42, a42);
   EXPECT_EQ(fy52, 352.8e6);
-  EXPECT_FATAL(GiveSteelYieldStress(60.0), "error in Material::GiveSteelSectionProps\n");
+  EXPECT_FATAL(GiveSteelYieldStress(60.0), 2, FatalOutput("error in Material::GiveSteelSectionProps\n"));
 }
 
 TEST(SteelGrades, GradeTextOfAProfile)

@@ -133,9 +133,11 @@ TEST(Project, ProblemTypeHeader)
     EXPECT_EQ(p->DofsPerNode, c.dofs) << c.header;
     EXPECT_EQ(p->NumActiveDofs, c.active) << c.header;
   }
-  EXPECT_FATAL(ReadModel("problem type 4d\n"),
-               "Type of problem unknown. Options are: 2d, 3d, Beams_and_shells, Plane_strain, Plane_stress, Plates\n");
-  EXPECT_FATAL(ReadModel("mesh\n"), "can't find word ***problem*** in input file\n");
+  EXPECT_FATAL(
+      ReadModel("problem type 4d\n"), 2,
+      FatalOutput(
+          "Type of problem unknown. Options are: 2d, 3d, Beams_and_shells, Plane_strain, Plane_stress, Plates\n"));
+  EXPECT_FATAL(ReadModel("mesh\n"), 2, FatalOutput("can't find word ***problem*** in input file\n"));
 }
 
 TEST(Project, OptionKeywordsAndValues)
@@ -212,12 +214,12 @@ TEST(Project, FinalChecks)
        "error only the 3-noded and 6-noded triangle elements are implemented\n"},
   };
   for (const Case& c : table)
-    EXPECT_FATAL(ReadModel(c.text), c.message) << c.text;
+    EXPECT_FATAL(ReadModel(c.text), 2, FatalOutput(c.message)) << c.text;
 
   std::string eleven = BeamModel();
   for (int i = 0; i < 10; ++i)
     eleven += "mesh dimension 3 elemtype linear nnode 2\ncoordinates\nend\nelements\nend\n";
-  EXPECT_FATAL(ReadModel(eleven), "error: maximum number of meshes is: 10\n");
+  EXPECT_FATAL(ReadModel(eleven), 2, FatalOutput("error: maximum number of meshes is: 10\n"));
 }
 
 TEST(Project, OptionValuesOutOfRange)
@@ -245,17 +247,18 @@ TEST(Project, OptionValuesOutOfRange)
       "with 0.0<tolerance<100 and MaxIterations>10 and\n"
       " tolerance1<=tolerance2<2000\n";
   for (const Case& c : table)
-    EXPECT_FATAL(ReadModel(BeamModel() + c.option + "\n"), c.message ? c.message : sparse) << c.option;
+    EXPECT_FATAL(ReadModel(BeamModel() + c.option + "\n"), 2, FatalOutput(c.message ? c.message : sparse)) << c.option;
 
   const std::string zero = "units_names\nnil N m Pa kg 0 1 1 1\nend\nunits_mat_and_load nil\n";
-  EXPECT_FATAL(ReadModel(BeamModel() + zero), "error: units_mat_and_load must be two positive numbers\n");
+  EXPECT_FATAL(ReadModel(BeamModel() + zero), 2,
+               FatalOutput("error: units_mat_and_load must be two positive numbers\n"));
 }
 
 TEST(Project, UnknownKeysAreRefusedByName)
 {
-  EXPECT_FATAL(ReadModel(BeamModel() + "pressure_loads\n"), "Unknown key name=pressure_loads\n");
-  EXPECT_FATAL(ReadModel(BeamModel() + "static_load\nwind\n"), "Unknown key name=wind\n");
-  EXPECT_FATAL(ReadModel(BeamModel() + "dynamic_loads\nface_loads\n"), "Unknown key name=face_loads\n");
+  EXPECT_FATAL(ReadModel(BeamModel() + "pressure_loads\n"), 2, FatalOutput("Unknown key name=pressure_loads\n"));
+  EXPECT_FATAL(ReadModel(BeamModel() + "static_load\nwind\n"), 2, FatalOutput("Unknown key name=wind\n"));
+  EXPECT_FATAL(ReadModel(BeamModel() + "dynamic_loads\nface_loads\n"), 2, FatalOutput("Unknown key name=face_loads\n"));
 }
 
 TEST(Project, StaticLoadBlockNeedsTwoEnds)

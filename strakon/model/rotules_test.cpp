@@ -101,7 +101,7 @@ TEST(Rotules, BadLinesEndTheRun)
       {"end\n", "1 size=2\nend\n", "error reading elem rotule, element: 1 it has no name\n"},
   };
   for (const Case& c : cases)
-    EXPECT_FATAL(Hinged(c.nodes, c.elems), c.message) << c.nodes << c.elems;
+    EXPECT_FATAL(Hinged(c.nodes, c.elems), 2, FatalOutput(c.message)) << c.nodes << c.elems;
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ TEST(Units, BlockIsSortedByNameAndLooksUpExactly)
   EXPECT_STREQ(u.GiveUnitSystems()[2].Name, "kNmm");
   EXPECT_DOUBLE_EQ(u.GiveUnits("kNmm").LengthFactor, 0.001);
   EXPECT_STREQ(u.GiveUnits("SI").MassName, "kg");
-  EXPECT_FATAL(u.GiveUnits("si"), "error: Unit name 'si' has not been previously defined\n");
-  EXPECT_FATAL(u.GiveUnits("abcdefghijklmnopqrstu"), "error: Unit name 'abcdefghijklmnopqrstu' is too long\n");
+  EXPECT_FATAL(u.GiveUnits("si"), 2, FatalOutput("error: Unit name 'si' has not been previously defined\n"));
+  EXPECT_FATAL(u.GiveUnits("abcdefghijklmnopqrstu"), 2,
+               FatalOutput("error: Unit name 'abcdefghijklmnopqrstu' is too long\n"));
 }
 
 TEST(Units, SevenItemLineHasKgMass)
@@ -60,8 +61,9 @@ TEST(Units, MalformedBlocksAreRefused)
       "error: 'units_names' items should be one of:\n"
       "name nameN nameM namePa NameKg facN facM facPa facKg\n"
       "name nameN nameM namePa facN facM facPa\n";
-  EXPECT_FATAL(ReadUnits("a N m Pa kg 1 1 1\nend\n"), twoForms);
-  EXPECT_FATAL(ReadUnits("SI N m Pa kg 1 1 1 1\n"), "error: 'units_names' should finish with the 'end' word\n");
+  EXPECT_FATAL(ReadUnits("a N m Pa kg 1 1 1\nend\n"), 2, FatalOutput(twoForms));
+  EXPECT_FATAL(ReadUnits("SI N m Pa kg 1 1 1 1\n"), 2,
+               FatalOutput("error: 'units_names' should finish with the 'end' word\n"));
 }
 
 TEST(Units, LaterBlockAddsToTable)
@@ -83,8 +85,10 @@ TEST(Units, LengthUnitIsFirstInNameOrder)
 {
   Units u = ReadUnits("zz N mm Pa kg 1 0.002 1 1\nkNmm kN mm MPa t 1000 0.001 1e6 1000\nend\n");
   EXPECT_DOUBLE_EQ(u.GiveLengthUnit("mm").LengthFactor, 0.001);
-  EXPECT_FATAL(u.GiveLengthUnit("MM"), "error: Unit length name 'MM' has not been previously defined\n");
-  EXPECT_FATAL(Units().GiveLengthUnit("m"), "error: Unit length name 'm' has not been previously defined\n");
+  EXPECT_FATAL(u.GiveLengthUnit("MM"), 2,
+               FatalOutput("error: Unit length name 'MM' has not been previously defined\n"));
+  EXPECT_FATAL(Units().GiveLengthUnit("m"), 2,
+               FatalOutput("error: Unit length name 'm' has not been previously defined\n"));
 }
 
 TEST(Units, UnitsInLine)
@@ -122,8 +126,8 @@ TEST(Units, ResultNamesAndFactors)
   // kN/mm^2 expressed in MPa: 1000 / 0.001 / 0.001 / 1e6.
   EXPECT_DOUBLE_EQ(u.GiveResUnitsFactor("Pa"), 1000.0);
   EXPECT_DOUBLE_EQ(u.GiveResUnitsFactor("N\xB7m"), 1.0);
-  EXPECT_FATAL(u.GiveUnitsNames("kg"), "error in Units::GiveUnitsNames\n");
-  EXPECT_FATAL(u.GiveResUnitsFactor("kg"), "error in Units::GiveResUnitsFactor\n");
+  EXPECT_FATAL(u.GiveUnitsNames("kg"), 2, FatalOutput("error in Units::GiveUnitsNames\n"));
+  EXPECT_FATAL(u.GiveResUnitsFactor("kg"), 2, FatalOutput("error in Units::GiveResUnitsFactor\n"));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(UserTables, RefusedTables)
   for (const Case& c : cases) {
     UserTables tables;
     std::istringstream is(c.text);
-    EXPECT_FATAL(tables.ReadUserTable(is), c.message) << c.text;
+    EXPECT_FATAL(tables.ReadUserTable(is), 2, FatalOutput(c.message)) << c.text;
   }
 }
 

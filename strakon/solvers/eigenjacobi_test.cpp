@@ -122,7 +122,7 @@ TEST(GeneralisedJacobi, SweepLimitStillNormalises)
     EXPECT_NEAR(p.Mass(X, i), 1.0, 1e-12) << "column " << i;
 }
 
-TEST(GeneralisedJacobiDeathTest, IndefiniteMatrices)
+TEST(GeneralisedJacobiFatal, IndefiniteMatrices)
 {
   PackedMatrix A(2);
   PackedMatrix B(2);
@@ -135,11 +135,11 @@ TEST(GeneralisedJacobiDeathTest, IndefiniteMatrices)
   B(1, 1) = 1.0;
   B(2, 2) = 1.0;
   B(1, 2) = 1.5;
-  EXPECT_FATAL(GeneralisedJacobi(A, B, X, e, previous, 1e-12, 12, "start", nullptr),
-               "***Error*** solution stop, Matrices not positive definite\n");
+  EXPECT_FATAL(GeneralisedJacobi(A, B, X, e, previous, 1e-12, 12, "start", nullptr), 2,
+               FatalOutput("***Error*** solution stop, Matrices not positive definite\n"));
   B(2, 2) = 0.0;
-  EXPECT_FATAL(GeneralisedJacobi(A, B, X, e, previous, 1e-12, 12, "Matrices not positive definite, check", nullptr),
-               "Matrices not positive definite, check");
+  EXPECT_FATAL(GeneralisedJacobi(A, B, X, e, previous, 1e-12, 12, "Matrices not positive definite, check", nullptr), 2,
+               FatalOutput("Matrices not positive definite, check"));
 }
 
 }  // namespace

@@ -100,15 +100,16 @@ TEST(SkyDumpStreams, MeshResultAndDenseTable)
   EXPECT_EQ(dense.str(), "\nprinting SkyLine Matrix\n         1 \n\n\n\n\n 1     2.5 \n");
 }
 
-TEST(SkyDumpDeathTest, UnwritableFiles)
+TEST(SkyDumpFatal, UnwritableFiles)
 {
   SkyMatriu s(2);
   Fill2x2(s);
-  EXPECT_FATAL(s.Save("/nonexistent/dir/m.txt"), "SkyMatriu::Save, Error cannot open file /nonexistent/dir/m.txt");
-  EXPECT_FATAL(s.SaveRowBlocks("/nonexistent/dir/m.txt"),
-               "SkyMatriu::Save, Error cannot open file /nonexistent/dir/m.txt");
-  EXPECT_FATAL(s.WriteGeoVistrel("/nonexistent/dir/m.geo"),
-               "SkyMatriu::WriteGeoVistrel, Error cannot open file /nonexistent/dir/m.geo");
+  EXPECT_FATAL(s.Save("/nonexistent/dir/m.txt"), 2,
+               FatalOutput("SkyMatriu::Save, Error cannot open file /nonexistent/dir/m.txt"));
+  EXPECT_FATAL(s.SaveRowBlocks("/nonexistent/dir/m.txt"), 2,
+               FatalOutput("SkyMatriu::Save, Error cannot open file /nonexistent/dir/m.txt"));
+  EXPECT_FATAL(s.WriteGeoVistrel("/nonexistent/dir/m.geo"), 2,
+               FatalOutput("SkyMatriu::WriteGeoVistrel, Error cannot open file /nonexistent/dir/m.geo"));
 }
 
 }  // namespace

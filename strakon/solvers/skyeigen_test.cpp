@@ -132,33 +132,34 @@ TEST(EigenSolve, SingleFreeDegree)
   EXPECT_EQ(mode[0], 0.0);
 }
 
-TEST(EigenSolveDeathTest, FatalCases)
+TEST(EigenSolveFatal, FatalCases)
 {
   // Dense path: zero mass at a free degree.
   Chain zeroMass(10, 1.0, 1.0);
   zeroMass.lumped[4] = 0.0;
   ReaVec f(2);
   std::vector<ReaVec> modes(12, ReaVec(101 + 1));
-  EXPECT_FATAL(zeroMass.K.EigenSolve(nullptr, zeroMass.lumped, f, modes.data(), 2, nullptr),
-               "Check the input data, some element in the mass matrix is zero");
+  EXPECT_FATAL(zeroMass.K.EigenSolve(nullptr, zeroMass.lumped, f, modes.data(), 2, nullptr), 2,
+               FatalOutput("Check the input data, some element in the mass matrix is zero"));
   // Dense path: more modes than free degrees.
   Chain small(3, 1.0, 1.0);
   ReaVec f4(4);
-  EXPECT_FATAL(small.K.EigenSolve(nullptr, small.lumped, f4, modes.data(), 4, nullptr),
-               "The number of degrees of freedom not constraint is lower that the number of Eigenvalues required");
+  EXPECT_FATAL(
+      small.K.EigenSolve(nullptr, small.lumped, f4, modes.data(), 4, nullptr), 2,
+      FatalOutput("The number of degrees of freedom not constraint is lower that the number of Eigenvalues required"));
   // Subspace path: a single mass degree.
   Chain single(101, 1.0, 1.0);
   for (int32_t i = 1; i < 101; ++i)
     single.lumped[i] = 0.0;
-  EXPECT_FATAL(single.K.EigenSolve(nullptr, single.lumped, f, modes.data(), 1, nullptr),
-               "The number of Mass degrees of freedom is very low");
+  EXPECT_FATAL(single.K.EigenSolve(nullptr, single.lumped, f, modes.data(), 1, nullptr), 2,
+               FatalOutput("The number of Mass degrees of freedom is very low"));
   // Subspace path: a free-free structure cannot be factorised.
   SkyMatriu freeFree(101);
   AssembleChain(freeFree, 100, 1.0);
   ReaVec lumped(101);
   lumped = 1.0;
-  EXPECT_FATAL(freeFree.EigenSolve(nullptr, lumped, f, modes.data(), 2, nullptr),
-               "Error when solving the eigenproblem, check the boundary conditions\n");
+  EXPECT_FATAL(freeFree.EigenSolve(nullptr, lumped, f, modes.data(), 2, nullptr), 2,
+               FatalOutput("Error when solving the eigenproblem, check the boundary conditions\n"));
 }
 
 // A free-free structure reports its first rigid-mode degree when solved.

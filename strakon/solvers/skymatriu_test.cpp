@@ -296,8 +296,9 @@ TEST(SkyMatriuCholesky, FactorsGiveTheMatrixBackAndAreNeverSubstituted)
     b = 1.0;
     EXPECT_EQ(s.SubstituteLDLt(b, nullptr), 1);
     EXPECT_EQ(b[0], 1.0);
-    EXPECT_FATAL(s.Solve(b, nullptr),
-                 "error: the skyline matrix holds Cholesky factors, which it cannot solve with; fill it again\n");
+    EXPECT_FATAL(
+        s.Solve(b, nullptr), 2,
+        FatalOutput("error: the skyline matrix holds Cholesky factors, which it cannot solve with; fill it again\n"));
     s.SetZero();
     EXPECT_EQ(s.Factorised(), SkyMatriu::AssembledValues);
   }

@@ -296,19 +296,19 @@ TEST(EsparceSolver, PrintAndInfo)
             "\nprinting Esparce Matrix size=2x2\nfila=1tamany 2\n1 2 \n3 -3 \nfila=2tamany 1\n2 \n3 \n");
 }
 
-TEST(EsparceSolverDeathTest, ZeroDiagonalAndRefusedOperations)
+TEST(EsparceSolverFatal, ZeroDiagonalAndRefusedOperations)
 {
   EsparceSolver s(3);
   AssembleChain(s, 1, 3.0);
   ReaVec b(3);
   b = 1.0;
-  EXPECT_FATAL(s.Solve(b, nullptr), "error: Problem matrix is not OK. There is a NAN\n");
+  EXPECT_FATAL(s.Solve(b, nullptr), 2, FatalOutput("error: Problem matrix is not OK. There is a NAN\n"));
   Matriu m;
   std::ostringstream os;
   ReaVec f(1);
-  EXPECT_FATAL(s.EigenSolve(nullptr, b, f, &b, 1, nullptr), "Aqui no deberia estar 2");
-  EXPECT_FATAL(s.CopyFromYouToMat(m), "error EsparceSolver::CopyFromYouToMat not implemented\n");
-  EXPECT_FATAL(s.WriteForVistrel(os, os), "error EsparceSolver::WriteForVistrel not implemented\n");
+  EXPECT_FATAL(s.EigenSolve(nullptr, b, f, &b, 1, nullptr), 2, FatalOutput("Aqui no deberia estar 2"));
+  EXPECT_FATAL(s.CopyFromYouToMat(m), 2, FatalOutput("error EsparceSolver::CopyFromYouToMat not implemented\n"));
+  EXPECT_FATAL(s.WriteForVistrel(os, os), 2, FatalOutput("error EsparceSolver::WriteForVistrel not implemented\n"));
 }
 
 }  // namespace

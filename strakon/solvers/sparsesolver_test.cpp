@@ -152,7 +152,7 @@ TEST(SparseSolver, WriteInfoAndMultiply)
             "Degrees of freedom= 3\nTotal number of positions= 5\nAmount of memory= 0.0Mb\n\n");
 }
 
-TEST(SparseSolverDeathTest, RefusedOperationsAndMissingPositions)
+TEST(SparseSolverFatal, RefusedOperationsAndMissingPositions)
 {
   SparseSolver s(3);
   AssembleChain(s, 2, 3.0);
@@ -160,13 +160,13 @@ TEST(SparseSolverDeathTest, RefusedOperationsAndMissingPositions)
   std::ostringstream os;
   ReaVec b(3);
   ReaVec f(1);
-  EXPECT_FATAL(s.EigenSolve(nullptr, b, f, &b, 1, nullptr), "Aqui no deberia estar");
-  EXPECT_FATAL(s.CopyFromYouToMat(m), "error SparseSolver::CopyFromYouToMat not implemented\n");
-  EXPECT_FATAL(s.WriteForVistrel(os, os), "error SparseSolver::WriteForVistrel not implemented\n");
+  EXPECT_FATAL(s.EigenSolve(nullptr, b, f, &b, 1, nullptr), 2, FatalOutput("Aqui no deberia estar"));
+  EXPECT_FATAL(s.CopyFromYouToMat(m), 2, FatalOutput("error SparseSolver::CopyFromYouToMat not implemented\n"));
+  EXPECT_FATAL(s.WriteForVistrel(os, os), 2, FatalOutput("error SparseSolver::WriteForVistrel not implemented\n"));
   Matriu e(2, 2);
   e = 1.0;
-  EXPECT_FATAL((InstallFatalHook(), s.AddMatriu(1, 2, e), s.AddMatriu(1, 3, e)),
-               "Wrong Row 0 definition: Row lenght 2");
+  EXPECT_FATAL((InstallFatalHook(), s.AddMatriu(1, 2, e), s.AddMatriu(1, 3, e)), 2,
+               FatalOutput("Wrong Row 0 definition: Row lenght 2"));
 }
 
 }  // namespace

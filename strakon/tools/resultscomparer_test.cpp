@@ -3,38 +3,26 @@
 #include "strakon/tools/resultscomparer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "strakon/base/fatal_testing.h"
+#include "testing/scratch.h"
+#include "testing/textfile.h"
 
 namespace strakon {
 namespace {
 
 const std::string Header = "Vistrel Post Results File 1.0\n";
 
-std::string Scratch(const std::string& name)
-{
-  return ::testing::TempDir() + "cmp_" + std::to_string(getpid()) + "_" + name;
-}
+using testsupport::ReadText;
+using testsupport::ScratchName;
 
 std::string WriteFile(const std::string& name, const std::string& text)
 {
-  const std::string path = Scratch(name);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
+  return testsupport::WriteText(ScratchName(name), text);
 }
 
 // A result on nodes of the given type, from its value lines.
@@ -58,13 +46,13 @@ struct Outcome {
 // Compares the two texts in this process; the report goes to a file.
 Outcome Compare(const std::string& text1, const std::string& text2)
 {
-  const std::string f1 = WriteFile("1.res", text1), f2 = WriteFile("2.res", text2), log = Scratch("r.log");
+  const std::string f1 = WriteFile("1.res", text1), f2 = WriteFile("2.res", text2), log = ScratchName("r.log");
   const char* argv[] = {"strakon", "-d", f1.c_str(), f2.c_str(), log.c_str()};
   ::testing::internal::CaptureStdout();
   ResultsComparer().CompareResultsFiles(5, argv);
   Outcome run;
   run.output = ::testing::internal::GetCapturedStdout();
-  run.report = ReadFile(log);
+  run.report = ReadText(log);
   return run;
 }
 
@@ -202,7 +190,7 @@ TEST(ResultsComparer, LongLinesAreRead)
   EXPECT_NE(Compare(text, text).report.find(name), std::string::npos);
 }
 
-using ResultsComparerDeathTest = ::testing::Test;
+using ResultsComparerFatal = ::testing::Test;
 
 // Runs the comparison of a good first file with the given second file.
 void CompareWith(const std::string& text)
@@ -213,7 +201,7 @@ void CompareWith(const std::string& text)
   ResultsComparer().CompareResultsFiles(4, argv);
 }
 
-TEST_F(ResultsComparerDeathTest, MalformedFilesAreRefused)
+TEST_F(ResultsComparerFatal, MalformedFilesAreRefused)
 {
   struct Case {
     std::string text;
@@ -239,33 +227,22 @@ TEST_F(ResultsComparerDeathTest, MalformedFilesAreRefused)
       {Header + GaussSet("B", 2) + "Result \"S\" \"Load\" 1 Scalar OnGaussPoints \"B\"\nValues\n1 1\n",
        "error: could not finish reading values for element 1\n"},
   };
-  const std::string out = Scratch("out.txt");
   for (const Case& c : cases) {
-    EXPECT_EXIT(
-        {
-          std::freopen(out.c_str(), "wb", stdout);
-          CompareWith(c.text);
-        },
-        ::testing::ExitedWithCode(2), "")
-        << c.text;
-    EXPECT_EQ(ReadFile(out), c.output) << c.text;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FATAL(CompareWith(c.text), 2, "") << c.text;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.output) << c.text;
   }
 }
 
-TEST_F(ResultsComparerDeathTest, MissingFilesAndArgumentCounts)
+TEST_F(ResultsComparerFatal, MissingFilesAndArgumentCounts)
 {
   const char* missing[] = {"strakon", "-d", "/nonexistent/a.res", "/nonexistent/b.res"};
-  const std::string out = Scratch("missing.txt");
-  EXPECT_EXIT(
-      {
-        std::freopen(out.c_str(), "wb", stdout);
-        ResultsComparer().CompareResultsFiles(4, missing);
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ReadFile(out), "error: could not read file '/nonexistent/a.res'\n");
+  ::testing::internal::CaptureStdout();
+  EXPECT_FATAL(ResultsComparer().CompareResultsFiles(4, missing), 2, "");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "error: could not read file '/nonexistent/a.res'\n");
   const char* few[] = {"strakon", "-d", "a.res"};
-  EXPECT_FATAL(ResultsComparer().CompareResultsFiles(3, few),
-               "Usage: strakon -d FILE1.moravel.res FILE2.moravel.res ?results.log?\n");
+  EXPECT_FATAL(ResultsComparer().CompareResultsFiles(3, few), 2,
+               FatalOutput("Usage: strakon -d FILE1.moravel.res FILE2.moravel.res ?results.log?\n"));
 }
 
 }  // namespace

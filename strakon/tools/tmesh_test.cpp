@@ -11,6 +11,7 @@
 #include <string>
 
 #include "strakon/base/octtree.h"
+#include "testing/fatal.h"
 
 namespace strakon {
 namespace {
@@ -164,9 +165,9 @@ TEST(TMesh, NearestSampleFindsTheElement)
   EXPECT_EQ(near1->elem->Number, 1);
 }
 
-using TMeshDeathTest = ::testing::Test;
+using TMeshFatal = ::testing::Test;
 
-TEST_F(TMeshDeathTest, MalformedMeshesEndTheTool)
+TEST_F(TMeshFatal, MalformedMeshesEndTheTool)
 {
   struct Case {
     std::string text;
@@ -190,12 +191,7 @@ TEST_F(TMeshDeathTest, MalformedMeshesEndTheTool)
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStdout();
-    EXPECT_EXIT(
-        {
-          std::setvbuf(stdout, nullptr, _IONBF, 0);
-          ReadMesh(c.text, 0);
-        },
-        ::testing::ExitedWithCode(2), "");
+    EXPECT_FATAL(ReadMesh(c.text, 0), 2, "");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.message);
   }
 }

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -40,7 +40,7 @@ std::string Integrate(const std::string& input)
   ResultStream out(std::fopen((dir / "out.res").c_str(), "w"));
   RunIntegration(is, out.get());
   out.reset();
-  return ReadFile(dir / "out.res");
+  return ReadText(dir / "out.res");
 }
 
 double Value(const std::string& out, const std::string& name)

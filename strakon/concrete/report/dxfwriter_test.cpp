@@ -4,7 +4,7 @@
 
 #include <numbers>
 
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -27,7 +27,7 @@ TEST(DxfWriter, WholeDrawingMatchesHandAssembledFile)
     dxf.Close();
     dxf.Close();  // a second close writes nothing
   }
-  EXPECT_EQ(ReadFile(path), ReadFile(TEST_SOURCE_DIR "/testdata/drawing.dxf"));
+  EXPECT_EQ(ReadText(path), ReadText(TEST_SOURCE_DIR "/testdata/drawing.dxf"));
 }
 
 TEST(DxfWriter, LayerCodes)
@@ -39,7 +39,7 @@ TEST(DxfWriter, LayerCodes)
     for (int code : {-1, 1, 2, 0, 7, -2})
       dxf.WriteLine(0, 0, 1, 1, code);
   }
-  const std::string text = ReadFile(path);
+  const std::string text = ReadText(path);
   std::string layers;
   for (std::size_t p = text.find("  8\n"); p != std::string::npos; p = text.find("  8\n", p + 1))
     layers += text.substr(p + 4, text.find('\n', p + 4) - p - 4) + " ";

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "strakon/base/fatal_testing.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -19,7 +20,7 @@ std::string Written(const std::string& tag, const std::string& text)
     EXPECT_EQ(report.Opened(), 1);
     report.Write(tag, text);
   }
-  return ReadFile(dir / "r.html");
+  return ReadText(dir / "r.html");
 }
 
 TEST(FormatWriter, MarkupConversion)
@@ -66,19 +67,19 @@ TEST(FormatWriter, SwitchStackSilencesAndRestores)
       report.PopActive();
     report.WriteRed("p", "2");
   }
-  EXPECT_EQ(ReadFile(dir / "r.html"), "1<font color=\"red\"><p>2</p>\n</font>");
+  EXPECT_EQ(ReadText(dir / "r.html"), "1<font color=\"red\"><p>2</p>\n</font>");
 }
 
-TEST(FormatWriterDeathTest, StackLimits)
+TEST(FormatWriterFatal, StackLimits)
 {
-  FormatWriter report("", "", "");
   EXPECT_FATAL(
       {
+        FormatWriter report("", "", "");
         for (int i = 0; i < 10; ++i)
           report.DeActivate();
       },
-      "error in FormatWriter::DeActivate\n");
-  EXPECT_FATAL(report.PopActive(), "error in FormatWriter::PopActive\n");
+      2, FatalOutput("error in FormatWriter::DeActivate\n"));
+  EXPECT_FATAL(FormatWriter("", "", "").PopActive(), 2, FatalOutput("error in FormatWriter::PopActive\n"));
 }
 
 TEST(FormatWriter, WithoutNameOrFileNothingIsWritten)
@@ -114,10 +115,10 @@ TEST(FormatWriter, SymbolsAsImagesAreDrawnOnceAndReused)
       mark << "kept";
     }
     report.Write("", "<sym>f</sym>");
-    EXPECT_EQ(ReadFile(image), "kept");
+    EXPECT_EQ(ReadText(image), "kept");
     report.Write("", "<sym>../../x</sym>");
   }
-  EXPECT_EQ(ReadFile(dir / "r.html"),
+  EXPECT_EQ(ReadText(dir / "r.html"),
             "<img src=\"timages/sym-f.jpg\"><img src=\"timages/sym-f.jpg\">\n<h2>ERROR (writing symbols)</h2>\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "x.jpg"));
   EXPECT_FALSE(std::filesystem::exists(dir / "timages/sym-../../x.jpg"));

@@ -6,12 +6,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <vector>
 
 #include "strakon/base/fatal_testing.h"
 #include "strakon/concrete/report/formatwriter.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
@@ -119,10 +120,10 @@ TEST(ImageWriter, PaletteAndFatalMisuse)
   EXPECT_EQ(gdImageGetTransparent(im), images.White());
   EXPECT_EQ(gdImageGetPixel(im, 9, 9), images.White());
   EXPECT_EQ(gdImageRed(im, 3), 200);
-  EXPECT_FATAL(images.CreateImage(10, 10), "error in CreateImage\n");
+  EXPECT_FATAL(images.CreateImage(10, 10), 2, FatalOutput("error in CreateImage\n"));
   FormatWriter report("", "", "");
   ImageWriter empty;
-  EXPECT_FATAL(empty.CloseImage(0, report, "center"), "error in CloseImage\n");
+  EXPECT_FATAL(empty.CloseImage(0, report, "center"), 2, FatalOutput("error in CloseImage\n"));
 }
 
 TEST(ImageWriter, DrawingsBecomeJpegFilesAndDxfSideBySide)
@@ -142,7 +143,7 @@ TEST(ImageWriter, DrawingsBecomeJpegFilesAndDxfSideBySide)
       images.dxfOffsetX += 1.5 * images.WindowWidth();
     }
   }
-  EXPECT_EQ(ReadFile(dir / "run.html"),
+  EXPECT_EQ(ReadText(dir / "run.html"),
             "<img src=\"timages/section1.jpg\" align=\"center\"><img src=\"timages/section2.jpg\" align=\"center\">");
   for (const char* name : {"timages/section1.jpg", "timages/section2.jpg"}) {
     gdImagePtr image = DecodeJpeg(dir / name);
@@ -155,7 +156,7 @@ TEST(ImageWriter, DrawingsBecomeJpegFilesAndDxfSideBySide)
     EXPECT_GT(gdTrueColorGetGreen(outside), 200);
     gdImageDestroy(image);
   }
-  const std::string dxf = ReadFile(dir / "tmp_concrete.dxf");
+  const std::string dxf = ReadText(dir / "tmp_concrete.dxf");
   // Per drawing: four polygon edges and the line; the second 0.45 m right.
   const std::vector<double> xs = EntityXs(dxf);
   ASSERT_EQ(xs.size(), 10u);
@@ -223,7 +224,7 @@ TEST(ImageWriter, UnwritableImageGivesNoTag)
   images.CreateImage(10, 10);
   EXPECT_EQ(images.CloseImage(ImageWriter::SectionImage, report, "center"), -1);
   EXPECT_EQ(images.Image(), nullptr);
-  EXPECT_EQ(ReadFile(dir / "run.html"), "");
+  EXPECT_EQ(ReadText(dir / "run.html"), "");
   // Without an images directory nothing is written anywhere.
   ImageWriter nowhere;
   nowhere.CreateDrawing(10, 10);
@@ -235,7 +236,7 @@ TEST(ImageWriter, UnwritableImageGivesNoTag)
   EXPECT_EQ(nowhere.WriteSymbol("a/b"), nullptr);
 }
 
-TEST(ImageWriterDeathTest, PolygonOfTwentyOnePoints)
+TEST(ImageWriterFatal, PolygonOfTwentyOnePoints)
 {
   ImageWriter images;
   images.CreateImage(100, 100);
@@ -247,7 +248,7 @@ TEST(ImageWriterDeathTest, PolygonOfTwentyOnePoints)
   }
   images.PolygonRed(xs, ys, 20);
   EXPECT_EQ(gdImageGetPixel(images.Image(), 50, 50), images.Red());
-  EXPECT_FATAL(images.PolygonRed(xs, ys, 21), "error in PolygonRed\n");
+  EXPECT_FATAL(images.PolygonRed(xs, ys, 21), 2, FatalOutput("error in PolygonRed\n"));
 }
 
 int Width(ImageWriter& images, const std::string& text)
@@ -343,7 +344,7 @@ TEST(ImageWriter, WorldPrimitivesInTheDxf)
     EXPECT_EQ(gdImageGetPixel(images.Image(), images.PixelX(0.15) + 23, images.PixelY(0.25)), images.Black());
     EXPECT_EQ(gdImageGetPixel(images.Image(), images.PixelX(0.15) + 22, images.PixelY(0.25)), images.Grey());
   }
-  const std::string dxf = ReadFile(dir / "tmp_concrete.dxf");
+  const std::string dxf = ReadText(dir / "tmp_concrete.dxf");
   EXPECT_NE(dxf.find(" 40\n0.040000\n 71\n1\n 72\n5\n  1\n{\\fTimes New Roman|b0|i0|c0|p18;2%%c12}\n"),
             std::string::npos);
   EXPECT_NE(dxf.find(" 71\n9\n"), std::string::npos);

@@ -46,11 +46,11 @@ TEST(OutputSet, FilesAreRenamedTogetherAtTheEnd)
   run.WriteAll();
   OutputSet::MarkFinished(run.dxf);
   for (const std::string& name : {run.res, run.jpg, run.dxf})
-    EXPECT_EQ(ReadFile(name), "earlier") << name;
+    EXPECT_EQ(ReadText(name), "earlier") << name;
   set.Commit();
-  EXPECT_EQ(ReadFile(run.res), "results");
-  EXPECT_EQ(ReadFile(run.jpg), "image");
-  EXPECT_EQ(ReadFile(run.dxf), "drawing");
+  EXPECT_EQ(ReadText(run.res), "results");
+  EXPECT_EQ(ReadText(run.jpg), "image");
+  EXPECT_EQ(ReadText(run.dxf), "drawing");
   EXPECT_EQ(OutputSet::Join(d / "x", OutputSet::Kind::Stream), d / "x");  // no set active any more
 }
 
@@ -62,9 +62,9 @@ TEST(OutputSet, AFatalEndKeepsTheMessagesAndDropsWhatIsUnfinished)
     OutputSet set({});
     run.WriteAll();
   }
-  EXPECT_EQ(ReadFile(run.res), "results");
-  EXPECT_EQ(ReadFile(run.jpg), "image");
-  EXPECT_EQ(ReadFile(run.dxf), "earlier");
+  EXPECT_EQ(ReadText(run.res), "results");
+  EXPECT_EQ(ReadText(run.jpg), "image");
+  EXPECT_EQ(ReadText(run.dxf), "earlier");
   EXPECT_FALSE(fs::exists(run.dxf + ".tmp"));
 }
 
@@ -77,7 +77,7 @@ TEST(OutputSet, AFailedWriteRemovesTheSet)
   run.WriteAll();
   EXPECT_THROW(OutputSet::WriteFailed(run.jpg), platform::FatalExit);
   for (const std::string& name : {run.res, run.jpg, run.dxf}) {
-    EXPECT_EQ(ReadFile(name), "earlier") << name;
+    EXPECT_EQ(ReadText(name), "earlier") << name;
     EXPECT_FALSE(fs::exists(name + ".tmp")) << name;
   }
 }
