@@ -6,6 +6,7 @@
 // all four threads.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -25,6 +26,12 @@ struct ThreadCase {
   // example's folder is copied.
   std::string write;
 };
+
+// The case by its name in test listings.
+void PrintTo(const ThreadCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
 
 // One step of the cavity at Courant number 0.5.
 const std::string kLargeCavity = "python3 " + kExamples + "cavity/cavity.py 225 | sed -e " +
