@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/fatal/fatal.h"
-#include "strakon/concrete/report/reporttest.h"
+#include "strakon/concrete/report/report_testing.h"
 
 namespace strakon {
 namespace {
