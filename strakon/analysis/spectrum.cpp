@@ -1,3 +1,15 @@
+// Response-spectrum analysis by modal superposition (Chopra, 2012): each
+// mode m of circular frequency w_m and mass-normalised shape phi_m gives
+//
+//   u_m = S_a(T_m) Gamma_m / w_m^2 phi_m,   Gamma_m = phi_m^T M r,   T_m = 2 pi / w_m,
+//
+// r the unit translations of every node along the direction (jx, jy, jz).
+// The modal displacements, strengths and reactions are combined by the
+// square root of the sum of squares, with the signs of the first mode, and
+// the case becomes the static values plus and minus the combination. S_a is
+// the user's table, linear between its periods, or the code spectrum of
+// NCSE-94: the shape alpha(T) of c and k, the ductility mu and the damping
+// factor nu = (5 / zeta%)^0.4, S_a = beta alpha nu a_c / mu.
 #include "strakon/analysis/spectrum.h"
 
 #include <algorithm>
