@@ -11,7 +11,7 @@
 # Navier's thin-plate series plus the shear term). A model is
 # KIND:SIZE[:SOLVER] (see ccx_models.py); by default roof:64 roof:102
 # roof:64:SkyLine modal:64 plate:64 plate:350 plate:408 (369,603 and
-# 499,392 plate equations; PEER=0 leaves ccx out). BASE=<another strakon>
+# 501,843 plate equations; PEER=0 leaves ccx out). BASE=<another strakon>
 # adds its run beside (the same model before a change). Prints "skipped"
 # when ccx is absent.
 set -euo pipefail
