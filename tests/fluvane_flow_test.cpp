@@ -221,7 +221,7 @@ TEST(FluvaneFlow, BadMaterialSolverAndDivergence)
        "Solver Explicit not implemented"},
       {"overflow", "Function Viscosity \"0.01\" [Kg/m.s];",
        "Function Viscosity \"0.01\" [Kg/m.s];\nFunction AccelerationX \"1e300*1e300\" [m/s2];",
-       "Fluid nonlinear algorithm diverged"},
+       "Function Cavity AccelerationX evaluation error: value inf is not finite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
