@@ -12,6 +12,11 @@ namespace fluvane {
 
 namespace {
 
+// Threads a team may exceed the idle cores by before its idle threads must
+// sleep: the one-minute load average still counts a run that ended moments
+// ago.
+constexpr int kLoadSlack = 1;
+
 bool EnvironmentSets(const char* name)
 {
   const char* value = std::getenv(name);
@@ -32,14 +37,17 @@ int IdleCores()
 
 void ConfigureThreads(char** argv)
 {
-  if (!EnvironmentSets("OMP_WAIT_POLICY") && !EnvironmentSets("GOMP_SPINCOUNT")) {
+  const int idle = IdleCores();
+  const bool given = EnvironmentSets("OMP_NUM_THREADS");
+  const int team = given ? omp_get_max_threads() : idle;
+  if (team > idle + kLoadSlack && !EnvironmentSets("OMP_WAIT_POLICY") && !EnvironmentSets("GOMP_SPINCOUNT")) {
     setenv("OMP_WAIT_POLICY", "passive", 1);
     // Returns only when the program cannot be started anew: its threads
     // then keep the runtime's default policy.
     execv("/proc/self/exe", argv);
   }
-  if (!EnvironmentSets("OMP_NUM_THREADS"))
-    omp_set_num_threads(IdleCores());
+  if (!given)
+    omp_set_num_threads(idle);
 }
 
 int ThreadCount()
