@@ -243,15 +243,16 @@ std::string BeamLine(int nodes, const std::string& solver)
 TEST(StaticAnalysis, SolverChoice)
 {
   // Automatic: skyline below 15000 estimated equations (6 per node); above,
-  // where the size rule names conjugate gradients, the direct factors too.
-  // From 5000 equations the direct method runs on sparse factors.
+  // conjugate gradients for frames (plates and shells take the direct
+  // factors: the large-plate test of the shell examples). From 5000
+  // equations the direct method runs on sparse factors.
   enum Storage { Profile, SparseFactors, Other };
   struct Case {
     int nodes;
     const char* solver;
     int type;
     Storage storage;
-  } cases[] = {{2499, "Automatic", 1, SparseFactors}, {2500, "Automatic", 1, SparseFactors},
+  } cases[] = {{2499, "Automatic", 1, SparseFactors}, {2500, "Automatic", 4, Other},
                {100, "Automatic", 1, Profile},        {3, "Double", 1, Profile},
                {3, "Sparse 1e-6 1e-3 50", 2, Other},  {3, "SparseKelt 1e-6 1e-3 50", 4, Other},
                {3000, "SkyLine", 1, SparseFactors},   {833, "SkyLine", 1, Profile}};

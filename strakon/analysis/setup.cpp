@@ -38,6 +38,20 @@ double PhysicalMemory()
   return static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
+// Plates, and shells in space: the bending stiffness makes conjugate
+// gradients stall on large models, which the direct factors solve.
+bool HoldsPlatesOrShells(const Project& p)
+{
+  if (p.ProblemType == problem::Plates)
+    return true;
+  if (p.ProblemType != problem::Space3d)
+    return false;
+  for (int i = 0; i < p.NumMeshes; ++i)
+    if (p.Meshes[i]->ElemType == Triangle || p.Meshes[i]->ElemType == Quadrilateral)
+      return true;
+  return false;
+}
+
 // A load belongs to case c unless the case lists factors and gives the
 // load's load case none (names compared without regard to case) or a zero one.
 bool LoadBelongs(const CombinedLoadCases& cases, int c, const char* name)
@@ -161,7 +175,7 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
     Progress(info, "WARNING: solver DOUBLE not supported anymore. Changing to skyline solver\n");
   } else if (p.SolverType == solver::Automatic) {
     p.SolverType = static_cast<int64_t>(p.NumActiveDofs) * p.NumNodes < 15000 ? solver::SkyLine : solver::SparseKelt;
-    directByChoice_ = p.SolverType == solver::SparseKelt;
+    directByChoice_ = p.SolverType == solver::SparseKelt && HoldsPlatesOrShells(p);
   }
 
   p.CalcNodeElems(0);
@@ -175,8 +189,9 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   const int32_t n = p.NumEquations;
   const bool given = p.MaxIterations != 0;
   // Conjugate gradients stall on large plates and shells, so the automatic
-  // choice takes the direct factorisation there too (unless its factors do
-  // not fit, see AllocateStiffness).
+  // choice takes the direct factorisation there (unless its factors do not
+  // fit, see AllocateStiffness); frames and solids keep conjugate gradients,
+  // which converge on them in a fraction of the factors' time and memory.
   if (p.SolverType == solver::SparseKelt && directByChoice_)
     p.SolverType = solver::SkyLine;
   else
