@@ -135,7 +135,11 @@ END
   } >"$dir/system/fvSolution"
   {
     header dictionary decomposeParDict
-    echo "numberOfSubdomains $PARALLEL; method scotch;"
+    # Blocks of the square, a x b = PARALLEL with a the largest divisor up
+    # to its square root (Debian's OpenFOAM has no scotch decomposition).
+    local a=1 k
+    for ((k = 1; k * k <= PARALLEL; k++)); do ((PARALLEL % k == 0)) && a=$k; done
+    echo "numberOfSubdomains $PARALLEL; method simple; simpleCoeffs { n ($((PARALLEL / a)) $a 1); }"
   } >"$dir/system/decomposeParDict"
   {
     header dictionary transportProperties
@@ -175,7 +179,10 @@ ico_step() {
     local dir="$WORK/ico-$n-$parallel-$s"
     if [ ! -d "$dir" ]; then
       ico_case "$dir" $((n - 1)) "$s"
-      [ "$parallel" = 0 ] || (cd "$dir" && decomposePar -force >decompose.log 2>&1)
+      if [ "$parallel" = 1 ] && ! (cd "$dir" && decomposePar -force >decompose.log 2>&1); then
+        echo "decomposePar failed: $dir/decompose.log" >&2
+        exit 1
+      fi
     fi
   done
   one=$(ico_run "$WORK/ico-$n-$parallel-1" "$parallel")

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 namespace fluvane {
@@ -13,8 +14,7 @@ namespace fluvane {
 namespace {
 
 // Threads a team may exceed the idle cores by before its idle threads must
-// sleep: the one-minute load average still counts a run that ended moments
-// ago.
+// sleep: a process of the machine may be runnable for a moment only.
 constexpr int kLoadSlack = 1;
 
 bool EnvironmentSets(const char* name)
@@ -23,14 +23,26 @@ bool EnvironmentSets(const char* name)
   return value != nullptr && *value != '\0';
 }
 
-// The available cores less the one-minute load average, rounded; at least one.
+// Processes of other programs that are runnable now: the fourth field of
+// /proc/loadavg ("running/total") less this one. The one-minute load average
+// where that file cannot be read; it lags, still counting a run that ended
+// moments ago.
+int BusyCores()
+{
+  std::ifstream loadavg("/proc/loadavg");
+  double averages[3];
+  int running = 0;
+  if (loadavg >> averages[0] >> averages[1] >> averages[2] >> running && running > 0)
+    return running - 1;
+  double load = 0.0;
+  return getloadavg(&load, 1) == 1 ? static_cast<int>(std::lround(load)) : 0;
+}
+
+// The available cores less the busy ones; at least one.
 int IdleCores()
 {
   const int cores = omp_get_num_procs();
-  double load = 0.0;
-  if (getloadavg(&load, 1) != 1)
-    return cores;
-  return std::clamp(cores - static_cast<int>(std::lround(load)), 1, cores);
+  return std::clamp(cores - BusyCores(), 1, cores);
 }
 
 }  // namespace

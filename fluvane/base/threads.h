@@ -16,15 +16,15 @@ inline constexpr int kParallelBlocks = 8;
 
 // Settles the team of a program before any parallel work; called first in
 // main with its arguments. Unless OMP_NUM_THREADS is set, the team takes the
-// cores that the load average leaves idle, at least one. Idle threads of the
-// OpenMP runtime spin for a while before they sleep: on cores of their own
-// that answers the next parallel loop soonest (2.6 times one thread's speed
-// on 8 cores against 1.6 with sleeping threads), but on cores busy with
-// other work the spinning keeps the threads that have work off the cores, so
-// that a run becomes many times slower than on one thread. The runtime reads
-// its wait policy only when it starts: when the team is larger than the idle
-// cores (by more than the load average's lag) and neither OMP_WAIT_POLICY
-// nor GOMP_SPINCOUNT is set, the program is started anew with
+// cores that other runnable processes leave idle, at least one. Idle threads
+// of the OpenMP runtime spin for a while before they sleep: on cores of
+// their own that answers the next parallel loop soonest (2.6 times one
+// thread's speed on 8 cores against 1.6 with sleeping threads), but on cores
+// busy with other work the spinning keeps the threads that have work off the
+// cores, so that a run becomes many times slower than on one thread. The
+// runtime reads its wait policy only when it starts: when the team is larger
+// than the idle cores (by more than one) and neither OMP_WAIT_POLICY nor
+// GOMP_SPINCOUNT is set, the program is started anew with
 // OMP_WAIT_POLICY=passive, whose idle threads sleep.
 void ConfigureThreads(char** argv);
 
