@@ -18,7 +18,9 @@
 
 #include "strakon/base/matriu.h"
 #include "strakon/base/reavec.h"
+#include "fluvane/base/threads.h"
 #include "strakon/solvers/skymatriu.h"
+#include "strakon/solvers/sparsedirect.h"
 
 #ifdef HAVE_EIGEN
 #include <Eigen/Sparse>
@@ -57,23 +59,27 @@ struct Plate {
         f(nodes);
       }
   }
-  // Declares, allocates and fills a skyline.
+  // Declares, allocates and fills s.
+  void Assemble(LinearSolver& s) const
+  {
+    Elements([&](const int32_t* nodes) {
+      for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+          s.ConnectNodes(nodes[a], nodes[b], 2);
+    });
+    s.AllocMatrix();
+    Elements([&](const int32_t* nodes) {
+      for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+          s.AddSubMatriu(2 * nodes[a] - 1, 2 * nodes[b] - 1, element, 2 * a + 1, 2 * b + 1, 2 * a + 2, 2 * b + 2);
+    });
+    for (int32_t d = 1; d <= n; ++d)
+      s.AddToDiagonal(d, Foundation);
+  }
   std::unique_ptr<SkyMatriu> Skyline() const
   {
     auto s = std::make_unique<SkyMatriu>(n);
-    Elements([&](const int32_t* nodes) {
-      for (int a = 0; a < 4; ++a)
-        for (int b = 0; b < 4; ++b)
-          s->ConnectNodes(nodes[a], nodes[b], 2);
-    });
-    s->AllocMatrix();
-    Elements([&](const int32_t* nodes) {
-      for (int a = 0; a < 4; ++a)
-        for (int b = 0; b < 4; ++b)
-          s->AddSubMatriu(2 * nodes[a] - 1, 2 * nodes[b] - 1, element, 2 * a + 1, 2 * b + 1, 2 * a + 2, 2 * b + 2);
-    });
-    for (int32_t d = 1; d <= n; ++d)
-      s->AddToDiagonal(d, Foundation);
+    Assemble(*s);
     return s;
   }
 #ifdef HAVE_EIGEN
@@ -230,6 +236,36 @@ void BM_EigenNaturalOrderFactorSolve(benchmark::State& state)
 }
 BENCHMARK(BM_EigenNaturalOrderFactorSolve)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
+
+// The subspace iteration's block solve for ten modes (18 vectors) with the
+// supernodal factors, on the given number of threads; the time is the
+// forward and backward sweeps with the permutations around them.
+void BM_SparseDirectBlockSolve(benchmark::State& state)
+{
+  constexpr int32_t Block = 18;
+  const Plate plate(SideFor(state.range(0)));
+  const int threads = fluvane::ThreadCount();
+  fluvane::SetThreadCount(static_cast<int>(state.range(1)));
+  SparseDirectSolver s(plate.n);
+  plate.Assemble(s);
+  if (s.FactorLDLt(nullptr) != 0)
+    state.SkipWithError("factorisation failed");
+  std::vector<double> block(static_cast<std::size_t>(plate.n) * Block);
+  for (auto _ : state) {
+    for (std::size_t e = 0; e < block.size(); ++e)
+      block[e] = std::sin(0.01 * static_cast<double>(e));
+    s.SolveBlock(block.data(), Block);
+    benchmark::DoNotOptimize(block.data());
+  }
+  fluvane::SetThreadCount(threads);
+  state.counters["equations"] = plate.n;
+  state.counters["factor entries"] = static_cast<double>(s.Factors().FactorEntries());
+}
+BENCHMARK(BM_SparseDirectBlockSolve)
+    ->ArgsProduct({{100000, 400000}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 constexpr int32_t Modes = 10;
 

@@ -98,6 +98,40 @@ TEST(SparseDirectSolver, SolvesTheGridLaplacianExactlyAndAlikeOnAnyThreadCount)
   });
 }
 
+// The subspace iteration's block solve: the grid's right-hand side in the
+// first of 18 vectors gives the exact solution, and every vector comes out
+// with the same bits on one thread and on four (subtrees swept by separate
+// tasks, the top separators' rows and columns shared in chunks).
+TEST(SparseDirectSolver, BlockSolveAlikeOnAnyThreadCount)
+{
+  const GridLaplacian grid{18, 17, 16};
+  const int32_t n = grid.Equations();
+  const int32_t width = 18;
+  SparseDirectSolver s(n);
+  const ReaVec b = grid.Build(s);
+  ASSERT_EQ(s.FactorLDLt(nullptr), 0);
+  std::vector<double> given(static_cast<std::size_t>(n) * width);
+  for (int32_t d = 0; d < n; ++d) {
+    given[static_cast<std::size_t>(d) * width] = b[d];
+    for (int32_t v = 1; v < width; ++v)
+      given[static_cast<std::size_t>(d) * width + v] = std::cos(0.37 * d + v);
+  }
+  std::vector<std::vector<double>> solved;
+  const int threads = fluvane::ThreadCount();
+  for (int count : {1, 4}) {
+    fluvane::SetThreadCount(count);
+    solved.push_back(given);
+    s.SolveBlock(solved.back().data(), width);
+  }
+  fluvane::SetThreadCount(threads);
+  grid.ForPoints([&](int32_t i, int32_t j, int32_t k) {
+    const int32_t d = grid.Degree(i, j, k) - 1;
+    EXPECT_NEAR(solved[0][static_cast<std::size_t>(d) * width], grid.Exact(i, j, k), 1e-12) << d;
+  });
+  for (std::size_t e = 0; e < given.size(); ++e)
+    ASSERT_EQ(solved[1][e], solved[0][e]) << e;
+}
+
 struct Outcome {
   ReaVec u;
   double reaction[2];

@@ -17,8 +17,29 @@ constexpr double TaskWork = 2e6;
 // Fronts with at least this much work also share their dense update.
 constexpr double ParallelFrontWork = 2e7;
 
+// Subtrees with fewer factor values than this are swept by one task.
+constexpr int64_t SolveTaskEntries = int64_t(1) << 16;
+// Supernodes with at least this many factor values share their sweeps in
+// chunks of SweepChunk rows (forward) or columns (backward).
+constexpr int64_t ParallelSweepEntries = int64_t(1) << 16;
+constexpr int32_t SweepChunk = 32;
+
 // Values of a block that the pool lets go when it has to allocate.
 constexpr std::size_t LargeBlock = std::size_t(1) << 17;
+
+// f(c) for c in [0, count), as tasks of the running team when parallel.
+template <class F>
+void ForChunks(int32_t count, bool parallel, const F& f)
+{
+  if (parallel && count > 1) {
+#pragma omp taskloop grainsize(1)
+    for (int32_t c = 0; c < count; ++c)
+      f(c);
+  } else {
+    for (int32_t c = 0; c < count; ++c)
+      f(c);
+  }
+}
 
 // Multiply-adds of the partial factorisation of k columns of an m x m front.
 double FrontWork(int32_t m, int32_t k)
@@ -304,15 +325,19 @@ void SupernodalLdlt::Analyse(const CouplingPattern::Groups& groups, const std::v
     children_[next[up(s)]++] = s;
   valueStart_.assign(static_cast<std::size_t>(supernodes) + 1, 0);
   subtreeWork_.assign(static_cast<std::size_t>(supernodes), 0.0);
+  subtreeEntries_.assign(static_cast<std::size_t>(supernodes), 0);
   subtreeFirst_.resize(static_cast<std::size_t>(supernodes));
   for (int32_t s = 0; s < supernodes; ++s) {
     valueStart_[s + 1] = valueStart_[s] + static_cast<int64_t>(Rows(s)) * Columns(s);
     subtreeWork_[s] += FrontWork(Rows(s), Columns(s));
+    subtreeEntries_[s] += valueStart_[s + 1] - valueStart_[s];
     subtreeFirst_[s] = s;
     for (int32_t k = childStart_[s]; k < childStart_[s + 1]; ++k)
       subtreeFirst_[s] = std::min(subtreeFirst_[s], subtreeFirst_[children_[k]]);
-    if (parent_[s] >= 0)
+    if (parent_[s] >= 0) {
       subtreeWork_[parent_[s]] += subtreeWork_[s];
+      subtreeEntries_[parent_[s]] += subtreeEntries_[s];
+    }
   }
 }
 
@@ -483,46 +508,158 @@ void SupernodalLdlt::BlockPool::Give(std::vector<double>&& block)
   free_.push_back(std::move(block));
 }
 
-void SupernodalLdlt::ForwardSweep(double* x, int32_t m) const
+void SupernodalLdlt::ForwardSupernode(int32_t s, double* x, int32_t m, double* const* below, bool parallel) const
 {
-  for (int32_t s = 0; s < Supernodes(); ++s) {
-    const int32_t k = Columns(s);
-    const int32_t ld = Rows(s);
-    const int32_t* rows = RowList(s);
-    const double* l = factor_.get() + valueStart_[s];
-    double* xs = x + static_cast<int64_t>(first_[s]) * m;
+  const int32_t k = Columns(s);
+  const int32_t ld = Rows(s);
+  const double* l = factor_.get() + valueStart_[s];
+  double* xs = x + static_cast<int64_t>(first_[s]) * m;
+  // L11 y_s = x_s, L11 unit lower triangular.
+  for (int32_t j = 0; j < k; ++j) {
+    const double* xj = xs + static_cast<int64_t>(j) * m;
+    const double* lj = l + static_cast<int64_t>(j) * ld;
+    for (int32_t i = j + 1; i < k; ++i) {
+      double* xi = xs + static_cast<int64_t>(i) * m;
+      const double lij = lj[i];
+      for (int32_t v = 0; v < m; ++v)
+        xi[v] -= lij * xj[v];
+    }
+  }
+  // x_r -= sum_j L(r, j) y_j for the rows below, j increasing for every row
+  // whatever the chunk it falls in.
+  const auto rowChunk = [&](int32_t c) {
+    const int32_t i0 = k + c * SweepChunk;
+    const int32_t i1 = std::min(ld, i0 + SweepChunk);
     for (int32_t j = 0; j < k; ++j) {
       const double* xj = xs + static_cast<int64_t>(j) * m;
       const double* lj = l + static_cast<int64_t>(j) * ld;
-      for (int32_t i = j + 1; i < ld; ++i) {
-        double* xi = i < k ? xs + static_cast<int64_t>(i) * m : x + static_cast<int64_t>(rows[i]) * m;
+      for (int32_t i = i0; i < i1; ++i) {
+        double* xi = below[i];
         const double lij = lj[i];
         for (int32_t v = 0; v < m; ++v)
           xi[v] -= lij * xj[v];
       }
     }
+  };
+  const int32_t chunks = (ld - k + SweepChunk - 1) / SweepChunk;
+  ForChunks(chunks, parallel, rowChunk);
+  // x_s = D^-1 y_s.
+  for (int32_t j = 0; j < k; ++j) {
+    const double d = l[static_cast<int64_t>(j) * ld + j];
+    double* xj = xs + static_cast<int64_t>(j) * m;
+    for (int32_t v = 0; v < m; ++v)
+      xj[v] /= d;
   }
 }
 
-void SupernodalLdlt::BackwardSweep(double* x, int32_t m) const
+std::vector<double> SupernodalLdlt::ForwardSubtree(int32_t s, double* x, int32_t m) const
 {
-  for (int32_t s = Supernodes() - 1; s >= 0; --s) {
-    const int32_t k = Columns(s);
-    const int32_t ld = Rows(s);
-    const int32_t* rows = RowList(s);
-    const double* l = factor_.get() + valueStart_[s];
-    double* xs = x + static_cast<int64_t>(first_[s]) * m;
-    for (int32_t j = k - 1; j >= 0; --j) {
+  const int32_t k = Columns(s);
+  const int32_t ld = Rows(s);
+  const int32_t* rows = RowList(s);
+  std::vector<double> update(static_cast<std::size_t>(ld - k) * m, 0.0);
+  // Slot of row i >= k of s in the update.
+  const auto slot = [&](int32_t i) { return update.data() + static_cast<int64_t>(i - k) * m; };
+  std::vector<double*> below;
+  if (subtreeEntries_[s] < SolveTaskEntries) {
+    // Rows inside the subtree are updated in x, the ancestors' rows (a
+    // sorted part of s's) in the update.
+    const int32_t limit = first_[s + 1];
+    for (int32_t t = subtreeFirst_[s]; t <= s; ++t) {
+      const int32_t* tRows = RowList(t);
+      below.resize(static_cast<std::size_t>(Rows(t)));
+      for (int32_t i = Columns(t), a = k; i < Rows(t); ++i) {
+        if (tRows[i] < limit) {
+          below[i] = x + static_cast<int64_t>(tRows[i]) * m;
+          continue;
+        }
+        while (rows[a] != tRows[i])
+          ++a;
+        below[i] = slot(a);
+      }
+      ForwardSupernode(t, x, m, below.data(), false);
+    }
+    return update;
+  }
+  const int32_t count = childStart_[s + 1] - childStart_[s];
+  std::vector<std::vector<double>> childUpdate(static_cast<std::size_t>(count));
+  for (int32_t q = 0; q < count; ++q) {
+#pragma omp task default(shared) firstprivate(q)
+    childUpdate[q] = ForwardSubtree(children_[childStart_[s] + q], x, m);
+  }
+#pragma omp taskwait
+  // The children's updates in child order, onto s's columns in x and its
+  // rows below in its own update.
+  for (int32_t q = 0; q < count; ++q) {
+    const int32_t ch = children_[childStart_[s] + q];
+    const int32_t* childRows = RowList(ch) + Columns(ch);
+    const double* u = childUpdate[q].data();
+    for (int32_t b = 0, a = 0; b < Rows(ch) - Columns(ch); ++b) {
+      while (rows[a] != childRows[b])
+        ++a;
+      double* target = a < k ? x + static_cast<int64_t>(rows[a]) * m : slot(a);
+      for (int32_t v = 0; v < m; ++v)
+        target[v] += u[static_cast<int64_t>(b) * m + v];
+    }
+    std::vector<double>().swap(childUpdate[q]);
+  }
+  below.resize(static_cast<std::size_t>(ld));
+  for (int32_t i = k; i < ld; ++i)
+    below[i] = slot(i);
+  ForwardSupernode(s, x, m, below.data(), static_cast<int64_t>(ld) * k >= ParallelSweepEntries);
+  return update;
+}
+
+void SupernodalLdlt::BackwardSupernode(int32_t s, double* x, int32_t m, bool parallel) const
+{
+  const int32_t k = Columns(s);
+  const int32_t ld = Rows(s);
+  const int32_t* rows = RowList(s);
+  const double* l = factor_.get() + valueStart_[s];
+  double* xs = x + static_cast<int64_t>(first_[s]) * m;
+  // x_j -= sum_r L(r, j) x_r over the rows below, solved already.
+  const auto columnChunk = [&](int32_t c) {
+    const int32_t j0 = c * SweepChunk;
+    const int32_t j1 = std::min(k, j0 + SweepChunk);
+    for (int32_t j = j0; j < j1; ++j) {
       double* xj = xs + static_cast<int64_t>(j) * m;
       const double* lj = l + static_cast<int64_t>(j) * ld;
-      for (int32_t i = j + 1; i < ld; ++i) {
-        const double* xi = i < k ? xs + static_cast<int64_t>(i) * m : x + static_cast<int64_t>(rows[i]) * m;
+      for (int32_t i = k; i < ld; ++i) {
+        const double* xi = x + static_cast<int64_t>(rows[i]) * m;
         const double lij = lj[i];
         for (int32_t v = 0; v < m; ++v)
           xj[v] -= lij * xi[v];
       }
     }
+  };
+  const int32_t chunks = (k + SweepChunk - 1) / SweepChunk;
+  ForChunks(chunks, parallel, columnChunk);
+  // L11^T x_s = x_s, L11^T unit upper triangular.
+  for (int32_t j = k - 1; j >= 0; --j) {
+    double* xj = xs + static_cast<int64_t>(j) * m;
+    const double* lj = l + static_cast<int64_t>(j) * ld;
+    for (int32_t i = j + 1; i < k; ++i) {
+      const double* xi = xs + static_cast<int64_t>(i) * m;
+      const double lij = lj[i];
+      for (int32_t v = 0; v < m; ++v)
+        xj[v] -= lij * xi[v];
+    }
   }
+}
+
+void SupernodalLdlt::BackwardSubtree(int32_t s, double* x, int32_t m) const
+{
+  if (subtreeEntries_[s] < SolveTaskEntries) {
+    for (int32_t t = s; t >= subtreeFirst_[s]; --t)
+      BackwardSupernode(t, x, m, false);
+    return;
+  }
+  BackwardSupernode(s, x, m, static_cast<int64_t>(Rows(s)) * Columns(s) >= ParallelSweepEntries);
+  for (int32_t q = childStart_[s]; q < childStart_[s + 1]; ++q) {
+#pragma omp task default(shared) firstprivate(q)
+    BackwardSubtree(children_[q], x, m);
+  }
+#pragma omp taskwait
 }
 
 double SupernodalLdlt::Pivot(int32_t d) const
@@ -535,34 +672,33 @@ double SupernodalLdlt::Pivot(int32_t d) const
 void SupernodalLdlt::Solve(double* b, int32_t m, const std::function<void()>& between) const
 {
   const int32_t n = Size();
-  const int threads = std::min(fluvane::ThreadCount(), m);
-  // The vectors are cut into one slice per thread; each slice is swept on
-  // its own, so every value is the same for any thread count.
-  const auto sweepSlice = [&](int32_t slice) {
-    const int32_t v0 = static_cast<int32_t>(static_cast<int64_t>(m) * slice / threads);
-    const int32_t width = static_cast<int32_t>(static_cast<int64_t>(m) * (slice + 1) / threads) - v0;
-    std::vector<double> x(static_cast<std::size_t>(n) * width);
-    for (int32_t i = 0; i < n; ++i)
-      for (int32_t v = 0; v < width; ++v)
-        x[static_cast<int64_t>(i) * width + v] = b[static_cast<int64_t>(degree_[i]) * m + v0 + v];
-    ForwardSweep(x.data(), width);
-    for (int32_t s = 0; s < Supernodes(); ++s) {
-      const double* l = factor_.get() + valueStart_[s];
-      for (int32_t j = 0; j < Columns(s); ++j) {
-        const double d = l[static_cast<int64_t>(j) * Rows(s) + j];
-        double* xj = x.data() + static_cast<int64_t>(first_[s] + j) * width;
-        for (int32_t v = 0; v < width; ++v)
-          xj[v] /= d;
+  const int32_t supernodes = Supernodes();
+  std::vector<double> x(static_cast<std::size_t>(n) * m);
+  for (int32_t i = 0; i < n; ++i)
+    std::copy_n(b + static_cast<int64_t>(degree_[i]) * m, m, x.data() + static_cast<int64_t>(i) * m);
+  // Every supernode's arithmetic and the order of the updates follow the
+  // tree alone, so the thread count changes only who does the work.
+  const int threads = fluvane::ThreadCount();
+  const int32_t* roots = children_.data() + childStart_[supernodes];
+  const int32_t rootCount = childStart_[supernodes + 1] - childStart_[supernodes];
+  // sweep(root) for every tree of the forest, as tasks of one team.
+  const auto overTrees = [&](const auto& sweep) {
+#pragma omp parallel num_threads(threads) if (threads > 1)
+#pragma omp single
+    {
+      for (int32_t r = 0; r < rootCount; ++r) {
+#pragma omp task default(shared) firstprivate(r)
+        sweep(roots[r]);
       }
+#pragma omp taskwait
     }
-    if (between && m == 1)
-      between();
-    BackwardSweep(x.data(), width);
-    for (int32_t i = 0; i < n; ++i)
-      for (int32_t v = 0; v < width; ++v)
-        b[static_cast<int64_t>(degree_[i]) * m + v0 + v] = x[static_cast<int64_t>(i) * width + v];
   };
-  fluvane::ForTasks(threads, threads > 1, sweepSlice);
+  overTrees([&](int32_t root) { ForwardSubtree(root, x.data(), m); });
+  if (between && m == 1)
+    between();
+  overTrees([&](int32_t root) { BackwardSubtree(root, x.data(), m); });
+  for (int32_t i = 0; i < n; ++i)
+    std::copy_n(x.data() + static_cast<int64_t>(i) * m, m, b + static_cast<int64_t>(degree_[i]) * m);
 }
 
 }  // namespace strakon

@@ -18,9 +18,12 @@ namespace strakon {
 // numeric factorisation is multifrontal (Duff & Reid 1983; Liu 1992): each
 // supernode's frontal matrix gathers its columns of K and its children's
 // update matrices, is factorised partially with blocked dense kernels and
-// passes its Schur complement to its parent. Independent subtrees are
-// factorised in parallel; every value is computed in the same order for any
-// thread count. Degrees are 0-based in the given numbering.
+// passes its Schur complement to its parent. The solves follow the same
+// tree: a small subtree is swept by one task, the forward sweep passing its
+// updates of the ancestors' rows up as the fronts pass theirs. Independent
+// subtrees are factorised and swept in parallel; every value is computed in
+// the same order for any thread count. Degrees are 0-based in the given
+// numbering.
 class SupernodalLdlt {
  public:
   // Upper triangle of K by columns in the given numbering: rows
@@ -76,8 +79,16 @@ class SupernodalLdlt {
   // partially factorised; its update matrix is kept for the parent. The
   // failed position, or -1.
   int32_t FactorSupernode(int32_t s, const double* values, const char* marked, double tol, bool parallel);
-  void ForwardSweep(double* x, int32_t m) const;
-  void BackwardSweep(double* x, int32_t m) const;
+  // L y = x and x = D^-1 y over the subtree of s for m vectors in
+  // elimination order; returns the update of the rows below s's columns
+  // (their negated sums of L(r, j) y_j), which belong to its ancestors.
+  std::vector<double> ForwardSubtree(int32_t s, double* x, int32_t m) const;
+  // L^T x = z over the subtree of s, its ancestors solved.
+  void BackwardSubtree(int32_t s, double* x, int32_t m) const;
+  // The forward step of supernode s, the rows below its columns updated at
+  // below[i] (row i of its structure, i >= Columns(s)).
+  void ForwardSupernode(int32_t s, double* x, int32_t m, double* const* below, bool parallel) const;
+  void BackwardSupernode(int32_t s, double* x, int32_t m, bool parallel) const;
 
   // Given degree of every elimination position and its inverse.
   std::vector<int32_t> degree_;
@@ -95,6 +106,9 @@ class SupernodalLdlt {
   std::vector<int32_t> children_;
   // Work of every subtree (multiply-adds), to decide what runs in parallel.
   std::vector<double> subtreeWork_;
+  // Stored factor values of every subtree, to decide what the solves run in
+  // parallel.
+  std::vector<int64_t> subtreeEntries_;
   // First supernode of every subtree (a subtree is a contiguous range).
   std::vector<int32_t> subtreeFirst_;
   // K's lower triangle by elimination columns: row positions and the
