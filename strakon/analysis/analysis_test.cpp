@@ -13,6 +13,7 @@
 #include "strakon/base/capture_testing.h"
 #include "strakon/base/fatal_testing.h"
 #include "strakon/base/messages.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
@@ -267,6 +268,50 @@ TEST(StaticAnalysis, SolverChoice)
                             : dynamic_cast<SparseDirectSolver*>(a.Solver.get()) ? SparseFactors
                                                                                 : Other;
     EXPECT_EQ(storage, c.storage) << c.nodes << " " << c.solver;
+  }
+}
+
+// A strip of quadrilateral shells, two nodes wide, under the given analysis
+// lines, its solver chosen automatically.
+std::string ShellStrip(int cells, const std::string& analysis)
+{
+  std::ostringstream s;
+  s << "problem type 3d\n"
+    << analysis << "Solver Automatic\nmesh dimension 3 elemtype quadrilateral nnode 4\n"
+    << "coordinates\n";
+  for (int i = 0; i <= cells; ++i)
+    s << 2 * i + 1 << " " << i << " 0 0\n" << 2 * i + 2 << " " << i << " 1 0\n";
+  s << "end coordinates\nelements\n";
+  for (int i = 0; i < cells; ++i)
+    s << i + 1 << " " << 2 * i + 1 << " " << 2 * i + 3 << " " << 2 * i + 4 << " " << 2 * i + 2 << " 1\n";
+  s << "end elements\nmaterials\n1 E=2e11 nu=0.3 t=0.01 Weight=78500\nend\n";
+  return s.str();
+}
+
+TEST(StaticAnalysis, AutomaticChoiceOfTheDirectFactorsStandsOnASecondSetUp)
+{
+  // Above the size rule shells take the direct factors where frames take
+  // conjugate gradients; natural modes always take the factors. Setting the
+  // same analysis up again chooses alike.
+  const std::string modal =
+      "analysis_type Dynamic\ndynamics_analysis_type Modal_Analysis\nnumber_of_modes 2\n"
+      "deltat 0.001\ntotal_time 0.01\nmatrix_storage Consistent\ndamping_type Modal_Damping\n"
+      "damping_ratio 0.02\nresult_compression 1_step/5_DeltaT\nintial_conditions None\n";
+  struct Case {
+    std::string text;
+    int type;
+    bool factors;
+  } cases[] = {{ShellStrip(1250, ""), solver::SkyLine, true},
+               {BeamLine(2500, "Automatic"), solver::SparseKelt, false},
+               {ShellStrip(1250, modal), solver::SkyLine, true}};
+  for (const Case& c : cases) {
+    const auto p = ReadModel(c.text);
+    Analysis a(*p);
+    for (int setUp = 1; setUp <= 2; ++setUp) {
+      a.InitAnalysis(1, nullptr);
+      EXPECT_EQ(p->SolverType, c.type) << setUp << "\n" << c.text.substr(0, 120);
+      EXPECT_EQ(dynamic_cast<SparseDirectSolver*>(a.Solver.get()) != nullptr, c.factors) << setUp;
+    }
   }
 }
 

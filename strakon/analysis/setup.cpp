@@ -170,12 +170,19 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
     Progress(info, "Mesh converted to internal 6-noded representation\n");
   Progress(info, "Number of total nodes in model: %i\n", p.NumNodes);
 
+  directByChoice_ = false;
   if (p.SolverType == solver::Double) {
     p.SolverType = solver::SkyLine;
     Progress(info, "WARNING: solver DOUBLE not supported anymore. Changing to skyline solver\n");
   } else if (p.SolverType == solver::Automatic) {
-    p.SolverType = static_cast<int64_t>(p.NumActiveDofs) * p.NumNodes < 15000 ? solver::SkyLine : solver::SparseKelt;
-    directByChoice_ = p.SolverType == solver::SparseKelt && HoldsPlatesOrShells(p);
+    // Conjugate gradients stall on large plates and shells, so the automatic
+    // choice takes the direct factorisation there (unless its factors do not
+    // fit, see AllocateStiffness); frames and solids keep conjugate
+    // gradients, which converge on them in a fraction of the factors' time
+    // and memory.
+    const bool iterative = static_cast<int64_t>(p.NumActiveDofs) * p.NumNodes >= 15000;
+    directByChoice_ = iterative && HoldsPlatesOrShells(p);
+    p.SolverType = iterative && !directByChoice_ ? solver::SparseKelt : solver::SkyLine;
   }
 
   p.CalcNodeElems(0);
@@ -188,14 +195,6 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
 
   const int32_t n = p.NumEquations;
   const bool given = p.MaxIterations != 0;
-  // Conjugate gradients stall on large plates and shells, so the automatic
-  // choice takes the direct factorisation there (unless its factors do not
-  // fit, see AllocateStiffness); frames and solids keep conjugate gradients,
-  // which converge on them in a fraction of the factors' time and memory.
-  if (p.SolverType == solver::SparseKelt && directByChoice_)
-    p.SolverType = solver::SkyLine;
-  else
-    directByChoice_ = false;
   switch (p.SolverType) {
     case solver::SkyLine:
       // The skyline's LDLt method; on larger models its factors are sparse
@@ -294,9 +293,12 @@ void Analysis::AllocateStiffness(std::FILE* info)
 void Analysis::InitDynamics()
 {
   Project& p = project;
-  // The eigen solution is an operation of the skyline matrix.
-  if (p.DynamicsType != dynamics::DirectIntegration)
+  // The eigen solution is an operation of the skyline matrix, whatever the
+  // size of its factors.
+  if (p.DynamicsType != dynamics::DirectIntegration) {
     p.SolverType = solver::SkyLine;
+    directByChoice_ = false;
+  }
   if (p.DynamicsType != dynamics::DirectIntegration && p.NumModes > p.NumEquations)
     FatalMessage("error: number_of_modes (", p.NumModes, ") is greater than the number of equations (", p.NumEquations,
                  ")\n");
