@@ -15,15 +15,7 @@
 #   (C3D20): the first bending frequency beside Euler-Bernoulli.
 # Prints "peer absent: skipped" when ccx is missing.
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-CCX="$(command -v ccx || true)"
-if [ -z "$CCX" ]; then
-  echo "ccx (Debian calculix-ccx) peer absent: skipped"
-  exit 0
-fi
-BIN="$(cd "${1:-$ROOT/build/dev}" && pwd)/bin"
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
+. "$(dirname "$0")/ccx_peer.sh" "${1:-}" build/dev
 python3 - "$WORK" "$BIN/strakon" "$CCX" <<'PY'
 import itertools, math, os, re, subprocess, sys
 work, strakon, ccx = sys.argv[1:4]

@@ -11,14 +11,9 @@
 # reference peer; nothing of it is linked or copied. Without ccx its
 # columns say "peer absent: skipped".
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BIN="$(cd "${1:-$ROOT/build/dev}" && pwd)/bin"
+. "$(dirname "$0")/ccx_peer.sh" "${1:-}" build/dev optional
 shift || true
 SIZES="${*:-8 16 32}"
-CCX="$(command -v ccx || true)"
-[ -n "$CCX" ] || echo "ccx (Debian calculix-ccx): peer absent: skipped"
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
 
 # Writes <name>.dat (strakon) or <name>.inp (ccx) and <name>.node, the
 # number of the node at the midpoint of the free edge.

@@ -12,19 +12,14 @@
 # KIND:SIZE[:SOLVER] (see ccx_models.py); by default roof:64 roof:102
 # roof:64:SkyLine modal:64 plate:64 plate:350 plate:408 (369,603 and
 # 501,843 plate equations; PEER=0 leaves ccx out). BASE=<another strakon>
-# adds its run beside (the same model before a change). Prints "skipped"
-# when ccx is absent.
+# adds its run beside (the same model before a change). Prints "peer
+# absent: skipped" when ccx is absent.
 set -euo pipefail
-command -v ccx >/dev/null || { echo "ccx (Debian calculix-ccx) absent: skipped"; exit 0; }
-CCX="$(command -v ccx)"
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BIN="$(cd "${1:-$ROOT/build/release}" && pwd)/bin"
+. "$(dirname "$0")/ccx_peer.sh" "${1:-}" build/release
 shift || true
 MODELS=("$@")
 [ ${#MODELS[@]} -gt 0 ] || MODELS=(roof:64 roof:102 roof:64:SkyLine modal:64 plate:64 plate:350 plate:408)
 REPEAT="${REPEAT:-3}"
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
 export OMP_NUM_THREADS=1 CCX_NPROC_EQUATION_SOLVER=1 CCX_NPROC_STIFFNESS=1 CCX_NPROC_RESULTS=1
 
 # median_run <log> <command...>: runs the command REPEAT times in WORK and

@@ -12,17 +12,10 @@
 # beside nu * 1e-3. Last the classical distorted patch of seven hexahedra
 # (C3D8) and the same cut into 42 tetrahedra (C3D4) under the linear field
 # whose stresses are 2000 (normal) and 400 (shear): the largest deviation at
-# the integration points of each code. Prints "skipped" when ccx is absent.
+# the integration points of each code. Prints "peer absent: skipped" when
+# ccx is absent.
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-CCX="$(command -v ccx || true)"
-if [ -z "$CCX" ]; then
-  echo "ccx (Debian calculix-ccx) absent: skipped"
-  exit 0
-fi
-BIN="$(cd "${1:-$ROOT/build/dev}" && pwd)/bin"
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
+. "$(dirname "$0")/../bench/ccx_peer.sh" "${1:-}" build/dev
 for n in 4 8 16 32; do
   python3 - "$n" "$WORK" <<'PY'
 import sys
