@@ -157,18 +157,27 @@ struct FreeDegrees {
 
   // The q reduced vectors x_j, held one after the other, into a block of
   // full vectors held degree by degree (zero at the prescribed degrees).
+  // Both run degree by degree in blocks on the threads.
   void ToFull(const double* x, int32_t q, std::vector<double>& full) const
   {
-    full.assign(static_cast<std::size_t>(n) * q, 0.0);
-    for (int32_t j = 0; j < q; ++j)
-      for (int32_t a = 1; a <= nfree; ++a)
-        full[static_cast<std::size_t>(perm[a] - 1) * q + j] = x[static_cast<std::size_t>(j) * nfree + a - 1];
+    full.resize(static_cast<std::size_t>(n) * q);
+    fluvane::ForBlocks(n, [&](int begin, int end) {
+      for (int32_t a = begin + 1; a <= end; ++a) {
+        double* row = full.data() + static_cast<std::size_t>(perm[a] - 1) * q;
+        for (int32_t j = 0; j < q; ++j)
+          row[j] = a <= nfree ? x[static_cast<std::size_t>(j) * nfree + a - 1] : 0.0;
+      }
+    });
   }
   void FromFull(const std::vector<double>& full, int32_t q, double* x) const
   {
-    for (int32_t j = 0; j < q; ++j)
-      for (int32_t a = 1; a <= nfree; ++a)
-        x[static_cast<std::size_t>(j) * nfree + a - 1] = full[static_cast<std::size_t>(perm[a] - 1) * q + j];
+    fluvane::ForBlocks(nfree, [&](int begin, int end) {
+      for (int32_t a = begin + 1; a <= end; ++a) {
+        const double* row = full.data() + static_cast<std::size_t>(perm[a] - 1) * q;
+        for (int32_t j = 0; j < q; ++j)
+          x[static_cast<std::size_t>(j) * nfree + a - 1] = row[j];
+      }
+    });
   }
 
   // x_j = K^-1 x_j; block is work space.

@@ -674,8 +674,14 @@ void SupernodalLdlt::Solve(double* b, int32_t m, const std::function<void()>& be
   const int32_t n = Size();
   const int32_t supernodes = Supernodes();
   std::vector<double> x(static_cast<std::size_t>(n) * m);
-  for (int32_t i = 0; i < n; ++i)
-    std::copy_n(b + static_cast<int64_t>(degree_[i]) * m, m, x.data() + static_cast<int64_t>(i) * m);
+  // dest row i = source row from(i) for the rows i in [0, n), in blocks.
+  const auto permute = [n, m](double* dest, const double* source, auto from) {
+    fluvane::ForBlocks(n, [&](int begin, int end) {
+      for (int32_t i = begin; i < end; ++i)
+        std::copy_n(source + static_cast<int64_t>(from(i)) * m, m, dest + static_cast<int64_t>(i) * m);
+    });
+  };
+  permute(x.data(), b, [this](int32_t i) { return degree_[i]; });
   // Every supernode's arithmetic and the order of the updates follow the
   // tree alone, so the thread count changes only who does the work.
   const int threads = fluvane::ThreadCount();
@@ -697,8 +703,7 @@ void SupernodalLdlt::Solve(double* b, int32_t m, const std::function<void()>& be
   if (between && m == 1)
     between();
   overTrees([&](int32_t root) { BackwardSubtree(root, x.data(), m); });
-  for (int32_t i = 0; i < n; ++i)
-    std::copy_n(x.data() + static_cast<int64_t>(i) * m, m, b + static_cast<int64_t>(degree_[i]) * m);
+  permute(b, x.data(), [this](int32_t i) { return position_[i]; });
 }
 
 }  // namespace strakon
