@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes one benchmark model as a strakon input (<name>.dat) and as a
 CalculiX input deck (ccx_<name>.inp) in a directory; prints the node number
-whose displacement the two are compared at.
+whose displacement the two are compared at and the component compared
+(1 = x, 3 = z).
 
 Usage: ccx_models.py KIND SIZE DIRECTORY NAME [SOLVER]
 
@@ -19,11 +20,23 @@ Sparse, Automatic); else strakon chooses.
   plate  SIZE  simply supported square plate (a = 1, t = 0.1, E = 1e6,
                nu = 0.3) of SIZE x SIZE four-noded shells under a unit
                pressure, as plates (three equations a node).
+  frame  SIZE  building frame of SIZE x SIZE bays of 4 m and SIZE storeys of
+               3 m, steel members of a 0.2 m square section (ccx: B31
+               beams) cut into four elements each, its columns fixed at the
+               ground, a unit horizontal force at every top joint.
+  tower  SIZE  slender frame of 2 x 2 bays and 8 SIZE storeys, as frame.
+  tetplate SIZE  thick plate (a = 1, t = 2 / SIZE) of SIZE x SIZE x 2 cubes,
+               each cut into six ten-noded tetrahedra, fixed along x = 0,
+               a unit downward force at the middle of the far edge.
+  tetblock SIZE  a unit cube of SIZE^3 cubes of ten-noded tetrahedra,
+               fixed at x = 0, a unit force along z at the middle of the far
+               face's top edge.
 """
 import math
 import sys
 
 E, NU, T, DENSITY = 2.0e10, 0.2, 0.1, 2500.0
+STATIC = "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\n"
 
 
 def roof(m):
@@ -57,27 +70,99 @@ def plate(m):
     return pts, els, held, node(m // 2, m // 2)
 
 
+def frame(bays_x, bays_y, storeys, parts=4):
+    """Joints on a grid of 4 x 4 x 3 m, every member cut into parts
+    elements; the columns fixed at the ground. Returns the nodes, the
+    two-node elements, the held nodes, the loaded top joints and the node
+    compared (the top corner farthest from the origin)."""
+    pts, els, index = [], [], {}
+
+    def node(p):
+        if p not in index:
+            index[p] = len(pts) + 1
+            pts.append((index[p], 4.0 * p[0] / parts, 4.0 * p[1] / parts, 3.0 * p[2] / parts))
+        return index[p]
+
+    grid = [(i, j, k) for k in range(storeys + 1) for j in range(bays_y + 1) for i in range(bays_x + 1)]
+    for i, j, k in grid:
+        for d, top in ((0, bays_x), (1, bays_y), (2, storeys)):
+            if (i, j, k)[d] == top or (d < 2 and k == 0):
+                continue
+            start = (parts * i, parts * j, parts * k)
+            for s in range(parts):
+                a = tuple(start[c] + (s if c == d else 0) for c in range(3))
+                b = tuple(start[c] + (s + 1 if c == d else 0) for c in range(3))
+                els.append((len(els) + 1, node(a), node(b)))
+    held = {index[(parts * i, parts * j, 0)]: "111111" for j in range(bays_y + 1) for i in range(bays_x + 1)}
+    loaded = [index[(parts * i, parts * j, parts * storeys)] for j in range(bays_y + 1) for i in range(bays_x + 1)]
+    return pts, els, held, loaded, index[(parts * bays_x, parts * bays_y, parts * storeys)]
+
+
+def cube_tetrahedra():
+    """The six ten-noded tetrahedra of the cube [0, 2]^3 along the paths from
+    its corner 000 to 111, nodes on the half grid: corners in the order of a
+    positive volume, mid-sides on edges 1-2, 2-3, 3-1, 1-4, 2-4, 3-4 (the
+    order of both codes)."""
+    shapes = []
+    for axes in [(0, 1, 2), (0, 2, 1), (1, 0, 2), (1, 2, 0), (2, 0, 1), (2, 1, 0)]:
+        p, t = [0, 0, 0], [(0, 0, 0)]
+        for axis in axes:
+            p[axis] = 2
+            t.append(tuple(p))
+        d = [[t[r][c] - t[0][c] for c in range(3)] for r in (1, 2, 3)]
+        det = (d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) - d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0])
+               + d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]))
+        if det < 0:
+            t[1], t[2] = t[2], t[1]
+        m = lambda u, v: tuple((t[u][c] + t[v][c]) // 2 for c in range(3))
+        shapes.append(t + [m(0, 1), m(1, 2), m(2, 0), m(0, 3), m(1, 3), m(2, 3)])
+    return shapes
+
+
+def tetrahedra(nx, ny, nz, h):
+    """Cubes of side h, each cut into six ten-noded tetrahedra."""
+    number = lambda i, j, k: (k * (2 * ny + 1) + j) * (2 * nx + 1) + i + 1
+    pts = [(number(i, j, k), i * h / 2, j * h / 2, k * h / 2)
+           for k in range(2 * nz + 1) for j in range(2 * ny + 1) for i in range(2 * nx + 1)]
+    shapes = cube_tetrahedra()
+    els = []
+    for k in range(nz):
+        for j in range(ny):
+            for i in range(nx):
+                for shape in shapes:
+                    nodes = [number(2 * i + a, 2 * j + b, 2 * k + c) for a, b, c in shape]
+                    els.append(tuple([len(els) + 1] + nodes))
+    held = {number(0, j, k): "111" for k in range(2 * nz + 1) for j in range(2 * ny + 1)}
+    return pts, els, held, number(2 * nx, ny, 2 * nz)
+
+
 def triangles(els):
     """Each quadrilateral cut along its first diagonal."""
     return [t for e in els for t in ((2 * e[0] - 1, e[1], e[2], e[3]), (2 * e[0], e[1], e[3], e[4]))]
 
 
-def write_strakon(f, kind, pts, els, held, centre, solver):
-    if kind == "plate":
-        f.write("problem type: Plates\nanalysis_type Static\nWriteAsciiResults\n")
-    elif kind == "roof":
-        f.write("problem type: 3d\nanalysis_type Static\nWriteAsciiResults\n")
-    else:
-        f.write("problem type: 3d\nanalysis_type Dynamic\ndynamics_analysis_type Modal_Analysis\n"
-                "number_of_modes 10\ndeltat 0.001\ntotal_time 0.01\nmatrix_storage Consistent\n"
-                "damping_type Modal_Damping\ndamping_ratio 0.02\nresult_compression 1_step/5_DeltaT\n"
-                "intial_conditions None\nWriteAsciiResults\n")
+def write_strakon_mesh(f, head, solver, shape, pts, els):
+    """The analysis lines, the solver when given and one mesh of material 1."""
+    f.write(head)
     if solver:
         f.write("Solver %s\n" % solver)
-    shape = "Triangle Nnode = 3" if kind == "modal" else "Quadrilateral Nnode = 4"
     f.write("mesh\nMESH dimension = 3 ElemType %s\nCoordinates\n" % shape)
     f.write("".join("%d %.12g %.12g %.12g\n" % p for p in pts) + "end coordinates\nElements\n")
     f.write("".join(" ".join(map(str, e)) + " 1\n" for e in els) + "end elements\n")
+
+
+def write_strakon(f, kind, pts, els, held, centre, solver):
+    if kind == "plate":
+        head = "problem type: Plates\nanalysis_type Static\nWriteAsciiResults\n"
+    elif kind == "roof":
+        head = STATIC
+    else:
+        head = ("problem type: 3d\nanalysis_type Dynamic\ndynamics_analysis_type Modal_Analysis\n"
+                "number_of_modes 10\ndeltat 0.001\ntotal_time 0.01\nmatrix_storage Consistent\n"
+                "damping_type Modal_Damping\ndamping_ratio 0.02\nresult_compression 1_step/5_DeltaT\n"
+                "intial_conditions None\nWriteAsciiResults\n")
+    shape = "Triangle Nnode = 3" if kind == "modal" else "Quadrilateral Nnode = 4"
+    write_strakon_mesh(f, head, solver, shape, pts, els)
     if kind == "plate":
         f.write("materials\n1 E=1e6 nu=0.3 t=0.1\nend\n")
     else:
@@ -109,9 +194,63 @@ def write_ccx(f, kind, pts, els, held, centre):
     f.write("*STATIC\n*DLOAD\nEALL,P,1.0\n*NODE PRINT,NSET=CENTRE\nU\n*END STEP\n")
 
 
+# Square steel section of the frames: side, area, second moments, torsion
+# constant (0.1406 b^4, Timoshenko and Goodier 1951).
+STEEL_E, STEEL_NU, SIDE = 2.1e11, 0.3, 0.2
+AREA, INERTIA, TORSION = SIDE ** 2, SIDE ** 4 / 12, 0.1406 * SIDE ** 4
+
+
+def write_frame(directory, name, pts, els, held, loaded, centre, solver):
+    with open("%s/%s.dat" % (directory, name), "w") as f:
+        write_strakon_mesh(f, STATIC, solver, "Linear Nnode = 2", pts, els)
+        f.write("materials\n1 E=%g Iy=%g Iz=%g G=%g J=%g A=%g\nend\n"
+                % (STEEL_E, INERTIA, INERTIA, STEEL_E / (2 * (1 + STEEL_NU)), TORSION, AREA))
+        f.write("constraints\n" + "".join("%d %s 0 0 0 0 0 0\n" % (n, flags) for n, flags in sorted(held.items())))
+        f.write("end\nnodal_point_loads\n" + "".join("%d 1 0 0 0 0 0\n" % n for n in loaded) + "end\n")
+    z = {p[0]: p[3] for p in pts}
+    columns = [e for e in els if z[e[1]] != z[e[2]]]
+    beams = [e for e in els if z[e[1]] == z[e[2]]]
+    with open("%s/ccx_%s.inp" % (directory, name), "w") as f:
+        f.write("*NODE\n" + "".join("%d,%.12g,%.12g,%.12g\n" % p for p in pts))
+        for elset, members in (("COLUMNS", columns), ("BEAMS", beams)):
+            f.write("*ELEMENT,TYPE=B31,ELSET=%s\n" % elset + "".join("%d,%d,%d\n" % e for e in members))
+        f.write("*MATERIAL,NAME=M\n*ELASTIC\n%g,%g\n" % (STEEL_E, STEEL_NU))
+        for elset, normal in (("COLUMNS", "1,0,0"), ("BEAMS", "0,0,1")):
+            f.write("*BEAM SECTION,ELSET=%s,MATERIAL=M,SECTION=RECT\n%g,%g\n%s\n" % (elset, SIDE, SIDE, normal))
+        f.write("*BOUNDARY\n" + "".join("%d,1,6\n" % n for n in sorted(held)))
+        f.write("*NSET,NSET=CENTRE\n%d\n*STEP\n*STATIC\n*CLOAD\n" % centre)
+        f.write("".join("%d,1,1.0\n" % n for n in loaded) + "*NODE PRINT,NSET=CENTRE\nU\n*END STEP\n")
+
+
+def write_tetrahedra(directory, name, pts, els, held, centre, solver):
+    with open("%s/%s.dat" % (directory, name), "w") as f:
+        write_strakon_mesh(f, STATIC, solver, "Tetrahedra Nnode = 10", pts, els)
+        f.write("materials\n1 E=1e6 nu=0.3\nend\n")
+        f.write("constraints\n" + "".join("%d %s 0 0 0\n" % (n, flags) for n, flags in sorted(held.items())))
+        f.write("end\nnodal_point_loads\n%d 0 0 -1\nend\n" % centre)
+    with open("%s/ccx_%s.inp" % (directory, name), "w") as f:
+        f.write("*NODE\n" + "".join("%d,%.12g,%.12g,%.12g\n" % p for p in pts))
+        f.write("*ELEMENT,TYPE=C3D10,ELSET=EALL\n" + "".join(",".join(map(str, e)) + "\n" for e in els))
+        f.write("*MATERIAL,NAME=M\n*ELASTIC\n1e6,0.3\n*SOLID SECTION,ELSET=EALL,MATERIAL=M\n*BOUNDARY\n")
+        f.write("".join("%d,1,3\n" % n for n in sorted(held)))
+        f.write("*NSET,NSET=CENTRE\n%d\n*STEP\n*STATIC\n*CLOAD\n%d,3,-1.0\n" % (centre, centre))
+        f.write("*NODE PRINT,NSET=CENTRE\nU\n*END STEP\n")
+
+
 def main():
     kind, size, directory, name = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
     solver = sys.argv[5] if len(sys.argv) > 5 else ""
+    if kind in ("frame", "tower"):
+        pts, els, held, loaded, centre = frame(size, size, size) if kind == "frame" else frame(2, 2, 8 * size)
+        write_frame(directory, name, pts, els, held, loaded, centre, solver)
+        print(centre, 1)
+        return
+    if kind in ("tetplate", "tetblock"):
+        pts, els, held, centre = (tetrahedra(size, size, 2, 1.0 / size) if kind == "tetplate"
+                                  else tetrahedra(size, size, size, 1.0 / size))
+        write_tetrahedra(directory, name, pts, els, held, centre, solver)
+        print(centre, 3)
+        return
     pts, els, held, centre = plate(size) if kind == "plate" else roof(2 * size)
     if kind == "modal":
         els = triangles(els)
@@ -119,7 +258,7 @@ def main():
         write_strakon(f, kind, pts, els, held, centre, solver)
     with open("%s/ccx_%s.inp" % (directory, name), "w") as f:
         write_ccx(f, kind, pts, els, held, centre)
-    print(centre)
+    print(centre, 3)
 
 
 if __name__ == "__main__":

@@ -6,12 +6,13 @@
 # runs strakon (BUILD_DIR/bin/strakon, by default build/release) and ccx on
 # one thread, REPEAT times each (3 by default), and prints the median wall
 # time, the peak resident memory, strakon's equations and stored profile
-# positions from its .info file, the ratio of the times and the displacement
-# of the compared node in both (for a plate also the thick-plate series:
-# Navier's thin-plate series plus the shear term). A model is
-# KIND:SIZE[:SOLVER] (see ccx_models.py); by default roof:64 roof:102
+# positions from its .info file, the ratio of the times and the compared
+# displacement (z; x for the frames) in both (for a plate also the
+# thick-plate series: Navier's thin-plate series plus the shear term). A
+# model is KIND:SIZE[:SOLVER] (see ccx_models.py); by default roof:64 roof:102
 # roof:64:SkyLine modal:64 plate:64 plate:350 plate:408 (369,603 and
-# 501,843 plate equations; PEER=0 leaves ccx out). BASE=<another strakon>
+# 501,843 plate equations); frames and tetrahedra: frame:12 tower:30
+# tetplate:17 tetblock:17. PEER=0 leaves ccx out. BASE=<another strakon>
 # adds its run beside (the same model before a change). Prints "peer
 # absent: skipped" when ccx is absent.
 set -euo pipefail
@@ -41,9 +42,11 @@ strakon_figures() {
   awk -F'= ' '/^Degrees of freedom=/ { n = $2 } /^Total number of positions=/ { p = $2 } END { print n, p }' "$1"
 }
 
-# strakon_w <res> <node>: the z displacement of the node in the first result.
+# strakon_w <res> <node> <component>: the node's displacement component
+# (1 = x, 3 = z) in the first result.
 strakon_w() {
-  awk -v c="$2" '/^Result "Displacements/ { on = 1; next } on && /^End Values/ { exit } on && $1 == c { print $4; exit }' "$1"
+  awk -v c="$2" -v k="$3" '/^Result "Displacements/ { on = 1; next } on && /^End Values/ { exit }
+    on && $1 == c { print $(1 + k); exit }' "$1"
 }
 
 printf '%-16s %8s %12s %9s %7s' model equations positions strakon MiB
@@ -52,10 +55,10 @@ printf ' %9s %7s %6s  %s\n' ccx MiB ratio "w strakon / ccx"
 for model in "${MODELS[@]}"; do
   IFS=: read -r kind size solver <<<"$model"
   name="${kind}${size}${solver:-}"
-  centre="$(python3 "$ROOT/bench/ccx_models.py" "$kind" "$size" "$WORK" "$name" ${solver:-})"
+  read -r centre component < <(python3 "$ROOT/bench/ccx_models.py" "$kind" "$size" "$WORK" "$name" ${solver:-})
   read -r st sm < <(cd "$WORK" && median_run "$WORK/$name.strakon.log" "$BIN/strakon" -i "$name.info" "$name.dat")
   read -r eq pos < <(strakon_figures "$WORK/$name.info")
-  w="$(strakon_w "$WORK/$name.moravel.res" "$centre")"
+  w="$(strakon_w "$WORK/$name.moravel.res" "$centre" "$component")"
   line="$(printf '%-16s %8s %12s %9s %7s' "$model" "$eq" "$pos" "$st" "$sm")"
   if [ -n "${BASE:-}" ]; then
     read -r bt bm < <(cd "$WORK" && median_run "$WORK/$name.base.log" "$BASE" -i "$name.base.info" "$name.dat")
@@ -65,7 +68,7 @@ for model in "${MODELS[@]}"; do
   ct=- cm=- cw= ratio=-
   if [ "${PEER:-1}" != 0 ]; then
     read -r ct cm < <(cd "$WORK" && median_run "$WORK/$name.ccx.log" "$CCX" "ccx_$name")
-    cw="$(awk -v c="$centre" '$1 == c && NF >= 4 { w = $4 } END { print w }' "$WORK/ccx_$name.dat")"
+    cw="$(awk -v c="$centre" -v k="$component" '$1 == c && NF >= 4 { w = $(1 + k) } END { print w }' "$WORK/ccx_$name.dat")"
     ratio="$(awk -v a="$st" -v b="$ct" 'BEGIN { printf "%.2f", a / b }')"
   fi
   series=""

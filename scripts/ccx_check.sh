@@ -62,7 +62,7 @@ D = 1e6 * 0.1 ** 3 / (12 * 0.91); G = 1e6 / 2.6
 print('%2d x %-2d  ccx %.6e  strakon %.6e  closed form %.6e' % ($n, $n, abs($ccxw), abs($strakonw), 0.00406235 / D + 0.0736713 / (5 / 6 * G * 0.1)))"
 done
 for n in 8 20 10; do
-  python3 - "$n" "$WORK" <<'PY'
+  python3 - "$n" "$WORK" "$ROOT/bench" <<'PY'
 import sys
 n, work = int(sys.argv[1]), sys.argv[2]
 corners = [(0,0,0),(1,0,0),(1,1,0),(0,1,0),(0,0,1),(1,0,1),(1,1,1),(0,1,1)]
@@ -76,24 +76,13 @@ ours = corners + (bottom + vertical + top if n == 20 else [])
 theirs = corners + (bottom + top + vertical if n == 20 else [])
 elements = [theirs]
 if n == 10:
-    # Six tetrahedra along the paths from corner 000 to corner 111; every
-    # mid-side node lies on the cube's 3 x 3 x 3 grid. Both codes take the
-    # corners in the order of a positive volume and the mid-sides on edges
-    # 1-2, 2-3, 3-1, 1-4, 2-4, 3-4.
+    # The six tetrahedra of the benchmark models; every mid-side node lies on
+    # the cube's 3 x 3 x 3 grid.
+    sys.dont_write_bytecode = True
+    sys.path.insert(0, sys.argv[3])
+    from ccx_models import cube_tetrahedra
     ours = [(i / 2, j / 2, k / 2) for k in range(3) for j in range(3) for i in range(3)]
-    elements = []
-    for a in [(0, 1, 2), (0, 2, 1), (1, 0, 2), (1, 2, 0), (2, 0, 1), (2, 1, 0)]:
-        p, t = [0, 0, 0], [(0, 0, 0)]
-        for axis in a:
-            p[axis] = 1
-            t.append(tuple(p))
-        d = [[t[r][c] - t[0][c] for c in range(3)] for r in (1, 2, 3)]
-        det = (d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) - d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0])
-               + d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]))
-        if det < 0:
-            t[1], t[2] = t[2], t[1]
-        m = lambda u, v: tuple((t[u][c] + t[v][c]) / 2 for c in range(3))
-        elements.append(t + [m(0, 1), m(1, 2), m(2, 0), m(0, 3), m(1, 3), m(2, 3)])
+    elements = [[tuple(c / 2 for c in p) for p in shape] for shape in cube_tetrahedra()]
 number = {p: k + 1 for k, p in enumerate(ours)}
 kind = "Tetrahedra" if n == 10 else "Hexahedra"
 def rollers(p):
