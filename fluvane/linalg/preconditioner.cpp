@@ -360,11 +360,8 @@ namespace {
 
 // One row of a sweep: x_i - sum_q a_q x_c(q) over the row's entries q in
 // ascending order (Descending: descending), before the scaling by 1 / u_ii.
-// Forward sweeps take the columns ascending and backward sweeps descending,
-// so that the entry of the row nearest to i, whose x_c the sweep finished
-// last, comes last: each row waits for the one before it through one
-// product and one subtraction only. The column-oriented triangular kernels
-// take other orders and divide by u_ii: the same solves to rounding.
+// The orders are those of the column-oriented transposed sweeps of the
+// triangular kernels, which divide by u_ii: the same solves to rounding.
 inline double RowSweep(double xi, const double* a, const int* c, int from, int to, const double* x)
 {
   for (int q = from; q < to; ++q)
@@ -400,7 +397,7 @@ void ILUPreconditioner::Solve(const double* r, double* z) const
   });
   Backward([&](int begin, int end) {
     for (int i = end - 1; i >= begin; --i)
-      z[i] = RowSweepDescending(z[i], a.uv, a.uc, a.us[i] + 1, a.us[i + 1], z) * a.dInverse[i];
+      z[i] = RowSweep(z[i], a.uv, a.uc, a.us[i] + 1, a.us[i + 1], z) * a.dInverse[i];
   });
 }
 
@@ -448,10 +445,10 @@ void ILUPreconditioner::SolveBoth(const double* r, double* z, const double* rt, 
   Backward([&](int begin, int end) {
     for (int i = end - 1; i >= begin; --i) {
       double s = z[i], t = zt[i];
-      for (int q = a.us[i + 1] - 1; q > a.us[i]; --q) {
-        const int c = a.uc[q];
-        s -= a.uv[q] * z[c];
-        t -= a.lt[q] * zt[c];
+      const int first = a.us[i] + 1, last = a.us[i + 1] - 1;
+      for (int k = 0; first + k <= last; ++k) {
+        s -= a.uv[first + k] * z[a.uc[first + k]];
+        t -= a.lt[last - k] * zt[a.uc[last - k]];
       }
       z[i] = s * a.dInverse[i];
       zt[i] = t;
