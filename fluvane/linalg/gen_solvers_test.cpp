@@ -255,8 +255,10 @@ TEST_F(IterativeSolvers, BiCGSTABConvergedAtTheHalfStepKeepsTheCount)
 }
 
 // What BiCG, BiCGSTAB and CGS returned on these systems when each carried its
-// own recurrence: result, count, final tolerances, and x[0], x[n/2], x[n-1]
-// and sum x_i sin(i + 1), which must agree to 1e-10 of their size.
+// own recurrence: result, count, final tolerances (to 1e-6 of their size, or
+// to 1e-15 where they are rounding noise: ILU(0) is exact on the tridiagonal
+// system), and x[0], x[n/2], x[n-1] and sum x_i sin(i + 1), which must agree
+// to 1e-10 of their size.
 struct Recorded {
   int result, count;
   double tol, tol2;
@@ -347,8 +349,9 @@ TEST_F(IterativeSolvers, KrylovMethodsKeepTheirRecordedResults)
       const std::string where = std::string(c.name) + " " + names[k];
       EXPECT_EQ(result, e.result) << where;
       EXPECT_EQ(count, e.count) << where;
-      EXPECT_NEAR(tol, e.tol, 1e-6 * e.tol) << where;
-      EXPECT_NEAR(tol2, e.tol2, 1e-6 * e.tol2) << where;
+      constexpr double kRounding = 1e-15;
+      EXPECT_NEAR(tol, e.tol, std::max(1e-6 * e.tol, kRounding)) << where;
+      EXPECT_NEAR(tol2, e.tol2, std::max(1e-6 * e.tol2, kRounding)) << where;
       const int n = p->n;
       std::array<double, 4> f{p->x[0], p->x[n / 2], p->x[n - 1], 0.0};
       for (int i = 0; i < n; ++i)

@@ -147,6 +147,8 @@ TEST(OrderedSystem, UnsymmetricPatternIsNotOrdered)
 
 // The sweeps by ranges, the transposed sweeps by rows and BiCG's pair in one
 // pass give the bits of the plain sweeps: the same arithmetic in every row.
+// The column-oriented triangular kernels divide by the pivots where the
+// sweeps multiply by their reciprocals: the same solve to rounding.
 TEST(ILUPreconditioner, SweepsByRangesKeepTheArithmetic)
 {
   const Grid g(60);
@@ -173,7 +175,11 @@ TEST(ILUPreconditioner, SweepsByRangesKeepTheArithmetic)
                             U.rowStarts.data(), kernel.data(), &m, &beta, kernel.data(), &m);
   SparseTriangularSolveRows(&transposed, &m, &one, &one, nullptr, &alpha, lower, L.values.data(), L.columns.data(),
                             L.rowStarts.data(), kernel.data(), &m, &beta, kernel.data(), &m);
-  EXPECT_EQ(zt, kernel);
+  double largest = 0.0;
+  for (const double v : kernel)
+    largest = std::max(largest, std::abs(v));
+  for (int i = 0; i < g.n; ++i)
+    EXPECT_NEAR(zt[i], kernel[i], 1e-13 * largest) << i;
 }
 
 class OrderedSolves : public testing::Test {

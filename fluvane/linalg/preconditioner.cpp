@@ -173,7 +173,7 @@ ILUPreconditioner::ILUPreconditioner(const SparseMatrix& matrix, SweepRanges ran
     part->columns.assign(part->entries, -1);
     part->rowStarts.resize(n_ + 1);
   }
-  diagonal_.resize(n_);
+  inverseDiagonal_.resize(n_);
   CopyAndFactor(matrix);
 }
 
@@ -306,7 +306,7 @@ void ILUPreconditioner::Transpose(int begin, int end)
   const int* ls = lower_.rowStarts.data();
   const int* us = upper_.rowStarts.data();
   for (int i = begin; i < end; ++i) {
-    diagonal_[i] = us[i] < us[i + 1] ? uv[us[i]] : 0.0;
+    inverseDiagonal_[i] = 1.0 / (us[i] < us[i + 1] ? uv[us[i]] : 0.0);
     if (!transposable_)
       continue;
     for (int q = ls[i]; q < ls[i + 1]; ++q)
@@ -359,9 +359,9 @@ void ILUPreconditioner::CopyAndFactor(const SparseMatrix& matrix)
 namespace {
 
 // One row of a sweep: x_i - sum_q a_q x_c(q) over the row's entries q in
-// ascending order (Descending: descending), before the division by the
-// diagonal. The orders are those of the column-oriented transposed sweeps
-// of the triangular kernels, so every solve keeps their arithmetic.
+// ascending order (Descending: descending), before the scaling by 1 / u_ii.
+// The orders are those of the column-oriented transposed sweeps of the
+// triangular kernels, which divide by u_ii: the same solves to rounding.
 inline double RowSweep(double xi, const double* a, const int* c, int from, int to, const double* x)
 {
   for (int q = from; q < to; ++q)
@@ -382,7 +382,7 @@ ILUPreconditioner::SweepArrays ILUPreconditioner::Arrays() const
 {
   return {lower_.values.data(),    lower_.columns.data(),   lower_.rowStarts.data(),
           upper_.values.data(),    upper_.columns.data(),   upper_.rowStarts.data(),
-          upperTransposed_.data(), lowerTransposed_.data(), diagonal_.data()};
+          upperTransposed_.data(), lowerTransposed_.data(), inverseDiagonal_.data()};
 }
 
 // The forward sweeps read r_i where they first need it and write z_i: row i
@@ -397,7 +397,7 @@ void ILUPreconditioner::Solve(const double* r, double* z) const
   });
   Backward([&](int begin, int end) {
     for (int i = end - 1; i >= begin; --i)
-      z[i] = RowSweep(z[i], a.uv, a.uc, a.us[i] + 1, a.us[i + 1], z) / a.d[i];
+      z[i] = RowSweep(z[i], a.uv, a.uc, a.us[i] + 1, a.us[i + 1], z) * a.dInverse[i];
   });
 }
 
@@ -413,7 +413,7 @@ void ILUPreconditioner::TransSolve(const double* r, double* z) const
   // z := U^-T r, then z := L^-T z.
   Forward([&](int begin, int end) {
     for (int i = begin; i < end; ++i)
-      z[i] = RowSweep(r[i], a.ut, a.lc, a.ls[i], a.ls[i + 1], z) / a.d[i];
+      z[i] = RowSweep(r[i], a.ut, a.lc, a.ls[i], a.ls[i + 1], z) * a.dInverse[i];
   });
   Backward([&](int begin, int end) {
     for (int i = end - 1; i >= begin; --i)
@@ -439,7 +439,7 @@ void ILUPreconditioner::SolveBoth(const double* r, double* z, const double* rt, 
         t -= a.ut[q] * zt[c];
       }
       z[i] = s;
-      zt[i] = t / a.d[i];
+      zt[i] = t * a.dInverse[i];
     }
   });
   Backward([&](int begin, int end) {
@@ -450,7 +450,7 @@ void ILUPreconditioner::SolveBoth(const double* r, double* z, const double* rt, 
         s -= a.uv[first + k] * z[a.uc[first + k]];
         t -= a.lt[last - k] * zt[a.uc[last - k]];
       }
-      z[i] = s / a.d[i];
+      z[i] = s * a.dInverse[i];
       zt[i] = t;
     }
   });

@@ -113,7 +113,7 @@ class ILUPreconditioner : public Preconditioner {
   void FactorRows(int begin, int end);
   void FindMirrors();
   void Transpose(int begin, int end);
-  // The arrays the sweeps read: L, U, U^T's and L^T's values, the diagonal.
+  // The arrays the sweeps read: L, U, U^T's and L^T's values, 1 / U's diagonal.
   struct SweepArrays {
     const double* lv;
     const int* lc;
@@ -123,7 +123,7 @@ class ILUPreconditioner : public Preconditioner {
     const int* us;
     const double* ut;
     const double* lt;
-    const double* d;
+    const double* dInverse;
   };
   SweepArrays Arrays() const;
   // rows(begin, end) over the ranges in the order of a forward (backward) sweep.
@@ -137,7 +137,9 @@ class ILUPreconditioner : public Preconditioner {
   SweepRanges ranges_;
   bool parallel_;
   bool factored_ = false;
-  std::vector<double> diagonal_;
+  // 1 / u_ii: the sweeps multiply, because each row waits for the one
+  // before it, and a division's latency is several times a product's.
+  std::vector<double> inverseDiagonal_;
   // Structurally symmetric pattern: the position of every entry's mirror in
   // the other part (upper diagonal entries: -1), U^T's strictly lower values
   // on L's positions and L^T's values on U's positions.
