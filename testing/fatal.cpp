@@ -24,6 +24,29 @@ TextMatcher FatalMessage(TextMatcher matcher)
 
 namespace {
 
+class EndsWithMatcher : public ::testing::MatcherInterface<const std::string&> {
+ public:
+  explicit EndsWithMatcher(std::string tail) : tail_(std::move(tail)) {}
+  bool MatchAndExplain(const std::string& text, ::testing::MatchResultListener*) const override
+  {
+    return text.size() >= tail_.size() && text.compare(text.size() - tail_.size(), tail_.size(), tail_) == 0;
+  }
+  void DescribeTo(std::ostream* os) const override { *os << "ends with \"" << tail_ << '"'; }
+  void DescribeNegationTo(std::ostream* os) const override { *os << "does not end with \"" << tail_ << '"'; }
+
+ private:
+  std::string tail_;
+};
+
+}  // namespace
+
+TextMatcher EndsWithText(const std::string& tail)
+{
+  return ::testing::MakeMatcher(new EndsWithMatcher(tail));
+}
+
+namespace {
+
 // How a body ended: whether through the fatal facility, with which code, and
 // what it wrote to standard error meanwhile.
 struct Ending {

@@ -20,6 +20,9 @@ TextMatcher FatalMessage(const char* regex);
 TextMatcher FatalMessage(const std::string& regex);
 TextMatcher FatalMessage(TextMatcher matcher);
 
+// Text that ends with the tail: a fatal report written after other messages.
+TextMatcher EndsWithText(const std::string& tail);
+
 // The predicate formatter behind EXPECT_FATAL.
 class FatalCheck {
  public:

@@ -20,6 +20,7 @@ TEST(ExpectFatal, PassesOnTheCodeAndTheMessage)
 {
   EXPECT_FATAL(Fail("ERROR!\nbad card\n", 2), 2, "^ERROR!\nbad card\n$");
   EXPECT_FATAL(Fail("framed\n", 1), 1, ::testing::Eq("framed\n"));
+  EXPECT_FATAL(Fail("warning (a+b)\n\nreport [1]\n", 1), 1, EndsWithText("\n\nreport [1]\n"));
   int lengths[2] = {0, 0};
   EXPECT_FATAL((lengths[0] = 1, Fail("", 3)), 3, "^$");
   EXPECT_EQ(lengths[0], 1);
@@ -32,6 +33,8 @@ TEST(ExpectFatal, FailsOnAReturnAWrongCodeOrAWrongMessage)
   EXPECT_NONFATAL_FAILURE(EXPECT_FATAL(Fail("x\n", 2), 1, ""), "ended with code 2, expected 1");
   EXPECT_NONFATAL_FAILURE(EXPECT_FATAL(Fail("x\n", 1), 1, ::testing::Eq(std::string("y\n"))),
                           "expected text that is equal to \"y\\n\"");
+  EXPECT_NONFATAL_FAILURE(EXPECT_FATAL(Fail("report\n", 1), 1, EndsWithText("longer report\n")),
+                          "expected text that ends with \"longer report\n\"");
 }
 
 TEST(ExpectFatal, OtherExceptionsPassThrough)

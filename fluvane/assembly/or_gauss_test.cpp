@@ -255,9 +255,9 @@ TEST(GaussRule, OrdersAndKinds)
 
 TEST(GaussRule, NegativeOrderIsFatal)
 {
-  test::ExpectFatal([] { Rule(4, -1); }, "Triangle integration rule for order -2 not implemented");
-  test::ExpectFatal([] { Rule(2, -1); }, "Linear integration rule for order -1 not implemented");
-  test::ExpectFatal([] { Rule(16, -1); }, "Prisma integration rule for order -1 not implemented");
+  EXPECT_FATAL(Rule(4, -1), 1, test::FatalReport("Triangle integration rule for order -2 not implemented"));
+  EXPECT_FATAL(Rule(2, -1), 1, test::FatalReport("Linear integration rule for order -1 not implemented"));
+  EXPECT_FATAL(Rule(16, -1), 1, test::FatalReport("Prisma integration rule for order -1 not implemented"));
 }
 
 }  // namespace

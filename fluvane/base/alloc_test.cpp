@@ -11,8 +11,6 @@
 namespace fluvane {
 namespace {
 
-using test::ExpectFatal;
-
 char* Address(void* p)
 {
   return static_cast<char*>(p);
@@ -78,7 +76,7 @@ TEST_F(MemoryPool, InitialisationWithSizeZeroLeavesThePoolUninitialised)
 {
   ASSERT_NE(AllocInit(0), nullptr);
   EXPECT_EQ(AllocNotInit(), 1);
-  ExpectFatal([] { Alloc(8); }, "Alloc - Memory pool not initialised");
+  EXPECT_FATAL(Alloc(8), 1, test::FatalReport("Alloc - Memory pool not initialised"));
   PoolRecord* pool = AllocInit(32);
   EXPECT_EQ(pool->first->end - pool->first->start, 32);
   EXPECT_EQ(AllocNotInit(), 0);
@@ -92,7 +90,7 @@ TEST_F(MemoryPool, NewSizesThePoolFromItsFirstRequest)
   PoolRecord* pool = AllocInit(0);
   EXPECT_EQ(first, pool->first->start);
   EXPECT_EQ(pool->first->end - pool->first->start, 160);
-  ExpectFatal([] { New(161); }, "New - Requested block is bigger than allowed block size in pool");
+  EXPECT_FATAL(New(161), 1, test::FatalReport("New - Requested block is bigger than allowed block size in pool"));
 }
 
 TEST_F(MemoryPool, NewGrowsTheChainInsteadOfReusingLiveStorage)
@@ -145,7 +143,7 @@ TEST_F(MemoryPool, FatalErrors)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ExpectFatal(c.call, c.text);
+    EXPECT_FATAL(c.call(), 1, test::FatalReport(c.text));
   }
 }
 
@@ -185,9 +183,12 @@ TEST_F(MemoryPool, PoolVectorsAreRefusedAfterAReset)
       use(*v);
     };
   };
-  ExpectFatal(stale([](PoolReaVec& v) { [[maybe_unused]] const double x = v[1]; }), "PoolReaVec used after pool reset");
-  ExpectFatal(stale([](PoolReaVec& v) { PoolReaVec copy(v); }), "PoolReaVec used after pool reset");
-  ExpectFatal(stale([](PoolReaVec& v) { delete &v; }), "PoolReaVec used after pool reset");
+  EXPECT_EXIT(stale([](PoolReaVec& v) { [[maybe_unused]] const double x = v[1]; })(), testing::ExitedWithCode(1),
+              test::FatalReport("PoolReaVec used after pool reset"));
+  EXPECT_EXIT(stale([](PoolReaVec& v) { PoolReaVec copy(v); })(), testing::ExitedWithCode(1),
+              test::FatalReport("PoolReaVec used after pool reset"));
+  EXPECT_EXIT(stale([](PoolReaVec& v) { delete &v; })(), testing::ExitedWithCode(1),
+              test::FatalReport("PoolReaVec used after pool reset"));
 }
 #endif
 

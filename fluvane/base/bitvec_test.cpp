@@ -11,8 +11,6 @@
 namespace fluvane {
 namespace {
 
-using test::ExpectFatal;
-
 std::vector<unsigned> Bytes(const BitVec& v)
 {
   return std::vector<unsigned>(v.Bytes(), v.Bytes() + v.ByteCount());
@@ -198,13 +196,13 @@ TEST(BitVec, RandomOperationsMatchVectorOfBool)
 
 TEST(BitVec, SubtractingADifferentLengthIsFatal)
 {
-  ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         BitVec a(10);
         BitVec b(12);
         a -= b;
       },
-      "Different lenght bit vectors 12 != 10");
+      1, test::FatalReport("Different lenght bit vectors 12 != 10"));
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 namespace fluvane {
 namespace {
 
-using test::ExpectFatal;
-
 TEST(CharPlex, ChunksOf48)
 {
   CharPlex line(48);
@@ -40,16 +38,16 @@ TEST(CharPlex, ChunksOf48)
 
 TEST(CharPlex, FatalReports)
 {
-  ExpectFatal([] { CharPlex line(0); }, "Invalid ructor specification");
-  ExpectFatal(
-      [] {
+  EXPECT_FATAL({ CharPlex line(0); }, 1, test::FatalReport("Invalid ructor specification"));
+  EXPECT_FATAL(
+      {
         CharPlex line(4);
         for (char c : std::string("Nodes 12;"))
           line.Append(c);
         line.Get(line.NextIndex());
       },
-      "Attempt to access invalid index 10\n\tCharPlex = Nodes 12;");
-  ExpectFatal([] { CharPlex(4).Get(0); }, "Attempt to access invalid index 0\n\tCharPlex = ");
+      1, test::FatalReport("Attempt to access invalid index 10\n\tCharPlex = Nodes 12;"));
+  EXPECT_FATAL(CharPlex(4).Get(0), 1, test::FatalReport("Attempt to access invalid index 0\n\tCharPlex = "));
 }
 
 TEST(CharString, Appends)

@@ -11,7 +11,7 @@
 namespace fluvane {
 namespace {
 
-using test::ReadFile;
+using test::ReadText;
 using test::ScratchName;
 
 std::int64_t now = 0;  // milliseconds of the injected clock
@@ -47,7 +47,7 @@ class CpuTimeTable : public ::testing::Test {
     TimeTable::SetClock(nullptr);
     TimeTable::SetOff(false);
   }
-  std::string Table() const { return ReadFile(name_ + ".tim"); }
+  std::string Table() const { return ReadText(name_ + ".tim"); }
 
   std::string name_;
 };
@@ -159,7 +159,8 @@ TEST_F(CpuTimeTable, SwitchedOffWritesNothing)
 TEST_F(CpuTimeTable, UnopenableTableIsFatal)
 {
   const std::string label = name_ + "_missing/case";
-  test::ExpectFatal([&] { TimeTable root(label.c_str()); }, "Cannot open output file \"" + label + ".tim\"");
+  EXPECT_FATAL({ TimeTable root(label.c_str()); }, 1,
+               test::FatalReport("Cannot open output file \"" + label + ".tim\""));
 }
 
 }  // namespace

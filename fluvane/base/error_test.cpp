@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "fluvane/base/error_testing.h"
+#include "platform/fatal/fatal.h"
 
 namespace fluvane {
 namespace {
 
-using test::ReadFile;
+using test::ReadText;
 using test::ScratchName;
 using ::testing::ExitedWithCode;
 
@@ -33,8 +35,8 @@ class Logs {
     ErrorEnd();
     SetVerbosity(0);
   }
-  std::string Err() const { return ReadFile(name_ + ".err"); }
-  std::string War() const { return ReadFile(name_ + ".war"); }
+  std::string Err() const { return ReadText(name_ + ".err"); }
+  std::string War() const { return ReadText(name_ + ".war"); }
   bool HasWar() const { return std::filesystem::exists(name_ + ".war"); }
   const std::string& Name() const { return name_; }
 
@@ -56,7 +58,7 @@ TEST(ErrorStreams, FatalReportWritesTheErrorBlockAndExitsWithOne)
       },
       ExitedWithCode(1), "");
   // The full name keeps its extension in front of the suffix.
-  EXPECT_EQ(ReadFile(name + ".err"), "\n\n ERROR DETECTED :\n\n\n -->\tSomething failed: 42\n");
+  EXPECT_EQ(ReadText(name + ".err"), "\n\n ERROR DETECTED :\n\n\n -->\tSomething failed: 42\n");
 }
 
 TEST(ErrorStreams, NormalRunLeavesAnOldErrorLogUntouched)
@@ -68,55 +70,37 @@ TEST(ErrorStreams, NormalRunLeavesAnOldErrorLogUntouched)
   }
   ErrorInit(name.c_str());
   ErrorEnd();
-  EXPECT_EQ(ReadFile(name + ".err"), "old report");
+  EXPECT_EQ(ReadText(name + ".err"), "old report");
 }
 
 TEST(ErrorStreams, FatalReportWithoutLogGoesToStandardErrorWithoutBanner)
 {
-  EXPECT_EXIT(FatalError("No log here"), ExitedWithCode(1), "^\n\nNo log here\n$");
-  EXPECT_EXIT(
-      {
-        ErrorInit(nullptr);
-        FatalError("Unnamed run");
-      },
-      ExitedWithCode(1), "^\n\nUnnamed run\n$");
+  EXPECT_FATAL(FatalError("No log here"), 1, "^\n\nNo log here\n$");
+  ErrorInit(nullptr);
+  EXPECT_FATAL(FatalError("Unnamed run"), 1, "^\n\nUnnamed run\n$");
 }
 
 TEST(ErrorStreams, UnopenableLogFallsBackToStandardError)
 {
   const std::string name = ScratchName("missing_dir") + "/case";
-  EXPECT_EXIT(
-      {
-        ErrorInit(name.c_str());
-        FatalError("Nowhere to write");
-      },
-      ExitedWithCode(1), "\n\nNowhere to write\n$");
-  EXPECT_EXIT(
-      {
-        ErrorInit(name.c_str());
-        Warning(2, "on the console");
-        std::exit(0);
-      },
-      ExitedWithCode(0), "\t\\*\\*\\*  WARNING! LEVEL 2 \\*\\*\\*\n -->\ton the console\n$");
+  ErrorInit(name.c_str());
+  EXPECT_FATAL(FatalError("Nowhere to write"), 1, "^\n\nNowhere to write\n$");
+  testing::internal::CaptureStderr();
+  Warning(2, "on the console");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\t***  WARNING! LEVEL 2 ***\n -->\ton the console\n");
+  ErrorEnd();
 }
 
-TEST(ErrorStreams, FatalHookReplacesTheReportAndTheProcessStillEnds)
+TEST(ErrorStreams, FatalHookReplacesTheReportAndTheRunStillEnds)
 {
-  EXPECT_EXIT(
-      {
-        SetFatalHook([](const std::string& text) {
-          std::fputs(("hook: " + text).c_str(), stderr);
-          std::exit(2);
-        });
-        FatalError("structural");
-      },
-      ExitedWithCode(2), "^hook: structural$");
-  EXPECT_EXIT(
-      {
-        SetFatalHook([](const std::string&) {});
-        FatalError("returns");
-      },
-      ExitedWithCode(1), "^$");
+  SetFatalHook([](const std::string& text) {
+    std::fputs(("hook: " + text).c_str(), stderr);
+    platform::EndFatal(2);
+  });
+  EXPECT_FATAL(FatalError("structural"), 2, "^hook: structural$");
+  SetFatalHook([](const std::string&) {});
+  EXPECT_FATAL(FatalError("returns"), 1, "^$");
+  SetFatalHook(nullptr);
 }
 
 TEST(ErrorStreams, WarningsAndMessagesAppendWithTheirBanners)

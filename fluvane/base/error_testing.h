@@ -2,39 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 
 #include "fluvane/base/error.h"
+#include "testing/fatal.h"
+#include "testing/scratch.h"
+#include "testing/textfile.h"
 
 namespace fluvane::test {
 
-inline std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A path in the scratch directory, unique to the running test and the stem.
-inline std::string ScratchName(const std::string& stem)
-{
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + stem;
-  for (char& c : name)
-    if (c == '/')
-      c = '_';
-  return ::testing::TempDir() + name;
-}
+using testsupport::ReadText;
+using testsupport::ScratchName;
 
 // A scratch file holding the text; its path.
 inline std::string WriteScratch(const std::string& stem, const std::string& text)
 {
-  const std::string name = ScratchName(stem);
-  std::ofstream(name, std::ios::binary) << text;
-  return name;
+  return testsupport::WriteText(ScratchName(stem), text);
 }
 
 // The error log of a fatal report with the given text.
@@ -43,19 +26,25 @@ inline std::string ErrorBlock(const std::string& text)
   return "\n\n ERROR DETECTED :\n\n\n -->\t" + text + "\n";
 }
 
-// Runs body in a child process with named logs; it must end with exit code 1
-// leaving exactly the fatal report of text in the error log.
-inline void ExpectFatal(const std::function<void()>& body, const std::string& text)
+// Sets the warning level for its lifetime and restores the one before, also
+// when a fatal statement unwinds through it.
+class VerbosityScope {
+ public:
+  explicit VerbosityScope(int level) : before_(Verbosity()) { SetVerbosity(level); }
+  ~VerbosityScope() { SetVerbosity(before_); }
+  VerbosityScope(const VerbosityScope&) = delete;
+  VerbosityScope& operator=(const VerbosityScope&) = delete;
+
+ private:
+  int before_;
+};
+
+// What a fatal report of the text writes last on standard error (no log
+// named; messages before it go there too), for
+// EXPECT_FATAL(statement, 1, FatalReport(text)).
+inline ::testing::Matcher<const std::string&> FatalReport(const std::string& text)
 {
-  const std::string name = ScratchName("fatal");
-  std::filesystem::remove(name + ".err");
-  EXPECT_EXIT(
-      {
-        ErrorInit(name.c_str());
-        body();
-      },
-      ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(ReadFile(name + ".err"), ErrorBlock(text));
+  return testsupport::EndsWithText("\n\n" + text + "\n");
 }
 
 }  // namespace fluvane::test

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -13,14 +12,7 @@
 namespace fluvane {
 namespace {
 
-using test::ExpectFatal;
 using test::ScratchName;
-
-std::string WriteFile(const std::string& path, const std::string& bytes)
-{
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
 
 std::string ReadAll(std::istream& in)
 {
@@ -36,8 +28,8 @@ std::string Line(std::istream& in)
 
 TEST(FileStack, IncludesReturnToTheFileBelow)
 {
-  const std::string data = WriteFile(ScratchName("data.dat"), "Problem;\r\nInclude inc;\r\nEnd;\r\n");
-  const std::string inc = WriteFile(ScratchName("inc.dat"), "Nodes 1 2\r\n3 4;\n");
+  const std::string data = testsupport::WriteText(ScratchName("data.dat"), "Problem;\r\nInclude inc;\r\nEnd;\r\n");
+  const std::string inc = testsupport::WriteText(ScratchName("inc.dat"), "Nodes 1 2\r\n3 4;\n");
   FileStack files;
   files.Push(data);
   EXPECT_EQ(files.Depth(), 1);
@@ -57,7 +49,7 @@ TEST(FileStack, BackslashSeparatesDirectories)
 {
   const std::string dir = ScratchName("dir");
   std::filesystem::create_directories(dir);
-  WriteFile(dir + "/inc.dat", "x\r\n");
+  testsupport::WriteText(dir + "/inc.dat", "x\r\n");
   FileStack files;
   files.Push(dir + "\\inc.dat");
   EXPECT_EQ(files.Name(), dir + "\\inc.dat");  // kept as given
@@ -79,7 +71,7 @@ TEST(FileStack, LineEndsAcrossBufferRefills)
   };
   int n = 0;
   for (const auto& c : cases) {
-    const std::string path = WriteFile(ScratchName("case" + std::to_string(n++)), c.bytes);
+    const std::string path = testsupport::WriteText(ScratchName("case" + std::to_string(n++)), c.bytes);
     FileStack files;
     files.Push(path);
     EXPECT_EQ(ReadAll(files.Stream()), c.text) << "case " << n;
@@ -102,14 +94,15 @@ TEST(FileStack, RandomLineEndsMatchAReferenceFilter)
         expected += bytes[k];
     }
     FileStack files;
-    files.Push(WriteFile(ScratchName("mix" + std::to_string(trial)), bytes));
+    files.Push(testsupport::WriteText(ScratchName("mix" + std::to_string(trial)), bytes));
     ASSERT_EQ(ReadAll(files.Stream()), expected) << "trial " << trial;
   }
 }
 
 TEST(FileStack, PutBackAndNumbersAfterARefill)
 {
-  const std::string path = WriteFile(ScratchName("numbers.dat"), std::string(65536, ' ') + "1.5\r\n-2.25e3 : 7\r\n");
+  const std::string path =
+      testsupport::WriteText(ScratchName("numbers.dat"), std::string(65536, ' ') + "1.5\r\n-2.25e3 : 7\r\n");
   FileStack files;
   files.Push(path);
   std::istream& in = files.Stream();
@@ -129,20 +122,20 @@ TEST(FileStack, PutBackAndNumbersAfterARefill)
 TEST(FileStack, FatalReports)
 {
   const std::string missing = ScratchName("none") + "\\x.dat";
-  ExpectFatal([&] { FileStack().Push(missing); }, "Cannot find input file \"" + missing + "\"");
+  EXPECT_FATAL(FileStack().Push(missing), 1, test::FatalReport("Cannot find input file \"" + missing + "\""));
   const std::string dir = ScratchName("adir");
   std::filesystem::create_directories(dir);
-  ExpectFatal([&] { FileStack().Push(dir); }, "Cannot open input file \"" + dir + "\"");
+  EXPECT_FATAL(FileStack().Push(dir), 1, test::FatalReport("Cannot open input file \"" + dir + "\""));
   // A device would be read for ever.
-  ExpectFatal([] { FileStack().Push("/dev/zero"); }, "Input file \"/dev/zero\" is not a regular file");
-  const std::string data = WriteFile(ScratchName("data.dat"), "Problem;\n");
-  ExpectFatal(
-      [&] {
+  EXPECT_FATAL(FileStack().Push("/dev/zero"), 1, test::FatalReport("Input file \"/dev/zero\" is not a regular file"));
+  const std::string data = testsupport::WriteText(ScratchName("data.dat"), "Problem;\n");
+  EXPECT_FATAL(
+      {
         FileStack files;
         files.Push(data);
         files.Pop();
       },
-      "Unexpected end of file " + data + " found");
+      1, test::FatalReport("Unexpected end of file " + data + " found"));
 }
 
 }  // namespace

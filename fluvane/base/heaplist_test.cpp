@@ -11,8 +11,6 @@
 namespace fluvane {
 namespace {
 
-using test::ExpectFatal;
-
 TEST(HeapList, SmallHeapReusesTheLowestFreeSlot)
 {
   double items[] = {5, 2, 8, 1};
@@ -38,24 +36,24 @@ TEST(HeapList, SmallHeapReusesTheLowestFreeSlot)
 
 TEST(HeapList, FatalReports)
 {
-  ExpectFatal([] { HeapList heap(0); }, "Invalid HeapList size specification");
-  ExpectFatal(
-      [] {
+  EXPECT_FATAL({ HeapList heap(0); }, 1, test::FatalReport("Invalid HeapList size specification"));
+  EXPECT_FATAL(
+      {
         static int item;
         HeapList heap(3);
         for (double key : {5.0, 2.0, 8.0, 1.0})
           heap.Append(&item, key);
       },
-      "Cannot append item in a full HeapList. Size = 3");
-  ExpectFatal(
-      [] {
+      1, test::FatalReport("Cannot append item in a full HeapList. Size = 3"));
+  EXPECT_FATAL(
+      {
         static int item;
         HeapList heap(2);
         heap.Append(&item, 1);
         heap.Pop();
         heap.Pop();
       },
-      "HeapList is empty");
+      1, test::FatalReport("HeapList is empty"));
 }
 
 // Random appends and pops against a multimap of key -> item: every pop takes

@@ -10,8 +10,6 @@
 namespace fluvane {
 namespace {
 
-using test::ExpectFatal;
-
 std::vector<int> Elements(const IntVec& v)
 {
   return std::vector<int>(v.begin(), v.end());
@@ -82,21 +80,21 @@ TEST(IntVec, RandomResizesMatchStdVector)
 
 TEST(IntVec, FatalReports)
 {
-  ExpectFatal([] { IntVec v(-2); }, "Can't create a vector of size -2");
-  ExpectFatal([] { IntVec v(-1, 0); }, "Can't create a vector of size -1");
-  ExpectFatal(
-      [] {
+  EXPECT_FATAL({ IntVec v(-2); }, 1, test::FatalReport("Can't create a vector of size -2"));
+  EXPECT_FATAL({ IntVec v(-1, 0); }, 1, test::FatalReport("Can't create a vector of size -1"));
+  EXPECT_FATAL(
+      {
         IntVec v;
         v = 3;
       },
-      "Can't fill with 3 a zero lenght vector.");
-  ExpectFatal(
-      [] {
+      1, test::FatalReport("Can't fill with 3 a zero lenght vector."));
+  EXPECT_FATAL(
+      {
         IntVec v(2, 1);
         v.Resize(0);
         v.Fill(-4);
       },
-      "Can't fill with -4 a zero lenght vector.");
+      1, test::FatalReport("Can't fill with -4 a zero lenght vector."));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(OutputFile, CommitReplacesTheLastCompleteFile)
 {
   const std::string name = test::WriteScratch("out", "earlier\n");
   ASSERT_TRUE(CommitFile(name, Write));
-  EXPECT_EQ(test::ReadFile(name), "complete\n");
+  EXPECT_EQ(test::ReadText(name), "complete\n");
   EXPECT_FALSE(fs::exists(name + ".tmp"));
 }
 
@@ -31,7 +31,7 @@ TEST(OutputFile, FailedWriteKeepsTheEarlierFile)
   fs::remove(name + ".tmp");
   fs::create_symlink("/dev/full", name + ".tmp");
   EXPECT_FALSE(CommitFile(name, [](std::ostream& out) { out << std::string(1 << 16, 'x'); }));
-  EXPECT_EQ(test::ReadFile(name), "earlier\n");
+  EXPECT_EQ(test::ReadText(name), "earlier\n");
   EXPECT_FALSE(fs::exists(fs::symlink_status(name + ".tmp")));
 }
 

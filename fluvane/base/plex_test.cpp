@@ -13,8 +13,6 @@
 namespace fluvane {
 namespace {
 
-using test::ExpectFatal;
-
 // Forward and backward walks, as index lists.
 std::vector<int> Forward(const Plex<int>& plex)
 {
@@ -150,43 +148,43 @@ TEST(Plex, FatalReports)
 {
   static int a = 1;
   static int b = 2;
-  ExpectFatal([] { Plex<int> plex(0, "Nodes"); }, "Invalid ructor specification in Plex Nodes");
-  ExpectFatal([] { Plex<int> plex(-3); }, "Invalid ructor specification in Plex");
-  ExpectFatal([] { Plex<int>(10, "Nodes").Put(0, &a); }, "Invalid Plex Nodes index 0");
-  ExpectFatal([] { Plex<int>(10, "Nodes").Put(-4, &a); }, "Invalid Plex Nodes index -4");
-  ExpectFatal([] { Plex<int>(10).Get(1); }, "Invalid Plex Type index 1");
-  ExpectFatal([] { Plex<int>(10).Remove(1); }, "Invalid Plex Type index 1");
-  ExpectFatal(
-      [] {
+  EXPECT_FATAL({ Plex<int> plex(0, "Nodes"); }, 1, test::FatalReport("Invalid ructor specification in Plex Nodes"));
+  EXPECT_FATAL({ Plex<int> plex(-3); }, 1, test::FatalReport("Invalid ructor specification in Plex"));
+  EXPECT_FATAL(Plex<int>(10, "Nodes").Put(0, &a), 1, test::FatalReport("Invalid Plex Nodes index 0"));
+  EXPECT_FATAL(Plex<int>(10, "Nodes").Put(-4, &a), 1, test::FatalReport("Invalid Plex Nodes index -4"));
+  EXPECT_FATAL(Plex<int>(10).Get(1), 1, test::FatalReport("Invalid Plex Type index 1"));
+  EXPECT_FATAL(Plex<int>(10).Remove(1), 1, test::FatalReport("Invalid Plex Type index 1"));
+  EXPECT_FATAL(
+      {
         Plex<int> plex(10, "Elements");
         plex.Put(3, &a);
         plex.Put(30, &b);
         plex.Get(15);
       },
-      "Do not exist index 15 in Plex Elements");
-  ExpectFatal(
-      [] {
+      1, test::FatalReport("Do not exist index 15 in Plex Elements"));
+  EXPECT_FATAL(
+      {
         Plex<int> plex(10, "Elements");
         plex.Put(3, &a);
         plex.Put(30, &b);
         plex.Get(31);
       },
-      "Invalid Plex Elements index 31");
-  ExpectFatal(
-      [] {
+      1, test::FatalReport("Invalid Plex Elements index 31"));
+  EXPECT_FATAL(
+      {
         Plex<int> plex(10, "Elements");
         plex.Put(3, &a);
         plex.SetName("Bodies");
         plex.Put(3, &b);
       },
-      "Repeated index 3 in Plex Bodies");
-  ExpectFatal(
-      [] {
+      1, test::FatalReport("Repeated index 3 in Plex Bodies"));
+  EXPECT_FATAL(
+      {
         Plex<int> plex(10, "Nodes");
         plex.Put(INT_MAX, &a);
         plex.Append(&b);
       },
-      "Invalid Plex Nodes index -2147483648");
+      1, test::FatalReport("Invalid Plex Nodes index -2147483648"));
 }
 
 // Random stores, removals, lookups and walks against std::map.

@@ -15,8 +15,6 @@
 namespace fluvane {
 namespace {
 
-using test::ExpectFatal;
-
 ReaVec Vec(const std::vector<double>& values)
 {
   ReaVec v(static_cast<std::uint32_t>(values.size()));
@@ -400,7 +398,7 @@ TEST(RealVector, FatalErrors)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ExpectFatal(c.call, c.text);
+    EXPECT_FATAL(c.call(), 1, test::FatalReport(c.text));
   }
 }
 

@@ -99,22 +99,30 @@ std::string Total(const std::string& sets = "")
   return "TotalDefinition TM_Inner_Iterations 1;\nToleranceData;\nElmSets;\n" + sets + "EndElmSets;\n";
 }
 
+// A fresh run state in the dimension for a run, fresh again when the run
+// ends or stops.
+class FreshRunState {
+ public:
+  explicit FreshRunState(int dimension)
+  {
+    ProgramRunState() = RunState{};
+    ProgramRunState().spaceDimension = dimension;
+  }
+  ~FreshRunState() { ProgramRunState() = RunState{}; }
+  FreshRunState(const FreshRunState&) = delete;
+  FreshRunState& operator=(const FreshRunState&) = delete;
+};
+
 // A whole run of the text; the body checks the problem afterwards.
 void RunText(int dimension, const std::string& text, const std::function<void(Problem&)>& check)
 {
-  ProgramRunState() = RunState{};
-  ProgramRunState().spaceDimension = dimension;
-  const int verbosity = Verbosity();
-  SetVerbosity(2);
+  const FreshRunState state(dimension);
+  const test::VerbosityScope quiet(2);
   const std::string name = test::WriteScratch("run.dat", text);
-  {
-    Input input(name);
-    Problem problem(&input, name);
-    problem.Run();
-    check(problem);
-  }
-  SetVerbosity(verbosity);
-  ProgramRunState() = RunState{};
+  Input input(name);
+  Problem problem(&input, name);
+  problem.Run();
+  check(problem);
 }
 
 double MaxError(const FluidDomain& d, const std::function<double(double, double, double)>& exact)
@@ -158,7 +166,7 @@ TEST(HeatRuns, SolidBarIsLinearInBothModes)
       EXPECT_LT(MaxError(*p.Solid, [](double x, double, double) { return 100 * x; }), 1e-8);
     });
     // The last temperature result of the result file, node by node.
-    const std::string res = test::ReadFile(test::ScratchName("run.dat") + ".res");
+    const std::string res = test::ReadText(test::ScratchName("run.dat") + ".res");
     std::istringstream block(res.substr(res.rfind("Result \"Temperature (Gt)\" \"KALDOR\"")));
     std::string line;
     while (std::getline(block, line) && line != "Values")
@@ -291,8 +299,8 @@ TEST(HeatRuns, ConjugateSlabsMeetAtTheInterface)
 
 TEST(HeatRuns, ConjugateSlabsNeedOneTimeFactor)
 {
-  test::ExpectFatal([] { RunText(2, Slabs("Crank_Nicolson", " Rest_Tem \"0\" [Kg/s3.Gt]"), [](Problem&) {}); },
-                    "Fluid->dt != Solid->dt found solving temperature");
+  EXPECT_FATAL(RunText(2, Slabs("Crank_Nicolson", " Rest_Tem \"0\" [Kg/s3.Gt]"), [](Problem&) {}), 1,
+               test::FatalReport("Fluid->dt != Solid->dt found solving temperature"));
 }
 
 TEST(HeatRuns, WithoutInterfaceTheDomainsSolveApart)
@@ -392,14 +400,14 @@ TEST(PhiRuns, SourceOverReactionIsTheLimit)
 // The set has no Phi functions at all: the lookup is out of the list's range.
 TEST(PhiRuns, ElementalSetWithoutTheFunctionsIsFatal)
 {
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         RunText(2,
                 PhiStrip(false, "Backward_Euler", "", "0", "",
                          "Number_of_Steps 1 Time_Increment \"1\" [s] Max_Iterations 1 Assembling_Type 2"),
                 [](Problem&) {});
       },
-      "Invalid Plex Phi_F1 index 1");
+      1, test::FatalReport("Invalid Plex Phi_F1 index 1"));
 }
 
 TEST(PhiRuns, UniformDecayPerStep)
@@ -436,17 +444,13 @@ namespace {
 // The problem of the text read (data and domains), not run.
 void ReadText(int dimension, const std::string& text, const std::function<void(Problem&)>& check)
 {
-  ProgramRunState() = RunState{};
-  ProgramRunState().spaceDimension = dimension;
+  const FreshRunState state(dimension);
   const std::string name = test::WriteScratch("read.dat", text);
-  {
-    Input input(name);
-    Problem problem(&input, name);
-    problem.ReadData();
-    problem.ReadDomains();
-    check(problem);
-  }
-  ProgramRunState() = RunState{};
+  Input input(name);
+  Problem problem(&input, name);
+  problem.ReadData();
+  problem.ReadDomains();
+  check(problem);
 }
 
 InterfMesh& Interface(Problem& p, int n)
@@ -508,7 +512,7 @@ TEST(InterfaceSets, NodeOutsideTheSolidDropsTheInterface)
     EXPECT_EQ(p.Total->ThermallyCoupled, 0);
   });
   ErrorEnd();
-  EXPECT_NE(test::ReadFile(log + ".war")
+  EXPECT_NE(test::ReadText(log + ".war")
                 .find("Fluid-Solid interface Interface_3 not correct (Some nodes aren't in contact)."),
             std::string::npos);
 }
@@ -528,7 +532,7 @@ TEST(SolidResults, CustomisedVectorAndDensity)
                     g.Elements(0, g.nx), "") +
               Total(),
           [](Problem&) {});
-  const std::string res = test::ReadFile(name + ".res");
+  const std::string res = test::ReadText(name + ".res");
   EXPECT_NE(res.find("Result \"Solid Density (Kg/m3)\" \"KALDOR\" 0 Scalar OnNodes"), std::string::npos);
   EXPECT_NE(res.find("Result \"Solid Heat\" \"FUNDEX\" 1 Vector OnNodes\nComponentNames \"Ux\" \"Uy\" \"Uz\" \"|U|\""),
             std::string::npos)
@@ -579,15 +583,15 @@ TEST(PhiRuns, ProblemsOneAndThreeRunRestartAndReport)
     EXPECT_TRUE(p.Fluid->PhiProblems.IsFree(2));
     EXPECT_EQ(p.Fluid->GiveVariable("Ph3"), &ink);
   });
-  const std::string res = test::ReadFile(name + ".res");
+  const std::string res = test::ReadText(name + ".res");
   EXPECT_NE(res.find("Result \"Dye (U)\" \"FUNDEX\""), std::string::npos);
   EXPECT_NE(res.find("Result \"Ink (U)\" \"FUNDEX\""), std::string::npos);
   // A record of a problem that does not exist.
-  std::string restart = test::ReadFile(name + ".rst");
+  std::string restart = test::ReadText(name + ".rst");
   restart.replace(restart.find("_Phi_t_ 3"), 9, "_Phi_t_ 2");
   std::ofstream(name + ".rst") << restart;
-  test::ExpectFatal([] { RunText(2, TwoProblems(6, true), [](Problem&) {}); },
-                    "Restart data error. Wrong Species ID 2.");
+  EXPECT_FATAL(RunText(2, TwoProblems(6, true), [](Problem&) {}), 1,
+               test::FatalReport("Restart data error. Wrong Species ID 2."));
 }
 
 }  // namespace
@@ -620,7 +624,7 @@ TEST(SpeciesRuns, SolidDecayAndConcentrationResult)
     EXPECT_NEAR(c.Min(), std::pow(1 / 1.05, 3), 1e-12);
     EXPECT_EQ(p.Solid->GiveVariable("Sp_1"), &p.Solid->SpeciesProblems.Get(1)->GivePreviousValues());
   });
-  EXPECT_NE(test::ReadFile(name + ".res").find("Result \"Salt (C)\" \"SPECIX\""), std::string::npos);
+  EXPECT_NE(test::ReadText(name + ".res").find("Result \"Salt (C)\" \"SPECIX\""), std::string::npos);
 }
 
 // In a fluid at rest both modes decay uniformly; F5 enters no term.

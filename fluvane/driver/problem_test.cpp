@@ -58,7 +58,7 @@ TEST(ProblemData, GeneralAndPhysicalData)
     EXPECT_EQ(run.gravityDirection[2], -1.0);
     // 1 m of internal length is 1000 output mm.
     EXPECT_DOUBLE_EQ(run.outputUnits->GiveConversionTo(*run.internalUnits, magnitude::Length).Apply(1.0), 1000.0);
-    EXPECT_EQ(test::ReadFile(name + ".war"), "");
+    EXPECT_EQ(test::ReadText(name + ".war"), "");
   }
   run.spaceDimension = 3;
   run.backgroundMeshType = 0;
@@ -84,7 +84,7 @@ TEST(ProblemData, BadTopLevelStopsTheRun)
       {"Psed_Length 2", "Psed_Length 0", "Wrong minimum Psed_Length given"},
   };
   for (const Case& c : cases)
-    test::ExpectFatal([&c] { ReadData(Replaced(kTop, c.from, c.to)); }, c.text);
+    EXPECT_FATAL(ReadData(Replaced(kTop, c.from, c.to)), 1, test::FatalReport(c.text));
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(Driver, StartUpRampOnSpeed)
   EXPECT_EQ(recorder->finished, 3);
   EXPECT_EQ(run.velocityRatio, 1.0);
   EXPECT_EQ(run.timeIncrement, 0.25);
-  const std::string warnings = test::ReadFile(log + ".war");
+  const std::string warnings = test::ReadText(log + ".war");
   for (const char* line : {"INITIAL PHASE: 1 of 3\n", "INITIAL PHASE: 2 of 3\n", "INITIAL PHASE: 3 of 3\n"})
     EXPECT_NE(warnings.find(line), std::string::npos) << line;
 }
@@ -145,7 +145,7 @@ TEST_F(Driver, IterationLimit)
       EXPECT_EQ(problem->CheckConvergence(), i + 1 == c.results.size() ? 1 : 0) << c.line << i;
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line);
     EXPECT_EQ(run.iteration, 1);
-    EXPECT_EQ(test::ReadFile(log + ".war").find("WARNING") != std::string::npos, c.warned) << c.line;
+    EXPECT_EQ(test::ReadText(log + ".war").find("WARNING") != std::string::npos, c.warned) << c.line;
   }
 }
 
@@ -180,8 +180,9 @@ TEST_F(Driver, AccelerationPhaseDoublesOnceAndAddsSteps)
 
 TEST_F(Driver, TooSmallTimeIncrementInTheStartUpPhase)
 {
-  test::ExpectFatal(
-      [&] {
+  ErrorEnd();  // the fixture's log closed: the report goes to standard error
+  EXPECT_FATAL(
+      {
         RunState& run = ProgramRunState();
         run.initialSteps = 1;
         problem->TimeIncrementFunction.reset();
@@ -190,7 +191,7 @@ TEST_F(Driver, TooSmallTimeIncrementInTheStartUpPhase)
         problem->TimeIncrementFunction = small.GiveFunction("Time_Increment", magnitude::Time);
         problem->InitialPhase();
       },
-      "Too Small Time Increment found");
+      1, test::FatalReport("Too Small Time Increment found"));
 }
 
 }  // namespace

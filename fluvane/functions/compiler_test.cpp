@@ -154,7 +154,7 @@ TEST(CompilerTest, WrongExpressionsAreFatal)
       {compile(nested), "Function f compiler error: Expression nested more than 100 levels"},
   };
   for (const auto& c : cases)
-    test::ExpectFatal(c.body, c.message);
+    EXPECT_FATAL(c.body(), 1, test::FatalReport(c.message));
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST(FuncTblTest, BadDefinitionsAreFatal)
        "FuncTbl::value res vector is not correct"},
   };
   for (const auto& c : cases)
-    test::ExpectFatal(c.body, c.message);
+    EXPECT_FATAL(c.body(), 1, test::FatalReport(c.message));
 }
 
 }  // namespace

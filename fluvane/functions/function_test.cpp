@@ -181,7 +181,7 @@ TEST(FunctionTest, EvaluationErrorsAreFatal)
        "Function evaluation: Can not evaluate instruction x"},
   };
   for (const auto& c : cases)
-    test::ExpectFatal(c.body, c.message);
+    EXPECT_FATAL(c.body(), 1, test::FatalReport(c.message));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(InputFunctionTest, BadFunctionCardsAreFatal)
       {card("F \"F(1)\";", "F", magnitude::None), "Function evaluation: Can not evaluate instruction F(.)"},
   };
   for (const auto& c : cases)
-    test::ExpectFatal(c.body, c.message);
+    EXPECT_FATAL(c.body(), 1, test::FatalReport(c.message));
 }
 
 }  // namespace

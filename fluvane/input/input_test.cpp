@@ -126,7 +126,7 @@ TEST(InputTest, BadCardsAreFatal)
        "Wrong data found in GetAsciiReaVec.\n\tCannot read value 3 of 2000000000."},
   };
   for (const auto& c : cases)
-    test::ExpectFatal(c.body, c.message);
+    EXPECT_FATAL(c.body(), 1, test::FatalReport(c.message));
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(KeywordsTest, UnknownNamesAndCodesAreFatal)
       {[] { Written(WriteBackgroundMeshType, 5); }, "Background mesh type 5 not implemented"},
   };
   for (const auto& c : cases)
-    test::ExpectFatal(c.body, c.message);
+    EXPECT_FATAL(c.body(), 1, test::FatalReport(c.message));
 }
 
 }  // namespace

@@ -127,18 +127,19 @@ TEST(LineTest, MalformedCardsAreFatal)
       {"A } ;", "End of comment '}' found without being in a comment"},
   };
   for (const auto& c : cases)
-    test::ExpectFatal([&] { ReadCard(c.text); }, c.message);
+    EXPECT_FATAL(ReadCard(c.text), 1, test::FatalReport(c.message));
   for (const char* text : {"1000;", "2*t; 5"})
-    test::ExpectFatal([&] { Line(text, 1); }, "Wrong function text \"" + std::string(text) + "\": ';' found in it");
+    EXPECT_FATAL(Line(text, 1), 1,
+                 test::FatalReport("Wrong function text \"" + std::string(text) + "\": ';' found in it"));
   const std::string name = WriteScratch("unterminated", "A 1 {");
-  test::ExpectFatal(
-      [&] {
+  EXPECT_FATAL(
+      {
         FileStack files;
         files.Push(name);
         CharPlex buffer(48);
         Line().Read(files, buffer);
       },
-      "Unexpected end of file " + name + " found");
+      1, test::FatalReport("Unexpected end of file " + name + " found"));
 }
 
 }  // namespace

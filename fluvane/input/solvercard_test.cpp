@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fluvane/input/solvercard_testing.h"
+#include "testing/fatal.h"
 
 namespace fluvane {
 namespace {
@@ -41,7 +42,7 @@ TEST(SolverCard, ReadsEveryKeyword)
   }
 }
 
-TEST(SolverCardDeathTest, RefusedCards)
+TEST(SolverCardFatal, RefusedCards)
 {
   struct Case {
     const char* card;
@@ -56,7 +57,7 @@ TEST(SolverCardDeathTest, RefusedCards)
        "Preconditioner AMG not implemented\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EXIT(ReadSolverCard(c.card), testing::ExitedWithCode(1), c.message) << c.card;
+    EXPECT_FATAL(ReadSolverCard(c.card), 1, c.message) << c.card;
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST(UnitsTest, WrongTokensAreFatal)
        "Cannot find magnitude 62."},
   };
   for (const auto& c : cases)
-    test::ExpectFatal(c.body, c.message);
+    EXPECT_FATAL(c.body(), 1, test::FatalReport(c.message));
 }
 
 }  // namespace

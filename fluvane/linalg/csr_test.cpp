@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "testing/fatal.h"
+
 namespace fluvane {
 namespace {
 
@@ -174,7 +176,7 @@ TEST(SparseTriangularSolve, AlphaZeroLeavesResultUntouched)
   EXPECT_EQ(c, (std::vector<double>{7, 8, 9}));
 }
 
-TEST(SparseTriangularSolveDeathTest, RejectedRequests)
+TEST(SparseTriangularSolveFatal, RejectedRequests)
 {
   const std::vector<double> val{1.0};
   const std::vector<int> indx{0}, pntr{0, 1};
@@ -197,9 +199,9 @@ TEST(SparseTriangularSolveDeathTest, RejectedRequests)
     const int descra[3] = {k.type, k.triangle, k.diagonal};
     const int m = 1, n = 1;
     const double alpha = 1.0;
-    EXPECT_EXIT(SparseTriangularSolveColumns(&k.transa, &m, &n, &k.unitd, nullptr, &alpha, descra, val.data(),
-                                             indx.data(), pntr.data(), c, &m, &k.beta, c, &m),
-                testing::ExitedWithCode(1), std::string("^") + k.message + "\n$");
+    EXPECT_FATAL(SparseTriangularSolveColumns(&k.transa, &m, &n, &k.unitd, nullptr, &alpha, descra, val.data(),
+                                              indx.data(), pntr.data(), c, &m, &k.beta, c, &m),
+                 1, std::string("^") + k.message + "\n$");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "fluvane/base/alloc.h"
 #include "fluvane/linalg/preconditioner.h"
 #include "fluvane/linalg/sparsematrix.h"
+#include "testing/fatal.h"
 
 namespace fluvane {
 namespace {
@@ -382,7 +383,7 @@ TEST(Givens, Rotations)
   }
 }
 
-TEST(IterativeSolversDeathTest, Failures)
+TEST(IterativeSolversFatal, Failures)
 {
   AllocInit(1 << 20);
   Problem p(10, 0.5, false);
@@ -390,9 +391,8 @@ TEST(IterativeSolversDeathTest, Failures)
   hmatrix H(20);
   int count = 10;
   double tol = 1e-8;
-  EXPECT_EXIT(SolveGMRES(*p.A, p.x.data(), p.b.data(), M, H, 20, count, tol), testing::ExitedWithCode(1),
-              "Invalid m dimension in GMRES.");
-  EXPECT_EXIT(hmatrix{0}, testing::ExitedWithCode(1), "Can't create a hmatrix of 0 columns");
+  EXPECT_FATAL(SolveGMRES(*p.A, p.x.data(), p.b.data(), M, H, 20, count, tol), 1, "Invalid m dimension in GMRES.");
+  EXPECT_FATAL(hmatrix{0}, 1, "Can't create a hmatrix of 0 columns");
 }
 
 }  // namespace

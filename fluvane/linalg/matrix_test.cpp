@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fluvane/base/reavec.h"
+#include "testing/fatal.h"
 
 namespace fluvane {
 namespace {
@@ -145,7 +146,7 @@ TEST(Matrix, LocalAxesFromANormal)
   }
 }
 
-TEST(MatrixDeathTest, Failures)
+TEST(MatrixFatal, Failures)
 {
   struct Case {
     void (*run)();
@@ -180,7 +181,7 @@ TEST(MatrixDeathTest, Failures)
        "Can't multiply by 2 a zero size Matrix\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EXIT(c.run(), testing::ExitedWithCode(1), c.message);
+    EXPECT_FATAL(c.run(), 1, c.message);
 }
 
 }  // namespace

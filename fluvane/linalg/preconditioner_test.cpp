@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fluvane/linalg/sparsematrix.h"
+#include "testing/fatal.h"
 
 namespace fluvane {
 namespace {
@@ -187,14 +188,13 @@ TEST(Preconditioner, IdentityAndDiagonal)
     EXPECT_DOUBLE_EQ(z[i], r[i] / (4.0 + 0.5 * i));
 }
 
-TEST(PreconditionerDeathTest, Failures)
+TEST(PreconditionerFatal, Failures)
 {
   const Pattern p = Tridiagonal(5);
   SystemSparseMatrix A(*p.structure);
   p.Fill(A, true);
   *A(3, 3) = 0.0;
-  EXPECT_EXIT(DiagPreconditioner{A}, testing::ExitedWithCode(1),
-              "Diagonal preconditioner failure.\nZero detected in element 3\n");
+  EXPECT_FATAL(DiagPreconditioner{A}, 1, "Diagonal preconditioner failure.\nZero detected in element 3\n");
 
   SparseMatrixStruct noDiagonal(6, 6, 0, 1, 0);
   for (int i = 0; i < 6; ++i)
@@ -203,7 +203,7 @@ TEST(PreconditionerDeathTest, Failures)
   noDiagonal.AddPosition(4, 5);
   noDiagonal.AddPosition(5, 4);
   SymmetricSparseMatrix S(noDiagonal);
-  EXPECT_EXIT(ICPreconditioner{S}, testing::ExitedWithCode(1), "IC Preconditioner: diagonal not found! 5");
+  EXPECT_FATAL(ICPreconditioner{S}, 1, "IC Preconditioner: diagonal not found! 5");
 
   SystemSparseMatrix B(*p.structure);
   p.Fill(B, true);
@@ -213,7 +213,7 @@ TEST(PreconditionerDeathTest, Failures)
   const Pattern other = Tridiagonal(6);
   SystemSparseMatrix C(*other.structure);
   other.Fill(C, true);
-  EXPECT_EXIT(diag.New_Matrix(C), testing::ExitedWithCode(1), "Wrong use of DiagPreconditioner::New_Matrix");
+  EXPECT_FATAL(diag.New_Matrix(C), 1, "Wrong use of DiagPreconditioner::New_Matrix");
   SparseMatrixStruct wider(5, 5, 1, 1, 0);
   for (int i = 0; i + 1 < 5; ++i) {
     wider.AddPosition(i, i + 1);
@@ -221,8 +221,8 @@ TEST(PreconditionerDeathTest, Failures)
   }
   wider.AddPosition(0, 4);
   SystemSparseMatrix W(wider);
-  EXPECT_EXIT(ic.New_Matrix(W), testing::ExitedWithCode(1), "Wrong use of ICPreconditioner::New_Matrix");
-  EXPECT_EXIT(ilu.New_Matrix(W), testing::ExitedWithCode(1), "Wrong use of ILUPreconditioner::New_Matrix");
+  EXPECT_FATAL(ic.New_Matrix(W), 1, "Wrong use of ICPreconditioner::New_Matrix");
+  EXPECT_FATAL(ilu.New_Matrix(W), 1, "Wrong use of ILUPreconditioner::New_Matrix");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "testing/fatal.h"
+
 namespace fluvane {
 namespace {
 
@@ -70,7 +72,7 @@ TEST_F(LogLaw, LimitReached)
   double x = 2.0;
   EXPECT_EQ(snl.Newton_Rapson(x, 0), -2);
   double y = 2.0;
-  EXPECT_EXIT(snl.Newton_Rapson(y, 1), testing::ExitedWithCode(1), "Newton_Rapson couldn't converge iter=3\n");
+  EXPECT_FATAL(snl.Newton_Rapson(y, 1), 1, "Newton_Rapson couldn't converge iter=3\n");
 }
 
 // Type 1 (Reichardt): the residual of the found root is below the tolerance.

@@ -19,6 +19,7 @@
 #include "fluvane/linalg/matrix.h"
 #include "fluvane/linalg/sparsematrix.h"
 #include "postfile/postinterface.h"
+#include "testing/fatal.h"
 
 namespace fluvane {
 namespace {
@@ -439,7 +440,7 @@ TEST_F(SolverRuns, NotSolvedWarnings)
             std::string::npos);
 }
 
-TEST(SolverDeathTest, SingularAndWrongType)
+TEST(SolverFatal, SingularAndWrongType)
 {
   AllocInit(1 << 20);
   SparseMatrixStruct s(2, 2, 1, 1, 0);
@@ -453,14 +454,11 @@ TEST(SolverDeathTest, SingularAndWrongType)
   b.Data()[0] = 1.0;
   const auto cg =
       ReadSolverCard("Symmetric sing Max_Iter 10 Tolerance 1e-10 Solver ConjugateGradient Preconditioner None");
-  EXPECT_EXIT(cg->Solve(b, x, A, BitVec(2), EmptyReaVec, 0, "p"), testing::ExitedWithCode(1),
-              "Singular system found in sing p\n");
+  EXPECT_FATAL(cg->Solve(b, x, A, BitVec(2), EmptyReaVec, 0, "p"), 1, "Singular system found in sing p\n");
   Solver explicitType(2, 1e-6, 10, "expl");
-  EXPECT_EXIT(explicitType.Solve(b, x, A, BitVec(2), EmptyReaVec, 0, ""), testing::ExitedWithCode(1),
-              "Wrong Solver Type expl\n");
+  EXPECT_FATAL(explicitType.Solve(b, x, A, BitVec(2), EmptyReaVec, 0, ""), 1, "Wrong Solver Type expl\n");
   const auto gmres = ReadSolverCard("NonSymmetric g Max_Iter 10 Tolerance 1e-10 Solver GMRes");
-  EXPECT_EXIT(gmres->Solve(b, x, A, BitVec(2), EmptyReaVec, 0, ""), testing::ExitedWithCode(1),
-              "Invalid m dimension in GMRES.\n");
+  EXPECT_FATAL(gmres->Solve(b, x, A, BitVec(2), EmptyReaVec, 0, ""), 1, "Invalid m dimension in GMRES.\n");
 }
 
 }  // namespace

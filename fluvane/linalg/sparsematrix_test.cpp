@@ -11,6 +11,7 @@
 #include "fluvane/base/intvec.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/linalg/matrix.h"
+#include "testing/fatal.h"
 
 namespace fluvane {
 namespace {
@@ -380,17 +381,15 @@ TEST(SparseMatrix, PrintRow)
   EXPECT_EQ(product.str(), "\nSparseMatrix row 2;\n(2,2)\t2 x 1\n(2,1)\t3 x 1\nResult row x vector = 5\n");
 }
 
-TEST(SparseMatrixDeathTest, Failures)
+TEST(SparseMatrixFatal, Failures)
 {
   SparseMatrixStruct s(2, 2, 1, 1, 0);
   SystemSparseMatrix A(s);
   SymmetricSparseMatrix S(s);
-  EXPECT_EXIT(A.AddEntry(1, 0, 1.0), testing::ExitedWithCode(1), "Wrong Row 1 definition: Row lenght 1");
-  EXPECT_EXIT(A.addValue(0, 1, 1.0), testing::ExitedWithCode(1),
-              "SystemSparseMatrix addValue\\(0,1\\) error. Element not found.");
-  EXPECT_EXIT(S(1, 0), testing::ExitedWithCode(1), "SymmetricSparseMatrix operator\\(1,2\\) error. Element not found.");
-  EXPECT_EXIT(S.addValue(0, 1, 1.0), testing::ExitedWithCode(1),
-              "SymmetricSparseMatrix addValue\\(0,1\\) error. Element not found.");
+  EXPECT_FATAL(A.AddEntry(1, 0, 1.0), 1, "Wrong Row 1 definition: Row lenght 1");
+  EXPECT_FATAL(A.addValue(0, 1, 1.0), 1, "SystemSparseMatrix addValue\\(0,1\\) error. Element not found.");
+  EXPECT_FATAL(S(1, 0), 1, "SymmetricSparseMatrix operator\\(1,2\\) error. Element not found.");
+  EXPECT_FATAL(S.addValue(0, 1, 1.0), 1, "SymmetricSparseMatrix addValue\\(0,1\\) error. Element not found.");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "fluvane/base/bitvec.h"
 #include "fluvane/base/reavec.h"
+#include "testing/fatal.h"
 
 namespace fluvane {
 namespace {
@@ -132,15 +133,14 @@ TEST(SparseMatrixStruct, NeighbourOperations)
   EXPECT_EQ(s.AnyNeighbourFlagged(0, flags), 1);
 }
 
-TEST(SparseMatrixStructDeathTest, Failures)
+TEST(SparseMatrixStructFatal, Failures)
 {
-  EXPECT_EXIT(SparseMatrixStruct(0, 3, 1, 1, 0), testing::ExitedWithCode(1),
-              "Wrong dimension data in SparseMatrixStruct");
+  EXPECT_FATAL(SparseMatrixStruct(0, 3, 1, 1, 0), 1, "Wrong dimension data in SparseMatrixStruct");
   std::unique_ptr<SparseMatrixStruct> s(Small());
-  EXPECT_EXIT(s->give_uns_position(1, 2), testing::ExitedWithCode(1),
-              "SparseMatrixStruct give_uns_position\\(2,3\\) error. Element not found.");
-  EXPECT_EXIT(s->give_sim_position(2, 1), testing::ExitedWithCode(1),
-              "SparseMatrixStruct give_sim_position\\(2,3\\) error. Element not found.");
+  EXPECT_FATAL(s->give_uns_position(1, 2), 1,
+               "SparseMatrixStruct give_uns_position\\(2,3\\) error. Element not found.");
+  EXPECT_FATAL(s->give_sim_position(2, 1), 1,
+               "SparseMatrixStruct give_sim_position\\(2,3\\) error. Element not found.");
 }
 
 }  // namespace

@@ -54,26 +54,19 @@ TEST(CSR, TaggedSlotsKeepTheirColumn)
 TEST(CSR, BadShapesAndFullRowsAreFatal)
 {
   int x = 0;
-  test::ExpectFatal(
-      [] {
-        const int lengths[2] = {1, -1};
-        CSR<int> table(2, lengths, 1, false);
-      },
-      "Wrong CSR dimension");
-  test::ExpectFatal(
-      [] {
-        const int lengths[2] = {0, 0};
-        CSR<int> table(2, lengths, 1, false);
-      },
-      "CSR size must be greater than 0");
-  test::ExpectFatal(
-      [&x] {
-        const int lengths[2] = {1, 1};
-        CSR<int> table(2, lengths, 1, false);
-        table.Insert(&x, 2, -1);
-        table.Insert(&x, 2, -1);
-      },
-      "Wrong Row 2 definition: Row lenght 1");
+  const auto make = [](int first, int second) {
+    const int lengths[2] = {first, second};
+    CSR<int> table(2, lengths, 1, false);
+  };
+  EXPECT_FATAL(make(1, -1), 1, test::FatalReport("Wrong CSR dimension"));
+  EXPECT_FATAL(make(0, 0), 1, test::FatalReport("CSR size must be greater than 0"));
+  const auto overfill = [&x] {
+    const int lengths[2] = {1, 1};
+    CSR<int> table(2, lengths, 1, false);
+    table.Insert(&x, 2, -1);
+    table.Insert(&x, 2, -1);
+  };
+  EXPECT_FATAL(overfill(), 1, test::FatalReport("Wrong Row 2 definition: Row lenght 1"));
 }
 
 }  // namespace

@@ -90,13 +90,13 @@ TEST(Elem, ProjectedAreas)
   EXPECT_DOUBLE_EQ(area[1], 1.5);
   EXPECT_DOUBLE_EQ(area[2], -1.0);
   EXPECT_DOUBLE_EQ(area[3], 0.0);
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         test::Geometry g(kNodes);
         ReaVec a(3);
         First(g.AddMesh("ElmType Tetra NNode 4 Elements 1 5 6 7 14 End Elements")).ProjectedArea(a);
       },
-      "Error in Elem::ProjectedArea(). Element Tetrahedra not implemented.\n");
+      1, test::FatalReport("Error in Elem::ProjectedArea(). Element Tetrahedra not implemented.\n"));
 }
 
 TEST(Elem, Rotate2DTwiceRestoresTheOrderAndReversesTheNormal)
@@ -128,12 +128,12 @@ TEST(Elem, Rotate2DTwiceRestoresTheOrderAndReversesTheNormal)
     for (std::uint32_t i = 1; i <= 3; ++i)
       EXPECT_EQ(reversed[i], -area[i]);
   }
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         test::Geometry g(kNodes);
         First(g.AddMesh("ElmType Tetra NNode 4 Elements 1 5 6 7 14 End Elements")).Rotate2D();
       },
-      "Elem::Rotate2D error. Element Order not implemented");
+      1, test::FatalReport("Elem::Rotate2D error. Element Order not implemented"));
 }
 
 TEST(Elem, NodalMeansAndSizes)

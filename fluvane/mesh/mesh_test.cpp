@@ -73,7 +73,7 @@ TEST(MeshFile, DataFileSetsWriteAndReadBackIdentically)
   input.NextLine();
   input.GiveFirstWord();
   input.GiveWord("CoordinateUnits");
-  Plex<Node> all(100, "All the Nodes of the geometry");
+  OwningPlex<Node> all(100, "All the Nodes of the geometry");
   ReadDataNodes(input, all, UnitConversion{}, 3);
   input.NextLine();
   input.GiveFirstWord();
@@ -102,9 +102,6 @@ TEST(MeshFile, DataFileSetsWriteAndReadBackIdentically)
                             "end coordinates\n\nElements\n"
                             "    5                1              2              3              4\n"
                             "end elements\n");
-  int cursor = 0;
-  while (Node* node = all.Next(cursor))
-    delete node;
 }
 
 TEST(MeshFile, WriterFlagsAndLineForms)
@@ -181,12 +178,12 @@ TEST(MeshFile, BadElementListsAreFatal)
     SCOPED_TRACE(text);
     // A named copy: clang before 16 cannot capture a structured binding.
     const char* const mesh = text;
-    test::ExpectFatal(
-        [mesh] {
+    EXPECT_FATAL(
+        {
           test::Geometry geometry(kSquareNodes);
           geometry.AddMesh(mesh);
         },
-        message);
+        1, test::FatalReport(message));
   }
 }
 
@@ -200,20 +197,20 @@ TEST(MeshFile, LinesWithEqualEndsAreKeptForThreeNodes)
 
 TEST(MeshFile, PostHeaderAndFemviewCodes)
 {
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         NamedSet set("");
         std::istringstream header("MESH    dimension = 2 ElemType Tetra  Nnode = 10\nCoordinates\n");
         set.ReadPostHeader(header);
       },
-      "Units");
-  test::ExpectFatal(
-      [] {
+      1, test::FatalReport("Units"));
+  EXPECT_FATAL(
+      {
         NamedSet set("");
         std::istringstream header("dimension 3 elemtype tetra nnode 5 coordinates");
         set.ReadPostHeader(header);
       },
-      "Unknown Femview type\n");
+      1, test::FatalReport("Unknown Femview type\n"));
 
   struct Case {
     int type;
@@ -238,13 +235,13 @@ TEST(MeshFile, NeutralFile)
   std::ostringstream shortName;
   empty.WriteNeutral(shortName, "ab");
   EXPECT_EQ(shortName.str().substr(0, 13), "    1Cab    \n");
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         test::Geometry geometry(kSquareNodes);
         std::ostringstream o;
         geometry.AddMesh(kTwoTriangles).WriteNeutral(o, "name");
       },
-      "stprintf");
+      1, test::FatalReport("stprintf"));
 }
 
 TEST(MeshFile, NamesAndNodeMarks)

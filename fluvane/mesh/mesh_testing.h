@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/plex.h"
+#include "fluvane/base/owningplex.h"
 #include "fluvane/mesh/mesh.h"
 #include "fluvane/mesh/meshfile.h"
 #include "fluvane/mesh/node.h"
@@ -25,12 +25,6 @@ class Geometry {
     while (Node* node = nodes.Next(cursor))
       node->number[1] = node->number[0];
   }
-  ~Geometry()
-  {
-    int cursor = 0;
-    while (Node* node = nodes.Next(cursor))
-      delete node;
-  }
   Geometry(const Geometry&) = delete;
   Geometry& operator=(const Geometry&) = delete;
 
@@ -49,7 +43,8 @@ class Geometry {
     return plex;
   }
 
-  Plex<Node> nodes{100, "All the Nodes"};
+  // The meshes go before the nodes they refer to.
+  OwningPlex<Node> nodes{100, "All the Nodes"};
   std::vector<std::unique_ptr<Mesh>> meshes;
 };
 

@@ -99,15 +99,12 @@ TEST(NodeList, BadListsAreFatal)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    test::ExpectFatal(
-        [&c] {
-          std::istringstream stream(c.text);
-          Plex<Node> nodes(10, "All the Nodes");
-          if (c.preset)
-            nodes.Put(c.preset, new Node(3));
-          ReadNodes(stream, nodes, 1.0, 3);
-        },
-        c.message);
+    std::istringstream stream(c.text);
+    Plex<Node> nodes(10, "All the Nodes");
+    if (c.preset)
+      nodes.Put(c.preset, new Node(3));
+    EXPECT_FATAL(ReadNodes(stream, nodes, 1.0, 3), 1, test::FatalReport(c.message));
+    DeleteAll(nodes);
   }
 }
 
@@ -132,12 +129,12 @@ TEST(WordReaders, ElementTypeWords)
   }
   const std::string message = "ElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra, Hexahedra or Prisma\n";
   for (const char* word : {"wedge", ""}) {
-    test::ExpectFatal(
-        [word] {
+    EXPECT_FATAL(
+        {
           std::istringstream stream(word);
           ReadElemType(stream);
         },
-        message);
+        1, test::FatalReport(message));
   }
 }
 
@@ -149,18 +146,18 @@ TEST(WordReaders, SearchesStopAtTheirTarget)
   int n = 0;
   stream >> n;
   EXPECT_EQ(n, 12);
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         std::istringstream s("no such thing");
         FindWord(s, "elements");
       },
-      "can't find word ***elements*** in input file\n");
-  test::ExpectFatal(
-      [] {
+      1, test::FatalReport("can't find word ***elements*** in input file\n"));
+  EXPECT_FATAL(
+      {
         std::istringstream s("letters only");
         SkipToDigit(s);
       },
-      "end of file and no digit found\n");
+      1, test::FatalReport("end of file and no digit found\n"));
 }
 
 }  // namespace

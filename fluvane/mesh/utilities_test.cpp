@@ -71,28 +71,32 @@ TEST(NodeGraph, RowsListNodesSharingAnElement)
 
 TEST(NodeGraph, NodesOutsideTheNumberingAreFatal)
 {
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         test::Geometry geometry(kSquare);
         geometry.AddMesh(Set("Triangle", 3, "5 1 2 3\n"));
         geometry.nodes.Get(2)->number[1] = 0;
         CalcNodeElements(geometry.nodes, *geometry.Meshes(), 1);
       },
-      "A:Wrong mesh data definition detected in node 2\nof element\n"
-      "Element     5 of Mesh Mesh\nElement nodes are:\n              1              2              3\n"
-      "\n\tDid you assign properties to an external geometry?\n"
-      "\tDid you define Fluid boundaries in a Solid?\n"
-      "\tDid you define Solid boundaries in a Fluid?\n");
-  test::ExpectFatal(
-      [] {
+      1,
+      test::FatalReport(
+          "A:Wrong mesh data definition detected in node 2\nof element\n"
+          "Element     5 of Mesh Mesh\nElement nodes are:\n              1              2              3\n"
+          "\n\tDid you assign properties to an external geometry?\n"
+          "\tDid you define Fluid boundaries in a Solid?\n"
+          "\tDid you define Solid boundaries in a Fluid?\n"));
+  EXPECT_FATAL(
+      {
         test::Geometry geometry(kSquare);
         Mesh& mesh = geometry.AddMesh(Set("Triangle", 3, "5 1 2 3\n"));
         CalcMeshNodeElements(mesh, IntVec(4, 1), 1);
         CalcMeshNodeElements(mesh, IntVec(2, 1), 1);
       },
-      "B:Wrong mesh data definition detected in node 3\nof element\n"
-      "Element     5 of Mesh Mesh\nElement nodes are:\n              1              2              3\n"
-      "\n\tCheck mesh conectivities.\n");
+      1,
+      test::FatalReport(
+          "B:Wrong mesh data definition detected in node 3\nof element\n"
+          "Element     5 of Mesh Mesh\nElement nodes are:\n              1              2              3\n"
+          "\n\tCheck mesh conectivities.\n"));
 }
 
 // A structured mesh of quadrilaterals: (i, j) -> point, nodes numbered row by
@@ -221,8 +225,8 @@ TEST(DistanceField, UnreachedNodesAndWrongSizes)
       DistanceField(g.nodes, *g.Meshes(), *graph, IntVec(mapLength, 1), d, 1);
     };
   };
-  test::ExpectFatal(call(3, 4), "Wrong Index Converter in DistanceField");
-  test::ExpectFatal(call(4, 5), "Wrong Distance Vector in DistanceField");
+  EXPECT_FATAL(call(3, 4)(), 1, test::FatalReport("Wrong Index Converter in DistanceField"));
+  EXPECT_FATAL(call(4, 5)(), 1, test::FatalReport("Wrong Distance Vector in DistanceField"));
 }
 
 // The open edges as pairs of data-file numbers, in the elements' order.
@@ -293,15 +297,15 @@ TEST(OpenEdges, FloatingLineNormals)
   delete normals.Get(2);
   delete normals.Get(4);
 
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         test::Geometry g("1 0 0 0\n2 0 0 0\n3 0 1 0\n");
         BitVec all(3);
         all.SetAll();
         Plex<ReaVec> n(10, "Normals");
         CalcFloatingLineNormals(g.AddMesh(Set("Triangle", 3, "1 1 2 3\n")).GiveElements(), n, all, 1);
       },
-      "Wrong Floating Line");
+      1, test::FatalReport("Wrong Floating Line"));
 }
 
 const char kTwoTets[] = "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\n5 1 1 1\n";
@@ -324,12 +328,12 @@ TEST(BoundaryEdges, ElementsOncePerBoundaryEdgeOrFace)
   const Mesh& lines = geometry.AddMesh(Set("Linear", 2, "1 1 2\n2 2 3\n"));
   EXPECT_EQ(count(lines, 1), (std::pair{2, 1}));
 
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         test::Geometry g("1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\n5 1 0 1\n6 0 1 1\n");
         CalcBoundaryEdges(g.AddMesh(Set("Prisma", 6, "1 1 2 3 4 5 6\n")).GiveElements());
       },
-      "CalcBoundaryEdges: Element type 6 not implemented.");
+      1, test::FatalReport("CalcBoundaryEdges: Element type 6 not implemented."));
 }
 
 // Centroid of the vertices of an element.
@@ -389,14 +393,11 @@ TEST(Orientation, BoundaryElementsFollowTheirVolumeElement)
   EXPECT_EQ(edges.GiveElements().Get(1)->GiveNode(1)->number[0], 1);
   EXPECT_EQ(edges.GiveElements().Get(2)->GiveNode(1)->number[0], 2);
 
-  test::ExpectFatal(
-      [] {
-        test::Geometry g(kTwoTets);
-        g.AddMesh(Set("Tetrahedra", 4, "1 1 2 3 4\n"));
-        g.AddMesh(Set("Tetrahedra", 4, "1 1 2 3 4\n"));
-        CheckBodyOrientation(*g.Meshes(0, 1), *g.Meshes(1), 5);
-      },
-      "CheckTriangleOrientation error: Wrong Boundary Type");
+  test::Geometry g(kTwoTets);
+  g.AddMesh(Set("Tetrahedra", 4, "1 1 2 3 4\n"));
+  g.AddMesh(Set("Tetrahedra", 4, "1 1 2 3 4\n"));
+  EXPECT_FATAL(CheckBodyOrientation(*g.Meshes(0, 1), *g.Meshes(1), 5), 1,
+               test::FatalReport("CheckTriangleOrientation error: Wrong Boundary Type"));
 }
 
 }  // namespace

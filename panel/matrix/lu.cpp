@@ -258,7 +258,7 @@ void descompone(MATRIZ A, IMATRIZ index, double* d, const char* log, bool marcas
   if (A.nr != A.nc || A.nc != index.nc || index.nr < 1)
     merror("Dimensiones erroneas en lu_decmp");
   const int n = A.nr;
-  MATRIZ v = MCREA(1, n);
+  MPROPIA v(1, n);
   anota(log, "\t\tLU DECOMPOSITION\n");
   if (marcas)
     std::fputs("\n lu_decmp antes bucle 1 i=1,a.nr", stderr);
@@ -280,7 +280,6 @@ void descompone(MATRIZ A, IMATRIZ index, double* d, const char* log, bool marcas
   if (n > 0)
     factoriza(Factores{&A.m[1][1], n, &v.m[1][1], index.m[1], d, log}, columnas);
   columnas.fin();
-  MLIBERA(v);
 }
 
 }  // namespace

@@ -4,26 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "panel/matrix/jacobi.h"
 #include "panel/matrix/utilidades.h"
 #include "testing/fatal.h"
+#include "testing/textfile.h"
 
 namespace panel {
 namespace {
-
-std::string contenido(const std::string& fichero)
-{
-  std::ifstream f(fichero, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 std::string log_nuevo(const std::string& nombre)
 {
@@ -174,7 +165,7 @@ TEST(Lu, OneByOneIsADivisionAndLogsBothPhases)
   a.m[1][1] = 4.0;
   const std::vector<double> x = resuelve(a, {0.0, 10.0}, log);
   EXPECT_EQ(x[1], 2.5);
-  EXPECT_EQ(contenido(log),
+  EXPECT_EQ(testsupport::ReadText(log),
             "\t\tLU DECOMPOSITION\n\n\t\t100\tPer Cent\n\n\t\tBACK AND FWD SUSTITUTION\n\n\t\t100\tPer Cent");
   MLIBERA(a);
 }
@@ -198,7 +189,8 @@ TEST(Lu, ProgressLinesFollowTheTenthsOfTheLoop)
     MATRIZ a = aleatoria(c.n, c.n, 11);
     std::vector<double> b(c.n + 1, 1.0);
     resuelve(a, b, log);
-    EXPECT_EQ(contenido(log), "\t\tLU DECOMPOSITION\n" + c.una_fase + "\n\n\t\tBACK AND FWD SUSTITUTION\n" + c.una_fase)
+    EXPECT_EQ(testsupport::ReadText(log),
+              "\t\tLU DECOMPOSITION\n" + c.una_fase + "\n\n\t\tBACK AND FWD SUSTITUTION\n" + c.una_fase)
         << "n = " << c.n;
     MLIBERA(a);
   }
@@ -218,7 +210,7 @@ TEST(Lu, EqualScaledCandidatesTakeTheLastRowAndZeroPivotIsLogged)
   EXPECT_EQ(indice.m[1][1], 2);
   EXPECT_EQ(d, -1.0);
   EXPECT_EQ(a.m[2][2], 1.0e-20);
-  EXPECT_THAT(contenido(log), testing::HasSubstr("\n\t\tAVISO: pivote nulo en la columna 2 de lu_decmp\n"));
+  EXPECT_THAT(testsupport::ReadText(log), testing::HasSubstr("\n\t\tAVISO: pivote nulo en la columna 2 de lu_decmp\n"));
   MLIBERA(a);
   MILIBERA(indice);
 }
@@ -249,7 +241,7 @@ std::string enmarcado(const std::string& texto)
          "\n...salimos al sistema...\n-------------------------------";
 }
 
-TEST(LuDeathTest, WrongSizesAndZeroRows)
+TEST(LuFatal, WrongSizesAndZeroRows)
 {
   const std::string log = log_nuevo("muerte");
   MATRIZ a = MCREA(3, 3);
@@ -263,9 +255,7 @@ TEST(LuDeathTest, WrongSizesAndZeroRows)
   EXPECT_FATAL(lu_bcksb(a, indice, columna), 1, testing::Eq(enmarcado("Dimensiones erroneas en lu_bcksb")));
   a.m[1][1] = 1.0;
   a.m[3][3] = 1.0;
-  // In a child: the scaling vector is not freed on this fatal path.
-  EXPECT_EXIT(lu_decmp(a, indice, &d, log.c_str()), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado("Matriz singular en descomp. LU")));
+  EXPECT_FATAL(lu_decmp(a, indice, &d, log.c_str()), 1, testing::Eq(enmarcado("Matriz singular en descomp. LU")));
   for (MATRIZ m : {a, rect, columna})
     MLIBERA(m);
   MILIBERA(indice);

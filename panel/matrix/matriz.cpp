@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +18,10 @@ namespace {
 // allocator accepts, so a wild size from a data file ends with a message).
 constexpr std::int64_t kMaxEntries = std::int64_t{1} << 32;
 
+struct Libre {
+  void operator()(void* p) const { std::free(p); }
+};
+
 template <class T>
 T** crea(int nr, int nc, const char* name)
 {
@@ -24,11 +29,13 @@ T** crea(int nr, int nc, const char* name)
   if (nr < 0 || std::int64_t{nr} + 1 > kMaxEntries) {
     merror("Error de dimensionamiento 1" + err);
   }
-  auto** table = static_cast<T**>(std::calloc(static_cast<std::size_t>(nr) + 1, sizeof(T*)));
+  // The row table is held until the block is in place, so a failed size
+  // does not leave it behind.
+  std::unique_ptr<T*, Libre> table(static_cast<T**>(std::calloc(static_cast<std::size_t>(nr) + 1, sizeof(T*))));
   if (table == nullptr)
     merror("Error de dimensionamiento 1" + err);
   if (nr < 1)
-    return table;
+    return table.release();
   const std::int64_t entries = std::int64_t{nr} * nc;
   if (nc < 0 || entries > kMaxEntries)
     merror("Error de dimensionamiento 2" + err);
@@ -36,10 +43,11 @@ T** crea(int nr, int nc, const char* name)
   auto* block = static_cast<T*>(std::calloc(static_cast<std::size_t>(entries) + 1, sizeof(T)));
   if (block == nullptr)
     merror("Error de dimensionamiento 2" + err);
-  table[0] = block;
+  T** rows = table.release();
+  rows[0] = block;
   for (int i = 1; i <= nr; ++i)
-    table[i] = block + static_cast<std::int64_t>(i - 1) * nc;
-  return table;
+    rows[i] = block + static_cast<std::int64_t>(i - 1) * nc;
+  return rows;
 }
 
 template <class T>

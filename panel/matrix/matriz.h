@@ -46,10 +46,17 @@ class MatrizPropia : public MatrizDe<T> {
     }
     return *this;
   }
+  // Hands the storage on to a record whose user frees it; the owner is left
+  // empty.
+  MatrizDe<T> Suelta()
+  {
+    const MatrizDe<T> registro = *this;
+    static_cast<MatrizDe<T>&>(*this) = MatrizDe<T>{};
+    return registro;
+  }
 
  private:
   void Libera();
-  void Suelta() { static_cast<MatrizDe<T>&>(*this) = MatrizDe<T>{}; }
 };
 using MPROPIA = MatrizPropia<double>;
 using IMPROPIA = MatrizPropia<int>;
@@ -70,6 +77,32 @@ inline void MatrizPropia<int>::Libera()
 {
   MILIBERA(*this);
 }
+
+// Owner of a record of matrix handles (the problem, the system, a panel): its
+// release function frees them when the owner goes out of scope, so a record
+// being filled when the run stops is freed too. Suelta hands the record on to
+// a user that frees it; releasing an empty record does nothing.
+template <class R, void (*Libera)(const R&)>
+class RegistroPropio {
+ public:
+  RegistroPropio() = default;
+  explicit RegistroPropio(const R& registro) : registro_(registro) {}
+  ~RegistroPropio() { Libera(registro_); }
+  RegistroPropio(const RegistroPropio&) = delete;
+  RegistroPropio& operator=(const RegistroPropio&) = delete;
+
+  R& operator*() { return registro_; }
+  R* operator->() { return &registro_; }
+  R Suelta()
+  {
+    const R registro = registro_;
+    registro_ = R{};
+    return registro;
+  }
+
+ private:
+  R registro_{};
+};
 
 void MIGUAL(MATRIZ a, MATRIZ b);
 void MSUBMATRIX(MATRIZ a, MATRIZ b, int r, int c0);

@@ -151,7 +151,7 @@ TEST(Matriz, Inv3GivesTheInverseAtTheThreshold)
     MLIBERA(m);
 }
 
-TEST(MatrizDeathTest, MerrorFramesTheTextAndExitsWithOne)
+TEST(MatrizFatal, MerrorFramesTheTextAndExitsWithOne)
 {
   EXPECT_FATAL(merror("texto"), 1, testing::Eq(enmarcado("texto")));
 }
@@ -162,7 +162,7 @@ struct CasoError {
   std::string mensaje;
 };
 
-TEST(MatrizDeathTest, SizeChecksEndWithTheirMessage)
+TEST(MatrizFatal, SizeChecksEndWithTheirMessage)
 {
   const MATRIZ a23 = MCREA(2, 3);
   const MATRIZ a32 = MCREA(3, 2);
@@ -229,11 +229,8 @@ TEST(MatrizDeathTest, SizeChecksEndWithTheirMessage)
     SCOPED_TRACE(caso.nombre);
     EXPECT_FATAL(caso.operacion(), 1, testing::Eq(enmarcado(caso.mensaje)));
   }
-  // In a child: the row table is not freed on these fatal paths.
-  EXPECT_EXIT(MCREA(2, -3), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado("Error de dimensionamiento 2 en MATRIX()")));
-  EXPECT_EXIT(MICREA(1 << 20, 1 << 20), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado("Error de dimensionamiento 2 en IMATRIX()")));
+  EXPECT_FATAL(MCREA(2, -3), 1, testing::Eq(enmarcado("Error de dimensionamiento 2 en MATRIX()")));
+  EXPECT_FATAL(MICREA(1 << 20, 1 << 20), 1, testing::Eq(enmarcado("Error de dimensionamiento 2 en IMATRIX()")));
   for (MATRIZ m : {a23, a32, a22, v3, v2, a33, casi})
     MLIBERA(m);
 }

@@ -4,33 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "testing/fatal.h"
+#include "testing/scratch.h"
+#include "testing/textfile.h"
 
 namespace panel {
 namespace {
-
-std::string ruta(const std::string& nombre)
-{
-  return testing::TempDir() + "mfichero_" + nombre;
-}
-
-std::string contenido(const std::string& fichero)
-{
-  std::ifstream f(fichero, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void escribe_texto(const std::string& fichero, const std::string& texto)
-{
-  std::ofstream(fichero, std::ios::binary) << texto;
-}
 
 std::string enmarcado(const std::string& texto)
 {
@@ -47,12 +29,12 @@ TEST(TextMatrixFile, WideMatrixIsWrittenByColumnsAndReadBack)
     a.m[1][j] = j;
     a.m[2][j] = j + 3;
   }
-  const std::string f = ruta("2x3.dat");
+  const std::string f = testsupport::ScratchName("2x3.dat");
   MESCRIBE(a, f.c_str());
-  EXPECT_EQ(contenido(f), std::string(kCabecera) +
-                              "\n1\t1.000000\t4.000000\t"
-                              "\n2\t2.000000\t5.000000\t"
-                              "\n3\t3.000000\t6.000000\t");
+  EXPECT_EQ(testsupport::ReadText(f), std::string(kCabecera) +
+                                          "\n1\t1.000000\t4.000000\t"
+                                          "\n2\t2.000000\t5.000000\t"
+                                          "\n3\t3.000000\t6.000000\t");
   MATRIZ b = MCREA(2, 3);
   MLEE(b, f.c_str());
   for (int i = 1; i <= 2; ++i) {
@@ -81,9 +63,9 @@ TEST(TextMatrixFile, ColumnsAndSingleValues)
       for (int j = 1; j <= c.nc; ++j)
         a.m[i][j] = c.valor;
     }
-    const std::string f = ruta("caso.dat");
+    const std::string f = testsupport::ScratchName("caso.dat");
     MESCRIBE(a, f.c_str());
-    EXPECT_EQ(contenido(f), std::string(kCabecera) + c.esperado);
+    EXPECT_EQ(testsupport::ReadText(f), std::string(kCabecera) + c.esperado);
     MLIBERA(a);
   }
   // A square matrix is written by rows.
@@ -92,9 +74,9 @@ TEST(TextMatrixFile, ColumnsAndSingleValues)
   c.m[1][2] = 2.0;
   c.m[2][1] = 3.0;
   c.m[2][2] = 4.0;
-  const std::string f = ruta("cuadrada.dat");
+  const std::string f = testsupport::ScratchName("cuadrada.dat");
   MESCRIBE(c, f.c_str());
-  EXPECT_EQ(contenido(f), std::string(kCabecera) + "\n1\t1.000000\t2.000000\t\n2\t3.000000\t4.000000\t");
+  EXPECT_EQ(testsupport::ReadText(f), std::string(kCabecera) + "\n1\t1.000000\t2.000000\t\n2\t3.000000\t4.000000\t");
   MLIBERA(c);
 }
 
@@ -110,8 +92,8 @@ TEST(TextMatrixFile, RoundTripRoundsToSixDecimalsAndIntegersAreExact)
     for (int j = 1; j <= 6; ++j)
       ia.m[i][j] = (i - 2) * 1000 + j;
   }
-  const std::string f = ruta("ida_vuelta.dat");
-  const std::string fi = ruta("ida_vuelta_i.dat");
+  const std::string f = testsupport::ScratchName("ida_vuelta.dat");
+  const std::string fi = testsupport::ScratchName("ida_vuelta_i.dat");
   MESCRIBE(a, f.c_str());
   MIESCRIBE(ia, fi.c_str());
   MATRIZ b = MCREA(3, 5);
@@ -134,8 +116,8 @@ TEST(TextMatrixFile, RoundTripRoundsToSixDecimalsAndIntegersAreExact)
 
 TEST(TextMatrixFile, ReaderAcceptsCrLfAndAnyBlanks)
 {
-  const std::string f = ruta("crlf.dat");
-  escribe_texto(f, "\r\n-----\r\n\r\n1\t1.5\t2e1\t\r\n2 -3   4.25\r\n3\t\t1E-3\r\n\r\n-1e300\r\n");
+  const std::string f = testsupport::ScratchName("crlf.dat");
+  testsupport::WriteText(f, "\r\n-----\r\n\r\n1\t1.5\t2e1\t\r\n2 -3   4.25\r\n3\t\t1E-3\r\n\r\n-1e300\r\n");
   MATRIZ a = MCREA(3, 2);
   MLEE(a, f.c_str());
   EXPECT_EQ(a.m[1][1], 1.5);
@@ -149,7 +131,7 @@ TEST(TextMatrixFile, ReaderAcceptsCrLfAndAnyBlanks)
 
 TEST(TextMatrixFileFatal, MissingFilesEndNamingTheFile)
 {
-  const std::string falta = ruta("no_existe.dat");
+  const std::string falta = testsupport::ScratchName("no_existe.dat");
   MATRIZ a = MCREA(2, 3);
   IMATRIZ ia = MICREA(2, 3);
   EXPECT_FATAL(MLEE(a, falta.c_str()), 1, testing::Eq(enmarcado(" no poder abrir " + falta)));
@@ -181,11 +163,11 @@ TEST(TextMatrixFileFatal, ShortOrMalformedFilesNameTheLineAndToken)
       {"\n-----\n\n1\t2147483648\t2\t\n", true, ": l\xa1nea 1, valor 1: '2147483648' no es un entero"},
       {"\n-----\n\n1\t1.5\t2\t\n", true, ": l\xa1nea 1, valor 1: '1.5' no es un entero"},
   };
-  const std::string f = ruta("malo.dat");
+  const std::string f = testsupport::ScratchName("malo.dat");
   MATRIZ a = MCREA(3, 2);
   IMATRIZ ia = MICREA(3, 2);
   for (const Caso& c : casos) {
-    escribe_texto(f, c.texto);
+    testsupport::WriteText(f, c.texto);
     const std::string esperado = enmarcado(" fichero incompleto o err\xa2neo " + f + c.detalle);
     if (c.entero)
       EXPECT_FATAL(MILEE(ia, f.c_str()), 1, testing::Eq(esperado)) << c.texto;
@@ -199,7 +181,7 @@ TEST(TextMatrixFileFatal, ShortOrMalformedFilesNameTheLineAndToken)
 // A write that fails leaves neither the final name nor the temporary file.
 TEST(TextMatrixFileFatal, AFailedWriteEndsAndLeavesNoFile)
 {
-  const std::string f = ruta("lleno.dat");
+  const std::string f = testsupport::ScratchName("lleno.dat");
   std::remove(f.c_str());
   std::remove((f + ".tmp").c_str());
   ASSERT_EQ(symlink("/dev/full", (f + ".tmp").c_str()), 0);

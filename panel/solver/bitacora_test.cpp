@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "testing/textfile.h"
 
 namespace panel {
 namespace {
-
-std::string lee(const std::string& f)
-{
-  std::ifstream s(f);
-  std::stringstream t;
-  t << s.rdbuf();
-  return t.str();
-}
 
 // Progress of a loop of `puntos` items with step puntos / 10.
 std::string progreso(int puntos)
@@ -27,7 +19,7 @@ std::string progreso(int puntos)
   for (int k = 1; k <= puntos; ++k)
     p.tras(k);
   p.cierra();
-  return lee(log);
+  return testsupport::ReadText(log);
 }
 
 std::string lineas(std::initializer_list<int> porcentajes)
@@ -55,7 +47,7 @@ TEST(Anota, AppendsToTheLog)
   std::remove(log.c_str());
   ANOTA(log, "uno\n");
   ANOTA(log, "dos");
-  EXPECT_EQ(lee(log), "uno\ndos");
+  EXPECT_EQ(testsupport::ReadText(log), "uno\ndos");
 }
 
 }  // namespace

@@ -223,7 +223,8 @@ void MK_3POP(double x0, double x1, double x2, double* c0, double* c1, double* c2
   *c0 = -(*c1 + *c2);
 }
 
-void CONDICIONES_FS(const PROBLEMA& pr, const PANEL* campo, const PANEL* fuentes, SISTEMA s, const std::string& log)
+void CONDICIONES_FS(const PROBLEMA& pr, const PANEL* campo, const PANEL* fuentes, const SISTEMA& s,
+                    const std::string& log)
 {
   const int Nw = pr.wetted_unknowns / 2;
   ANOTA(log, "\n\n3/5\tFS CALCULATIONS\n\n");

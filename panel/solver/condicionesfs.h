@@ -12,7 +12,8 @@ namespace panel {
 // normal velocity on the wetted hull; the others Dawson's condition,
 // linearised about the double-body velocity, at the free-surface centroids
 // of the first half. Fills A and b completely.
-void CONDICIONES_FS(const PROBLEMA& pr, const PANEL* campo, const PANEL* fuentes, SISTEMA s, const std::string& log);
+void CONDICIONES_FS(const PROBLEMA& pr, const PANEL* campo, const PANEL* fuentes, const SISTEMA& s,
+                    const std::string& log);
 
 // Weights of the three-point derivative at x0 from the values at x0, x1, x2,
 // exact for quadratics: df = c0 f0 + c1 f1 + c2 f2. Upwind when x1 and x2 lie

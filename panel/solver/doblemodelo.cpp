@@ -8,7 +8,7 @@
 
 namespace panel {
 
-void DOBLE_MODELO(const PROBLEMA& pr, PANEL* campo, const PANEL* fuentes, SISTEMA s, const std::string& log)
+void DOBLE_MODELO(const PROBLEMA& pr, PANEL* campo, const PANEL* fuentes, const SISTEMA& s, const std::string& log)
 {
   const int Nw = pr.wetted_unknowns / 2;
   {

@@ -11,6 +11,6 @@ namespace panel {
 // Stage 2: the flow past the wetted hull and its mirror in the still
 // waterplane. The Nw hull strengths go into b[1..Nw]; the double-body
 // velocity goes to every free-surface panel of the field set.
-void DOBLE_MODELO(const PROBLEMA& pr, PANEL* campo, const PANEL* fuentes, SISTEMA s, const std::string& log);
+void DOBLE_MODELO(const PROBLEMA& pr, PANEL* campo, const PANEL* fuentes, const SISTEMA& s, const std::string& log);
 
 }  // namespace panel

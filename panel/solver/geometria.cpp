@@ -160,7 +160,7 @@ void MOMENTOS(MATRIZ X, MATRIZ M)
   M.m[3][1] = (x3 - x1) * (y2 - y4) / 12.0 * (s * s - y1 * (y2 + y4) - y2 * y4);
 }
 
-void PROPIEDADES_PANELES(PROBLEMA pr, int first, int last, PANEL* paneles)
+void PROPIEDADES_PANELES(const PROBLEMA& pr, int first, int last, PANEL* paneles)
 {
   MPROPIA P(3, 4), Q(3, 4), n(3, 1), v(3, 1);
   for (int p = first; p <= last; ++p) {

@@ -8,7 +8,7 @@ namespace panel {
 
 // Stage 1: mean plane, corner checks, local frame, area, centroid, second
 // moments, length and radii of panels first..last; paneles[p] is panel p.
-void PROPIEDADES_PANELES(PROBLEMA pr, int first, int last, PANEL* paneles);
+void PROPIEDADES_PANELES(const PROBLEMA& pr, int first, int last, PANEL* paneles);
 
 // n = unit (P4 - P2) x (P3 - P1); Q = P projected onto the plane through the
 // mean of the corners with normal n.

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "panel/solver/panel.h"
+#include "panel/solver/problema.h"
+#include "testing/fatal.h"
+
 namespace panel {
 namespace {
 
@@ -19,28 +23,23 @@ class UnPanel {
  public:
   explicit UnPanel(const std::array<Punto, 4>& esquinas)
   {
-    pr_.nodes = 4;
-    pr_.panels = 1;
-    pr_.X = MCREA(3, 4);
-    pr_.PANELES = MICREA(4, 1);
+    pr_->nodes = 4;
+    pr_->panels = 1;
+    pr_->X = MCREA(3, 4);
+    pr_->PANELES = MICREA(4, 1);
     for (int k = 1; k <= 4; ++k) {
       for (int f = 1; f <= 3; ++f)
-        pr_.X.m[f][k] = esquinas[k - 1][f - 1];
-      pr_.PANELES.m[k][1] = k;
+        pr_->X.m[f][k] = esquinas[k - 1][f - 1];
+      pr_->PANELES.m[k][1] = k;
     }
-    tabla_[1] = CREA_PANEL();
-    PROPIEDADES_PANELES(pr_, 1, 1, tabla_);
-  }
-  ~UnPanel()
-  {
-    LIBERA_PANEL(tabla_[1]);
-    MLIBERA(pr_.X);
-    MILIBERA(pr_.PANELES);
+    tabla_[1] = *panel_;
+    PROPIEDADES_PANELES(*pr_, 1, 1, tabla_);
   }
   const PANEL& p() const { return tabla_[1]; }
 
  private:
-  PROBLEMA pr_;
+  ProblemaPropio pr_;
+  PanelPropio panel_{CREA_PANEL()};
   PANEL tabla_[2];
 };
 
@@ -257,16 +256,13 @@ std::string enmarcado(const std::string& texto)
          "\n...salimos al sistema...\n-------------------------------";
 }
 
-TEST(GeometriaDeathTest, DegeneratePanelsEndTheRun)
+TEST(GeometriaFatal, DegeneratePanelsEndTheRun)
 {
   const std::string opuestos = enmarcado("ERR TRI_CUAD:PANEL C/ VERTICES OPUESTOS COINCIDENTES");
-  // In a child: the panel's matrices are not freed on this fatal path.
   // Corners 1 and 3 on one node.
-  EXPECT_EXIT(UnPanel({Punto{0, 0, 0}, Punto{1, 0, 0}, Punto{0, 0, 0}, Punto{0, 1, 0}}), testing::ExitedWithCode(1),
-              testing::Eq(opuestos));
+  EXPECT_FATAL(UnPanel({Punto{0, 0, 0}, Punto{1, 0, 0}, Punto{0, 0, 0}, Punto{0, 1, 0}}), 1, testing::Eq(opuestos));
   // Two zero-length edges: parallel diagonals, a NaN normal, every pair equal.
-  EXPECT_EXIT(UnPanel({Punto{0, 0, 0}, Punto{0, 0, 0}, Punto{1, 1, 0}, Punto{1, 1, 0}}), testing::ExitedWithCode(1),
-              testing::Eq(opuestos));
+  EXPECT_FATAL(UnPanel({Punto{0, 0, 0}, Punto{0, 0, 0}, Punto{1, 1, 0}, Punto{1, 1, 0}}), 1, testing::Eq(opuestos));
 }
 
 }  // namespace

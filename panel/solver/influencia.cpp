@@ -172,7 +172,7 @@ void VEL_FUENTE(const FuenteHS& f, const double P[3], double V[3])
   a_global(f, vl, V);
 }
 
-void VEL_PANEL(PANEL fuente, MATRIZ P, MATRIZ V)
+void VEL_PANEL(const PANEL& fuente, MATRIZ P, MATRIZ V)
 {
   double p[3], v[3];
   columna(P, p);
@@ -188,14 +188,14 @@ void VEL_PANEL(PANEL fuente, MATRIZ P, MATRIZ V)
   a_columna(v, V);
 }
 
-void VEL_2PANELES(PANEL p1, PANEL p2, MATRIZ P, MATRIZ V)
+void VEL_2PANELES(const PANEL& p1, const PANEL& p2, MATRIZ P, MATRIZ V)
 {
   VEL_PANEL(p1, P, V);
   VEL_PANEL(p2, P, p1.work);
   MSUM(V, p1.work, V);
 }
 
-void VEL_4PANELES(PANEL p1, PANEL p2, PANEL p3, PANEL p4, MATRIZ P, MATRIZ V)
+void VEL_4PANELES(const PANEL& p1, const PANEL& p2, const PANEL& p3, const PANEL& p4, MATRIZ P, MATRIZ V)
 {
   VEL_PANEL(p1, P, V);
   for (const PANEL& p : {p2, p3, p4}) {

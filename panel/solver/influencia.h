@@ -12,9 +12,9 @@ namespace panel {
 // integral of (P - Q) / |P - Q|^3 over the panel, without 1/(4 pi).
 // Exact Hess-Smith formula within near_radius, multipole expansion up to
 // far_radius, point source beyond; 6.283184 n within 0.001 of the centroid.
-void VEL_PANEL(PANEL fuente, MATRIZ P, MATRIZ V);
-void VEL_2PANELES(PANEL p1, PANEL p2, MATRIZ P, MATRIZ V);
-void VEL_4PANELES(PANEL p1, PANEL p2, PANEL p3, PANEL p4, MATRIZ P, MATRIZ V);
+void VEL_PANEL(const PANEL& fuente, MATRIZ P, MATRIZ V);
+void VEL_2PANELES(const PANEL& p1, const PANEL& p2, MATRIZ P, MATRIZ V);
+void VEL_4PANELES(const PANEL& p1, const PANEL& p2, const PANEL& p3, const PANEL& p4, MATRIZ P, MATRIZ V);
 // Near field in local axes; PL the local point, X the local corners (3 x 4).
 // A point on an edge (or a non-finite distance sum) writes "XX.temp" and
 // "P.temp" and ends the run.

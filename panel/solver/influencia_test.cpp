@@ -6,15 +6,16 @@
 #include <string>
 
 #include "panel/solver/model_testing.h"
+#include "testing/fatal.h"
 
 namespace panel {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-MATRIZ vector3(const Punto& v)
+MPROPIA vector3(const Punto& v)
 {
-  MATRIZ a = MCREA(3, 1);
+  MPROPIA a(3, 1);
   for (int i = 0; i < 3; ++i)
     a.m[i + 1][1] = v[i];
   return a;
@@ -22,9 +23,9 @@ MATRIZ vector3(const Punto& v)
 
 // The square of side 1 about the origin in the local xy plane, clockwise
 // seen from +z.
-MATRIZ cuadrado_local()
+MPROPIA cuadrado_local()
 {
-  MATRIZ X = MCREA(3, 4);
+  MPROPIA X(3, 4);
   const double xy[4][2] = {{-0.5, -0.5}, {-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}};
   for (int k = 0; k < 4; ++k) {
     X.m[1][k + 1] = xy[k][0];
@@ -35,12 +36,10 @@ MATRIZ cuadrado_local()
 
 Punto hess_smith(const Punto& p)
 {
-  MATRIZ X = cuadrado_local(), PL = vector3(p), VL = MCREA(3, 1);
+  const MPROPIA X = cuadrado_local(), PL = vector3(p);
+  MPROPIA VL(3, 1);
   VEL_HESS_SMITH(PL, X, VL);
-  const Punto v = {VL.m[1][1], VL.m[2][1], VL.m[3][1]};
-  for (MATRIZ m : {X, PL, VL})
-    MLIBERA(m);
-  return v;
+  return {VL.m[1][1], VL.m[2][1], VL.m[3][1]};
 }
 
 // Midpoint-rule integral of (P - Q) / |P - Q|^3 over [x0, x0 + 1] x [y0, y0 + 1]
@@ -91,13 +90,11 @@ TEST(HessSmith, MatchesNumericalQuadrature)
 }
 
 // A point on any edge has no finite velocity: the run stops.
-TEST(HessSmithDeathTest, PointOnEveryEdgeStops)
+TEST(HessSmithFatal, PointOnEveryEdgeStops)
 {
   const Punto en_arista[4] = {{-0.5, 0.1, 0}, {0.2, 0.5, 0}, {0.5, -0.3, 0}, {0.1, -0.5, 0}};
-  for (const Punto& p : en_arista) {
-    // In a child: the influence matrices are not freed on this fatal path.
-    EXPECT_EXIT(hess_smith(p), ::testing::ExitedWithCode(1), "estoy aqui") << p[0] << " " << p[1];
-  }
+  for (const Punto& p : en_arista)
+    EXPECT_FATAL(hess_smith(p), 1, "estoy aqui") << p[0] << " " << p[1];
 }
 
 // The unit square (0,0,0)-(1,1,0) as a real panel of stage 1.
@@ -107,12 +104,10 @@ class PanelUnidad : public ::testing::Test {
 
   Punto vel(const Punto& p)
   {
-    MATRIZ P = vector3(p), V = MCREA(3, 1);
+    const MPROPIA P = vector3(p);
+    MPROPIA V(3, 1);
     VEL_PANEL(m_.fuentes[1], P, V);
-    const Punto v = {V.m[1][1], V.m[2][1], V.m[3][1]};
-    MLIBERA(P);
-    MLIBERA(V);
-    return v;
+    return {V.m[1][1], V.m[2][1], V.m[3][1]};
   }
 
   ModeloPrueba m_;
@@ -153,8 +148,9 @@ TEST_F(PanelUnidad, MiddleAndNearFieldsMatchQuadrature)
 
 TEST_F(PanelUnidad, CopySumsAddTheCopies)
 {
-  MATRIZ P = vector3({2.0, -1.0, 0.7}), V2 = MCREA(3, 1), V4 = MCREA(3, 1);
-  const PANEL f = m_.fuentes[1];
+  const MPROPIA P = vector3({2.0, -1.0, 0.7});
+  MPROPIA V2(3, 1), V4(3, 1);
+  const PANEL& f = m_.fuentes[1];
   VEL_2PANELES(f, f, P, V2);
   VEL_4PANELES(f, f, f, f, P, V4);
   const Punto v = vel({2.0, -1.0, 0.7});
@@ -162,8 +158,6 @@ TEST_F(PanelUnidad, CopySumsAddTheCopies)
     EXPECT_DOUBLE_EQ(V2.m[c + 1][1], 2 * v[c]);
     EXPECT_DOUBLE_EQ(V4.m[c + 1][1], 4 * v[c]);
   }
-  for (MATRIZ m : {P, V2, V4})
-    MLIBERA(m);
 }
 
 }  // namespace

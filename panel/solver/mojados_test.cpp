@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "panel/solver/model_testing.h"
+#include "testing/fatal.h"
 
 namespace panel {
 namespace {
@@ -55,15 +56,13 @@ TEST(PanelesMojados, NumbersWettedHullThenFreeSurface)
   }
 }
 
-TEST(PanelesMojadosDeathTest, NonSymmetricFlowStops)
+TEST(PanelesMojadosFatal, NonSymmetricFlowStops)
 {
   Casco casco;
   ModeloPrueba m(casco.nodos, casco.paneles, 40);
   m.flotacion(-1.0, 10.0, 0.0);
   m.pr.symmetry_type = 2;
-  // In a child: the wetted-panel tables are not freed on this fatal path.
-  EXPECT_EXIT(PANELES_MOJADOS(m.pr, m.campo.data()), ::testing::ExitedWithCode(1),
-              "NO ESTA PREPARADO PARA FLUJOS NO SIMETRICOS");
+  EXPECT_FATAL(PANELES_MOJADOS(m.pr, m.campo.data()), 1, "NO ESTA PREPARADO PARA FLUJOS NO SIMETRICOS");
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ double mq_inter(double x, double y, int tipo, MATRIZ P, MATRIZ coef, double c)
   return s;
 }
 
-void PATRON_OLA(PROBLEMA pr, PANEL* campo, SISTEMA s, const std::string& prefijo)
+void PATRON_OLA(const PROBLEMA& pr, PANEL* campo, const SISTEMA& s, const std::string& prefijo)
 {
   const int h = pr.fs_nodes / 2;
   const int m = pr.fs_panels / 2;

@@ -27,6 +27,6 @@ double mq_inter(double x, double y, int tipo, MATRIZ P, MATRIZ coef, double c);
 // Stage 5: wave elevation at the free-surface centroids by Bernoulli, the
 // multiquadric surface through them, and the new heights of the free-surface
 // nodes and waterline points; the coefficients go to prefix + "mq_a.dat".
-void PATRON_OLA(PROBLEMA pr, PANEL* campo, SISTEMA s, const std::string& prefijo);
+void PATRON_OLA(const PROBLEMA& pr, PANEL* campo, const SISTEMA& s, const std::string& prefijo);
 
 }  // namespace panel

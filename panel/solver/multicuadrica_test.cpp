@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "panel/matrix/utilidades.h"
 #include "panel/solver/model_testing.h"
 #include "testing/fatal.h"
+#include "testing/textfile.h"
 
 namespace panel {
 namespace {
@@ -102,10 +101,7 @@ TEST(PatronOla, BernoulliHeightsAndTheSurfaceThroughThem)
     EXPECT_EQ(m.pr.X.m[3][j + 49], m.pr.X.m[3][j]);
   }
   EXPECT_EQ(m.pr.Xflot.m[3][2], m.pr.Xflot.m[3][1]);
-  std::ifstream f(prefijo + "mq_a.dat");
-  std::stringstream t;
-  t << f.rdbuf();
-  const std::string texto = t.str();
+  const std::string texto = testsupport::ReadText(prefijo + "mq_a.dat");
   EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 2 + 36);
   MLIBERA(s.v_inf);
 }

@@ -37,7 +37,7 @@ PANEL CREA_PANEL()
   return p;
 }
 
-void LIBERA_PANEL(PANEL p)
+void LIBERA_PANEL(const PANEL& p)
 {
   for (const Campo& c : kCampos)
     MLIBERA(p.*c.campo);

@@ -33,6 +33,7 @@ struct PANEL {
 };
 
 PANEL CREA_PANEL();
-void LIBERA_PANEL(PANEL p);
+void LIBERA_PANEL(const PANEL& p);
+using PanelPropio = RegistroPropio<PANEL, LIBERA_PANEL>;
 
 }  // namespace panel

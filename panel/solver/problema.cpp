@@ -45,25 +45,26 @@ int DATO(IMATRIZ datos, int i, int minimo, const char* fichero)
 
 IMATRIZ LEE_DATOS(const char* fichero)
 {
-  IMATRIZ datos = MICREA(20, 1);
+  IMPROPIA datos(20, 1);
   MILEE(datos, fichero);
   for (int i = 1; i <= 20; ++i)
     DATO(datos, i, 0, fichero);
-  return datos;
+  return datos.Suelta();
 }
 
 MATRIZ LEE_VINF(const char* fichero)
 {
-  MATRIZ v = MCREA(3, 1);
+  MPROPIA v(3, 1);
   MLEE(v, fichero);
   if (v.m[1][1] == 0.0 && v.m[2][1] == 0.0 && v.m[3][1] == 0.0)
     merror(std::string(" velocidad nula en ") + fichero);
-  return v;
+  return v.Suelta();
 }
 
 PROBLEMA LEE_PROBLEMA(const char* datos, const char* X, const char* Xflot, const char* PANELES)
 {
-  PROBLEMA p;
+  ProblemaPropio propio;
+  PROBLEMA& p = *propio;
   p.datos = LEE_DATOS(datos);
   const auto d = [&](int i) { return p.datos.m[i][1]; };
   p.hull_nodes = d(1);
@@ -94,10 +95,10 @@ PROBLEMA LEE_PROBLEMA(const char* datos, const char* X, const char* Xflot, const
   MLEE(p.Xflot, Xflot);
   MILEE(p.PANELES, PANELES);
   comprueba_nudos(p, PANELES);
-  return p;
+  return propio.Suelta();
 }
 
-void LIBERA_PROBLEMA(PROBLEMA p)
+void LIBERA_PROBLEMA(const PROBLEMA& p)
 {
   MILIBERA(p.datos);
   MLIBERA(p.X);

@@ -45,6 +45,7 @@ MATRIZ LEE_VINF(const char* fichero);
 // Reads datos.dat, X.dat, Xflot.dat and PANELES.dat. A corner node number
 // outside 1..nodes ends the program through merror naming PANELES.dat.
 PROBLEMA LEE_PROBLEMA(const char* datos, const char* X, const char* Xflot, const char* PANELES);
-void LIBERA_PROBLEMA(PROBLEMA p);
+void LIBERA_PROBLEMA(const PROBLEMA& p);
+using ProblemaPropio = RegistroPropio<PROBLEMA, LIBERA_PROBLEMA>;
 
 }  // namespace panel

@@ -8,6 +8,7 @@
 #include "panel/matrix/mfichero.h"
 #include "panel/solver/panel.h"
 #include "panel/solver/sistema.h"
+#include "testing/fatal.h"
 #include "testing/scratch.h"
 
 namespace panel {
@@ -129,25 +130,24 @@ std::string enmarcado(const std::string& texto)
          "\n...salimos al sistema...\n-------------------------------";
 }
 
-TEST(ProblemaDeathTest, MissingFilesAndBadNodeNumbers)
+TEST(ProblemaFatal, MissingFilesAndBadNodeNumbers)
 {
   EnDirectorio dir("problema_muerte");
   escribe_modelo(11);
-  // In a child: the problem's matrices read so far are not freed on these fatal paths.
-  EXPECT_EXIT(LEE_PROBLEMA("datos.dat", "X.dat", "Xflot.dat", "PANELES.dat"), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado(" nudo 11 fuera de rango en PANELES.dat")));
-  EXPECT_EXIT(LEE_PROBLEMA("datos.dat", "X.dat", "falta.dat", "PANELES.dat"), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado(" no poder abrir falta.dat")));
+  EXPECT_FATAL(LEE_PROBLEMA("datos.dat", "X.dat", "Xflot.dat", "PANELES.dat"), 1,
+               testing::Eq(enmarcado(" nudo 11 fuera de rango en PANELES.dat")));
+  EXPECT_FATAL(LEE_PROBLEMA("datos.dat", "X.dat", "falta.dat", "PANELES.dat"), 1,
+               testing::Eq(enmarcado(" no poder abrir falta.dat")));
   // More waterline points on one side (d16 = 3) than in the table (d15 = 2).
   IMATRIZ datos = MICREA(20, 1);
   MILEE(datos, "datos.dat");
   datos.m[16][1] = 3;
   MIESCRIBE(datos, "datos.dat");
   MILIBERA(datos);
-  EXPECT_EXIT(LEE_PROBLEMA("datos.dat", "X.dat", "Xflot.dat", "PANELES.dat"), testing::ExitedWithCode(1),
-              testing::Eq(enmarcado(" puntos de flotaci\xa2n incoherentes en datos.dat")));
-  PROBLEMA p;
-  EXPECT_EXIT(CREA_SISTEMA(p), testing::ExitedWithCode(1), testing::Eq(enmarcado(" no poder abrir Vinfinit.dat")));
+  EXPECT_FATAL(LEE_PROBLEMA("datos.dat", "X.dat", "Xflot.dat", "PANELES.dat"), 1,
+               testing::Eq(enmarcado(" puntos de flotaci\xa2n incoherentes en datos.dat")));
+  const PROBLEMA p;
+  EXPECT_FATAL(CREA_SISTEMA(p), 1, testing::Eq(enmarcado(" no poder abrir Vinfinit.dat")));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ void escribe_centr_cp(PROBLEMA pr, const PANEL* campo, SISTEMA s, const std::str
 
 }  // namespace
 
-void ESCRIBE_RESULTADOS(PROBLEMA pr, const PANEL* campo, SISTEMA s, const std::string& prefijo)
+void ESCRIBE_RESULTADOS(const PROBLEMA& pr, const PANEL* campo, const SISTEMA& s, const std::string& prefijo)
 {
   escribe_centr_cp(pr, campo, s, prefijo + "centr_cp.dat");
   MESCRIBE(s.velocity_table, (prefijo + "perfilv.dat").c_str());

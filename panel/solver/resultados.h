@@ -11,6 +11,6 @@ namespace panel {
 // Writes prefix + "centr_cp.dat" (centroid and pressure coefficient of every
 // panel), "perfilv.dat" (velocities), "XX.dat" (nodes after the wave stage)
 // and "PANELES.dat".
-void ESCRIBE_RESULTADOS(PROBLEMA pr, const PANEL* campo, SISTEMA s, const std::string& prefijo);
+void ESCRIBE_RESULTADOS(const PROBLEMA& pr, const PANEL* campo, const SISTEMA& s, const std::string& prefijo);
 
 }  // namespace panel

@@ -16,19 +16,21 @@ int FACTORES_SIMETRIA(int symmetry_type, MATRIZ v_inf)
   return caso;
 }
 
-SISTEMA CREA_SISTEMA(PROBLEMA p)
+SISTEMA CREA_SISTEMA(const PROBLEMA& p)
 {
-  SISTEMA s;
+  SistemaPropio propio;
+  SISTEMA& s = *propio;
   s.v_inf = LEE_VINF("Vinfinit.dat");
   s.symmetry_case = FACTORES_SIMETRIA(p.symmetry_type, s.v_inf);
   s.unknowns = s.symmetry_case == 1 ? p.wetted_unknowns / 2 + p.fs_panels / 2 : p.wetted_unknowns + p.fs_panels;
   s.b = MCREA(s.unknowns, 1);
-  s.A = MCREA(s.unknowns, s.unknowns);
+  MPROPIA A(s.unknowns, s.unknowns);  // the system's release leaves A to its user
   s.velocity_table = MCREA(3, p.panels);
-  return s;
+  s.A = A.Suelta();
+  return propio.Suelta();
 }
 
-void LIBERA_SISTEMA(SISTEMA s)
+void LIBERA_SISTEMA(const SISTEMA& s)
 {
   MLIBERA(s.b);
   MLIBERA(s.velocity_table);

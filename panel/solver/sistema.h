@@ -16,9 +16,10 @@ struct SISTEMA {
 };
 
 // Reads the free stream from "Vinfinit.dat" in the working directory.
-SISTEMA CREA_SISTEMA(PROBLEMA p);
+SISTEMA CREA_SISTEMA(const PROBLEMA& p);
 // Releases b, velocity_table and v_inf; A is released by its user.
-void LIBERA_SISTEMA(SISTEMA s);
+void LIBERA_SISTEMA(const SISTEMA& s);
+using SistemaPropio = RegistroPropio<SISTEMA, LIBERA_SISTEMA>;
 int FACTORES_SIMETRIA(int symmetry_type, MATRIZ v_inf);
 
 }  // namespace panel

@@ -21,7 +21,7 @@ void guarda(PANEL* campo, SISTEMA s, int p, const double V[3], double sy, double
 
 }  // namespace
 
-void CAMPO_VELOCIDADES(const PROBLEMA& pr, PANEL* campo, const PANEL* fuentes, SISTEMA s, int modo,
+void CAMPO_VELOCIDADES(const PROBLEMA& pr, PANEL* campo, const PANEL* fuentes, const SISTEMA& s, int modo,
                        const std::string& log)
 {
   const int Nw = pr.wetted_unknowns / 2;

@@ -8,8 +8,9 @@
 
 #include "fluvane/base/error_testing.h"
 #include "fluvane/base/intvec.h"
-#include "fluvane/base/plex.h"
+#include "fluvane/base/owningplex.h"
 #include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
@@ -82,11 +83,9 @@ struct TriangleGrid {
 class BodyDomain {
  public:
   BodyDomain(const std::string& nodes, const std::string& sets, std::initializer_list<int> flags, int dimension = 3)
-      : savedDimension_(ProgramRunState().spaceDimension)
+      : dimension_(dimension)
   {
-    ProgramRunState().spaceDimension = dimension;
-    const int verbosity = Verbosity();
-    SetVerbosity(2);  // construction warnings are not under test
+    const VerbosityScope quiet(2);  // construction warnings are not under test
     std::istringstream stream(nodes);
     ReadNodes(stream, geometry, 1.0, 3);
     globalToLocal.Resize(geometry.Last(), 0);
@@ -104,14 +103,9 @@ class BodyDomain {
     int cursor = 0;
     while (BodyMesh* body = domain->NextBodyMesh(cursor))
       body->Initialise();
-    SetVerbosity(verbosity);
   }
-  ~BodyDomain()
-  {
-    domain.reset();
-    DeleteEntries(geometry);
-    ProgramRunState().spaceDimension = savedDimension_;
-  }
+  // The domain goes while the dimension it was built in holds.
+  ~BodyDomain() { domain.reset(); }
   BodyDomain(const BodyDomain&) = delete;
   BodyDomain& operator=(const BodyDomain&) = delete;
 
@@ -139,12 +133,12 @@ class BodyDomain {
     domain->ReadBoundaries(input);
   }
 
-  Plex<Node> geometry{100, "All the Nodes of the geometry"};
+  OwningPlex<Node> geometry{100, "All the Nodes of the geometry"};
   IntVec localToGlobal, globalToLocal;
   std::unique_ptr<FluidDomain> domain;
 
  private:
-  int savedDimension_;
+  SpaceDimension dimension_;
 };
 
 }  // namespace fluvane::test

@@ -111,7 +111,7 @@ TEST(WallLaws, IterativeLawsSolveTheirProfiles)
 TEST(WallLaws, BadDataStops)
 {
   const auto fails = [](const std::string& words, const std::string& text) {
-    test::ExpectFatal([&] { StripBody body(words); }, text);
+    EXPECT_FATAL({ StripBody body(words); }, 1, test::FatalReport(text));
   };
   fails("ITTC_Wall Cw 0.075 Yplus 30", "ITTCWallLaw, body Hull: Yplus value out of range (y+ > 30 needed)");
   fails("Scho_Wall Yplus 0", "SchoenherrWallLaw, body Hull: Yplus value out of range (y+ > 0 needed)");
@@ -122,18 +122,18 @@ TEST(WallLaws, BadDataStops)
   fails("YplusWall Yplus 50 Sharp_Angle 0.8 [rad]", "Wrong Sharp Angle definition in Hull");
   fails("YplusWall Yplus 50 Line_Fix_Angle 4 [rad]", "Wrong Fix Line Angle definition in Hull");
   fails("YplusWall Yplus 50 Heat_Flux", "Old fashioned Fluvane format data file found");
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         StripBody body("RoughWall Delta 0.5 [m]");
         body.Law().SetLimits(1e-15, 1e-14);
       },
-      "Wrong Limits");
-  test::ExpectFatal(
-      [] {
+      1, test::FatalReport("Wrong Limits"));
+  EXPECT_FATAL(
+      {
         StripBody body("Scho_Wall Yplus 50");
         body.Law().Solve(1e-6, -1.0);
       },
-      "SchoenherrWallLaw, body Hull: Wrong call to Solve(). \xBFProblem diverged?");
+      1, test::FatalReport("SchoenherrWallLaw, body Hull: Wrong call to Solve(). \xBFProblem diverged?"));
 }
 
 TEST(BodySets, ClassificationByWallWord)
@@ -337,15 +337,15 @@ TEST(Normals, QuadrilateralFaceTakesItsFirstThreeNodes)
 
 TEST(Normals, ZeroLengthSegmentStops)
 {
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         BodyDomain d("1 0 0 0\n2 1 0 0\n3 1 0 0\n4 0 1 0\n",
                      FluidBlock(1, "Triangle", 3, "1 1 2 4\n2 1 3 4\n") +
                          BodyBlock(2, "Name Hull OutFBound", "Linear", 2, "3 2 3\n"),
                      {1}, 2);
         d->CalcNormals2D();
       },
-      "Null normal vector found. Check normal orientation in Body Hull geometry.");
+      1, test::FatalReport("Null normal vector found. Check normal orientation in Body Hull geometry."));
 }
 
 struct Cube : BodyDomain {
@@ -469,8 +469,8 @@ TEST(Forces, BodyForceInstructionsGiveTheNegatedLoads)
               -(*loads[k / 3])[static_cast<std::uint32_t>(k % 3 + 1)])
         << op;
   }
-  test::ExpectFatal([] { GlobalInfoFunction(BodyForceInstruction(opcode::Pfx, "Keel"), 0, 0, 0, 0, "F"); },
-                    "Function F error: Unknown body Keel.\n\tCheck spelling.");
+  EXPECT_FATAL(GlobalInfoFunction(BodyForceInstruction(opcode::Pfx, "Keel"), 0, 0, 0, 0, "F"), 1,
+               test::FatalReport("Function F error: Unknown body Keel.\n\tCheck spelling."));
 }
 
 TEST(Forces, NodalPressureIntegralAndItsCentre)

@@ -154,7 +154,7 @@ TEST(BoundaryBlock, ClosingWarningsReachTheLogWithTheirLevels)
     Box box("None_Wall", {1, 2, 3, 5});
     box.Read("");
   }
-  const std::string log = test::ReadFile(name + ".war");
+  const std::string log = test::ReadText(name + ".war");
   for (const char* text :
        {"\t***       WARNING!       ***\n -->\tIt is strongly recommended to give the BoundaryUnits command.\n",
         "\t***  WARNING! LEVEL 1 ***\n -->\tFluid Domain: Pressure not fixed in any point\n",
@@ -171,18 +171,18 @@ TEST(BoundaryBlock, ClosingWarningsReachTheLogWithTheirLevels)
     Box box("None_Wall", {1, 2, 3, 5});
     box.Read("");
   }
-  EXPECT_EQ(test::ReadFile(quiet + ".war"), "");
+  EXPECT_EQ(test::ReadText(quiet + ".war"), "");
 }
 
 TEST(BoundaryBlock, BadDataStops)
 {
   const auto fails = [](const std::string& lines, const std::string& text) {
-    test::ExpectFatal(
-        [&] {
+    EXPECT_FATAL(
+        {
           Box box("None_Wall");
           box.Read(lines);
         },
-        text);
+        1, test::FatalReport(text));
   };
   fails("Node 7 Velc 1 2;\n", "Boundary Conditions Error: Velocity vector must have three components");
   fails("Node 7 Velc 1 2 3 Fix 1 0;\n", "Boundary Conditions Error: Fix Velocity condition must have 3 fields");
@@ -195,14 +195,16 @@ TEST(BoundaryBlock, BadDataStops)
   for (const char* node : {"0", "-5", "10", "2147483647"})
     fails(std::string("Node ") + node + " Velc 1 1 1;\n",
           std::string("Boundary Conditions Error: Node ") + node + ": not a node of the geometry (1 to 9)");
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         ProgramRunState().startUpControl = 1;
         Box box("None_Wall");
         box.Read("Node 7 TVel 0 0 0 1 0 0;\n");
       },
-      "Fix Velocity Field conditions do not work with smoothed start up.\n\tSet Data>Problem Data>Start_Up_Control "
-      "option to None.");
+      1,
+      test::FatalReport(
+          "Fix Velocity Field conditions do not work with smoothed start up.\n\tSet Data>Problem Data>Start_Up_Control "
+          "option to None."));
 }
 
 TEST(BodyConditions, WallsOutflowsAndPrescribedVelocity)
@@ -286,7 +288,7 @@ TEST(FinalFiles, SinkAndTrim)
             std::string::npos)
       << text;
   EXPECT_NE(text.find("PressureOrigin;\n0  0  0;\nend pressureorigin;\n"), std::string::npos);
-  const std::string log = test::ReadFile(name + ".war");
+  const std::string log = test::ReadText(name + ".war");
   EXPECT_EQ(log,
             "\t***       WARNING!       ***\n -->\tSink and trim loads set to 0 where gravity times density is "
             "null\n");
@@ -294,11 +296,11 @@ TEST(FinalFiles, SinkAndTrim)
 
 TEST(FinalFiles, FailedWriteStops)
 {
-  test::ExpectFatal([] { WriteCheckedFile("/dev/full", [](std::ostream& s) { s << std::string(1 << 16, 'x'); }); },
-                    "Error writing file /dev/full");
+  EXPECT_FATAL({ WriteCheckedFile("/dev/full", [](std::ostream& s) { s << std::string(1 << 16, 'x'); }); }, 1,
+               test::FatalReport("Error writing file /dev/full"));
   const std::string name = test::ScratchName("ok.sat");
   WriteCheckedFile(name, [](std::ostream& s) { s << "done"; });
-  EXPECT_EQ(test::ReadFile(name), "done");
+  EXPECT_EQ(test::ReadText(name), "done");
 }
 
 }  // namespace

@@ -126,12 +126,12 @@ TEST(ShapeOptimisation, ChangesTheShapeAtTheOptimisationPeriod)
 
 TEST(ShapeOptimisation, RefusesAMovingMesh)
 {
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         PlateBox box(false, {12, 14});
         box.domain->SolveShapeOptimisation();
       },
-      "Cannot run optimisation process with MOVANT problem.");
+      1, test::FatalReport("Cannot run optimisation process with MOVANT problem."));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ std::vector<Received> AgainstPeer(const Lines& script, const std::function<void(
       },
       ::testing::ExitedWithCode(exitCode), "");
   if (log)
-    *log = test::ReadFile(name + ".war") + test::ReadFile(name + ".err");
+    *log = test::ReadText(name + ".war") + test::ReadText(name + ".err");
   std::vector<Received> received;
   for (const std::string& line : peer.Output(5000))
     if (line.starts_with("receive "))
@@ -237,13 +237,13 @@ class ScriptedReceiver : public CouplingReceiver {
 // A count above the solid's node count stops before any data call.
 TEST(ExchangeWithKorvi, CountIsCheckedBeforeTheData)
 {
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         ScriptedReceiver receiver({{3, 7}});
         RetrieveKorviAnswers(6, receiver);
         std::exit(receiver.dataCalls == 0 ? 4 : 5);
       },
-      "Not compatible information received from Korvi");
+      1, test::FatalReport("Not compatible information received from Korvi"));
   ScriptedReceiver good({{3, 0}, {4, 0}});
   RetrieveKorviAnswers(6, good);
   EXPECT_EQ(good.dataCalls, 2);
@@ -323,8 +323,9 @@ TEST(SendCouplingFunctions, NothingWithAConstantZeroConditionOrAMissingFunction)
 
 TEST(SendCouplingFunctions, AFailedSendIsFatalWithTheSendersText)
 {
-  test::ExpectFatal([] { SendTable("1"); },
-                    "Error found sending coupling information from Domain: Library not init when trying to send data");
+  EXPECT_FATAL(SendTable("1"), 1,
+               test::FatalReport(
+                   "Error found sending coupling information from Domain: Library not init when trying to send data"));
 }
 
 // A body's table over its own nodes, with its own texts.

@@ -29,7 +29,7 @@ struct CaptureWarnings {
     ErrorEnd();
     SetVerbosity(saved);
   }
-  std::string Text() const { return test::ReadFile(name + ".war"); }
+  std::string Text() const { return test::ReadText(name + ".war"); }
   std::string name;
 };
 
@@ -141,10 +141,10 @@ TEST(FreeSurface, ReadsItsSettingsAndReferenceLevel)
 
 TEST(FreeSurface, SettingsErrorsAndWarnings)
 {
-  test::ExpectFatal([] { Tank tank("Charact_Length 1 [m]", 0.0); },
-                    "\"Integration_Scheme\" must be followed by a word");
-  test::ExpectFatal([] { Tank tank("Integration_Scheme Backward_Euler Time_Ratio 0", 0.0); },
-                    "Wrong Step_factor given in Surface");
+  EXPECT_FATAL({ Tank tank("Charact_Length 1 [m]", 0.0); }, 1,
+               test::FatalReport("\"Integration_Scheme\" must be followed by a word"));
+  EXPECT_FATAL({ Tank tank("Integration_Scheme Backward_Euler Time_Ratio 0", 0.0); }, 1,
+               test::FatalReport("Wrong Step_factor given in Surface"));
   {
     Tank tank("Integration_Scheme Backward_Euler", 0.0);
     CaptureWarnings warnings;
@@ -159,15 +159,15 @@ TEST(FreeSurface, SettingsErrorsAndWarnings)
     EXPECT_NE(text.find("Steep. Too high Tau may cause unstabilities."), std::string::npos) << text;
     EXPECT_NE(text.find("Damping factor in Steep may be too high"), std::string::npos) << text;
   }
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         RunState& run = ProgramRunState();
         Tank::Physics();
         run.gravity[2] = -9.81;
         run.gravity[3] = 0.0;
         test::BodyDomain d(Tank::Nodes(1.0), Tank::Sets("Integration_Scheme Backward_Euler"), {7});
       },
-      "Vertical gravity is required to solve Transpiration Free Surface problem");
+      1, test::FatalReport("Vertical gravity is required to solve Transpiration Free Surface problem"));
   ProgramRunState().gravity = ReaVec(3, 0.0);
 }
 
@@ -307,13 +307,13 @@ TEST(FreeSurface, ControlIncrementCutsTheChange)
 
 TEST(FreeSurface, UnbuiltSchemeStopsAtTheFirstStep)
 {
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         Tank tank("Integration_Scheme Adams_Bashforth_3", 0.01);
         tank.Prepare();
         tank.Step();
       },
-      "Free Surface integration scheme not implemented");
+      1, test::FatalReport("Free Surface integration scheme not implemented"));
 }
 
 // A triangle of the tank's geometry nodes (global numbers), owned by the surface set.
@@ -372,14 +372,13 @@ TEST(FreeSurface, TransomEdgesFacingTheFlowBecomeWall)
     EXPECT_EQ(tank.surface->MarkTransomElement(t.element), c.marked) << c.velocity[0] << ' ' << c.velocity[1];
     EXPECT_EQ(WallPattern(tank), c.marked ? "001001000" : "000000000");
   }
-  test::ExpectFatal(
-      [] {
-        Tank tank("Integration_Scheme Backward_Euler", 0.0);
-        ProgramRunState().referenceVelocityVector = {1.0, 0.0, 0.0};
-        Triangle t(tank, Tank::Id(n, 0, n), Tank::Id(n, 0, n), Tank::Id(n, 0, n - 1));
-        tank.surface->MarkTransomElement(t.element);
-      },
-      "Wrong Floating Line");
+  const auto degenerate = [&run] {
+    Tank tank("Integration_Scheme Backward_Euler", 0.0);
+    run.referenceVelocityVector = {1.0, 0.0, 0.0};
+    Triangle t(tank, Tank::Id(n, 0, n), Tank::Id(n, 0, n), Tank::Id(n, 0, n - 1));
+    tank.surface->MarkTransomElement(t.element);
+  };
+  EXPECT_FATAL(degenerate(), 1, test::FatalReport("Wrong Floating Line"));
 }
 
 TEST(FreeSurface, TransomTriangleOnTheSurfaceTriesItsOtherEdges)

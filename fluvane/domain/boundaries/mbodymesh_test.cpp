@@ -163,11 +163,12 @@ TEST(MovingBody, SpringsAndMass)
   EXPECT_EQ(one.Moving().GiveMass(), 2.0);
   EXPECT_EQ(one.Moving().GiveInertia()(2, 2), 1.0);
 
-  test::ExpectFatal([] { Falling body("Mass 0 [Kg] Radii_of_Gyration 1 1 1 [m]"); }, "Box Error: Wrong body mass data");
-  test::ExpectFatal([] { Falling body("Mass 1 [Kg] Radii_of_Gyration 1 0 1 [m]"); },
-                    "Box Error: Wrong Radii_of_Gyration");
-  test::ExpectFatal([] { Falling body("Mass 1 [Kg] Radii_of_Gyration 1 1 [m]"); },
-                    "Box Error: Radii_of_Gyration must have three components");
+  EXPECT_FATAL({ Falling body("Mass 0 [Kg] Radii_of_Gyration 1 1 1 [m]"); }, 1,
+               test::FatalReport("Box Error: Wrong body mass data"));
+  EXPECT_FATAL({ Falling body("Mass 1 [Kg] Radii_of_Gyration 1 0 1 [m]"); }, 1,
+               test::FatalReport("Box Error: Wrong Radii_of_Gyration"));
+  EXPECT_FATAL({ Falling body("Mass 1 [Kg] Radii_of_Gyration 1 1 [m]"); }, 1,
+               test::FatalReport("Box Error: Radii_of_Gyration must have three components"));
   // Without mesh deformation the radii are not checked; a zero mass with
   // "Auto_Body_Mass" is accepted.
   Falling still("Mass 0 [Kg] Auto_Body_Mass Radii_of_Gyration 1 0 [m]", {1});

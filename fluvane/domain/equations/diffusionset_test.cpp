@@ -102,13 +102,14 @@ TEST(DiffusionSet, ClockwiseTriangleStops)
                           test::ScratchName("cw.dat"), true);
   FluidDomain& d = *domain;
   const Elem& e = *d.GiveFluidMesh(1)->GiveElements().Get(1);
-  test::ExpectFatal(
-      [&] {
+  EXPECT_FATAL(
+      {
         ReaVec rhs;
         Assemble(d, Filled(d, 1.0), {1, 0, 1, 0, 0, 0}, 0.0, Filled(d, 0.0), rhs);
       },
-      "Wrong Volume found in fluid set " + d.GiveFluidMesh(1)->GiveName() + ", element " + ElementLine(e) +
-          "\n\tCheck surface normal orientation or mesh data");
+      1,
+      test::FatalReport("Wrong Volume found in fluid set " + d.GiveFluidMesh(1)->GiveName() + ", element " +
+                        ElementLine(e) + "\n\tCheck surface normal orientation or mesh data"));
 }
 
 }  // namespace

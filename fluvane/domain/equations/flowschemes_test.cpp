@@ -104,7 +104,7 @@ TEST(FlowSchemes, PressuresAtRestAndRefusals)
   EXPECT_EQ(d.Vx.MaxAbs(), 0.0);
   d.EquationFlags[18] = 1;
   d.Vs[3] = 0.0;
-  test::ExpectFatal([&] { d.SolveMomentumStokes(); }, "Cannot solve Stokes problem with null viscosity");
+  EXPECT_FATAL(d.SolveMomentumStokes(), 1, test::FatalReport("Cannot solve Stokes problem with null viscosity"));
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ TEST(PhiProblem, DefaultProblems)
   EXPECT_EQ(domain->SpeciesProblems.Get(1)->GiveName(), "Species_1");
   EXPECT_EQ(domain->SpeciesProblems.Get(1)->GiveMinLimit(), 0.0);
   EXPECT_EQ(domain->SpeciesProblems.Get(1)->GiveClassName(), "SpcProblem");
-  test::ExpectFatal([&] { domain->AddPhiProblem(2); }, "Repeated index 2 in Plex Fluid User Defined (Phi) Problems");
+  EXPECT_FATAL(domain->AddPhiProblem(2), 1,
+               test::FatalReport("Repeated index 2 in Plex Fluid User Defined (Phi) Problems"));
 }
 
 TEST(PhiProblem, ConditionsAndBounds)
@@ -82,9 +83,10 @@ TEST(PhiProblem, ConditionsAndBounds)
   // Without a conditional function the record has no bit to mark.
   p.FixNode(1);
   EXPECT_EQ(p.GiveConditional().Test(1), 0);
-  test::ExpectFatal([&] { p.SetBoundaryValue(1, 1, 6.0); },
-                    "Wrong boundary conditions found for Dye.\nGiven value 6 exceeds defined limits (0 , 5).");
-  test::ExpectFatal([&] { p.SetInitialData(); }, "Wrong initial data found in Phi Problem Dye");
+  EXPECT_FATAL(
+      { p.SetBoundaryValue(1, 1, 6.0); }, 1,
+      test::FatalReport("Wrong boundary conditions found for Dye.\nGiven value 6 exceeds defined limits (0 , 5)."));
+  EXPECT_FATAL(p.SetInitialData(), 1, test::FatalReport("Wrong initial data found in Phi Problem Dye"));
   // End of step with w = 0.5: 2 values - previous, clamped to the bound.
   p.GiveValues() = 3.0;
   p.GivePreviousValues() = 2.0;
@@ -108,9 +110,9 @@ TEST(PhiProblem, ConvergenceLineAndDivergence)
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "VarIncrRatio(Dye) 0.0005\n");
   EXPECT_EQ(p.IsSteady(), 0);  // SteadyNorm 0
   p.SetIncrement(std::numeric_limits<double>::quiet_NaN());
-  test::ExpectFatal([&] { p.CheckConvergence(); }, "Problem Dyediverged");
-  test::ExpectFatal([] { Definition("NewPhiDefinition Index 1 Name Dye Convergence_Norm 1e-11"); },
-                    "Wrong minimum Convergence_Norm given");
+  EXPECT_FATAL(p.CheckConvergence(), 1, test::FatalReport("Problem Dyediverged"));
+  EXPECT_FATAL(Definition("NewPhiDefinition Index 1 Name Dye Convergence_Norm 1e-11"), 1,
+               test::FatalReport("Wrong minimum Convergence_Norm given"));
 }
 
 }  // namespace

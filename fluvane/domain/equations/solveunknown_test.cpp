@@ -89,12 +89,12 @@ TEST(SolveUnknown, FreeFormClipsEveryNodeAndRejectsOtherCodes)
   for (std::uint32_t i = 1; i <= n; ++i)
     EXPECT_EQ(x[i], 2.0);
   EXPECT_NEAR(d.ProblemValuesB[4], 2.0 * d.LumpedMass.Sum(), 1e-12);
-  test::ExpectFatal(
-      [&] {
+  EXPECT_FATAL(
+      {
         BitVec mask(n);
         d.SolveUnknown(9, x, *d.SystemMatrix, b, mask, "x");
       },
-      "9 is not an UnkType");
+      1, test::FatalReport("9 is not an UnkType"));
 }
 
 // A right-hand side that overflowed is not solved: the free values become
@@ -122,16 +122,17 @@ TEST(SolveUnknown, PoolVectorKeptAcrossTheSolveTripsTheGuard)
 #endif
   Identity unit;
   FluidDomain& d = *unit.d;
-  test::ExpectFatal(
-      [&] {
-        const auto n = static_cast<std::uint32_t>(d.NodeCount);
-        PoolReaVec kept(n, 1.0);
-        ReaVec x(n, 0.0), b(n, 1.0);
-        BitVec mask(n);
-        d.SolveUnknown(1, x, *d.SystemMatrix, b, mask, "Velocity");
-        kept[1] = 2.0;
-      },
-      "PoolReaVec used after pool reset");
+  const auto keepAcrossTheSolve = [&d] {
+    const auto n = static_cast<std::uint32_t>(d.NodeCount);
+    PoolReaVec kept(n, 1.0);
+    ReaVec x(n, 0.0), b(n, 1.0);
+    BitVec mask(n);
+    d.SolveUnknown(1, x, *d.SystemMatrix, b, mask, "Velocity");
+    kept[1] = 2.0;
+  };
+  // In a child: the stale vector's destructor trips the guard again while
+  // the first report unwinds, which ends the process.
+  EXPECT_EXIT(keepAcrossTheSolve(), testing::ExitedWithCode(1), test::FatalReport("PoolReaVec used after pool reset"));
 }
 
 }  // namespace

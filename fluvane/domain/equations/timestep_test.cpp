@@ -61,7 +61,7 @@ class Square : public ::testing::Test {
   }
 
   // The warnings written so far.
-  std::string Warnings() const { return test::ReadFile(log + ".war"); }
+  std::string Warnings() const { return test::ReadText(log + ".war"); }
 
   // Reads "Function <unknown> <expression>" lines into a table.
   std::unique_ptr<FluidFuncTbl> Functions(const std::string& lines)
@@ -321,13 +321,14 @@ TEST_F(Convergence, PressureRatioEqualToItsNormConverges)
 
 TEST_F(Convergence, NotANumberDiverges)
 {
+  ErrorEnd();  // the fixture's log closed: the report goes to standard error
   hand->ProblemValuesB[3] = std::numeric_limits<double>::quiet_NaN();
-  test::ExpectFatal(
-      [&] {
+  EXPECT_FATAL(
+      {
         std::string out;
         Check(out);
       },
-      "Fluid nonlinear algorithm diverged");
+      1, test::FatalReport("Fluid nonlinear algorithm diverged"));
 }
 
 TEST_F(Convergence, SteadyStateIsNeverFound)
@@ -371,14 +372,15 @@ TEST_F(Square, RestartBlockErrors)
                {"Fluid;\n_Phi_t_ 2\tlen = 4;\n1 2 3 4\nEndFluid;\n", "Restart data error. Wrong Species ID 2."},
                {"Fluid;\n_Beta_t_ 1\t\tlen = 4;\n1 2 3 4\nEndFluid;\n",
                 "Restart data error. Wrong vector ID for Wave Elevation."}};
+  ErrorEnd();  // the fixture's log closed: the reports go to standard error
   for (const Case& c : cases) {
     const std::string file = test::WriteScratch("bad.rst", c.block);
-    test::ExpectFatal(
-        [&] {
+    EXPECT_FATAL(
+        {
           Input input(file);
           hand->ReadRestart(input, "Fluid");
         },
-        c.message);
+        1, test::FatalReport(c.message));
   }
 }
 

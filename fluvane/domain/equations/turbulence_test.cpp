@@ -241,7 +241,7 @@ TEST(TurbulenceRows, FixedGradientWithoutDirectionIsFatal)
     (*d->FixedGradientVariables.Get(node))[2] = 1.0;
   }
   d->SymmetryNodes.Set(3);
-  test::ExpectFatal([&] { Decay(*d, 1, 1); }, "Do not exist index 3 in Plex Fixed Gradient Variables");
+  EXPECT_FATAL(Decay(*d, 1, 1), 1, test::FatalReport("Do not exist index 3 in Plex Fixed Gradient Variables"));
   // With their directions the zero-gradient rows keep a uniform field.
   d->SymmetryNodes.Clear(3);
   Decay(*d, 5, 1);

@@ -309,12 +309,12 @@ std::string ElementLine(int number, std::initializer_list<int> nodes)
 
 void AssembleFails(const std::string& nodes, const std::string& sets, bool solid, const std::string& text)
 {
-  test::ExpectFatal(
-      [&] {
+  EXPECT_FATAL(
+      {
         test::HandDomain domain(nodes, sets, test::ScratchName("bad.dat"), solid);
         domain->AssembleSystemMatrixes();
       },
-      text);
+      1, test::FatalReport(text));
 }
 
 TEST(SystemMatrixes, BadElementsStopTheRun)

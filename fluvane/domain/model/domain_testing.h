@@ -9,11 +9,28 @@
 #include "fluvane/base/plex.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/soliddomain.h"
+#include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
 #include "fluvane/mesh/nodegraph.h"
 
 namespace fluvane::test {
+
+// The run state's space dimension for a fixture's lifetime: the one before
+// comes back when the fixture goes, also when its constructor stops.
+class SpaceDimension {
+ public:
+  explicit SpaceDimension(int dimension) : before_(ProgramRunState().spaceDimension)
+  {
+    ProgramRunState().spaceDimension = dimension;
+  }
+  ~SpaceDimension() { ProgramRunState().spaceDimension = before_; }
+  SpaceDimension(const SpaceDimension&) = delete;
+  SpaceDimension& operator=(const SpaceDimension&) = delete;
+
+ private:
+  int before_;
+};
 
 // A fluid or solid domain filled by hand: the geometry's nodes ("n x y z"
 // lines), element sets read from a data-file text ("ElmSet k ElmType T NNode

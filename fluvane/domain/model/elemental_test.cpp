@@ -237,13 +237,13 @@ TEST(ElementalAssembly, SingularAndClockwiseElements)
     const std::string text = singular ? "Problems found calculating Shape Functions in " + element
                                       : "Wrong Volume found in fluid set " + set.GiveName() + ", element " + element +
                                             "\n\tCheck surface normal orientation or mesh data";
-    test::ExpectFatal(
-        [&] {
+    EXPECT_FATAL(
+        {
           ReaVec rhs;
           e->AssembleConvectionDiffusionSystem(e.Vector(0.0), e.Vector(1.0), e.Vector(1.0), e.Vector(0.0),
                                                e.Vector(1.0), e.Vector(0.0), rhs);
         },
-        text);
+        1, test::FatalReport(text));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fluvane/base/error_testing.h"
+#include "fluvane/base/owningplex.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
@@ -53,14 +54,8 @@ struct ReadDomain {
     domain->NumberNodes(input);
     domain->InitData();
   }
-  ~ReadDomain()
-  {
-    domain.reset();
-    int cursor = 0;
-    while (Node* node = geometry.Next(cursor))
-      delete node;
-  }
-  Plex<Node> geometry{100, "All the Nodes of the geometry"};
+  // The domain goes before the nodes it refers to.
+  OwningPlex<Node> geometry{100, "All the Nodes of the geometry"};
   IntVec localToGlobal, globalToLocal;
   std::unique_ptr<FluidDomain> domain;
 };
@@ -122,7 +117,7 @@ TEST(ElementSets, VectorsAndMarksFollowTheFlags)
 
 void Fails(const std::string& block, std::initializer_list<int> flags, const std::string& text)
 {
-  test::ExpectFatal([&] { ReadDomain d(block, flags); }, text);
+  EXPECT_FATAL({ ReadDomain d(block, flags); }, 1, test::FatalReport(text));
 }
 
 TEST(ElementSets, BadBlocksStopTheRun)
@@ -245,7 +240,7 @@ TEST(ProblemOptions, HighStabilisationRatiosWarn)
   const Options o("Solve_NavierStokes Integration_Scheme Backward_Euler MinTauV_Ratio 30 MinTauP_Ratio 0.6");
   ErrorInit(nullptr);
   SetVerbosity(verbosity);
-  const std::string warnings = test::ReadFile(log + ".war");
+  const std::string warnings = test::ReadText(log + ".war");
   EXPECT_EQ(o.domain.MinTauVRatio, 30.0);
   EXPECT_EQ(o.domain.MaxTauVRatio, 30.0);
   EXPECT_EQ(o.domain.MaxTauPRatio, 25.0);
@@ -257,7 +252,7 @@ TEST(ProblemOptions, HighStabilisationRatiosWarn)
 TEST(InitialValues, FunctionsAndPropertiesFillTheUnknowns)
 {
   std::istringstream nodeLines(Grid());
-  Plex<Node> geometry(100, "All the Nodes of the geometry");
+  OwningPlex<Node> geometry(100, "All the Nodes of the geometry");
   ReadNodes(nodeLines, geometry, 1.0, 3);
   IntVec l2g, g2l(geometry.Last(), 0);
   {
@@ -290,27 +285,23 @@ TEST(InitialValues, FunctionsAndPropertiesFillTheUnknowns)
     EXPECT_EQ(ProgramRunState().referenceVelocityVector[0], -12.0);
     ProgramRunState().referenceVelocityVector = {};
   }
-  int cursor = 0;
-  while (Node* node = geometry.Next(cursor))
-    delete node;
 }
 
 TEST(ProblemOptions, BadOptionsStopTheRun)
 {
-  test::ExpectFatal([] { Options("Solve_NavierStokes Integration_Scheme Foo"); },
-                    "Integration type Foo not implemented");
-  test::ExpectFatal(
-      [] {
-        const std::string name = test::ScratchName("options.dat");
-        std::ofstream(name) << "FluidDefinition Integration_Scheme Backward_Euler;\nElmSets;\n";
-        Input input(name);
-        input.NextLine();
-        input.GiveFirstWord();
-        IntVec l2g, g2l;
-        FluidDomain d(nullptr, nullptr, &l2g, &g2l, 1, 0);
-        d.ReadProblemData(input);
-      },
-      "Wrong \"InitialDataFunctions\" card");
+  EXPECT_FATAL(Options("Solve_NavierStokes Integration_Scheme Foo"), 1,
+               test::FatalReport("Integration type Foo not implemented"));
+  const auto withoutInitialData = [] {
+    const std::string name = test::ScratchName("options.dat");
+    std::ofstream(name) << "FluidDefinition Integration_Scheme Backward_Euler;\nElmSets;\n";
+    Input input(name);
+    input.NextLine();
+    input.GiveFirstWord();
+    IntVec l2g, g2l;
+    FluidDomain d(nullptr, nullptr, &l2g, &g2l, 1, 0);
+    d.ReadProblemData(input);
+  };
+  EXPECT_FATAL(withoutInitialData(), 1, test::FatalReport("Wrong \"InitialDataFunctions\" card"));
 }
 
 }  // namespace
@@ -323,7 +314,7 @@ namespace {
 TEST(CoordinateBounds, EmptyVectorsAreSized)
 {
   std::istringstream nodeLines("1 1 -2 0\n2 3 5 0\n");
-  Plex<Node> nodes(10, "nodes");
+  OwningPlex<Node> nodes(10, "nodes");
   ReadNodes(nodeLines, nodes, 1.0, 3);
   ReaVec largest, smallest;
   CalcCoordinateBounds(nodes, largest, smallest);
@@ -331,9 +322,6 @@ TEST(CoordinateBounds, EmptyVectorsAreSized)
   EXPECT_EQ(largest[1], 3.0);
   EXPECT_EQ(largest[2], 5.0);
   EXPECT_EQ(smallest[2], -2.0);
-  int cursor = 0;
-  while (Node* node = nodes.Next(cursor))
-    delete node;
 }
 
 }  // namespace

@@ -172,8 +172,8 @@ TEST(GlobalInfo, MaterialsThroughTheTotalDomain)
     TotalDomain total(d.domain.get(), nullptr, nullptr, nullptr);
     total.InitData();
     EXPECT_EQ(GlobalInfoFunction(oil, 0, 0, 0, 0, "F"), 0.0);
-    test::ExpectFatal([] { GlobalInfoFunction(MaterialInstruction("Air"), 0, 0, 0, 0, "F"); },
-                      "Function F error: Unknown material Air.\n\tCheck spelling.");
+    EXPECT_FATAL(GlobalInfoFunction(MaterialInstruction("Air"), 0, 0, 0, 0, "F"), 1,
+                 test::FatalReport("Function F error: Unknown material Air.\n\tCheck spelling."));
   }
   EXPECT_EQ(ProgramRunState().globalInfo, nullptr);
 }
@@ -224,10 +224,10 @@ TEST(FluidFunctions, CommReadsItsTableOncePerStep)
   run.step = 0;
 }
 
-// Runs body in a child, which must stop with the given message.
+// Runs body, which must stop with the given message.
 void Fails(const std::function<void()>& body, const std::string& text)
 {
-  test::ExpectFatal(body, text);
+  EXPECT_FATAL(body(), 1, test::FatalReport(text));
 }
 
 TEST(FluidFunctions, FatalMessages)

@@ -44,10 +44,8 @@ struct Plate {
     d.UpdateMeshEvery = 1;
     d.InvDtTheta = 1.0;
     if (wall) {
-      const int verbosity = Verbosity();
-      SetVerbosity(2);
+      const test::VerbosityScope quiet(2);
       d.PrepareBoundaries();
-      SetVerbosity(verbosity);
     }
     Input input(test::WriteScratch("functions.dat", "MeshDeformationX \"" + fx + "\" [m] MeshDeformationY \"" + fy +
                                                         "\" [m] MeshDeformationZ \"0\" [m];\n"));
@@ -137,12 +135,12 @@ TEST(MeshMotion, UpdatePeriodAndCrankNicolsonFactor)
 
 TEST(MeshMotion, UnknownTypeStops)
 {
-  test::ExpectFatal(
-      [] {
+  EXPECT_FATAL(
+      {
         Plate plate(-1, "0");
         plate.domain->SolveMeshDeformation(0);
       },
-      "Wrong mesh deformation algorithm type selected");
+      1, test::FatalReport("Wrong mesh deformation algorithm type selected"));
 }
 
 TEST(MeshMotion, NonUniformMotionRenewsTheWallDistance)

@@ -7,7 +7,7 @@
 
 #include "fluvane/base/error_testing.h"
 #include "fluvane/base/intvec.h"
-#include "fluvane/base/plex.h"
+#include "fluvane/base/owningplex.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
@@ -42,17 +42,11 @@ struct OptionsDomain {
     domain->InitData();
     domain->SetInitialValues();
   }
-  ~OptionsDomain()
-  {
-    domain.reset();
-    int cursor = 0;
-    while (Node* node = geometry.Next(cursor))
-      delete node;
-  }
   FluidDomain& operator*() { return *domain; }
   FluidDomain* operator->() { return domain.get(); }
 
-  Plex<Node> geometry{100, "All the Nodes of the geometry"};
+  // The domain goes before the nodes it refers to.
+  OwningPlex<Node> geometry{100, "All the Nodes of the geometry"};
   IntVec l2g, g2l;
   std::unique_ptr<FluidDomain> domain;
 };

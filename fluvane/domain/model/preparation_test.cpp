@@ -44,10 +44,10 @@ struct Channel {
     ProgramRunState().spaceDimension = 2;
     ProgramRunState().writeResultsFlags[19] = 1;
     domain->EquationFlags[1] = 1;
-    const int verbosity = Verbosity();
-    SetVerbosity(2);
-    domain->ReadElementSets(input);
-    SetVerbosity(verbosity);
+    {
+      const test::VerbosityScope quiet(2);
+      domain->ReadElementSets(input);
+    }
     domain->NumberNodes(input);
     domain->InitData();
     domain->PrepareBoundaries();
@@ -130,8 +130,8 @@ TEST(TurbulenceLimits, FromTheStartingFields)
   EXPECT_EQ(run.minLimits[8], 1e100);
 
   d.Vs[2] = 0.0;
-  test::ExpectFatal([&d] { d.SetTurbulenceLimits(); },
-                    "Turbulence can not be solved if physical viscosity is zero somewhere");
+  EXPECT_FATAL(d.SetTurbulenceLimits(), 1,
+               test::FatalReport("Turbulence can not be solved if physical viscosity is zero somewhere"));
   reset();
 }
 

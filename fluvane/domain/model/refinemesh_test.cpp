@@ -191,7 +191,7 @@ TEST(BackgroundMesh, EveryIndicatorZeroEndsTheFillInWithOneWarning)
   const std::string file = step.File(5);
   ErrorInit(nullptr);
   ExpectSizes(file, 25);
-  EXPECT_EQ(test::ReadFile(log + ".war"),
+  EXPECT_EQ(test::ReadText(log + ".war"),
             " -->\tCalculating Background Mesh\n"
             "\t***       WARNING!       ***\n -->\tBackground mesh: no size found for nodes without error "
             "indicator\n");
@@ -202,8 +202,8 @@ TEST(BackgroundMesh, NoneAndElementalWriteNothingDistanceIsRefused)
   ShearStep step;
   EXPECT_EQ(step.File(0), "");
   EXPECT_EQ(step.File(5, 2), "");
-  test::ExpectFatal([&step] { step.File(1); }, "Background mesh type Distance background mesh not implemented");
-  test::ExpectFatal([&step] { step.File(2); }, "Background mesh type Velocity background mesh not implemented");
+  EXPECT_FATAL(step.File(1), 1, test::FatalReport("Background mesh type Distance background mesh not implemented"));
+  EXPECT_FATAL(step.File(2), 1, test::FatalReport("Background mesh type Velocity background mesh not implemented"));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(SolidDomain, ReadsSetsNumbersAndSizes)
   test::SolidText solid(kBar.nodes, Definition("Solve_Temperature Integration_Scheme Backward_Euler", BarSet()));
   ErrorEnd();
   SetVerbosity(verbosity);
-  EXPECT_NE(test::ReadFile(log + ".war").find("SolidBoundaries not defined. Is this right?"), std::string::npos);
+  EXPECT_NE(test::ReadText(log + ".war").find("SolidBoundaries not defined. Is this right?"), std::string::npos);
   SolidDomain& s = *solid;
   EXPECT_EQ(s.Name, "Solid Domain");
   EXPECT_EQ(s.NodeCount, 22);
@@ -127,22 +127,22 @@ TEST(SolidDomain, ReadingErrors)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    test::ExpectFatal([&] { test::SolidText solid(kBar.nodes, Definition(quiet, c.sets)); }, c.message);
+    EXPECT_FATAL({ test::SolidText solid(kBar.nodes, Definition(quiet, c.sets)); }, 1, test::FatalReport(c.message));
   }
 }
 
 // The material checks of a new step; the properties replace kProperties.
 void ExpectStepFatal(const std::string& properties, const std::string& message)
 {
-  test::ExpectFatal(
-      [&] {
-        SetVerbosity(2);
+  EXPECT_FATAL(
+      {
+        const test::VerbosityScope quiet(2);
         test::SolidText solid(kBar.nodes, Definition("Solve_Temperature", BarSet(1, properties)));
         solid->SetInitialValues();
         ProgramRunState().timeIncrement = 1.0;
         solid->NewTimeStep();
       },
-      message);
+      1, test::FatalReport(message));
 }
 
 TEST(SolidDomain, MaterialChecksAtTheFirstStep)
@@ -175,7 +175,7 @@ TEST(SolidDomain, NullSpecificHeatWarnedEveryStep)
     solid->NewTimeStep();
   }
   ErrorEnd();
-  const std::string log = test::ReadFile(name + ".war");
+  const std::string log = test::ReadText(name + ".war");
   const std::string text = "Null specific heat found.\n\tCheck material data.";
   const auto first = log.find(text);
   ASSERT_NE(first, std::string::npos);

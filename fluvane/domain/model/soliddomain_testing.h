@@ -6,7 +6,8 @@
 
 #include "fluvane/base/error_testing.h"
 #include "fluvane/base/intvec.h"
-#include "fluvane/base/plex.h"
+#include "fluvane/base/owningplex.h"
+#include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
@@ -54,10 +55,8 @@ inline std::string SolidBlock(int number, const std::string& type, int nnode, co
 // Restores the run state's dimension at its end.
 class SolidText {
  public:
-  SolidText(const std::string& nodes, const std::string& definition, int dimension = 2)
-      : savedDimension_(ProgramRunState().spaceDimension)
+  SolidText(const std::string& nodes, const std::string& definition, int dimension = 2) : dimension_(dimension)
   {
-    ProgramRunState().spaceDimension = dimension;
     std::istringstream stream(nodes);
     ReadNodes(stream, geometry, 1.0, 3);
     globalToLocal.Resize(geometry.Last(), 0);
@@ -67,24 +66,20 @@ class SolidText {
     input.HasWord("SolidDefinition");
     domain = std::make_unique<SolidDomain>(&geometry, &input, &localToGlobal, &globalToLocal, 2, 1);
   }
-  ~SolidText()
-  {
-    domain.reset();
-    DeleteEntries(geometry);
-    ProgramRunState().spaceDimension = savedDimension_;
-  }
+  // The domain goes while the dimension it was built in holds.
+  ~SolidText() { domain.reset(); }
   SolidText(const SolidText&) = delete;
   SolidText& operator=(const SolidText&) = delete;
 
   SolidDomain* operator->() { return domain.get(); }
   SolidDomain& operator*() { return *domain; }
 
-  Plex<Node> geometry{100, "All the Nodes of the geometry"};
+  OwningPlex<Node> geometry{100, "All the Nodes of the geometry"};
   IntVec localToGlobal, globalToLocal;
   std::unique_ptr<SolidDomain> domain;
 
  private:
-  int savedDimension_;
+  SpaceDimension dimension_;
 };
 
 }  // namespace fluvane::test
