@@ -364,7 +364,7 @@ int32_t SupernodalLdlt::Factor(const double* values, const char* marked, double 
   const int32_t supernodes = Supernodes();
   // Every value is written by its supernode.
   factor_.reset(new double[static_cast<std::size_t>(FactorEntries())]);
-  update_.assign(static_cast<std::size_t>(supernodes), std::vector<double>());
+  update_.assign(static_cast<std::size_t>(supernodes), Block());
   int32_t failed = -1;
   const int threads = fluvane::ThreadCount();
   if (threads <= 1) {
@@ -424,7 +424,7 @@ int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const c
   const int32_t k = Columns(s);
   const int32_t* rows = RowList(s);
   const int32_t c0 = first_[s];
-  std::vector<double> front = pool_.Take(static_cast<std::size_t>(m) * m);
+  Block front = pool_.Take(static_cast<std::size_t>(m) * m);
   for (int32_t j = 0; j < m; ++j)
     std::fill(front.begin() + static_cast<int64_t>(j) * m + j, front.begin() + static_cast<int64_t>(j + 1) * m, 0.0);
   std::vector<char> skip(static_cast<std::size_t>(k), 0);
@@ -460,7 +460,7 @@ int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const c
       local[b] = a;
     }
     // The child's update is the trailing block of its own front.
-    const std::vector<double>& u = update_[ch];
+    const Block& u = update_[ch];
     const int64_t ld = Rows(ch);
     for (int32_t b = 0; b < mc; ++b) {
       double* column = front.data() + static_cast<int64_t>(local[b]) * m;
@@ -483,7 +483,7 @@ int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const c
   return -1;
 }
 
-std::vector<double> SupernodalLdlt::BlockPool::Take(std::size_t size)
+SupernodalLdlt::Block SupernodalLdlt::BlockPool::Take(std::size_t size)
 {
   const std::lock_guard<std::mutex> hold(lock_);
   std::size_t best = free_.size();
@@ -493,16 +493,16 @@ std::vector<double> SupernodalLdlt::BlockPool::Take(std::size_t size)
   if (best == free_.size()) {
     // The large free blocks are all too small: let them go rather than
     // hold them beside the new one.
-    std::erase_if(free_, [](const std::vector<double>& b) { return b.size() > LargeBlock; });
-    return std::vector<double>(size);
+    std::erase_if(free_, [](const Block& b) { return b.size() > LargeBlock; });
+    return Block(size);
   }
-  std::vector<double> block = std::move(free_[best]);
+  Block block = std::move(free_[best]);
   free_[best] = std::move(free_.back());
   free_.pop_back();
   return block;
 }
 
-void SupernodalLdlt::BlockPool::Give(std::vector<double>&& block)
+void SupernodalLdlt::BlockPool::Give(Block&& block)
 {
   const std::lock_guard<std::mutex> hold(lock_);
   free_.push_back(std::move(block));

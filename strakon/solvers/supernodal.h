@@ -117,21 +117,36 @@ class SupernodalLdlt {
   std::vector<int32_t> lowerRow_;
   std::vector<int64_t> lowerSource_;
   std::unique_ptr<double[]> factor_;
+  // Allocates without value-initialising: a front is zeroed where it is
+  // read, so a fresh block is not written twice.
+  template <class T>
+  struct Uninitialised : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = Uninitialised<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept
+    {
+      ::new (static_cast<void*>(p)) U;
+    }
+  };
+  using Block = std::vector<double, Uninitialised<double>>;
   // The fronts whose trailing blocks (Schur complements, lower triangles)
   // wait for their parent.
-  std::vector<std::vector<double>> update_;
+  std::vector<Block> update_;
   // Blocks of fronts and updates, kept for reuse during a factorisation so
   // that large blocks are not returned to the system and faulted in again.
   class BlockPool {
    public:
     // A block of at least size values (contents undefined).
-    std::vector<double> Take(std::size_t size);
-    void Give(std::vector<double>&& block);
+    Block Take(std::size_t size);
+    void Give(Block&& block);
     void Clear() { free_.clear(); }
 
    private:
     std::mutex lock_;
-    std::vector<std::vector<double>> free_;
+    std::vector<Block> free_;
   };
   BlockPool pool_;
 };
