@@ -1,5 +1,6 @@
 // Helpers of the end-to-end tests: a scratch directory per test and process,
-// whole files read and written, and shell commands run there.
+// kept after the run for a look at the programs' files, whole files read and
+// written (the unit tests' own), and shell commands run there.
 #pragma once
 
 #include <sys/wait.h>
@@ -7,27 +8,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/textfile.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadText(const fs::path& file)
-{
-  std::ifstream f(file, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-inline void WriteText(const fs::path& file, const std::string& text)
-{
-  std::ofstream(file, std::ios::binary) << text;
-}
+using testsupport::ReadText;
+using testsupport::WriteText;
 
 // The lines of a text.
 inline std::vector<std::string> Lines(const std::string& text)
