@@ -230,9 +230,11 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   for (int c = 1; c <= cases; ++c) {
     const auto belongs = [&](const char* name) { return LoadBelongs(p.CombinedLoadCases, c, name); };
     const auto loads = [](const LoadType* first) { return first; };
-    CaseHasLoads[c] = AnyLoad(nodes, [](const Node* n) { return n->Loads; }, belongs) ||
+    CaseHasLoads[c] = AnyLoad(
+                          nodes, [](const Node* n) { return n->Loads; }, belongs) ||
                       AnyLoad(p.StaticLoads, loads, belongs);
-    CaseHasDynamicLoads[c] = AnyLoad(p.DynamicNodalLoads, [](const NodeLoad* first) { return first; }, belongs) ||
+    CaseHasDynamicLoads[c] = AnyLoad(
+                                 p.DynamicNodalLoads, [](const NodeLoad* first) { return first; }, belongs) ||
                              AnyLoad(p.DynamicLoads, loads, belongs);
   }
 

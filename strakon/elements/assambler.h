@@ -51,7 +51,8 @@ class Assambler {
   // equations. The node count is not used. The node-element table may be
   // null; the rotules and materials may be null when the model has none.
   int32_t Create(int32_t nodeCount, Mesh& firstMesh, int reorder, int32_t problemType, int32_t nodeWidth,
-                 NodeElemTable* nodeElems, double coplanarityAngle, RotulesReader* rotules, TypedPlex<Material>* materials);
+                 NodeElemTable* nodeElems, double coplanarityAngle, RotulesReader* rotules,
+                 TypedPlex<Material>* materials);
   // Gives node the equations of target (a node copy made for smoothing).
   void ConnectNodeToNode(const Node& node, const Node& target);
 
@@ -177,8 +178,8 @@ class Assambler {
   std::unique_ptr<IntPlex> nodeTable_;
   std::vector<std::unique_ptr<NodeAssambler>> nodeAssamblers_;
   std::unique_ptr<TypedPlex<Node>> nodeLinks_;  // node number -> linked node (not owned)
-  Matriu transposed_;                    // scratch of the block transposes
-  Matriu turned_;                        // scratch of the blocks in local axes
+  Matriu transposed_;                           // scratch of the block transposes
+  Matriu turned_;                               // scratch of the blocks in local axes
 };
 
 }  // namespace strakon

@@ -94,7 +94,7 @@ class Mesh {
   int32_t NumGauss = 0;
   int32_t ColumnElemCode = 0;
   int32_t Noop = -1;
-  int32_t ConvertedTo6Nodes = 0;  // 1 when the mid-side nodes were added to 3-noded triangles
+  int32_t ConvertedTo6Nodes = 0;               // 1 when the mid-side nodes were added to 3-noded triangles
   std::vector<int32_t> Renumbering;            // entry n-1: input number of node n; empty when none
   std::vector<std::pair<Node*, Node*>> Edges;  // empty until CalcEdges
 

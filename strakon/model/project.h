@@ -121,7 +121,7 @@ class Project {
   int32_t NumMeshes = 0;
   std::array<std::unique_ptr<Mesh>, MaxMeshes> Meshes;
   MaterialList Materials;  // Material records by number
-  RotulesReader Rotules;  // the hinges, cleared once the equations are numbered
+  RotulesReader Rotules;   // the hinges, cleared once the equations are numbered
 
   int32_t SolverType = 0;
   double Tolerance1 = -1.0;

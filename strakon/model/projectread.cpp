@@ -145,8 +145,8 @@ void Project::ReadMesh(std::istream& is)
   if (NumMeshes == MaxMeshes)
     FatalMessage("error: maximum number of meshes is: ", MaxMeshes, "\n");
   const int index = NumMeshes++;
-  Meshes[index] = index == 0 ? std::make_unique<Mesh>(this, ListChunk)
-                             : std::make_unique<Mesh>(this, Meshes[0]->GiveNodes());
+  Meshes[index] =
+      index == 0 ? std::make_unique<Mesh>(this, ListChunk) : std::make_unique<Mesh>(this, Meshes[0]->GiveNodes());
   Mesh* mesh = Meshes[index].get();
   mesh->Read(is, units, UseDkt);
   NumInputNodes = NumNodes = mesh->GiveNodes().Count();
