@@ -54,7 +54,7 @@ class Analysis {
   void AllocateStiffness(std::FILE* info);
   // Element loads of the list, each set to its factor in the current case
   // and, from time 0 on, to its time function's value at that time.
-  void AddElementLoads(VoidPlex& list, ReaVec& rhs, double time);
+  void AddElementLoads(ElementLoadList& list, ReaVec& rhs, double time);
   void ApplyConstraints();
   void FillStiffnessMatrix(LinearSolver* target = nullptr);
   void CalcStrengths();
@@ -244,9 +244,9 @@ void RequireElementFamily(const Mesh& mesh);
 template <class Visit>
 void ForEachElem(const Mesh& mesh, Visit visit)
 {
-  VoidPlex& elems = mesh.GiveElems();
+  ElemList& elems = mesh.GiveElems();
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor)))
+  while (const Elem* e = elems.Next(cursor))
     visit(*e);
 }
 
@@ -255,9 +255,9 @@ void ForEachElem(const Mesh& mesh, Visit visit)
 template <class Visit>
 void ForEachInputNode(Project& project, Visit visit)
 {
-  VoidPlex& nodes = project.Meshes[0]->GiveNodes();
+  NodeList& nodes = project.Meshes[0]->GiveNodes();
   int32_t cursor = 0;
-  while (Node* node = static_cast<Node*>(nodes.Next(cursor))) {
+  while (Node* node = nodes.Next(cursor)) {
     if (node->Number > project.NumInputNodes)
       break;
     visit(*node);

@@ -124,7 +124,7 @@ void Analysis::CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int 
 
 LoadType* Analysis::GiveFactoredLoads(int32_t elemNumber) const
 {
-  LoadType* first = static_cast<LoadType*>(project.StaticLoads.Get(elemNumber));
+  LoadType* first = project.StaticLoads.Get(elemNumber);
   for (LoadType* l = first; l; l = l->Next)
     l->Factor = project.CombinedLoadCases.GiveFactor(project.CurrentCase, l->GiveName());
   return first;
@@ -135,7 +135,7 @@ LoadType* Analysis::GiveFactoredDynamicLoads(int32_t elemNumber) const
   Project& p = project;
   if (!p.Dynamics || p.DynamicPhase == 0 || p.IsSpectrumAnalysis())
     return nullptr;
-  LoadType* first = static_cast<LoadType*>(p.DynamicLoads.Get(elemNumber));
+  LoadType* first = p.DynamicLoads.Get(elemNumber);
   const double time = WrittenStep * p.DeltaT;
   for (LoadType* l = first; l; l = l->Next) {
     l->Factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName());
@@ -261,10 +261,10 @@ void Analysis::WriteBeamResults(int meshIndex, const std::string& analysis)
     const double f = project.units.GiveResUnitsFactor("m");
     BeginVistrelResult("Displacements", ResultTime, project.units.GiveUnitsNames("m"), analysis, 2, 1, "X\nY\nZ",
                        nullptr, nullptr);
-    VoidPlex& nodes = project.Meshes[0]->GiveNodes();
+    NodeList& nodes = project.Meshes[0]->GiveNodes();
     double u[6];
     int32_t cursor = 0;
-    while (const Node* node = static_cast<const Node*>(nodes.Next(cursor))) {
+    while (const Node* node = nodes.Next(cursor)) {
       if (!node)
         continue;
       if (node->Number > project.NumInputNodes)

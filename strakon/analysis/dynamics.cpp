@@ -52,9 +52,9 @@ std::unique_ptr<LinearSolver> MultiplyMatrix(int32_t n)
 template <class Visit>
 void ForEachModelNode(Project& p, Visit visit)
 {
-  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  NodeList& nodes = p.Meshes[0]->GiveNodes();
   int32_t cursor = 0;
-  while (Node* node = static_cast<Node*>(nodes.Next(cursor)))
+  while (Node* node = nodes.Next(cursor))
     visit(*node);
 }
 
@@ -284,9 +284,9 @@ void Analysis::CalcDynamicLoads(int step)
   ReaVec& rhs = p.CaseDynamicVectors[p.CurrentCase];
   ReaVec load(p.DofsPerNode);
   int32_t cursor = 0;
-  while (void* first = p.DynamicNodalLoads.Next(cursor)) {
+  while (const DynamicNodeLoad* first = p.DynamicNodalLoads.Next(cursor)) {
     Node* node = p.GiveNode(cursor);
-    for (auto* l = static_cast<DynamicNodeLoad*>(first); l; l = l->GiveNext()) {
+    for (const DynamicNodeLoad* l = first; l; l = l->GiveNext()) {
       const double factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName()) *
                             l->Function.GiveValue(t, p.Tables.GiveRows(l->Function.TableNumber));
       for (int32_t k = 0; k < p.DofsPerNode; ++k)

@@ -33,9 +33,9 @@ namespace {
 template <class Visit>
 void ForEachNode(Project& p, Visit visit)
 {
-  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  NodeList& nodes = p.Meshes[0]->GiveNodes();
   int32_t cursor = 0;
-  while (Node* node = static_cast<Node*>(nodes.Next(cursor)))
+  while (Node* node = nodes.Next(cursor))
     visit(*node);
 }
 
@@ -213,14 +213,13 @@ void Analysis::AssembleLoads()
   AddElementLoads(p.StaticLoads, rhs, -1.0);
 }
 
-void Analysis::AddElementLoads(VoidPlex& list, ReaVec& rhs, double time)
+void Analysis::AddElementLoads(ElementLoadList& list, ReaVec& rhs, double time)
 {
   Project& p = project;
   Matriu A(3, 3), B(6, 6);
   int32_t cursor = 0;
-  while (void* first = list.Next(cursor)) {
+  while (LoadType* loads = list.Next(cursor)) {
     const Elem* e = p.GiveElem(cursor);
-    LoadType* loads = static_cast<LoadType*>(first);
     for (LoadType* l = loads; l; l = l->Next) {
       l->Factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName());
       if (time >= 0.0 && l->Function)
@@ -265,7 +264,7 @@ void Analysis::CreateMatrixStructure(LinearSolver* target)
     const Mesh& mesh = *p.Meshes[i];
     const int links = mesh.ElemType == Linear ? 1 : 0;
     int32_t cursor = 0;
-    while (const Elem* e = static_cast<const Elem*>(mesh.GiveElems().Next(cursor))) {
+    while (const Elem* e = mesh.GiveElems().Next(cursor)) {
       const int32_t nn = e->GiveNnode();
       for (int32_t a = 0; a < nn; ++a) {
         for (int32_t b = a + 1; b < nn; ++b) {

@@ -59,12 +59,12 @@ int32_t SplitNodesByMaterial(Project& project, Assambler& assambler)
     return 0;
   NodeElemTable& table = *project.NodeElems;
   Mesh& first = *project.Meshes[0];
-  VoidPlex& nodes = first.GiveNodes();
+  NodeList& nodes = first.GiveNodes();
   const int32_t highest = nodes.Highest();
   int32_t next = highest;
   MaterialGroups groups;
   for (int32_t n = 1; n <= std::min(highest, table.Rows); ++n) {
-    Node* parent = static_cast<Node*>(nodes.Get(n));
+    Node* parent = nodes.Get(n);
     if (!parent)
       continue;
     groups.Clear();

@@ -70,11 +70,11 @@ bool LoadBelongs(const CombinedLoadCases& cases, int c, const char* name)
 
 // Whether any load of the chains held by the list belongs to the case;
 // chainOf gives the first load of an entry.
-template <class Chain, class Belongs>
-bool AnyLoad(VoidPlex& list, Chain chainOf, Belongs belongs)
+template <class T, class Chain, class Belongs>
+bool AnyLoad(TypedPlex<T>& list, Chain chainOf, Belongs belongs)
 {
   int32_t cursor = 0;
-  while (void* entry = list.Next(cursor)) {
+  while (const T* entry = list.Next(cursor)) {
     for (const auto* l = chainOf(entry); l; l = l->Next) {
       if (belongs(l->GiveName()))
         return true;
@@ -109,12 +109,12 @@ int GiveNumSteps(double total, double delta)
 void RefuseIncompleteModel(Project& p)
 {
   int32_t cursor = 0;
-  while (void* first = p.DynamicNodalLoads.Next(cursor))
-    for (const auto* l = static_cast<const DynamicNodeLoad*>(first); l; l = l->GiveNext())
+  while (const DynamicNodeLoad* first = p.DynamicNodalLoads.Next(cursor))
+    for (const DynamicNodeLoad* l = first; l; l = l->GiveNext())
       RequireTable(p, l->Function);
   cursor = 0;
-  while (void* first = p.DynamicLoads.Next(cursor))
-    for (const auto* l = static_cast<const LoadType*>(first); l; l = l->Next)
+  while (const LoadType* first = p.DynamicLoads.Next(cursor))
+    for (const LoadType* l = first; l; l = l->Next)
       if (l->Function)
         RequireTable(p, *l->Function);
   for (int i = 0; i < p.NumMeshes; ++i) {
@@ -225,18 +225,16 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   const int solved = p.GiveNumSolvedCases();
   CaseHasLoads.assign(cases + 1, 0);
   CaseHasDynamicLoads.assign(cases + 1, 0);
-  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  NodeList& nodes = p.Meshes[0]->GiveNodes();
   for (int c = 1; c <= cases; ++c) {
     const auto belongs = [&](const char* name) { return LoadBelongs(p.CombinedLoadCases, c, name); };
+    const auto loads = [](const LoadType* first) { return first; };
     CaseHasLoads[c] = AnyLoad(
-                          nodes, [](void* n) { return static_cast<const Node*>(n)->Loads; }, belongs) ||
-                      AnyLoad(
-                          p.StaticLoads, [](void* l) { return static_cast<const LoadType*>(l); }, belongs);
-    CaseHasDynamicLoads[c] =
-        AnyLoad(
-            p.DynamicNodalLoads, [](void* l) { return static_cast<const NodeLoad*>(l); }, belongs) ||
-        AnyLoad(
-            p.DynamicLoads, [](void* l) { return static_cast<const LoadType*>(l); }, belongs);
+                          nodes, [](const Node* n) { return n->Loads; }, belongs) ||
+                      AnyLoad(p.StaticLoads, loads, belongs);
+    CaseHasDynamicLoads[c] = AnyLoad(
+                                 p.DynamicNodalLoads, [](const NodeLoad* first) { return first; }, belongs) ||
+                             AnyLoad(p.DynamicLoads, loads, belongs);
   }
 
   SizeReactionStores(p);
@@ -248,7 +246,7 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
   SolidNodalStresses.assign(solved + 1, ReaVec());
   for (int c = 1; c <= solved; ++c) {
     for (int i = 0; i < p.NumMeshes; ++i) {
-      VoidPlex& elems = p.Meshes[i]->GiveElems();
+      ElemList& elems = p.Meshes[i]->GiveElems();
       if (elems.Highest() < elems.Lowest())
         continue;
       const int32_t slots = elems.Highest() - elems.Lowest() + 1;

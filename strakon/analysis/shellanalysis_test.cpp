@@ -42,9 +42,9 @@ std::array<double, 6> Unbalance(Project& p)
     s[4] += n[2] * f[0] - n[0] * f[2] + f[4];
     s[5] += n[0] * f[1] - n[1] * f[0] + f[5];
   };
-  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  NodeList& nodes = p.Meshes[0]->GiveNodes();
   int32_t cursor = 0;
-  while (const Node* n = static_cast<const Node*>(nodes.Next(cursor))) {
+  while (const Node* n = nodes.Next(cursor)) {
     if (n->Constraint)
       add(*n, n->Constraint->GiveReactions(1));
     for (const NodeLoad* l = n->Loads; l; l = l->Next)

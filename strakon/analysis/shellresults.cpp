@@ -81,9 +81,9 @@ void Analysis::WriteShellResults(int meshIndex, const std::string& analysis, int
     BeginVistrelResult("Displacements", ResultTime, u.GiveUnitsNames("m"), analysis, Vector, 1, "X\nY\nZ", nullptr,
                        nullptr);
     double d[6];
-    VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+    NodeList& nodes = p.Meshes[0]->GiveNodes();
     int32_t cursor = 0;
-    while (const Node* node = static_cast<const Node*>(nodes.Next(cursor))) {
+    while (const Node* node = nodes.Next(cursor)) {
       if (node->Number > p.NumInputNodes)
         break;
       GiveNodeValues(*node, d, p.CaseDisplacements[c], nullptr);

@@ -50,10 +50,10 @@ void Analysis::WriteSolidResults(int meshIndex, const std::string& analysis, int
 
   const double m = u.GiveResUnitsFactor("m");
   BeginVistrelResult("Displacements", ResultTime, u.GiveUnitsNames("m"), analysis, 2, 1, "X\nY\nZ", nullptr, nullptr);
-  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  NodeList& nodes = p.Meshes[0]->GiveNodes();
   double d[6];
   int32_t cursor = 0;
-  while (const Node* node = static_cast<const Node*>(nodes.Next(cursor))) {
+  while (const Node* node = nodes.Next(cursor)) {
     if (!written(*node))
       continue;
     GiveNodeValues(*node, d, p.CaseDisplacements[p.CurrentCase], nullptr);
@@ -80,7 +80,7 @@ void Analysis::WriteSolidResults(int meshIndex, const std::string& analysis, int
                        nullptr);
     if (smoothed) {
       cursor = 0;
-      while (const Node* node = static_cast<const Node*>(nodes.Next(cursor))) {
+      while (const Node* node = nodes.Next(cursor)) {
         if (written(*node))
           write(node->Number, &nodal[(node->Number - 1) * SolidValues]);
       }

@@ -65,11 +65,11 @@ void WarnTwoNodes(const Project& project, const Node& a, const Node& b)
 
 void CheckPrescribedNodes(Project& project)
 {
-  VoidPlex& nodes = project.Meshes[0]->GiveNodes();
+  NodeList& nodes = project.Meshes[0]->GiveNodes();
   const Node* found[2] = {nullptr, nullptr};
   int count = 0;
   int32_t cursor = 0;
-  while (const Node* node = static_cast<const Node*>(nodes.Next(cursor))) {
+  while (const Node* node = nodes.Next(cursor)) {
     if (!node || !node->Constraint)
       continue;
     if (count == 2)

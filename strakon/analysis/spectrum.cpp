@@ -100,9 +100,9 @@ void Analysis::CalcSpectrumDisplacements(int mode)
     direction[0] = p.SpectrumJx;
     direction[1] = p.SpectrumJy;
     direction[2] = p.SpectrumJz;
-    VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+    NodeList& nodes = p.Meshes[0]->GiveNodes();
     int32_t cursor = 0;
-    while (const Node* node = static_cast<const Node*>(nodes.Next(cursor)))
+    while (const Node* node = nodes.Next(cursor))
       TheAssambler->EnterNodeTranslations(*node, direction, r);
     Zero(MassInfluence, n);
     MassTimes(r, MassInfluence);
@@ -225,9 +225,9 @@ void Analysis::CalcSpectrumCase(std::FILE* info, int staticReactionsMissing)
   ReaVec negative = seismic;
   for (int32_t i = 0; i < n; ++i)
     negative[i] = -seismic[i];
-  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  NodeList& nodes = p.Meshes[0]->GiveNodes();
   int32_t cursor = 0;
-  while (Node* node = static_cast<Node*>(nodes.Next(cursor)))
+  while (Node* node = nodes.Next(cursor))
     if (node->Constraint)
       std::copy_n(node->Constraint->GiveReactions(c), node->Constraint->NumDegrees(),
                   node->Constraint->GiveReactions(twin));

@@ -57,7 +57,7 @@ std::vector<SteelBar> GiveSteelBars(Project& p, const Mesh& mesh)
 {
   std::vector<SteelBar> bars;
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(mesh.GiveElems().Next(cursor))) {
+  while (const Elem* e = mesh.GiveElems().Next(cursor)) {
     const Material* m = e->GiveMaterial(p.Materials);
     SteelBar bar{e, m, {}, 0.0, {}};
     if (m && GiveSteelSection(*m, bar.section) == 0) {

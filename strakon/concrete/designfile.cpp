@@ -441,7 +441,7 @@ void DesignFileReader::ReadElement(const std::string& arg)
   if (nodeCount == 2 && (*nodes[1] - *nodes[0]).Norm() < Tolerance)
     InvalidLine();
   D.element.reset();
-  D.elementMesh = std::make_unique<Mesh>(nullptr, new VoidPlex(100), 0);
+  D.elementMesh = std::make_unique<Mesh>(nullptr, 100);
   D.elementMesh->Dimension = 3;
   D.elementMesh->Nnode = nodeCount;
   D.elementMesh->ElemType = nodeCount == 2 ? Linear : Triangle;

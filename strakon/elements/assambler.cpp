@@ -146,7 +146,7 @@ Assambler::~Assambler() = default;
 
 int32_t Assambler::Create(int32_t, Mesh& firstMesh, int reorder, int32_t problemType, int32_t nodeWidth,
                           NodeElemTable* nodeElems, double coplanarityAngle, RotulesReader* rotules,
-                          VoidPlex* materials)
+                          TypedPlex<Material>* materials)
 {
   static constexpr ProblemLayout layouts[] = {
       {6, 1, DegreesMask}, {2, 1, TwoPlaneMask}, {2, 1, TwoPlaneMask}, {3, 3, PlateMask}};
@@ -175,7 +175,7 @@ int32_t Assambler::Create(int32_t, Mesh& firstMesh, int reorder, int32_t problem
     firstMesh.SortNodesForNumbering(order.data());
   else
     for (int32_t k = 1; k <= highest; ++k)
-      order[static_cast<std::size_t>(k - 1)] = static_cast<Node*>(firstMesh.GiveNodes().Get(k));
+      order[static_cast<std::size_t>(k - 1)] = firstMesh.GiveNodes().Get(k);
 
   nodeTable_ = std::make_unique<IntPlex>(TableChunk);
   int32_t next = 1;
@@ -281,7 +281,7 @@ Assambler::NodeClass Assambler::NumberNode(Node& node, NodeElemTable* nodeElems,
 }
 
 void Assambler::CreateLinks(const std::vector<Node*>& order, const std::vector<NodeClass>& classes,
-                            NodeElemTable* nodeElems, VoidPlex* materials)
+                            NodeElemTable* nodeElems, TypedPlex<Material>* materials)
 {
   for (std::size_t i = 0; i < order.size(); ++i) {
     const NodeClass& c = classes[i];
@@ -306,7 +306,7 @@ void Assambler::CreateLinks(const std::vector<Node*>& order, const std::vector<N
     const double d = material ? (material->GiveWidthYAprox() + material->GiveWidthZAprox()) / 4.0 : 0.0;
     Node* link = FindLinkNode(**shell, node, nodeElems, *this, d, BeamAxis(**beam));
     if (!nodeLinks_)
-      nodeLinks_ = std::make_unique<VoidPlex>(TableChunk);
+      nodeLinks_ = std::make_unique<TypedPlex<Node>>(TableChunk);
     nodeLinks_->Put(node.Number, link);
   }
 }

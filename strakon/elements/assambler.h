@@ -17,6 +17,7 @@ namespace strakon {
 
 class Elem;
 class LinearSolver;
+class Material;
 class Mesh;
 class Node;
 class RotulesReader;
@@ -50,7 +51,8 @@ class Assambler {
   // equations. The node count is not used. The node-element table may be
   // null; the rotules and materials may be null when the model has none.
   int32_t Create(int32_t nodeCount, Mesh& firstMesh, int reorder, int32_t problemType, int32_t nodeWidth,
-                 NodeElemTable* nodeElems, double coplanarityAngle, RotulesReader* rotules, VoidPlex* materials);
+                 NodeElemTable* nodeElems, double coplanarityAngle, RotulesReader* rotules,
+                 TypedPlex<Material>* materials);
   // Gives node the equations of target (a node copy made for smoothing).
   void ConnectNodeToNode(const Node& node, const Node& target);
 
@@ -112,7 +114,7 @@ class Assambler {
   void PrintNodeValues(const Node& node, const ReaVec& v, std::ostream& os) const;
   // After a solution: the values of each linked node of the list follow
   // from its link node through the link matrices.
-  void AssembleNodeLinks(VoidPlex& nodes, ReaVec& solution);
+  void AssembleNodeLinks(TypedPlex<Node>& nodes, ReaVec& solution);
 
  private:
   // Where a node's equations are: none, a simple run, or its record.
@@ -152,7 +154,7 @@ class Assambler {
   NodeClass NumberNode(Node& node, NodeElemTable* nodeElems, double coplanarityAngle, RotulesReader* rotules,
                        int32_t& next);
   void CreateLinks(const std::vector<Node*>& order, const std::vector<NodeClass>& classes, NodeElemTable* nodeElems,
-                   VoidPlex* materials);
+                   TypedPlex<Material>* materials);
   // The link matrices of a linked node and its link node, or null.
   const Node* GiveLink(const Node& node, Matriu& a, Matriu& b) const;
   // Hands the three blocks of a beam to add node pair by node pair; an end
@@ -175,9 +177,9 @@ class Assambler {
   int32_t equations_ = 0;
   std::unique_ptr<IntPlex> nodeTable_;
   std::vector<std::unique_ptr<NodeAssambler>> nodeAssamblers_;
-  std::unique_ptr<VoidPlex> nodeLinks_;  // node number -> linked node (not owned)
-  Matriu transposed_;                    // scratch of the block transposes
-  Matriu turned_;                        // scratch of the blocks in local axes
+  std::unique_ptr<TypedPlex<Node>> nodeLinks_;  // node number -> linked node (not owned)
+  Matriu transposed_;                           // scratch of the block transposes
+  Matriu turned_;                               // scratch of the blocks in local axes
 };
 
 }  // namespace strakon

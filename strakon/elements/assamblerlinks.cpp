@@ -8,7 +8,7 @@ namespace strakon {
 
 const Node* Assambler::GiveLinkNode(int32_t node) const
 {
-  return nodeLinks_ && node >= 1 ? static_cast<const Node*>(nodeLinks_->Get(node)) : nullptr;
+  return nodeLinks_ && node >= 1 ? nodeLinks_->Get(node) : nullptr;
 }
 
 const Node* Assambler::GiveLink(const Node& node, Matriu& a, Matriu& b) const
@@ -65,14 +65,14 @@ void Assambler::BeamBlocks(const Elem& beam, const Matriu& k11, const Matriu& k1
       product(r, k12, c, true);
 }
 
-void Assambler::AssembleNodeLinks(VoidPlex& nodes, ReaVec& solution)
+void Assambler::AssembleNodeLinks(TypedPlex<Node>& nodes, ReaVec& solution)
 {
   if (!nodeLinks_)
     return;
   int32_t cursor = 0;
   Matriu a, b;
   ReaVec own, linked;
-  while (const Node* p = static_cast<const Node*>(nodes.Next(cursor))) {
+  while (const Node* p = nodes.Next(cursor)) {
     const Node* q = GiveLink(*p, a, b);
     if (!q)
       continue;

@@ -121,11 +121,11 @@ void FillStiffnessBeams(Project& project, int meshIndex, Assambler& assambler, L
 void ForEachBeamBlocks(Project& project, int meshIndex, const ReaVec* strengths,
                        const std::function<void(const Elem&, int32_t, BeamBlocks&)>& f)
 {
-  VoidPlex& elems = project.Meshes[meshIndex]->GiveElems();
+  ElemList& elems = project.Meshes[meshIndex]->GiveElems();
   const int32_t lowest = elems.Lowest();
   BeamBlocks b;
   for (int32_t i = lowest; i <= elems.Highest(); ++i) {
-    const Elem* e = static_cast<const Elem*>(elems.Get(i));
+    const Elem* e = elems.Get(i);
     if (!e)
       continue;
     const double L2 = SquaredDistance(*e->Nodes[0], *e->Nodes[1]);

@@ -47,7 +47,7 @@ void CalcBeamEndForces(const Matriu& K11, const Matriu& K12, const Matriu& K22, 
 void CalcStrengthsBeams(Project& project, int meshIndex, const Assambler& assambler, const ReaVec& displacements,
                         ReaVec& strengths, int pDelta)
 {
-  VoidPlex& elems = project.Meshes[meshIndex]->GiveElems();
+  ElemList& elems = project.Meshes[meshIndex]->GiveElems();
   const int32_t lowest = elems.Lowest();
   const int32_t n = project.DofsPerNode;
   const int32_t size = (elems.Highest() - lowest + 1) * 2 * n;

@@ -16,7 +16,7 @@ namespace strakon {
 class LoneElement {
  public:
   LoneElement(int32_t type, const std::vector<ReaVec3>& points)
-      : nodeList_(16), mesh_(nullptr, &nodeList_, 1), elem_(&mesh_, static_cast<int32_t>(points.size()))
+      : nodeList_(16), mesh_(nullptr, nodeList_), elem_(&mesh_, static_cast<int32_t>(points.size()))
   {
     mesh_.ElemType = type;
     mesh_.Nnode = static_cast<int32_t>(points.size());
@@ -36,7 +36,7 @@ class LoneElement {
   Node& node(int32_t i) { return *nodes_[static_cast<std::size_t>(i - 1)]; }
 
  private:
-  VoidPlex nodeList_;
+  TypedPlex<Node> nodeList_;
   Mesh mesh_;
   Elem elem_;
   std::vector<std::unique_ptr<Node>> nodes_;

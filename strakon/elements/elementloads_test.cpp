@@ -30,7 +30,7 @@ struct LoadedModel : NumberedModel {
     while (project->StaticLoads.Next(cursor)) {
       const Elem& e = *project->GiveElem(cursor);
       const Material* m = e.GiveMaterial(project->Materials);
-      for (const LoadType* l = static_cast<const LoadType*>(project->StaticLoads.Get(cursor)); l; l = l->Next) {
+      for (const LoadType* l = project->StaticLoads.Get(cursor); l; l = l->Next) {
         switch (e.GiveElemType()) {
           case Linear:
             CalcTransfMatrixBeam(e, B, m, project->ProblemType);
@@ -141,7 +141,7 @@ TEST(SolidStrengths, LinearDisplacementFieldsGiveExactConstantStresses)
     else
       CalcStrengthsSolids(*m.project, 0, m.assambler, u, s);
     Matriu D(6, 6);
-    static_cast<const Material*>(m.project->Materials.Get(1))->GiveAnySolidProps(1, D);
+    m.project->Materials.Get(1)->GiveAnySolidProps(1, D);
     const double strain[6] = {a, b, d, c, 0, 0};
     for (int32_t g = 0; g < s.Length() / SolidValues; ++g) {
       for (int32_t i = 1; i <= 6; ++i) {

@@ -182,7 +182,7 @@ const Material* GiveMaterialOfProject(const Elem& elem)
   return project ? elem.GiveMaterial(project->Materials) : elem.OwnMaterial;
 }
 
-const Material& GiveExistingMaterial(const Elem& elem, VoidPlex& materials)
+const Material& GiveExistingMaterial(const Elem& elem, TypedPlex<Material>& materials)
 {
   const Material* material = elem.GiveMaterial(materials);
   if (!material)
@@ -190,7 +190,7 @@ const Material& GiveExistingMaterial(const Elem& elem, VoidPlex& materials)
   return *material;
 }
 
-void GiveAnyBeamProps(const Elem& elem, VoidPlex& materials, double& EIy, double& EIz, double& EA)
+void GiveAnyBeamProps(const Elem& elem, TypedPlex<Material>& materials, double& EIy, double& EIz, double& EA)
 {
   GiveExistingMaterial(elem, materials).GiveAnyBeamSectionProps(EIy, EIz, EA);
 }

@@ -10,7 +10,8 @@ class Elem;
 class Material;
 class Matriu;
 class Node;
-class VoidPlex;
+template <class T>
+class TypedPlex;
 
 // Geometric questions of one element. Axes matrices hold the local axes as
 // columns in global components; a 6x6 one has the translational block in
@@ -21,9 +22,9 @@ class VoidPlex;
 // (its own material alone for a mesh outside a model).
 const Material* GiveMaterialOfProject(const Elem& elem);
 // The element's material from the list; a missing one is fatal.
-const Material& GiveExistingMaterial(const Elem& elem, VoidPlex& materials);
+const Material& GiveExistingMaterial(const Elem& elem, TypedPlex<Material>& materials);
 // E Iy, E Iz and E A of the element's material; a missing one is fatal.
-void GiveAnyBeamProps(const Elem& elem, VoidPlex& materials, double& EIy, double& EIz, double& EA);
+void GiveAnyBeamProps(const Elem& elem, TypedPlex<Material>& materials, double& EIy, double& EIz, double& EA);
 
 // Unit normal (P2 - P1) x (P3 - P1) of a face element.
 void CalcFaceNormal(const Elem& elem, ReaVec3& normal);

@@ -257,7 +257,7 @@ TEST(ElementShape, MeanSideAndStraightenedTetrahedra)
 TEST(ElementMaterial, BeamPropertiesOfTheListedMaterial)
 {
   LoneElement beam(Linear, {ReaVec3(0, 0, 0), ReaVec3(1, 0, 0)});
-  VoidPlex materials(10);
+  TypedPlex<Material> materials(10);
   const auto listed = ReadMaterial("E=2 Iy=3 Iz=4 A=5");
   double EIy, EIz, EA;
   EXPECT_FATAL(GiveAnyBeamProps(beam.elem(), materials, EIy, EIz, EA), 2,

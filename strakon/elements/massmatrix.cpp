@@ -92,9 +92,9 @@ void FillMassMatrix(Project& p, Assambler& a, const MassTargets& t)
 void FillBeamMass(Project& p, int meshIndex, Assambler& a, const MassTargets& t)
 {
   Matriu M11, M12, M22, T(6, 6), R11(6, 6), R12(6, 6), R22(6, 6);
-  VoidPlex& elems = p.Meshes[meshIndex]->GiveElems();
+  ElemList& elems = p.Meshes[meshIndex]->GiveElems();
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor))) {
+  while (const Elem* e = elems.Next(cursor)) {
     const double L2 = SquaredDistance(*e->Nodes[0], *e->Nodes[1]);
     const Material& material = GiveExistingMaterial(*e, p.Materials);
     double added[4] = {};

@@ -39,9 +39,9 @@ double MovedMass(const std::string& model, int d, bool lumped)
   r = 0.0;
   direction = 0.0;
   direction[d] = 1.0;
-  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  NodeList& nodes = p.Meshes[0]->GiveNodes();
   int32_t cursor = 0;
-  while (const Node* node = static_cast<const Node*>(nodes.Next(cursor))) {
+  while (const Node* node = nodes.Next(cursor)) {
     if (d < 3) {
       m.assambler.EnterNodeTranslations(*node, direction, r);
       continue;

@@ -21,9 +21,9 @@ void PrintRuns(const EquationRun* runs, int n, std::ostream& os)
 void PrintNumbering(const Assambler& assambler, const Mesh& firstMesh, NodeElemTable* nodeElems, std::ostream& os)
 {
   os << "NumEquations=" << assambler.GiveNumEquations() << "\n";
-  VoidPlex& nodes = firstMesh.GiveNodes();
+  NodeList& nodes = firstMesh.GiveNodes();
   int32_t cursor = 0;
-  while (const Node* node = static_cast<const Node*>(nodes.Next(cursor))) {
+  while (const Node* node = nodes.Next(cursor)) {
     int32_t first = 0, last = -1;
     assambler.GiveNodeEquationRange(node->Number, first, last);
     os << "node " << node->Number << " equations " << first << "-" << last;

@@ -13,9 +13,9 @@ void CalcReactions(Project& project, Assambler& assambler, LinearSolver& solver,
 {
   const int32_t width = project.DofsPerNode;
   ReaVec r(width);
-  VoidPlex& nodes = project.Meshes[0]->GiveNodes();
+  NodeList& nodes = project.Meshes[0]->GiveNodes();
   int32_t cursor = 0;
-  while (const Node* node = static_cast<const Node*>(nodes.Next(cursor))) {
+  while (const Node* node = nodes.Next(cursor)) {
     if (!node || !node->Constraint)
       continue;
     NodeConstraint& c = *node->Constraint;
@@ -37,7 +37,7 @@ void SplitMidSideReactions(Project& project)
     if (!mesh.ConvertedTo6Nodes)
       continue;
     int32_t cursor = 0;
-    while (const Elem* e = static_cast<const Elem*>(mesh.GiveElems().Next(cursor))) {
+    while (const Elem* e = mesh.GiveElems().Next(cursor)) {
       for (std::size_t k = 0; k < 3; ++k) {
         NodeConstraint* m = e->Nodes[k + 3]->Constraint;
         NodeConstraint* a = e->Nodes[k]->Constraint;

@@ -10,7 +10,6 @@ namespace strakon {
 
 class Elem;
 class Material;
-class VoidPlex;
 
 // Membrane, bending and shear blocks of a DKT element at (xi, eta): Bm and
 // Bb 3x15 over (u, v, w, betax, betay) of node 1, 2, 3; sides k = 1, 2, 3

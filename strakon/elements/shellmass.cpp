@@ -214,7 +214,7 @@ void FillShellMass(Project& p, int meshIndex, Assambler& a, const MassTargets& t
   std::vector<double> c;
   Matriu R(6, 6), A3(3, 3), T(6, 6);
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(mesh.GiveElems().Next(cursor))) {
+  while (const Elem* e = mesh.GiveElems().Next(cursor)) {
     const Material& material = GiveExistingMaterial(*e, p.Materials);
     CalcTransfMatrixShell(*e, A3, T, &material);
     double surface = 0.0;

@@ -34,14 +34,14 @@ void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, 
   const Mesh& mesh = *project.Meshes[meshIndex];
   ShellKernel kernel(project.ProblemType, mesh.Nnode, mesh.NumGauss, mesh.ElemType == Triangle && mesh.Nnode == 3);
   Matriu K(6, 6);
-  VoidPlex& elems = mesh.GiveElems();
+  ElemList& elems = mesh.GiveElems();
   int32_t cursor = 0;
   // Shells in space carry a rotation about their normal; the drilling
   // penalty goes to the nodes outside coplanar groups whose rotation no
   // beam link sets (a linked node takes it from its link node).
   const bool drills = project.ProblemType == problem::Space3d && assambler.GiveNodeWidth() == 6;
   bool penalised[9];
-  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor))) {
+  while (const Elem* e = elems.Next(cursor)) {
     kernel.Form(*e, GiveExistingMaterial(*e, project.Materials));
     const int32_t n = kernel.nnode;
     int32_t count = 0;

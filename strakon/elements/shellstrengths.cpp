@@ -94,10 +94,10 @@ void CalcStrengthsShells(Project& project, int meshIndex, const Assambler& assam
   const int32_t points = kernel.points;
   const int32_t slot = ShellValues * points;
   ReaVec u(assambler.GiveNodeWidth()), ul(6), w(3);
-  VoidPlex& elems = mesh.GiveElems();
+  ElemList& elems = mesh.GiveElems();
   const int32_t lowest = elems.Lowest();
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor))) {
+  while (const Elem* e = elems.Next(cursor)) {
     kernel.Form(*e, GiveExistingMaterial(*e, project.Materials));
     const int32_t o = (e->Number - lowest) * slot;
     std::fill_n(strengths.Data() + o, slot, 0.0);
@@ -133,10 +133,10 @@ void CalcMainStrengthsShells(Project& project, int meshIndex, ReaVec& strengths,
   const Mesh& mesh = *project.Meshes[meshIndex];
   ShellKernel kernel(project.ProblemType, mesh.Nnode, mesh.NumGauss, mesh.ElemType == Triangle && mesh.Nnode == 3);
   const int32_t points = kernel.points;
-  VoidPlex& elems = mesh.GiveElems();
+  ElemList& elems = mesh.GiveElems();
   const int32_t lowest = elems.Lowest();
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor))) {
+  while (const Elem* e = elems.Next(cursor)) {
     kernel.Form(*e, GiveExistingMaterial(*e, project.Materials));
     CalcMainShellStrengths(strengths, (e->Number - lowest) * ShellValues * points, points, mainAngles,
                            (e->Number - lowest) * ShellAngles * points, kernel.T,

@@ -116,11 +116,11 @@ ReaVec PatchStrengths(const Patch& patch, const char* problem,
   ReaVec s(ShellValues * mesh.NumGauss * m.project->NumElems[0]), main(s.Length()), angles(s.Length());
   CalcStrengthsShells(*m.project, 0, m.assambler, u, s, main, angles);
   Matriu Ds(2, 2);
-  static_cast<const Material*>(m.project->Materials.Get(1))->GiveAnyShellProps(1, Dm, Db, Ds);
+  m.project->Materials.Get(1)->GiveAnyShellProps(1, Dm, Db, Ds);
   if (shear)
     *shear = Ds;
   if (std::string(problem) == "Plane_strain")
-    static_cast<const Material*>(m.project->Materials.Get(1))->GiveAnyShellPropsPlaneStrain(1, Dm);
+    m.project->Materials.Get(1)->GiveAnyShellPropsPlaneStrain(1, Dm);
   return s;
 }
 

@@ -48,7 +48,7 @@ struct NodeGroups {
 // layout).
 class ShellPart {
  public:
-  ShellPart(const Mesh& mesh, ReaVec& strengths, int32_t part, int32_t points, VoidPlex& materials,
+  ShellPart(const Mesh& mesh, ReaVec& strengths, int32_t part, int32_t points, TypedPlex<Material>& materials,
             const ReaVec* mainAngles)
       : strengths_(strengths),
         materials_(materials),
@@ -126,7 +126,7 @@ class ShellPart {
   }
 
   ReaVec& strengths_;
-  VoidPlex& materials_;
+  TypedPlex<Material>& materials_;
   const ReaVec* mainAngles_;
   int32_t lowest_, points_, first_, components_, corners_, nodes_;
   Matriu M_, LU_;
@@ -136,7 +136,7 @@ class ShellPart {
 }  // namespace
 
 void SmoothShells(const Mesh& mesh, ReaVec& strengths, int32_t part, int32_t points, int32_t nodeCount,
-                  VoidPlex& materials, double angle, const ReaVec* mainAngles)
+                  TypedPlex<Material>& materials, double angle, const ReaVec* mainAngles)
 {
   ShellPart shell(mesh, strengths, part, points, materials, mainAngles);
   std::vector<NodeGroups> nodes(static_cast<std::size_t>(nodeCount) + 1);
@@ -147,7 +147,7 @@ void SmoothShells(const Mesh& mesh, ReaVec& strengths, int32_t part, int32_t poi
   double values[MaxShellNodes][5];
   const int32_t corners = shell.Corners(), components = shell.Components();
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(mesh.GiveElems().Next(cursor))) {
+  while (const Elem* e = mesh.GiveElems().Next(cursor)) {
     shell.Angles(*e, angles);
     shell.Extrapolate(*e, values);
     for (int32_t k = 0; k < corners; ++k) {
@@ -171,7 +171,7 @@ void SmoothShells(const Mesh& mesh, ReaVec& strengths, int32_t part, int32_t poi
     }
   }
   cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(mesh.GiveElems().Next(cursor))) {
+  while (const Elem* e = mesh.GiveElems().Next(cursor)) {
     shell.Angles(*e, angles);
     bool changed = false;
     for (int32_t k = 0; k < corners; ++k) {
@@ -202,7 +202,7 @@ void AverageTetraMidSides(const std::vector<SolidMeshStrengths>& meshes, ReaVec&
     if (m.mesh->NumGauss != 4)
       continue;
     int32_t cursor = 0;
-    while (const Elem* e = static_cast<const Elem*>(m.mesh->GiveElems().Next(cursor))) {
+    while (const Elem* e = m.mesh->GiveElems().Next(cursor)) {
       for (int32_t k = 4; k < e->GiveNnode(); ++k) {
         double* v = slot(*e->Nodes[static_cast<std::size_t>(k)]);
         const double* a = slot(*e->Nodes[static_cast<std::size_t>(corners[k - 4][0])]);
@@ -237,7 +237,7 @@ void SmoothSolids(const std::vector<SolidMeshStrengths>& meshes, ReaVec& nodal, 
     ReaVec values(points);
     const int32_t lowest = m.mesh->GiveElems().Lowest();
     int32_t cursor = 0;
-    while (const Elem* e = static_cast<const Elem*>(m.mesh->GiveElems().Next(cursor))) {
+    while (const Elem* e = m.mesh->GiveElems().Next(cursor)) {
       // Nodes beyond the Gauss-point count (the mid-sides of 10-noded
       // tetrahedra) take no extrapolated value.
       const int32_t reached = points == 1 ? e->GiveNnode() : std::min(points, e->GiveNnode());

@@ -7,8 +7,10 @@
 
 namespace strakon {
 
+class Material;
 class Mesh;
-class VoidPlex;
+template <class T>
+class TypedPlex;
 
 // In-place smoothing of one part (0 the three in-plane forces, 1 the three
 // moments and two shears) of the strengths of a triangle or quadrilateral
@@ -19,7 +21,7 @@ class VoidPlex;
 // interpolated back from the averaged corners. With a negative angle no two
 // elements agree and the values are kept.
 void SmoothShells(const Mesh& mesh, ReaVec& strengths, int32_t part, int32_t points, int32_t nodeCount,
-                  VoidPlex& materials, double angle, const ReaVec* mainAngles);
+                  TypedPlex<Material>& materials, double angle, const ReaVec* mainAngles);
 
 // A solid mesh with the Gauss-point stresses of one case.
 struct SolidMeshStrengths {

@@ -127,7 +127,7 @@ void FillSolidMass(Project& p, int meshIndex, Assambler& a, const MassTargets& t
   std::vector<double> c;
   Matriu block(3, 3);
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(mesh.GiveElems().Next(cursor))) {
+  while (const Elem* e = mesh.GiveElems().Next(cursor)) {
     SolidCoefficients(*e, rule, GiveExistingMaterial(*e, p.Materials).GiveDensity(), c, t);
     // Blocks c(i, j) I of every pair i <= j, lower node number first.
     for (int i = 0; i < n; ++i) {

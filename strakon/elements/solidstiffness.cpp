@@ -72,7 +72,7 @@ void FillStiffnessSolids(Project& project, int meshIndex, int n, int m, Assamble
   std::vector<double> weight(static_cast<std::size_t>(m));
   const auto at = [m](int32_t a, int32_t g) { return static_cast<std::size_t>((a - 1) * m + g - 1); };
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(project.Meshes[meshIndex]->GiveElems().Next(cursor))) {
+  while (const Elem* e = project.Meshes[meshIndex]->GiveElems().Next(cursor)) {
     GiveExistingMaterial(*e, project.Materials).GiveAnySolidProps(e->Number, D);
     for (int32_t g = 1; g <= m; ++g) {
       double xi, eta, zeta, detJ = 0.0;
@@ -92,7 +92,7 @@ void FillStiffnessTetras4(Project& project, int meshIndex, Assambler& assambler,
   Matriu D(6, 6), K(3, 3), W(6, 3);
   std::vector<Matriu> B(4, Matriu(6, 3));
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(project.Meshes[meshIndex]->GiveElems().Next(cursor))) {
+  while (const Elem* e = project.Meshes[meshIndex]->GiveElems().Next(cursor)) {
     GiveExistingMaterial(*e, project.Materials).GiveAnySolidProps(e->Number, D);
     double b[4], c[4], d[4];
     const double sixV = CalcTetra4Coefficients(*e, b, c, d);
@@ -111,7 +111,7 @@ void CheckTetras10Jacobians(const Mesh& mesh)
   constexpr double a = 0.1381966, b = 0.5854102;
   static constexpr double points[4][3] = {{a, a, a}, {b, a, a}, {a, b, a}, {a, a, b}};
   int32_t cursor = 0;
-  while (Elem* e = static_cast<Elem*>(mesh.GiveElems().Next(cursor))) {
+  while (Elem* e = mesh.GiveElems().Next(cursor)) {
     for (const auto& p : points) {
       double det = CalcJTetra10(*e, p[0], p[1], p[2]);
       if (det >= 1e-15)

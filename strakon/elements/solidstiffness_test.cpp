@@ -88,7 +88,7 @@ TEST(SolidStiffness, LinearFieldsStoreTheExactStrainEnergyAndRigidMotionsNone)
       model.assambler.EnterNodeTranslations(x, values, rigid);
     }
     Matriu D(6, 6);
-    static_cast<const Material*>(model.project->Materials.Get(1))->GiveAnySolidProps(1, D);
+    model.project->Materials.Get(1)->GiveAnySolidProps(1, D);
     double expected = 0.0;
     for (int i = 1; i <= 6; ++i)
       for (int j = 1; j <= 6; ++j)

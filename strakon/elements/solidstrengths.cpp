@@ -28,7 +28,7 @@ bool GiveInitialStrains(Project& p, const Elem& e, std::vector<ReaVec>& strains)
   for (ReaVec& s : strains)
     s = 0.0;
   bool any = false;
-  for (LoadType* l = static_cast<LoadType*>(p.StaticLoads.Get(e.Number)); l; l = l->Next) {
+  for (LoadType* l = p.StaticLoads.Get(e.Number); l; l = l->Next) {
     l->Factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName());
     const TemperatureLT* t = l->GiveTemperature();
     any = (t ? AddTemperatureInitialStrains(*t, e, strains) : l->GiveInitialDeformation(e, strains)) != 0 || any;
@@ -62,10 +62,10 @@ void CalcStrengthsSolids(Project& project, int meshIndex, const Assambler& assam
   std::vector<ReaVec> strains(static_cast<std::size_t>(m), ReaVec(6));
   Matriu D(6, 6);
   ReaVec u(assambler.GiveNodeWidth()), w(6);
-  VoidPlex& elems = mesh.GiveElems();
+  ElemList& elems = mesh.GiveElems();
   const int32_t lowest = elems.Lowest();
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor))) {
+  while (const Elem* e = elems.Next(cursor)) {
     GiveExistingMaterial(*e, project.Materials).GiveAnySolidProps(e->Number, D);
     for (int32_t g = 1; g <= m; ++g) {
       double xi, eta, zeta, detJ;
@@ -94,10 +94,10 @@ void CalcStrengthsTetras4(Project& project, int meshIndex, const Assambler& assa
   std::vector<ReaVec> strains(1, ReaVec(6));
   Matriu D(6, 6), B(6, 3);
   ReaVec u(assambler.GiveNodeWidth()), w(6);
-  VoidPlex& elems = mesh.GiveElems();
+  ElemList& elems = mesh.GiveElems();
   const int32_t lowest = elems.Lowest();
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor))) {
+  while (const Elem* e = elems.Next(cursor)) {
     GiveExistingMaterial(*e, project.Materials).GiveAnySolidProps(e->Number, D);
     double b[4], c[4], d[4];
     const double sixV = CalcTetra4Coefficients(*e, b, c, d);

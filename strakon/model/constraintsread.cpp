@@ -121,7 +121,7 @@ void ConvertDistributedValues(ConstraintLine& line, int kind, double measure)
 Elem* FindElem(const Project& p, int32_t number)
 {
   for (int i = 0; i < p.NumMeshes; ++i)
-    if (Elem* e = static_cast<Elem*>(p.Meshes[i]->GiveElems().Get(number)))
+    if (Elem* e = p.Meshes[i]->GiveElems().Get(number))
       return e;
   return nullptr;
 }

@@ -23,7 +23,7 @@ Elem::~Elem()
   delete OwnMaterial;
 }
 
-int Elem::Read(std::istream& is, VoidPlex& nodeList, const Units& units)
+int Elem::Read(std::istream& is, TypedPlex<Node>& nodeList, const Units& units)
 {
   std::vector<int32_t> numbers(Nodes.size());
   if (!ReadEntityNumber(is, "element", Number))
@@ -36,7 +36,7 @@ int Elem::Read(std::istream& is, VoidPlex& nodeList, const Units& units)
   if (numbers.size() == 2 && numbers[0] == numbers[1])
     FatalMessage("error: element: ", Number, "  have both nodes equal\n");
   for (std::size_t k = 0; k < numbers.size(); ++k) {
-    Nodes[k] = static_cast<Node*>(nodeList.Get(numbers[k]));
+    Nodes[k] = nodeList.Get(numbers[k]);
     if (!Nodes[k])
       FatalMessage("error: element ", Number, " refers to unknown node ", numbers[k], "\n");
   }
@@ -82,18 +82,18 @@ void Elem::Print(std::ostream& os, int renumber, int materialNumberOnly) const
   os << "\n";
 }
 
-const Material* Elem::GiveMaterial(VoidPlex& materials) const
+const Material* Elem::GiveMaterial(TypedPlex<Material>& materials) const
 {
   if (OwnMaterial)
     return OwnMaterial;
-  return MaterialNumber ? static_cast<const Material*>(materials.Get(MaterialNumber)) : nullptr;
+  return MaterialNumber ? materials.Get(MaterialNumber) : nullptr;
 }
 
-void Elem::ComposeMaterial(VoidPlex& materials)
+void Elem::ComposeMaterial(TypedPlex<Material>& materials)
 {
   if (!OwnMaterial || !MaterialNumber)
     return;
-  const auto* base = static_cast<const Material*>(materials.Get(MaterialNumber));
+  const auto* base = materials.Get(MaterialNumber);
   if (base && base->GiveType() != OwnMaterial->GiveType()) {
     ErrorStream() << "error in Material::ComposeMaterial\n";
     FatalMessage("error: element ", Number, ": the values on its line do not complete material ", MaterialNumber,

@@ -11,7 +11,8 @@ class Material;
 class Mesh;
 class Node;
 class Units;
-class VoidPlex;
+template <class T>
+class TypedPlex;
 
 // One finite element: its number, its material and its nodes; type, node
 // count and Gauss rule come from its mesh.
@@ -25,14 +26,14 @@ class Elem {
   // Reads one element line: number, node numbers looked up in the node
   // list, then an optional material number and properties of its own.
   // 0, with the stream's error state cleared, at the end of the list.
-  int Read(std::istream& is, VoidPlex& nodeList, const Units& units);
+  int Read(std::istream& is, TypedPlex<Node>& nodeList, const Units& units);
   // Writes the element's mesh-file line.
   void Print(std::ostream& os, int renumber, int materialNumberOnly) const;
 
   // The own material if any, else the listed one of the material number.
-  const Material* GiveMaterial(VoidPlex& materials) const;
+  const Material* GiveMaterial(TypedPlex<Material>& materials) const;
   // Completes the own material with the values of the listed one.
-  void ComposeMaterial(VoidPlex& materials);
+  void ComposeMaterial(TypedPlex<Material>& materials);
 
   Mesh* GiveMesh() const { return mesh_; }
   void SetMesh(Mesh* mesh) { mesh_ = mesh; }

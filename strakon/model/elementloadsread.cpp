@@ -11,9 +11,9 @@ namespace strakon {
 
 namespace {
 
-void AppendToList(VoidPlex& list, int32_t number, LoadType* load)
+void AppendToList(ElementLoadList& list, int32_t number, LoadType* load)
 {
-  LoadType* first = static_cast<LoadType*>(list.Get(number));
+  LoadType* first = list.Get(number);
   if (!first) {
     list.Put(number, load);
     return;
@@ -32,7 +32,7 @@ void Project::ReadElementLoads(std::istream& is, const std::string& keyword, boo
   const int index = dynamic ? DynamicLoadIndex(keyword) : ElementLoadIndex(keyword);
   if (index < 0)
     FatalMessage("Unknown key name=", keyword, "\n");
-  VoidPlex& list = dynamic ? DynamicLoads : StaticLoads;
+  ElementLoadList& list = dynamic ? DynamicLoads : StaticLoads;
   // Harmonic values start at zero in each block and carry over from line to
   // line, as in the dynamic nodal loads.
   TimeFunction function;

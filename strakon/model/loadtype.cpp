@@ -423,12 +423,4 @@ void DeleteLoadChain(LoadType* first)
   }
 }
 
-void DeleteLoadLists(VoidPlex& list)
-{
-  int32_t cursor = 0;
-  while (void* p = list.Next(cursor))
-    DeleteLoadChain(static_cast<LoadType*>(p));
-  list.Clear();
-}
-
 }  // namespace strakon

@@ -7,6 +7,7 @@
 
 #include "strakon/base/reavec.h"
 #include "strakon/base/reavec3.h"
+#include "strakon/base/voidplex.h"
 #include "strakon/model/nodeload.h"
 
 namespace strakon {
@@ -16,7 +17,6 @@ class Material;
 class Project;
 class PreassureLT;
 class TemperatureLT;
-class VoidPlex;
 
 // A load applied to one element. The loads of an element form a chain in
 // input order; the chain owns its rest. The numerics that turn a load into
@@ -111,7 +111,14 @@ int DynamicLoadIndex(const std::string& keyword);
 
 // Releases a chain of loads without recursion.
 void DeleteLoadChain(LoadType* first);
-// Frees every chain of a load list and empties it.
-void DeleteLoadLists(VoidPlex& list);
+
+// Frees the chain of loads an entry of a load list heads.
+template <class Load>
+struct FreeLoadChain {
+  void operator()(Load* first) const { DeleteLoadChain(first); }
+};
+// The first load of each loaded element (or node), by number; owns the chains.
+using ElementLoadList = OwningTypedPlex<LoadType, FreeLoadChain<LoadType>>;
+using DynamicNodeLoadList = OwningTypedPlex<DynamicNodeLoad, FreeLoadChain<NodeLoad>>;
 
 }  // namespace strakon

@@ -31,7 +31,7 @@ std::string Model(const std::string& header = "problem type 3d\n")
 
 const PreassureLT& Load(Project& p, int32_t elem, int index = 0)
 {
-  const LoadType* l = static_cast<const LoadType*>(p.StaticLoads.Get(elem));
+  const LoadType* l = p.StaticLoads.Get(elem);
   for (int i = 0; i < index; ++i)
     l = l->Next;
   return *l->GivePressure();
@@ -82,7 +82,7 @@ TEST(ElementLoadInput, ValuesByKindWithUnitsAndNames)
   const PreassureLT& h = Load(*p, 4, 1);
   EXPECT_EQ(h.FaceNumber, 1);
   EXPECT_DOUBLE_EQ(h.Values[0], 2000.0);
-  const double t = static_cast<const Material*>(p->Materials.Get(2))->GiveShellThickness();
+  const double t = p->Materials.Get(2)->GiveShellThickness();
   EXPECT_DOUBLE_EQ(h.Values[1], 10.0 * t * 1e-6);
   EXPECT_EQ(Load(*p, 3, 2).FaceNumber, -1);
   // Triangular: the two load vectors per length, the points in mm.
@@ -125,8 +125,8 @@ TEST(ElementLoadInput, DynamicHarmonicValuesCarryOverLines)
   auto p = ReadModel(Model() +
                      "dynamic_loads\ndyn_local_pressure_loads\n1 0 1 0 function Armonic freq 2 phi 0.5\n"
                      "2 0 1 0 tf 3\nend\nend\n");
-  const LoadType* a = static_cast<const LoadType*>(p->DynamicLoads.Get(1));
-  const LoadType* b = static_cast<const LoadType*>(p->DynamicLoads.Get(2));
+  const LoadType* a = p->DynamicLoads.Get(1);
+  const LoadType* b = p->DynamicLoads.Get(2);
   EXPECT_EQ(a->Function->Frequency, 2.0);
   EXPECT_EQ(a->Function->EndTime, 0.0);
   EXPECT_EQ(b->Function->Frequency, 2.0);
@@ -173,7 +173,7 @@ TEST(ElementLoadInput, TemperatureLoadsMarkTheFlowSolverByTheirKeywordOnly)
   auto p = ReadModel(Model() +
                      "temperature_loads\n1 0 1.2e-5 name=Heat\nend\nfluvane_temperature_loads\n3 name=Flow\nend\n");
   const auto temperature = [&](int32_t elem) -> const TemperatureLT& {
-    return *static_cast<const LoadType*>(p->StaticLoads.Get(elem))->GiveTemperature();
+    return *p->StaticLoads.Get(elem)->GiveTemperature();
   };
   const TemperatureLT& heat = temperature(1);
   EXPECT_FALSE(heat.FromFluvane);

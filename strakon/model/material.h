@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "strakon/base/voidplex.h"
 #include "strakon/model/eulerangles.h"
 
 namespace strakon {
@@ -163,5 +164,8 @@ inline std::ostream& operator<<(std::ostream& os, const Material& m)
   m.Print(os);
   return os;
 }
+
+// Material records by number.
+using MaterialList = OwningTypedPlex<Material>;
 
 }  // namespace strakon

@@ -255,8 +255,8 @@ TEST(MaterialBlock, ReadIntoTheModelWithItsUnits)
                             "6\n"
                             "end materials\n";
   const std::unique_ptr<Project> project = ReadModel(input);
-  VoidPlex& list = project->Materials;
-  auto material = [&](int32_t n) { return static_cast<const Material*>(list.Get(n)); };
+  MaterialList& list = project->Materials;
+  auto material = [&](int32_t n) { return list.Get(n); };
   ASSERT_EQ(list.Count(), 6);
   EXPECT_EQ(material(1)->GiveType(), Material::SteelProfile);
   EXPECT_EQ(material(1)->GiveSectionName(), "IPE-200");

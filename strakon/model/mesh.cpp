@@ -101,18 +101,18 @@ const char* ElemTypeName(int32_t type)
   return (type >= Linear && type <= Hexahedra) ? names[type] : "";
 }
 
-Mesh::Mesh(Project* project, VoidPlex* nodes, int sharesNodes)
-    : SharesNodes(sharesNodes), nodes_(nodes), elems_(std::make_unique<VoidPlex>(ListChunk)), project_(project)
+Mesh::Mesh(Project* project, int32_t nodeChunk)
+    : ownedNodes_(std::make_unique<OwningTypedPlex<Node>>(nodeChunk)),
+      nodes_(ownedNodes_.get()),
+      elems_(std::make_unique<OwningTypedPlex<Elem>>(ListChunk)),
+      project_(project)
 {}
 
-Mesh::~Mesh()
-{
-  DeleteElems();
-  if (!SharesNodes) {
-    DeleteNodes();
-    delete nodes_;
-  }
-}
+Mesh::Mesh(Project* project, NodeList& sharedNodes)
+    : nodes_(&sharedNodes), elems_(std::make_unique<OwningTypedPlex<Elem>>(ListChunk)), project_(project)
+{}
+
+Mesh::~Mesh() = default;
 
 void Mesh::Read(std::istream& is, const Units& units, int useDkt)
 {
@@ -234,12 +234,12 @@ void Mesh::WriteVistrelMesh(std::ostream& os, int inputNumbers, int materialNumb
   os << "Coordinates\n";
   int32_t cursor = 0;
   if (withCoordinates) {
-    while (Node* n = static_cast<Node*>(nodes_->Next(cursor)))
+    while (Node* n = nodes_->Next(cursor))
       n->Write(os, inputNumbers ? GiveInputNodeNumber(*n) : n->Number);
   }
   os << "end coordinates\n\nElements\n";
   cursor = 0;
-  while (Elem* e = static_cast<Elem*>(elems_->Next(cursor)))
+  while (Elem* e = elems_->Next(cursor))
     e->Print(os, inputNumbers, materialNumbersOnly);
   os << "end elements\n";
 }
@@ -251,7 +251,7 @@ void Mesh::SortNodesForNumbering(Node** nodes) const
   centroid.Resize(Dimension, 0.0);
   int32_t count = 0;
   int32_t cursor = 0;
-  while (Node* n = static_cast<Node*>(nodes_->Next(cursor))) {
+  while (Node* n = nodes_->Next(cursor)) {
     for (int32_t i = 0; i < n->Count(); ++i)
       centroid[i] += (*n)[i];
     count++;
@@ -261,10 +261,10 @@ void Mesh::SortNodesForNumbering(Node** nodes) const
 
   // With all nodes on the centroid the first node is the reference.
   cursor = 0;
-  const Node* reference = static_cast<Node*>(nodes_->Next(cursor));
+  const Node* reference = nodes_->Next(cursor);
   double farthest = 0.0;
   cursor = 0;
-  while (Node* n = static_cast<Node*>(nodes_->Next(cursor))) {
+  while (Node* n = nodes_->Next(cursor)) {
     double d = ReaVec3::SquaredDistance(*n, centroid);
     if (d > farthest) {
       farthest = d;
@@ -272,7 +272,7 @@ void Mesh::SortNodesForNumbering(Node** nodes) const
     }
   }
   for (int32_t i = 1; i <= highest; ++i)
-    nodes[i - 1] = static_cast<Node*>(nodes_->Get(i));
+    nodes[i - 1] = nodes_->Get(i);
   std::vector<double> distance(static_cast<std::size_t>(highest) + 1, 0.0);
   for (int32_t i = 0; i < highest; ++i) {
     if (nodes[i])
@@ -304,7 +304,7 @@ void Mesh::SetNnode(int32_t n)
     return;
   if (n > Nnode) {
     int32_t cursor = 0;
-    while (Elem* e = static_cast<Elem*>(elems_->Next(cursor)))
+    while (Elem* e = elems_->Next(cursor))
       e->Nodes.resize(n, nullptr);
   }
   Edges.clear();
@@ -328,22 +328,6 @@ int32_t Mesh::AddNode(Node* node)
   if (nodes_->IsFree(number))
     nodes_->Put(number, node);
   return number;
-}
-
-void Mesh::DeleteElems()
-{
-  int32_t cursor = 0;
-  while (Elem* e = static_cast<Elem*>(elems_->Next(cursor)))
-    delete e;
-  elems_->Clear();
-}
-
-void Mesh::DeleteNodes()
-{
-  int32_t cursor = 0;
-  while (Node* n = static_cast<Node*>(nodes_->Next(cursor)))
-    delete n;
-  nodes_->Clear();
 }
 
 }  // namespace strakon

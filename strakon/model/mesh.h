@@ -8,13 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "strakon/base/voidplex.h"
+
 namespace strakon {
 
 class Elem;
 class Node;
 class Project;
 class Units;
-class VoidPlex;
 
 // The message refusing a node count for an element type, or null when the
 // type has elements of that many nodes.
@@ -28,12 +29,17 @@ const char* ElemTypeName(int32_t type);
 // other word is fatal.
 int32_t ReadElemType(std::istream& is);
 
+using NodeList = TypedPlex<Node>;
+using ElemList = TypedPlex<Elem>;
+
 // The elements of one type and node count. Every mesh after the first
 // shares the first mesh's node list.
 class Mesh {
  public:
-  // A mesh on a node list, owned unless sharesNodes is set.
-  Mesh(Project* project, VoidPlex* nodes, int sharesNodes);
+  // A mesh that owns a new node list of chunks of nodeChunk nodes.
+  Mesh(Project* project, int32_t nodeChunk);
+  // A mesh on another mesh's node list, which must outlive it.
+  Mesh(Project* project, NodeList& sharedNodes);
   virtual ~Mesh();
   Mesh(const Mesh&) = delete;
   Mesh& operator=(const Mesh&) = delete;
@@ -55,8 +61,6 @@ class Mesh {
   // under the highest number plus one) and gives the number; a node whose
   // number is taken is not stored and stays with the caller.
   int32_t AddNode(Node* node);
-  void DeleteElems();
-  void DeleteNodes();
 
   // Merges another mesh of the same dimension, node count and type: nodes
   // whose numbers are free here are stored under them (others are left to
@@ -79,8 +83,8 @@ class Mesh {
   void RenumberNodes();
   void WriteColumns(std::ostream& os, const std::string& fileName);
 
-  VoidPlex& GiveNodes() const { return *nodes_; }
-  VoidPlex& GiveElems() const { return *elems_; }
+  NodeList& GiveNodes() const { return *nodes_; }
+  ElemList& GiveElems() const { return *elems_; }
   Project* GiveProject() const { return project_; }
 
   int32_t Dimension = 0;
@@ -90,8 +94,7 @@ class Mesh {
   int32_t NumGauss = 0;
   int32_t ColumnElemCode = 0;
   int32_t Noop = -1;
-  int32_t ConvertedTo6Nodes = 0;  // 1 when the mid-side nodes were added to 3-noded triangles
-  int32_t SharesNodes;
+  int32_t ConvertedTo6Nodes = 0;               // 1 when the mid-side nodes were added to 3-noded triangles
   std::vector<int32_t> Renumbering;            // entry n-1: input number of node n; empty when none
   std::vector<std::pair<Node*, Node*>> Edges;  // empty until CalcEdges
 
@@ -103,8 +106,10 @@ class Mesh {
   // The renumbering table with the present input number of every node.
   void StartRenumbering();
 
-  VoidPlex* nodes_;
-  std::unique_ptr<VoidPlex> elems_;
+  // Declared so that the elements are freed before the nodes.
+  std::unique_ptr<OwningTypedPlex<Node>> ownedNodes_;  // null when the nodes are shared
+  NodeList* nodes_;
+  std::unique_ptr<OwningTypedPlex<Elem>> elems_;
   Project* project_;
 };
 

@@ -16,7 +16,7 @@ namespace {
 
 std::unique_ptr<Mesh> ReadMesh(const std::string& text, const Units& units = Units(), int useDkt = 1)
 {
-  auto mesh = std::make_unique<Mesh>(nullptr, new VoidPlex(100), 0);
+  auto mesh = std::make_unique<Mesh>(nullptr, 100);
   std::istringstream is(text);
   mesh->Read(is, units, useDkt);
   return mesh;
@@ -61,9 +61,9 @@ TEST(Mesh, ReadsHeaderNodesAndElements)
   EXPECT_EQ(mesh->NumGauss, 3);
   EXPECT_EQ(mesh->Noop, 0);
   EXPECT_EQ(mesh->GiveNodes().Count(), 4);
-  const Node* n3 = static_cast<Node*>(mesh->GiveNodes().Get(3));
+  const Node* n3 = mesh->GiveNodes().Get(3);
   EXPECT_DOUBLE_EQ((*n3)[2], 0.5);
-  const Elem* e5 = static_cast<Elem*>(mesh->GiveElems().Get(5));
+  const Elem* e5 = mesh->GiveElems().Get(5);
   ASSERT_NE(e5, nullptr);
   EXPECT_EQ(e5->MaterialNumber, 8);  // "010" reads octal
   EXPECT_EQ(e5->Nodes[2]->Number, 4);
@@ -125,7 +125,7 @@ TEST(Mesh, CoordinatesTakeTheMeshUnit)
       "mesh dimension 2 elemtype linear nnode 2\ncoordinates\n1 1500 -250\n2 0 0\nend\n"
       "elements\n1 1 2\nend\n",
       units);
-  const Node* n = static_cast<Node*>(mesh->GiveNodes().Get(1));
+  const Node* n = mesh->GiveNodes().Get(1);
   EXPECT_EQ(n->Count(), 2);
   EXPECT_DOUBLE_EQ((*n)[0], 1.5);
   EXPECT_DOUBLE_EQ((*n)[1], -0.25);
@@ -180,7 +180,7 @@ TEST(Mesh, UnknownNodeNumbersAreFatal)
 
 TEST(Mesh, NodesSortedByDistanceFromTheFarthestNode)
 {
-  Mesh mesh(nullptr, new VoidPlex(100), 0);
+  Mesh mesh(nullptr, 100);
   mesh.Dimension = 2;
   // Numbers 1 to 10 without 3; x positions chosen so that the centroid is
   // at x = 4 and node 10 (x = 12) is the farthest from it.
@@ -206,7 +206,7 @@ TEST(Mesh, SetNnodeWidensElementsAndAddElemFindsFreeNumbers)
 {
   auto mesh = ReadMesh(Header("Triangle", 3) + TwoTriangles);
   mesh->SetNnode(6);
-  const Elem* e1 = static_cast<Elem*>(mesh->GiveElems().Get(1));
+  const Elem* e1 = mesh->GiveElems().Get(1);
   ASSERT_EQ(e1->GiveNnode(), 6);
   EXPECT_EQ(e1->Nodes[2]->Number, 3);
   EXPECT_EQ(e1->Nodes[5], nullptr);

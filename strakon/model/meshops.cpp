@@ -17,12 +17,12 @@ namespace {
 constexpr int32_t MaxElemsAroundNode = 250;
 
 template <typename T>
-std::vector<T*> Listed(VoidPlex& list)
+std::vector<T*> Listed(TypedPlex<T>& list)
 {
   std::vector<T*> items;
   int32_t cursor = 0;
-  while (void* p = list.Next(cursor))
-    items.push_back(static_cast<T*>(p));
+  while (T* p = list.Next(cursor))
+    items.push_back(p);
   return items;
 }
 
@@ -79,7 +79,7 @@ void Mesh::Merge(Mesh& other, const char* name, bool copyNodes, bool copyElems, 
 
   const bool sameList = nodes_ == other.nodes_;
   int32_t cursor = 0;
-  while (Node* node = static_cast<Node*>(other.nodes_->Next(cursor))) {
+  while (Node* node = other.nodes_->Next(cursor)) {
     if (copyNodes) {
       auto* copy = new Node(node->Count());
       static_cast<ReaVec3&>(*copy) = *node;
@@ -90,7 +90,7 @@ void Mesh::Merge(Mesh& other, const char* name, bool copyNodes, bool copyElems, 
       other.nodes_->Put(cursor, nullptr);  // the node belongs to this mesh now
     }
   }
-  for (Elem* elem : Listed<Elem>(*other.elems_)) {
+  for (Elem* elem : Listed(*other.elems_)) {
     Elem* stored = elem;
     if (copyElems) {
       stored = new Elem(this, Nnode);
@@ -130,7 +130,7 @@ void Mesh::CalcEdges()
   if (ElemType < Linear || ElemType > Hexahedra)
     FatalMessage("error in Mesh::CalcEdges. Mesh not correctly defined\n");
   Edges.clear();
-  for (const Elem* e : Listed<Elem>(*elems_)) {
+  for (const Elem* e : Listed(*elems_)) {
     for (const Side& side : SidesOf(ElemType)) {
       Node* a = e->Nodes[side.a];
       Node* b = e->Nodes[side.b];
@@ -147,7 +147,7 @@ void Mesh::StartRenumbering()
 {
   Renumbering.assign(static_cast<std::size_t>(nodes_->Highest()), 0);
   int32_t cursor = 0;
-  while (Node* n = static_cast<Node*>(nodes_->Next(cursor))) {
+  while (Node* n = nodes_->Next(cursor)) {
     if (n->Number >= 1 && n->Number <= nodes_->Highest())
       Renumbering[n->Number - 1] = cursor;
   }
@@ -170,7 +170,7 @@ void Mesh::SortAndRenumberNodes()
 void Mesh::RenumberNodes()
 {
   const int32_t highest = nodes_->Highest();
-  const std::vector<Elem*> elems = Listed<Elem>(*elems_);
+  const std::vector<Elem*> elems = Listed(*elems_);
   // Elements around each present node number, in ascending element order.
   std::vector<std::vector<Elem*>> around(static_cast<std::size_t>(highest) + 1);
   for (Elem* e : elems) {
@@ -190,7 +190,7 @@ void Mesh::RenumberNodes()
   ReaVec3 centroid;
   centroid.Resize(Dimension, 0.0);
   int32_t count = 0;
-  for (Node* n : Listed<Node>(*nodes_)) {
+  for (Node* n : Listed(*nodes_)) {
     byNumber[n->Number] = n;
     for (int32_t i = 0; i < std::min(n->Count(), centroid.Count()); ++i)
       centroid[i] += (*n)[i];
@@ -257,7 +257,7 @@ void Mesh::WriteColumns(std::ostream& os, const std::string& fileName)
   os << "    1C" << ColumnTitle(fileName) << "\n";
   os << "    2CCOORDE\n";
   char line[96];
-  for (const Node* n : Listed<Node>(*nodes_)) {
+  for (const Node* n : Listed(*nodes_)) {
     const double z = n->Count() > 2 ? (*n)[2] : 0.0;
     std::snprintf(line, sizeof line, " -1%5i%12.5e%12.5e%12.5e \n", n->Number, (*n)[0], (*n)[1], z);
     os << line;
@@ -266,7 +266,7 @@ void Mesh::WriteColumns(std::ostream& os, const std::string& fileName)
   os << "    3CCONECT\n";
   // Nothing in the solver sets a column code; the element type stands in.
   const int32_t code = ColumnElemCode ? ColumnElemCode : ElemType;
-  for (const Elem* e : Listed<Elem>(*elems_))
+  for (const Elem* e : Listed(*elems_))
     WriteElemColumns(os, *e, code);
   os << " -3\n 9999\n";
 }

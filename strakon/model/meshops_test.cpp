@@ -19,7 +19,7 @@ namespace {
 
 std::unique_ptr<Mesh> MeshOf(const std::string& type, int nnode, const std::string& nodes, const std::string& elems)
 {
-  auto mesh = std::make_unique<Mesh>(nullptr, new VoidPlex(100), 0);
+  auto mesh = std::make_unique<Mesh>(nullptr, 100);
   std::istringstream is("MESH dimension 3 ElemType " + type + " Nnode " + std::to_string(nnode) + "\nCoordinates\n" +
                         nodes + "end coordinates\nElements\n" + elems + "end elements\n");
   mesh->Read(is, Units(), 1);
@@ -28,12 +28,12 @@ std::unique_ptr<Mesh> MeshOf(const std::string& type, int nnode, const std::stri
 
 Node* NodeAt(const Mesh& mesh, int32_t key)
 {
-  return static_cast<Node*>(mesh.GiveNodes().Get(key));
+  return mesh.GiveNodes().Get(key);
 }
 
 Elem* ElemAt(const Mesh& mesh, int32_t key)
 {
-  return static_cast<Elem*>(mesh.GiveElems().Get(key));
+  return mesh.GiveElems().Get(key);
 }
 
 // The chain A, B, C, D at x = 0, 1, 2, 3 numbered 3, 1, 4, 2, with the

@@ -153,11 +153,11 @@ void Project::ReadDynamicNodalLoads(std::istream& is)
     auto record = std::make_unique<DynamicNodeLoad>(number, DofsPerNode, load.hasName ? load.name.c_str() : nullptr);
     FillValues(*record, load);
     record->Function = function;
-    NodeLoad* first = static_cast<NodeLoad*>(DynamicNodalLoads.Get(number));
+    NodeLoad* first = DynamicNodalLoads.Get(number);
     if (first) {
       AppendLoad(first, record.release());
     } else {
-      DynamicNodalLoads.Put(number, static_cast<NodeLoad*>(record.get()));
+      DynamicNodalLoads.Put(number, record.get());
       record.release();
     }
   });

@@ -77,7 +77,7 @@ TEST(DynamicNodalLoads, FunctionKeysCarryOverLines)
                      "3 0 1 0 0 0 0 function=Table tablenum=2 tablename2=gust freq=9\n"
                      "2 0 0 1 0 0 0 tablenumber=5 name=W\n"
                      "end\nend\n");
-  const auto* first = static_cast<DynamicNodeLoad*>(static_cast<NodeLoad*>(p->DynamicNodalLoads.Get(2)));
+  const auto* first = p->DynamicNodalLoads.Get(2);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->NodeNumber, 2);
   EXPECT_EQ(first->Function.FunctionType, 0);
@@ -92,7 +92,7 @@ TEST(DynamicNodalLoads, FunctionKeysCarryOverLines)
   EXPECT_EQ(second->Function.TableNumber, 2);  // "tablenumber" is not the key tablenum
   EXPECT_EQ(second->Function.TableName, "gust");
 
-  const auto* other = static_cast<DynamicNodeLoad*>(static_cast<NodeLoad*>(p->DynamicNodalLoads.Get(3)));
+  const auto* other = p->DynamicNodalLoads.Get(3);
   EXPECT_DOUBLE_EQ(other->Function.Frequency, 3.0);  // freq is not read while tabulated
   EXPECT_DOUBLE_EQ(other->Values[1], 1.0);
 }

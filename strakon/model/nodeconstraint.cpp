@@ -111,7 +111,7 @@ void SizeReactionStores(Project& project)
     return;
   const int32_t steps = project.GiveNumSolvedCases();
   int32_t cursor = 0;
-  while (Node* n = static_cast<Node*>(project.Meshes[0]->GiveNodes().Next(cursor)))
+  while (Node* n = project.Meshes[0]->GiveNodes().Next(cursor))
     if (n->Constraint)
       n->Constraint->SizeReactions(steps);
 }

@@ -17,15 +17,6 @@ namespace {
 
 constexpr int32_t NodeElemStep = 10;
 
-template <typename T>
-void DeleteRecords(VoidPlex& list)
-{
-  int32_t cursor = 0;
-  while (void* p = list.Next(cursor))
-    delete static_cast<T*>(p);
-  list.Clear();
-}
-
 }  // namespace
 
 Project::Project(int32_t chunkSize)
@@ -36,27 +27,25 @@ Project::Project(int32_t chunkSize)
 
 Project::~Project()
 {
-  DeleteRecords<Material>(Materials);
-  int32_t cursor = 0;
-  while (void* p = DynamicNodalLoads.Next(cursor))
-    DeleteLoadChain(static_cast<NodeLoad*>(p));
-  DynamicNodalLoads.Clear();
-  DeleteLoadLists(StaticLoads);
-  DeleteLoadLists(DynamicLoads);
+  // Freed before the meshes, the materials first.
+  Materials.DeleteEntries();
+  DynamicNodalLoads.DeleteEntries();
+  StaticLoads.DeleteEntries();
+  DynamicLoads.DeleteEntries();
 }
 
 Node* Project::GiveNode(int32_t number) const
 {
   if (NumMeshes == 0)
     return nullptr;
-  return static_cast<Node*>(Meshes[0]->GiveNodes().Get(number));
+  return Meshes[0]->GiveNodes().Get(number);
 }
 
 Elem* Project::GiveElem(int32_t number) const
 {
   for (int i = 0; i < NumMeshes; ++i) {
-    if (void* e = Meshes[i]->GiveElems().Get(number))
-      return static_cast<Elem*>(e);
+    if (Elem* e = Meshes[i]->GiveElems().Get(number))
+      return e;
   }
   return nullptr;
 }
@@ -73,7 +62,7 @@ int Project::GiveInputNode(int32_t number, int32_t pair[2]) const
     if (mesh.Nnode <= corners)
       continue;
     int32_t cursor = 0;
-    while (const Elem* e = static_cast<const Elem*>(mesh.GiveElems().Next(cursor))) {
+    while (const Elem* e = mesh.GiveElems().Next(cursor)) {
       for (int32_t k = corners; k < mesh.Nnode; ++k) {
         const Node* n = e->Nodes[k];
         if (!n || n->Number != number)
@@ -107,7 +96,7 @@ void Project::CalcNodeElems(int allMeshes)
     }
     NodeElemTable& t = *NodeElems;
     int32_t cursor = 0;
-    while (Elem* e = static_cast<Elem*>(mesh.GiveElems().Next(cursor))) {
+    while (Elem* e = mesh.GiveElems().Next(cursor)) {
       for (const Node* n : e->Nodes) {
         if (!n || n->Number < 1 || n->Number > t.Rows)
           continue;
@@ -141,15 +130,15 @@ std::ostream& operator<<(std::ostream& os, const Project& p)
   for (int i = 0; i < p.NumMeshes; ++i)
     p.Meshes[i]->WriteVistrelMesh(os, 1, 0, 1);
   // One empty line per material: the dump lists no material data.
-  VoidPlex& materials = const_cast<VoidPlex&>(p.Materials);
+  MaterialList& materials = const_cast<MaterialList&>(p.Materials);
   int32_t cursor = 0;
   while (materials.Next(cursor))
     os << "\n";
   if (p.NumMeshes == 0)
     return os;
-  VoidPlex& nodes = p.Meshes[0]->GiveNodes();
+  NodeList& nodes = p.Meshes[0]->GiveNodes();
   cursor = 0;
-  while (const Node* n = static_cast<const Node*>(nodes.Next(cursor))) {
+  while (const Node* n = nodes.Next(cursor)) {
     if (!n->Constraint)
       continue;
     os << n->Number << " "
@@ -159,7 +148,7 @@ std::ostream& operator<<(std::ostream& os, const Project& p)
     os << "\n";
   }
   cursor = 0;
-  while (const Node* n = static_cast<const Node*>(nodes.Next(cursor))) {
+  while (const Node* n = nodes.Next(cursor)) {
     for (const NodeLoad* l = n->Loads; l; l = l->Next) {
       os << n->Number << " "
          << "LD ";

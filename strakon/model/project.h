@@ -11,7 +11,10 @@
 #include "strakon/base/reavec.h"
 #include "strakon/base/reavec3.h"
 #include "strakon/base/voidplex.h"
+#include "strakon/model/analysiscodes.h"
 #include "strakon/model/combinedloadcases.h"
+#include "strakon/model/loadtype.h"
+#include "strakon/model/material.h"
 #include "strakon/model/masses.h"
 #include "strakon/model/rotules.h"
 #include "strakon/model/units.h"
@@ -59,7 +62,7 @@ class Project {
   // Cases that carry solution vectors: the combined cases, doubled in a
   // spectrum analysis. The analysis set-up sizes the per-case stores by it.
   int GiveNumSolvedCases() const;
-  bool IsSpectrumAnalysis() const { return Dynamics == 1 && DynamicsType == 2; }
+  bool IsSpectrumAnalysis() const { return Dynamics == 1 && DynamicsType == dynamics::Spectrum; }
 
   Units units;
 
@@ -75,9 +78,9 @@ class Project {
 
   int32_t Dynamics = 0;  // an input without analysis_type is static
   int32_t DynamicsType = 0;
-  VoidPlex DynamicNodalLoads;  // first DynamicNodeLoad of each node as a NodeLoad*, owned
-  VoidPlex StaticLoads;        // first LoadType of each loaded element, owned chains
-  VoidPlex DynamicLoads;       // the same for dynamic element loads
+  DynamicNodeLoadList DynamicNodalLoads;  // first DynamicNodeLoad of each node
+  ElementLoadList StaticLoads;            // first LoadType of each loaded element
+  ElementLoadList DynamicLoads;           // the same for dynamic element loads
   NodalMassMap NodalMasses;
   ElementMassMap ElementMasses;
   UserTables Tables;
@@ -117,8 +120,8 @@ class Project {
   int32_t NumElems[MaxMeshes] = {};
   int32_t NumMeshes = 0;
   std::array<std::unique_ptr<Mesh>, MaxMeshes> Meshes;
-  VoidPlex Materials;     // Material records by number, owned
-  RotulesReader Rotules;  // the hinges, cleared once the equations are numbered
+  MaterialList Materials;  // Material records by number
+  RotulesReader Rotules;   // the hinges, cleared once the equations are numbered
 
   int32_t SolverType = 0;
   double Tolerance1 = -1.0;

@@ -145,8 +145,8 @@ void Project::ReadMesh(std::istream& is)
   if (NumMeshes == MaxMeshes)
     FatalMessage("error: maximum number of meshes is: ", MaxMeshes, "\n");
   const int index = NumMeshes++;
-  Meshes[index] = index == 0 ? std::make_unique<Mesh>(this, new VoidPlex(ListChunk), 0)
-                             : std::make_unique<Mesh>(this, &Meshes[0]->GiveNodes(), 1);
+  Meshes[index] =
+      index == 0 ? std::make_unique<Mesh>(this, ListChunk) : std::make_unique<Mesh>(this, Meshes[0]->GiveNodes());
   Mesh* mesh = Meshes[index].get();
   mesh->Read(is, units, UseDkt);
   NumInputNodes = NumNodes = mesh->GiveNodes().Count();
@@ -336,7 +336,7 @@ void Project::ReadNodeRotules(std::istream& is)
     return;
   }
   // Before any mesh every node is unknown.
-  const Mesh none(this, new VoidPlex(ListChunk), 0);
+  const Mesh none(this, ListChunk);
   Rotules.ReadNodeRotules(is, none);
 }
 
@@ -390,7 +390,7 @@ void Project::CheckModel()
     FatalMessage("error: Linear Element (beam) cannot be used in a plane problem\n");
   for (int i = 0; i < NumMeshes; ++i) {
     int32_t cursor = 0;
-    while (Elem* e = static_cast<Elem*>(Meshes[i]->GiveElems().Next(cursor)))
+    while (Elem* e = Meshes[i]->GiveElems().Next(cursor))
       e->ComposeMaterial(Materials);
   }
   if (Smoothing == -1)

@@ -13,12 +13,12 @@ constexpr double AxesTolerance = 1e-5;
 // Appends r to the chain in slot `index` of the list unless an equal rotule
 // is already there.
 template <class Rotule>
-void AddToChain(std::unique_ptr<VoidPlex>& list, int32_t index, Rotule* r)
+void AddToChain(std::unique_ptr<RotuleChains<Rotule>>& list, int32_t index, Rotule* r)
 {
   std::unique_ptr<Rotule> owned(r);
   if (!list)
-    list = std::make_unique<VoidPlex>(ListChunk);
-  auto* first = static_cast<Rotule*>(list->Get(index));
+    list = std::make_unique<RotuleChains<Rotule>>(ListChunk);
+  auto* first = list->Get(index);
   if (!first) {
     list->Put(index, owned.release());
     return;
@@ -31,22 +31,6 @@ void AddToChain(std::unique_ptr<VoidPlex>& list, int32_t index, Rotule* r)
       return;
     }
   }
-}
-
-template <class Rotule>
-void FreeChains(std::unique_ptr<VoidPlex>& list)
-{
-  if (!list)
-    return;
-  int32_t cursor = 0;
-  while (auto* r = static_cast<Rotule*>(list->Next(cursor))) {
-    while (r) {
-      Rotule* next = r->Next;
-      delete r;
-      r = next;
-    }
-  }
-  list.reset();
 }
 
 }  // namespace
@@ -87,12 +71,12 @@ void RotulesReader::AddElemRotule(int32_t elem, ElemRotule* rotule)
 
 NodeRotule* RotulesReader::GiveNodeRotules(int32_t node) const
 {
-  return nodeRotules_ && node >= 1 ? static_cast<NodeRotule*>(nodeRotules_->Get(node)) : nullptr;
+  return nodeRotules_ && node >= 1 ? nodeRotules_->Get(node) : nullptr;
 }
 
 ElemRotule* RotulesReader::GiveElemRotules(int32_t elem) const
 {
-  return elemRotules_ && elem >= 1 ? static_cast<ElemRotule*>(elemRotules_->Get(elem)) : nullptr;
+  return elemRotules_ && elem >= 1 ? elemRotules_->Get(elem) : nullptr;
 }
 
 void RotulesReader::CopyCommonRotules(int32_t a, int32_t b, int32_t newNode)
@@ -113,8 +97,8 @@ void RotulesReader::CopyCommonRotules(int32_t a, int32_t b, int32_t newNode)
 
 void RotulesReader::Clear()
 {
-  FreeChains<NodeRotule>(nodeRotules_);
-  FreeChains<ElemRotule>(elemRotules_);
+  nodeRotules_.reset();
+  elemRotules_.reset();
 }
 
 }  // namespace strakon

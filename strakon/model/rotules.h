@@ -38,6 +38,22 @@ struct ElemRotule {
   ElemRotule* Next = nullptr;
 };
 
+// Frees a chain of rotules from its first.
+template <class Rotule>
+struct FreeRotuleChain {
+  void operator()(Rotule* r) const
+  {
+    while (r) {
+      Rotule* next = r->Next;
+      delete r;
+      r = next;
+    }
+  }
+};
+// The first rotule of each node (or element), by number; owns the chains.
+template <class Rotule>
+using RotuleChains = OwningTypedPlex<Rotule, FreeRotuleChain<Rotule>>;
+
 // Rotule names are compared without regard to case.
 bool SameRotuleName(const std::string& a, const std::string& b);
 
@@ -77,8 +93,8 @@ class RotulesReader {
   // Rotation hinges named `name` at the ends of element e marked "0" in the code.
   void HingeEnds(const Elem& e, const std::string& code, const std::string& name);
 
-  std::unique_ptr<VoidPlex> nodeRotules_;
-  std::unique_ptr<VoidPlex> elemRotules_;
+  std::unique_ptr<RotuleChains<NodeRotule>> nodeRotules_;
+  std::unique_ptr<RotuleChains<ElemRotule>> elemRotules_;
 };
 
 }  // namespace strakon

@@ -82,7 +82,7 @@ void RotulesReader::ReadElemRotules(std::istream& is, int numMeshes, const std::
   while (ReadRotuleLine(is, number, text)) {
     const Elem* e = nullptr;
     for (int i = 0; i < numMeshes && !e && number >= 1; ++i)
-      e = static_cast<const Elem*>(meshes[i]->GiveElems().Get(number));
+      e = meshes[i]->GiveElems().Get(number);
     if (!e)
       FatalMessage("error: trying to assign a rotule to element number ", number, " and it does not exist\n");
 

@@ -94,7 +94,7 @@ int ConvertTo6Nodes(Project& project)
   }
   for (const Mesh* mesh : c.meshes) {
     int32_t cursor = 0;
-    while (Elem* e = static_cast<Elem*>(mesh->GiveElems().Next(cursor))) {
+    while (Elem* e = mesh->GiveElems().Next(cursor)) {
       for (int k = 0; k < 3; ++k) {
         if (!e->Nodes[static_cast<std::size_t>(3 + k)])
           c.Edge(*e, k);

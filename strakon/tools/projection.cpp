@@ -53,11 +53,11 @@ struct Box {
                       std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
 };
 
-Box BoundingBox(VoidPlex& nodes)
+Box BoundingBox(TypedPlex<TNode>& nodes)
 {
   Box box;
   int32_t cursor = 0;
-  while (auto* n = static_cast<TNode*>(nodes.Next(cursor))) {
+  while (auto* n = nodes.Next(cursor)) {
     for (int a = 0; a < 3; ++a) {
       if ((*n)[a] < box.bounds[2 * a])
         box.bounds[2 * a] = (*n)[a];

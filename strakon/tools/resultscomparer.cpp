@@ -91,14 +91,6 @@ void WriteMaximumError(std::FILE* report, const MaximumError& m)
     std::fprintf(report, "\tValues defined only in one result: %i\n", m.onlyInOne);
 }
 
-void DeleteAll(VoidPlex& list, auto* type)
-{
-  int32_t cursor = 0;
-  while (void* p = list.Next(cursor))
-    delete static_cast<decltype(type)>(p);
-  list.Clear();
-}
-
 }  // namespace
 
 ResultsComparer::ResultsComparer() = default;
@@ -106,8 +98,8 @@ ResultsComparer::ResultsComparer() = default;
 ResultsComparer::~ResultsComparer()
 {
   for (int i = 0; i < 2; ++i) {
-    DeleteAll(results_[i], static_cast<Result*>(nullptr));
-    DeleteAll(sets_[i], static_cast<GaussPointsSet*>(nullptr));
+    results_[i].DeleteEntries();
+    sets_[i].DeleteEntries();
   }
 }
 
@@ -197,9 +189,9 @@ void ResultsComparer::CompareResultsFiles(int argc, const char* const* argv)
   WriteDefinitions(report, argv[2], argv[3]);
   MaximumError maximum;
   int32_t cursor1 = 0;
-  while (auto* r1 = static_cast<Result*>(Results(1).Next(cursor1))) {
+  while (auto* r1 = Results(1).Next(cursor1)) {
     int32_t cursor2 = 0;
-    while (auto* r2 = static_cast<Result*>(Results(2).Next(cursor2))) {
+    while (auto* r2 = Results(2).Next(cursor2)) {
       if (ResultsMatch(*r1, *r2, report) == 1) {
         CompareResults(*r1, *r2, report, maximum);
         break;

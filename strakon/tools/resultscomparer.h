@@ -72,12 +72,15 @@ class ResultsComparer {
   int ResultsMatch(const Result& r1, const Result& r2, std::FILE* report);
   void CompareResults(const Result& r1, const Result& r2, std::FILE* report, MaximumError& maximum);
 
-  VoidPlex& Sets(int file) { return sets_[file - 1]; }
-  VoidPlex& Results(int file) { return results_[file - 1]; }
+  using SetList = OwningTypedPlex<GaussPointsSet>;
+  using ResultList = OwningTypedPlex<Result>;
+
+  SetList& Sets(int file) { return sets_[file - 1]; }
+  ResultList& Results(int file) { return results_[file - 1]; }
 
  private:
-  VoidPlex sets_[2] = {VoidPlex(100), VoidPlex(100)};
-  VoidPlex results_[2] = {VoidPlex(100), VoidPlex(100)};
+  SetList sets_[2] = {SetList(100), SetList(100)};
+  ResultList results_[2] = {ResultList(100), ResultList(100)};
 };
 
 }  // namespace strakon

@@ -200,7 +200,7 @@ bool ReadGaussPointsBlock(LineReader& in, std::string line, GaussPointsSet& set)
 }
 
 // Interprets the words of one header line; false when the block fails.
-bool ReadHeaderWords(const std::vector<std::string>& words, VoidPlex& sets, Result& r)
+bool ReadHeaderWords(const std::vector<std::string>& words, ResultsComparer::SetList& sets, Result& r)
 {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];
@@ -223,7 +223,7 @@ bool ReadHeaderWords(const std::vector<std::string>& words, VoidPlex& sets, Resu
       if (i + 1 < words.size()) {
         const std::string& name = words[++i];
         int32_t cursor = 0;
-        while (auto* s = static_cast<GaussPointsSet*>(sets.Next(cursor))) {
+        while (auto* s = sets.Next(cursor)) {
           if (s->Name == name) {
             r.Set = s;
             break;
@@ -241,7 +241,7 @@ bool ReadHeaderWords(const std::vector<std::string>& words, VoidPlex& sets, Resu
 
 // From the Result line (or a ranges-table line that opens the header) to
 // the Values line.
-bool ReadResultHeader(LineReader& in, std::string line, VoidPlex& sets, Result& r)
+bool ReadResultHeader(LineReader& in, std::string line, ResultsComparer::SetList& sets, Result& r)
 {
   std::vector<std::string> words;
   for (;;) {
@@ -344,8 +344,8 @@ void ResultsComparer::ReadResultsFile(int file, const char* name)
   std::string line;
   if (!in.Next(line) || line.rfind("Vistrel Post Results File 1.0", 0) != 0)
     Stop("error: It is possible only to read 'Vistrel Post Results File 1.0'. Line= %i\n", std::max(1, in.Number()));
-  VoidPlex& sets = Sets(file);
-  VoidPlex& results = Results(file);
+  SetList& sets = Sets(file);
+  ResultList& results = Results(file);
   int32_t lastEntities[2] = {0, 0};  // by location
   int64_t budget = FileValues;
   while (in.Next(line)) {

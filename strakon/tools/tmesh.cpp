@@ -63,7 +63,8 @@ const char* TypeName(int32_t type)
 }
 
 // Stores p under number in the list, refusing what the list would refuse.
-void PutNumbered(VoidPlex& list, int32_t number, void* p)
+template <typename T>
+void PutNumbered(TypedPlex<T>& list, int32_t number, T* p)
 {
   if (number < 1)
     ProjectionError("Invalid void index " + std::to_string(number));
@@ -73,11 +74,11 @@ void PutNumbered(VoidPlex& list, int32_t number, void* p)
 }
 
 template <typename T, typename F>
-void ForEach(VoidPlex& list, F f)
+void ForEach(TypedPlex<T>& list, F f)
 {
   int32_t cursor = 0;
-  while (void* p = list.Next(cursor))
-    f(*static_cast<T*>(p));
+  while (T* p = list.Next(cursor))
+    f(*p);
 }
 
 [[noreturn]] void TypeNotImplemented(int32_t type)
@@ -142,7 +143,7 @@ int TElem::Read(std::istream& is, int32_t renumberTo)
     int32_t n = 0;
     if (!(is >> n))
       is.clear();
-    node = static_cast<TNode*>(Mesh->Nodes.Get(n));
+    node = Mesh->Nodes.Get(n);
     if (!node)
       ProjectionError("Fichero de malla incorrecto.\nEl elemento " + std::to_string(Number) + " usa el nodo " +
                       std::to_string(n) + ", que no est\xE1 en la lista de nodos.");
@@ -223,11 +224,7 @@ TMesh::TMesh(int32_t nodeChunk, int32_t elemChunk, int32_t dimension, int32_t ty
     : Dimension(dimension), Nnode(nnode), TElemType(type), Nodes(nodeChunk), Elems(elemChunk)
 {}
 
-TMesh::~TMesh()
-{
-  ForEach<TElem>(Elems, [](TElem& e) { delete &e; });
-  ForEach<TNode>(Nodes, [](TNode& n) { delete &n; });
-}
+TMesh::~TMesh() = default;
 
 int TMesh::Read(std::istream& is, int renumber)
 {
@@ -320,11 +317,9 @@ void TMesh::RemoveUnusedNodes()
       used[n->Number] = 1;
   });
   int32_t cursor = 0;
-  while (auto* n = static_cast<TNode*>(Nodes.Next(cursor))) {
-    if (!used[n->Number]) {
-      Nodes.Put(n->Number, nullptr);
-      delete n;
-    }
+  while (auto* n = Nodes.Next(cursor)) {
+    if (!used[n->Number])
+      Nodes.Erase(n->Number);
   }
   Nodes.Trim();
 }
@@ -422,12 +417,12 @@ void TMesh::WriteForceLoads(std::ostream& os, const double* Fx, const double* Fy
 
 void TMesh::Write(std::ostream& os, int dense)
 {
-  VoidPlex& nodes = Nodes;
+  TypedPlex<TNode>& nodes = Nodes;
   os << "MESH    dimension " << Dimension << " TElemType " << TypeName(TElemType) << "  Nnode " << Nnode << "\n";
   os << "Coordinates\n";
   if (dense) {
     for (int32_t i = 1; i <= nodes.Highest(); ++i) {
-      if (const auto* n = static_cast<const TNode*>(nodes.Get(i))) {
+      if (const auto* n = nodes.Get(i)) {
         n->Write(os);
       } else {
         char line[48];

@@ -88,8 +88,8 @@ class TMesh {
   // stored (the lists and the tool's force arrays go by node number); 0:
   // ten times the node count plus 10000.
   int64_t NodeNumberLimit = 0;
-  VoidPlex Nodes;
-  VoidPlex Elems;
+  OwningTypedPlex<TNode> Nodes;  // freed after the elements
+  OwningTypedPlex<TElem> Elems;
 
  private:
   int ReadBlock(std::istream& is, int renumber, int32_t& elemsRead, bool first);

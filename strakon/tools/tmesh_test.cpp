@@ -45,10 +45,10 @@ TEST(TMesh, ReadsEveryBlockIntoOneMeshAndRenumbersElements)
   EXPECT_EQ(mesh->Nnode, 3);
   EXPECT_EQ(mesh->Nodes.Highest(), 4);
   ASSERT_EQ(mesh->Elems.Highest(), 2);
-  auto* second = static_cast<TElem*>(mesh->Elems.Get(2));
+  auto* second = mesh->Elems.Get(2);
   EXPECT_EQ(second->Nodes[1]->Number, 4);
   EXPECT_EQ(second->Further, 0);  // no integer after the node numbers
-  auto* node3 = static_cast<TNode*>(mesh->Nodes.Get(3));
+  auto* node3 = mesh->Nodes.Get(3);
   EXPECT_EQ((*node3)[2], 0.0);  // given with x and y only
 
   const auto asRead = ReadMesh(FluidMesh, 0);
@@ -70,7 +70,7 @@ TEST(TMesh, IncompleteHeaderLeavesTheElementLayout)
 TEST(TMesh, ProjectionWeights)
 {
   const auto mesh = ReadMesh(FluidMesh, 1);
-  const TElem& e = *static_cast<TElem*>(mesh->Elems.Get(1));
+  const TElem& e = *mesh->Elems.Get(1);
   double w[3], distance;
   // Centroid of (0,0), (2,0), (0,2), one above the plane z = 0.
   ASSERT_TRUE(e.ProjectPoint(ReaVec3(2.0 / 3, 2.0 / 3, 1.0), w, distance));
@@ -92,7 +92,7 @@ TEST(TMesh, TrianglesOutsideHorizontalPlanesUseTheFirstAxisRule)
       "Elements\n1 1 2 3\nend elements\n",
       0);
   double w[3], distance;
-  ASSERT_TRUE(static_cast<TElem*>(mesh->Elems.Get(1))->ProjectPoint(ReaVec3(0.5, 1.0, 0.5), w, distance));
+  ASSERT_TRUE(mesh->Elems.Get(1)->ProjectPoint(ReaVec3(0.5, 1.0, 0.5), w, distance));
   EXPECT_NEAR(w[0], 0.25, 1e-12);
   EXPECT_NEAR(w[1], 0.5, 1e-12);
   EXPECT_NEAR(w[2], 0.25, 1e-12);
@@ -105,7 +105,7 @@ TEST(TMesh, LineWeightsFollowTheFootOfThePoint)
       "MESH dimension 3 ElemType Linear Nnode 2\nCoordinates\n1 0 0 0\n2 2 0 0\nend coordinates\n"
       "Elements\n1 1 2\nend elements\n",
       0);
-  const TElem& e = *static_cast<TElem*>(mesh->Elems.Get(1));
+  const TElem& e = *mesh->Elems.Get(1);
   struct Case {
     ReaVec3 p;
     double t;
@@ -148,8 +148,8 @@ TEST(TMesh, DenseWriteHasPlaceholdersForUnusedNumbers)
             "end elements\n");
   mesh->RemoveAndRenumberNodes();
   EXPECT_EQ(mesh->Nodes.Highest(), 4);
-  EXPECT_EQ(static_cast<TNode*>(mesh->Nodes.Get(4))->Number, 4);
-  EXPECT_EQ((*static_cast<TNode*>(mesh->Nodes.Get(4)))[2], 2.5);
+  EXPECT_EQ(mesh->Nodes.Get(4)->Number, 4);
+  EXPECT_EQ((*mesh->Nodes.Get(4))[2], 2.5);
 }
 
 TEST(TMesh, NearestSampleFindsTheElement)

@@ -272,7 +272,7 @@ void BodyMesh::AddCouplingFunctions()
     centre_ = 0.0;
     return;
   }
-  const RunState& run = ProgramRunState();
+  const RunState& run = StateOf(domain_);
   InputFunction* functions[] = {centreFunctionX_.get(), centreFunctionY_.get(), centreFunctionZ_.get()};
   for (std::uint32_t c = 1; c <= 3; ++c) {
     functions[c - 1]->EvaluateTimeConverted(run.time, run.time, run.timeIncrement, run.step);
@@ -298,8 +298,8 @@ void BodyMesh::CalcWallFriction(const ReaVec& vx, const ReaVec& vy, const ReaVec
     }
     return;
   }
-  const int old = ProgramRunState().oldLawOfTheWall;
-  wallLaw_->SetLimits(2.5 * ProgramRunState().maxVelocity, 1e-14);
+  const int old = StateOf(domain_).oldLawOfTheWall;
+  wallLaw_->SetLimits(2.5 * StateOf(domain_).maxVelocity, 1e-14);
   while (const Node* node = nodes_.Next(cursor)) {
     const auto i = static_cast<std::uint32_t>(node->number[numberingIndex_]);
     const double u = speed(i);
@@ -318,7 +318,7 @@ void BodyMesh::SetWallTurbulence(ReaVec& epsilon, ReaVec& k, ReaVec& omega, ReaV
     return;
   constexpr double kappa = 0.41;
   const double c = std::sqrt(0.09);
-  const RunState& run = ProgramRunState();
+  const RunState& run = StateOf(domain_);
   struct Values {
     double k, epsilon, omega, kt, eddy;
   };
@@ -544,7 +544,7 @@ void BodyMesh::IntegrateNodalPressure(const ReaVec&, const ReaVec& q)
   wallForce_ = 0.0;
   wallMoment_ = 0.0;
   wallPoint_ = 0.0;
-  const ReaVec& g = ProgramRunState().gravity;
+  const ReaVec& g = StateOf(domain_).gravity;
   const double norm = g.Norm();
   const double gu[3] = {norm > 0.0 ? g[1] / norm : 0.0, norm > 0.0 ? g[2] / norm : 0.0, norm > 0.0 ? g[3] / norm : 0.0};
   double sum = 0.0;
@@ -619,9 +619,8 @@ void BodyMesh::IntegrateForces(const ReaVec&, const ReaVec& p, const ReaVec& sx,
   });
 }
 
-double ToOutput(double value, int k)
+double ToOutput(double value, int k, const RunState& run)
 {
-  const RunState& run = ProgramRunState();
   if (!run.outputUnits || !run.internalUnits)
     return value;
   return run.outputUnits->GiveConversionTo(*run.internalUnits, k).Apply(value);
@@ -629,10 +628,10 @@ double ToOutput(double value, int k)
 
 namespace {
 
-void WriteNegated(std::ostream& stream, const ReaVec& v, int k)
+void WriteNegated(std::ostream& stream, const ReaVec& v, int k, const RunState& run)
 {
   for (std::uint32_t c = 1; c <= 3; ++c)
-    stream << ToOutput(-v[c], k) << '\t';
+    stream << ToOutput(-v[c], k, run) << '\t';
 }
 
 }  // namespace
@@ -642,10 +641,11 @@ void BodyMesh::WriteForces(std::ostream& stream) const
   if (wallType_ == OutFBound)
     return;
   stream << '"' << name_ << "\"\t";
-  WriteNegated(stream, pressureForce_, magnitude::Force);
-  WriteNegated(stream, pressureMoment_, magnitude::Moment);
-  WriteNegated(stream, viscousForce_, magnitude::Force);
-  WriteNegated(stream, viscousMoment_, magnitude::Moment);
+  const RunState& run = StateOf(domain_);
+  WriteNegated(stream, pressureForce_, magnitude::Force, run);
+  WriteNegated(stream, pressureMoment_, magnitude::Moment, run);
+  WriteNegated(stream, viscousForce_, magnitude::Force, run);
+  WriteNegated(stream, viscousMoment_, magnitude::Moment, run);
 }
 
 void BodyMesh::WriteFaceForces(std::ostream& stream) const
@@ -653,10 +653,11 @@ void BodyMesh::WriteFaceForces(std::ostream& stream) const
   if (wallType_ == OutFBound)
     return;
   stream << '"' << name_ << "\"\t";
-  WriteNegated(stream, wallForce_, magnitude::Force);
-  WriteNegated(stream, wallMoment_, magnitude::Moment);
+  const RunState& run = StateOf(domain_);
+  WriteNegated(stream, wallForce_, magnitude::Force, run);
+  WriteNegated(stream, wallMoment_, magnitude::Moment, run);
   for (std::uint32_t c = 1; c <= 3; ++c)
-    stream << ToOutput(wallPoint_[c], magnitude::Length) << '\t';
+    stream << ToOutput(wallPoint_[c], magnitude::Length, run) << '\t';
 }
 
 void BodyMesh::CalcForces(const ReaVec& p1, const ReaVec& p2, const ReaVec& p3, const ReaVec&, double, double,
@@ -705,7 +706,7 @@ void BodyMesh::CalcForces(const ReaVec& p1, const ReaVec& p2, const ReaVec& p3, 
 double BodyMesh::CalcDisplacedMass()
 {
   const ReaVec& p = domain_->CalcHydrostaticPressure(GivePressureOrigin());
-  const ReaVec& g = ProgramRunState().gravity;
+  const ReaVec& g = StateOf(domain_).gravity;
   const double gg = ReaVec::Dot(g, g);
   double mass = 0.0;
   ReaVec area(3);

@@ -11,6 +11,7 @@
 #include "fluvane/domain/boundaries/fluxmesh.h"
 #include "fluvane/domain/boundaries/walllaw.h"
 #include "fluvane/functions/inputfunction.h"
+#include "fluvane/functions/runstate.h"
 
 namespace fluvane {
 
@@ -19,7 +20,7 @@ class FluidFunction;
 class Input;
 
 // An internal value of magnitude k in the run's output units.
-double ToOutput(double value, int k);
+double ToOutput(double value, int k, const RunState& run = ProgramRunState());
 
 // Wall types of a body set, by the code of its keyword.
 enum WallType : std::int32_t {

@@ -77,7 +77,7 @@ class BoundaryReader {
 void BoundaryReader::Read()
 {
   input_.ExpectCard("Boundary");
-  CalcMinElementSizes(d_, ProgramRunState());
+  CalcMinElementSizes(d_, d_.State);
   input_.NextLine();
   ReadUnits();
   ReadPlanes();
@@ -115,7 +115,7 @@ void BoundaryReader::ReadPlanes()
     BitVec* fixed;
     ReaVec *v, *previous;
   };
-  const RunState& run = ProgramRunState();
+  const RunState& run = d_.State;
   Axis axes[] = {{"XPlane_VSym", run.minElementSizeX, &d_.XSymmetryPlanes, &d_.FixedVx, &d_.Vx, &d_.Vx_},
                  {"YPlane_VSym", run.minElementSizeY, &d_.YSymmetryPlanes, &d_.FixedVy, &d_.Vy, &d_.Vy_},
                  {"ZPlane_VSym", run.minElementSizeZ, &d_.ZSymmetryPlanes, &d_.FixedVz, &d_.Vz, &d_.Vz_}};
@@ -369,8 +369,7 @@ void BoundaryReader::ClosingChecks()
   if (Flag(equation::Pressure) && d.FixedPr.IsEmpty())
     Warning(1, name, ": Pressure not fixed in any point");
   if (Flag(equation::Velocity)) {
-    if (ProgramRunState().startUpControl != 0 &&
-        (!d.FunctionVx.IsEmpty() || !d.FunctionVy.IsEmpty() || !d.FunctionVz.IsEmpty()))
+    if (d.State.startUpControl != 0 && (!d.FunctionVx.IsEmpty() || !d.FunctionVy.IsEmpty() || !d.FunctionVz.IsEmpty()))
       FatalError("Fix Velocity Field conditions do not work with smoothed start up.",
                  "\n\tSet Data>Problem Data>Start_Up_Control option to None.");
     if (d.VelocityLineNodes.IsEmpty() && d.NormalVelocityNodes.IsEmpty()) {

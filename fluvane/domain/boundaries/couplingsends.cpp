@@ -22,24 +22,22 @@ constexpr int kHeatFlux = 3;
 constexpr int kCoordinates = 4;
 constexpr int kCouplingTable = 5;
 
-void Send(int kind, int count, const double* values, const std::string& failure)
+void Send(int kind, int count, const double* values, const std::string& failure, const RunState& run)
 {
   char error[kCouplingErrorSize] = "";
-  if (SendCouplingData(kind, ProgramRunState().time, count, values, error) != 0)
+  if (SendCouplingData(kind, run.time, count, values, error) != 0)
     FatalError(failure, error);
 }
 
 // Whether the solid sends at this step: a positive coupling step dividing
 // the step, at step 1 or later unless the run has a single step.
-bool IsCouplingStep(int couplingStep)
+bool IsCouplingStep(int couplingStep, const RunState& run)
 {
-  const RunState& run = ProgramRunState();
   return couplingStep > 0 && run.step % couplingStep == 0 && (run.step >= 1 || run.numberOfSteps == 1);
 }
 
-bool IsRunningStep()
+bool IsRunningStep(const RunState& run)
 {
-  const RunState& run = ProgramRunState();
   return run.step >= 1 || run.numberOfSteps == 1;
 }
 
@@ -74,7 +72,8 @@ int CouplingReceiver::Data(std::vector<double>& values, char* error)
   return RetrieveCouplingValues(values, error);
 }
 
-void SendCouplingTable(const CouplingFunctions& functions, const std::vector<int>& nodes, const CouplingTexts& texts)
+void SendCouplingTable(const CouplingFunctions& functions, const std::vector<int>& nodes, const CouplingTexts& texts,
+                       const RunState& run)
 {
   if (!functions.Complete())
     return;
@@ -95,8 +94,8 @@ void SendCouplingTable(const CouplingFunctions& functions, const std::vector<int
   abscissae.Resize(count);
   values.Resize(count);
   SortReaVecWithValues(abscissae, values);
-  Send(kCouplingTable, static_cast<int>(count), abscissae.Data(), texts.failure);
-  Send(kCouplingTable, static_cast<int>(count), values.Data(), texts.failure);
+  Send(kCouplingTable, static_cast<int>(count), abscissae.Data(), texts.failure, run);
+  Send(kCouplingTable, static_cast<int>(count), values.Data(), texts.failure, run);
   Message(texts.sent);
 }
 
@@ -121,7 +120,8 @@ void FluidDomain::SendCouplingFunctions()
     nodes.push_back(k);
   SendCouplingTable(functions, nodes,
                     {"Sending Domain coupling information.", "Error found sending coupling information from Domain: ",
-                     "Coupling information from Domain sent successfully !"});
+                     "Coupling information from Domain sent successfully !"},
+                    State);
 }
 
 void BodyMesh::SendCouplingFunctions()
@@ -137,7 +137,8 @@ void BodyMesh::SendCouplingFunctions()
   SendCouplingTable(functions, locals,
                     {"Sending information from BodyMesh " + name + ".",
                      "Error found sending information from BodyMesh " + name + ": ",
-                     "Information from BodyMesh " + name + " sent successfully !"});
+                     "Information from BodyMesh " + name + " sent successfully !"},
+                    StateOf(domain_));
 }
 
 void SolidDomain::SendToBrickor()
@@ -145,7 +146,7 @@ void SolidDomain::SendToBrickor()
   if (!EquationFlags[equation::BrickorCoupling])
     return;
   TimeTable timer("Sending information to Brickor");
-  if (!IsCouplingStep(CouplingStep))
+  if (!IsCouplingStep(CouplingStep, State))
     return;
   const int n = GeometryNodes->Last();
   ReaVec field(static_cast<std::uint32_t>(n), 0.0);
@@ -156,7 +157,7 @@ void SolidDomain::SendToBrickor()
     if (const int k = (*GlobalToLocal)[i]; k > 0)
       field[static_cast<std::uint32_t>(i)] = WorkX[static_cast<std::uint32_t>(k)];
   Message("Sending information to Brickor !");
-  Send(kSolidField, n, field.Data(), "Error found sending Information to Brickor: ");
+  Send(kSolidField, n, field.Data(), "Error found sending Information to Brickor: ", State);
   Message("Brickor information sent successfully !");
 }
 
@@ -165,7 +166,7 @@ void SolidDomain::ExchangeWithKorvi()
   if (!EquationFlags[equation::KorviExchange])
     return;
   TimeTable timer("Sending information to Korvi");
-  if (!IsRunningStep())
+  if (!IsRunningStep(State))
     return;
   const int n = GeometryNodes->Last();
   ReaVec fluxes(static_cast<std::uint32_t>(n)), coordinates(static_cast<std::uint32_t>(n));
@@ -174,8 +175,8 @@ void SolidDomain::ExchangeWithKorvi()
     coordinates[static_cast<std::uint32_t>(i)] = 5.0 * (i - 1);
   }
   Message("Sending information to Korvi !");
-  Send(kHeatFlux, n, fluxes.Data(), "Error found sending Heat Flux to Korvi: ");
-  Send(kCoordinates, n, coordinates.Data(), "Error found sending Coordinates to Korvi: ");
+  Send(kHeatFlux, n, fluxes.Data(), "Error found sending Heat Flux to Korvi: ", State);
+  Send(kCoordinates, n, coordinates.Data(), "Error found sending Coordinates to Korvi: ", State);
   Message("Korvi information sent successfully !");
   Message("Retrieving information from Korvi !");
   CouplingReceiver library;

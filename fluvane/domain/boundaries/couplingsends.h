@@ -6,6 +6,7 @@
 namespace fluvane {
 
 class FluidFunction;
+struct RunState;
 
 // The coupling functions of a domain or a body: abscissa, value, condition.
 struct CouplingFunctions {
@@ -26,7 +27,8 @@ struct CouplingTexts {
 // non-zero, sorted by ascending abscissa, as two kind-5 messages: the
 // abscissae, then the values. Nothing without all three functions, nor with
 // a constant condition of 0.
-void SendCouplingTable(const CouplingFunctions& functions, const std::vector<int>& nodes, const CouplingTexts& texts);
+void SendCouplingTable(const CouplingFunctions& functions, const std::vector<int>& nodes, const CouplingTexts& texts,
+                       const RunState& run);
 
 // Where the answers of the coupling peer come from: the coupling library,
 // unless a test or a fuzzer stands in.

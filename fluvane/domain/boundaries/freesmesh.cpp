@@ -44,7 +44,7 @@ FreeSMesh::FreeSMesh(FluidDomain* domain, int number, Input& input, int defaultT
       Warning(0, name_, ". Too high Tau may cause unstabilities.");
   }
   maxTauRatio_ = std::max(2.0, minTauRatio_);
-  const RunState& run = ProgramRunState();
+  const RunState& run = StateOf(domain_);
   const bool three = run.spaceDimension == 3;
   if (three)
     input.HasWord("CrossWind_Diffusion");
@@ -71,7 +71,7 @@ int FreeSMesh::IsKindOf(const std::string& name) const
 
 int FreeSMesh::Vertical() const
 {
-  return ProgramRunState().spaceDimension == 3 ? 3 : 2;
+  return StateOf(domain_).spaceDimension == 3 ? 3 : 2;
 }
 
 void FreeSMesh::Initialise()
@@ -90,7 +90,7 @@ void FreeSMesh::Initialise()
     Prepare();
     return;
   }
-  RunState& run = ProgramRunState();
+  RunState& run = StateOf(domain_);
   const auto v = static_cast<std::uint32_t>(Vertical());
   const char* axis = v == 3 ? "Z" : "Y";
   if (run.pressureOrigin.Length() == 0) {
@@ -157,7 +157,7 @@ void FreeSMesh::Prepare()
 void FreeSMesh::SetDampingAndBoundaries()
 {
   const FluidDomain& d = *domain_;
-  const double vx = ProgramRunState().referenceVelocityVector[0];
+  const double vx = StateOf(domain_).referenceVelocityVector[0];
   const double zone = dampingLength_ * charactLength_;
   const double c = zone > 0.0 ? 20.0 * dampingFactor_ / (zone * zone * zone) : 0.0;
   double xd = 0.0;
@@ -173,7 +173,7 @@ void FreeSMesh::SetDampingAndBoundaries()
     Warning(0, "Null OX velocity found in transpiration free surface.\n\t",
             "Automatic imposition of wave elevation boundary conditions disabled.\n\t");
   }
-  const double epsilon = 0.01 * ProgramRunState().minElementSizeY + 1e-14;
+  const double epsilon = 0.01 * StateOf(domain_).minElementSizeY + 1e-14;
   BitVec inflow(static_cast<std::uint32_t>(d.NodeCount));
   int i = 0;
   int cursor = 0;
@@ -243,7 +243,7 @@ void FreeSMesh::SetElevation(const ReaVec& vector, int fromDisplacement)
 
 void FreeSMesh::CorrectFloatingLineVelocities(ReaVec& u, ReaVec& v, ReaVec& w)
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = StateOf(domain_);
   if (run.spaceDimension != 3)
     return;
   const ReaVec& g = run.meanVelocity;
@@ -353,7 +353,7 @@ int FreeSMesh::MarkTransomElement(const Elem& element)
     d = 1, e = 3, f = 2;
   else if (!(on[2] && on[3]))
     return 0;
-  const std::array<double, 3>& v = ProgramRunState().referenceVelocityVector;
+  const std::array<double, 3>& v = StateOf(domain_).referenceVelocityVector;
   double q[2] = {v[0], v[1]};
   const double qn = std::hypot(q[0], q[1]);
   if (qn > 1e-6)
@@ -386,7 +386,7 @@ void FreeSMesh::SmoothIndicator(const ReaVec& /*values*/, ReaVec& result, int fl
 
 void FreeSMesh::WriteSinkAndTrim(std::ostream& stream, double factor) const
 {
-  const bool three = ProgramRunState().spaceDimension == 3;
+  const bool three = StateOf(domain_).spaceDimension == 3;
   int i = 0;
   int cursor = 0;
   while (const Node* node = nodes_.Next(cursor)) {

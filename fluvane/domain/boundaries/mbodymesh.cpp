@@ -40,9 +40,8 @@ constexpr const char* kDisplacementWords[3][2] = {
 constexpr const char* kRotationWords[3][2] = {{"Rotation_OX", "ROX"}, {"Rotation_OY", "ROY"}, {"Rotation_OZ", "ROZ"}};
 
 // Internal length of a value in the geometry's coordinate units.
-double FromCoordinateUnits(double value)
+double FromCoordinateUnits(double value, const RunState& run)
 {
-  const RunState& run = ProgramRunState();
   if (!run.internalUnits || !run.geometryUnits)
     return value;
   return run.internalUnits->GiveConversionTo(*run.geometryUnits, magnitude::Length).Apply(value);
@@ -68,7 +67,7 @@ MBodyMesh::MBodyMesh(FluidDomain* domain, int number, Input& input, int numberin
     : BodyMesh(domain, number, input, numberingIndex, 0)
 {
   const bool deforming = domain->EquationFlags[equation::MeshDeformation] != 0;
-  const bool three = ProgramRunState().spaceDimension == 3;
+  const bool three = StateOf(domain_).spaceDimension == 3;
   mass_ = input.GiveReal("Mass", magnitude::Mass);
   autoMass_ = input.HasWord("Auto_Body_Mass") ? 1 : 0;
   if (mass_ < 1e-14 && !autoMass_)
@@ -110,8 +109,8 @@ MBodyMesh::MBodyMesh(FluidDomain* domain, int number, Input& input, int numberin
       (*spring)[2] = numbers[first + 1] * kr;
       const std::uint32_t d = three ? 3 : 2;
       for (std::uint32_t c = 1; c <= d; ++c) {
-        (*spring)[2 + c] = FromCoordinateUnits(numbers[first + 1 + c]);
-        (*spring)[5 + c] = FromCoordinateUnits(numbers[first + 1 + d + c]);
+        (*spring)[2 + c] = FromCoordinateUnits(numbers[first + 1 + c], StateOf(domain_));
+        (*spring)[5 + c] = FromCoordinateUnits(numbers[first + 1 + d + c], StateOf(domain_));
       }
     }
   }
@@ -188,7 +187,7 @@ void MBodyMesh::AddCouplingFunctions()
   }
   previousVelocity_ = velocity_;
   previousAngularVelocity_ = angularVelocity_;
-  const RunState& run = ProgramRunState();
+  const RunState& run = StateOf(domain_);
   for (auto* functions : {&displacementFunctions_, &rotationFunctions_})
     for (auto& f : *functions)
       if (f)
@@ -239,7 +238,7 @@ void MBodyMesh::UpdateMotion()
   inverse.Invert(inertia_, 0);
   if (inverse.IsEmpty())
     FatalError("Wrong inertia found: Body ", name_);
-  const RunState& run = ProgramRunState();
+  const RunState& run = StateOf(domain_);
   ReaVec& fluid = fluidAccelerations_[2];
   ReaVec& fluidAngular = fluidAngularAccelerations_[2];
   ReaVec& external = externalAccelerations_[2];
@@ -313,7 +312,7 @@ int MBodyMesh::InitialDisplacement()
 
 int MBodyMesh::GivenDisplacement()
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = StateOf(domain_);
   const double t = run.time, dt = run.timeIncrement;
   const int n = run.step;
   for (int i = 1; i <= 3; ++i) {
@@ -484,14 +483,14 @@ void MBodyMesh::WriteMotion(std::ostream& stream) const
 {
   if (wallType_ == OutFBound)
     return;
-  const RunState& run = ProgramRunState();
+  const RunState& run = StateOf(domain_);
   std::string angle = run.internalUnits ? run.internalUnits->GiveBaseSymbol(3) : "rad";
   if (angle.empty() || angle.front() != '[')
     angle = "[" + angle + "]";
   const UnitConversion degrees = ConvertUnits(angle, "[deg]", magnitude::Angle);
   stream << '"' << name_ << "\"\t";
   for (std::uint32_t c = 1; c <= 3; ++c)
-    stream << ToOutput(totalTranslation_[c], magnitude::Length) << '\t';
+    stream << ToOutput(totalTranslation_[c], magnitude::Length, StateOf(domain_)) << '\t';
   for (std::uint32_t c = 1; c <= 3; ++c)
     stream << degrees.Apply(totalRotation_[c]) << '\t';
 }

@@ -242,7 +242,7 @@ void FluidDomain::CheckVelocityConditions()
 
 int FluidDomain::InitUnknowns()
 {
-  if (!ProgramRunState().smoothField)
+  if (!State.smoothField)
     return 0;
   // Nodes far from the bodies (or from the domain's centre) keep their value.
   ReaVec centre(3, 0.0);

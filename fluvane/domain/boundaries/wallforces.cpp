@@ -40,7 +40,7 @@ double Head(const Node& node, const ReaVec& x0, const ReaVec& g)
 bool VelocityPrescribed(const FluidDomain& domain, const BodyMesh& body)
 {
   const BitVec* const fixed[3] = {&domain.FixedVx, &domain.FixedVy, &domain.FixedVz};
-  const int dimension = ProgramRunState().spaceDimension;
+  const int dimension = domain.State.spaceDimension;
   int cursor = 0;
   while (const Node* node = body.GiveNodes().Next(cursor))
     for (int c = 0; c < dimension; ++c)
@@ -50,9 +50,9 @@ bool VelocityPrescribed(const FluidDomain& domain, const BodyMesh& body)
 }
 
 // A body whose wall shear is the wall law's keeps it.
-bool GivesWallLawForces(const BodyMesh& body)
+bool GivesWallLawForces(const BodyMesh& body, const RunState& run)
 {
-  return body.IsWall() && ProgramRunState().giveWallLawForces;
+  return body.IsWall() && run.giveWallLawForces;
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void FluidDomain::RecordBodyReactions(const ReaVec* const b[3])
   std::vector<int> rows;
   int cursor = 0;
   while (const BodyMesh* body = NextBodyMesh(cursor)) {
-    if (GivesWallLawForces(*body) || !VelocityPrescribed(*this, *body))
+    if (GivesWallLawForces(*body, State) || !VelocityPrescribed(*this, *body))
       continue;
     int inBody = 0;
     while (const Node* node = body->GiveNodes().Next(inBody))
@@ -71,14 +71,13 @@ void FluidDomain::RecordBodyReactions(const ReaVec* const b[3])
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   const SparseMatrix* const d[3] = {Dx.get(), Dy.get(), Dz.get()};
-  const bool pressureInRhs =
-      Pr.Length() != 0 && (ProgramRunState().assemblingType == assembling::Elemental || SplitPressure == 0);
-  Reactions.Record(rows, *SystemMatrix, b, d, ProgramRunState().spaceDimension, pressureInRhs ? &Pr : nullptr);
+  const bool pressureInRhs = Pr.Length() != 0 && (State.assemblingType == assembling::Elemental || SplitPressure == 0);
+  Reactions.Record(rows, *SystemMatrix, b, d, State.spaceDimension, pressureInRhs ? &Pr : nullptr);
 }
 
 bool FluidDomain::TakesReaction(const BodyMesh& body) const
 {
-  if (!Reactions.IsRecorded() || GivesWallLawForces(body))
+  if (!Reactions.IsRecorded() || GivesWallLawForces(body, State))
     return false;
   int cursor = 0;
   while (const Node* node = body.GiveNodes().Next(cursor))
@@ -98,7 +97,7 @@ void FluidDomain::CalcReactionShear()
   const ReaVec* const u[3] = {&Vx, &Vy, &Vz};
   ReaVec* const shear[3] = {&WorkX, &WorkY, &WorkZ};
   const SparseMatrix* const d[3] = {Dx.get(), Dy.get(), Dz.get()};
-  const int dimension = ProgramRunState().spaceDimension;
+  const int dimension = State.spaceDimension;
   for (std::uint32_t i = 1; i <= n; ++i) {
     const int slot = area[i] > 0.0 ? Reactions.Slot(static_cast<int>(i) - 1) : -1;
     if (slot < 0)
@@ -130,10 +129,10 @@ void FluidDomain::CalcNodalForces()
     Work1 = Pr;
   else
     Work1 = 0.0;
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const int mode = run.pressureOriginGiven || EquationFlags[equation::Transpiration] ? 1 : 0;
   while (BodyMesh* body = NextBodyMesh(cursor)) {
-    const bool wallLaw = GivesWallLawForces(*body);
+    const bool wallLaw = GivesWallLawForces(*body, State);
     const bool reaction = TakesReaction(*body);
     body->SetReactionShear(reaction);
     // Each body starts from the plain pressure: a node shared by two bodies
@@ -143,7 +142,7 @@ void FluidDomain::CalcNodalForces()
       const auto i = static_cast<std::uint32_t>(node->number[DomainNumber]);
       Work1[i] = Pr.Length() > 0 ? Pr[i] : 0.0;
     }
-    CalcWallPressures(body->GiveNodes(), Work1, Work2, Dn, KE, DomainNumber, mode);
+    CalcWallPressures(body->GiveNodes(), Work1, Work2, Dn, KE, DomainNumber, mode, State);
     while (const Node* node = body->GiveNodes().Next(inBody)) {
       const int local = node->number[DomainNumber];
       const auto i = static_cast<std::uint32_t>(local);
@@ -174,7 +173,7 @@ ReaVec& FluidDomain::CalcHydrostaticPressure(const ReaVec& x0)
     WorkX = 0.0;
     return WorkX;
   }
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   if (run.useTotalPressure) {
     WorkX.SetProduct(Dn, Pr);
     return WorkX;
@@ -195,7 +194,7 @@ void FluidDomain::GiveVelocityGradient(int i, double& tx, double& ty, double& tz
   const double dxu = Dx->RowProduct(r, Vx), dyu = Dy->RowProduct(r, Vx);
   const double dxv = Dx->RowProduct(r, Vy), dyv = Dy->RowProduct(r, Vy);
   const double l = dyu + dxv;
-  if (ProgramRunState().spaceDimension == 2) {
+  if (State.spaceDimension == 2) {
     tx = w * (2.0 * dxu * n[1] + l * n[2]);
     ty = w * (2.0 * dyv * n[2] + l * n[1]);
     tz = 0.0;
@@ -211,7 +210,7 @@ void FluidDomain::GiveVelocityGradient(int i, double& tx, double& ty, double& tz
 
 Matrix FluidDomain::GiveVelocityGradientMatrix(int i)
 {
-  const int d = ProgramRunState().spaceDimension;
+  const int d = State.spaceDimension;
   Matrix g(d, d);
   const SystemSparseMatrix* derivative[] = {Dx.get(), Dy.get(), Dz.get()};
   const ReaVec* velocity[] = {&Vx, &Vy, &Vz};
@@ -260,10 +259,9 @@ void WallLoads(FluidDomain& domain)
   }
 }
 
-const Units& InternalUnits()
+const Units& InternalUnits(const RunState& run)
 {
   static const Units kDefault("[m]", "[s]", "[Kg]", "[rad]", "[Gt]");
-  const RunState& run = ProgramRunState();
   return run.internalUnits ? *run.internalUnits : kDefault;
 }
 
@@ -284,8 +282,8 @@ void FluidDomain::WriteForStrakon(std::ostream& result, std::ostream& mesh)
   if (!EquationFlags[equation::Velocity] || !EquationFlags[equation::Pressure])
     return;
   WallLoads(*this);
-  const RunState& run = ProgramRunState();
-  const Units& internal = InternalUnits();
+  const RunState& run = State;
+  const Units& internal = InternalUnits(State);
   const UnitConversion toOutput =
       (run.outputUnits ? *run.outputUnits : internal).GiveConversionTo(internal, magnitude::Pressure);
   result << "FORCE           2    " << run.outputTime << "   2    1    1    1\n";
@@ -311,7 +309,7 @@ void FluidDomain::WriteForStrakon(std::ostream& result, std::ostream& mesh)
 
 void FluidDomain::WriteSinkAndTrim(std::ostream& stream)
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   if (!EquationFlags[equation::Velocity] || run.spaceDimension != 3)
     return;
   WallLoads(*this);
@@ -326,7 +324,7 @@ void FluidDomain::WriteSinkAndTrim(std::ostream& stream)
   }
   if (nullDivisor)
     Warning(0, "Sink and trim loads set to 0 where gravity times density is null");
-  const Units& internal = InternalUnits();
+  const Units& internal = InternalUnits(State);
   const double u = InverseApply(
       internal.GiveConversionTo(run.geometryUnits ? *run.geometryUnits : internal, magnitude::Length), 1.0);
   stream << "Sink_and_Trim V 2.0\n";
@@ -339,7 +337,7 @@ void FluidDomain::WriteSinkAndTrim(std::ostream& stream)
   }
   const auto& r = run.referenceVelocityVector;
   stream << "ReferenceVelocity;\n" << r[0] << "  " << r[1] << "  " << r[2] << ";\nend referencevelocity;\n";
-  const ReaVec& o = GivePressureOrigin();
+  const ReaVec& o = GivePressureOrigin(State);
   const auto origin = [&o](std::uint32_t c) { return c <= o.Length() ? o[c] : 0.0; };
   stream << "PressureOrigin;\n"
          << origin(1) * u << "  " << origin(2) * u << "  " << origin(3) * u << ";\nend pressureorigin;\n";

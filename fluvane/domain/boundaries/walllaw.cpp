@@ -5,6 +5,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/boundaries/fluxmesh.h"
+#include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/units.h"
@@ -38,9 +39,14 @@ double ReichardtProfile(double yplus)
          7.8 * (1.0 - std::exp(-yplus * kOneEleventh) - yplus * kOneEleventh * std::exp(-0.33 * yplus));
 }
 
-double WallDamping(double speed)
+double WallDamping(double speed, const RunState& run)
 {
-  return SquaredTanh(0.1 * speed / (0.001 * ProgramRunState().maxVelocity));
+  return SquaredTanh(0.1 * speed / (0.001 * run.maxVelocity));
+}
+
+const RunState& WallLaw::State() const
+{
+  return StateOf(body_ ? body_->GiveDomain() : nullptr);
 }
 
 const std::string& WallLaw::Name() const
@@ -129,7 +135,7 @@ double RoughWallLaw::Solve(double nu, double speed)
     solver_->Solve(u, 0);
     a_[1] = a_[2] = 1.0;
   }
-  return Store(u * WallDamping(speed));
+  return Store(u * WallDamping(speed, State()));
 }
 
 void RoughWallLaw::SetLimits(double maximum, double minimum)
@@ -159,7 +165,7 @@ double FixYplusWallLaw::Solve(double, double speed)
   CheckSpeed(speed, "FixYplusWallLaw");
   if (speed < 1e-14)
     return Store(0.0);
-  return Store(WallDamping(speed) * speed / uplus_);
+  return Store(WallDamping(speed, State()) * speed / uplus_);
 }
 
 double FixYplusWallLaw::WallFunction(double, double frictionVelocity) const
@@ -197,7 +203,7 @@ double FixDeltaWallLaw::Solve(double nu, double speed)
   b_[1] = speed;
   int status = 0;
   const double u = Iterate(speed, true, status);
-  return Store(u * WallDamping(speed));
+  return Store(u * WallDamping(speed, State()));
 }
 
 void FixDeltaWallLaw::SetLimits(double maximum, double minimum)
@@ -225,10 +231,10 @@ double ITTCWallLaw::Solve(double nu, double speed)
 {
   if (speed < 0.0)
     FatalError("ITTCWallLaw: Wrong call to Solve()");
-  if (speed < 0.001 * ProgramRunState().maxVelocity)
+  if (speed < 0.001 * State().maxVelocity)
     return Store(0.0);
   if (length_ < 0.0) {
-    const ReaVec& mean = ProgramRunState().meanVelocity;
+    const ReaVec& mean = State().meanVelocity;
     const ReaVec e = body_->GiveMaxCorner() - body_->GiveMinCorner();
     const double v = mean.Length() == 3 ? mean.Norm() : 0.0;
     length_ = v > 0.0 ? std::fabs(ReaVec::Dot(e, mean)) / v : e.Norm();
@@ -259,13 +265,13 @@ SchoenherrWallLaw::SchoenherrWallLaw(const FluxMesh* body, Input& input) : WallL
 double SchoenherrWallLaw::Solve(double nu, double speed)
 {
   CheckSpeed(speed, "SchoenherrWallLaw");
-  if (speed < 0.001 * ProgramRunState().maxVelocity)
+  if (speed < 0.001 * State().maxVelocity)
     return Store(0.0);
   b_[0] = speed * (body_->GiveExtent() / 2.0) / nu;
   b_[1] = speed;
   int status = 0;
   const double u = Iterate(speed, true, status);
-  return Store(u * WallDamping(speed));
+  return Store(u * WallDamping(speed, State()));
 }
 
 double SchoenherrWallLaw::WallFunction(double, double frictionVelocity) const

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "fluvane/functions/runstate.h"
 #include "fluvane/linalg/realsnl.h"
 
 namespace fluvane {
@@ -38,6 +39,8 @@ class WallLaw {
   double Iterate(double speed, bool sample, int& status);
   double Store(double frictionVelocity) { return lastFrictionVelocity_ = frictionVelocity; }
   const std::string& Name() const;
+  // The run state of the body's domain.
+  const RunState& State() const;
 
   const FluxMesh* body_;  // not owned
   double lastFrictionVelocity_ = 0.0;
@@ -124,6 +127,6 @@ class SchoenherrWallLaw : public WallLaw {
 // Reichardt's velocity profile u+(y+).
 double ReichardtProfile(double yplus);
 // Damping of the friction velocity in nearly still fluid, tanh(100 U/Uref)^2.
-double WallDamping(double speed);
+double WallDamping(double speed, const RunState& run = ProgramRunState());
 
 }  // namespace fluvane

@@ -47,7 +47,7 @@ void FreeSMesh::Solve(ReaVec& elevation, const ReaVec& u, const ReaVec& v, const
 {
   if (elevation.Length() == 0)
     return;
-  const RunState& run = ProgramRunState();
+  const RunState& run = StateOf(domain_);
   const double g = Norm(run.gravity);
   const double mean = std::max(Norm(run.meanVelocity), 1e-14);
   const double froude = std::abs(mean / std::sqrt(std::abs(g * charactLength_)));
@@ -90,7 +90,7 @@ double FreeSMesh::ElementTau(double uMax, double vMax, const Elem& element) cons
 {
   const double speed2 = uMax * uMax + vMax * vMax;
   if (speed2 < 1e-6 * maxSpeed2_)
-    return 0.5 * ProgramRunState().timeIncrement;
+    return 0.5 * StateOf(domain_).timeIncrement;
   double hx = 0.0, hy = 0.0;
   const int corners = element.GiveNodeCount();
   for (int a = 1; a <= corners; ++a)
@@ -167,7 +167,7 @@ void FreeSMesh::AssembleTriangles()
 
 void FreeSMesh::AssembleGeneral()
 {
-  const int s = ProgramRunState().spaceDimension - 1;
+  const int s = StateOf(domain_).spaceDimension - 1;
   Matrix N[kMaxGaussPoints], DN[kMaxGaussPoints];
   double W[kMaxGaussPoints];
   const int points = GiveGaussRule(kind_, 2, N, DN, W);
@@ -206,7 +206,7 @@ void FreeSMesh::AssembleGeneral()
       streamline.AddTransProduct(ug, nnug, 1.0);
     }
     double tau = ElementTau(uMax, vMax, *e);
-    if (IsQuadratic(kind_) && tau != 0.5 * ProgramRunState().timeIncrement)
+    if (IsQuadratic(kind_) && tau != 0.5 * StateOf(domain_).timeIncrement)
       tau *= 0.5;
     AddElement(index.data(), n, mass.Data(), convection.Data(), streamline.Data(), tau);
   }
@@ -240,7 +240,7 @@ void FreeSMesh::CalcBeta(const ReaVec& u, const ReaVec& v, ReaVec& beta, const R
 
 void FreeSMesh::Integrate()
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = StateOf(domain_);
   if (!solver_)
     solver_ = std::make_unique<Solver>(Solver::StabBiConjugateGradient, 1e-10, 1000, "Transpiration");
   const double dt = run.timeIncrement * timeRatio_;
@@ -326,7 +326,7 @@ void FluidDomain::SolveTranspiration()
   if (!EquationFlags[equation::Transpiration])
     return;
   TimeTable timer("Solving Transpiration");
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const ReaVec start = Bt;
   const auto n = static_cast<std::uint32_t>(NodeCount);
   ReaVec u = Vx, v = Vy;

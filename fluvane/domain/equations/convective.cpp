@@ -33,11 +33,10 @@ namespace {
 class ElementTau {
  public:
   // dimension directions visited, summed directions summed (an unvisited
-  // one counts with 1e-14).
-  ElementTau(int dimension, int summed, double dtTheta, bool quadratic)
+  // one counts with 1e-14); reference is the run's reference velocity.
+  ElementTau(int dimension, int summed, double dtTheta, bool quadratic, double reference)
       : dimension_(dimension), summed_(summed), dtTheta_(dtTheta), quadratic_(quadratic)
   {
-    const double reference = ProgramRunState().referenceVelocity;
     threshold_ = reference < 1e-6 ? 1e100 : reference * reference * 1e-6;
   }
 
@@ -78,7 +77,7 @@ class ElementTau {
 void FluidDomain::CalcConvectiveMatrixes(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz)
 {
   TimeTable timer("Assembling Convective Matrixes");
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   if (run.incrementRatios[1] < AdvectionNorm) {
     std::cout << "CalcConvectiveMatrixes jumped" << std::endl;
     return;
@@ -154,7 +153,7 @@ void FluidDomain::AssembleConvectiveSet(FluidMesh& set, const ReaVec* const u[3]
     rule = std::make_unique<GaussElement>(kind, 2);
   const int n = D > 0 ? D + 1 : rule->Nodes();
   const int d = D > 0 ? D : rule->Dimension();
-  const ElementTau timeScale(d, D > 0 ? D : 3, DtTheta, D == 0 && IsQuadratic(kind) != 0);
+  const ElementTau timeScale(d, D > 0 ? D : 3, DtTheta, D == 0 && IsQuadratic(kind) != 0, State.referenceVelocity);
   const auto nn = static_cast<std::size_t>(n);
   std::vector<double> velocity(nn * 3, 0.0), C(nn * nn), S(nn * nn), w(nn), p(nn * nn), mp(nn * nn);
   std::vector<int> rows(nn);

@@ -29,7 +29,7 @@ struct Components {
         b{&d.Work1, &d.Work2, &d.Work3},
         w{&d.WorkX, &d.WorkY, &d.WorkZ},
         fixed{&d.FixedVx, &d.FixedVy, &d.FixedVz},
-        count(ProgramRunState().spaceDimension == 2 ? 2 : 3)
+        count(d.State.spaceDimension == 2 ? 2 : 3)
   {}
   ReaVec* u[3];
   const ReaVec* b[3];
@@ -73,7 +73,7 @@ void AddDivergence(const FluidDomain& d, ReaVec* const u[3], ReaVec& b, bool tra
 // field then balances a gravity volume force for any density.
 void FluidDomain::SolveInitialPressure()
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   if (run.useTotalPressure == 0 || EquationFlags[equation::Pressure] == 0)
     return;
   TimeTable timer("Solving Initial Pressure");
@@ -208,7 +208,7 @@ void FluidDomain::SolveFractionalStepPressure()
   if (EquationFlags[equation::FractionalStep] == 0)
     return;
   TimeTable timer("Solving Fractional Step Pressure");
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const auto n = static_cast<std::uint32_t>(NodeCount);
   ReaVec& tau = TauV;
   SizeTo(tau, n);
@@ -343,7 +343,7 @@ void FluidDomain::SolveMomentumStokes()
   BuildMassRhs(Vy_, EmptyReaVec, Work2);
   BuildMassRhs(Vz_, EmptyReaVec, Work3);
   CalcWallTerms(Work1, Work2, Work3);
-  const double reference = ProgramRunState().referenceVelocity;
+  const double reference = State.referenceVelocity;
   for (int i = 0; i < NodeCount; ++i) {
     const double speed = std::sqrt(Vx.Data()[i] * Vx.Data()[i] + Vy.Data()[i] * Vy.Data()[i] +
                                    (Vz.Length() ? Vz.Data()[i] * Vz.Data()[i] : 0.0));
@@ -411,7 +411,7 @@ void FluidDomain::SolveSimplifiedEuler()
         std::sqrt(Vx.Data()[i] * Vx.Data()[i] + Vy.Data()[i] * Vy.Data()[i] + Vz.Data()[i] * Vz.Data()[i]);
     sum += LumpedMass.Data()[i] * std::fabs(speed - before.Data()[i]);
   }
-  ProgramRunState().incrementSums[1] += sum;
+  State.incrementSums[1] += sum;
 }
 
 void FluidDomain::SolvePotentialPressure()
@@ -419,7 +419,7 @@ void FluidDomain::SolvePotentialPressure()
   if (EquationFlags[equation::SimplifiedEuler] == 0)
     return;
   TimeTable timer("Solving Potential Pressure");
-  const double mean = ProgramRunState().meanSpeed;
+  const double mean = State.meanSpeed;
   const double floor = mean < 1e-14 ? 1e-14 : 0.05 * ElementSize.Min() / mean;
   for (int i = 0; i < NodeCount; ++i) {
     const double speed = std::sqrt(Vx.Data()[i] * Vx.Data()[i] + Vy.Data()[i] * Vy.Data()[i] +

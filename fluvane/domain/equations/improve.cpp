@@ -29,7 +29,7 @@ void Improve(FluidDomain& d, const ReaVec& phi, const ReaVec* w, ReaVec& diffusi
     e = diffusivity;
     return;
   }
-  const RunState& run = ProgramRunState();
+  const RunState& run = d.State;
   const double epsilon = (w ? 1e-5 : 1e-6) * phi.MaxAbs() / run.maxElementSize;
   static constexpr double kWeights[6][2] = {{0.25, 0}, {0.5, 0}, {1.0, 0}, {1.0, 0.5}, {2.0, 1.0}, {1.0, 1.0}};
   const double alpha = kWeights[std::min(level, 6) - 1][0];

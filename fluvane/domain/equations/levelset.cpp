@@ -60,7 +60,7 @@ void CheckField(const ReaVec& phi, int n)
 
 void FluidDomain::RedistancePseudoconcentration()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   const std::uint32_t n = Ps.Length();
   if (n == 0)
     return;
@@ -116,7 +116,7 @@ int FluidDomain::CorrectVolumeConservation(const ReaVec& previous, ReaVec& phi, 
   ReaVec q(n, 0.0), work(n);
   const ReaVec* velocity[3] = {&Vx, &Vy, &Vz};
   const SystemSparseMatrix* gradient[3] = {Dx.get(), Dy.get(), Dz.get()};
-  for (int k = 0; k < ProgramRunState().spaceDimension; ++k) {
+  for (int k = 0; k < State.spaceDimension; ++k) {
     gradient[k]->MultiplyAddTo(*velocity[k], q);
     gradient[k]->TransMultiply(*velocity[k], work);
     q.Add(work);
@@ -269,7 +269,7 @@ int FluidDomain::CalcCurvature(const ReaVec& phi)
   if (Curvature.Length() == 0)
     Curvature.Resize(n, 0.0);
   ReaVec gx(n), gy(n), gz(n, 0.0);
-  const bool three = ProgramRunState().spaceDimension == 3;
+  const bool three = State.spaceDimension == 3;
   Dx->Multiply(phi, gx);
   Dy->Multiply(phi, gy);
   if (three)

@@ -166,7 +166,7 @@ void FluidDomain::BuildMomentumSystem()
 {
   if (EquationFlags[equation::Velocity] == 0)
     return;
-  if (ProgramRunState().assemblingType == assembling::Elemental) {
+  if (State.assemblingType == assembling::Elemental) {
     // Element by element: forces, viscosity, system and right-hand sides,
     // then the wall terms. Without a pressure equation the pressure is 0.
     const auto n = static_cast<std::uint32_t>(NodeCount);
@@ -215,7 +215,7 @@ void FluidDomain::SolveVelocityY(int prepareOnly)
 
 void FluidDomain::SolveVelocityZ(int prepareOnly)
 {
-  if (ProgramRunState().spaceDimension == 2)
+  if (State.spaceDimension == 2)
     return;
   SolveVelocity(3, prepareOnly);
 }
@@ -224,7 +224,7 @@ void FluidDomain::SolveVelocity(int c, int prepareOnly)
 {
   if (EquationFlags[equation::Velocity] == 0)
     return;
-  const int dimension = ProgramRunState().spaceDimension;
+  const int dimension = State.spaceDimension;
   ReaVec* const u[3] = {&Vx, &Vy, &Vz};
   const ReaVec* const b[3] = {&Work1, &Work2, &Work3};
   ReaVec* const work[3] = {&WorkX, &WorkY, &WorkZ};
@@ -298,7 +298,7 @@ void FluidDomain::CalcVolumeForces(ReaVec& fx, ReaVec& fy, ReaVec& fz)
   ReaVec* const f[3] = {&fx, &fy, &fz};
   for (ReaVec* v : f)
     *v = 0.0;
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const auto isZero = [](FluidFunction* g) { return !g || g->IsZero(); };
   int cursor = 0;
   while (FluidMesh* set = NextFluidMesh(cursor)) {

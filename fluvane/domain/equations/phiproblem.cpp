@@ -49,7 +49,7 @@ PhiProblem::PhiProblem(Input& input, FluidDomain* domain) : domain_(domain)
   solvingLabel_ = "Solving " + name_;
   recordedMaximum_ = maxLimit_;
   recordedMinimum_ = minLimit_;
-  double& norm = ProgramRunState().convergenceNorms[22];
+  double& norm = StateOf(domain_).convergenceNorms[22];
   norm = std::min(norm, convergenceNorm_);
 }
 
@@ -196,7 +196,7 @@ void PhiProblem::UpdateValues(double w)
     values_.Extrapolate(previous_, w);
     values_.limit(Upper(), Lower());
   }
-  if (volumeConservation_ && !hasSources_ && !ProgramRunState().startUpFlag)
+  if (volumeConservation_ && !hasSources_ && !StateOf(domain_).startUpFlag)
     domain_->CorrectVolumeConservation(previous_, values_, Upper(), Lower(), 0.01 * convergenceNorm_, 10);
   previous_ = values_;
 }

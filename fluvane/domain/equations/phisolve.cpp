@@ -108,9 +108,9 @@ std::array<Role, 9> SolidRoles(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f
            {Coefficient::F2zz, &f2zz}}};
 }
 
-std::size_t SolidRoleCount()
+std::size_t SolidRoleCount(const RunState& run)
 {
-  return ProgramRunState().spaceDimension == 3 ? 9 : 6;
+  return run.spaceDimension == 3 ? 9 : 6;
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ void PhiProblem::CollectSolidCoefficients(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy
 {
   const bool species = IsSpecies();
   const auto roles = SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4);
-  Collect(*domain_, index_, species, std::span(roles).first(SolidRoleCount()), !species);
+  Collect(*domain_, index_, species, std::span(roles).first(SolidRoleCount(StateOf(domain_))), !species);
 }
 
 void PhiProblem::BindFluidSetFunctions(FluidMesh& set, ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4,
@@ -142,7 +142,7 @@ void PhiProblem::BindSolidSetFunctions(FluidMesh& set, ReaVec& f1, ReaVec& f2xx,
                                        ReaVec& f2yy, ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
 {
   const auto roles = SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4);
-  Bind(set, index_, IsSpecies(), std::span(roles).first(SolidRoleCount()));
+  Bind(set, index_, IsSpecies(), std::span(roles).first(SolidRoleCount(StateOf(domain_))));
 }
 
 void PhiProblem::AddBoundaryTerms(ReaVec& f, ReaVec& r, ReaVec& qf, ReaVec& qr)
@@ -189,7 +189,7 @@ void PhiProblem::AssembleFluid()
   FluidDomain& d = *domain_;
   const auto n = static_cast<std::uint32_t>(nodeCount_);
   PoolReaVec f1t(n, 0.0), f1c(n, 0.0), f2(n, 0.0), f3(n, 0.0), f4(n, 0.0), f5(n, 0.0);
-  if (ProgramRunState().assemblingType == assembling::Elemental) {
+  if (StateOf(domain_).assemblingType == assembling::Elemental) {
     d.SystemMatrix->Zero();
     d.Work1 = 0.0;
     int cursor = 0;
@@ -214,11 +214,11 @@ void PhiProblem::AssembleSolid()
 {
   FluidDomain& d = *domain_;
   const auto n = static_cast<std::uint32_t>(nodeCount_);
-  const bool space3 = ProgramRunState().spaceDimension == 3;
+  const bool space3 = StateOf(domain_).spaceDimension == 3;
   const std::uint32_t n3 = space3 ? n : 0;
   PoolReaVec f1(n, 0.0), f2xx(n, 0.0), f2xy(n, 0.0), f2yy(n, 0.0), f2xz(n3, 0.0), f2yz(n3, 0.0), f2zz(n3, 0.0),
       f3(n, 0.0), f4(n, 0.0);
-  if (ProgramRunState().assemblingType == assembling::Elemental) {
+  if (StateOf(domain_).assemblingType == assembling::Elemental) {
     d.SystemMatrix->Zero();
     d.Work1 = 0.0;
     hasSources_ = 0;

@@ -104,7 +104,7 @@ void FluidDomain::SolvePressure(int domainKind)
   if (EquationFlags[equation::Pressure] == 0)
     return;
   TimeTable timer("Solving Pressure (Divergence Free)");
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const auto n = static_cast<std::uint32_t>(NodeCount);
   const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
   const ReaVec* const u[3] = {&Vx, &Vy, &Vz};
@@ -218,7 +218,7 @@ void FluidDomain::SolveVelocityProjection()
 {
   if (EquationFlags[equation::NavierStokes] == 0 && EquationFlags[equation::Stokes] == 0)
     return;
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   if (run.incrementRatios[2] > 0.1 * run.convergenceNorms[2] && run.iteration > 1)
     return;
   TimeTable timer("Solving Velocity Projection");

@@ -22,7 +22,7 @@ void FinishUnknown(FluidDomain& d, int code, ReaVec& x, const ReaVec& old, const
   const int i = GiveUnkIndex(code);
   // Codes 7 and 8 index other variables; the turbulence steps solve in place.
   assert(code <= 5);
-  const RunState& run = ProgramRunState();
+  const RunState& run = d.State;
   const auto k = static_cast<std::size_t>(i);
   double h = run.convergenceNorms[k] * d.ControlIncrement;
   if (run.maxIterations > 1 && run.iteration == 1)

@@ -52,7 +52,7 @@ void FluidDomain::FixRow(int r)
 
 void FluidDomain::AddTemperatureBoundaries()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   const auto n = static_cast<std::uint32_t>(NodeCount);
   if (BodyMeshes.Count() > 0) {
     PoolReaVec work(n, 0.0), flux(n, 0.0), reaction(n, 0.0);
@@ -80,7 +80,7 @@ void FluidDomain::AssembleTemperature()
 {
   if (EquationFlags[equation::Temperature] == 0)
     return;
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   const auto n = static_cast<std::uint32_t>(NodeCount);
   if (run.assemblingType == assembling::Elemental) {
     // Per set: its own property functions at its nodes, then its elements.
@@ -122,7 +122,7 @@ void SolidDomain::AssembleTemperature()
 {
   if (EquationFlags[equation::Temperature] == 0)
     return;
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   const auto n = static_cast<std::uint32_t>(NodeCount);
   const bool space3 = run.spaceDimension == 3;
   {

@@ -34,7 +34,7 @@ void CheckProperty(const ReaVec& v, const char* fatal, const char* nullWarning)
 
 void FluidDomain::NewTimeStep()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
   Theta = IntegrationScheme == 2 && run.startUpFlag == 0 ? 0.5 : 1.0;
   Dt = run.timeIncrement;
@@ -225,7 +225,7 @@ void FluidDomain::CopyLinkedValues(const ReaVec& source, ReaVec& target)
 
 double FluidDomain::VelocityReference(double volume)
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   WorkY.SetModule(Vx, Vy, Vz);
   double u = WorkY.Max();
   if (u < 1e-14) {
@@ -252,13 +252,13 @@ double FluidDomain::VelocityReference(double volume)
 
 double FluidDomain::PressureReference(double volume) const
 {
-  const double u = ProgramRunState().referenceVelocity;
+  const double u = State.referenceVelocity;
   return volume * std::max(Pr.MaxAbs() + 1e-14, 0.5 * Dn.MaxAbs() * u * u);
 }
 
 void FluidDomain::CalcReferenceValues()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   const double volume = run.totalFluidVolume;
   if (run.assemblingType != assembling::Elemental)
     CalcConvectiveMatrixes(Vx, Vy, Vz);

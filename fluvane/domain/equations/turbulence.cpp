@@ -48,7 +48,7 @@ void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec&
               ReaVec& reaction, ReaVec& rhs)
 {
   d.ImproveResult(phi, diffusivity, reaction, diffusivity, d.TurbulenceSmoothing);
-  if (ProgramRunState().assemblingType == assembling::Elemental) {
+  if (d.State.assemblingType == assembling::Elemental) {
     const ReaVec ones(static_cast<std::uint32_t>(d.NodeCount), 1.0);
     d.AssembleConvectionDiffusionSystem(previous, ones, ones, source, diffusivity, reaction, rhs);
   } else {

@@ -129,7 +129,7 @@ void FluidDomain::SolveSpalartAllmarasModel()
       gradientSquared.AddProduct(g, g);
     }
   }
-  const double minimumDistance = ProgramRunState().minimumLength, lp = Factor(kLvp), lr = Factor(kLvr);
+  const double minimumDistance = State.minimumLength, lp = Factor(kLvp), lr = Factor(kLvr);
   Coefficients v(n);
   ForEachNode(*this, [&](std::uint32_t i) {
     const SpalartAllmarasRates rates =

@@ -77,7 +77,7 @@ void FluidDomain::AssembleSystemMatrixes()
   ForEachSet(*this, &FluidDomain::AssembleSystemTriangle, &FluidDomain::AssembleSystemTetrahedra,
              &FluidDomain::AssembleSystemGeneral);
   FinishNodalVectors(*this);
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   run.maxElementSize = ElementSize.Max();
   run.minElementSize = ElementSize.Min();
   run.totalFluidVolume = LumpedMass.Sum();
@@ -136,7 +136,7 @@ void SolidDomain::AssembleSystemMatrixes()
   ForEachSet(*this, &SolidDomain::AssembleSystemTriangle, &SolidDomain::AssembleSystemTetrahedra,
              &SolidDomain::AssembleSystemGeneral);
   FinishNodalVectors(*this);
-  ProgramRunState().totalSolidVolume = LumpedMass.Sum();
+  State.totalSolidVolume = LumpedMass.Sum();
 }
 
 void SolidDomain::AssembleSystemTriangle(FluidMesh& set)

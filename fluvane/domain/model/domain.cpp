@@ -2,7 +2,7 @@
 
 namespace fluvane {
 
-Domain::Domain(Plex<Node>* geometryNodes) : GeometryNodes(geometryNodes) {}
+Domain::Domain(Plex<Node>* geometryNodes, RunState& state) : State(state), GeometryNodes(geometryNodes) {}
 
 Domain::~Domain() = default;
 

@@ -6,19 +6,22 @@
 #include "fluvane/base/plex.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/mesh/mesh.h"
+#include "fluvane/functions/runstate.h"
 #include "fluvane/mesh/node.h"
 
 namespace fluvane {
 
-// Base of the fluid, solid and total domains: the geometry's nodes, the
-// domain's own sets (owned) and nodes, its node count and bounding box.
+// Base of the fluid, solid and total domains: the run state they read and
+// keep current, the geometry's nodes, the domain's own sets (owned) and
+// nodes, its node count and bounding box.
 class Domain {
  public:
-  explicit Domain(Plex<Node>* geometryNodes);
+  explicit Domain(Plex<Node>* geometryNodes, RunState& state = ProgramRunState());
   virtual ~Domain();
   Domain(const Domain&) = delete;
   Domain& operator=(const Domain&) = delete;
 
+  RunState& State;                        // not owned
   Plex<Node>* GeometryNodes;              // not owned
   Plex<Node> Nodes{100, "Domain Nodes"};  // by global number; nodes owned by the geometry
   std::int32_t NodeCount = 0;
@@ -26,5 +29,11 @@ class Domain {
   ReaVec MinCoordinates{3, 0.0};
   OwningPlex<Mesh> Meshes{5, "Domain Meshes"};  // last: the sets go first
 };
+
+// The run state of a set's domain; the program's for a set without one.
+inline RunState& StateOf(const Domain* domain)
+{
+  return domain ? domain->State : ProgramRunState();
+}
 
 }  // namespace fluvane

@@ -52,7 +52,7 @@ void VisitElements(const FluidDomain& d, const FluidMesh& set, Kernel& kernel, c
   const ReaVec* const u[3] = {&ux, &uy, &uz};
   const int n = kernel.Nodes(), dim = kernel.Dimension();
   const bool quadratic = IsQuadratic(set.GiveElementKind()) != 0;
-  const double qMin = StabilisationThreshold(ProgramRunState().referenceVelocity);
+  const double qMin = StabilisationThreshold(d.State.referenceVelocity);
   int rows[kMaxNodes];
   int cursor = 0;
   while (const Elem* e = set.GiveElements().Next(cursor)) {

@@ -18,8 +18,11 @@
 namespace fluvane {
 
 FluidDomain::FluidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localToGlobal, IntVec* globalToLocal,
-                         int domainNumber, int read)
-    : Domain(geometryNodes), LocalToGlobal(localToGlobal), GlobalToLocal(globalToLocal), DomainNumber(domainNumber)
+                         int domainNumber, int read, RunState& state)
+    : Domain(geometryNodes, state),
+      LocalToGlobal(localToGlobal),
+      GlobalToLocal(globalToLocal),
+      DomainNumber(domainNumber)
 {
   if (!read || !input)
     return;
@@ -237,7 +240,7 @@ void FluidDomain::InitData()
     }
   };
   const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   size({&Dn, &ElementSize, &WorkX, &WorkY, &WorkZ, &Tau, &TauV, &Vx, &Vy, &Vz, &Vx_, &Vy_, &Vz_, &Work1, &Work2, &Work3,
         &LumpedMass, &InvLumpedMass});
   clear({&VelocityLineNodes, &CornerNodes, &FixedKE, &FixedTurbulence, &FreeTurbulenceNodes, &BetaNodes, &WallNodes,

@@ -182,7 +182,7 @@ double FluidContext::Invariant(int op) const
 // ordinates, each one kind-5 message.
 double FluidContext::Comm(CommInstruction& comm, double a1) const
 {
-  const int step = ProgramRunState().step;
+  const int step = d.State.step;
   if (comm.step != step) {
     for (ReaVec* v : {&comm.abscissae, &comm.ordinates}) {
       char error[kCouplingErrorSize] = "";
@@ -216,7 +216,7 @@ double FluidContext::Comm(CommInstruction& comm, double a1) const
 
 bool FluidContext::Execute(const Instruction& ins, EvaluationStack& s)
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = d.State;
   const std::uint32_t node = static_cast<std::uint32_t>(a);
   const int op = ins.opcode;
   switch (op) {

@@ -54,7 +54,7 @@ void FluidMesh::ReadBlocks(Input& input, std::initializer_list<PropertyWord> spe
                            const Plex<FluidFunction>& speciesFirst, std::initializer_list<PropertyWord> variables,
                            const Plex<FluidFunction>& variablesFirst)
 {
-  const bool threeDimensional = ProgramRunState().spaceDimension == 3;
+  const bool threeDimensional = StateOf(domain_).spaceDimension == 3;
   const auto block = [&](const char* open, const char* close, std::initializer_list<PropertyWord> words,
                          const Plex<FluidFunction>& first, auto add) {
     input.NextLine();
@@ -144,7 +144,7 @@ std::ostream& FluidMesh::Print(std::ostream& stream) const
 SolidMesh::SolidMesh(FluidDomain* domain, int number, Input& input, int defaultType, int defaultNnode,
                      int numberingIndex, int read)
     : FluidMesh(domain, number, input, defaultType, defaultNnode, numberingIndex, 0),
-      analysisType_(ProgramRunState().spaceDimension == 3 ? 4 : 1)
+      analysisType_(StateOf(domain_).spaceDimension == 3 ? 4 : 1)
 {
   if (!read)
     return;

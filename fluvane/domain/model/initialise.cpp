@@ -12,7 +12,7 @@ namespace fluvane {
 
 void FluidDomain::Initialise()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   int cursor = 0;
   while (Mesh* set = Meshes.Next(cursor))
     set->Initialise();
@@ -72,7 +72,7 @@ void FluidDomain::Initialise()
 
 void FluidDomain::InitialiseBodyBox()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   double& length = run.referenceLength;
   length = 0.0;
   MaxBodyLength = 0.0;

@@ -91,12 +91,12 @@ void FluidDomain::SetInitialValues()
   }
   if (flag(equation::Turbulence))
     SetInitialTurbulence(*this);
-  ProgramRunState().referenceVelocityVector = {Vx.MaxAbsValue(), Vy.MaxAbsValue(), Vz.MaxAbsValue()};
+  State.referenceVelocityVector = {Vx.MaxAbsValue(), Vy.MaxAbsValue(), Vz.MaxAbsValue()};
 }
 
 void FluidDomain::UpdateUnknowns(double theta)
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   // u = E(u, previous, theta), clamped to the variable's limits when theta
   // < 1 and limit > 0, then kept as the previous value.
   const auto update = [&](ReaVec& u, ReaVec& previous, int limit) {

@@ -26,7 +26,7 @@ constexpr int kSmoothingSweeps = 10;
 
 bool FluidDomain::IsMeshUpdateStep() const
 {
-  return UpdateMeshEvery <= 1 || ProgramRunState().step % UpdateMeshEvery == 0;
+  return UpdateMeshEvery <= 1 || State.step % UpdateMeshEvery == 0;
 }
 
 void FluidDomain::MoveBodies()
@@ -65,7 +65,7 @@ void FluidDomain::RebuildGeometry()
   while (BodyMesh* body = NextBodyMesh(cursor))
     body->Initialise();
   ClearBodyNormals();
-  if (ProgramRunState().spaceDimension == 2)
+  if (State.spaceDimension == 2)
     CalcNormals2D();
   else
     CalcNormals3D();
@@ -84,7 +84,7 @@ void FluidDomain::ImposeMeshVelocities(double factor)
 
 void FluidDomain::InitialMeshDeformation()
 {
-  if (ProgramRunState().step != 1 || !EquationFlags[equation::MeshDeformation])
+  if (State.step != 1 || !EquationFlags[equation::MeshDeformation])
     return;
   if (MeshDeformationType != meshdeformation::ByFunctions) {
     int applied = 0;
@@ -110,7 +110,7 @@ void FluidDomain::InitialMeshDeformation()
   }
   RebuildGeometry();
   SetInitialValues();
-  const double dt = ProgramRunState().timeIncrement;
+  const double dt = State.timeIncrement;
   if (MeshDeformationType != meshdeformation::ByBodies)
     ImposeMeshVelocities(dt > 0.0 ? 1.0 / dt : 0.0);
   std::cout << "Initial mesh deformation performed succesfully" << std::endl;
@@ -300,7 +300,7 @@ void FluidDomain::SolveShapeOptimisation()
     return;
   if (EquationFlags[equation::MeshDeformation])
     FatalError("Cannot run optimisation process with MOVANT problem.");
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const int period = std::max(run.shapeOptimisationInterval, 1);
   if (run.step % period != 0)
     return;

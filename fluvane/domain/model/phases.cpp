@@ -56,7 +56,7 @@ void TotalDomain::Initialise()
   SpeciesCoupled.Resize(std::max(largestIndex(Fluid, true), largestIndex(Solid, true)), 0);
   PhiCoupled.Resize(std::max(largestIndex(Fluid, false), largestIndex(Solid, false)), 0);
   SetCouplingSwitches();
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   double smallest = run.convergenceNorms[1];
   for (std::size_t i = 1; i <= 23; ++i)
     smallest = std::min(smallest, run.convergenceNorms[i]);
@@ -80,12 +80,12 @@ void TotalDomain::NewTimeStep()
   if (Solid)
     Solid->NewTimeStep();
   const double a = Fluid ? Fluid->Dn.Min() : 0.0;
-  ProgramRunState().referenceDensity = a > 0.0 ? a : 0.0;
+  State.referenceDensity = a > 0.0 ? a : 0.0;
 }
 
 void TotalDomain::BeginIteration()
 {
-  ProgramRunState().referenceValues = RunState::Filled(1e-14);
+  State.referenceValues = RunState::Filled(1e-14);
   if (Fluid)
     Fluid->CalcReferenceValues();
   if (Solid)
@@ -110,7 +110,7 @@ void TotalDomain::SolveCoupled()
     SolvePressure();
   for (int i = 0; i < TBInnerIterations; ++i)
     SolveTurbulence();
-  if (ProgramRunState().startUpFlag == 0) {
+  if (State.startUpFlag == 0) {
     if (Fluid)
       Fluid->MoveBodies();
     if (Solid)
@@ -136,7 +136,7 @@ void TotalDomain::SolvePostUncoupled()
   if (Fluid) {
     Fluid->SolveVelocityProjection();
     Fluid->SolveTranspiration();
-    if (ProgramRunState().startUpFlag == 0)
+    if (State.startUpFlag == 0)
       Fluid->SolveMeshDeformation(0);
     Fluid->SolveShapeOptimisation();
   }
@@ -150,7 +150,7 @@ void TotalDomain::SolvePostUncoupled()
 
 int TotalDomain::CheckConvergence()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   run.autoFactor = 1e100;
   struct Variable {
     int entry, first, last;
@@ -195,7 +195,7 @@ int TotalDomain::CheckConvergence()
 
 int TotalDomain::CheckSteadyState()
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const int threshold = std::min(SteadyStateMark1, SteadyStateMark2);
   for (std::size_t k = 1; k <= 3; ++k)
     if (!(threshold > run.incrementRatios[k]))

@@ -36,7 +36,7 @@ void FluidDomain::OrientAndNormalise()
     GiveFluidSets(fluidSets);
     CheckBodyOrientation(fluidSets, boundaries, GlobalToLocal->Length());
   }
-  if (ProgramRunState().spaceDimension == 2)
+  if (State.spaceDimension == 2)
     CalcNormals2D();
   else
     CalcNormals3D();
@@ -78,7 +78,7 @@ void FluidDomain::CalcDistanceField()
 
 void FluidDomain::SetTurbulenceLimits()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
   // Entry e from the largest magnitude of v and the factors of variable f
   // (0 eddy viscosity, 1 k, 2 epsilon, 3 omega, 4 k-tau).

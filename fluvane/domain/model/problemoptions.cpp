@@ -76,7 +76,7 @@ void FluidDomain::ReadEquationFlags(Input& input)
 {
   EquationFlags = 0;
   SplitPressure = 0;
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const auto scheme = [&](const char* solver) {
     if (run.maxIterations == 1)
       Message(solver, ": Using Implicit Fractional Step solver (Max_Iterations == 1)");
@@ -108,7 +108,7 @@ void FluidDomain::ReadEquationFlags(Input& input)
                           : -1;
     MeshDeformationType = index < 0 ? meshdeformation::Unknown : meshdeformation::ByFunctions + index;
   }
-  RunState& state = ProgramRunState();
+  RunState& state = State;
   if (EquationFlags[equation::ShapeOptimisation])
     state.shapeOptimisationInterval = 1 + static_cast<int>(0.1 * state.numberOfSteps);
   // Every model word is taken from the line; the first in table order wins.
@@ -148,7 +148,7 @@ void FluidDomain::ReadControls(Input& input)
   EnergySmoothing = level("Energy_Smoothing", 0);
   if (EquationFlags[equation::Turbulence] && TurbulenceSmoothing < 2)
     Warning(3, "PROBLEM->Turbulence_Control >= 2 is recommended");
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   const double smallestNorm = *std::min_element(run.convergenceNorms.begin() + 1, run.convergenceNorms.end());
   SteadyNorm = std::min(input.GiveRealMin("SteadyNorm", -1, 0.0), smallestNorm);
   AdvectionNorm = std::min(input.GiveRealMin("AdvectionNorm", -1, 0.0), smallestNorm);
@@ -181,7 +181,7 @@ void FluidDomain::ReadControls(Input& input)
 
 void FluidDomain::ReadTurbulenceLimits(Input& input)
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   static constexpr const char* kLimits[] = {"EddyKEnergy_Production_Limit", "Epsilon_Production_Limit",
                                             "Epsilon_Reaction_Limit",       "Omega_Production_Limit",
                                             "Omega_Reaction_Limit",         "EddyViscoT_Production_Limit",
@@ -217,7 +217,7 @@ void FluidDomain::ReadCoupling(Input& input)
   if (input.HasWord("Coupling_Type")) {
     const int type = WordIndex(input.GiveWord("Coupling_Type"), {"Steady_State", "Step_By_Step"});
     const int step = input.GiveInt("Coupling_Step");
-    CouplingStep = type == 0 ? ProgramRunState().numberOfSteps : type == 1 ? step : -1;
+    CouplingStep = type == 0 ? State.numberOfSteps : type == 1 ? step : -1;
   }
   if (EquationFlags[equation::BrickorCoupling] && CouplingStep < 1)
     Warning(0, "Brickor coupling type set to None. Brickor won't be solved.");

@@ -46,7 +46,7 @@ struct Gradient {
 class Refinement {
  public:
   explicit Refinement(FluidDomain& domain)
-      : d_(domain), n_(domain.NodeCount), three_(ProgramRunState().spaceDimension == 3), zero_(U(n_), 0.0)
+      : d_(domain), n_(domain.NodeCount), three_(domain.State.spaceDimension == 3), zero_(U(n_), 0.0)
   {}
 
   // Sizes by the momentum residual of the last step; fills the statistics.
@@ -304,7 +304,7 @@ bool NodeCountPass(const ReaVec& volume, std::int64_t t, std::int64_t& a, ReaVec
 
 void FluidDomain::CalcBackgroundMesh(std::ostream& stream)
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   if (run.assemblingType == assembling::Elemental)
     return;
   TimeTable timer("Calculate Background Mesh");

@@ -26,43 +26,43 @@ std::uint32_t U(int i)
   return static_cast<std::uint32_t>(i);
 }
 
-const Units& Internal()
+const Units& Internal(const RunState& run)
 {
   static const Units fallback("[m]", "[s]", "[Kg]", "[rad]", "[Gt]");
-  const Units* units = ProgramRunState().internalUnits;
+  const Units* units = run.internalUnits;
   return units ? *units : fallback;
 }
 
 // The output or geometry system, the internal one until the driver sets it.
-const Units& Output()
+const Units& Output(const RunState& run)
 {
-  const Units* units = ProgramRunState().outputUnits;
-  return units ? *units : Internal();
+  const Units* units = run.outputUnits;
+  return units ? *units : Internal(run);
 }
 
-const Units& Geometry()
+const Units& Geometry(const RunState& run)
 {
-  const Units* units = ProgramRunState().geometryUnits;
-  return units ? *units : Internal();
+  const Units* units = run.geometryUnits;
+  return units ? *units : Internal(run);
 }
 
 // Conversion of magnitude k from the internal units into the target.
-UnitConversion ToUnits(const Units& target, int k)
+UnitConversion ToUnits(const RunState& run, const Units& target, int k)
 {
-  return target.GiveConversionTo(Internal(), k);
+  return target.GiveConversionTo(Internal(run), k);
 }
 
 // Opens a result block: the title with the label of magnitude k in the
 // label's system appended (none for k < 0), at the current output time.
-void BeginResult(const char* title, int k, const Units& label, const char* analysis, int type,
+void BeginResult(const RunState& run, const char* title, int k, const Units& label, const char* analysis, int type,
                  std::initializer_list<const char*> components)
 {
   CharString name(title);
   if (k >= 0)
     label.GiveUnitsLabel(name, k);
   const char* const* names = components.size() > 0 ? components.begin() : nullptr;
-  postfile::PostBeginResult(name.Text(), analysis, ProgramRunState().outputTime, type, postfile::kPostOnNodes, nullptr,
-                            nullptr, static_cast<int>(components.size()), names);
+  postfile::PostBeginResult(name.Text(), analysis, run.outputTime, type, postfile::kPostOnNodes, nullptr, nullptr,
+                            static_cast<int>(components.size()), names);
 }
 
 double Row(const std::unique_ptr<SystemSparseMatrix>& d, int i, const ReaVec& v)
@@ -91,8 +91,8 @@ void ForDomainNodes(const FluidDomain& d, Write write)
 
 void ScalarResult(const FluidDomain& d, const char* title, const char* analysis, int k, const ReaVec& v)
 {
-  const UnitConversion c = ToUnits(Output(), k);
-  BeginResult(title, k, Output(), analysis, kPostScalar, {});
+  const UnitConversion c = ToUnits(d.State, Output(d.State), k);
+  BeginResult(d.State, title, k, Output(d.State), analysis, kPostScalar, {});
   ForDomainNodes(d, [&](int n, int i) { postfile::PostWriteScalar(n, c.Apply(v[U(i)])); });
   postfile::PostEndResult();
 }
@@ -101,7 +101,7 @@ void ScalarResult(const FluidDomain& d, const char* title, const char* analysis,
 template <class Value>
 void ComputedResult(const FluidDomain& d, const char* title, const char* analysis, int k, Value value)
 {
-  BeginResult(title, k, Output(), analysis, kPostScalar, {});
+  BeginResult(d.State, title, k, Output(d.State), analysis, kPostScalar, {});
   ForDomainNodes(d, [&](int n, int i) { postfile::PostWriteScalar(n, value(i)); });
   postfile::PostEndResult();
 }
@@ -115,7 +115,7 @@ void FluidDomain::WriteInitialData(std::ostream&)
 
 void FluidDomain::WriteInitialFields(const std::string& prefix)
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   if (!run.writeResultsFlags[1])
     return;
   const auto title = [&prefix](const char* name) { return prefix + name; };
@@ -123,14 +123,14 @@ void FluidDomain::WriteInitialFields(const std::string& prefix)
   if (Ds.Length() > 0)
     ScalarResult(*this, title("Distance ").c_str(), kInitial, magnitude::Length, Ds);
   if (!VelocityLineNodes.IsEmpty()) {
-    BeginResult(title("FIX_LINE_VEL").c_str(), -1, Output(), kInitial, kPostScalar, {});
+    BeginResult(State, title("FIX_LINE_VEL").c_str(), -1, Output(State), kInitial, kPostScalar, {});
     ForDomainNodes(*this, [&](int n, int i) { postfile::PostWriteScalar(n, VelocityLineNodes.Test(i) ? 1.0 : 0.0); });
     postfile::PostEndResult();
   }
   // A direction per node from a plex keyed by local number.
   const auto directions = [&](const std::string& name, std::initializer_list<const char*> components,
                               const OwningPlex<ReaVec>& plex) {
-    BeginResult(name.c_str(), -1, Output(), kInitial, kPostVector, components);
+    BeginResult(State, name.c_str(), -1, Output(State), kInitial, kPostVector, components);
     ForDomainNodes(*this, [&](int n, int i) {
       if (plex.IsFree(i))
         return;
@@ -142,7 +142,7 @@ void FluidDomain::WriteInitialFields(const std::string& prefix)
   if (!VelocityLineNodes.IsEmpty())
     directions(title("LINE_VELOCITY"), {"Lx", "Ly", "Lz", "|L|"}, FixedVelocityLine);
   if (!CornerNodes.IsEmpty() || !DeltNodes.IsEmpty()) {
-    BeginResult(title("REMOVE_CONDITION").c_str(), -1, Output(), kInitial, kPostScalar, {});
+    BeginResult(State, title("REMOVE_CONDITION").c_str(), -1, Output(State), kInitial, kPostScalar, {});
     ForDomainNodes(*this, [&](int n, int i) {
       if (const int sum = DeltNodes.Test(i) + CornerNodes.Test(i))
         postfile::PostWriteScalar(n, sum);
@@ -157,14 +157,14 @@ void FluidDomain::WriteInitialFields(const std::string& prefix)
 
 void FluidDomain::WriteResults(std::ostream&)
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const auto flag = [&run](int k) { return run.writeResultsFlags[U(k)] != 0; };
   constexpr const char* kTurvex = "TURVEX";
   if (flag(10) && Bt.Length() > 0)
     ScalarResult(*this, "Wave Elevation ", "HULMAR", magnitude::Length, Bt);
   if (flag(11) && Bt.Length() > 0) {
-    const UnitConversion c = ToUnits(Output(), magnitude::Length);
-    BeginResult("Wave Elevation Vector ", magnitude::Length, Output(), "HULMAR", kPostVector,
+    const UnitConversion c = ToUnits(State, Output(State), magnitude::Length);
+    BeginResult(State, "Wave Elevation Vector ", magnitude::Length, Output(State), "HULMAR", kPostVector,
                 {"Bx", "By", "Bz", "|B|"});
     ForDomainNodes(*this, [&](int n, int i) {
       if (!PsWork.Test(i))
@@ -192,7 +192,7 @@ void FluidDomain::WriteResults(std::ostream&)
     ScalarResult(*this, "Distance ", kTurvex, magnitude::Length, Ds);
   // Converted first factor times the second in internal units.
   const auto product = [&](const char* title, int k, const ReaVec& a, const ReaVec& b) {
-    const UnitConversion c = ToUnits(Output(), k);
+    const UnitConversion c = ToUnits(State, Output(State), k);
     ComputedResult(*this, title, kTurvex, k, [&](int i) { return c.Apply(a[U(i)]) * b[U(i)]; });
   };
   if (flag(20) && Vt.Length() > 0)
@@ -204,7 +204,7 @@ void FluidDomain::WriteResults(std::ostream&)
   if (flag(23) && OM.Length() > 0)
     ScalarResult(*this, "Omega ", kTurvex, magnitude::Eddy_Omega, OM);
   if (flag(24) && KT.Length() > 0 && KE.Length() > 0) {
-    const UnitConversion c = ToUnits(Output(), magnitude::Time);
+    const UnitConversion c = ToUnits(State, Output(State), magnitude::Time);
     ComputedResult(*this, "Ktau ", kTurvex, magnitude::Time, [&](int i) { return c.Apply(KT[U(i)]) / KE[U(i)]; });
   }
   if (flag(26) && WallCoefficient.Length() > 0) {
@@ -219,8 +219,8 @@ void FluidDomain::WriteResults(std::ostream&)
   }
   if (flag(25) && NormalToSurface.Count() > 0) {
     Work1.SetModule(Vx, Vy, Vz);
-    const UnitConversion c = ToUnits(Output(), magnitude::Divergency);
-    BeginResult("d|U|/dn ", magnitude::Divergency, Output(), kTurvex, kPostScalar, {});
+    const UnitConversion c = ToUnits(State, Output(State), magnitude::Divergency);
+    BeginResult(State, "d|U|/dn ", magnitude::Divergency, Output(State), kTurvex, kPostScalar, {});
     ForDomainNodes(*this, [&](int n, int i) {
       if (NormalToSurface.IsFree(i))
         return;
@@ -239,7 +239,7 @@ void FluidDomain::WriteResults(std::ostream&)
 
 void FluidDomain::WriteCustomisedResults()
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   if (run.outputTime <= 0.0)
     return;
   const auto name = [this](int k) {
@@ -261,7 +261,7 @@ void FluidDomain::WriteCustomisedResults()
              b.compare(0, l - 1, a, 0, l - 1) == 0 && c.compare(0, l - 1, a, 0, l - 1) == 0;
     if (vector) {
       const std::string title = "Fluid " + a.substr(0, l - 1);
-      BeginResult(title.c_str(), -1, Output(), "FUNDEX", kPostVector, {"Ux", "Uy", "Uz", "|U|"});
+      BeginResult(State, title.c_str(), -1, Output(State), "FUNDEX", kPostVector, {"Ux", "Uy", "Uz", "|U|"});
       ForDomainNodes(*this,
                      [&](int n, int i) { postfile::PostWriteVector(n, values(1)(i), values(2)(i), values(3)(i)); });
       postfile::PostEndResult();
@@ -285,7 +285,7 @@ void FluidDomain::WriteCustomisedResults()
 
 void TotalDomain::WriteResults(std::ostream&)
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const auto flag = [&run](int k) { return run.writeResultsFlags[U(k)] != 0; };
   const auto solves = [](const FluidDomain* d, equation::Flag k) { return d && d->EquationFlags[k] != 0; };
   FluidDomain* fluid = Fluid;
@@ -305,8 +305,8 @@ void TotalDomain::WriteResults(std::ostream&)
   const auto vectorResult = [&](const char* title, int k, const Units& units, const char* analysis,
                                 std::initializer_list<const char*> components, FluidDomain* f, FluidDomain* s,
                                 auto value) {
-    const UnitConversion c = ToUnits(units, k);
-    BeginResult(title, k, units, analysis, kPostVector, components);
+    const UnitConversion c = ToUnits(State, units, k);
+    BeginResult(State, title, k, units, analysis, kPostVector, components);
     overNodes(f, s, [&](FluidDomain& d, int n, int i) {
       double v[3];
       value(d, i, v);
@@ -316,8 +316,8 @@ void TotalDomain::WriteResults(std::ostream&)
   };
   const auto scalarResult = [&](const char* title, int k, const char* analysis, FluidDomain* f, FluidDomain* s,
                                 auto value) {
-    const UnitConversion c = ToUnits(Output(), k);
-    BeginResult(title, k, Output(), analysis, kPostScalar, {});
+    const UnitConversion c = ToUnits(State, Output(State), k);
+    BeginResult(State, title, k, Output(State), analysis, kPostScalar, {});
     overNodes(f, s, [&](FluidDomain& d, int n, int i) { postfile::PostWriteScalar(n, c.Apply(value(d, i))); });
     postfile::PostEndResult();
   };
@@ -328,8 +328,8 @@ void TotalDomain::WriteResults(std::ostream&)
   FluidDomain* solidVelocity = solves(solid, equation::Velocity) ? solid : nullptr;
   if (fluid || solidVelocity) {
     if (flag(2))
-      vectorResult("Velocity ", magnitude::Velocity, Output(), kTurvex, {"Vx", "Vy", "Vz", "|V|"}, fluid, solidVelocity,
-                   velocity);
+      vectorResult("Velocity ", magnitude::Velocity, Output(State), kTurvex, {"Vx", "Vy", "Vz", "|V|"}, fluid,
+                   solidVelocity, velocity);
     if (flag(3))
       WriteStressResult(fluid && fluid->Vs.Length() > 0 ? fluid : nullptr,
                         solidVelocity && solidVelocity->Vs.Length() > 0 ? solidVelocity : nullptr);
@@ -350,7 +350,7 @@ void TotalDomain::WriteResults(std::ostream&)
       for (FluidDomain* d : {fluidPressure, solidPressure})
         if (d) {
           d->Work1 = d->Pr;
-          CalcNodalPressures(d->Nodes, d->Work1, d->Dn, d->KE, d->DomainNumber, mode);
+          CalcNodalPressures(d->Nodes, d->Work1, d->Dn, d->KE, d->DomainNumber, mode, State);
         }
     };
     const auto work = [](FluidDomain& d, int i) { return d.Work1[U(i)]; };
@@ -358,8 +358,8 @@ void TotalDomain::WriteResults(std::ostream&)
     if (flag(4))
       scalarResult("Pressure ", magnitude::Pressure, kTurvex, fluidPressure, solidPressure, work);
     if (flag(6))
-      vectorResult("Pressure Gradient ", magnitude::ForcePerVolume, Output(), kTurvex, {"DPx", "DPy", "DPz", "|DP|"},
-                   fluidPressure, solidPressure,
+      vectorResult("Pressure Gradient ", magnitude::ForcePerVolume, Output(State), kTurvex,
+                   {"DPx", "DPy", "DPz", "|DP|"}, fluidPressure, solidPressure,
                    [](FluidDomain& d, int i, double v[3]) { Gradient(d, i, d.Work1, v); });
     if (flag(5)) {
       physical(0);
@@ -375,7 +375,7 @@ void TotalDomain::WriteResults(std::ostream&)
     if (flag(8)) {
       if (solidTemperature && !solidTemperature->Dx)
         static_cast<SolidDomain*>(solidTemperature)->AssembleNDNMatrixes();
-      vectorResult("Temperature Gradient ", magnitude::TemperatureGradient, Output(), "KALDOR",
+      vectorResult("Temperature Gradient ", magnitude::TemperatureGradient, Output(State), "KALDOR",
                    {"Qx", "Qy", "Qz", "|Q|"}, fluidTemperature, solidTemperature,
                    [](FluidDomain& d, int i, double v[3]) { Gradient(d, i, d.Tm, v); });
     }
@@ -385,7 +385,7 @@ void TotalDomain::WriteResults(std::ostream&)
   };
   if ((MeshDeformationFlag || ShapeOptimisationFlag) && (moves(fluid) || moves(solid))) {
     if (flag(36))
-      vectorResult("Mesh Deformation ", magnitude::Length, Geometry(), ShapeOptimisationFlag ? "SHAPRO" : "MOVANT",
+      vectorResult("Mesh Deformation ", magnitude::Length, Geometry(State), ShapeOptimisationFlag ? "SHAPRO" : "MOVANT",
                    {"Mx", "My", "Mz", "|M|"}, moves(fluid), moves(solid), [](FluidDomain& d, int i, double v[3]) {
                      v[0] = d.Mx_[U(i)], v[1] = d.My_[U(i)], v[2] = d.Mz_[U(i)];
                    });
@@ -393,8 +393,8 @@ void TotalDomain::WriteResults(std::ostream&)
     FluidDomain* solidEuler = solves(solid, equation::Velocity) ? moves(solid) : nullptr;
     if (flag(37) && (fluidEuler || solidEuler)) {
       const double dt = run.timeIncrement;
-      vectorResult("Euler Velocity ", magnitude::Velocity, Output(), "MOVANT", {"Vx", "Vy", "Vz", "|V|"}, fluidEuler,
-                   solidEuler, [dt](FluidDomain& d, int i, double v[3]) {
+      vectorResult("Euler Velocity ", magnitude::Velocity, Output(State), "MOVANT", {"Vx", "Vy", "Vz", "|V|"},
+                   fluidEuler, solidEuler, [dt](FluidDomain& d, int i, double v[3]) {
                      v[0] = d.Vx[U(i)] - d.Mx[U(i)] / dt;
                      v[1] = d.Vy[U(i)] - d.My[U(i)] / dt;
                      v[2] = d.Vz[U(i)] - d.Mz[U(i)] / dt;
@@ -423,7 +423,7 @@ void TotalDomain::WriteResults(std::ostream&)
       if (!f && !s)
         continue;
       const std::string title = (f ? f : s)->GiveName() + (species ? " (C)" : " (U)");
-      BeginResult(title.c_str(), -1, Output(), species ? "SPECIX" : "FUNDEX", kPostScalar, {});
+      BeginResult(State, title.c_str(), -1, Output(State), species ? "SPECIX" : "FUNDEX", kPostScalar, {});
       for (int n = 1; n <= NodeCount; ++n) {
         const int i = f ? (*fluid->GlobalToLocal)[n] : 0;
         const int j = s ? (*solid->GlobalToLocal)[n] : 0;
@@ -439,8 +439,8 @@ void TotalDomain::WriteResults(std::ostream&)
 
 void TotalDomain::WriteStressResult(FluidDomain* fluid, FluidDomain* solid)
 {
-  const UnitConversion c = ToUnits(Output(), magnitude::Tension);
-  BeginResult("Fluid Stress ", magnitude::Pressure, Output(), "TURVEX", kPostMatrix,
+  const UnitConversion c = ToUnits(State, Output(State), magnitude::Tension);
+  BeginResult(State, "Fluid Stress ", magnitude::Pressure, Output(State), "TURVEX", kPostMatrix,
               {"Txx", "Tyy", "Tzz", "Txy", "Tyz", "Txz"});
   for (int n = 1; n <= NodeCount; ++n) {
     const int f = fluid ? (*fluid->GlobalToLocal)[n] : 0;

@@ -14,8 +14,8 @@
 namespace fluvane {
 
 SolidDomain::SolidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localToGlobal, IntVec* globalToLocal,
-                         int domainNumber, int read)
-    : FluidDomain(geometryNodes, input, localToGlobal, globalToLocal, domainNumber, 0)
+                         int domainNumber, int read, RunState& state)
+    : FluidDomain(geometryNodes, input, localToGlobal, globalToLocal, domainNumber, 0, state)
 {
   FluidMeshes.SetName("Solid Meshes");
   PhiProblems.SetName("Solid User Defined (Phi) Problems");
@@ -88,7 +88,7 @@ void FluidDomain::SizeClear(std::initializer_list<BitVec*> marks)
 void SolidDomain::InitData()
 {
   const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const bool space3 = run.spaceDimension == 3;
   SizeZero({&SDn, &ElementSize, &WorkX, &WorkY, &WorkZ, &TauV, &Work1, &Work2, &Work3, &LumpedMass, &InvLumpedMass});
   SizeClear({&VelocityLineNodes, &CornerNodes, &FreeTurbulenceNodes, &BetaNodes, &WallNodes, &SymmetryNodes,
@@ -161,7 +161,7 @@ void SolidDomain::WidenTemperatureRange()
 {
   if (EquationFlags[equation::Temperature] == 0)
     return;
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   run.minLimits[3] = std::min(run.minLimits[3], Tm.Min());
   run.maxLimits[3] = std::max(run.maxLimits[3], Tm.Max());
 }
@@ -213,7 +213,7 @@ void SolidDomain::MaterialFields(bool bySet)
         "Null conductivity Kxx found.\n\tCheck material data.");
   check(Kyy, "Wrong conductivity field (Kyy < 0.0) found.\n\tCheck material data.",
         "Null conductivity Kyy found.\n\tCheck material data.");
-  if (ProgramRunState().spaceDimension != 3)
+  if (State.spaceDimension != 3)
     return;
   property(unknown::ConductivityXZ, Kxz);
   property(unknown::ConductivityYZ, Kyz);
@@ -242,7 +242,7 @@ void SolidDomain::SetInitialValues()
 
 void SolidDomain::NewTimeStep()
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   Theta = IntegrationScheme == 2 && !run.startUpFlag ? 0.5 : 1.0;
   Dt = run.timeIncrement;
   DtTheta = Dt * Theta;
@@ -295,7 +295,7 @@ void SolidDomain::BuildMomentumSystem()
 {
   if (EquationFlags[equation::Velocity] == 0)
     return;
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   if (run.assemblingType == assembling::Elemental) {
     FluidDomain::BuildMomentumSystem();
     return;

@@ -22,7 +22,7 @@ void WriteNodal(const FluidDomain& d, const std::string& name, const char* analy
 {
   static const char* const kScalar[] = {"Scalar"};
   static const char* const kVector[] = {"Ux", "Uy", "Uz", "|U|"};
-  const RunState& run = ProgramRunState();
+  const RunState& run = d.State;
   const bool vector = type == postfile::kPostVector;
   postfile::PostBeginResult(name.c_str(), analysis, run.outputTime, type, postfile::kPostOnNodes, nullptr, nullptr,
                             vector ? 4 : 1, vector ? kVector : kScalar);
@@ -56,7 +56,7 @@ std::string VectorStem(const std::string* names[3])
 
 void SolidDomain::WriteResults(std::ostream&)
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const auto flag = [&run](int k) { return run.writeResultsFlags[static_cast<std::size_t>(k)] != 0; };
   if (flag(38)) {
     CharString label;
@@ -105,7 +105,7 @@ void SolidDomain::WriteInitialData(std::ostream&)
 // temperature size only when larger than the fluid's.
 void SolidDomain::CalcReferenceValues()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   const double volume = run.totalSolidVolume;
   if (EquationFlags[equation::Velocity] != 0)
     run.referenceValues[1] += VelocityReference(volume);

@@ -13,8 +13,9 @@
 
 namespace fluvane {
 
-TotalDomain::TotalDomain(FluidDomain* fluid, SolidDomain* solid, Plex<Node>* geometryNodes, Input* input)
-    : Domain(geometryNodes), Fluid(fluid), Solid(solid)
+TotalDomain::TotalDomain(FluidDomain* fluid, SolidDomain* solid, Plex<Node>* geometryNodes, Input* input,
+                         RunState& state)
+    : Domain(geometryNodes, state), Fluid(fluid), Solid(solid)
 {
   NodeCount = geometryNodes ? geometryNodes->Count() : 0;
   if (!input)
@@ -26,8 +27,8 @@ TotalDomain::TotalDomain(FluidDomain* fluid, SolidDomain* solid, Plex<Node>* geo
 
 TotalDomain::~TotalDomain()
 {
-  if (ProgramRunState().globalInfo == this)
-    ProgramRunState().globalInfo = nullptr;
+  if (State.globalInfo == this)
+    State.globalInfo = nullptr;
 }
 
 void TotalDomain::ReadProblemData(Input& input)
@@ -38,7 +39,7 @@ void TotalDomain::ReadProblemData(Input& input)
         std::pair{"AS_Inner_Iterations", &ASInnerIterations}, std::pair{"PH_Inner_Iterations", &PHInnerIterations}})
     *count = input.GiveIntMin(word, 1);
   input.ExpectCard("ToleranceData");
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   for (auto [word, entry] : {std::pair{"VelConvergenceNorm", 1}, std::pair{"PreConvergenceNorm", 2},
                              std::pair{"TemConvergenceNorm", 3}, std::pair{"BetConvergenceNorm", 12}})
     run.convergenceNorms[static_cast<std::size_t>(entry)] = input.GiveRealMin(word, -1, 1e-10);
@@ -85,7 +86,7 @@ void TotalDomain::InitData()
     while (FluidMesh* set = domain->NextFluidMesh(cursor))
       FluidAndSolidMeshes.Append(set);
   }
-  ProgramRunState().globalInfo = this;
+  State.globalInfo = this;
 }
 
 int TotalDomain::HasMaterial(const std::string& name) const
@@ -102,9 +103,8 @@ BodyMesh* TotalDomain::GiveBody(const std::string& name) const
   return nullptr;
 }
 
-const ReaVec& GivePressureOrigin()
+const ReaVec& GivePressureOrigin(RunState& run)
 {
-  RunState& run = ProgramRunState();
   if (run.pressureOrigin.Length() == 3)
     return run.pressureOrigin;
   const TotalDomain* total = run.globalInfo;
@@ -122,10 +122,9 @@ namespace {
 // domain k, rho its density and h the hydrostatic pressure of the mode
 // (0 in mode 2).
 template <class Part>
-void PressureParts(const Plex<Node>& nodes, const ReaVec& density, int k, int mode, Part part)
+void PressureParts(RunState& run, const Plex<Node>& nodes, const ReaVec& density, int k, int mode, Part part)
 {
-  const RunState& run = ProgramRunState();
-  const ReaVec& origin = GivePressureOrigin();
+  const ReaVec& origin = GivePressureOrigin(run);
   const double reference = run.floatabilityByDensity ? run.referenceDensity : 0.0;
   const bool ownDensity = !run.useTotalPressure && !run.floatabilityByDensity;
   int cursor = 0;
@@ -144,9 +143,9 @@ void PressureParts(const Plex<Node>& nodes, const ReaVec& density, int k, int mo
 }  // namespace
 
 void CalcNodalPressures(const Plex<Node>& nodes, ReaVec& pressure, const ReaVec& density, const ReaVec& energy, int k,
-                        int mode)
+                        int mode, RunState& run)
 {
-  PressureParts(nodes, density, k, mode, [&](std::uint32_t i, double rho, double hydrostatic) {
+  PressureParts(run, nodes, density, k, mode, [&](std::uint32_t i, double rho, double hydrostatic) {
     pressure[i] = rho * pressure[i] + hydrostatic;
     if (mode == 2 && energy.Length() > 0)
       pressure[i] -= 2.0 / 3.0 * rho * energy[i];
@@ -154,9 +153,9 @@ void CalcNodalPressures(const Plex<Node>& nodes, ReaVec& pressure, const ReaVec&
 }
 
 void CalcWallPressures(const Plex<Node>& nodes, ReaVec& pressure, ReaVec& hydrostatic, const ReaVec& density,
-                       const ReaVec& energy, int k, int mode)
+                       const ReaVec& energy, int k, int mode, RunState& run)
 {
-  PressureParts(nodes, density, k, mode, [&](std::uint32_t i, double rho, double part) {
+  PressureParts(run, nodes, density, k, mode, [&](std::uint32_t i, double rho, double part) {
     pressure[i] = rho * pressure[i];
     if (mode == 2 && energy.Length() > 0)
       pressure[i] -= 2.0 / 3.0 * rho * energy[i];

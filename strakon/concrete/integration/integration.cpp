@@ -67,7 +67,7 @@ void MoveOnto(const Elem& elem, ReaVec3& point, double xi[3])
 // The reader of one integration input and its model.
 class IntegrationReader {
  public:
-  explicit IntegrationReader(std::FILE* result) : result_(result), mesh_(nullptr, new VoidPlex(100), 0)
+  explicit IntegrationReader(std::FILE* result) : result_(result), mesh_(nullptr, 100)
   {
     mesh_.Dimension = 3;
     mesh_.Nnode = 3;
