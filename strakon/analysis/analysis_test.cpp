@@ -241,33 +241,68 @@ std::string BeamLine(int nodes, const std::string& solver)
   return s.str();
 }
 
+// A cube of cells^3 eight-noded hexahedra, fixed on its face x = 0.
+std::string HexahedralBlock(int cells)
+{
+  const int side = cells + 1;
+  const auto node = [side](int i, int j, int k) { return (k * side + j) * side + i + 1; };
+  std::ostringstream s;
+  s << "problem type 3d\nSolver Automatic\nmesh dimension 3 elemtype hexahedra nnode 8\ncoordinates\n";
+  for (int k = 0; k < side; ++k)
+    for (int j = 0; j < side; ++j)
+      for (int i = 0; i < side; ++i)
+        s << node(i, j, k) << " " << i << " " << j << " " << k << "\n";
+  s << "end coordinates\nelements\n";
+  int e = 0;
+  for (int k = 0; k < cells; ++k)
+    for (int j = 0; j < cells; ++j)
+      for (int i = 0; i < cells; ++i)
+        s << ++e << " " << node(i, j, k) << " " << node(i + 1, j, k) << " " << node(i + 1, j + 1, k) << " "
+          << node(i, j + 1, k) << " " << node(i, j, k + 1) << " " << node(i + 1, j, k + 1) << " "
+          << node(i + 1, j + 1, k + 1) << " " << node(i, j + 1, k + 1) << " 1\n";
+  s << "end elements\nmaterials\n1 E=1e6 nu=0.3\nend\nconstraints\n";
+  for (int k = 0; k < side; ++k)
+    for (int j = 0; j < side; ++j)
+      s << node(0, j, k) << " 111 0 0 0\n";
+  s << "end\n";
+  return s.str();
+}
+
 TEST(StaticAnalysis, SolverChoice)
 {
   // Automatic: skyline below 15000 estimated equations (6 per node); above,
-  // conjugate gradients for frames (plates and shells take the direct
-  // factors: the large-plate test of the shell examples). From 5000
-  // equations the direct method runs on sparse factors.
+  // the direct factors unless their predicted work grows as on a
+  // three-dimensional mesh: a line of beams keeps them, a block of
+  // hexahedra (16524 equations) takes conjugate gradients.
+  // From 5000 equations the direct method runs on sparse factors.
   enum Storage { Profile, SparseFactors, Other };
   struct Case {
-    int nodes;
-    const char* solver;
+    std::string text;
     int type;
     Storage storage;
-  } cases[] = {{2499, "Automatic", 1, SparseFactors}, {2500, "Automatic", 4, Other},
-               {100, "Automatic", 1, Profile},        {3, "Double", 1, Profile},
-               {3, "Sparse 1e-6 1e-3 50", 2, Other},  {3, "SparseKelt 1e-6 1e-3 50", 4, Other},
-               {3000, "SkyLine", 1, SparseFactors},   {833, "SkyLine", 1, Profile}};
+  } cases[] = {{BeamLine(2499, "Automatic"), 1, SparseFactors},
+               {BeamLine(2500, "Automatic"), 1, SparseFactors},
+               {HexahedralBlock(17), 4, Other},
+               {BeamLine(100, "Automatic"), 1, Profile},
+               {BeamLine(3, "Double"), 1, Profile},
+               {BeamLine(3, "Sparse 1e-6 1e-3 50"), 2, Other},
+               {BeamLine(3, "SparseKelt 1e-6 1e-3 50"), 4, Other},
+               {BeamLine(3000, "SkyLine"), 1, SparseFactors},
+               {BeamLine(833, "SkyLine"), 1, Profile}};
   for (const Case& c : cases) {
-    const auto p = ReadModel(BeamLine(c.nodes, c.solver));
+    const auto p = ReadModel(c.text);
     Analysis a(*p);
     a.InitAnalysis(1, nullptr);
-    EXPECT_EQ(p->SolverType, c.type) << c.nodes << " " << c.solver;
-    EXPECT_EQ(p->NumEquations, 6 * c.nodes);
-    EXPECT_EQ(a.Solver->GiveSize(), 6 * c.nodes);
+    const std::string info = CaptureFile([&](std::FILE* file) { a.AllocateStiffness(file); });
+    const std::string head = c.text.substr(0, 70);
+    EXPECT_EQ(p->SolverType, c.type) << head;
+    EXPECT_EQ(a.Solver->GiveSize(), p->NumEquations) << head;
     const Storage storage = dynamic_cast<SkyMatriu*>(a.Solver.get())            ? Profile
                             : dynamic_cast<SparseDirectSolver*>(a.Solver.get()) ? SparseFactors
                                                                                 : Other;
-    EXPECT_EQ(storage, c.storage) << c.nodes << " " << c.solver;
+    EXPECT_EQ(storage, c.storage) << head;
+    const bool exchanged = info.find("per matrix position): solving by conjugate gradients") != std::string::npos;
+    EXPECT_EQ(exchanged, c.text.find("hexahedra") != std::string::npos) << info;
   }
 }
 
@@ -290,9 +325,9 @@ std::string ShellStrip(int cells, const std::string& analysis)
 
 TEST(StaticAnalysis, AutomaticChoiceOfTheDirectFactorsStandsOnASecondSetUp)
 {
-  // Above the size rule shells take the direct factors where frames take
-  // conjugate gradients; natural modes always take the factors. Setting the
-  // same analysis up again chooses alike.
+  // Above the size rule shells take the direct factors where a block of
+  // hexahedra takes conjugate gradients; natural modes always take the
+  // factors. Setting the same analysis up again chooses alike.
   const std::string modal =
       "analysis_type Dynamic\ndynamics_analysis_type Modal_Analysis\nnumber_of_modes 2\n"
       "deltat 0.001\ntotal_time 0.01\nmatrix_storage Consistent\ndamping_type Modal_Damping\n"
@@ -302,13 +337,14 @@ TEST(StaticAnalysis, AutomaticChoiceOfTheDirectFactorsStandsOnASecondSetUp)
     int type;
     bool factors;
   } cases[] = {{ShellStrip(1250, ""), solver::SkyLine, true},
-               {BeamLine(2500, "Automatic"), solver::SparseKelt, false},
+               {HexahedralBlock(17), solver::SparseKelt, false},
                {ShellStrip(1250, modal), solver::SkyLine, true}};
   for (const Case& c : cases) {
     const auto p = ReadModel(c.text);
     Analysis a(*p);
     for (int setUp = 1; setUp <= 2; ++setUp) {
       a.InitAnalysis(1, nullptr);
+      a.AllocateStiffness(nullptr);
       EXPECT_EQ(p->SolverType, c.type) << setUp << "\n" << c.text.substr(0, 120);
       EXPECT_EQ(dynamic_cast<SparseDirectSolver*>(a.Solver.get()) != nullptr, c.factors) << setUp;
     }

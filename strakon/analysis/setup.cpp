@@ -33,6 +33,18 @@ namespace {
 // machine's memory.
 constexpr double FactorMemoryShare = 0.5;
 
+// Frames and solids take the direct factors while their predicted work W
+// (multiply-adds) stays below DirectWorkLimit P sqrt(N), P the stored
+// entries of K and N its equations. Nested dissection factorises a mesh
+// whose separators are lines (plates, shells, slender frames, thin solids)
+// in O(N^1.5) work (George 1973), within a bounded factor of P sqrt(N); a
+// three-dimensional solid needs O(N^2) (Lipton, Rose and Tarjan 1979), and
+// there conjugate gradients converge in a fraction of the factors' time.
+// Measured from 10^4 to 2.7 10^5 equations, W / (P sqrt(N)) is 0.4 to 4 on
+// frames, 13 to 14 on thick plates of tetrahedra and 28 to 137 on blocks of
+// tetrahedra and hexahedra.
+constexpr double DirectWorkLimit = 20.0;
+
 double PhysicalMemory()
 {
   return static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
@@ -50,6 +62,30 @@ bool HoldsPlatesOrShells(const Project& p)
     if (p.Meshes[i]->ElemType == Triangle || p.Meshes[i]->ElemType == Quadrilateral)
       return true;
   return false;
+}
+
+// Whether the automatic choice keeps the direct factors: they must fit the
+// memory share, and on frames and solids their predicted work must stay
+// within DirectWorkLimit (plates and shells keep them, conjugate gradients
+// stalling there). Says so when they do not.
+bool KeepDirectFactors(const SparseDirectSolver& direct, bool platesOrShells, std::FILE* info)
+{
+  const SupernodalLdlt& factors = direct.Factors();
+  const double positions = static_cast<double>(direct.MatrixPositions());
+  const double bytes = 8.0 * (static_cast<double>(factors.FactorEntries()) + positions);
+  if (bytes > FactorMemoryShare * PhysicalMemory()) {
+    Progress(info, "The direct factors would take %.1lfMb: solving by conjugate gradients\n", bytes / 1048576.0);
+    return false;
+  }
+  const double work = factors.FactorOperations();
+  if (!platesOrShells && work > DirectWorkLimit * positions * std::sqrt(static_cast<double>(factors.Size()))) {
+    Progress(
+        info,
+        "The direct factors would take %.3g operations (%.0lf per matrix position): solving by conjugate gradients\n",
+        work, work / positions);
+    return false;
+  }
+  return true;
 }
 
 // A load belongs to case c unless the case lists factors and gives the
@@ -175,14 +211,11 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
     p.SolverType = solver::SkyLine;
     Progress(info, "WARNING: solver DOUBLE not supported anymore. Changing to skyline solver\n");
   } else if (p.SolverType == solver::Automatic) {
-    // Conjugate gradients stall on large plates and shells, so the automatic
-    // choice takes the direct factorisation there (unless its factors do not
-    // fit, see AllocateStiffness); frames and solids keep conjugate
-    // gradients, which converge on them in a fraction of the factors' time
-    // and memory.
-    const bool iterative = static_cast<int64_t>(p.NumActiveDofs) * p.NumNodes >= 15000;
-    directByChoice_ = iterative && HoldsPlatesOrShells(p);
-    p.SolverType = iterative && !directByChoice_ ? solver::SparseKelt : solver::SkyLine;
+    // Above the size rule the direct factorisation is set up and kept or
+    // exchanged for conjugate gradients once its cost is predicted (see
+    // AllocateStiffness).
+    directByChoice_ = static_cast<int64_t>(p.NumActiveDofs) * p.NumNodes >= 15000;
+    p.SolverType = solver::SkyLine;
   }
 
   p.CalcNodeElems(0);
@@ -274,15 +307,11 @@ void Analysis::AllocateStiffness(std::FILE* info)
   CreateMatrixStructure();
   Solver->AllocMatrix();
   MatrixAllocated = 1;
-  if (directByChoice_) {
-    const auto& direct = static_cast<const SparseDirectSolver&>(*Solver);
-    const double bytes = 8.0 * static_cast<double>(direct.Factors().FactorEntries() + direct.MatrixPositions());
-    if (bytes > FactorMemoryShare * PhysicalMemory()) {
-      Progress(info, "The direct factors would take %.1lfMb: solving by conjugate gradients\n", bytes / 1048576.0);
-      Solver = std::make_unique<EsparceSolver>(p.NumEquations);
-      p.SolverType = solver::SparseKelt;
-      directByChoice_ = false;
-    }
+  const auto* direct = directByChoice_ ? dynamic_cast<const SparseDirectSolver*>(Solver.get()) : nullptr;
+  if (direct && !KeepDirectFactors(*direct, HoldsPlatesOrShells(p), info)) {
+    Solver = std::make_unique<EsparceSolver>(p.NumEquations);
+    p.SolverType = solver::SparseKelt;
+    directByChoice_ = false;
   }
   if (info && p.SolverType != solver::SparseKelt)
     Solver->WriteInfo(info);
