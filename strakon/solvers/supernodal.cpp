@@ -27,6 +27,40 @@ constexpr int32_t SweepChunk = 32;
 // Values of a block that the pool lets go when it has to allocate.
 constexpr std::size_t LargeBlock = std::size_t(1) << 17;
 
+// y[v] -= sum_{t < n} c(t) x(t)[v] for v in [v0, v0 + Lanes), t increasing,
+// the partial sums held in registers.
+template <int32_t Lanes, class Coef, class Vec>
+inline void SubtractLanes(double* y, int32_t v0, int32_t n, const Coef& c, const Vec& x)
+{
+  double acc[Lanes];
+  for (int32_t v = 0; v < Lanes; ++v)
+    acc[v] = y[v0 + v];
+  for (int32_t t = 0; t < n; ++t) {
+    const double ct = c(t);
+    const double* xt = x(t) + v0;
+    for (int32_t v = 0; v < Lanes; ++v)
+      acc[v] -= ct * xt[v];
+  }
+  for (int32_t v = 0; v < Lanes; ++v)
+    y[v0 + v] = acc[v];
+}
+
+// y[v] -= sum_{t < n} c(t) x(t)[v] for the m values of a row of a block of
+// right-hand sides, t increasing for every v: the order of the
+// column-by-column sweeps, so every value is the same, without storing the
+// row back after every term.
+template <class Coef, class Vec>
+inline void SubtractCombination(double* y, int32_t m, int32_t n, const Coef& c, const Vec& x)
+{
+  int32_t v0 = 0;
+  for (; v0 + 8 <= m; v0 += 8)
+    SubtractLanes<8>(y, v0, n, c, x);
+  for (; v0 + 2 <= m; v0 += 2)
+    SubtractLanes<2>(y, v0, n, c, x);
+  if (v0 < m)
+    SubtractLanes<1>(y, v0, n, c, x);
+}
+
 // f(c) for c in [0, count), as tasks of the running team when parallel.
 template <class F>
 void ForChunks(int32_t count, bool parallel, const F& f)
@@ -514,32 +548,19 @@ void SupernodalLdlt::ForwardSupernode(int32_t s, double* x, int32_t m, double* c
   const int32_t ld = Rows(s);
   const double* l = factor_.get() + valueStart_[s];
   double* xs = x + static_cast<int64_t>(first_[s]) * m;
+  const auto xCol = [&](int32_t j) { return xs + static_cast<int64_t>(j) * m; };
   // L11 y_s = x_s, L11 unit lower triangular.
-  for (int32_t j = 0; j < k; ++j) {
-    const double* xj = xs + static_cast<int64_t>(j) * m;
-    const double* lj = l + static_cast<int64_t>(j) * ld;
-    for (int32_t i = j + 1; i < k; ++i) {
-      double* xi = xs + static_cast<int64_t>(i) * m;
-      const double lij = lj[i];
-      for (int32_t v = 0; v < m; ++v)
-        xi[v] -= lij * xj[v];
-    }
-  }
+  for (int32_t i = 1; i < k; ++i)
+    SubtractCombination(
+        xCol(i), m, i, [&](int32_t j) { return l[static_cast<int64_t>(j) * ld + i]; }, xCol);
   // x_r -= sum_j L(r, j) y_j for the rows below, j increasing for every row
   // whatever the chunk it falls in.
   const auto rowChunk = [&](int32_t c) {
     const int32_t i0 = k + c * SweepChunk;
     const int32_t i1 = std::min(ld, i0 + SweepChunk);
-    for (int32_t j = 0; j < k; ++j) {
-      const double* xj = xs + static_cast<int64_t>(j) * m;
-      const double* lj = l + static_cast<int64_t>(j) * ld;
-      for (int32_t i = i0; i < i1; ++i) {
-        double* xi = below[i];
-        const double lij = lj[i];
-        for (int32_t v = 0; v < m; ++v)
-          xi[v] -= lij * xj[v];
-      }
-    }
+    for (int32_t i = i0; i < i1; ++i)
+      SubtractCombination(
+          below[i], m, k, [&](int32_t j) { return l[static_cast<int64_t>(j) * ld + i]; }, xCol);
   };
   const int32_t chunks = (ld - k + SweepChunk - 1) / SweepChunk;
   ForChunks(chunks, parallel, rowChunk);
@@ -617,33 +638,26 @@ void SupernodalLdlt::BackwardSupernode(int32_t s, double* x, int32_t m, bool par
   const int32_t* rows = RowList(s);
   const double* l = factor_.get() + valueStart_[s];
   double* xs = x + static_cast<int64_t>(first_[s]) * m;
+  const auto xCol = [&](int32_t j) { return xs + static_cast<int64_t>(j) * m; };
   // x_j -= sum_r L(r, j) x_r over the rows below, solved already.
   const auto columnChunk = [&](int32_t c) {
     const int32_t j0 = c * SweepChunk;
     const int32_t j1 = std::min(k, j0 + SweepChunk);
     for (int32_t j = j0; j < j1; ++j) {
-      double* xj = xs + static_cast<int64_t>(j) * m;
-      const double* lj = l + static_cast<int64_t>(j) * ld;
-      for (int32_t i = k; i < ld; ++i) {
-        const double* xi = x + static_cast<int64_t>(rows[i]) * m;
-        const double lij = lj[i];
-        for (int32_t v = 0; v < m; ++v)
-          xj[v] -= lij * xi[v];
-      }
+      const double* lj = l + static_cast<int64_t>(j) * ld + k;
+      const int32_t* r = rows + k;
+      SubtractCombination(
+          xCol(j), m, ld - k, [&](int32_t t) { return lj[t]; },
+          [&](int32_t t) { return x + static_cast<int64_t>(r[t]) * m; });
     }
   };
   const int32_t chunks = (k + SweepChunk - 1) / SweepChunk;
   ForChunks(chunks, parallel, columnChunk);
   // L11^T x_s = x_s, L11^T unit upper triangular.
   for (int32_t j = k - 1; j >= 0; --j) {
-    double* xj = xs + static_cast<int64_t>(j) * m;
-    const double* lj = l + static_cast<int64_t>(j) * ld;
-    for (int32_t i = j + 1; i < k; ++i) {
-      const double* xi = xs + static_cast<int64_t>(i) * m;
-      const double lij = lj[i];
-      for (int32_t v = 0; v < m; ++v)
-        xj[v] -= lij * xi[v];
-    }
+    const double* lj = l + static_cast<int64_t>(j) * ld + j + 1;
+    SubtractCombination(
+        xCol(j), m, k - j - 1, [&](int32_t t) { return lj[t]; }, [&](int32_t t) { return xCol(j + 1 + t); });
   }
 }
 
