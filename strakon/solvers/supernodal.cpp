@@ -452,6 +452,18 @@ int32_t SupernodalLdlt::FactorSubtree(int32_t s, const double* values, const cha
   return FactorSupernode(s, values, marked, tol, FrontWork(Rows(s), Columns(s)) >= ParallelFrontWork);
 }
 
+void SupernodalLdlt::ChildSlots(int32_t ch, int32_t s, std::vector<int32_t>& slots) const
+{
+  const int32_t* rows = RowList(s);
+  const int32_t* childRows = RowList(ch) + Columns(ch);
+  slots.resize(static_cast<std::size_t>(Rows(ch) - Columns(ch)));
+  for (std::size_t b = 0, a = 0; b < slots.size(); ++b) {
+    while (rows[a] != childRows[b])
+      ++a;
+    slots[b] = static_cast<int32_t>(a);
+  }
+}
+
 int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const char* marked, double tol, bool parallel)
 {
   const int32_t m = Rows(s);
@@ -486,13 +498,7 @@ int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const c
   for (int32_t q = childStart_[s]; q < childStart_[s + 1]; ++q) {
     const int32_t ch = children_[q];
     const int32_t mc = Rows(ch) - Columns(ch);
-    const int32_t* childRows = RowList(ch) + Columns(ch);
-    local.resize(static_cast<std::size_t>(mc));
-    for (int32_t b = 0, a = 0; b < mc; ++b) {
-      while (rows[a] != childRows[b])
-        ++a;
-      local[b] = a;
-    }
+    ChildSlots(ch, s, local);
     // The child's update is the trailing block of its own front.
     const Block& u = update_[ch];
     const int64_t ld = Rows(ch);
@@ -611,13 +617,12 @@ std::vector<double> SupernodalLdlt::ForwardSubtree(int32_t s, double* x, int32_t
 #pragma omp taskwait
   // The children's updates in child order, onto s's columns in x and its
   // rows below in its own update.
+  std::vector<int32_t> local;
   for (int32_t q = 0; q < count; ++q) {
-    const int32_t ch = children_[childStart_[s] + q];
-    const int32_t* childRows = RowList(ch) + Columns(ch);
+    ChildSlots(children_[childStart_[s] + q], s, local);
     const double* u = childUpdate[q].data();
-    for (int32_t b = 0, a = 0; b < Rows(ch) - Columns(ch); ++b) {
-      while (rows[a] != childRows[b])
-        ++a;
+    for (std::size_t b = 0; b < local.size(); ++b) {
+      const int32_t a = local[b];
       double* target = a < k ? x + static_cast<int64_t>(rows[a]) * m : slot(a);
       for (int32_t v = 0; v < m; ++v)
         target[v] += u[static_cast<int64_t>(b) * m + v];

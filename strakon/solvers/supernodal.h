@@ -78,6 +78,9 @@ class SupernodalLdlt {
   // The front of supernode s: K's columns and the children's updates,
   // partially factorised; its update matrix is kept for the parent. The
   // failed position, or -1.
+  // Positions in s's row list of the rows of its child ch below ch's
+  // columns (a sorted part of s's rows).
+  void ChildSlots(int32_t ch, int32_t s, std::vector<int32_t>& slots) const;
   int32_t FactorSupernode(int32_t s, const double* values, const char* marked, double tol, bool parallel);
   // L y = x and x = D^-1 y over the subtree of s for m vectors in
   // elimination order; returns the update of the rows below s's columns

@@ -13,9 +13,11 @@ namespace fluvane {
 
 namespace {
 
-// The smallest element extents along x, y and z over the fluid sets.
-void CalcMinElementSizes(const FluidDomain& domain, RunState& run)
+// The smallest element extents along x, y and z over the fluid sets, into
+// the domain's run state.
+void CalcMinElementSizes(const FluidDomain& domain)
 {
+  RunState& run = domain.State;
   double m[3] = {1e100, 1e100, 1e100};
   int cursor = 0;
   while (const FluidMesh* set = domain.NextFluidMesh(cursor)) {
@@ -77,7 +79,7 @@ class BoundaryReader {
 void BoundaryReader::Read()
 {
   input_.ExpectCard("Boundary");
-  CalcMinElementSizes(d_, d_.State);
+  CalcMinElementSizes(d_);
   input_.NextLine();
   ReadUnits();
   ReadPlanes();
