@@ -28,6 +28,29 @@ namespace fluvane {
 
 namespace {
 
+// Values of a node record: x, y, z, u_x, u_y, u_z.
+constexpr std::size_t kRecord = 6;
+
+// Elements ahead whose matrix rows and node records are fetched early.
+constexpr std::size_t kPrefetchDistance = 8;
+
+// The rows of a generated mesh's element lie far apart in its numbering:
+// the cache lines that element e reads (its node records) and adds to (its
+// rows of the matrices a and b, its entries of tau) are asked for early.
+void Prefetch(const SetPatterns::Pattern& pattern, std::size_t e, const double* records, const double* a,
+              const double* b, const double* tau)
+{
+  const int n = pattern.nodes;
+  const int* const rows = pattern.Rows(e);
+  const int* const positions = pattern.Positions(e);
+  for (int k = 0; k < n; ++k) {
+    __builtin_prefetch(records + static_cast<std::size_t>(rows[k]) * kRecord);
+    __builtin_prefetch(a + positions[k * n + k], 1);
+    __builtin_prefetch(b + positions[k * n + k], 1);
+    __builtin_prefetch(tau + rows[k], 1);
+  }
+}
+
 // Element time scale h / (2 |u|) from the largest nodal velocity per
 // direction (starting at 1e-14) and the element's extent.
 class ElementTau {
@@ -40,19 +63,19 @@ class ElementTau {
     threshold_ = reference < 1e-6 ? 1e100 : reference * reference * 1e-6;
   }
 
-  // u[a * 3 + c]: velocity c of local node a.
-  double Value(const Elem& e, int nodes, const double* u) const
+  // u[a * 3 + c], x[a * 3 + c]: velocity and coordinate c of local node a.
+  double Value(int nodes, const double* u, const double* x) const
   {
     double speed2 = 0.0, sum = 0.0;
     for (int c = 0; c < dimension_; ++c) {
-      double largest = 1e-14, low = e.Coordinate(1, c + 1), high = low;
+      double largest = 1e-14, low = x[c], high = low;
       for (int a = 0; a < nodes; ++a) {
         const double v = u[a * 3 + c];
         if (std::fabs(v) > std::fabs(largest))
           largest = v;
-        const double x = e.Coordinate(a + 1, c + 1);
-        low = std::min(low, x);
-        high = std::max(high, x);
+        const double xa = x[a * 3 + c];
+        low = std::min(low, xa);
+        high = std::max(high, xa);
       }
       speed2 += largest * largest;
       sum += std::fabs(largest * (high - low));
@@ -141,6 +164,22 @@ void FluidDomain::AssembleConvectiveGeneral(FluidMesh& set, const ReaVec& ux, co
   AssembleConvectiveSet<0>(set, u);
 }
 
+// Coordinates and velocity of the set's nodes into their records; a node's
+// coordinates beyond its length and a velocity without values read 0.
+const double* FluidDomain::PackNodeRecords(const FluidMesh& set, const ReaVec* const u[3])
+{
+  NodeRecords.resize(static_cast<std::size_t>(NodeCount) * kRecord);
+  int cursor = 0;
+  while (const Node* node = set.GiveNodes().Next(cursor)) {
+    double* const record = NodeRecords.data() + static_cast<std::size_t>(node->number[DomainNumber] - 1) * kRecord;
+    for (std::uint32_t c = 0; c < 3; ++c) {
+      record[c] = c < node->Length() ? (*node)[c + 1] : 0.0;
+      record[3 + c] = u[c]->Length() ? u[c]->Data()[node->number[DomainNumber] - 1] : 0.0;
+    }
+  }
+  return NodeRecords.data();
+}
+
 // C(a, b) = sum_g dV N_a (u_h . grad N_b), S(a, b) = sum_g dV (u_h . grad
 // N_a)(u_h . grad N_b); for linear simplices the exact integrals through
 // the consistent element mass matrix.
@@ -155,21 +194,31 @@ void FluidDomain::AssembleConvectiveSet(FluidMesh& set, const ReaVec* const u[3]
   const int d = D > 0 ? D : rule->Dimension();
   const ElementTau timeScale(d, D > 0 ? D : 3, DtTheta, D == 0 && IsQuadratic(kind) != 0, State.referenceVelocity);
   const auto nn = static_cast<std::size_t>(n);
-  std::vector<double> velocity(nn * 3, 0.0), C(nn * nn), S(nn * nn), w(nn), p(nn * nn), mp(nn * nn);
-  std::vector<int> rows(nn);
+  std::vector<double> velocity(nn * 3, 0.0), x(nn * 3), C(nn * nn), S(nn * nn), w(nn), p(nn * nn), mp(nn * nn);
   LinearSimplex<D == 0 ? 2 : D> simplex;
-  int cursor = 0;
-  while (const Elem* e = set.GiveElements().Next(cursor)) {
+  const SetPatterns::Pattern& pattern = ElementPatterns.Of(set, n, DomainNumber, *Structure);
+  const double* const records = PackNodeRecords(set, u);
+  // The system matrices store the structure's full pattern.
+  double* const valuesA = ConvectiveA->StoredValues();
+  double* const valuesB = ConvectiveB->StoredValues();
+  for (std::size_t element = 0; element < pattern.Count(); ++element) {
+    const Elem* const e = pattern.elements[element];
+    const int* const rows = pattern.Rows(element);
+    const int* const positions = pattern.Positions(element);
+    if (element + kPrefetchDistance < pattern.Count())
+      Prefetch(pattern, element + kPrefetchDistance, records, valuesA, valuesB, Tau.Data());
     for (int a = 0; a < n; ++a) {
-      rows[static_cast<std::size_t>(a)] = e->GiveNodeNumber(a + 1, DomainNumber) - 1;
-      const auto i = static_cast<std::uint32_t>(rows[static_cast<std::size_t>(a)]);
-      for (int c = 0; c < 3; ++c)
-        velocity[static_cast<std::size_t>(a * 3 + c)] = c < d && u[c]->Length() ? u[c]->Data()[i] : 0.0;
+      const double* const record = records + static_cast<std::size_t>(rows[a]) * kRecord;
+      for (int c = 0; c < 3; ++c) {
+        const auto local = static_cast<std::size_t>(a * 3 + c);
+        velocity[local] = c < d ? record[3 + c] : 0.0;
+        x[local] = record[c];
+      }
       for (int c = 0; c < d; ++c) {
         if constexpr (D > 0)
-          simplex.x[a][c] = e->Coordinate(a + 1, c + 1);
+          simplex.x[a][c] = record[c];
         else
-          rule->SetCoordinate(a, c, e->Coordinate(a + 1, c + 1));
+          rule->SetCoordinate(a, c, record[c]);
       }
     }
     std::fill(C.begin(), C.end(), 0.0);
@@ -225,14 +274,13 @@ void FluidDomain::AssembleConvectiveSet(FluidMesh& set, const ReaVec* const u[3]
         accumulate(b, [&](int a, int i) { return dV * shape[a] * shape[i]; });
       }
     }
-    const double tau = timeScale.Value(*e, n, velocity.data());
+    const double tau = timeScale.Value(n, velocity.data(), x.data());
     for (int a = 0; a < n; ++a) {
-      const int r = rows[static_cast<std::size_t>(a)];
-      Tau.Data()[r] += tau * w[static_cast<std::size_t>(a)];
+      Tau.Data()[rows[a]] += tau * w[static_cast<std::size_t>(a)];
       for (int k = 0; k < n; ++k) {
-        Structure->Position(r, rows[static_cast<std::size_t>(k)]);
-        ConvectiveA->AddAtLast(C[static_cast<std::size_t>(a * n + k)]);
-        ConvectiveB->AddAtLast(S[static_cast<std::size_t>(a * n + k)]);
+        const auto local = static_cast<std::size_t>(a * n + k);
+        valuesA[positions[local]] += C[local];
+        valuesB[positions[local]] += S[local];
       }
     }
   }

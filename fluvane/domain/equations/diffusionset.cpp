@@ -16,14 +16,16 @@ void AssembleDiffusionElements(FluidDomain& d, const Mesh& set, DiffusionElement
   const int n = kernel.Nodes(), dim = kernel.Dimension();
   // Tensor entry (row, column) -> conductivity vector xx, xy, yy, xz, yz, zz.
   static constexpr int kComponent[3][3] = {{0, 1, 3}, {1, 2, 4}, {3, 4, 5}};
-  std::vector<int> rows(static_cast<std::size_t>(n));
-  int cursor = 0;
-  while (const Elem* e = set.GiveElements().Next(cursor)) {
+  const SetPatterns::Pattern& pattern = d.ElementPatterns.Of(set, n, d.DomainNumber, *d.Structure);
+  // The system matrix stores the structure's full pattern.
+  double* const values = d.SystemMatrix->StoredValues();
+  for (std::size_t element = 0; element < pattern.Count(); ++element) {
+    const Elem* const e = pattern.elements[element];
+    const int* const rows = pattern.Rows(element);
+    const int* const positions = pattern.Positions(element);
     double c = 0.0, r = 0.0, k[9] = {};
     for (int a = 0; a < n; ++a) {
-      const int number = e->GiveNodeNumber(a + 1, d.DomainNumber);
-      rows[static_cast<std::size_t>(a)] = number - 1;
-      const auto i = static_cast<std::uint32_t>(number);
+      const auto i = static_cast<std::uint32_t>(rows[a] + 1);
       for (int x = 0; x < dim; ++x) {
         kernel.SetCoordinate(a, x, e->Coordinate(a + 1, x + 1));
         for (int y = 0; y < dim; ++y)
@@ -51,14 +53,11 @@ void AssembleDiffusionElements(FluidDomain& d, const Mesh& set, DiffusionElement
     }
     const double diagonal = c * d.InvDtTheta + r;
     for (int a = 0; a < n; ++a) {
-      const int ra = rows[static_cast<std::size_t>(a)];
-      double& rhs = t.rhs[static_cast<std::uint32_t>(ra + 1)];
+      double& rhs = t.rhs[static_cast<std::uint32_t>(rows[a] + 1)];
       for (int b = 0; b < n; ++b) {
-        const int rb = rows[static_cast<std::size_t>(b)];
         const double m = kernel.Mass(a, b);
-        d.Structure->Position(ra, rb);
-        d.SystemMatrix->AddAtLast(diagonal * m + kernel.Conduction(a, b));
-        const auto j = static_cast<std::uint32_t>(rb + 1);
+        values[positions[a * n + b]] += diagonal * m + kernel.Conduction(a, b);
+        const auto j = static_cast<std::uint32_t>(rows[b] + 1);
         rhs += (c * t.previous[j] * d.InvDtTheta + t.source[j]) * m;
       }
     }

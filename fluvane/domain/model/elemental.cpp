@@ -14,8 +14,6 @@ namespace fluvane {
 
 namespace {
 
-constexpr int kMaxNodes = 27;
-
 [[noreturn]] void WrongVolume(const Mesh& set, const Elem& e)
 {
   FatalError("Wrong Volume found in fluid set ", set.GiveName(), ", element ", ElementLine(e),
@@ -42,23 +40,23 @@ struct ConvectiveVelocity {
   PoolReaVec x, y, z;
 };
 
-// Each element of a set with its rows, its evaluated matrices and its
-// stabilisation parameter; stops at a singular Jacobian, then at a
-// non-positive measure.
+// Each element of a set with its rows, the full-pattern positions of its
+// entries (row-major), its evaluated matrices and its stabilisation
+// parameter; stops at a singular Jacobian, then at a non-positive measure.
 template <class Kernel, class Body>
-void VisitElements(const FluidDomain& d, const FluidMesh& set, Kernel& kernel, const ReaVec& ux, const ReaVec& uy,
+void VisitElements(FluidDomain& d, const FluidMesh& set, Kernel& kernel, const ReaVec& ux, const ReaVec& uy,
                    const ReaVec& uz, bool convection, Body body)
 {
   const ReaVec* const u[3] = {&ux, &uy, &uz};
   const int n = kernel.Nodes(), dim = kernel.Dimension();
   const bool quadratic = IsQuadratic(set.GiveElementKind()) != 0;
   const double qMin = StabilisationThreshold(d.State.referenceVelocity);
-  int rows[kMaxNodes];
-  int cursor = 0;
-  while (const Elem* e = set.GiveElements().Next(cursor)) {
+  const SetPatterns::Pattern& pattern = d.ElementPatterns.Of(set, n, d.DomainNumber, *d.Structure);
+  for (std::size_t element = 0; element < pattern.Count(); ++element) {
+    const Elem* const e = pattern.elements[element];
+    const int* const rows = pattern.Rows(element);
     double peak[3] = {1e-14, 1e-14, 1e-14};
     for (int a = 0; a < n; ++a) {
-      rows[a] = e->GiveNodeNumber(a + 1, d.DomainNumber) - 1;
       for (int c = 0; c < dim; ++c) {
         kernel.SetCoordinate(a, c, e->Coordinate(a + 1, c + 1));
         const double v = (*u[c])[At(rows[a])];
@@ -72,7 +70,7 @@ void VisitElements(const FluidDomain& d, const FluidMesh& set, Kernel& kernel, c
       WrongVolume(set, *e);
     double extent[3];
     ElementExtent(kernel.Coordinates(), e->GiveNodeCount(), dim, extent);
-    body(rows, StabilisationParameter(peak, extent, dim, qMin, d.DtTheta, quadratic));
+    body(rows, pattern.Positions(element), StabilisationParameter(peak, extent, dim, qMin, d.DtTheta, quadratic));
   }
 }
 
@@ -92,15 +90,14 @@ void ConvectionDiffusionElements(FluidDomain& d, FluidMesh& set, Kernel& k, cons
                                  const ReaVec& reaction, ReaVec& rhs)
 {
   double* A = d.SystemMatrix->StoredValues();
-  SparseMatrixStruct& pattern = *d.Structure;
-  VisitElements(d, set, k, ux, uy, uz, true, [&](const int* rows, double tau) {
+  VisitElements(d, set, k, ux, uy, uz, true, [&](const int* rows, const int* positions, double tau) {
     const double c = NodalMean(k, capacity, rows) * d.InvDtTheta, a = NodalMean(k, convection, rows);
     const double D = NodalMean(k, diffusivity, rows), r = NodalMean(k, reaction, rows);
     for (int i = 0; i < k.Nodes(); ++i) {
       double& b = rhs[At(rows[i])];
       for (int j = 0; j < k.Nodes(); ++j) {
         const double m = k.M(i, j);
-        A[pattern.Position(rows[i], rows[j])] += D * k.K(i, j) + (c + r) * m + a * (k.C(i, j) + tau * k.S(i, j));
+        A[positions[i * k.Nodes() + j]] += D * k.K(i, j) + (c + r) * m + a * (k.C(i, j) + tau * k.S(i, j));
         b += (c * previous[At(rows[j])] + source[At(rows[j])]) * m;
       }
     }
@@ -114,7 +111,6 @@ void MomentumElements(FluidDomain& d, FluidMesh& set, Kernel& k, const ReaVec& u
                       const ReaVec& nu, const ReaVec& fx, const ReaVec& fy, const ReaVec& fz, const ReaVec& p)
 {
   double* A = d.SystemMatrix->StoredValues();
-  SparseMatrixStruct& pattern = *d.Structure;
   const int dim = k.Dimension(), components = dim == 2 && Kernel::kSimplex ? 2 : 3;
   ReaVec* const rhs[3] = {&d.Work1, &d.Work2, &d.Work3};
   ReaVec* const projection[3] = {&d.PressureProjectionX, &d.PressureProjectionY, &d.PressureProjectionZ};
@@ -123,7 +119,7 @@ void MomentumElements(FluidDomain& d, FluidMesh& set, Kernel& k, const ReaVec& u
   // Without a pressure equation the projections are not sized.
   const bool project = d.PressureProjectionX.Length() > 0;
   const double inv = d.InvDtTheta;
-  VisitElements(d, set, k, ux, uy, uz, true, [&](const int* rows, double tau) {
+  VisitElements(d, set, k, ux, uy, uz, true, [&](const int* rows, const int* positions, double tau) {
     const double viscosity = NodalMean(k, nu, rows);
     for (int a = 0; a < k.Nodes(); ++a) {
       const std::uint32_t ia = At(rows[a]);
@@ -136,7 +132,7 @@ void MomentumElements(FluidDomain& d, FluidMesh& set, Kernel& k, const ReaVec& u
       for (int b = 0; b < k.Nodes(); ++b) {
         const std::uint32_t ib = At(rows[b]);
         const double m = k.M(a, b);
-        A[pattern.Position(rows[a], rows[b])] += inv * m + tau * k.S(a, b) + viscosity * k.K(a, b) + k.C(a, b);
+        A[positions[a * k.Nodes() + b]] += inv * m + tau * k.S(a, b) + viscosity * k.K(a, b) + k.C(a, b);
         for (int c = 0; c < components; ++c)
           (*rhs[c])[ia] += ((*previous[c])[ib] * inv + (*force[c])[ib]) * m - k.G(c, a, b) * p[ib];
       }
@@ -149,12 +145,11 @@ void PressureElements(FluidDomain& d, FluidMesh& set, Kernel& k, const ReaVec& v
                       const ReaVec& previous, const ReaVec& iterate, const ReaVec& compressibility, ReaVec& rhs)
 {
   double* A = d.SystemMatrix->StoredValues();
-  SparseMatrixStruct& pattern = *d.Structure;
   const ReaVec* const u[3] = {&vx, &vy, &vz};
   const ReaVec* const projection[3] = {&d.PressureProjectionX, &d.PressureProjectionY, &d.PressureProjectionZ};
   const int components = Kernel::kSimplex ? k.Dimension() : 3;
   const bool project = Kernel::kSimplex && d.PressureProjectionX.Length() > 0;
-  VisitElements(d, set, k, vx, vy, vz, false, [&](const int* rows, double tau) {
+  VisitElements(d, set, k, vx, vy, vz, false, [&](const int* rows, const int* positions, double tau) {
     if constexpr (!Kernel::kSimplex)
       tau = 0.0;  // no stabilisation on general elements
     const double kappa = NodalMean(k, compressibility, rows) * d.InvDt;
@@ -163,7 +158,7 @@ void PressureElements(FluidDomain& d, FluidMesh& set, Kernel& k, const ReaVec& v
       for (int j = 0; j < k.Nodes(); ++j) {
         const std::uint32_t ij = At(rows[j]);
         const double m = kappa * k.M(a, j), K = k.K(a, j);
-        A[pattern.Position(rows[a], rows[j])] += (tau + d.Dt) * K + m;
+        A[positions[a * k.Nodes() + j]] += (tau + d.Dt) * K + m;
         b += m * previous[ij] + d.Dt * K * iterate[ij];
         for (int c = 0; c < components; ++c) {
           // G(c, ., a) of a linear element is the same in every row.

@@ -301,6 +301,7 @@ void FluidDomain::InitData()
   }
   Plex<Mesh> fluidSets(5, "Fluid Meshes");
   GiveFluidSets(fluidSets);
+  ElementPatterns.Clear();
   Structure = CalcNodeElements(Nodes, fluidSets, DomainNumber);
   if (!Structure)
     FatalError("No more memory available.");

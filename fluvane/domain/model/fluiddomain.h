@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "fluvane/base/bitvec.h"
 #include "fluvane/base/intvec.h"
@@ -15,6 +16,7 @@
 #include "fluvane/domain/model/equationflags.h"
 #include "fluvane/domain/model/fluidfunction.h"
 #include "fluvane/domain/model/fluidmesh.h"
+#include "fluvane/domain/model/setpattern.h"
 #include "fluvane/domain/equations/phiproblem.h"
 #include "fluvane/linalg/solver.h"
 #include "fluvane/linalg/sparsematrix.h"
@@ -470,6 +472,8 @@ class FluidDomain : public Domain {
   std::unique_ptr<SystemSparseMatrix> Dx, Dy, Dz, ConvectiveA, ConvectiveB, SystemMatrix, MomentumMatrix;
   std::unique_ptr<SymmetricSparseMatrix> MassMatrix, LaplacianMatrix;
   std::unique_ptr<SymmetricSparseMatrix> LaplacianXX, LaplacianXY, LaplacianYY, LaplacianXZ, LaplacianYZ, LaplacianZZ;
+  // Each set's element positions in Structure; cleared where it is rebuilt.
+  SetPatterns ElementPatterns;
 
   std::int32_t IntegrationScheme = 0, NSAdvecStab = 0, NSPressStab = 0, TBAdvecStab = 0, TMAdvecStab = 0,
                PSAdvecStab = 0, ENAdvecStab = 0, VelocitySmoothing = 0, TurbulenceSmoothing = 0,
@@ -583,6 +587,10 @@ class FluidDomain : public Domain {
   void SolveVelocity(int c, int prepareOnly);
   template <int D>
   void AssembleConvectiveSet(FluidMesh& set, const ReaVec* const u[3]);
+  // Per node x, y, z, u_x, u_y, u_z, so that an element of the convective
+  // assembly reads one record a node.
+  const double* PackNodeRecords(const FluidMesh& set, const ReaVec* const u[3]);
+  std::vector<double> NodeRecords;
 
   // Steps of NewTimeStep: the function-valued boundary values, and the
   // bodies' coupling functions and wall distances.

@@ -135,6 +135,7 @@ void SolidDomain::InitData()
   }
   Plex<Mesh> solidSets(5, "Solid Meshes");
   GiveFluidSets(solidSets);
+  ElementPatterns.Clear();
   Structure = CalcNodeElements(Nodes, solidSets, DomainNumber);
   if (!Structure)
     FatalError("No more memory available.");
