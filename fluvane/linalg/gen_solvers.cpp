@@ -190,28 +190,7 @@ int SolveCG(const SparseMatrix& A, double* x, const double* b, const Preconditio
   double *r = w[0], *z = w[1], *p = w[2], *q = w[3];
   if (const int result = frame.Start(A, x, b, r); result >= 0)
     return result;
-  const int limit = frame.Limit();
-  double rhoPrevious = 0.0;
-  for (int i = 1; i <= limit; ++i) {
-    M.Solve(r, z);
-    const double rho = Dot(r, z, n);
-    if (i == 1) {
-      Copy(z, p, n);
-    } else {
-      const double beta = rho / rhoPrevious;
-      krylov::ForEach(n, [&](int k) { p[k] = z[k] + beta * p[k]; });
-    }
-    A.Multiply(p, q);
-    const double alpha = rho / Dot(p, q, n);
-    const int result = krylov::Update(frame, i, n, x, r, [&](int k) {
-      r[k] -= alpha * q[k];
-      return alpha * p[k];
-    });
-    if (result >= 0)
-      return result;
-    rhoPrevious = rho;
-  }
-  return frame.Finish();
+  return krylov::CGSteps(A, x, M, frame, r, z, p, q, false);
 }
 
 int SolveBiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,

@@ -140,12 +140,71 @@ int Update(Frame& frame, int i, int n, double* x, const double* r, Entry entry)
   return frame.Converged(i, measure);
 }
 
+// BiCG's shadow sequence (r~, z~, p~, q~) equals its primal one (r, z, p, q)
+// when A = A^T, M^-T = M^-1 and r~ = r at the start (Fletcher 1976): the
+// iteration is then preconditioned CG. A prescribed unknown's unit row
+// breaks the symmetry of A but not this equality as long as the residual
+// vanishes there: z, p and q then vanish there too, and what the shadow
+// gains on those rows never reaches the others' values nor a scalar
+// product. True when that holds for A, M and the starting residual r.
+inline bool ShadowIsPrimal(const SparseMatrix& A, const Preconditioner& M, const double* r)
+{
+  const auto* ordered = dynamic_cast<const OrderedMatrix*>(&A);
+  return ordered && M.SymmetricWithMatrix() && ordered->SymmetricApartFromUnitRows() && ordered->VanishesOnUnitRows(r);
+}
+
+// y := A x; returns x . y (as Dot gives it). One pass on the ordered copy.
+inline double MultiplyDot(const SparseMatrix& A, const double* x, double* y)
+{
+  if (const auto* ordered = dynamic_cast<const OrderedMatrix*>(&A))
+    return ordered->MultiplyDot(x, y);
+  A.Multiply(x, y);
+  return Dot(x, y, A.Dimension());
+}
+
+// Preconditioned conjugate gradients from the residual r = b - A x already
+// formed, with work vectors z, p, q. BiCG with its shadow taken as its
+// primal sequence (ShadowIsPrimal) is this iteration, with BiCG's test of
+// rho = 0 (breakdown); CG has no such test.
+template <class Frame>
+int CGSteps(const SparseMatrix& A, double* x, const Preconditioner& M, Frame& frame, double* r, double* z, double* p,
+            double* q, bool breakdown)
+{
+  const int n = A.Dimension();
+  const int limit = frame.Limit();
+  double rhoPrevious = 0.0;
+  for (int i = 1; i <= limit; ++i) {
+    M.Solve(r, z);
+    const double rho = Dot(z, r, n);
+    if (breakdown && rho == 0.0)
+      return frame.Breakdown(i, r);
+    if (i == 1) {
+      Copy(z, p, n);
+    } else {
+      const double beta = rho / rhoPrevious;
+      ForEach(n, [&](int k) { p[k] = z[k] + beta * p[k]; });
+    }
+    const double alpha = rho / MultiplyDot(A, p, q);
+    const int result = Update(frame, i, n, x, r, [&](int k) {
+      r[k] -= alpha * q[k];
+      return alpha * p[k];
+    });
+    if (result >= 0)
+      return result;
+    rhoPrevious = rho;
+  }
+  return frame.Finish();
+}
+
 template <class Frame>
 int BiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, Frame& frame)
 {
   double* w[8];
   if (const int result = Begin(A, x, b, frame, w); result >= 0)
     return result;
+  // One sequence: one product and one preconditioner solve a step, not two.
+  if (ShadowIsPrimal(A, M, w[0]))
+    return CGSteps(A, x, M, frame, w[0], w[2], w[4], w[6], true);
   double *r = w[0], *rt = w[1], *z = w[2], *zt = w[3], *p = w[4], *pt = w[5], *q = w[6], *qt = w[7];
   const int n = A.Dimension();
   const int limit = frame.Limit();

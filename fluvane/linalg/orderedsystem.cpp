@@ -67,6 +67,66 @@ double OrderedMatrix::MultiplyBoth(const double* x, double* y, const double* xt,
   });
 }
 
+double OrderedMatrix::MultiplyDot(const double* x, double* y) const
+{
+  const int* rp = rowPointers_;
+  const int* ci = columnIndices_;
+  const double* a = values_.data();
+  return SumBlocks(rows_, [&](int begin, int end) {
+    double dot = 0.0;
+    for (int i = begin; i < end; ++i) {
+      double s = 0.0;
+      for (int p = rp[i]; p < rp[i + 1]; ++p)
+        s += a[p] * x[ci[p]];
+      y[i] = s;
+      dot += x[i] * s;
+    }
+    return dot;
+  });
+}
+
+void OrderedMatrix::FindSymmetry()
+{
+  const int* rp = rowPointers_;
+  const int* ci = columnIndices_;
+  const double* a = values_.data();
+  const double* at = transposed_.data();
+  unitRow_.resize(static_cast<std::size_t>(rows_));
+  char* unit = unitRow_.data();
+  ForBlocks(rows_, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      bool zero = true;
+      for (int p = rp[i]; p < rp[i + 1] && zero; ++p)
+        zero = ci[p] == i || a[p] == 0.0;
+      unit[i] = zero;
+    }
+  });
+  // An entry that differs from its mirror must lie in a unit row or in a
+  // unit row's column.
+  const double asymmetric = SumBlocks(rows_, [&](int begin, int end) {
+    double count = 0.0;
+    for (int i = begin; i < end; ++i)
+      if (!unit[i])
+        for (int p = rp[i]; p < rp[i + 1]; ++p)
+          if (a[p] != at[p] && !unit[ci[p]])
+            count += 1.0;
+    return count;
+  });
+  symmetric_ = asymmetric == 0.0;
+}
+
+bool OrderedMatrix::VanishesOnUnitRows(const double* r) const
+{
+  const char* unit = unitRow_.data();
+  return SumBlocks(rows_, [&](int begin, int end) {
+           double count = 0.0;
+           for (int i = begin; i < end; ++i)
+             if (unit[i] && r[i] != 0.0)
+               count += 1.0;
+           return count;
+         }) == 0.0;
+}
+
 OrderedSystem::OrderedSystem(const SparseMatrix& A, int parts)
     : n_(A.Dimension()),
       rowPointers_(A.RowPointer(0), A.RowPointer(0) + n_ + 1),
@@ -144,6 +204,7 @@ void OrderedSystem::Load(const SparseMatrix& A)
       at[p] = from[mirror[p]];
     }
   });
+  matrix_->FindSymmetry();
 }
 
 void OrderedSystem::ToOrder(const double* x, double* y) const

@@ -21,12 +21,24 @@ class OrderedMatrix : public SystemSparseMatrix {
   // y := A x and yt := A^T xt in one pass; returns xt . y, summed by the
   // fixed blocks in block order (as a dot product of two vectors is).
   double MultiplyBoth(const double* x, double* y, const double* xt, double* yt) const;
+  // y := A x; returns x . y, summed as MultiplyBoth sums it.
+  double MultiplyDot(const double* x, double* y) const;
   using SparseMatrix::TransMultiply;
 
   double* TransposedValues() { return transposed_.data(); }
 
+  // Finds, from the values and their transposes, the unit rows (every
+  // off-diagonal value 0: a prescribed unknown) and whether A = A^T apart
+  // from them; called whenever the values change.
+  void FindSymmetry();
+  bool SymmetricApartFromUnitRows() const { return symmetric_; }
+  // True when r vanishes on every unit row.
+  bool VanishesOnUnitRows(const double* r) const;
+
  private:
   std::vector<double> transposed_;
+  std::vector<char> unitRow_;
+  bool symmetric_ = false;
 };
 
 // A copy of a sparse matrix in the solvers' internal order (EquationOrder):

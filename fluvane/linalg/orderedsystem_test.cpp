@@ -14,6 +14,8 @@
 #include "fluvane/base/reavec.h"
 #include "fluvane/base/threads.h"
 #include "fluvane/linalg/csr.h"
+#include "fluvane/linalg/gen_solvers.h"
+#include "fluvane/linalg/krylov.h"
 #include "fluvane/linalg/ordering.h"
 #include "fluvane/linalg/preconditioner.h"
 #include "fluvane/linalg/solver.h"
@@ -24,14 +26,15 @@ namespace {
 // Convection-diffusion on an m x m grid of linear triangles (each square cut
 // along one diagonal: seven entries per row), nodes numbered in a shuffled
 // order as a mesh generator might leave them; diagonally dominant, with a
-// convection term that makes it unsymmetric.
+// convection term (its size a factor of skew) that makes it unsymmetric.
 struct Grid {
   int m, n;
+  double skew;
   std::vector<int> label;  // grid node -> equation
   std::unique_ptr<SparseMatrixStruct> structure;
   std::unique_ptr<SystemSparseMatrix> A;
 
-  explicit Grid(int size) : m(size), n(size * size), label(n)
+  explicit Grid(int size, double convection = 1.0) : m(size), n(size * size), skew(convection), label(n)
   {
     std::iota(label.begin(), label.end(), 0);
     unsigned state = 12345;
@@ -56,7 +59,7 @@ struct Grid {
         for (const auto& s : steps) {
           const int u = x + s[0], v = y + s[1];
           if (u >= 0 && u < m && v >= 0 && v < m)
-            f(i, label[v * m + u], -1.0 + 0.3 * s[0] - 0.1 * s[1]);
+            f(i, label[v * m + u], -1.0 + skew * (0.3 * s[0] - 0.1 * s[1]));
         }
       }
   }
@@ -134,6 +137,34 @@ TEST(OrderedSystem, ProductsMatchTheMatrix)
   s.FromOrder(oyt.data(), back.data());
   for (int i = 0; i < g.n; ++i)
     EXPECT_NEAR(back[i], yt[i], 1e-13);
+}
+
+// Rows of prescribed unknowns (unit rows) may break the symmetry of the
+// values; anything else may not.
+TEST(OrderedSystem, FindsSymmetryApartFromUnitRows)
+{
+  struct Case {
+    double convection;
+    std::vector<int> unitRows;
+    bool symmetric;
+  };
+  for (const Case& c :
+       {Case{0.0, {}, true}, Case{0.0, {0, 17, 99}, true}, Case{1.0, {}, false}, Case{1.0, {17}, false}}) {
+    SCOPED_TRACE(c.convection);
+    const Grid g(10, c.convection);
+    for (const int i : c.unitRows)
+      g.A->UnitRow(i);
+    OrderedSystem s(*g.A, 1);
+    s.Load(*g.A);
+    EXPECT_EQ(s.Matrix().SymmetricApartFromUnitRows(), c.symmetric);
+    std::vector<double> r(g.n, 1.0), o(g.n);
+    for (const int i : c.unitRows)
+      r[i] = 0.0;
+    s.ToOrder(r.data(), o.data());
+    EXPECT_TRUE(s.Matrix().VanishesOnUnitRows(o.data()));
+    std::fill(o.begin(), o.end(), 1.0);
+    EXPECT_EQ(s.Matrix().VanishesOnUnitRows(o.data()), c.unitRows.empty());
+  }
 }
 
 // A matrix whose pattern is not symmetric stays in its own order.
@@ -219,6 +250,71 @@ TEST_F(OrderedSolves, SameBitsOnOneAndTwoThreads)
       error = std::max(error, std::fabs(ax[i] - b[i]));
     EXPECT_LT(error, 1e-7);
   }
+}
+
+// A preconditioner's solves, not declared symmetric: BiCG runs both of its
+// sequences with it.
+class TwoSided : public Preconditioner {
+ public:
+  explicit TwoSided(const Preconditioner& m) : Preconditioner(m.Dimension()), m_(m) {}
+  void Solve(const double* r, double* z) const override { m_.Solve(r, z); }
+  void TransSolve(const double* r, double* z) const override { m_.TransSolve(r, z); }
+  void SolveBoth(const double* r, double* z, const double* rt, double* zt) const override
+  {
+    m_.SolveBoth(r, z, rt, zt);
+  }
+  void New_Matrix(const SparseMatrix&) override {}
+
+ private:
+  const Preconditioner& m_;
+};
+
+// On a symmetric system whose prescribed unknowns already hold their values
+// BiCG's shadow sequence is its primal one: run as one sequence it needs the
+// iterations the two sequences need and reaches the same solution.
+TEST_F(OrderedSolves, BiCGOnOneSequenceWhereTheShadowIsPrimal)
+{
+  const Grid g(40, 0.0);
+  const std::vector<int> fixed = {3, 250, 1599};
+  for (const int i : fixed)
+    g.A->UnitRow(i);
+  OrderedSystem s(*g.A, 1);
+  s.Load(*g.A);
+  ASSERT_TRUE(s.Matrix().SymmetricApartFromUnitRows());
+  std::vector<double> b = Wave(g.n, 0.5), start(g.n, 0.0);
+  for (const int i : fixed)
+    start[i] = b[i];
+  std::vector<double> ob(g.n), ostart(g.n);
+  s.ToOrder(b.data(), ob.data());
+  s.ToOrder(start.data(), ostart.data());
+  const ILUPreconditioner ilu(s.Matrix());
+  const TwoSided twoSided(ilu);
+  std::vector<std::vector<double>> x;
+  std::vector<int> counts;
+  for (const Preconditioner* M :
+       {static_cast<const Preconditioner*>(&ilu), static_cast<const Preconditioner*>(&twoSided)}) {
+    x.push_back(ostart);
+    int count = 300;
+    double tol = 1e-12, tol2 = 0.01;
+    ASSERT_EQ(SolveBiCG(s.Matrix(), x.back().data(), ob.data(), *M, count, tol, tol2, nullptr), 0);
+    counts.push_back(count);
+    AllocReset();
+  }
+  EXPECT_NEAR(counts[0], counts[1], 1);
+  for (int i = 0; i < g.n; ++i)
+    EXPECT_NEAR(x[0][i], x[1][i], 1e-10);
+  std::vector<double> back(g.n);
+  s.FromOrder(x[0].data(), back.data());
+  for (const int i : fixed)
+    EXPECT_EQ(back[i], b[i]);
+  // Which of the two ran: the starting residual vanishes on the unit rows.
+  std::vector<double> r(g.n);
+  s.Matrix().Multiply(ostart.data(), r.data());
+  for (int i = 0; i < g.n; ++i)
+    r[i] = ob[i] - r[i];
+  EXPECT_TRUE(krylov::ShadowIsPrimal(s.Matrix(), ilu, r.data()));
+  EXPECT_FALSE(krylov::ShadowIsPrimal(s.Matrix(), twoSided, r.data()));
+  EXPECT_FALSE(krylov::ShadowIsPrimal(s.Matrix(), ilu, ob.data()));
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ class Preconditioner {
   }
   // Recompute from a matrix of the same pattern.
   virtual void New_Matrix(const SparseMatrix& matrix) = 0;
+  // True when, built from a matrix that is symmetric apart from unit rows
+  // (rows whose off-diagonal values are 0), M^-T r = M^-1 r for every r that
+  // vanishes on the unit rows, up to rounding: the identity, the diagonal
+  // and the no-fill LU, whose factors of a symmetric matrix are L and D L^T
+  // and whose unit rows stay apart from the rest.
+  virtual bool SymmetricWithMatrix() const { return false; }
   int Dimension() const { return n_; }
 
  protected:
@@ -33,6 +39,7 @@ class IdentityPreconditioner : public Preconditioner {
   explicit IdentityPreconditioner(const SparseMatrix& matrix);
   void Solve(const double* r, double* z) const override;
   void TransSolve(const double* r, double* z) const override { Solve(r, z); }
+  bool SymmetricWithMatrix() const override { return true; }
   void New_Matrix(const SparseMatrix&) override {}
 };
 
@@ -41,6 +48,7 @@ class DiagPreconditioner : public Preconditioner {
   explicit DiagPreconditioner(const SparseMatrix& matrix);
   void Solve(const double* r, double* z) const override;
   void TransSolve(const double* r, double* z) const override { Solve(r, z); }
+  bool SymmetricWithMatrix() const override { return true; }
   void New_Matrix(const SparseMatrix& matrix) override;
 
  private:
@@ -90,6 +98,7 @@ class ILUPreconditioner : public Preconditioner {
   void TransSolve(const double* r, double* z) const override;
   void SolveBoth(const double* r, double* z, const double* rt, double* zt) const override;
   void New_Matrix(const SparseMatrix& matrix) override;
+  bool SymmetricWithMatrix() const override { return true; }
 
   struct Part {
     std::vector<double> values;
