@@ -241,6 +241,40 @@ TEST(SparseDirectSolver, NaturalModesAlikeOnAnyThreadCount)
     EXPECT_EQ(results[3][i], results[1][i]) << i;
 }
 
+// The block product with prescribed degrees dropped agrees with the
+// skyline's, on four threads, every vector the same as when multiplied
+// alone.
+TEST(SparseDirectSolver, BlockProductAgreesWithTheSkyline)
+{
+  const Membrane m(9, 8);
+  const int32_t n = m.Equations();
+  const int32_t width = 5;
+  SkyMatriu sky(n);
+  SparseDirectSolver sparse(n, SparseDirectSolver::Use::MultiplyOnly);
+  for (LinearSolver* s : {static_cast<LinearSolver*>(&sky), static_cast<LinearSolver*>(&sparse)}) {
+    m.Assemble(*s);
+    s->FixDegree(2 * m.Node(0, 0));
+    s->FixDegree(2 * m.Node(4, 3) - 1);
+  }
+  std::vector<double> x(static_cast<std::size_t>(n) * width);
+  for (std::size_t e = 0; e < x.size(); ++e)
+    x[e] = std::sin(0.41 * static_cast<double>(e));
+  std::vector<double> expected(x.size()), product(x.size());
+  sky.MultiplyBlock(expected.data(), x.data(), width);
+  const int threads = fluvane::ThreadCount();
+  fluvane::SetThreadCount(4);
+  sparse.MultiplyBlock(product.data(), x.data(), width);
+  fluvane::SetThreadCount(threads);
+  for (std::size_t e = 0; e < x.size(); ++e)
+    EXPECT_NEAR(product[e], expected[e], 1e-12 * (1.0 + std::fabs(expected[e]))) << e;
+  ReaVec column(n), single(n);
+  for (int32_t i = 0; i < n; ++i)
+    column[i] = x[static_cast<std::size_t>(i) * width + 3];
+  sparse.MultiplyVector(single, column);
+  for (int32_t i = 0; i < n; ++i)
+    EXPECT_EQ(product[static_cast<std::size_t>(i) * width + 3], single[i]) << i;
+}
+
 // A block of right-hand sides gives what single solves give.
 TEST(SparseDirectSolver, BlockSolveEqualsSingleSolves)
 {
