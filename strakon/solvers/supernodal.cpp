@@ -692,7 +692,12 @@ void SupernodalLdlt::Solve(double* b, int32_t m, const std::function<void()>& be
 {
   const int32_t n = Size();
   const int32_t supernodes = Supernodes();
-  std::vector<double> x(static_cast<std::size_t>(n) * m);
+  // The vectors in elimination order; every row is written by the first
+  // permutation.
+  const std::size_t size = static_cast<std::size_t>(n) * m;
+  if (solveWork_.size() < size)
+    solveWork_ = Block(size);
+  double* x = solveWork_.data();
   // dest row i = source row from(i) for the rows i in [0, n), in blocks.
   const auto permute = [n, m](double* dest, const double* source, auto from) {
     fluvane::ForBlocks(n, [&](int begin, int end) {
@@ -700,7 +705,7 @@ void SupernodalLdlt::Solve(double* b, int32_t m, const std::function<void()>& be
         std::copy_n(source + static_cast<int64_t>(from(i)) * m, m, dest + static_cast<int64_t>(i) * m);
     });
   };
-  permute(x.data(), b, [this](int32_t i) { return degree_[i]; });
+  permute(x, b, [this](int32_t i) { return degree_[i]; });
   // Every supernode's arithmetic and the order of the updates follow the
   // tree alone, so the thread count changes only who does the work.
   const int threads = fluvane::ThreadCount();
@@ -718,11 +723,11 @@ void SupernodalLdlt::Solve(double* b, int32_t m, const std::function<void()>& be
 #pragma omp taskwait
     }
   };
-  overTrees([&](int32_t root) { ForwardSubtree(root, x.data(), m); });
+  overTrees([&](int32_t root) { ForwardSubtree(root, x, m); });
   if (between && m == 1)
     between();
-  overTrees([&](int32_t root) { BackwardSubtree(root, x.data(), m); });
-  permute(b, x.data(), [this](int32_t i) { return position_[i]; });
+  overTrees([&](int32_t root) { BackwardSubtree(root, x, m); });
+  permute(b, x, [this](int32_t i) { return position_[i]; });
 }
 
 }  // namespace strakon
