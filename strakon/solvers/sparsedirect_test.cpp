@@ -275,6 +275,31 @@ TEST(SparseDirectSolver, BlockProductAgreesWithTheSkyline)
     EXPECT_EQ(product[static_cast<std::size_t>(i) * width + 3], single[i]) << i;
 }
 
+// A product large enough to run in blocks on the threads gives the same
+// bits on one thread and on four.
+TEST(SparseDirectSolver, BlockProductAlikeOnAnyThreadCount)
+{
+  const Membrane m(96, 90);
+  const int32_t n = m.Equations();
+  const int32_t width = 3;
+  SparseDirectSolver s(n, SparseDirectSolver::Use::MultiplyOnly);
+  m.Assemble(s);
+  s.FixDegree(2 * m.Node(50, 40));
+  std::vector<double> x(static_cast<std::size_t>(n) * width);
+  for (std::size_t e = 0; e < x.size(); ++e)
+    x[e] = std::cos(0.29 * static_cast<double>(e));
+  std::vector<std::vector<double>> products;
+  const int threads = fluvane::ThreadCount();
+  for (int count : {1, 4}) {
+    fluvane::SetThreadCount(count);
+    products.emplace_back(x.size());
+    s.MultiplyBlock(products.back().data(), x.data(), width);
+  }
+  fluvane::SetThreadCount(threads);
+  for (std::size_t e = 0; e < x.size(); ++e)
+    ASSERT_EQ(products[1][e], products[0][e]) << e;
+}
+
 // A block of right-hand sides gives what single solves give.
 TEST(SparseDirectSolver, BlockSolveEqualsSingleSolves)
 {
