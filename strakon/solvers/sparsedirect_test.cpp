@@ -77,25 +77,28 @@ struct GridLaplacian {
 };
 
 // The exact discrete solution of a 3D Laplacian whose separators span
-// several dense panels, on one thread and on four with identical bits.
+// several dense panels, on one thread and on four with identical bits; on
+// the larger grid the top fronts are zeroed, extended, factorised and copied
+// out by the whole team.
 TEST(SparseDirectSolver, SolvesTheGridLaplacianExactlyAndAlikeOnAnyThreadCount)
 {
-  const GridLaplacian grid{18, 17, 16};
-  std::vector<ReaVec> solutions;
-  const int threads = fluvane::ThreadCount();
-  for (int count : {1, 4}) {
-    fluvane::SetThreadCount(count);
-    SparseDirectSolver s(grid.Equations());
-    ReaVec b = grid.Build(s);
-    ASSERT_EQ(s.Solve(b, nullptr), 0);
-    solutions.push_back(b);
+  for (const GridLaplacian grid : {GridLaplacian{18, 17, 16}, GridLaplacian{25, 24, 23}}) {
+    std::vector<ReaVec> solutions;
+    const int threads = fluvane::ThreadCount();
+    for (int count : {1, 4}) {
+      fluvane::SetThreadCount(count);
+      SparseDirectSolver s(grid.Equations());
+      ReaVec b = grid.Build(s);
+      ASSERT_EQ(s.Solve(b, nullptr), 0);
+      solutions.push_back(b);
+    }
+    fluvane::SetThreadCount(threads);
+    grid.ForPoints([&](int32_t i, int32_t j, int32_t k) {
+      const int32_t d = grid.Degree(i, j, k) - 1;
+      EXPECT_NEAR(solutions[0][d], grid.Exact(i, j, k), 1e-12) << d;
+      EXPECT_EQ(solutions[1][d], solutions[0][d]) << d;
+    });
   }
-  fluvane::SetThreadCount(threads);
-  grid.ForPoints([&](int32_t i, int32_t j, int32_t k) {
-    const int32_t d = grid.Degree(i, j, k) - 1;
-    EXPECT_NEAR(solutions[0][d], grid.Exact(i, j, k), 1e-12) << d;
-    EXPECT_EQ(solutions[1][d], solutions[0][d]) << d;
-  });
 }
 
 // The subspace iteration's block solve: the grid's right-hand side in the

@@ -23,6 +23,9 @@ constexpr int64_t SolveTaskEntries = int64_t(1) << 16;
 // chunks of SweepChunk rows (forward) or columns (backward).
 constexpr int64_t ParallelSweepEntries = int64_t(1) << 16;
 constexpr int32_t SweepChunk = 32;
+// Shared fronts are zeroed, extended and copied out in chunks of this many
+// columns.
+constexpr int32_t MoveChunk = 64;
 
 // Values of a block that the pool lets go when it has to allocate.
 constexpr std::size_t LargeBlock = std::size_t(1) << 17;
@@ -470,9 +473,19 @@ int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const c
   const int32_t k = Columns(s);
   const int32_t* rows = RowList(s);
   const int32_t c0 = first_[s];
+  // f(j0, j1) over chunks of count columns, as tasks when the front is
+  // shared: every column is moved by one task.
+  const auto overColumns = [parallel](int32_t count, const auto& f) {
+    ForChunks((count + MoveChunk - 1) / MoveChunk, parallel, [&](int32_t c) {
+      const int32_t j0 = c * MoveChunk;
+      f(j0, std::min(count, j0 + MoveChunk));
+    });
+  };
   Block front = pool_.Take(static_cast<std::size_t>(m) * m);
-  for (int32_t j = 0; j < m; ++j)
-    std::fill(front.begin() + static_cast<int64_t>(j) * m + j, front.begin() + static_cast<int64_t>(j + 1) * m, 0.0);
+  overColumns(m, [&](int32_t j0, int32_t j1) {
+    for (int32_t j = j0; j < j1; ++j)
+      std::fill(front.begin() + static_cast<int64_t>(j) * m + j, front.begin() + static_cast<int64_t>(j + 1) * m, 0.0);
+  });
   std::vector<char> skip(static_cast<std::size_t>(k), 0);
   // K's columns; their rows are a sorted part of the supernode's rows.
   for (int32_t jl = 0; jl < k; ++jl) {
@@ -502,12 +515,14 @@ int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const c
     // The child's update is the trailing block of its own front.
     const Block& u = update_[ch];
     const int64_t ld = Rows(ch);
-    for (int32_t b = 0; b < mc; ++b) {
-      double* column = front.data() + static_cast<int64_t>(local[b]) * m;
-      const double* source = u.data() + (Columns(ch) + b) * ld + Columns(ch);
-      for (int32_t a = b; a < mc; ++a)
-        column[local[a]] += source[a];
-    }
+    overColumns(mc, [&](int32_t b0, int32_t b1) {
+      for (int32_t b = b0; b < b1; ++b) {
+        double* column = front.data() + static_cast<int64_t>(local[b]) * m;
+        const double* source = u.data() + (Columns(ch) + b) * ld + Columns(ch);
+        for (int32_t a = b; a < mc; ++a)
+          column[local[a]] += source[a];
+      }
+    });
     pool_.Give(std::move(update_[ch]));
   }
   const int32_t failed = PartialLdlt(front.data(), m, k, skip.data(), tol, parallel);
@@ -515,7 +530,11 @@ int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const c
     pool_.Give(std::move(front));
     return c0 + failed;
   }
-  std::memcpy(factor_.get() + valueStart_[s], front.data(), sizeof(double) * static_cast<std::size_t>(m) * k);
+  overColumns(k, [&](int32_t j0, int32_t j1) {
+    const int64_t from = static_cast<int64_t>(j0) * m;
+    std::memcpy(factor_.get() + valueStart_[s] + from, front.data() + from,
+                sizeof(double) * static_cast<std::size_t>(j1 - j0) * m);
+  });
   if (m > k)
     update_[s] = std::move(front);
   else
