@@ -321,23 +321,32 @@ void SupernodalLdlt::BuildLowerMap(UpperPattern pattern)
       ++lowerStart_[std::min(position_[pattern.row[e]], position_[d]) + 1];
   for (int32_t c = 0; c < n; ++c)
     lowerStart_[c + 1] += lowerStart_[c];
-  std::vector<std::pair<int32_t, int64_t>> entries(static_cast<std::size_t>(lowerStart_[n]));
+  lowerRow_.resize(static_cast<std::size_t>(lowerStart_[n]));
+  lowerSource_.resize(lowerRow_.size());
   std::vector<int64_t> next(lowerStart_.begin(), lowerStart_.end() - 1);
   for (int32_t d = 0; d < n; ++d)
     for (int64_t e = pattern.start[d]; e < pattern.start[d + 1]; ++e) {
       const int32_t a = position_[pattern.row[e]];
       const int32_t b = position_[d];
-      entries[next[std::min(a, b)]++] = {std::max(a, b), e};
+      const int64_t at = next[std::min(a, b)]++;
+      lowerRow_[at] = std::max(a, b);
+      lowerSource_[at] = e;
     }
-  lowerRow_.resize(entries.size());
-  lowerSource_.resize(entries.size());
-  for (int32_t c = 0; c < n; ++c) {
-    std::sort(entries.begin() + lowerStart_[c], entries.begin() + lowerStart_[c + 1]);
-    for (int64_t e = lowerStart_[c]; e < lowerStart_[c + 1]; ++e) {
-      lowerRow_[e] = entries[e].first;
-      lowerSource_[e] = entries[e].second;
+  // Every column's rows in increasing order, the columns in blocks on the
+  // threads.
+  fluvane::ForBlocks(n, [&](int begin, int end) {
+    std::vector<std::pair<int32_t, int64_t>> column;
+    for (int32_t c = begin; c < end; ++c) {
+      column.clear();
+      for (int64_t e = lowerStart_[c]; e < lowerStart_[c + 1]; ++e)
+        column.emplace_back(lowerRow_[e], lowerSource_[e]);
+      std::sort(column.begin(), column.end());
+      for (std::size_t i = 0; i < column.size(); ++i) {
+        lowerRow_[lowerStart_[c] + static_cast<int64_t>(i)] = column[i].first;
+        lowerSource_[lowerStart_[c] + static_cast<int64_t>(i)] = column[i].second;
+      }
     }
-  }
+  });
 }
 
 void SupernodalLdlt::Analyse(const CouplingPattern::Groups& groups, const std::vector<int32_t>& groupOrder,
