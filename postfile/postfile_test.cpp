@@ -1,5 +1,8 @@
 #include "postfile/postfile.h"
 
+#include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -72,6 +75,34 @@ TEST(PostFile, TwoPointsPerElementRowsInEveryForm)
     EXPECT_EQ(Content(path, form.compressed), form.make()->IsBinary() ? binary.data : text);
     std::remove(path.c_str());
   }
+}
+
+// Value rows read as printf's %g writes them: rounding at the sixth digit,
+// the switch to the exponent form at 1e-5 and 1e6, signed zero, extremes
+// and non-finite values.
+TEST(PostFile, TextValuesReadAsPrintfG)
+{
+  const double values[] = {
+      0.0,        -0.0, 1e-5,      9.9999995e-5, 0.000123456549,         999999.5, 999999.4,  123456.5,    2.5,
+      -1.0 / 3.0, 1e15, -2.5e-300, 4.9e-324,     1.7976931348623157e308, HUGE_VAL, -HUGE_VAL, std::nan("")};
+  const int count = static_cast<int>(std::size(values));
+  std::string expected = "12";
+  char number[32];
+  for (double v : values) {
+    std::snprintf(number, sizeof number, " %g", v);
+    expected += number;
+  }
+  expected += "\nEnd Values\n";
+  const std::string path = ScratchName("values");
+  {
+    PostFileAscii file;
+    ASSERT_EQ(file.Open(path.c_str()), 0);
+    EXPECT_EQ(file.WriteValues(12, count, values), 0);
+    EXPECT_EQ(file.EndValues(), 0);
+    EXPECT_EQ(file.Close(), 0);
+  }
+  EXPECT_EQ(ReadText(path), expected);
+  std::remove(path.c_str());
 }
 
 TEST(PostFile, CompressedFormsUseLevelOne)

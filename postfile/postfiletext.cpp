@@ -1,22 +1,25 @@
 #include "postfile/postfiletext.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace postfile {
 
 void PostFileText::FormatValueRow(int32_t entity, int count, const double* values)
 {
+  // Room for an int or a " %g" value: sign, 6 digits, point, exponent.
   char number[32];
   row_.clear();
   if (entity != last_entity_) {
-    std::snprintf(number, sizeof number, "%d", entity);
-    row_ += number;
+    row_.append(number, std::to_chars(number, number + sizeof number, entity).ptr);
     last_entity_ = entity;
   }
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(number, sizeof number, " %g", values[i]);
-    row_ += number;
-  }
+  // std::to_chars in the general format with precision 6 writes exactly what
+  // printf's %g does, without its multiple-precision digit generation.
+  number[0] = ' ';
+  for (int i = 0; i < count; ++i)
+    row_.append(number,
+                std::to_chars(number + 1, number + sizeof number, values[i], std::chars_format::general, 6).ptr);
   row_ += '\n';
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "fluvane/base/threads.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/jacobian.h"
@@ -19,6 +21,10 @@ namespace strakon {
 namespace {
 
 constexpr double Tiny = 1e-15;
+// Degrees of a shell node.
+constexpr int32_t NodeDegrees = 6;
+// Elements a task of the strengths.
+constexpr int32_t StrengthBlock = 512;
 
 // DKT shear forces from the moments at the three side midpoints: the
 // derivatives of the moments interpolated linearly through them.
@@ -90,39 +96,63 @@ void CalcStrengthsShells(Project& project, int meshIndex, const Assambler& assam
                          ReaVec& strengths, ReaVec& mainStrengths, ReaVec& mainAngles)
 {
   const Mesh& mesh = *project.Meshes[meshIndex];
-  ShellKernel kernel(project.ProblemType, mesh.Nnode, mesh.NumGauss, mesh.ElemType == Triangle && mesh.Nnode == 3);
-  const int32_t points = kernel.points;
-  const int32_t slot = ShellValues * points;
-  ReaVec u(assambler.GiveNodeWidth()), ul(6), w(3);
+  const auto newKernel = [&] {
+    return ShellKernel(project.ProblemType, mesh.Nnode, mesh.NumGauss, mesh.ElemType == Triangle && mesh.Nnode == 3);
+  };
+  const int32_t nnode = newKernel().nnode;
   ElemList& elems = mesh.GiveElems();
   const int32_t lowest = elems.Lowest();
+  // The lookups (materials, node equations) run here; the elements then
+  // write their own slots only, in blocks as tasks.
+  std::vector<const Elem*> list;
+  std::vector<const Material*> materials;
+  std::vector<double> nodal;
+  ReaVec u(assambler.GiveNodeWidth());
   int32_t cursor = 0;
   while (const Elem* e = elems.Next(cursor)) {
-    kernel.Form(*e, GiveExistingMaterial(*e, project.Materials));
-    const int32_t o = (e->Number - lowest) * slot;
-    std::fill_n(strengths.Data() + o, slot, 0.0);
-    for (int32_t a = 1; a <= kernel.nnode; ++a) {
-      assambler.GiveNodeValues(*e->Nodes[a - 1], u, displacements, e);
-      for (int32_t i = 1; i <= 6; ++i) {
-        double sum = 0.0;
-        for (int32_t k = 1; k <= 6; ++k)
-          sum += kernel.M(k, i) * (k <= u.Length() ? u[k - 1] : 0.0);
-        ul[i - 1] = sum;
-      }
-      for (int32_t g = 1; g <= points; ++g) {
-        const int32_t p = o + (g - 1) * ShellValues;
-        AddDBu(strengths, p, kernel.Dm, kernel.Bm(a, g), ul, w);
-        AddDBu(strengths, p + 3, kernel.Db, kernel.Bb(a, g), ul, w);
-        if (!kernel.dkt)
-          AddDBu(strengths, p + 6, kernel.Ds, kernel.Bs(a, g), ul, w);
-      }
+    list.push_back(e);
+    materials.push_back(&GiveExistingMaterial(*e, project.Materials));
+    for (int32_t a = 0; a < nnode; ++a) {
+      assambler.GiveNodeValues(*e->Nodes[a], u, displacements, e);
+      for (int32_t k = 0; k < NodeDegrees; ++k)
+        nodal.push_back(k < u.Length() ? u[k] : 0.0);
     }
-    if (kernel.dkt)
-      DktShear(kernel, strengths, o);
-    if (project.MainStresses >= 1)
-      CalcMainShellStrengths(strengths, o, points, mainAngles, (e->Number - lowest) * ShellAngles * points, kernel.T,
-                             project.MainStresses == 2 ? &mainStrengths : nullptr);
   }
+  const int32_t count = static_cast<int32_t>(list.size());
+  const int32_t blocks = (count + StrengthBlock - 1) / StrengthBlock;
+  fluvane::ForTasks(blocks, blocks > 1, [&](int block) {
+    ShellKernel kernel = newKernel();
+    const int32_t points = kernel.points;
+    const int32_t slot = ShellValues * points;
+    ReaVec ul(NodeDegrees), w(3);
+    for (int32_t q = block * StrengthBlock; q < std::min(count, (block + 1) * StrengthBlock); ++q) {
+      const Elem* e = list[q];
+      kernel.Form(*e, *materials[q]);
+      const int32_t o = (e->Number - lowest) * slot;
+      std::fill_n(strengths.Data() + o, slot, 0.0);
+      for (int32_t a = 1; a <= nnode; ++a) {
+        const double* ua = &nodal[(static_cast<std::size_t>(q) * nnode + a - 1) * NodeDegrees];
+        for (int32_t i = 1; i <= NodeDegrees; ++i) {
+          double sum = 0.0;
+          for (int32_t k = 1; k <= NodeDegrees; ++k)
+            sum += kernel.M(k, i) * ua[k - 1];
+          ul[i - 1] = sum;
+        }
+        for (int32_t g = 1; g <= points; ++g) {
+          const int32_t p = o + (g - 1) * ShellValues;
+          AddDBu(strengths, p, kernel.Dm, kernel.Bm(a, g), ul, w);
+          AddDBu(strengths, p + 3, kernel.Db, kernel.Bb(a, g), ul, w);
+          if (!kernel.dkt)
+            AddDBu(strengths, p + 6, kernel.Ds, kernel.Bs(a, g), ul, w);
+        }
+      }
+      if (kernel.dkt)
+        DktShear(kernel, strengths, o);
+      if (project.MainStresses >= 1)
+        CalcMainShellStrengths(strengths, o, points, mainAngles, (e->Number - lowest) * ShellAngles * points, kernel.T,
+                               project.MainStresses == 2 ? &mainStrengths : nullptr);
+    }
+  });
 }
 
 void CalcMainStrengthsShells(Project& project, int meshIndex, ReaVec& strengths, ReaVec& mainStrengths,

@@ -238,44 +238,31 @@ void SparseDirectSolver::MultiplyVector(ReaVec& y, const ReaVec& x)
   MultiplyBlock(y.Data(), x.Data(), 1);
 }
 
-// y = K x with the marked degrees' rows and columns dropped; the vectors in
-// one slice per thread, each slice in storage of its own, each vector summed
-// in the same order in any slice.
+// y = K x (y apart from x) with the marked degrees' rows and columns
+// dropped, row by row in blocks on the threads: y_i sums column i (rows up
+// to i, in stored order), then row i of the later columns in ascending
+// order, the order of one sweep over the columns, so every value is the
+// same for any thread count.
 void SparseDirectSolver::MultiplyBlock(double* y, const double* x, int32_t m)
 {
-  const int slices = std::min(fluvane::ThreadCount(), m);
-  fluvane::ForTasks(slices, slices > 1, [&](int slice) {
-    const int32_t v0 = static_cast<int32_t>(static_cast<int64_t>(m) * slice / slices);
-    const int32_t w = static_cast<int32_t>(static_cast<int64_t>(m) * (slice + 1) / slices) - v0;
-    const std::size_t size = static_cast<std::size_t>(n_) * w;
-    std::vector<double> work(2 * size, 0.0);
-    double* xs = work.data();
-    double* ys = work.data() + size;
-    for (int32_t i = 0; i < n_; ++i)
-      std::copy(x + static_cast<int64_t>(i) * m + v0, x + static_cast<int64_t>(i) * m + v0 + w,
-                xs + static_cast<int64_t>(i) * w);
-    for (int32_t j = 0; j < n_; ++j) {
-      if (marked_[j])
+  const auto add = [m](double* yi, double k, const double* xr) {
+    for (int32_t v = 0; v < m; ++v)
+      yi[v] += k * xr[v];
+  };
+  const auto xRow = [x, m](int32_t r) { return x + static_cast<int64_t>(r) * m; };
+  fluvane::ForBlocks(n_, [&](int begin, int end) {
+    for (int32_t i = begin; i < end; ++i) {
+      double* yi = y + static_cast<int64_t>(i) * m;
+      std::fill_n(yi, m, 0.0);
+      if (marked_[i])
         continue;
-      const double* xj = xs + static_cast<int64_t>(j) * w;
-      double* yj = ys + static_cast<int64_t>(j) * w;
-      for (int64_t e = start_[j]; e < start_[j + 1]; ++e) {
-        const int32_t i = row_[e];
-        if (marked_[i])
-          continue;
-        const double k = values_[e];
-        const double* xi = xs + static_cast<int64_t>(i) * w;
-        double* yi = ys + static_cast<int64_t>(i) * w;
-        for (int32_t v = 0; v < w; ++v)
-          yj[v] += k * xi[v];
-        if (i != j)
-          for (int32_t v = 0; v < w; ++v)
-            yi[v] += k * xj[v];
-      }
+      for (int64_t e = start_[i]; e < start_[i + 1]; ++e)
+        if (!marked_[row_[e]])
+          add(yi, values_[e], xRow(row_[e]));
+      for (int64_t e = rowStart_[i]; e < rowStart_[i + 1]; ++e)
+        if (!marked_[rowColumn_[e]])
+          add(yi, values_[rowEntry_[e]], xRow(rowColumn_[e]));
     }
-    for (int32_t i = 0; i < n_; ++i)
-      std::copy(ys + static_cast<int64_t>(i) * w, ys + static_cast<int64_t>(i + 1) * w,
-                y + static_cast<int64_t>(i) * m + v0);
   });
 }
 

@@ -77,25 +77,28 @@ struct GridLaplacian {
 };
 
 // The exact discrete solution of a 3D Laplacian whose separators span
-// several dense panels, on one thread and on four with identical bits.
+// several dense panels, on one thread and on four with identical bits; on
+// the larger grid the top fronts are zeroed, extended, factorised and copied
+// out by the whole team.
 TEST(SparseDirectSolver, SolvesTheGridLaplacianExactlyAndAlikeOnAnyThreadCount)
 {
-  const GridLaplacian grid{18, 17, 16};
-  std::vector<ReaVec> solutions;
-  const int threads = fluvane::ThreadCount();
-  for (int count : {1, 4}) {
-    fluvane::SetThreadCount(count);
-    SparseDirectSolver s(grid.Equations());
-    ReaVec b = grid.Build(s);
-    ASSERT_EQ(s.Solve(b, nullptr), 0);
-    solutions.push_back(b);
+  for (const GridLaplacian grid : {GridLaplacian{18, 17, 16}, GridLaplacian{25, 24, 23}}) {
+    std::vector<ReaVec> solutions;
+    const int threads = fluvane::ThreadCount();
+    for (int count : {1, 4}) {
+      fluvane::SetThreadCount(count);
+      SparseDirectSolver s(grid.Equations());
+      ReaVec b = grid.Build(s);
+      ASSERT_EQ(s.Solve(b, nullptr), 0);
+      solutions.push_back(b);
+    }
+    fluvane::SetThreadCount(threads);
+    grid.ForPoints([&](int32_t i, int32_t j, int32_t k) {
+      const int32_t d = grid.Degree(i, j, k) - 1;
+      EXPECT_NEAR(solutions[0][d], grid.Exact(i, j, k), 1e-12) << d;
+      EXPECT_EQ(solutions[1][d], solutions[0][d]) << d;
+    });
   }
-  fluvane::SetThreadCount(threads);
-  grid.ForPoints([&](int32_t i, int32_t j, int32_t k) {
-    const int32_t d = grid.Degree(i, j, k) - 1;
-    EXPECT_NEAR(solutions[0][d], grid.Exact(i, j, k), 1e-12) << d;
-    EXPECT_EQ(solutions[1][d], solutions[0][d]) << d;
-  });
 }
 
 // The subspace iteration's block solve: the grid's right-hand side in the
@@ -239,6 +242,65 @@ TEST(SparseDirectSolver, NaturalModesAlikeOnAnyThreadCount)
     EXPECT_EQ(results[2][i], results[0][i]) << i;
   for (int32_t i = 0; i < n; ++i)
     EXPECT_EQ(results[3][i], results[1][i]) << i;
+}
+
+// The block product with prescribed degrees dropped agrees with the
+// skyline's, on four threads, every vector the same as when multiplied
+// alone.
+TEST(SparseDirectSolver, BlockProductAgreesWithTheSkyline)
+{
+  const Membrane m(9, 8);
+  const int32_t n = m.Equations();
+  const int32_t width = 5;
+  SkyMatriu sky(n);
+  SparseDirectSolver sparse(n, SparseDirectSolver::Use::MultiplyOnly);
+  for (LinearSolver* s : {static_cast<LinearSolver*>(&sky), static_cast<LinearSolver*>(&sparse)}) {
+    m.Assemble(*s);
+    s->FixDegree(2 * m.Node(0, 0));
+    s->FixDegree(2 * m.Node(4, 3) - 1);
+  }
+  std::vector<double> x(static_cast<std::size_t>(n) * width);
+  for (std::size_t e = 0; e < x.size(); ++e)
+    x[e] = std::sin(0.41 * static_cast<double>(e));
+  std::vector<double> expected(x.size()), product(x.size());
+  sky.MultiplyBlock(expected.data(), x.data(), width);
+  const int threads = fluvane::ThreadCount();
+  fluvane::SetThreadCount(4);
+  sparse.MultiplyBlock(product.data(), x.data(), width);
+  fluvane::SetThreadCount(threads);
+  for (std::size_t e = 0; e < x.size(); ++e)
+    EXPECT_NEAR(product[e], expected[e], 1e-12 * (1.0 + std::fabs(expected[e]))) << e;
+  ReaVec column(n), single(n);
+  for (int32_t i = 0; i < n; ++i)
+    column[i] = x[static_cast<std::size_t>(i) * width + 3];
+  sparse.MultiplyVector(single, column);
+  for (int32_t i = 0; i < n; ++i)
+    EXPECT_EQ(product[static_cast<std::size_t>(i) * width + 3], single[i]) << i;
+}
+
+// A product large enough to run in blocks on the threads gives the same
+// bits on one thread and on four.
+TEST(SparseDirectSolver, BlockProductAlikeOnAnyThreadCount)
+{
+  const Membrane m(96, 90);
+  const int32_t n = m.Equations();
+  const int32_t width = 3;
+  SparseDirectSolver s(n, SparseDirectSolver::Use::MultiplyOnly);
+  m.Assemble(s);
+  s.FixDegree(2 * m.Node(50, 40));
+  std::vector<double> x(static_cast<std::size_t>(n) * width);
+  for (std::size_t e = 0; e < x.size(); ++e)
+    x[e] = std::cos(0.29 * static_cast<double>(e));
+  std::vector<std::vector<double>> products;
+  const int threads = fluvane::ThreadCount();
+  for (int count : {1, 4}) {
+    fluvane::SetThreadCount(count);
+    products.emplace_back(x.size());
+    s.MultiplyBlock(products.back().data(), x.data(), width);
+  }
+  fluvane::SetThreadCount(threads);
+  for (std::size_t e = 0; e < x.size(); ++e)
+    ASSERT_EQ(products[1][e], products[0][e]) << e;
 }
 
 // A block of right-hand sides gives what single solves give.

@@ -23,6 +23,9 @@ constexpr int64_t SolveTaskEntries = int64_t(1) << 16;
 // chunks of SweepChunk rows (forward) or columns (backward).
 constexpr int64_t ParallelSweepEntries = int64_t(1) << 16;
 constexpr int32_t SweepChunk = 32;
+// Shared fronts are zeroed, extended and copied out in chunks of this many
+// columns.
+constexpr int32_t MoveChunk = 64;
 
 // Values of a block that the pool lets go when it has to allocate.
 constexpr std::size_t LargeBlock = std::size_t(1) << 17;
@@ -318,23 +321,32 @@ void SupernodalLdlt::BuildLowerMap(UpperPattern pattern)
       ++lowerStart_[std::min(position_[pattern.row[e]], position_[d]) + 1];
   for (int32_t c = 0; c < n; ++c)
     lowerStart_[c + 1] += lowerStart_[c];
-  std::vector<std::pair<int32_t, int64_t>> entries(static_cast<std::size_t>(lowerStart_[n]));
+  lowerRow_.resize(static_cast<std::size_t>(lowerStart_[n]));
+  lowerSource_.resize(lowerRow_.size());
   std::vector<int64_t> next(lowerStart_.begin(), lowerStart_.end() - 1);
   for (int32_t d = 0; d < n; ++d)
     for (int64_t e = pattern.start[d]; e < pattern.start[d + 1]; ++e) {
       const int32_t a = position_[pattern.row[e]];
       const int32_t b = position_[d];
-      entries[next[std::min(a, b)]++] = {std::max(a, b), e};
+      const int64_t at = next[std::min(a, b)]++;
+      lowerRow_[at] = std::max(a, b);
+      lowerSource_[at] = e;
     }
-  lowerRow_.resize(entries.size());
-  lowerSource_.resize(entries.size());
-  for (int32_t c = 0; c < n; ++c) {
-    std::sort(entries.begin() + lowerStart_[c], entries.begin() + lowerStart_[c + 1]);
-    for (int64_t e = lowerStart_[c]; e < lowerStart_[c + 1]; ++e) {
-      lowerRow_[e] = entries[e].first;
-      lowerSource_[e] = entries[e].second;
+  // Every column's rows in increasing order, the columns in blocks on the
+  // threads.
+  fluvane::ForBlocks(n, [&](int begin, int end) {
+    std::vector<std::pair<int32_t, int64_t>> column;
+    for (int32_t c = begin; c < end; ++c) {
+      column.clear();
+      for (int64_t e = lowerStart_[c]; e < lowerStart_[c + 1]; ++e)
+        column.emplace_back(lowerRow_[e], lowerSource_[e]);
+      std::sort(column.begin(), column.end());
+      for (std::size_t i = 0; i < column.size(); ++i) {
+        lowerRow_[lowerStart_[c] + static_cast<int64_t>(i)] = column[i].first;
+        lowerSource_[lowerStart_[c] + static_cast<int64_t>(i)] = column[i].second;
+      }
     }
-  }
+  });
 }
 
 void SupernodalLdlt::Analyse(const CouplingPattern::Groups& groups, const std::vector<int32_t>& groupOrder,
@@ -470,9 +482,19 @@ int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const c
   const int32_t k = Columns(s);
   const int32_t* rows = RowList(s);
   const int32_t c0 = first_[s];
+  // f(j0, j1) over chunks of count columns, as tasks when the front is
+  // shared: every column is moved by one task.
+  const auto overColumns = [parallel](int32_t count, const auto& f) {
+    ForChunks((count + MoveChunk - 1) / MoveChunk, parallel, [&](int32_t c) {
+      const int32_t j0 = c * MoveChunk;
+      f(j0, std::min(count, j0 + MoveChunk));
+    });
+  };
   Block front = pool_.Take(static_cast<std::size_t>(m) * m);
-  for (int32_t j = 0; j < m; ++j)
-    std::fill(front.begin() + static_cast<int64_t>(j) * m + j, front.begin() + static_cast<int64_t>(j + 1) * m, 0.0);
+  overColumns(m, [&](int32_t j0, int32_t j1) {
+    for (int32_t j = j0; j < j1; ++j)
+      std::fill(front.begin() + static_cast<int64_t>(j) * m + j, front.begin() + static_cast<int64_t>(j + 1) * m, 0.0);
+  });
   std::vector<char> skip(static_cast<std::size_t>(k), 0);
   // K's columns; their rows are a sorted part of the supernode's rows.
   for (int32_t jl = 0; jl < k; ++jl) {
@@ -502,12 +524,14 @@ int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const c
     // The child's update is the trailing block of its own front.
     const Block& u = update_[ch];
     const int64_t ld = Rows(ch);
-    for (int32_t b = 0; b < mc; ++b) {
-      double* column = front.data() + static_cast<int64_t>(local[b]) * m;
-      const double* source = u.data() + (Columns(ch) + b) * ld + Columns(ch);
-      for (int32_t a = b; a < mc; ++a)
-        column[local[a]] += source[a];
-    }
+    overColumns(mc, [&](int32_t b0, int32_t b1) {
+      for (int32_t b = b0; b < b1; ++b) {
+        double* column = front.data() + static_cast<int64_t>(local[b]) * m;
+        const double* source = u.data() + (Columns(ch) + b) * ld + Columns(ch);
+        for (int32_t a = b; a < mc; ++a)
+          column[local[a]] += source[a];
+      }
+    });
     pool_.Give(std::move(update_[ch]));
   }
   const int32_t failed = PartialLdlt(front.data(), m, k, skip.data(), tol, parallel);
@@ -515,7 +539,11 @@ int32_t SupernodalLdlt::FactorSupernode(int32_t s, const double* values, const c
     pool_.Give(std::move(front));
     return c0 + failed;
   }
-  std::memcpy(factor_.get() + valueStart_[s], front.data(), sizeof(double) * static_cast<std::size_t>(m) * k);
+  overColumns(k, [&](int32_t j0, int32_t j1) {
+    const int64_t from = static_cast<int64_t>(j0) * m;
+    std::memcpy(factor_.get() + valueStart_[s] + from, front.data() + from,
+                sizeof(double) * static_cast<std::size_t>(j1 - j0) * m);
+  });
   if (m > k)
     update_[s] = std::move(front);
   else
@@ -692,7 +720,12 @@ void SupernodalLdlt::Solve(double* b, int32_t m, const std::function<void()>& be
 {
   const int32_t n = Size();
   const int32_t supernodes = Supernodes();
-  std::vector<double> x(static_cast<std::size_t>(n) * m);
+  // The vectors in elimination order; every row is written by the first
+  // permutation.
+  const std::size_t size = static_cast<std::size_t>(n) * m;
+  if (solveWork_.size() < size)
+    solveWork_ = Block(size);
+  double* x = solveWork_.data();
   // dest row i = source row from(i) for the rows i in [0, n), in blocks.
   const auto permute = [n, m](double* dest, const double* source, auto from) {
     fluvane::ForBlocks(n, [&](int begin, int end) {
@@ -700,7 +733,7 @@ void SupernodalLdlt::Solve(double* b, int32_t m, const std::function<void()>& be
         std::copy_n(source + static_cast<int64_t>(from(i)) * m, m, dest + static_cast<int64_t>(i) * m);
     });
   };
-  permute(x.data(), b, [this](int32_t i) { return degree_[i]; });
+  permute(x, b, [this](int32_t i) { return degree_[i]; });
   // Every supernode's arithmetic and the order of the updates follow the
   // tree alone, so the thread count changes only who does the work.
   const int threads = fluvane::ThreadCount();
@@ -718,11 +751,11 @@ void SupernodalLdlt::Solve(double* b, int32_t m, const std::function<void()>& be
 #pragma omp taskwait
     }
   };
-  overTrees([&](int32_t root) { ForwardSubtree(root, x.data(), m); });
+  overTrees([&](int32_t root) { ForwardSubtree(root, x, m); });
   if (between && m == 1)
     between();
-  overTrees([&](int32_t root) { BackwardSubtree(root, x.data(), m); });
-  permute(b, x.data(), [this](int32_t i) { return position_[i]; });
+  overTrees([&](int32_t root) { BackwardSubtree(root, x, m); });
+  permute(b, x, [this](int32_t i) { return position_[i]; });
 }
 
 }  // namespace strakon

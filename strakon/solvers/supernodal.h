@@ -43,8 +43,9 @@ class SupernodalLdlt {
   // elimination order).
   int32_t Factor(const double* values, const char* marked, double tol);
   // Solves in place for m vectors held degree by degree (entry v of degree
-  // d at b[d m + v]); a marked degree keeps its value. between, when
-  // given, runs after the forward and diagonal sweeps of a single vector.
+  // d at b[d m + v]); a marked degree keeps its value. between, when given,
+  // runs after the forward and diagonal sweeps of a single vector. One
+  // solve at a time: the solves share their work storage.
   void Solve(double* b, int32_t m, const std::function<void()>& between = {}) const;
   // D of a given degree (factorised).
   double Pivot(int32_t d) const;
@@ -152,6 +153,9 @@ class SupernodalLdlt {
     std::vector<Block> free_;
   };
   BlockPool pool_;
+  // The solves' vectors in elimination order, kept from one solve to the
+  // next (a solve is not reentrant).
+  mutable Block solveWork_;
 };
 
 }  // namespace strakon
