@@ -89,6 +89,19 @@ void RunTasks(int count, bool parallel, void (*run)(const void* body, int task),
     run(body, k);
 }
 
+void RunTaskPhases(int first, int count, bool parallel, void (*run)(const void* body, int task), const void* body)
+{
+#pragma omp parallel if (parallel && count > 1)
+  {
+#pragma omp for schedule(dynamic, 1)
+    for (int k = 0; k < first; ++k)
+      run(body, k);
+#pragma omp for schedule(dynamic, 1) nowait
+    for (int k = first; k < count; ++k)
+      run(body, k);
+  }
+}
+
 }  // namespace detail
 
 double* BlockPartials(int blocks)

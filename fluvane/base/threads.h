@@ -42,6 +42,7 @@ namespace detail {
 // The team runs body over the blocks of [0, n) (over the tasks [0, count)).
 void RunBlocks(int n, void (*run)(const void* body, int begin, int end), const void* body);
 void RunTasks(int count, bool parallel, void (*run)(const void* body, int task), const void* body);
+void RunTaskPhases(int first, int count, bool parallel, void (*run)(const void* body, int task), const void* body);
 }  // namespace detail
 
 // f(begin, end) for the blocks of [0, n), in parallel when n is large.
@@ -58,6 +59,15 @@ void ForTasks(int count, bool parallel, const F& f)
 {
   detail::RunTasks(
       count, parallel, [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
+}
+
+// f(k) for k in [0, first), then, once all of those have returned, for k in
+// [first, count): two dependent phases of tasks in one start of the team.
+template <class F>
+void ForTaskPhases(int first, int count, bool parallel, const F& f)
+{
+  detail::RunTaskPhases(
+      first, count, parallel, [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
 }
 
 // Partial results of the blocks of one reduction, reused between calls.
