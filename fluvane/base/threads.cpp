@@ -89,14 +89,17 @@ void RunTasks(int count, bool parallel, void (*run)(const void* body, int task),
     run(body, k);
 }
 
+// Static shares: the same thread takes the same tasks on every call, so that
+// the rows of a sweep's parts meet the vector entries that the thread's
+// blocks of the vector work (ForBlocks, static as well) left in its cache.
 void RunTaskPhases(int first, int count, bool parallel, void (*run)(const void* body, int task), const void* body)
 {
 #pragma omp parallel if (parallel && count > 1)
   {
-#pragma omp for schedule(dynamic, 1)
+#pragma omp for schedule(static)
     for (int k = 0; k < first; ++k)
       run(body, k);
-#pragma omp for schedule(dynamic, 1) nowait
+#pragma omp for schedule(static) nowait
     for (int k = first; k < count; ++k)
       run(body, k);
   }
