@@ -1,7 +1,6 @@
 #include "fluvane/linalg/orderedsystem.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "fluvane/base/threads.h"
 
@@ -37,21 +36,8 @@ void GatherProducts(int rows, const int* rp, const int* ci, const double* a, con
 }  // namespace
 
 OrderedMatrix::OrderedMatrix(SparseMatrixStruct& structure)
-    : SystemSparseMatrix(structure),
-      transposed_(static_cast<std::size_t>(StoredCount()), 0.0),
-      mirrored_(static_cast<std::size_t>(rows_), 0)
+    : SystemSparseMatrix(structure), transposed_(static_cast<std::size_t>(StoredCount()), 0.0)
 {}
-
-void OrderedMatrix::MarkMirroredRows(int begin, int end)
-{
-  const double* a = values_.data();
-  const double* at = transposed_.data();
-  for (int i = begin; i < end; ++i) {
-    const std::size_t first = static_cast<std::size_t>(rowPointers_[i]);
-    const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(rowPointers_[i + 1] - rowPointers_[i]);
-    mirrored_[static_cast<std::size_t>(i)] = std::memcmp(a + first, at + first, bytes) == 0;
-  }
-}
 
 void OrderedMatrix::TransMultiply(const double* x, double* y) const
 {
@@ -64,17 +50,14 @@ double OrderedMatrix::MultiplyBoth(const double* x, double* y, const double* xt,
   const int* ci = columnIndices_;
   const double* a = values_.data();
   const double* at = transposed_.data();
-  const unsigned char* mirrored = mirrored_.data();
   return SumBlocks(rows_, [&](int begin, int end) {
     double dot = 0.0;
     for (int i = begin; i < end; ++i) {
-      // t_i = sum_p at_p xt_c(p), from a_p where the row is mirrored.
-      const double* ati = mirrored[i] ? a : at;
       double s = 0.0, t = 0.0;
       for (int p = rp[i]; p < rp[i + 1]; ++p) {
         const int c = ci[p];
         s += a[p] * x[c];
-        t += ati[p] * xt[c];
+        t += at[p] * xt[c];
       }
       y[i] = s;
       yt[i] = t;
@@ -155,13 +138,11 @@ void OrderedSystem::Load(const SparseMatrix& A)
   double* at = matrix_->TransposedValues();
   const int* source = source_.data();
   const int* mirror = mirrorSource_.data();
-  const int* rows = matrix_->StoredRowPointers();
-  ForBlocks(n_, [&](int begin, int end) {
-    for (int p = rows[begin]; p < rows[end]; ++p) {
+  ForBlocks(static_cast<int>(source_.size()), [&](int begin, int end) {
+    for (int p = begin; p < end; ++p) {
       a[p] = from[source[p]];
       at[p] = from[mirror[p]];
     }
-    matrix_->MarkMirroredRows(begin, end);
   });
 }
 

@@ -12,9 +12,7 @@ namespace fluvane {
 
 // A system matrix that also holds the values of its transpose on its own
 // positions (its pattern being symmetric), so that A^T x is a row product as
-// well and BiCG's two products share one pass over the columns. Rows equal
-// to their mirrors bit for bit take both products from A's values: the same
-// arithmetic, with one stream of values less to read.
+// well and BiCG's two products share one pass over the columns.
 class OrderedMatrix : public SystemSparseMatrix {
  public:
   explicit OrderedMatrix(SparseMatrixStruct& structure);
@@ -26,13 +24,9 @@ class OrderedMatrix : public SystemSparseMatrix {
   using SparseMatrix::TransMultiply;
 
   double* TransposedValues() { return transposed_.data(); }
-  // Sets the marks of rows [begin, end): row i is mirrored when every value
-  // of it equals its transpose's, bit for bit.
-  void MarkMirroredRows(int begin, int end);
 
  private:
   std::vector<double> transposed_;
-  std::vector<unsigned char> mirrored_;
 };
 
 // A copy of a sparse matrix in the solvers' internal order (EquationOrder):

@@ -24,15 +24,14 @@ namespace {
 // Convection-diffusion on an m x m grid of linear triangles (each square cut
 // along one diagonal: seven entries per row), nodes numbered in a shuffled
 // order as a mesh generator might leave them; diagonally dominant, with a
-// convection term that makes it unsymmetric (a convection of zero: symmetric).
+// convection term that makes it unsymmetric.
 struct Grid {
   int m, n;
-  double convection;
   std::vector<int> label;  // grid node -> equation
   std::unique_ptr<SparseMatrixStruct> structure;
   std::unique_ptr<SystemSparseMatrix> A;
 
-  explicit Grid(int size, double convectionScale = 1.0) : m(size), n(size * size), convection(convectionScale), label(n)
+  explicit Grid(int size) : m(size), n(size * size), label(n)
   {
     std::iota(label.begin(), label.end(), 0);
     unsigned state = 12345;
@@ -57,7 +56,7 @@ struct Grid {
         for (const auto& s : steps) {
           const int u = x + s[0], v = y + s[1];
           if (u >= 0 && u < m && v >= 0 && v < m)
-            f(i, label[v * m + u], -1.0 + convection * (0.3 * s[0] - 0.1 * s[1]));
+            f(i, label[v * m + u], -1.0 + 0.3 * s[0] - 0.1 * s[1]);
         }
       }
   }
@@ -109,8 +108,11 @@ TEST(EquationOrder, PartsAndSeparatorsShareNoEntry)
   }
 }
 
-void ProductsMatch(const Grid& g)
+// The copy in the internal order multiplies as the matrix does (in its
+// own summation order), and its pair of products is the two single ones.
+TEST(OrderedSystem, ProductsMatchTheMatrix)
 {
+  const Grid g(40);
   OrderedSystem s(*g.A, 4);
   ASSERT_TRUE(s.Usable());
   ASSERT_TRUE(s.Fits(*g.A));
@@ -132,21 +134,6 @@ void ProductsMatch(const Grid& g)
   s.FromOrder(oyt.data(), back.data());
   for (int i = 0; i < g.n; ++i)
     EXPECT_NEAR(back[i], yt[i], 1e-13);
-}
-
-// The copy in the internal order multiplies as the matrix does (in its
-// own summation order), and its pair of products is the two single ones:
-// on an unsymmetric matrix, and on a symmetric one with one unsymmetric
-// entry, whose two rows take the transpose's own values.
-TEST(OrderedSystem, ProductsMatchTheMatrix)
-{
-  for (const double convection : {1.0, 0.0}) {
-    SCOPED_TRACE(convection);
-    Grid g(40, convection);
-    if (convection == 0.0)
-      g.A->addValue(g.label[1], g.label[0], 0.25);
-    ProductsMatch(g);
-  }
 }
 
 // A matrix whose pattern is not symmetric stays in its own order.
