@@ -11,8 +11,11 @@
 
 #include "fluvane/base/alloc.h"
 #include "fluvane/base/intvec.h"
+#include "fluvane/base/threads.h"
 #include "fluvane/linalg/gen_solvers.h"
+#include "fluvane/linalg/krylov.h"
 #include "fluvane/linalg/matrix.h"
+#include "fluvane/linalg/orderedsystem.h"
 #include "fluvane/linalg/preconditioner.h"
 #include "fluvane/linalg/sparsematrix.h"
 
@@ -345,6 +348,35 @@ void BM_Assemble(benchmark::State& state)
   state.counters["elements"] = static_cast<double>(elements.size());
 }
 
+// The kernels of a BiCG iteration on the 2D convection-diffusion matrix in
+// the solvers' internal order cut into eight parts, on a number of threads:
+// argument 0 picks the kernel (0 both ILU solves, 1 both products, 2 a dot
+// product), argument 1 the threads. Per-kernel scaling from 1 to 8 threads.
+void BM_OrderedKernels(benchmark::State& state)
+{
+  Problem& p = ConvectionDiffusion2D();
+  static OrderedSystem system(*p.A, 8);
+  system.Load(*p.A);
+  static const ILUPreconditioner M(system.Matrix(), system.Ranges());
+  const int threads = ThreadCount();
+  SetThreadCount(static_cast<int>(state.range(1)));
+  std::vector<double> r(p.n, 1.0), rt(p.n, 0.5), z(p.n), zt(p.n);
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0:
+        M.SolveBoth(r.data(), z.data(), rt.data(), zt.data());
+        break;
+      case 1:
+        benchmark::DoNotOptimize(system.Matrix().MultiplyBoth(r.data(), z.data(), rt.data(), zt.data()));
+        break;
+      default:
+        benchmark::DoNotOptimize(krylov::Dot(r.data(), rt.data(), p.n));
+    }
+    benchmark::ClobberMemory();
+  }
+  SetThreadCount(threads);
+}
+
 // Ours and Eigen's side by side (argument: 0 Poisson 3D, 1 convection-diffusion 2D).
 #ifdef HAVE_EIGEN
 #define PEER(name, ...) BENCHMARK(name)->__VA_ARGS__
@@ -361,6 +393,10 @@ BENCHMARK(BM_BiCGSTAB_ILU)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMill
 PEER(BM_Eigen_BiCGSTAB_ILUT, Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond));
 BENCHMARK(BM_GMRES20_ILU)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Assemble)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderedKernels)
+    ->ArgsProduct({{0, 1, 2}, {1, 8}})
+    ->ArgNames({"kernel", "threads"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

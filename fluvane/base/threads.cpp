@@ -89,6 +89,45 @@ void RunTasks(int count, bool parallel, void (*run)(const void* body, int task),
     run(body, k);
 }
 
+// Static shares: the same thread takes the same tasks on every call, so that
+// the rows of a sweep's parts meet the vector entries that the thread's
+// blocks of the vector work (ForBlocks, static as well) left in its cache.
+void RunTaskPhases(int first, int count, bool parallel, void (*run)(const void* body, int task), const void* body)
+{
+#pragma omp parallel if (parallel && count > 1)
+  {
+#pragma omp for schedule(static)
+    for (int k = 0; k < first; ++k)
+      run(body, k);
+#pragma omp for schedule(static) nowait
+    for (int k = first; k < count; ++k)
+      run(body, k);
+  }
+}
+
+double RunSumThenBlocks(int n, double* partial, double (*sum)(const void* body, int begin, int end),
+                        const void* sumBody, void (*then)(const void* body, double s, int begin, int end),
+                        const void* thenBody)
+{
+  const int blocks = BlockCount(n);
+  double total = 0.0;
+#pragma omp parallel if (blocks >= kParallelBlocks)
+  {
+#pragma omp for schedule(static)
+    for (int b = 0; b < blocks; ++b)
+      partial[b] = sum(sumBody, b * kBlockLength, std::min(n, (b + 1) * kBlockLength));
+    double s = 0.0;
+    for (int b = 0; b < blocks; ++b)
+      s += partial[b];
+#pragma omp master
+    total = s;
+#pragma omp for schedule(static) nowait
+    for (int b = 0; b < blocks; ++b)
+      then(thenBody, s, b * kBlockLength, std::min(n, (b + 1) * kBlockLength));
+  }
+  return total;
+}
+
 }  // namespace detail
 
 double* BlockPartials(int blocks)

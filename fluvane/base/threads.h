@@ -42,6 +42,10 @@ namespace detail {
 // The team runs body over the blocks of [0, n) (over the tasks [0, count)).
 void RunBlocks(int n, void (*run)(const void* body, int begin, int end), const void* body);
 void RunTasks(int count, bool parallel, void (*run)(const void* body, int task), const void* body);
+void RunTaskPhases(int first, int count, bool parallel, void (*run)(const void* body, int task), const void* body);
+double RunSumThenBlocks(int n, double* partial, double (*sum)(const void* body, int begin, int end),
+                        const void* sumBody, void (*then)(const void* body, double s, int begin, int end),
+                        const void* thenBody);
 }  // namespace detail
 
 // f(begin, end) for the blocks of [0, n), in parallel when n is large.
@@ -60,6 +64,15 @@ void ForTasks(int count, bool parallel, const F& f)
       count, parallel, [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
 }
 
+// f(k) for k in [0, first), then, once all of those have returned, for k in
+// [first, count): two dependent phases of tasks in one start of the team.
+template <class F>
+void ForTaskPhases(int first, int count, bool parallel, const F& f)
+{
+  detail::RunTaskPhases(
+      first, count, parallel, [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
+}
+
 // Partial results of the blocks of one reduction, reused between calls.
 double* BlockPartials(int blocks);
 
@@ -76,6 +89,24 @@ double SumBlocks(int n, const F& f)
   for (int b = 0; b < blocks; ++b)
     s += partial[b];
   return s;
+}
+
+// s = SumBlocks(n, f), then g(s, begin, end) for the blocks of [0, n), in
+// one start of the team: every thread adds the partial results in block
+// order itself, so that all of them, and the caller, take the same s.
+template <class F, class G>
+double SumThenForBlocks(int n, const F& f, const G& g)
+{
+  if (BlockCount(n) <= 1) {
+    const double s = n > 0 ? f(0, n) : 0.0;
+    if (n > 0)
+      g(s, 0, n);
+    return s;
+  }
+  return detail::RunSumThenBlocks(
+      n, BlockPartials(BlockCount(n)),
+      [](const void* body, int begin, int end) { return (*static_cast<const F*>(body))(begin, end); }, &f,
+      [](const void* body, double s, int begin, int end) { (*static_cast<const G*>(body))(s, begin, end); }, &g);
 }
 
 // Two sums in one pass: f(begin, end, s) sets the block's s[0] and s[1];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -34,14 +35,30 @@ namespace fluvane::krylov {
 
 // Vector work by fixed blocks (fluvane/base/threads.h): the same sums for
 // any number of threads.
+inline double DotSpan(const double* a, const double* b, int begin, int end)
+{
+  double s = 0.0;
+  for (int i = begin; i < end; ++i)
+    s += a[i] * b[i];
+  return s;
+}
+
 inline double Dot(const double* a, const double* b, int n)
 {
-  return SumBlocks(n, [&](int begin, int end) {
-    double s = 0.0;
-    for (int i = begin; i < end; ++i)
-      s += a[i] * b[i];
-    return s;
-  });
+  return SumBlocks(n, [&](int begin, int end) { return DotSpan(a, b, begin, end); });
+}
+
+// rho = a . b (as Dot sums it), then next(rho, begin, end) for the blocks
+// of [0, n) unless rho = 0, in one start of the team; returns rho.
+template <class F>
+double DotThen(const double* a, const double* b, int n, F next)
+{
+  return SumThenForBlocks(
+      n, [&](int begin, int end) { return DotSpan(a, b, begin, end); },
+      [&](double rho, int begin, int end) {
+        if (rho != 0.0)
+          next(rho, begin, end);
+      });
 }
 
 // t.s and t.t in one pass over t, each summed as Dot sums it.
@@ -211,19 +228,22 @@ int BiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner
   double rhoPrevious = 0.0;
   for (int i = 1; i <= limit; ++i) {
     M.SolveBoth(r, z, rt, zt);
-    const double rho = Dot(z, rt, n);
-    if (rho == 0.0)
-      return frame.Breakdown(i, r);
-    if (i == 1) {
-      Copy(z, p, n);
-      Copy(zt, pt, n);
-    } else {
-      const double beta = rho / rhoPrevious;
-      ForEach(n, [&](int k) {
+    // p := z + beta p and pt := zt + beta pt, beta = rho / rho_previous
+    // (p := z, pt := zt at the first step).
+    const double rho = DotThen(z, rt, n, [&](double rhoNow, int begin, int end) {
+      if (i == 1) {
+        std::copy(z + begin, z + end, p + begin);
+        std::copy(zt + begin, zt + end, pt + begin);
+        return;
+      }
+      const double beta = rhoNow / rhoPrevious;
+      for (int k = begin; k < end; ++k) {
         p[k] = z[k] + beta * p[k];
         pt[k] = zt[k] + beta * pt[k];
-      });
-    }
+      }
+    });
+    if (rho == 0.0)
+      return frame.Breakdown(i, r);
     const double alpha = rho / MultiplyBoth(A, p, q, pt, qt);
     const int result = Update(frame, i, n, x, r, [&](int k) {
       r[k] -= alpha * q[k];
@@ -248,15 +268,19 @@ int BiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditi
   const int limit = frame.Limit();
   double rhoPrevious = 0.0, alpha = 0.0, omega = 0.0;
   for (int i = 1; i <= limit; ++i) {
-    const double rho = Dot(rt, r, n);
+    // p := r + beta (p - omega v), beta = (rho / rho_previous) (alpha /
+    // omega) (p := r at the first step).
+    const double rho = DotThen(rt, r, n, [&](double rhoNow, int begin, int end) {
+      if (i == 1) {
+        std::copy(r + begin, r + end, p + begin);
+        return;
+      }
+      const double beta = (rhoNow / rhoPrevious) * (alpha / omega);
+      for (int k = begin; k < end; ++k)
+        p[k] = r[k] + beta * (p[k] - omega * v[k]);
+    });
     if (rho == 0.0)
       return frame.Breakdown(i, r);
-    if (i == 1) {
-      Copy(r, p, n);
-    } else {
-      const double beta = (rho / rhoPrevious) * (alpha / omega);
-      ForEach(n, [&](int k) { p[k] = r[k] + beta * (p[k] - omega * v[k]); });
-    }
     M.Solve(p, ph);
     A.Multiply(ph, v);
     alpha = rho / Dot(rt, v, n);

@@ -319,19 +319,22 @@ void ILUPreconditioner::Transpose(int begin, int end)
 template <class Rows>
 void ILUPreconditioner::Forward(Rows rows) const
 {
+  // The parts, then the separators.
   const int* s = ranges_.starts.data();
-  const int parts = ranges_.parts;
-  ForTasks(parts, parallel_, [&](int k) { rows(s[k], s[k + 1]); });
-  ForTasks(ranges_.Ranges() - parts, parallel_, [&](int k) { rows(s[parts + k], s[parts + k + 1]); });
+  ForTaskPhases(ranges_.parts, ranges_.Ranges(), parallel_, [&](int k) { rows(s[k], s[k + 1]); });
 }
 
 template <class Rows>
 void ILUPreconditioner::Backward(Rows rows) const
 {
+  // The separators, then the parts: task k takes range (k + parts) mod ranges.
   const int* s = ranges_.starts.data();
   const int parts = ranges_.parts;
-  ForTasks(ranges_.Ranges() - parts, parallel_, [&](int k) { rows(s[parts + k], s[parts + k + 1]); });
-  ForTasks(parts, parallel_, [&](int k) { rows(s[k], s[k + 1]); });
+  const int ranges = ranges_.Ranges();
+  ForTaskPhases(ranges - parts, ranges, parallel_, [&](int k) {
+    const int range = (k + parts) % ranges;
+    rows(s[range], s[range + 1]);
+  });
 }
 
 // New values of the same pattern refactor; the same values keep the factors,
