@@ -192,14 +192,21 @@ int CGSteps(const SparseMatrix& A, double* x, const Preconditioner& M, Frame& fr
   double rhoPrevious = 0.0;
   for (int i = 1; i <= limit; ++i) {
     M.Solve(r, z);
-    const double rho = Dot(z, r, n);
-    if (breakdown && rho == 0.0)
-      return frame.Breakdown(i, r);
-    if (i == 1) {
+    // p := z + beta p, beta = rho / rho_previous (p := z at the first step,
+    // and where rho = 0).
+    const double rho = DotThen(z, r, n, [&](double rhoNow, int begin, int end) {
+      if (i == 1) {
+        std::copy(z + begin, z + end, p + begin);
+        return;
+      }
+      const double beta = rhoNow / rhoPrevious;
+      for (int k = begin; k < end; ++k)
+        p[k] = z[k] + beta * p[k];
+    });
+    if (rho == 0.0) {
+      if (breakdown)
+        return frame.Breakdown(i, r);
       Copy(z, p, n);
-    } else {
-      const double beta = rho / rhoPrevious;
-      ForEach(n, [&](int k) { p[k] = z[k] + beta * p[k]; });
     }
     const double alpha = rho / MultiplyDot(A, p, q);
     const int result = Update(frame, i, n, x, r, [&](int k) {
