@@ -47,15 +47,18 @@ class Frame {
   struct Measures {
     const double* weights;
     double maxDx = 0.0, maxX = 0.0, weighted = 0.0, rr = 0.0;
+    // With weights the measure is the weighted correction, without them
+    // the residual: only the one the test reads is summed.
     void Add(int k, double dx, double xk, double rk)
     {
-      rr += rk * rk;
       if (std::fabs(dx) > maxDx)
         maxDx = std::fabs(dx);
       if (std::fabs(xk) > maxX)
         maxX = std::fabs(xk);
       if (weights)
         weighted += weights[k] * dx * dx;
+      else
+        rr += rk * rk;
     }
     void Merge(const Measures& other)
     {

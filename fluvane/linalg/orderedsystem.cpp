@@ -19,68 +19,151 @@ int Find(const SparseMatrix& m, int r, int c)
   return -1;
 }
 
-// Row products y_i (op)= sum_p a_p x_c(p) over the row blocks.
-template <class Store>
-void GatherProducts(int rows, const int* rp, const int* ci, const double* a, const double* x, Store store)
+constexpr int kLanes = OrderedMatrix::kSliceRows;
+
+// s[k][l] := row l's sum of values[k] x[k] over the slots [begin, end) of a
+// slice, for K value arrays and vectors at once; each row adds its slots in
+// order, the rows side by side.
+template <int K>
+void SliceSums(const int* columns, const double* const (&values)[K], const double* const (&x)[K], int begin, int end,
+               double (&s)[K][kLanes])
 {
-  ForBlocks(rows, [&](int begin, int end) {
-    for (int i = begin; i < end; ++i) {
-      double s = 0.0;
-      for (int p = rp[i]; p < rp[i + 1]; ++p)
-        s += a[p] * x[ci[p]];
-      store(i, s);
+  for (int k = 0; k < K; ++k)
+    for (int l = 0; l < kLanes; ++l)
+      s[k][l] = 0.0;
+  for (int p = begin; p < end; p += kLanes)
+    for (int l = 0; l < kLanes; ++l) {
+      const int c = columns[p + l];
+      for (int k = 0; k < K; ++k)
+        s[k][l] += values[k][p + l] * x[k][c];
     }
-  });
+}
+
+// The rows [begin, end) of a block, kLanes at a time: rows(i, s) takes the
+// sums of the slice's rows i, i + 1, ..., those below end. Blocks begin at a
+// multiple of kLanes.
+template <int K, class Rows>
+void ForSlices(const int* starts, const int* columns, const double* const (&values)[K], const double* const (&x)[K],
+               int begin, int end, Rows rows)
+{
+  static_assert(kBlockLength % kLanes == 0);
+  double s[K][kLanes];
+  for (int i = begin; i < end; i += kLanes) {
+    const int slice = i / kLanes;
+    SliceSums<K>(columns, values, x, starts[slice], starts[slice + 1], s);
+    rows(i, std::min(kLanes, end - i), s);
+  }
 }
 
 }  // namespace
 
 OrderedMatrix::OrderedMatrix(SparseMatrixStruct& structure)
     : SystemSparseMatrix(structure), transposed_(static_cast<std::size_t>(StoredCount()), 0.0)
-{}
+{
+  const int* rp = rowPointers_;
+  const int slices = (rows_ + kLanes - 1) / kLanes;
+  sliceStarts_.assign(static_cast<std::size_t>(slices) + 1, 0);
+  for (int k = 0; k < slices; ++k) {
+    int width = 0;
+    for (int i = k * kLanes; i < std::min(rows_, (k + 1) * kLanes); ++i)
+      width = std::max(width, rp[i + 1] - rp[i]);
+    sliceStarts_[k + 1] = sliceStarts_[k] + width * kLanes;
+  }
+  // Padding: the row's own column (the last row's past the end), value 0.
+  sliceColumns_.resize(static_cast<std::size_t>(sliceStarts_[slices]));
+  for (int k = 0; k < slices; ++k)
+    for (int l = 0; l < kLanes; ++l) {
+      const int i = k * kLanes + l;
+      const int length = i < rows_ ? rp[i + 1] - rp[i] : 0;
+      for (int p = sliceStarts_[k] + l, j = 0; p < sliceStarts_[k + 1]; p += kLanes, ++j)
+        sliceColumns_[p] = j < length ? columnIndices_[rp[i] + j] : std::min(i, rows_ - 1);
+    }
+  sliceValues_.assign(sliceColumns_.size(), 0.0);
+  sliceTransposed_.assign(sliceColumns_.size(), 0.0);
+}
+
+void OrderedMatrix::LoadSlices()
+{
+  const int* rp = rowPointers_;
+  const int* starts = sliceStarts_.data();
+  const double* a = values_.data();
+  const double* at = transposed_.data();
+  double* sa = sliceValues_.data();
+  double* sat = sliceTransposed_.data();
+  ForBlocks(rows_, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i)
+      for (int p = rp[i], q = starts[i / kLanes] + i % kLanes; p < rp[i + 1]; ++p, q += kLanes) {
+        sa[q] = a[p];
+        sat[q] = at[p];
+      }
+  });
+}
+
+template <class Store>
+void OrderedMatrix::SliceProducts(const std::vector<double>& v, const double* x, Store store) const
+{
+  const double* const values[1] = {v.data()};
+  const double* const xs[1] = {x};
+  ForBlocks(rows_, [&](int begin, int end) {
+    ForSlices<1>(sliceStarts_.data(), sliceColumns_.data(), values, xs, begin, end,
+                 [&](int i, int rows, const double(&s)[1][kLanes]) {
+                   for (int l = 0; l < rows; ++l)
+                     store(i + l, s[0][l]);
+                 });
+  });
+}
+
+void OrderedMatrix::Multiply(const double* x, double* y) const
+{
+  SliceProducts(sliceValues_, x, [y](int i, double s) { y[i] = s; });
+}
+
+void OrderedMatrix::MultiplyAddTo(const double* x, double* y) const
+{
+  SliceProducts(sliceValues_, x, [y](int i, double s) { y[i] = y[i] + s; });
+}
+
+void OrderedMatrix::MultiplySubtractFrom(const double* x, double* y) const
+{
+  SliceProducts(sliceValues_, x, [y](int i, double s) { y[i] = y[i] - s; });
+}
 
 void OrderedMatrix::TransMultiply(const double* x, double* y) const
 {
-  GatherProducts(rows_, rowPointers_, columnIndices_, transposed_.data(), x, [y](int i, double s) { y[i] = s; });
+  SliceProducts(sliceTransposed_, x, [y](int i, double s) { y[i] = s; });
 }
 
 double OrderedMatrix::MultiplyBoth(const double* x, double* y, const double* xt, double* yt) const
 {
-  const int* rp = rowPointers_;
-  const int* ci = columnIndices_;
-  const double* a = values_.data();
-  const double* at = transposed_.data();
+  const double* const values[2] = {sliceValues_.data(), sliceTransposed_.data()};
+  const double* const xs[2] = {x, xt};
   return SumBlocks(rows_, [&](int begin, int end) {
     double dot = 0.0;
-    for (int i = begin; i < end; ++i) {
-      double s = 0.0, t = 0.0;
-      for (int p = rp[i]; p < rp[i + 1]; ++p) {
-        const int c = ci[p];
-        s += a[p] * x[c];
-        t += at[p] * xt[c];
-      }
-      y[i] = s;
-      yt[i] = t;
-      dot += xt[i] * s;
-    }
+    ForSlices<2>(sliceStarts_.data(), sliceColumns_.data(), values, xs, begin, end,
+                 [&](int i, int rows, const double(&s)[2][kLanes]) {
+                   for (int l = 0; l < rows; ++l) {
+                     y[i + l] = s[0][l];
+                     yt[i + l] = s[1][l];
+                     dot += xt[i + l] * s[0][l];
+                   }
+                 });
     return dot;
   });
 }
 
 double OrderedMatrix::MultiplyDot(const double* x, double* y) const
 {
-  const int* rp = rowPointers_;
-  const int* ci = columnIndices_;
-  const double* a = values_.data();
+  const double* const values[1] = {sliceValues_.data()};
+  const double* const xs[1] = {x};
   return SumBlocks(rows_, [&](int begin, int end) {
     double dot = 0.0;
-    for (int i = begin; i < end; ++i) {
-      double s = 0.0;
-      for (int p = rp[i]; p < rp[i + 1]; ++p)
-        s += a[p] * x[ci[p]];
-      y[i] = s;
-      dot += x[i] * s;
-    }
+    ForSlices<1>(sliceStarts_.data(), sliceColumns_.data(), values, xs, begin, end,
+                 [&](int i, int rows, const double(&s)[1][kLanes]) {
+                   for (int l = 0; l < rows; ++l) {
+                     y[i + l] = s[0][l];
+                     dot += x[i + l] * s[0][l];
+                   }
+                 });
     return dot;
   });
 }
@@ -204,6 +287,7 @@ void OrderedSystem::Load(const SparseMatrix& A)
       at[p] = from[mirror[p]];
     }
   });
+  matrix_->LoadSlices();
   matrix_->FindSymmetry();
 }
 

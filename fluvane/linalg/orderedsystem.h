@@ -13,10 +13,23 @@ namespace fluvane {
 // A system matrix that also holds the values of its transpose on its own
 // positions (its pattern being symmetric), so that A^T x is a row product as
 // well and BiCG's two products share one pass over the columns.
+//
+// The Krylov products read a second copy of the values in slices of
+// kSliceRows rows (the sliced ELLPACK layout of Kreutzer et al. 2014, rows
+// not sorted): each slice's rows are padded with zero values to its longest
+// row and stored slot by slot, so that the slice's row sums run side by side
+// instead of one short chain of additions at a time. Each row still adds its
+// entries in stored order, and a padded zero adds nothing to a sum that
+// starts at +0, so the products are those of the compressed rows.
 class OrderedMatrix : public SystemSparseMatrix {
  public:
+  static constexpr int kSliceRows = 8;
+
   explicit OrderedMatrix(SparseMatrixStruct& structure);
 
+  void Multiply(const double* x, double* y) const override;
+  void MultiplyAddTo(const double* x, double* y) const override;
+  void MultiplySubtractFrom(const double* x, double* y) const override;
   void TransMultiply(const double* x, double* y) const override;
   // y := A x and yt := A^T xt in one pass; returns xt . y, summed by the
   // fixed blocks in block order (as a dot product of two vectors is).
@@ -26,6 +39,10 @@ class OrderedMatrix : public SystemSparseMatrix {
   using SparseMatrix::TransMultiply;
 
   double* TransposedValues() { return transposed_.data(); }
+  const double* TransposedValues() const { return transposed_.data(); }
+  // Copies the values and their transposes into the slices; called whenever
+  // the values change.
+  void LoadSlices();
 
   // Finds, from the values and their transposes, the unit rows (every
   // off-diagonal value 0: a prescribed unknown) and whether A = A^T apart
@@ -36,7 +53,18 @@ class OrderedMatrix : public SystemSparseMatrix {
   bool VanishesOnUnitRows(const double* r) const;
 
  private:
+  // store(i, (A x)_i) for every row i, from the values v (A's or A^T's).
+  template <class Store>
+  void SliceProducts(const std::vector<double>& v, const double* x, Store store) const;
+
   std::vector<double> transposed_;
+  // Slice k's slots are [sliceStarts_[k], sliceStarts_[k + 1]), kSliceRows
+  // to a column: row k kSliceRows + l holds slots l, l + kSliceRows, ...
+  // A padded slot points at its own row with the value 0.
+  std::vector<int> sliceStarts_;
+  std::vector<int> sliceColumns_;
+  std::vector<double> sliceValues_;
+  std::vector<double> sliceTransposed_;
   std::vector<char> unitRow_;
   bool symmetric_ = false;
 };

@@ -139,6 +139,56 @@ TEST(OrderedSystem, ProductsMatchTheMatrix)
     EXPECT_NEAR(back[i], yt[i], 1e-13);
 }
 
+// The products read the values in slices of rows padded to the slice's
+// longest row: each must be, bit for bit, the row sums of the compressed
+// rows in stored order, on grids whose row lengths vary at the boundary and
+// whose rows fill neither the last slice nor the last block.
+TEST(OrderedSystem, SlicedProductsAreTheRowSumsInStoredOrder)
+{
+  for (const int m : {37, 50}) {
+    SCOPED_TRACE(m);
+    const Grid g(m);
+    OrderedSystem s(*g.A, 1);
+    ASSERT_TRUE(s.Usable());
+    s.Load(*g.A);
+    const OrderedMatrix& a = s.Matrix();
+    const int* rp = a.StoredRowPointers();
+    const int* ci = a.StoredColumnIndices();
+    // y_i := sum over row i of v x in stored order.
+    const auto rows = [&](const double* v, const std::vector<double>& x) {
+      std::vector<double> y(g.n);
+      for (int i = 0; i < g.n; ++i) {
+        double sum = 0.0;
+        for (int p = rp[i]; p < rp[i + 1]; ++p)
+          sum += v[p] * x[ci[p]];
+        y[i] = sum;
+      }
+      return y;
+    };
+    const std::vector<double> x = Wave(g.n, 0.0), xt = Wave(g.n, 1.0), start = Wave(g.n, 2.0);
+    const std::vector<double> ax = rows(a.StoredValues(), x), atx = rows(a.TransposedValues(), xt);
+    std::vector<double> y(g.n), yt(g.n), added = start, subtracted = start;
+    a.Multiply(x.data(), y.data());
+    EXPECT_EQ(y, ax);
+    a.TransMultiply(xt.data(), yt.data());
+    EXPECT_EQ(yt, atx);
+    a.MultiplyAddTo(x.data(), added.data());
+    a.MultiplySubtractFrom(x.data(), subtracted.data());
+    for (int i = 0; i < g.n; ++i) {
+      EXPECT_EQ(added[i], start[i] + ax[i]);
+      EXPECT_EQ(subtracted[i], start[i] - ax[i]);
+    }
+    std::fill(y.begin(), y.end(), 0.0);
+    EXPECT_EQ(a.MultiplyDot(x.data(), y.data()), krylov::Dot(x.data(), ax.data(), g.n));
+    EXPECT_EQ(y, ax);
+    std::fill(y.begin(), y.end(), 0.0);
+    std::fill(yt.begin(), yt.end(), 0.0);
+    EXPECT_EQ(a.MultiplyBoth(x.data(), y.data(), xt.data(), yt.data()), krylov::Dot(xt.data(), ax.data(), g.n));
+    EXPECT_EQ(y, ax);
+    EXPECT_EQ(yt, atx);
+  }
+}
+
 // Rows of prescribed unknowns (unit rows) may break the symmetry of the
 // values; anything else may not.
 TEST(OrderedSystem, FindsSymmetryApartFromUnitRows)
