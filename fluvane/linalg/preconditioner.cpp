@@ -212,25 +212,63 @@ bool ILUPreconditioner::CountRows(const SparseMatrix& matrix)
 
 void ILUPreconditioner::CopyRows(const SparseMatrix& matrix, int begin, int end, char& pattern, char& values)
 {
-  // Compared before the row is sorted: a row that was already in order
-  // compares equal, and any other change is seen.
-  for (int i = begin; i < end; ++i) {
-    int k[2] = {lower_.rowStarts[i], upper_.rowStarts[i]};
-    for (int p = *matrix.RowPointer(i); p < *matrix.RowPointer(i + 1); ++p) {
-      const int j = *matrix.ColumnIndex(p);
-      const double v = *matrix.Value(p);
-      const int side = j < i ? 0 : 1;
-      Part& part = side == 0 ? lower_ : upper_;
-      const int q = k[side]++;
-      pattern = pattern || part.columns[q] != j;
-      values = values || part.source[q] != v;
-      part.columns[q] = j;
-      part.source[q] = v;
+  for (int i = begin; i < end; ++i)
+    if (!CopyRowInPlace(matrix, i, values)) {
+      CopyRowSorted(matrix, i, values);
+      pattern = 1;
     }
-    for (Part* part : {&lower_, &upper_})
-      QuickSortIntWithValues(part->columns.data(), part->source.data(), part->rowStarts[i],
-                             part->rowStarts[i + 1] - part->rowStarts[i]);
+}
+
+bool ILUPreconditioner::CopyRowInPlace(const SparseMatrix& matrix, int i, char& values)
+{
+  const int first = *matrix.RowPointer(i), last = *matrix.RowPointer(i + 1);
+  for (int p = first; p < last; ++p) {
+    const int t = sortedAt_[p];
+    if (t == kUnsorted)
+      return false;
+    const Part& part = t < 0 ? lower_ : upper_;
+    const int q = t < 0 ? -1 - t : t;
+    if (part.columns[q] != *matrix.ColumnIndex(p) || q < part.rowStarts[i] || q >= part.rowStarts[i + 1])
+      return false;
   }
+  char changed = 0;
+  for (int p = first; p < last; ++p) {
+    const int t = sortedAt_[p];
+    double& slot = t < 0 ? lower_.source[-1 - t] : upper_.source[t];
+    const double v = *matrix.Value(p);
+    changed = changed || slot != v;
+    slot = v;
+  }
+  values = values || changed;
+  return true;
+}
+
+void ILUPreconditioner::CopyRowSorted(const SparseMatrix& matrix, int i, char& values)
+{
+  int k[2] = {lower_.rowStarts[i], upper_.rowStarts[i]};
+  const int first = *matrix.RowPointer(i), last = *matrix.RowPointer(i + 1);
+  for (int p = first; p < last; ++p) {
+    const int j = *matrix.ColumnIndex(p);
+    Part& part = j < i ? lower_ : upper_;
+    const int q = k[j < i ? 0 : 1]++;
+    part.columns[q] = j;
+    part.source[q] = *matrix.Value(p);
+  }
+  for (Part* part : {&lower_, &upper_})
+    QuickSortIntWithValues(part->columns.data(), part->source.data(), part->rowStarts[i],
+                           part->rowStarts[i + 1] - part->rowStarts[i]);
+  // A column met twice (free slots) keeps the row on this path.
+  bool distinct = true;
+  for (const Part* part : {&lower_, &upper_})
+    for (int q = part->rowStarts[i] + 1; q < part->rowStarts[i + 1]; ++q)
+      distinct = distinct && part->columns[q - 1] != part->columns[q];
+  for (int p = first; p < last; ++p) {
+    const int j = *matrix.ColumnIndex(p);
+    const Part& part = j < i ? lower_ : upper_;
+    const int q = BinarySearchInt(j, part.columns, part.rowStarts[i], part.rowStarts[i + 1] - 1);
+    sortedAt_[p] = !distinct ? kUnsorted : j < i ? -1 - q : q;
+  }
+  values = 1;
 }
 
 // IKJ elimination confined to the pattern, rows [begin, end): row i reads
@@ -342,6 +380,9 @@ void ILUPreconditioner::Backward(Rows rows) const
 void ILUPreconditioner::CopyAndFactor(const SparseMatrix& matrix)
 {
   const bool moved = CountRows(matrix);
+  const auto stored = static_cast<std::size_t>(*matrix.RowPointer(n_));
+  if (moved || sortedAt_.size() != stored)
+    sortedAt_.assign(stored, kUnsorted);
   std::vector<char> pattern(static_cast<std::size_t>(BlockCount(n_)), 0), values(pattern);
   ForBlocks(n_, [&](int begin, int end) {
     const std::size_t b = static_cast<std::size_t>(begin / kBlockLength);

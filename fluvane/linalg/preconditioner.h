@@ -116,9 +116,14 @@ class ILUPreconditioner : public Preconditioner {
   void CopyAndFactor(const SparseMatrix& matrix);
   // Row starts of both parts; true when they differ from the ones held.
   bool CountRows(const SparseMatrix& matrix);
-  // Copies and sorts the rows into the sources; a column that differs from
-  // the one held sets pattern, a value that differs sets values.
+  // Copies the rows into the sources, each sorted by column; a column that
+  // differs from the one held sets pattern, a value that differs sets values.
   void CopyRows(const SparseMatrix& matrix, int begin, int end, char& pattern, char& values);
+  // Row i's values to the slots sortedAt_ names; false (nothing compared
+  // for the row) when its columns are not the ones held there.
+  bool CopyRowInPlace(const SparseMatrix& matrix, int i, char& values);
+  // Row i copied and sorted afresh, its slots noted in sortedAt_.
+  void CopyRowSorted(const SparseMatrix& matrix, int i, char& values);
   void FactorRows(int begin, int end);
   void FindMirrors();
   void Transpose(int begin, int end);
@@ -152,6 +157,11 @@ class ILUPreconditioner : public Preconditioner {
   // Structurally symmetric pattern: the position of every entry's mirror in
   // the other part (upper diagonal entries: -1), U^T's strictly lower values
   // on L's positions and L^T's values on U's positions.
+  // For every stored position of the matrix last copied, its slot in the
+  // sorted rows: q >= 0 is U's slot q, q < 0 is L's slot -1 - q; kUnsorted
+  // where not yet known. A refresh then copies without sorting.
+  static constexpr int kUnsorted = -2147483647 - 1;
+  std::vector<int> sortedAt_;
   bool transposable_ = false;
   std::vector<int> lowerMirror_;
   std::vector<int> upperMirror_;

@@ -170,6 +170,46 @@ TEST(Preconditioner, RefreshFollowsNewValues)
   EXPECT_DOUBLE_EQ(z[3], 1.0 / ((4.0 + 1.5) / 2.0));
 }
 
+// A refresh reuses where each stored entry went in the sorted rows; over
+// rows stored out of order, with values that change, return and stay, then
+// the same rows stored in another order, then a pattern of the same counts
+// but other columns, every refresh must be the factorisation built afresh,
+// to the bit.
+TEST(Preconditioner, RefreshOfUnsortedRowsIsAFreshFactorisation)
+{
+  const int n = 9;
+  std::vector<std::pair<int, int>> band, other;
+  for (int i = 0; i + 1 < n; ++i)
+    band.push_back({i, i + 1});
+  for (int i = 0; i + 2 < n; ++i)
+    other.push_back({i, i + 2});
+  other.push_back({0, n - 1});
+  const Pattern p(n, band, 0), reversed(n, {band.rbegin(), band.rend()}, 0), q(n, other, 0);
+  SystemSparseMatrix A(*p.structure), B(*p.structure), R(*reversed.structure), C(*q.structure);
+  p.Fill(A, false);
+  p.Fill(B, false);
+  B.DivideValues(3.0);
+  reversed.Fill(R, false);
+  q.Fill(C, false);
+  const auto expectFresh = [&](const ILUPreconditioner& m, const SparseMatrix& matrix) {
+    const ILUPreconditioner fresh(matrix);
+    EXPECT_EQ(m.Lower().columns, fresh.Lower().columns);
+    EXPECT_EQ(m.Upper().columns, fresh.Upper().columns);
+    EXPECT_EQ(m.Lower().values, fresh.Lower().values);
+    EXPECT_EQ(m.Upper().values, fresh.Upper().values);
+    const auto r = Ramp(n);
+    std::vector<double> z(n), zFresh(n);
+    m.Solve(r.data(), z.data());
+    fresh.Solve(r.data(), zFresh.data());
+    EXPECT_EQ(z, zFresh);
+  };
+  ILUPreconditioner ilu(A);
+  for (const SparseMatrix* next : {&B, &A, &A, &R, &C, &C}) {
+    ilu.New_Matrix(*next);
+    expectFresh(ilu, *next);
+  }
+}
+
 TEST(Preconditioner, IdentityAndDiagonal)
 {
   const Pattern p = Tridiagonal(4);
