@@ -2,7 +2,6 @@
 // after a card with "len", its dimensioned numbers converted, the text after
 // "Function" compiled and evaluated, and every term consumed so that reading
 // goes on to the end of the file.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +14,7 @@
 #include "fluvane/functions/inputfunction.h"
 #include "fluvane/input/input.h"
 #include "fuzz/catchfatal.h"
+#include "fuzz/scratchdir.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (IncludesOutsideFiles(text))
     return 0;
-  const std::string name = "/tmp/fluvane_reader_fuzz_" + std::to_string(getpid()) + ".dat";
+  const std::string name = fuzzing::ScratchDir("fluvane_reader_fuzz") + "/input.dat";
   std::ofstream(name, std::ios::binary) << text;
   try {
     fluvane::Input input(name);

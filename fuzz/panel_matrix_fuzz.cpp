@@ -2,8 +2,6 @@
 // record's rows and columns (1..8), the rest is the file. Reading must either
 // fill the record or report the file, never crash; a record read in full
 // writes a file that reads back and writes again byte for byte.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <string>
 
 #include "fuzz/catchfatal.h"
+#include "fuzz/scratchdir.h"
 #include "panel/matrix/matriz.h"
 #include "panel/matrix/mfichero.h"
 
@@ -20,14 +19,7 @@ namespace {
 
 std::string Scratch(const char* name)
 {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/panel_matrix_fuzz_XXXXXX";
-    const char* d = mkdtemp(pattern);
-    if (d == nullptr)
-      std::abort();
-    return std::string(d) + "/";
-  }();
-  return dir + name;
+  return fuzzing::ScratchDir("panel_matrix_fuzz") + "/" + name;
 }
 
 void Write(const std::string& path, const uint8_t* data, size_t size)

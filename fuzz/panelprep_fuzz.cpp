@@ -9,20 +9,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/scratchdir.h"
 #include "panel/tools/panelprep.h"
 
 namespace {
 
 const char* directorio()
 {
-  static std::string dir = [] {
-    char plantilla[] = "/tmp/panelprep_fuzz_XXXXXX";
-    const char* d = mkdtemp(plantilla);
-    if (d == nullptr)
-      std::abort();
-    return std::string(d);
-  }();
-  return dir.c_str();
+  return fuzzing::ScratchDir("panelprep_fuzz").c_str();
 }
 
 void escribe(const char* nombre, const uint8_t* datos, size_t n)

@@ -7,19 +7,36 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace fuzzing {
 
-inline void EnterScratchDir(const char* name)
+// The directory /tmp/<name>_XXXXXX of this process, made on first use and
+// removed with what it holds when the process ends.
+inline const std::string& ScratchDir(const char* name)
 {
-  static const std::string dir = [name] {
+  struct Dir {
+    std::string path;
+    ~Dir()
+    {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Dir dir{[name] {
     std::string plantilla = std::string("/tmp/") + name + "_XXXXXX";
     if (mkdtemp(plantilla.data()) == nullptr)
       std::abort();
     return plantilla;
-  }();
-  if (chdir(dir.c_str()) != 0)
+  }()};
+  return dir.path;
+}
+
+inline void EnterScratchDir(const char* name)
+{
+  if (chdir(ScratchDir(name).c_str()) != 0)
     std::abort();
 }
 
