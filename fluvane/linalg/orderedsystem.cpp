@@ -57,8 +57,7 @@ void ForSlices(const int* starts, const int* columns, const double* const (&valu
 
 }  // namespace
 
-OrderedMatrix::OrderedMatrix(SparseMatrixStruct& structure)
-    : SystemSparseMatrix(structure), transposed_(static_cast<std::size_t>(StoredCount()), 0.0)
+OrderedMatrix::OrderedMatrix(SparseMatrixStruct& structure) : SystemSparseMatrix(structure)
 {
   const int* rp = rowPointers_;
   const int slices = (rows_ + kLanes - 1) / kLanes;
@@ -82,21 +81,20 @@ OrderedMatrix::OrderedMatrix(SparseMatrixStruct& structure)
   sliceTransposed_.assign(sliceColumns_.size(), 0.0);
 }
 
-void OrderedMatrix::LoadSlices()
+void OrderedMatrix::Load(const double* from, const int* source, const int* mirror)
 {
   const int* rp = rowPointers_;
-  const int* starts = sliceStarts_.data();
-  const double* a = values_.data();
-  const double* at = transposed_.data();
+  double* a = values_.data();
   double* sa = sliceValues_.data();
   double* sat = sliceTransposed_.data();
   ForBlocks(rows_, [&](int begin, int end) {
     for (int i = begin; i < end; ++i)
-      for (int p = rp[i], q = starts[i / kLanes] + i % kLanes; p < rp[i + 1]; ++p, q += kLanes) {
-        sa[q] = a[p];
-        sat[q] = at[p];
+      for (int p = rp[i], q = FirstSlot(i); p < rp[i + 1]; ++p, q += kLanes) {
+        a[p] = sa[q] = from[source[p]];
+        sat[q] = from[mirror[p]];
       }
   });
+  FindSymmetry();
 }
 
 template <class Store>
@@ -173,7 +171,8 @@ void OrderedMatrix::FindSymmetry()
   const int* rp = rowPointers_;
   const int* ci = columnIndices_;
   const double* a = values_.data();
-  const double* at = transposed_.data();
+  const double* sa = sliceValues_.data();
+  const double* sat = sliceTransposed_.data();
   unitRow_.resize(static_cast<std::size_t>(rows_));
   char* unit = unitRow_.data();
   ForBlocks(rows_, [&](int begin, int end) {
@@ -190,8 +189,8 @@ void OrderedMatrix::FindSymmetry()
     double count = 0.0;
     for (int i = begin; i < end; ++i)
       if (!unit[i])
-        for (int p = rp[i]; p < rp[i + 1]; ++p)
-          if (a[p] != at[p] && !unit[ci[p]])
+        for (int p = rp[i], q = FirstSlot(i); p < rp[i + 1]; ++p, q += kLanes)
+          if (sa[q] != sat[q] && !unit[ci[p]])
             count += 1.0;
     return count;
   });
@@ -276,19 +275,7 @@ bool OrderedSystem::Fits(const SparseMatrix& A) const
 
 void OrderedSystem::Load(const SparseMatrix& A)
 {
-  const double* from = A.StoredValues();
-  double* a = matrix_->StoredValues();
-  double* at = matrix_->TransposedValues();
-  const int* source = source_.data();
-  const int* mirror = mirrorSource_.data();
-  ForBlocks(static_cast<int>(source_.size()), [&](int begin, int end) {
-    for (int p = begin; p < end; ++p) {
-      a[p] = from[source[p]];
-      at[p] = from[mirror[p]];
-    }
-  });
-  matrix_->LoadSlices();
-  matrix_->FindSymmetry();
+  matrix_->Load(A.StoredValues(), source_.data(), mirrorSource_.data());
 }
 
 void OrderedSystem::ToOrder(const double* x, double* y) const

@@ -10,17 +10,16 @@
 
 namespace fluvane {
 
-// A system matrix that also holds the values of its transpose on its own
-// positions (its pattern being symmetric), so that A^T x is a row product as
-// well and BiCG's two products share one pass over the columns.
-//
-// The Krylov products read a second copy of the values in slices of
-// kSliceRows rows (the sliced ELLPACK layout of Kreutzer et al. 2014, rows
-// not sorted): each slice's rows are padded with zero values to its longest
-// row and stored slot by slot, so that the slice's row sums run side by side
-// instead of one short chain of additions at a time. Each row still adds its
-// entries in stored order, and a padded zero adds nothing to a sum that
-// starts at +0, so the products are those of the compressed rows.
+// A system matrix whose products read its values, and the values of its
+// transpose on its own positions (its pattern being symmetric), in slices
+// of kSliceRows rows (the sliced ELLPACK layout of Kreutzer et al. 2014,
+// rows not sorted): each slice's rows are padded with zero values to its
+// longest row and stored slot by slot, so that the slice's row sums run side
+// by side instead of one short chain of additions at a time, and A^T x is a
+// row product as well, BiCG's two products sharing one pass over the
+// columns. Each row still adds its entries in stored order, and a padded
+// zero adds nothing to a sum that starts at +0, so the products are those of
+// the compressed rows, which the preconditioners read.
 class OrderedMatrix : public SystemSparseMatrix {
  public:
   static constexpr int kSliceRows = 8;
@@ -38,26 +37,26 @@ class OrderedMatrix : public SystemSparseMatrix {
   double MultiplyDot(const double* x, double* y) const;
   using SparseMatrix::TransMultiply;
 
-  double* TransposedValues() { return transposed_.data(); }
-  const double* TransposedValues() const { return transposed_.data(); }
-  // Copies the values and their transposes into the slices; called whenever
-  // the values change.
-  void LoadSlices();
+  // Stored position p takes from[source[p]] and its mirror's position
+  // from[mirror[p]]; then finds the symmetry. The one way the values change.
+  void Load(const double* from, const int* source, const int* mirror);
 
-  // Finds, from the values and their transposes, the unit rows (every
-  // off-diagonal value 0: a prescribed unknown) and whether A = A^T apart
-  // from them; called whenever the values change.
-  void FindSymmetry();
+  // Whether A = A^T apart from its unit rows (every off-diagonal value 0:
+  // a prescribed unknown).
   bool SymmetricApartFromUnitRows() const { return symmetric_; }
   // True when r vanishes on every unit row.
   bool VanishesOnUnitRows(const double* r) const;
 
  private:
+  // Finds, from the values and their transposes, the unit rows and whether
+  // A = A^T apart from them.
+  void FindSymmetry();
+  // The slot of row i's first entry; its next ones follow kSliceRows apart.
+  int FirstSlot(int i) const { return sliceStarts_[i / kSliceRows] + i % kSliceRows; }
   // store(i, (A x)_i) for every row i, from the values v (A's or A^T's).
   template <class Store>
   void SliceProducts(const std::vector<double>& v, const double* x, Store store) const;
 
-  std::vector<double> transposed_;
   // Slice k's slots are [sliceStarts_[k], sliceStarts_[k + 1]), kSliceRows
   // to a column: row k kSliceRows + l holds slots l, l + kSliceRows, ...
   // A padded slot points at its own row with the value 0.

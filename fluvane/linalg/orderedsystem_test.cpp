@@ -166,7 +166,14 @@ TEST(OrderedSystem, SlicedProductsAreTheRowSumsInStoredOrder)
       return y;
     };
     const std::vector<double> x = Wave(g.n, 0.0), xt = Wave(g.n, 1.0), start = Wave(g.n, 2.0);
-    const std::vector<double> ax = rows(a.StoredValues(), x), atx = rows(a.TransposedValues(), xt);
+    // A^T's value on each position: its mirror's value in A.
+    std::vector<double> transposed(static_cast<std::size_t>(rp[g.n]));
+    for (int i = 0; i < g.n; ++i)
+      for (int p = rp[i]; p < rp[i + 1]; ++p)
+        for (int q = rp[ci[p]]; q < rp[ci[p] + 1]; ++q)
+          if (ci[q] == i)
+            transposed[p] = a.StoredValues()[q];
+    const std::vector<double> ax = rows(a.StoredValues(), x), atx = rows(transposed.data(), xt);
     std::vector<double> y(g.n), yt(g.n), added = start, subtracted = start;
     a.Multiply(x.data(), y.data());
     EXPECT_EQ(y, ax);
