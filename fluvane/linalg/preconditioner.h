@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
 namespace fluvane {
@@ -154,14 +155,14 @@ class ILUPreconditioner : public Preconditioner {
   // 1 / u_ii: the sweeps multiply, because each row waits for the one
   // before it, and a division's latency is several times a product's.
   std::vector<double> inverseDiagonal_;
-  // Structurally symmetric pattern: the position of every entry's mirror in
-  // the other part (upper diagonal entries: -1), U^T's strictly lower values
-  // on L's positions and L^T's values on U's positions.
   // For every stored position of the matrix last copied, its slot in the
   // sorted rows: q >= 0 is U's slot q, q < 0 is L's slot -1 - q; kUnsorted
   // where not yet known. A refresh then copies without sorting.
-  static constexpr int kUnsorted = -2147483647 - 1;
+  static constexpr int kUnsorted = std::numeric_limits<int>::min();
   std::vector<int> sortedAt_;
+  // Structurally symmetric pattern: the position of every entry's mirror in
+  // the other part (upper diagonal entries: -1), U^T's strictly lower values
+  // on L's positions and L^T's values on U's positions.
   bool transposable_ = false;
   std::vector<int> lowerMirror_;
   std::vector<int> upperMirror_;
