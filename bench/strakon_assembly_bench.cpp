@@ -65,9 +65,9 @@ void AssembleBlocks(benchmark::State& state)
   Assambler a;
   const int32_t n = a.Create(p->NumNodes, *p->Meshes[0], 0, 1, 6, p->NodeElems.get(), 1e-7, nullptr, nullptr);
   SkyMatriu solver(n);
-  VoidPlex& elems = p->Meshes[0]->GiveElems();
+  ElemList& elems = p->Meshes[0]->GiveElems();
   int32_t cursor = 0;
-  while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor)))
+  while (const Elem* e = elems.Next(cursor))
     for (const Node* x : e->Nodes)
       for (const Node* y : e->Nodes)
         a.ConnectNodes(*x, *y, solver, 0);
@@ -79,7 +79,7 @@ void AssembleBlocks(benchmark::State& state)
   int64_t blocks = 0;
   for (auto _ : state) {
     cursor = 0;
-    while (const Elem* e = static_cast<const Elem*>(elems.Next(cursor))) {
+    while (const Elem* e = elems.Next(cursor)) {
       for (std::size_t i = 0; i < e->Nodes.size(); ++i) {
         for (std::size_t j = i; j < e->Nodes.size(); ++j) {
           a.AddNodeBlock(*e->Nodes[i], *e->Nodes[j], e, solver, k);

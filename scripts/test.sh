@@ -30,9 +30,9 @@ run_tests() {
 echo "Running the tests"
 run_tests -LE convergence "$@"
 RELEASE="$ROOT/build/release"
-echo "Building the convergence runs in $RELEASE"
-configure "$RELEASE" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_BENCH=OFF
-build "$RELEASE" panel_convergence_test fluvane_cavity_test
+echo "Building the convergence runs and the benchmarks in $RELEASE"
+configure "$RELEASE" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_BENCH=ON
+build "$RELEASE" panel_convergence_test fluvane_cavity_test benchmarks
 cd "$RELEASE"
 echo "Running the convergence tests"
 run_tests -L convergence "$@"
