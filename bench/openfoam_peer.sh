@@ -233,17 +233,29 @@ fi
 # ---------------------------------------------------------------- body in a channel
 # fluvane on the steady body in a channel (level 2, about 18k nodes): the step
 # from which the drag (the first force column of ".for") stays within 0.1 %
-# of its last value, and the time to reach it.
+# of its last value, found by one full run, and the time of runs that stop at
+# that step (the early steps cost more than the late ones, so a share of the
+# full run's time would not be the time to reach it).
 BODY="$ROOT/examples/fluvane/bodychannel/bodychannel.py"
 runs body || exit 0
 if [ ! -f "$BODY" ] || ! command -v gmsh >/dev/null; then
   echo "body in a channel: example or gmsh absent: skipped"
   exit 0
 fi
+# body_run <threads> [steps]: seconds of one run of the example, or of one
+# that stops after the given number of steps (in its own folder).
 body_run() {
-  local threads="$1" dir="$WORK/body-$1"
+  local threads="$1" dir="$WORK/body-$1${2:+-$2}"
   mkdir -p "$dir"
-  [ -f "$dir/body.dat" ] || python3 "$BODY" 2 >"$dir/body.dat"
+  if [ ! -f "$dir/body.dat" ]; then
+    [ -f "$WORK/body.dat" ] || python3 "$BODY" 2 >"$WORK/body.dat"
+    if [ -n "${2:-}" ]; then
+      sed -E "s/Number_of_Steps [0-9]+/Number_of_Steps $2/; s/OutPut_Step [0-9]+/OutPut_Step $2/" \
+        "$WORK/body.dat" >"$dir/body.dat"
+    else
+      cp "$WORK/body.dat" "$dir/body.dat"
+    fi
+  fi
   OMP_NUM_THREADS=$threads timed "$dir" "$FLUVANE" -2D -name body.dat -no_timetable
 }
 body_steady_step() {
@@ -297,8 +309,11 @@ END
     echo "simulationType laminar;"
   } >"$dir/constant/turbulenceProperties"
 }
+# simple_run <case> [iterations]: seconds of one run, to the end or to the
+# given iteration.
 simple_run() {
   rm -rf "$1"/[1-9]* "$1/postProcessing"
+  sed -i -E "s/endTime [0-9]+;/endTime ${2:-2000};/" "$1/system/controlDict"
   timed "$1" simpleFoam
 }
 # The iteration from which Cd stays within 0.1 % of its last value, and the last.
@@ -309,18 +324,19 @@ simple_steady_step() {
 }
 
 echo
-echo "Body in a channel (Re 20, level 2), to a steady drag (within 0.1 % of the last); medians of $REPEATS"
+echo "Body in a channel (Re 20, level 2), to a steady drag (within 0.1 % of the last);"
+echo "the full run once, the runs to the steady step: medians of $REPEATS"
 printf '%-14s %10s %12s %12s %16s\n' run steps "steady at" "s per run" "s to steady"
 for threads in 1 "$PARALLEL"; do
-  total=$(repeat body_run "$threads")
+  total=$(body_run "$threads")
   read -r steady steps < <(body_steady_step "$threads")
   printf '%-14s %10d %12d %12.1f %16.1f\n' "fluvane ${threads}t" "$steps" "$steady" "$total" \
-    "$(awk -v t="$total" -v s="$steady" -v n="$steps" 'BEGIN { print t * s / n }')"
+    "$(repeat body_run "$threads" "$steady")"
 done
 if command -v simpleFoam >/dev/null; then
-  simple_case "$WORK/simple" "$WORK/body-1/body.dat"
-  total=$(repeat simple_run "$WORK/simple")
+  simple_case "$WORK/simple" "$WORK/body.dat"
+  total=$(simple_run "$WORK/simple")
   read -r steady steps < <(simple_steady_step "$WORK/simple")
   printf '%-14s %10d %12d %12.1f %16.1f\n' "simpleFoam" "$steps" "$steady" "$total" \
-    "$(awk -v t="$total" -v s="$steady" -v n="$steps" 'BEGIN { print t * s / n }')"
+    "$(repeat simple_run "$WORK/simple" "$steady")"
 fi
