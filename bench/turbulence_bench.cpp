@@ -74,7 +74,8 @@ FluidDomain& Cube()
   d.EP = d.EP_ = 0.09 / 0.1;
   d.Vt = 0.1;
   d.Ds = 1.0;
-  d.EquationFlags[fluvane::equation::Velocity] = d.EquationFlags[fluvane::equation::Turbulence] = d.EquationFlags[fluvane::equation::KEpsilon] = 1;
+  d.EquationFlags[fluvane::equation::Velocity] = d.EquationFlags[fluvane::equation::Turbulence] =
+      d.EquationFlags[fluvane::equation::KEpsilon] = 1;
   d.TurbulenceSmoothing = 1;
   d.TBAdvecStab = 1;
   d.MinTauVRatio = 0.025;
