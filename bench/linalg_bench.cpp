@@ -2,11 +2,17 @@
 // (10^6 unknowns) and a 2D upwind convection-diffusion matrix, side by side
 // with Eigen on the identical matrix and right-hand side. Solves run to a
 // relative residual of 1e-8 and report their iteration counts. Element
-// assembly into both matrix kinds.
+// assembly into both matrix kinds. Whole solves as the flow solver runs them
+// on the matrices of a time step on an unstructured triangle mesh.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <vector>
 
 #include "fluvane/base/alloc.h"
@@ -124,6 +130,73 @@ Problem& ConvectionDiffusion2D()
         add(i + m, -1.0);
     });
   }
+  return p;
+}
+
+// Linear triangles on an m x m grid of the unit square (m = 133: 17 689
+// nodes), the inner nodes moved at random by up to a quarter of the spacing
+// and all numbered in a random order, as a mesh generator leaves them. The
+// matrix of a pressure step: the Laplacian, with unit rows on the side x = 1
+// (the prescribed pressure), symmetric apart from them; or of a momentum
+// step: lumped mass / dt + nu Laplacian + Galerkin convection by (1, 0.5),
+// at Courant number 4 and nu = 0.01. b is 1, and 0 on the unit rows.
+Problem& Triangles(bool momentum)
+{
+  static Problem problems[2];
+  Problem& p = problems[momentum ? 1 : 0];
+  if (p.n != 0)
+    return p;
+  constexpr int m = 133;
+  const int n = m * m;
+  const double h = 1.0 / (m - 1), dt = 4.0 * h, nu = 0.01, v[2] = {1.0, 0.5};
+  std::mt19937 random(2026);
+  std::uniform_real_distribution<double> shift(-0.25 * h, 0.25 * h);
+  std::vector<int> number(n);
+  std::iota(number.begin(), number.end(), 0);
+  std::shuffle(number.begin(), number.end(), random);
+  std::vector<std::array<double, 2>> at(n);
+  std::vector<char> unit(n, 0);
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < m; ++i) {
+      const bool inner = i > 0 && i < m - 1 && j > 0 && j < m - 1;
+      at[number[j * m + i]] = {i * h + (inner ? shift(random) : 0.0), j * h + (inner ? shift(random) : 0.0)};
+      unit[number[j * m + i]] = !momentum && i == m - 1;
+    }
+  std::vector<std::map<int, double>> rows(n);
+  auto triangle = [&](int a, int b, int c) {
+    const int k[3] = {a, b, c};
+    double gx[3], gy[3];
+    const double area =
+        0.5 * ((at[b][0] - at[a][0]) * (at[c][1] - at[a][1]) - (at[c][0] - at[a][0]) * (at[b][1] - at[a][1]));
+    for (int e = 0; e < 3; ++e) {
+      const auto& q = at[k[(e + 1) % 3]];
+      const auto& r = at[k[(e + 2) % 3]];
+      gx[e] = (q[1] - r[1]) / (2.0 * area);
+      gy[e] = (r[0] - q[0]) / (2.0 * area);
+    }
+    for (int e = 0; e < 3; ++e)
+      for (int f = 0; f < 3; ++f) {
+        const double laplace = (gx[e] * gx[f] + gy[e] * gy[f]) * area;
+        double a_ef = laplace;
+        if (momentum)
+          a_ef = nu * laplace + area / 3.0 * (v[0] * gx[f] + v[1] * gy[f]) + (e == f ? area / 3.0 / dt : 0.0);
+        rows[k[e]][k[f]] += a_ef;
+      }
+  };
+  for (int j = 0; j + 1 < m; ++j)
+    for (int i = 0; i + 1 < m; ++i) {
+      const int a = number[j * m + i], b = number[j * m + i + 1];
+      const int c = number[(j + 1) * m + i], d = number[(j + 1) * m + i + 1];
+      triangle(a, b, d);
+      triangle(a, d, c);
+    }
+  p.Build(n, !momentum, [&](int i, auto add) {
+    for (const auto& [j, a] : rows[i])
+      add(j, unit[i] ? (i == j ? 1.0 : 0.0) : a);
+  });
+  for (int i = 0; i < n; ++i)
+    if (unit[i])
+      p.b[i] = 0.0;
   return p;
 }
 
@@ -377,6 +450,37 @@ void BM_OrderedKernels(benchmark::State& state)
   SetThreadCount(threads);
 }
 
+// Whole solves as the flow solver runs them with its default card (BiCG with
+// ILU(0), 1e-10 on the weighted correction, from x = 0) through its ordered
+// copy, in one part as below the size at which it cuts the sweeps: argument 0
+// the pressure step's matrix (BiCG then runs as CG), 1 the momentum step's.
+// A whole solve alternates its kernels as a run does. A kernel timed alone,
+// again and again on the same vector, lets the branch predictor learn its
+// rows: the triangular sweeps then look up to a third faster than in a run.
+void BM_FlowSolve(benchmark::State& state)
+{
+  Problem& p = Triangles(state.range(0) != 0);
+  OrderedSystem system(*p.A, 1);
+  system.Load(*p.A);
+  const ILUPreconditioner M(system.Matrix(), system.Ranges());
+  std::vector<double> b(p.n), x(p.n), weights(p.n, 1.0 / p.n);
+  system.ToOrder(p.b.data(), b.data());
+  int iterations = 0;
+  double solve = 0.0;
+  for (auto _ : state) {
+    std::fill(x.begin(), x.end(), 0.0);
+    AllocReset();
+    int count = 300;
+    double tol = 1e-10, tol2 = 1e-8;
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(SolveBiCG(system.Matrix(), x.data(), b.data(), M, count, tol, tol2, weights.data()));
+    solve = Milliseconds(start);
+    iterations = count;
+  }
+  state.counters["iterations"] = iterations;
+  state.counters["us_per_iteration"] = 1000.0 * solve / std::max(iterations, 1);
+}
+
 // Ours and Eigen's side by side (argument: 0 Poisson 3D, 1 convection-diffusion 2D).
 #ifdef HAVE_EIGEN
 #define PEER(name, ...) BENCHMARK(name)->__VA_ARGS__
@@ -393,6 +497,7 @@ BENCHMARK(BM_BiCGSTAB_ILU)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMill
 PEER(BM_Eigen_BiCGSTAB_ILUT, Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond));
 BENCHMARK(BM_GMRES20_ILU)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Assemble)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlowSolve)->Arg(0)->Arg(1)->ArgName("momentum")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderedKernels)
     ->ArgsProduct({{0, 1, 2}, {1, 8}})
     ->ArgNames({"kernel", "threads"})
