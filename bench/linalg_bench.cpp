@@ -23,6 +23,7 @@
 #include "fluvane/linalg/matrix.h"
 #include "fluvane/linalg/orderedsystem.h"
 #include "fluvane/linalg/preconditioner.h"
+#include "fluvane/linalg/solver.h"
 #include "fluvane/linalg/sparsematrix.h"
 
 #ifdef HAVE_EIGEN
@@ -471,7 +472,7 @@ void BM_FlowSolve(benchmark::State& state)
     std::fill(x.begin(), x.end(), 0.0);
     AllocReset();
     int count = 300;
-    double tol = 1e-10, tol2 = 1e-8;
+    double tol = 1e-10, tol2 = Solver::DefaultTolerance2(tol);
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(SolveBiCG(system.Matrix(), x.data(), b.data(), M, count, tol, tol2, weights.data()));
     solve = Milliseconds(start);
