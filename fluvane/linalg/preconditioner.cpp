@@ -222,22 +222,18 @@ void ILUPreconditioner::CopyRows(const SparseMatrix& matrix, int begin, int end,
 bool ILUPreconditioner::CopyRowInPlace(const SparseMatrix& matrix, int i, char& values)
 {
   const int first = *matrix.RowPointer(i), last = *matrix.RowPointer(i + 1);
+  char changed = 0;
   for (int p = first; p < last; ++p) {
     const int t = sortedAt_[p];
     if (t == kUnsorted)
       return false;
-    const Part& part = t < 0 ? lower_ : upper_;
+    Part& part = t < 0 ? lower_ : upper_;
     const int q = t < 0 ? -1 - t : t;
     if (part.columns[q] != *matrix.ColumnIndex(p) || q < part.rowStarts[i] || q >= part.rowStarts[i + 1])
       return false;
-  }
-  char changed = 0;
-  for (int p = first; p < last; ++p) {
-    const int t = sortedAt_[p];
-    double& slot = t < 0 ? lower_.source[-1 - t] : upper_.source[t];
     const double v = *matrix.Value(p);
-    changed = changed || slot != v;
-    slot = v;
+    changed = changed || part.source[q] != v;
+    part.source[q] = v;
   }
   values = values || changed;
   return true;

@@ -120,8 +120,9 @@ class ILUPreconditioner : public Preconditioner {
   // Copies the rows into the sources, each sorted by column; a column that
   // differs from the one held sets pattern, a value that differs sets values.
   void CopyRows(const SparseMatrix& matrix, int begin, int end, char& pattern, char& values);
-  // Row i's values to the slots sortedAt_ names; false (nothing compared
-  // for the row) when its columns are not the ones held there.
+  // Row i's values to the slots sortedAt_ names; false when its columns are
+  // not the ones held there: the row is then copied afresh, which rewrites
+  // the slots of the row this pass may have written.
   bool CopyRowInPlace(const SparseMatrix& matrix, int i, char& values);
   // Row i copied and sorted afresh, its slots noted in sortedAt_.
   void CopyRowSorted(const SparseMatrix& matrix, int i, char& values);
