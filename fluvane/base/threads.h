@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 namespace fluvane {
@@ -109,24 +110,31 @@ double SumThenForBlocks(int n, const F& f, const G& g)
       [](const void* body, double s, int begin, int end) { (*static_cast<const G*>(body))(s, begin, end); }, &g);
 }
 
-// Two sums in one pass: f(begin, end, s) sets the block's s[0] and s[1];
-// each is added in block order as SumBlocks adds it.
+// m sums in one pass: f(begin, end, s) sets the block's s[0], ..., s[m - 1];
+// each is added in block order as SumBlocks adds it, into sums.
 template <class F>
-std::array<double, 2> SumBlocksPair(int n, const F& f)
+void SumBlocksMany(int n, int m, const F& f, double* sums)
 {
-  std::array<double, 2> s{0.0, 0.0};
+  std::fill(sums, sums + m, 0.0);
   const int blocks = BlockCount(n);
   if (blocks <= 1) {
     if (n > 0)
-      f(0, n, s.data());
-    return s;
+      f(0, n, sums);
+    return;
   }
-  double* partial = BlockPartials(2 * blocks);
-  ForBlocks(n, [&](int begin, int end) { f(begin, end, partial + 2 * (begin / kBlockLength)); });
-  for (int b = 0; b < blocks; ++b) {
-    s[0] += partial[2 * b];
-    s[1] += partial[2 * b + 1];
-  }
+  double* partial = BlockPartials(m * blocks);
+  ForBlocks(n, [&](int begin, int end) { f(begin, end, partial + m * (begin / kBlockLength)); });
+  for (int b = 0; b < blocks; ++b)
+    for (int k = 0; k < m; ++k)
+      sums[k] += partial[m * b + k];
+}
+
+// Two sums in one pass, as SumBlocksMany adds them.
+template <class F>
+std::array<double, 2> SumBlocksPair(int n, const F& f)
+{
+  std::array<double, 2> s;
+  SumBlocksMany(n, 2, f, s.data());
   return s;
 }
 

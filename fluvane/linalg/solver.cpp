@@ -14,6 +14,7 @@
 #include "fluvane/linalg/orderedsystem.h"
 #include "fluvane/linalg/preconditioner.h"
 #include "fluvane/linalg/sparsematrix.h"
+#include "fluvane/linalg/startspace.h"
 
 namespace fluvane {
 
@@ -136,6 +137,22 @@ int RunMethod(const Solver& solver, const SparseMatrix& A, const Preconditioner&
   }
 }
 
+// RunMethod from the start the space gives, when there is one, which then
+// keeps the change the method made.
+int RunStarted(const Solver& solver, const SparseMatrix& A, const Preconditioner& M, const double* b, double* x,
+               int& count, double& t, double tolerance2, const double* weights, StartSpace* starts)
+{
+  if (!starts)
+    return RunMethod(solver, A, M, b, x, count, t, tolerance2, weights);
+  const int n = A.Dimension();
+  double* start = Work(n);
+  std::copy(x, x + n, start);
+  starts->Improve(A, b, x);
+  const int result = RunMethod(solver, A, M, b, x, count, t, tolerance2, weights);
+  starts->Keep(A, start, x);
+  return result;
+}
+
 }  // namespace
 
 double Solver::DefaultTolerance2(double tolerance)
@@ -223,6 +240,12 @@ void Solver::RequirePreconditioner(int refresh)
 
 int Solver::Iterate(const double* b, double* x, int count, double& t, double tolerance2, const double* weights)
 {
+  return IterateFrom(b, x, count, t, tolerance2, weights, nullptr);
+}
+
+int Solver::IterateFrom(const double* b, double* x, int count, double& t, double tolerance2, const double* weights,
+                        StartSpace* starts)
+{
   TimeTable timer("Solving");
   if (!PreconditionerFits())
     RequirePreconditioner(0);
@@ -237,10 +260,10 @@ int Solver::Iterate(const double* b, double* x, int count, double& t, double tol
     system.ToOrder(x, ox);
     if (weights)
       system.ToOrder(weights, ow);
-    result = RunMethod(*this, system.Matrix(), ordered->Inner(), ob, ox, count, t, tolerance2, ow);
+    result = RunStarted(*this, system.Matrix(), ordered->Inner(), ob, ox, count, t, tolerance2, ow, starts);
     system.FromOrder(ox, x);
   } else {
-    result = RunMethod(*this, *matrix_, *preconditioner_, b, x, count, t, tolerance2, weights);
+    result = RunStarted(*this, *matrix_, *preconditioner_, b, x, count, t, tolerance2, weights, starts);
   }
   if (!std::isfinite(t))
     result = 2;
@@ -257,7 +280,8 @@ void Solver::ReportResult(int result, double norm, const std::string& text) cons
                      << " Iterations. Norm = " << norm << "\n";
 }
 
-void Solver::SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* weights, const std::string& text)
+void Solver::SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* weights, const std::string& text,
+                       StartSpace* starts)
 {
   if (Tiny(b)) {
     x = 0.0;
@@ -265,7 +289,7 @@ void Solver::SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* we
   }
   RequirePreconditioner(refresh);
   double t = tolerance_;
-  const int result = Iterate(b.Data(), x.Data(), maxIterations_, t, tolerance2_, weights);
+  const int result = IterateFrom(b.Data(), x.Data(), maxIterations_, t, tolerance2_, weights, starts);
   ReportResult(result, t, text);
 }
 
@@ -306,13 +330,13 @@ double Solver::SolveClamped(const ReaVec& b, ReaVec& x, SparseMatrix& A, const B
 }
 
 void Solver::SolveInPlace(ReaVec& b, ReaVec& x, SparseMatrix& A, int refresh, const std::string& text,
-                          const ReaVec& weights)
+                          const ReaVec& weights, StartSpace* starts)
 {
   SetMatrix(&A);
   AllocReset();
   {
     PoolReaVec y(x);
-    SolveFull(b, x, refresh, WeightsOf(weights), text);
+    SolveFull(b, x, refresh, WeightsOf(weights), text, starts);
     b = y;
   }
   AllocReset();

@@ -9,6 +9,7 @@ class BitVec;
 class Preconditioner;
 class ReaVec;
 class SparseMatrix;
+class StartSpace;
 
 // The equation step's update between the passes of Solver::Solve3.
 class SolveCoupler {
@@ -56,8 +57,9 @@ class Solver {
   virtual void SetMatrixPointer(SparseMatrix* A);
   // Runs the method on the value arrays; t: tolerance in, achieved norm out.
   virtual int Iterate(const double* b, double* x, int count, double& t, double tolerance2, const double* weights);
+  // starts, when given, improves the start x and learns from the solve.
   virtual void SolveInPlace(ReaVec& b, ReaVec& x, SparseMatrix& A, int refresh, const std::string& text,
-                            const ReaVec& weights);
+                            const ReaVec& weights, StartSpace* starts = nullptr);
   virtual double SolveClamped(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, double maximum,
                               double minimum, const ReaVec& weights, int refresh, const std::string& text);
   virtual double Solve(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, const ReaVec& weights,
@@ -84,8 +86,12 @@ class Solver {
                      const ReaVec& weights, int refresh, const std::string& text);
   void RequirePreconditioner(int refresh);
   void ReportResult(int result, double norm, const std::string& text) const;
+  // Iterate, from the start that starts gives when it is not null.
+  int IterateFrom(const double* b, double* x, int count, double& t, double tolerance2, const double* weights,
+                  StartSpace* starts);
   // x := A^-1 b within the iteration limit (zero for a negligible b), failures reported.
-  void SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* weights, const std::string& text);
+  void SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* weights, const std::string& text,
+                 StartSpace* starts = nullptr);
   // True when the preconditioner was built for the current matrix's pattern.
   bool PreconditionerFits() const;
 

@@ -55,6 +55,21 @@ void FinishUnknown(FluidDomain& d, int code, ReaVec& x, const ReaVec& old, const
   d.ProblemValuesB[static_cast<std::uint32_t>(code)] = norm;
 }
 
+// The start space of an unknown's solves, if it has one.
+StartSpace* StartsOf(FluidDomain& d, int code)
+{
+  switch (code) {
+    case unknown::VelocityX:
+    case unknown::VelocityY:
+    case unknown::VelocityZ:
+      return &d.VelocityStarts[code - unknown::VelocityX];
+    case unknown::Pressure:
+      return &d.PressureStarts;
+    default:
+      return nullptr;
+  }
+}
+
 // A right-hand side that is not finite has no solution to iterate to: x
 // becomes not-a-number (the convergence test then reports the divergence)
 // and b the values before. True when the solve is to run.
@@ -76,7 +91,7 @@ void FluidDomain::SolveUnknown(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, 
 {
   GiveUnkIndex(code);
   if (Solvable(x, b))
-    ConvectionDiffusionSolver->SolveInPlace(b, x, A, 1, text, LumpedMass);
+    ConvectionDiffusionSolver->SolveInPlace(b, x, A, 1, text, LumpedMass, StartsOf(*this, code));
   FinishUnknown(*this, code, x, b, &mask);
 }
 
@@ -85,7 +100,7 @@ void FluidDomain::SolveUnknownFree(int code, ReaVec& x, SparseMatrix& A, ReaVec&
 {
   GiveUnkIndex(code);
   if (Solvable(x, b))
-    ConvectionDiffusionSolver->SolveInPlace(b, x, A, refresh, text, LumpedMass);
+    ConvectionDiffusionSolver->SolveInPlace(b, x, A, refresh, text, LumpedMass, StartsOf(*this, code));
   FinishUnknown(*this, code, x, b, nullptr);
 }
 

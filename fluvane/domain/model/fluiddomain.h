@@ -21,6 +21,7 @@
 #include "fluvane/linalg/solver.h"
 #include "fluvane/linalg/sparsematrix.h"
 #include "fluvane/linalg/sparsematrixstruct.h"
+#include "fluvane/linalg/startspace.h"
 
 namespace fluvane {
 
@@ -439,6 +440,18 @@ class FluidDomain : public Domain {
   OwningPlex<SpcProblem> SpeciesProblems{3, "Fluid Species Advection Problems"};
   OwningPlex<BitVec> NodeMaterialInfo{3, "Node-Material information"};
   std::unique_ptr<Solver> ConvectionDiffusionSolver, DiffusionSolver;
+  // The velocity components' and the pressure's solves start from what the
+  // changes of their last solves predict (SolveUnknown). The pressure's
+  // Laplacian is symmetric and keeps its values from step to step; the
+  // momentum matrices change with the velocity. The pressure solves take
+  // fewer iterations with up to about 32 kept changes, the velocity solves
+  // with up to about 8; a kept change costs a vector of the nodes (two for
+  // the velocity).
+  static constexpr int kPressureStarts = 32, kVelocityStarts = 8;
+  StartSpace VelocityStarts[3] = {{StartSpace::Norm::Residual, kVelocityStarts},
+                                  {StartSpace::Norm::Residual, kVelocityStarts},
+                                  {StartSpace::Norm::Residual, kVelocityStarts}};
+  StartSpace PressureStarts{StartSpace::Norm::Energy, kPressureStarts};
   std::unique_ptr<FluidFuncTbl> ConditionalFunctions, InitialDataFunctions;
   OwningPlex<std::string> CustomisedResultNames{3, "Fluid Customised Results Names"};
   FluidFunctionList CustomisedResults{3, "Fluid Customised Results"};
