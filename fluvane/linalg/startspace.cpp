@@ -96,7 +96,7 @@ void StartSpace::Restart(const SparseMatrix& A)
   gram_.resize(static_cast<std::size_t>(capacity_ * capacity_));
   residual_.resize(n);
   step_.resize(n);
-  trial_.resize(n);
+  trial_.resize(norm_ == Norm::Residual ? n : 0);
   if (norm_ == Norm::Energy)
     values_.assign(A.StoredValues(), A.StoredValues() + stored_);
 }

@@ -56,7 +56,7 @@ class StartSpace {
   // slot k at i * capacity_ + k. gram_: their inner products by slot,
   // capacity_ x capacity_.
   std::vector<double> changes_, images_, gram_;
-  // Work vectors of n_.
+  // Work vectors of n_ (trial_: Residual only).
   std::vector<double> residual_, step_, trial_;
   // A's pattern, and (Energy) its values, when the space started.
   const int* rowPointers_ = nullptr;
