@@ -7,49 +7,17 @@
 
 #include <zlib.h>
 
+#include "postfile/readerlines.h"
+
 namespace postfile {
 
 namespace {
 
 constexpr int32_t kStartMarker = 2333;
 
-// Words of a line; a text in double quotes is one word, without its quotes.
-std::vector<std::string> Words(std::string_view line)
-{
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while ((at = line.find_first_not_of(' ', at)) != std::string_view::npos) {
-    const bool quoted = line[at] == '"';
-    const std::size_t begin = quoted ? at + 1 : at;
-    std::size_t end = line.find(quoted ? '"' : ' ', begin);
-    if (end == std::string_view::npos)
-      end = line.size();
-    words.emplace_back(line.substr(begin, end - begin));
-    at = quoted && end < line.size() ? end + 1 : end;
-  }
-  return words;
-}
-
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
   return text.substr(0, prefix.size()) == prefix;
-}
-
-int ValuesPerRow(std::string_view type)
-{
-  if (type == "Scalar")
-    return 1;
-  if (type == "Vector")
-    return 4;  // x, y, z and the modulus
-  if (type == "Matrix")
-    return 6;
-  if (type == "PlainDeformationMatrix")
-    return 4;
-  if (type == "MainMatrix")
-    return 12;
-  if (type == "LocalAxes")
-    return 3;
-  return 0;
 }
 
 class Decoder {
@@ -164,8 +132,7 @@ class Decoder {
   {
     BinaryMesh mesh;
     mesh.line = line;
-    const std::size_t at = line.rfind(" Nnode ");
-    if (at == std::string::npos || std::sscanf(line.c_str() + at, " Nnode %d", &mesh.nnode) != 1 || mesh.nnode < 0)
+    if (!ParseMeshLine(line, mesh))
       Fail("MESH line without Nnode");
     out_.meshes.push_back(std::move(mesh));
   }
@@ -210,7 +177,7 @@ class Decoder {
       coordinates = String();
     if (coordinates == "Natural Coordinates: Given") {
       set.internal = false;
-      const int dimension = set.element_type == "Tetrahedra" || set.element_type == "Hexahedra" ? 3 : 2;
+      const int dimension = NaturalDimension(set.element_type);
       for (int32_t p = 0; p < set.npoints; ++p)
         set.points.push_back(Floats(dimension));
     } else if (coordinates != "Natural Coordinates: Internal") {
@@ -244,26 +211,10 @@ class Decoder {
   {
     BinaryResult result;
     result.line = line;
-    const std::vector<std::string> words = Words(line);
-    if (words.size() < 6)
-      Fail("short Result line");
-    result.first_name = words[1];
-    result.second_name = words[2];
-    result.step = words[3];
-    result.type = words[4];
-    result.location = words[5];
+    if (const std::string fault = ParseResultLine(line, result); !fault.empty())
+      Fail(fault);
     const int per_row = ValuesPerRow(result.type);
-    if (per_row == 0)
-      Fail("unknown result type \"" + result.type + "\"");
-    int32_t rows_per_entity = 1;
-    if (result.location == "OnGaussPoints") {
-      if (words.size() < 7)
-        Fail("Gauss-point result without its set");
-      result.gauss_set = words[6];
-      rows_per_entity = PointsOf(result.gauss_set);
-    } else if (result.location != "OnNodes") {
-      Fail("unknown location \"" + result.location + "\"");
-    }
+    const int32_t rows_per_entity = result.gauss_set.empty() ? 1 : PointsOf(result.gauss_set);
     for (std::string s = String(); s != "Values -1 Indexed"; s = String()) {
       const std::vector<std::string> parts = Words(s);
       if (parts.size() == 2 && parts[0] == "ResultRangesTable")
@@ -326,6 +277,19 @@ BinaryPostData ReadBinaryPostFile(const std::string& path)
   if (!complete)
     throw std::runtime_error("gzip stream of " + path + " ends early");
   return DecodeBinaryPost({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+}
+
+BinaryPostData ReadPostFile(const std::string& path)
+{
+  bool complete = false;
+  const std::string bytes = ReadGzipFile(path, complete);
+  if (!complete)
+    throw std::runtime_error("gzip stream of " + path + " ends early");
+  const bool binary = bytes.size() >= 4 && static_cast<unsigned char>(bytes[0]) == (kStartMarker & 0xff) &&
+                      static_cast<unsigned char>(bytes[1]) == (kStartMarker >> 8) && bytes[2] == 0 && bytes[3] == 0;
+  if (binary)
+    return DecodeBinaryPost({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  return DecodeTextPost(bytes);
 }
 
 }  // namespace postfile

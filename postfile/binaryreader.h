@@ -8,10 +8,12 @@
 
 namespace postfile {
 
-// Decoder of the binary form, for checking what the writers produced. It
-// knows the shape of every block from the lines before it: nodes per element
-// from the MESH line, values per row from the result type (vectors carry
-// their modulus), rows per entity from the Gauss-point set of the result.
+// Decoders of the binary and the text form into one structure, for checking
+// what the writers produced and for converting results. They know the shape
+// of every block from the lines before it: nodes per element from the MESH
+// line, values per row from the result type (vectors carry their modulus, the
+// text decoder computes it), rows per entity from the Gauss-point set of the
+// result.
 
 struct BinaryRow {
   int32_t entity = 0;
@@ -26,6 +28,9 @@ struct BinaryElement {
 
 struct BinaryMesh {
   std::string line;  // the MESH line
+  std::string name;  // empty when the line names none
+  int32_t dimension = 0;
+  std::string element_type;
   int32_t nnode = 0;
   std::vector<BinaryRow> coordinates;
   std::vector<BinaryElement> elements;
@@ -60,7 +65,7 @@ struct BinaryResult {
 };
 
 struct BinaryPostData {
-  std::vector<std::string> strings;  // every string in stream order, the header first
+  std::vector<std::string> strings;  // every string of a binary stream in stream order, the header first
   std::vector<BinaryMesh> meshes;
   std::vector<BinaryGaussSet> gauss_sets;
   std::vector<BinaryRangesTable> ranges_tables;
@@ -81,5 +86,16 @@ std::string ReadGzipFile(const std::string& path, bool& complete);
 
 // ReadGzipFile then DecodeBinaryPost; a stream that ends early is an error.
 BinaryPostData ReadBinaryPostFile(const std::string& path);
+
+// Decodes a mesh or result file of the text form: the writers' own lines and
+// the programs' mesh files ("MESH    dimension = 3 ... Nnode = 2", "end
+// coordinates"); keywords in any case, CR-LF line ends, blank lines between
+// blocks. A value row that starts with a blank continues the entity of the
+// row before (the further Gauss points of an element). Throws
+// std::runtime_error with the line number when the text is malformed.
+BinaryPostData DecodeTextPost(std::string_view text);
+
+// Any mesh or result file: plain or gzip-compressed, binary or text.
+BinaryPostData ReadPostFile(const std::string& path);
 
 }  // namespace postfile

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -207,6 +208,66 @@ TEST_F(PostInterface, BinaryStreamReadsBack)
   ASSERT_EQ(force->rows.size(), 2u);
   EXPECT_EQ(force->rows[0].entity, 8);
   EXPECT_EQ(force->rows[1].values, std::vector<float>{6});
+}
+
+// Every field of two decoded files but the binary stream's strings.
+void ExpectSameData(const BinaryPostData& a, const BinaryPostData& b)
+{
+  ASSERT_EQ(a.meshes.size(), b.meshes.size());
+  for (std::size_t m = 0; m < a.meshes.size(); ++m) {
+    const BinaryMesh& x = a.meshes[m];
+    const BinaryMesh& y = b.meshes[m];
+    EXPECT_EQ(std::tie(x.line, x.name, x.dimension, x.element_type, x.nnode),
+              std::tie(y.line, y.name, y.dimension, y.element_type, y.nnode));
+    ASSERT_EQ(x.coordinates.size(), y.coordinates.size());
+    for (std::size_t i = 0; i < x.coordinates.size(); ++i)
+      EXPECT_EQ(std::tie(x.coordinates[i].entity, x.coordinates[i].values),
+                std::tie(y.coordinates[i].entity, y.coordinates[i].values));
+    ASSERT_EQ(x.elements.size(), y.elements.size());
+    for (std::size_t i = 0; i < x.elements.size(); ++i)
+      EXPECT_EQ(std::tie(x.elements[i].number, x.elements[i].nodes, x.elements[i].material),
+                std::tie(y.elements[i].number, y.elements[i].nodes, y.elements[i].material));
+  }
+  ASSERT_EQ(a.gauss_sets.size(), b.gauss_sets.size());
+  for (std::size_t g = 0; g < a.gauss_sets.size(); ++g) {
+    const BinaryGaussSet& x = a.gauss_sets[g];
+    const BinaryGaussSet& y = b.gauss_sets[g];
+    EXPECT_EQ(std::tie(x.name, x.element_type, x.npoints, x.internal, x.points),
+              std::tie(y.name, y.element_type, y.npoints, y.internal, y.points));
+  }
+  ASSERT_EQ(a.ranges_tables.size(), b.ranges_tables.size());
+  for (std::size_t t = 0; t < a.ranges_tables.size(); ++t)
+    EXPECT_EQ(std::tie(a.ranges_tables[t].name, a.ranges_tables[t].ranges),
+              std::tie(b.ranges_tables[t].name, b.ranges_tables[t].ranges));
+  ASSERT_EQ(a.results.size(), b.results.size());
+  for (std::size_t r = 0; r < a.results.size(); ++r) {
+    const BinaryResult& x = a.results[r];
+    const BinaryResult& y = b.results[r];
+    EXPECT_EQ(std::tie(x.first_name, x.second_name, x.step, x.type, x.location, x.gauss_set, x.ranges_table,
+                       x.component_names),
+              std::tie(y.first_name, y.second_name, y.step, y.type, y.location, y.gauss_set, y.ranges_table,
+                       y.component_names));
+    ASSERT_EQ(x.rows.size(), y.rows.size()) << x.first_name;
+    for (std::size_t i = 0; i < x.rows.size(); ++i)
+      EXPECT_EQ(std::tie(x.rows[i].entity, x.rows[i].values), std::tie(y.rows[i].entity, y.rows[i].values))
+          << x.first_name << " row " << i;
+  }
+}
+
+// The text decoder gives what the binary decoder gives, from the plain and
+// the compressed text (the sequence's values are exact in six digits).
+TEST_F(PostInterface, EveryFormReadsBackAlike)
+{
+  const std::string path = ScratchName("sequence.res");
+  WriteSequence(path, kPostBinary);
+  const BinaryPostData binary = ReadPostFile(path);
+  EXPECT_FALSE(binary.strings.empty());
+  for (int format : {kPostAscii, kPostAsciiZipped}) {
+    SCOPED_TRACE(format);
+    WriteSequence(path, format);
+    ExpectSameData(ReadPostFile(path), binary);
+  }
+  std::remove(path.c_str());
 }
 
 TEST_F(PostInterface, ComponentWritersWriteTheirValuesInOrder)

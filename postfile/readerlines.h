@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "postfile/binaryreader.h"
+
+// Pieces of the block lines that the binary and the text decoders share.
+namespace postfile {
+
+// Words of a line split at blanks and tabs; a text in double quotes is one
+// word, without its quotes.
+std::vector<std::string> Words(std::string_view line);
+
+bool SameWord(std::string_view a, std::string_view b);  // ignoring case
+
+// Values per row of a result type (vectors with their modulus); 0 for a type
+// the writers do not know.
+int ValuesPerRow(std::string_view type);
+
+// Natural coordinates per given Gauss point of an element type.
+int NaturalDimension(std::string_view element_type);
+
+// Fills name, dimension, element type and nodes per element of the mesh from
+// its MESH line, with or without "=" after the keywords; false without a
+// valid Nnode.
+bool ParseMeshLine(const std::string& line, BinaryMesh& mesh);
+
+// Fills the names, step, type, location and set of the result from its Result
+// line; the message of what is wrong, empty when nothing is.
+std::string ParseResultLine(const std::string& line, BinaryResult& result);
+
+}  // namespace postfile

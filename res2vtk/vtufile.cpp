@@ -1,0 +1,176 @@
+#include "res2vtk/vtufile.h"
+
+#include <bit>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <stdexcept>
+
+namespace res2vtk {
+
+namespace {
+
+// The text with XML's five special characters escaped, for an attribute.
+std::string Escaped(const std::string& text)
+{
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string Number(double value)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+template <class T>
+constexpr const char* VtkTypeName()
+{
+  if constexpr (std::is_same_v<T, float>)
+    return "Float32";
+  else if constexpr (std::is_same_v<T, double>)
+    return "Float64";
+  else if constexpr (std::is_same_v<T, int64_t>)
+    return "Int64";
+  else
+    return "UInt8";
+}
+
+// The XML part of a .vtu and its appended blocks: each block a UInt32 byte
+// count and the values, little-endian, at an offset from the start of the
+// appended data.
+class VtuText {
+ public:
+  template <class T>
+  void Array(const std::string& attributes, std::span<const T> values, int components)
+  {
+    xml_ += "<DataArray type=\"" + std::string(VtkTypeName<T>()) + "\"" + attributes + " NumberOfComponents=\"" +
+            std::to_string(components) + "\" format=\"appended\" offset=\"" + std::to_string(appended_.size()) +
+            "\"/>\n";
+    const uint64_t bytes = values.size() * sizeof(T);
+    if (bytes > UINT32_MAX)
+      throw std::runtime_error("an array of more than 4 GB");
+    Append(static_cast<uint32_t>(bytes));
+    for (const T& v : values)
+      Append(v);
+  }
+
+  void Data(const DataArray& array)
+  {
+    std::string attributes = " Name=\"" + Escaped(array.name) + "\"";
+    for (int i = 0; i < array.Components(); ++i)
+      attributes += " ComponentName" + std::to_string(i) + "=\"" + Escaped(array.component_names[i]) + "\"";
+    Array<float>(attributes, array.values, array.Components());
+  }
+
+  void Tag(const std::string& text) { xml_ += text + "\n"; }
+
+  std::string Finish()
+  {
+    return xml_ + "<AppendedData encoding=\"raw\">\n_" + appended_ + "\n</AppendedData>\n</VTKFile>\n";
+  }
+
+ private:
+  template <class T>
+  void Append(T value)
+  {
+    using Bits = std::conditional_t<sizeof(T) == 8, uint64_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint8_t>>;
+    const auto bits = std::bit_cast<Bits>(value);
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+      appended_ += static_cast<char>((bits >> (8 * i)) & 0xff);
+  }
+
+  std::string xml_;
+  std::string appended_;
+};
+
+// Writes the text under path + ".tmp" and renames it to path.
+void WriteWhole(const std::string& path, const std::string& text)
+{
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+      std::remove(temporary.c_str());
+      throw std::runtime_error("cannot write " + path);
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) {
+    std::remove(temporary.c_str());
+    throw std::runtime_error("cannot write " + path + ": " + error.message());
+  }
+}
+
+}  // namespace
+
+void WriteVtu(const std::string& path, const Grid& grid, double time)
+{
+  VtuText vtu;
+  vtu.Tag("<?xml version=\"1.0\"?>");
+  vtu.Tag("<VTKFile type=\"UnstructuredGrid\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt32\">");
+  vtu.Tag("<UnstructuredGrid>");
+  vtu.Tag("<FieldData>");
+  const double times[1] = {time};
+  vtu.Array<double>(" Name=\"TimeValue\" NumberOfTuples=\"1\"", times, 1);
+  vtu.Tag("</FieldData>");
+  vtu.Tag("<Piece NumberOfPoints=\"" + std::to_string(grid.NumberOfPoints()) + "\" NumberOfCells=\"" +
+          std::to_string(grid.NumberOfCells()) + "\">");
+  vtu.Tag("<PointData>");
+  for (const DataArray& array : grid.point_data)
+    vtu.Data(array);
+  vtu.Tag("</PointData>");
+  vtu.Tag("<CellData>");
+  for (const DataArray& array : grid.cell_data)
+    vtu.Data(array);
+  vtu.Tag("</CellData>");
+  vtu.Tag("<Points>");
+  vtu.Array<double>("", grid.points, 3);
+  vtu.Tag("</Points>");
+  vtu.Tag("<Cells>");
+  vtu.Array<int64_t>(" Name=\"connectivity\"", grid.connectivity, 1);
+  vtu.Array<int64_t>(" Name=\"offsets\"", grid.offsets, 1);
+  vtu.Array<uint8_t>(" Name=\"types\"", grid.types, 1);
+  vtu.Tag("</Cells>");
+  vtu.Tag("</Piece>");
+  vtu.Tag("</UnstructuredGrid>");
+  WriteWhole(path, vtu.Finish());
+}
+
+void WritePvd(const std::string& path, const std::vector<CollectionEntry>& entries)
+{
+  std::string text =
+      "<?xml version=\"1.0\"?>\n<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">\n"
+      "<Collection>\n";
+  for (const CollectionEntry& entry : entries)
+    text += "<DataSet timestep=\"" + Number(entry.time) + "\" part=\"0\" file=\"" + Escaped(entry.file) + "\"/>\n";
+  WriteWhole(path, text + "</Collection>\n</VTKFile>\n");
+}
+
+}  // namespace res2vtk
