@@ -15,24 +15,26 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: res2vtk RESULTS [MESH] OUTDIR\n"
+    "       res2vtk MESH OUTDIR\n"
     "\n"
     "Converts a fluvane or strakon result file (text, compressed text or binary)\n"
     "with its mesh into VTK XML unstructured grids for ParaView: one .vtu per\n"
     "step, load case or vibration mode, and one .pvd collection per analysis\n"
-    "name (load case, modes, steps of a run), in OUTDIR.\n"
+    "name (load case, modes, steps of a run), in OUTDIR; a mesh file alone\n"
+    "becomes one .vtu.\n"
     "\n"
     "MESH is the mesh file; without it the mesh comes from RESULTS itself, or\n"
     "from RESULTS with \".res\" replaced by \".msh\" (strakon -p) or by \".out.msh\"\n"
     "(fluvane -name X.dat -tool Write_Mesh). Nodal results become point data;\n"
     "Gauss-point results become cell data, the mean of each element's points.\n";
 
-// The result path without its ".res".
-std::string Stem(const std::string& results)
+// The path without its ".res" or ".msh".
+std::string Stem(const std::string& path)
 {
-  const std::string tail = ".res";
-  if (results.size() > tail.size() && results.compare(results.size() - tail.size(), tail.size(), tail) == 0)
-    return results.substr(0, results.size() - tail.size());
-  return results;
+  for (const std::string tail : {".res", ".msh"})
+    if (path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0)
+      return path.substr(0, path.size() - tail.size());
+  return path;
 }
 
 // The mesh file beside the results, or "" when there is none.

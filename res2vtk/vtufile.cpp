@@ -11,11 +11,36 @@ namespace res2vtk {
 
 namespace {
 
-// The text with XML's five special characters escaped, for an attribute.
+// True when the bytes are well-formed UTF-8.
+bool IsUtf8(const std::string& text)
+{
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+    if (length == 0 || i + length > text.size())
+      return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
+        return false;
+    i += length;
+  }
+  return true;
+}
+
+// The text as UTF-8 with XML's five special characters escaped, for an
+// attribute. The structural solver writes its names in Latin-1 ("N\xb7m"):
+// text that is not UTF-8 is read as Latin-1.
 std::string Escaped(const std::string& text)
 {
+  const bool utf8 = IsUtf8(text);
   std::string out;
   for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && !utf8) {
+      out += static_cast<char>(0xc0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3f));
+      continue;
+    }
     switch (c) {
       case '&':
         out += "&amp;";

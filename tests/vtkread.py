@@ -1,0 +1,360 @@
+#!/usr/bin/env python3
+"""Reads res2vtk's files back through VTK (Debian python3-vtk9) and checks them.
+
+  vtkread.py compare PVD RES MESH NODE...   every file of the collection against
+      the text result file and the text mesh file: point and cell counts, each
+      cell's points against its element's nodes, and every nodal result at the
+      given nodes (a mode's array "<name> (<units>)" at time k is the result
+      "<name>_k (<units>)")
+  vtkread.py demo VTU                       the result writer's demonstration file:
+      Temperature 20 + 5x and Velocity (1 + y, 0.5x, 0) at every point
+  vtkread.py tank PVD                       the tank at rest: total pressure
+      rho g (1 - y) = 9810 (1 - y) Pa at every point of the last step
+  vtkread.py layouts RES2VTK DIR            one element of every layout the solvers
+      write, its nodes at their natural coordinates, converted and read back:
+      VTK's parametric coordinates of each cell point are the node's
+  vtkread.py picture PVD PNG                the last file of the collection drawn
+      offscreen, coloured by its first point array, warped by a vector when
+      it has one
+
+Prints what it checked; exits 1 on a mismatch, 77 when VTK is absent.
+"""
+import math
+
+import numpy
+import os
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+try:
+    from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
+except ImportError:
+    print("python3-vtk9 is not installed")
+    sys.exit(77)
+
+FAILURES = []
+
+
+def fail(message):
+    FAILURES.append(message)
+    print("MISMATCH: " + message)
+
+
+def close(a, b, rel=2e-6, absolute=1e-30):
+    if math.isnan(a) or math.isnan(b):
+        return math.isnan(a) and math.isnan(b)
+    if math.isinf(a) or math.isinf(b):
+        return a == b
+    return abs(a - b) <= rel * max(abs(a), abs(b)) + absolute
+
+
+def read_vtu(path):
+    reader = vtkXMLUnstructuredGridReader()
+    reader.SetFileName(path)
+    reader.Update()
+    grid = reader.GetOutput()
+    if grid is None or grid.GetNumberOfPoints() == 0:
+        raise SystemExit("VTK could not read " + path)
+    return grid
+
+
+def collection(pvd):
+    """(time, vtu path) of every data set of a .pvd."""
+    base = os.path.dirname(pvd)
+    return [(float(d.get("timestep")), os.path.join(base, d.get("file")))
+            for d in ET.parse(pvd).getroot().iter("DataSet")]
+
+
+def words(line):
+    """Words of a line; a text in double quotes is one word."""
+    out, i = [], 0
+    while i < len(line):
+        if line[i] in " \t":
+            i += 1
+        elif line[i] == '"':
+            j = line.index('"', i + 1)
+            out.append(line[i + 1:j])
+            i = j + 1
+        else:
+            j = i
+            while j < len(line) and line[j] not in " \t":
+                j += 1
+            out.append(line[i:j])
+            i = j
+    return out
+
+
+def read_mesh(path):
+    """Node coordinates by number and the elements' node lists, in file order."""
+    nodes, elements, nnode, block = {}, [], 0, None
+    for line in open(path, encoding="latin-1"):
+        w = line.split()
+        if not w:
+            continue
+        key = w[0].lower()
+        if key == "mesh":
+            nnode = int(w[w.index("Nnode") + 1].strip("=") or w[w.index("Nnode") + 2])
+        elif key in ("coordinates", "elements"):
+            block = key
+        elif key == "end":
+            block = None
+        elif block == "coordinates":
+            xyz = [float(v) for v in w[1:]] + [0.0]
+            nodes.setdefault(int(w[0]), tuple(xyz[:3]))
+        elif block == "elements":
+            elements.append((int(w[0]), [int(v) for v in w[1:1 + nnode]]))
+    return nodes, elements
+
+
+def read_results(path):
+    """Results by (name, step): {node or element: [[values of each point]]}; a
+    row that starts with a blank is a further Gauss point of the element before."""
+    results, current, entity = {}, None, None
+    for line in open(path, encoding="latin-1"):
+        line = line.rstrip("\r\n")
+        if line.startswith("Result "):
+            w = words(line)
+            current = {}
+            results[(w[1], float(w[3]))] = current
+        elif line == "End Values":
+            current = None
+        elif current is not None and line and line[0].isdigit():
+            v = line.split()
+            entity = int(v[0])
+            current[entity] = [[float(x) for x in v[1:]]]
+        elif current is not None and line.startswith(" "):
+            current[entity].append([float(x) for x in line.split()])
+    return results
+
+
+def as_float32(values, count):
+    return [float(numpy.float32(v)) for v in values[:count]]
+
+
+def point_index(grid):
+    """Point index by coordinates, rounded."""
+    return {tuple(round(c, 5) for c in grid.GetPoint(i)): i for i in range(grid.GetNumberOfPoints())}
+
+
+def compare(pvd, res, mesh, chosen):
+    nodes, elements = read_mesh(mesh)
+    results = read_results(res)
+    files = collection(pvd)
+    print(f"{pvd}: {len(files)} files; mesh {len(nodes)} nodes, {len(elements)} elements")
+    for time, vtu in files:
+        grid = read_vtu(vtu)
+        if grid.GetNumberOfPoints() != len(nodes):
+            fail(f"{vtu}: {grid.GetNumberOfPoints()} points, the mesh has {len(nodes)} nodes")
+        if grid.GetNumberOfCells() != len(elements):
+            fail(f"{vtu}: {grid.GetNumberOfCells()} cells, the mesh has {len(elements)} elements")
+        for c, (_, element) in enumerate(elements):
+            ids = grid.GetCell(c).GetPointIds()
+            got = [grid.GetPoint(ids.GetId(k)) for k in range(ids.GetNumberOfIds())]
+            want = [nodes[n] for n in element]
+            if len(got) != len(want) or any(not all(close(a, b, 1e-6, 1e-9) for a, b in zip(g, w))
+                                            for g, w in zip(got, want)):
+                fail(f"{vtu}: cell {c} points {got}, element nodes {want}")
+        where = point_index(grid)
+        checked = 0
+        for data, on_points in ((grid.GetPointData(), True), (grid.GetCellData(), False)):
+            for a in range(data.GetNumberOfArrays()):
+                array = data.GetArray(a)
+                name, count = array.GetName(), array.GetNumberOfComponents()
+                values = results.get((name, time))
+                if values is None:  # a mode: "<name>_<k> (<units>)" at step 0
+                    head, _, units = name.partition(" (")
+                    values = results.get((f"{head}_{int(time)}" + (f" ({units}" if units else ""), 0.0))
+                if values is None:
+                    fail(f"{vtu}: array {name} at {time} is in no result")
+                    continue
+                # Values as float32 (1e100 is infinite), NaN where the result has none;
+                # a cell holds the mean of its element's Gauss points.
+                if on_points:
+                    pairs = [(where[tuple(round(c, 5) for c in nodes[n])], n) for n in chosen]
+                else:
+                    pairs = list(enumerate(number for number, _ in elements))
+                for index, entity in pairs:
+                    rows = values.get(entity)
+                    want = [math.nan] * count if rows is None else \
+                        [sum(as_float32(r, count)[k] for r in rows) / len(rows) for k in range(count)]
+                    got = array.GetTuple(index)
+                    if not all(close(g, w, 1e-5, 1e-20) for g, w in zip(got, want)):
+                        fail(f"{vtu}: {name} at {'node' if on_points else 'element'} {entity} is {got}, "
+                             f"the result file gives {want}")
+                    checked += 1
+        print(f"  t = {time:g}: {grid.GetNumberOfPoints()} points, {grid.GetNumberOfCells()} cells, "
+              f"{grid.GetPointData().GetNumberOfArrays()} point and {grid.GetCellData().GetNumberOfArrays()} "
+              f"cell arrays, {checked} values checked")
+
+
+def demo(vtu):
+    grid = read_vtu(vtu)
+    data = grid.GetPointData()
+    if (grid.GetNumberOfPoints(), grid.GetNumberOfCells()) != (4, 2):
+        fail(f"{vtu}: {grid.GetNumberOfPoints()} points and {grid.GetNumberOfCells()} cells, not 4 and 2")
+    for i in range(grid.GetNumberOfPoints()):
+        x, y, _ = grid.GetPoint(i)
+        t = data.GetArray("Temperature").GetTuple1(i)
+        v = data.GetArray("Velocity").GetTuple3(i)
+        if not close(t, 20 + 5 * x) or not all(close(a, b) for a, b in zip(v, (1 + y, 0.5 * x, 0))):
+            fail(f"{vtu}: point ({x}, {y}): temperature {t}, velocity {v}")
+    print(f"{vtu}: 4 points, 2 cells, Temperature and Velocity as written")
+
+
+def tank(pvd):
+    time, vtu = collection(pvd)[-1]
+    grid = read_vtu(vtu)
+    total = grid.GetPointData().GetArray("TotalPressure (Pa)")
+    worst = 0.0
+    for i in range(grid.GetNumberOfPoints()):
+        y = grid.GetPoint(i)[1]
+        worst = max(worst, abs(total.GetTuple1(i) - 9810 * (1 - y)))
+    if worst > 1e-2:
+        fail(f"{vtu}: total pressure off rho g (1 - y) by {worst} Pa")
+    print(f"{vtu} (t = {time:g}): {grid.GetNumberOfPoints()} points, total pressure within {worst:.2g} Pa "
+          "of rho g (1 - y)")
+
+
+# The solvers' node layouts at their natural coordinates (triangles and
+# tetrahedra in area and volume coordinates from 0, the rest from -1 to 1);
+# the bubble nodes of the 5- and 11-node tetrahedra and the 9-node
+# hexahedron at their centres.
+HEX = [(-1, -1, -1), (1, -1, -1), (1, 1, -1), (-1, 1, -1), (-1, -1, 1), (1, -1, 1), (1, 1, 1), (-1, 1, 1),
+       (0, -1, -1), (1, 0, -1), (0, 1, -1), (-1, 0, -1), (-1, -1, 0), (1, -1, 0), (1, 1, 0), (-1, 1, 0),
+       (0, -1, 1), (1, 0, 1), (0, 1, 1), (-1, 0, 1), (0, 0, -1), (0, -1, 0), (1, 0, 0), (0, 1, 0),
+       (-1, 0, 0), (0, 0, 1), (0, 0, 0)]
+QUAD = [(-1, -1, 0), (1, -1, 0), (1, 1, 0), (-1, 1, 0), (0, -1, 0), (1, 0, 0), (0, 1, 0), (-1, 0, 0), (0, 0, 0)]
+TRI = [(0, 0, 0), (1, 0, 0), (0, 1, 0), (0.5, 0, 0), (0.5, 0.5, 0), (0, 0.5, 0)]
+TET = [(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1), (0.5, 0, 0), (0.5, 0.5, 0), (0, 0.5, 0), (0, 0, 0.5),
+       (0.5, 0, 0.5), (0, 0.5, 0.5)]
+LINE = [(-1, 0, 0), (1, 0, 0), (0, 0, 0)]
+PRISM = [(0, 0, 1), (1, 0, 1), (0, 1, 1), (0, 0, -1), (1, 0, -1), (0, 1, -1)]
+LAYOUTS = [("Linear", LINE[:2]), ("Linear", LINE), ("Triangle", TRI[:3]), ("Triangle", TRI),
+           ("Quadrilateral", QUAD[:4]), ("Quadrilateral", QUAD[:8]), ("Quadrilateral", QUAD),
+           ("Tetrahedra", TET[:4]), ("Tetrahedra", TET[:4] + [(0.25, 0.25, 0.25)]), ("Tetrahedra", TET),
+           ("Tetrahedra", TET + [(0.25, 0.25, 0.25)]), ("Hexahedra", HEX[:8]), ("Hexahedra", HEX[:8] + [(0, 0, 0)]),
+           ("Hexahedra", HEX[:20]), ("Hexahedra", HEX), ("Prisma", PRISM)]
+
+
+def parametric(kind, point):
+    """VTK's parametric coordinates (0 to 1) of a natural position."""
+    if kind in ("Triangle", "Tetrahedra"):
+        return point
+    if kind == "Prisma":
+        return (point[0], point[1], (point[2] + 1) / 2)
+    return tuple((c + 1) / 2 if i < {"Linear": 1, "Quadrilateral": 2}.get(kind, 3) else 0
+                 for i, c in enumerate(point))
+
+
+def layouts(res2vtk, directory):
+    for index, (kind, positions) in enumerate(LAYOUTS):
+        name = f"{kind}{len(positions)}"
+        mesh = os.path.join(directory, name + ".msh")
+        with open(mesh, "w") as f:
+            f.write(f"MESH    dimension = 3 ElemType {kind}  Nnode = {len(positions)}\nCoordinates\n")
+            for n, p in enumerate(positions, 1):
+                f.write(f"{n} {p[0]} {p[1]} {p[2]}\n")
+            f.write("end coordinates\n\nElements\n1 " + " ".join(str(n) for n in range(1, len(positions) + 1)) +
+                    "\nend elements\n")
+        subprocess.run([res2vtk, mesh, mesh, directory], check=True, stdout=subprocess.DEVNULL)
+        grid = read_vtu(os.path.join(directory, name + ".vtu"))
+        cell = grid.GetCell(0)
+        pcoords = cell.GetParametricCoords()
+        ids = cell.GetPointIds()
+        for k in range(cell.GetNumberOfPoints()):
+            got = parametric(kind, grid.GetPoint(ids.GetId(k)))
+            want = tuple(pcoords[3 * k + i] for i in range(3))
+            if not all(close(a, b, 1e-9, 1e-9) for a, b in zip(got, want)):
+                fail(f"{name}: VTK point {k} lies at {got}, its parametric position is {want}")
+        print(f"{name}: {cell.GetClassName()} of {cell.GetNumberOfPoints()} points in VTK's order")
+
+
+def picture(pvd, png):
+    from vtkmodules.vtkFiltersGeneral import vtkWarpVector
+    from vtkmodules.vtkFiltersGeometry import vtkGeometryFilter
+    from vtkmodules.vtkRenderingCore import (vtkActor, vtkDataSetMapper, vtkRenderer, vtkRenderWindow,
+                                             vtkWindowToImageFilter, vtkScalarBarActor, vtkTextActor)
+    from vtkmodules.vtkIOImage import vtkPNGWriter
+    import vtkmodules.vtkRenderingOpenGL2  # noqa: F401
+    import vtkmodules.vtkInteractionStyle  # noqa: F401
+    time, vtu = collection(pvd)[-1]
+    grid = read_vtu(vtu)
+    data = grid.GetPointData()
+    array = data.GetArray(0)
+    source = grid
+    if array.GetNumberOfComponents() == 3:
+        bounds = grid.GetBounds()
+        size = max(bounds[1] - bounds[0], bounds[3] - bounds[2], bounds[5] - bounds[4])
+        largest = max(array.GetMaxNorm(), 1e-30)
+        data.SetActiveVectors(array.GetName())
+        warp = vtkWarpVector()
+        warp.SetInputData(grid)
+        warp.SetScaleFactor(0.2 * size / largest)
+        warp.Update()
+        source = warp.GetOutput()
+    geometry = vtkGeometryFilter()
+    geometry.SetInputData(source)
+    geometry.Update()
+    mapper = vtkDataSetMapper()
+    mapper.SetInputData(geometry.GetOutput())
+    mapper.SetScalarModeToUsePointFieldData()
+    mapper.SelectColorArray(array.GetName())
+    if array.GetNumberOfComponents() == 3:
+        mapper.GetLookupTable().SetVectorModeToMagnitude()
+        mapper.SetScalarRange(0, array.GetMaxNorm())
+    else:
+        mapper.SetScalarRange(array.GetRange(0))
+    actor = vtkActor()
+    actor.SetMapper(mapper)
+    actor.GetProperty().SetLineWidth(4)
+    actor.GetProperty().EdgeVisibilityOn()
+    bar = vtkScalarBarActor()
+    bar.SetLookupTable(mapper.GetLookupTable())
+    bar.SetTitle(array.GetName())
+    title = vtkTextActor()
+    title.SetInput(f"{os.path.basename(vtu)}  (t = {time:g})")
+    renderer = vtkRenderer()
+    renderer.SetBackground(1, 1, 1)
+    renderer.AddActor(actor)
+    renderer.AddActor2D(bar)
+    renderer.AddActor2D(title)
+    title.GetTextProperty().SetColor(0, 0, 0)
+    bar.GetTitleTextProperty().SetColor(0, 0, 0)
+    bar.GetLabelTextProperty().SetColor(0, 0, 0)
+    window = vtkRenderWindow()
+    window.SetOffScreenRendering(1)
+    window.SetSize(900, 600)
+    window.AddRenderer(renderer)
+    renderer.ResetCamera()
+    window.Render()
+    image = vtkWindowToImageFilter()
+    image.SetInput(window)
+    image.Update()
+    writer = vtkPNGWriter()
+    writer.SetFileName(png)
+    writer.SetInputConnection(image.GetOutputPort())
+    writer.Write()
+    print(f"{png}: {array.GetName()} of {vtu}")
+
+
+def main(argv):
+    command = argv[1] if len(argv) > 1 else ""
+    if command == "compare" and len(argv) >= 6:
+        compare(argv[2], argv[3], argv[4], [int(n) for n in argv[5:]])
+    elif command == "demo" and len(argv) == 3:
+        demo(argv[2])
+    elif command == "tank" and len(argv) == 3:
+        tank(argv[2])
+    elif command == "layouts" and len(argv) == 4:
+        layouts(argv[2], argv[3])
+    elif command == "picture" and len(argv) == 4:
+        picture(argv[2], argv[3])
+    else:
+        print(__doc__)
+        return 2
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
