@@ -138,3 +138,17 @@ echo "fluvane: 2.5 m in mm: $("$BIN/fluvane" -tool Convert_Units 2.5 [m] [mm] Le
 run "$FLUVANE_TOOLS" fluvane -2D -name tank.dat -tool Write_Mesh
 run "$FLUVANE_TOOLS" fluvane -2D -name tank.dat -tool Create_Rst
 echo "fluvane: tool results in $FLUVANE_TOOLS: tank.dat.out.msh (meshes), tank.dat.rst (restart at step 0 from tank.dat.res.bak)"
+
+# Results for ParaView: res2vtk turns the cavity's flow field (its mesh written
+# by fluvane's Write_Mesh tool) and the cantilever's mode shapes into VTK files:
+# a .vtu per output step or mode and a .pvd collection of them per analysis,
+# which ParaView (or any VTK reader) opens.
+build "$BUILD" res2vtk
+VTK="$SCRATCH/paraview"
+rm -rf "$VTK"
+mkdir -p "$VTK"
+cp "$ROOT/examples/fluvane/cavity/cavity.dat" "$VTK/"
+run "$VTK" fluvane -2D -name cavity.dat -tool Write_Mesh
+run "$VTK" res2vtk "$FLUVANE_CAVITY/cavity.dat.res" cavity.dat.out.msh "$VTK"
+run "$VTK" res2vtk "$STRAKON/modal.moravel.res" "$VTK"
+echo "res2vtk: ParaView files in $VTK: open cavity.dat.TURVEX.pvd (the cavity's velocity, pressure and vorticity at each output step) and modal.moravel._Vibration_modes.pvd (the cantilever's three mode shapes as time steps 1 to 3: colour by and Warp By Vector \"Vibration_Mode (m)\")"

@@ -13,9 +13,10 @@
   vtkread.py layouts RES2VTK DIR            one element of every layout the solvers
       write, its nodes at their natural coordinates, converted and read back:
       VTK's parametric coordinates of each cell point are the node's
-  vtkread.py picture PVD PNG                the last file of the collection drawn
-      offscreen, coloured by its first point array, warped by a vector when
-      it has one
+  vtkread.py picture PNG PVD ARRAY[@K]...   a file of each collection (the K-th,
+      else the last) drawn side by side with matplotlib: a planar field
+      coloured by the point array (a vector by its magnitude, with its
+      streamlines), bars deformed by the vector
 
 Prints what it checked; exits 1 on a mismatch, 77 when VTK is absent.
 """
@@ -270,72 +271,66 @@ def layouts(res2vtk, directory):
         print(f"{name}: {cell.GetClassName()} of {cell.GetNumberOfPoints()} points in VTK's order")
 
 
-def picture(pvd, png):
-    from vtkmodules.vtkFiltersGeneral import vtkWarpVector
-    from vtkmodules.vtkFiltersGeometry import vtkGeometryFilter
-    from vtkmodules.vtkRenderingCore import (vtkActor, vtkDataSetMapper, vtkRenderer, vtkRenderWindow,
-                                             vtkWindowToImageFilter, vtkScalarBarActor, vtkTextActor)
-    from vtkmodules.vtkIOImage import vtkPNGWriter
-    import vtkmodules.vtkRenderingOpenGL2  # noqa: F401
-    import vtkmodules.vtkInteractionStyle  # noqa: F401
-    time, vtu = collection(pvd)[-1]
-    grid = read_vtu(vtu)
-    data = grid.GetPointData()
-    array = data.GetArray(0)
-    source = grid
-    if array.GetNumberOfComponents() == 3:
-        bounds = grid.GetBounds()
-        size = max(bounds[1] - bounds[0], bounds[3] - bounds[2], bounds[5] - bounds[4])
-        largest = max(array.GetMaxNorm(), 1e-30)
-        data.SetActiveVectors(array.GetName())
-        warp = vtkWarpVector()
-        warp.SetInputData(grid)
-        warp.SetScaleFactor(0.2 * size / largest)
-        warp.Update()
-        source = warp.GetOutput()
-    geometry = vtkGeometryFilter()
-    geometry.SetInputData(source)
-    geometry.Update()
-    mapper = vtkDataSetMapper()
-    mapper.SetInputData(geometry.GetOutput())
-    mapper.SetScalarModeToUsePointFieldData()
-    mapper.SelectColorArray(array.GetName())
-    if array.GetNumberOfComponents() == 3:
-        mapper.GetLookupTable().SetVectorModeToMagnitude()
-        mapper.SetScalarRange(0, array.GetMaxNorm())
-    else:
-        mapper.SetScalarRange(array.GetRange(0))
-    actor = vtkActor()
-    actor.SetMapper(mapper)
-    actor.GetProperty().SetLineWidth(4)
-    actor.GetProperty().EdgeVisibilityOn()
-    bar = vtkScalarBarActor()
-    bar.SetLookupTable(mapper.GetLookupTable())
-    bar.SetTitle(array.GetName())
-    title = vtkTextActor()
-    title.SetInput(f"{os.path.basename(vtu)}  (t = {time:g})")
-    renderer = vtkRenderer()
-    renderer.SetBackground(1, 1, 1)
-    renderer.AddActor(actor)
-    renderer.AddActor2D(bar)
-    renderer.AddActor2D(title)
-    title.GetTextProperty().SetColor(0, 0, 0)
-    bar.GetTitleTextProperty().SetColor(0, 0, 0)
-    bar.GetLabelTextProperty().SetColor(0, 0, 0)
-    window = vtkRenderWindow()
-    window.SetOffScreenRendering(1)
-    window.SetSize(900, 600)
-    window.AddRenderer(renderer)
-    renderer.ResetCamera()
-    window.Render()
-    image = vtkWindowToImageFilter()
-    image.SetInput(window)
-    image.Update()
-    writer = vtkPNGWriter()
-    writer.SetFileName(png)
-    writer.SetInputConnection(image.GetOutputPort())
-    writer.Write()
-    print(f"{png}: {array.GetName()} of {vtu}")
+def picture(png, views):
+    """Draws each (collection, "array[@file index]") side by side with
+    matplotlib: a planar mesh coloured by the array (a vector by its magnitude,
+    with its streamlines), a mesh of bars deformed by the vector."""
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    import matplotlib.tri as mtri
+    figure, axes = plt.subplots(1, len(views), figsize=(6.5 * len(views), 5.5), squeeze=False)
+    for ax, (pvd, spec) in zip(axes[0], views):
+        name, _, index = spec.partition("@")
+        time, vtu = collection(pvd)[int(index) if index else -1]
+        grid = read_vtu(vtu)
+        array = grid.GetPointData().GetArray(name)
+        if array is None:
+            raise SystemExit(f"{vtu} has no point array {name}")
+        n = grid.GetNumberOfPoints()
+        xyz = numpy.array([grid.GetPoint(i) for i in range(n)])
+        values = numpy.array([array.GetTuple(i) for i in range(n)])
+        cells = [[grid.GetCell(c).GetPointId(k) for k in range(grid.GetCell(c).GetNumberOfPoints())]
+                 for c in range(grid.GetNumberOfCells())]
+        units = name[name.find("(") + 1:name.rfind(")")] if "(" in name else ""
+        title = f"{os.path.basename(vtu)}, time {time:g}"
+        if all(len(c) == 2 for c in cells):
+            # Bars: the axis of largest extent across, the largest component of the vector up.
+            axis = int(numpy.argmax(xyz.max(0) - xyz.min(0)))
+            up = int(numpy.argmax(numpy.abs(values[:, :3]).max(0)))
+            scale = 0.25 * (xyz[:, axis].max() - xyz[:, axis].min()) / max(numpy.abs(values[:, :3]).max(), 1e-30)
+            for a, b in cells:
+                ax.plot(xyz[[a, b], axis], xyz[[a, b], up], color="0.7", lw=2)
+                ax.plot(xyz[[a, b], axis] + scale * values[[a, b], axis],
+                        xyz[[a, b], up] + scale * values[[a, b], up], "o-", color="C3", lw=2.5, ms=4)
+            ax.set_xlabel(f"{'xyz'[axis]} (m)")
+            ax.set_ylabel(f"{'xyz'[up]} (m), {name} drawn x {scale:.3g}")
+            ax.set_title(f"{name.split(' (')[0]}: {title}")
+            ax.plot([], [], color="0.7", label="undeformed")
+            ax.plot([], [], color="C3", label="mode shape")
+            ax.legend()
+        else:
+            triangles = []
+            for c in cells:
+                triangles += [[c[0], c[k], c[k + 1]] for k in range(1, min(len(c), 4) - 1)]
+            mesh = mtri.Triangulation(xyz[:, 0], xyz[:, 1], triangles)
+            vector = values.shape[1] >= 3
+            field = numpy.linalg.norm(values[:, :3], axis=1) if vector else values[:, 0]
+            shade = ax.tricontourf(mesh, field, levels=20, cmap="viridis")
+            figure.colorbar(shade, ax=ax, label=("speed" if vector else name.split(" (")[0]) + f" ({units})")
+            if vector:
+                gx, gy = numpy.meshgrid(numpy.linspace(xyz[:, 0].min(), xyz[:, 0].max(), 60),
+                                        numpy.linspace(xyz[:, 1].min(), xyz[:, 1].max(), 60))
+                u = mtri.LinearTriInterpolator(mesh, values[:, 0])(gx, gy)
+                v = mtri.LinearTriInterpolator(mesh, values[:, 1])(gx, gy)
+                ax.streamplot(gx, gy, u.filled(0), v.filled(0), color="w", density=1.4, linewidth=0.7)
+            ax.set_aspect("equal")
+            ax.set_xlabel("x (m)")
+            ax.set_ylabel("y (m)")
+            ax.set_title(f"{name.split(' (')[0]}: {title}")
+        print(f"{png}: {name} of {vtu}")
+    figure.tight_layout()
+    figure.savefig(png, dpi=100)
 
 
 def main(argv):
@@ -348,8 +343,8 @@ def main(argv):
         tank(argv[2])
     elif command == "layouts" and len(argv) == 4:
         layouts(argv[2], argv[3])
-    elif command == "picture" and len(argv) == 4:
-        picture(argv[2], argv[3])
+    elif command == "picture" and len(argv) >= 5 and len(argv) % 2 == 1:
+        picture(argv[2], list(zip(argv[3::2], argv[4::2])))
     else:
         print(__doc__)
         return 2
