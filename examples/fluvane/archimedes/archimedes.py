@@ -60,7 +60,8 @@ def main():
     properties = ['Function Density "1000" [Kg/m3];', 'Function Viscosity "0.001" [Kg/m.s];',
                   'Function AccelerationZ "-9.81" [m/s2];']
     sets = (fluid_set(1, "Water", properties, numbered(tetrahedra()), "Tetrahedra NNode 4")
-            + element_set("2 Type Body Name Box InvisWall ElmType Triangle NNode 3", [], numbered(body_faces())))
+            + element_set("2 Type Body Name Box InvisWall Sharp_Angle 0.5 [rad] ElmType Triangle NNode 3", [],
+                          numbered(body_faces())))
     with open("archimedes.dat", "w") as f:
         f.write(data_file('Number_of_Steps 3 Time_Increment "0.1" [s] OutPut_Step 3 Max_Iterations 1 Total_Pressure',
                           "Gravity 0 0 -9.81 [m/s2] Pres_Origin 0 0 1 [m]",

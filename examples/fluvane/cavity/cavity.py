@@ -26,7 +26,7 @@ def main():
             elif i in (0, n) or j in (0, n):
                 boundary.append(f"Node {grid.node(i, j)} Velc 0 0 0;")
     print(data_file('Number_of_Steps 300 Time_Increment "0.1" [s] OutPut_Step 300 Max_Iterations 1',
-                    "Gravity 0 0 0 [m/s2]",
+                    "Gravity 0 0 0 [m/s2] Pres_Origin 1 1 0 [m]",
                     grid.nodes(lambda k: f"{k / n:.6g}"),
                     "Solve_NavierStokes Integration_Scheme Backward_Euler", [],
                     fluid_set(1, "Cavity", ['Function Density "1" [Kg/m3];',
