@@ -133,4 +133,18 @@ TEST(StrakonExamples, ResponseSpectrumIsTheSrssOfTheModes)
   EXPECT_EQ(floors, 3);
 }
 
+// The bundled inputs are what benchmarks.py writes, so that its reference
+// values and the examples cannot part.
+TEST(StrakonExamples, GeneratorWritesTheBundledInputs)
+{
+  const fs::path dir = ScratchDir("strakon_examples", "generated");
+  const fs::path examples = fs::path(EXAMPLES_DIR) / "strakon";
+  ASSERT_EQ(RunIn(dir, "python3 '" + (examples / "benchmarks.py").string() + "' . >out.txt 2>&1"), 0)
+      << ReadText(dir / "out.txt");
+  for (const char* name : {"roof4", "roof8", "tetbeam", "hexbeam", "newmark", "spectrum", "platemodes"}) {
+    const fs::path file = fs::path(name) / (std::string(name) + ".dat");
+    EXPECT_EQ(ReadText(dir / file), ReadText(examples / file)) << name;
+  }
+}
+
 }  // namespace
