@@ -729,13 +729,17 @@ def node_values(d, name, result):
     return last(read(res if os.path.exists(res) else os.path.join(d, name + ".res")), result)
 
 
+# Triangles of a cell by its node positions: a linear triangle, a
+# quadrilateral cut along a diagonal, an eight- or nine-noded one cut at its
+# mid-sides into four corner triangles and two inner ones.
+SPLITS = {3: [(0, 1, 2)], 4: [(0, 1, 2), (0, 2, 3)],
+          8: [(0, 4, 7), (4, 1, 5), (5, 2, 6), (6, 3, 7), (4, 5, 7), (5, 6, 7)]}
+SPLITS[9] = SPLITS[8]
+
+
 def triangles_of(cells, index):
-    """Triangles over the corners of the cells (numbers into index)."""
-    out = []
-    for c in cells:
-        corners = [index[n] for n in c[:4 if len(c) in (4, 8, 9) else 3]]
-        out += [corners[:3]] + ([[corners[0], corners[2], corners[3]]] if len(corners) == 4 else [])
-    return out
+    """Triangles over the cells' nodes (numbers into index)."""
+    return [[index[c[k]] for k in t] for c in cells for t in SPLITS[len(c)]]
 
 
 def flow_picture(ax, d, name, result):
@@ -805,11 +809,16 @@ def deformed_picture(ax, d, name, result):
 def mode_picture(ax, d, name, result):
     """Contours of a plate mode's deflection over the plate."""
     import matplotlib.tri as mtri
-    points, _ = mesh_of(d, name)
+    import numpy as np
+    points, cells = mesh_of(d, name)
     v = node_values(d, name, result)
     order = sorted(points)
-    filled = ax.tricontourf(mtri.Triangulation([points[n][0] for n in order], [points[n][1] for n in order]),
-                            [v[n][2] for n in order], levels=20, cmap="RdBu_r")
+    index = {n: k for k, n in enumerate(order)}
+    tri = mtri.Triangulation([points[n][0] for n in order], [points[n][1] for n in order], triangles_of(cells, index))
+    w = [v[n][2] for n in order]
+    # Levels just past the extremes, so that flat regions at them are filled.
+    margin = 1e-6 * (max(w) - min(w))
+    filled = ax.tricontourf(tri, w, levels=np.linspace(min(w) - margin, max(w) + margin, 21), cmap="RdBu_r")
     ax.set_aspect("equal")
     ax.set_xlabel("x (m)")
     ax.set_ylabel("y (m)")
