@@ -435,8 +435,9 @@ def fluvane_mesh(path):
             break
         points[int(fields[0])] = tuple(float(v) for v in fields[1:4])
     first = lines.index("Elements") + 1
-    nodes = int(re.search(r"NNode (\d+)", lines[first - 1] if "NNode" in lines[first - 1] else
-                          next(line for line in reversed(lines[:first]) if "NNode" in line)).group(1))
+    # The set's line above its elements gives their nodes.
+    header = next(line for line in reversed(lines[:first]) if "NNode" in line)
+    nodes = int(re.search(r"NNode (\d+)", header).group(1))
     cells = []
     for line in lines[first:lines.index("End Elements", first)]:
         cells.append([int(v) for v in line.split()[1:1 + nodes]])
@@ -551,8 +552,9 @@ def newmark(d):
 
 def spectrum(d):
     res = read(os.path.join(d, "spectrum.moravel.res"))
-    plus = [rows for m in re.finditer(r'^Result "Displacements[^"]*" "([^"]*)"', res, re.M)
-            if "+Seismic" in m.group(1) for rows in [blocks(res[m.start():], "Displacements")[0][1]]][0]
+    # The displacements of the "+Seismic" case: static plus the combined modes.
+    at = re.search(r'^Result "Displacements[^"]*" "[^"]*\+Seismic', res, re.M).start()
+    plus = blocks(res[at:], "Displacements")[0][1]
     n = benchmarks.SPECTRUM["storeys"]
     peaks = benchmarks.modal_peaks()
     srss = [benchmarks.srss(peaks, i) for i in range(n)]
