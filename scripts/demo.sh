@@ -89,6 +89,17 @@ run "$STRAKON" strakon -c beam.dat
 figure concrete "$STRAKON"
 echo "strakon: design results in $STRAKON/beam.res, report $STRAKON/beam.html with its images in $STRAKON/timages"
 
+# strakon on the benchmarks of examples/strakon (written by benchmarks.py):
+# the Scordelis-Lo roof of 4- and 8-noded shells, solid cantilevers of
+# 10-noded tetrahedra and 20-noded hexahedra, a Newmark time history and a
+# response spectrum; each figure beside its published or closed-form value.
+for name in roof4 roof8 tetbeam hexbeam newmark spectrum; do
+  cp "$ROOT/examples/strakon/$name/$name.dat" "$STRAKON/"
+  run "$STRAKON" strakon -p -a "$name.dat"
+  figure "$name" "$STRAKON"
+done
+echo "strakon: benchmark results in $STRAKON: roof4, roof8, tetbeam, hexbeam, newmark, spectrum .moravel.res and .msh"
+
 # fluvane on the bundled tank: water at rest in a unit square under gravity,
 # three steps; the total pressure at the bottom beside rho g h.
 FLUVANE="$SCRATCH/fluvane"

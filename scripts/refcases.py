@@ -4,18 +4,29 @@ directory and gives what it computed beside an independent reference value.
 
     refcases.py figure CASE DIR     one line: the computed figure and its reference
     refcases.py report ROOT OUT     ROOT/CASE run directories -> OUT/index.html,
-                                    one PNG per case and the table of errors
+                                    one PNG per case, field pictures (a flow,
+                                    a deformed shell, a mode shape) and the
+                                    table of errors
 
 scripts/demo.sh prints the figures; scripts/validate.sh runs the cases and
 writes the report. The tolerances are those the end-to-end tests assert.
 """
+import datetime
 import html
 import math
 import os
 import re
+import subprocess
 import sys
+import textwrap
 
 G = 9.81
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The generated strakon examples and their closed forms (imported without
+# leaving compiled copies in the source tree).
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(ROOT, "examples", "strakon"))
+import benchmarks  # noqa: E402
 
 
 # ---------------------------------------------------------------- reading
@@ -89,7 +100,7 @@ def cavity(d):
     worst = max((abs(along(u, gy) - gu), gy, gu) for gy, gu in zip(GHIA_Y, GHIA_U) if gy < 0.95)
     return {"checks": [("u minimum on the vertical centreline, m/s (Ghia, Ghia & Shin 1982)", min(u), -0.21090, 0.05, "rel"),
                        (f"largest |u - Ghia| below y = 0.95 (at y = {worst[1]})", worst[0], 0.0, 0.02, "abs")],
-            "plot": ("u on x = 0.5", "y", [("fluvane, 41 x 41 nodes", u, y, "-"),
+            "plot": ("u on the vertical centreline x = 0.5 (m/s)", "y (m)", [("fluvane, 41 x 41 nodes", u, y, "-"),
                                            ("Ghia, Ghia & Shin 1982", GHIA_U, GHIA_Y, "o")])}
 
 
@@ -113,7 +124,7 @@ def channel(d):
     y, u, drop, worst = channel_figures(os.path.join(d, "channel.dat.res"), 20)
     return {"checks": [("pressure drop over the length 4, Pa (12 mu U L / H^2)", drop, 4.8, 0.03, "rel"),
                        ("largest |u - 6 y (1 - y)| at x = 2", worst, 0.0, 0.03, "abs")],
-            "plot": ("u at x = 2", "y", [("fluvane", u, y, "o"), POISEUILLE])}
+            "plot": ("u at x = 2 (m/s)", "y (m)", [("fluvane", u, y, "o"), POISEUILLE])}
 
 
 def solidchannel(d):
@@ -132,21 +143,24 @@ def solidchannel(d):
             gap = max(abs(p - q) for n in a for p, q in zip(a[n], b[n]))
             checks.append((f"largest {name.strip(' (').lower()} difference from the all-fluid channel", gap, 0.0,
                            tolerance, "abs"))
-    return {"checks": checks, "plot": ("u at x = 3", "y", [("fluvane, solid set", u, y, "o"), POISEUILLE])}
+    return {"checks": checks, "plot": ("u at x = 3 (m/s)", "y (m)", [("fluvane, solid set", u, y, "o"), POISEUILLE])}
 
 
-def strip(d, name, result, exact, tolerance):
+def strip(d, name, result, exact, tolerance, axis):
     values = last(read(os.path.join(d, name + ".dat.res")), result)
     x = [0.1 * ((n - 1) % 11) for n in sorted(values)]
     computed = [values[n][0] for n in sorted(values)]
     worst = max(abs(c - exact(a)) for a, c in zip(x, computed))
     grid = [k / 100 for k in range(101)]
-    return x, computed, worst, {"plot": ("x", result.strip(" ("), [("fluvane", x, computed, "o"),
-                                                               ("exact", grid, [exact(a) for a in grid], "-")])}
+    return x, computed, worst, {"plot": ("x (m)", axis, [("fluvane", x, computed, "o"),
+                                                     ("exact", grid, [exact(a) for a in grid], "-")])}
+
+
+TEMPERATURE = "temperature (degrees)"
 
 
 def conduction(d):
-    x, t, worst, out = strip(d, "conduction", "Temperature (", lambda a: 100 * a, 1e-4)
+    x, t, worst, out = strip(d, "conduction", "Temperature (", lambda a: 100 * a, 1e-4, TEMPERATURE)
     out["checks"] = [("temperature at x = 0.5 (exact 100 x)", t[x.index(0.5)], 50.0, 1e-4, "abs"),
                      ("largest |T - 100 x|", worst, 0.0, 1e-4, "abs")]
     return out
@@ -157,14 +171,14 @@ def slabs_exact(a):
 
 
 def slabs(d):
-    x, t, worst, out = strip(d, "slabs", "Temperature (", slabs_exact, 1e-4)
+    x, t, worst, out = strip(d, "slabs", "Temperature (", slabs_exact, 1e-4, TEMPERATURE)
     out["checks"] = [("interface temperature at x = 0.5 (exact 80)", t[x.index(0.5)], 80.0, 1e-4, "abs"),
                      ("largest |T - exact|", worst, 0.0, 1e-4, "abs")]
     return out
 
 
 def phistrip(d):
-    x, phi, worst, out = strip(d, "phistrip", "Dye", lambda a: a, 1e-6)
+    x, phi, worst, out = strip(d, "phistrip", "Dye", lambda a: a, 1e-6, "Dye, a transported scalar (-)")
     out["checks"] = [("Dye at x = 0.5 (exact x)", phi[x.index(0.5)], 0.5, 1e-6, "abs")]
     return out
 
@@ -175,7 +189,7 @@ def decay(d):
     times = [t for t, _ in history]
     k = [rows[1][0] for _, rows in history]
     return {"checks": [("k at t = 1 (k0 (1 + (C2 - 1) t)^(-1/(C2 - 1)))", k[-1], exact(1.0), 0.01, "rel")],
-            "plot": ("t", "k", [("fluvane", times, k, "o"),
+            "plot": ("time (s)", "turbulent kinetic energy k (m^2/s^2)", [("fluvane", times, k, "o"),
                                 ("analytic", [i / 50 for i in range(51)], [exact(i / 50) for i in range(51)], "-")])}
 
 
@@ -185,8 +199,9 @@ def plate_friction(d):
     ittc = 0.075 / (math.log10(1e7) - 2) ** 2
     steps = list(range(1, len(cf) + 1))
     return {"checks": [("friction coefficient C_F at Re 1e7 (ITTC-1957 line)", cf[-1], ittc, 0.10, "rel")],
-            "plot": ("step", "C_F", [("fluvane, OldLawOfTheWall", steps, cf, "-"),
-                                     ("ITTC-1957", [1, steps[-1]], [ittc, ittc], "--")])}
+            "plot": ("time step", "friction coefficient C_F (-)", [("fluvane, OldLawOfTheWall", steps, cf, "-"),
+                                                                   ("ITTC-1957", [1, steps[-1]], [ittc, ittc], "--")]),
+            "integer_x": True}
 
 
 def freefall(d):
@@ -195,12 +210,14 @@ def freefall(d):
     v = [(b - a) / dt for a, b in zip([0.0] + z, z)]
     t = [dt * (k + 1) for k in range(len(z))]
     return {"checks": [("velocity at t = 1 s, m/s (-g t)", v[-1], -G * t[-1], 1e-6, "rel")],
-            "plot": ("t", "vertical velocity", [("fluvane", t, v, "o"), ("-g t", t, [-G * a for a in t], "-")])}
+            "plot": ("time (s)", "vertical velocity (m/s)", [("fluvane", t, v, "o"),
+                                                             ("-g t", t, [-G * a for a in t], "-")])}
 
 
 def archimedes(d):
     fz = [r[3] for r in records(os.path.join(d, "archimedes.dat.for"))]
-    return {"checks": [("box pressure force, N (rho g V)", fz[-1], 1000 * G * 0.125, 1e-4, "rel")]}
+    return {"checks": [("box pressure force, N (rho g V)", fz[-1], 1000 * G * 0.125, 1e-4, "rel")],
+            "bars": "force (N)"}
 
 
 def sinktrim(d):
@@ -208,18 +225,21 @@ def sinktrim(d):
     frees = text[text.index("Frees Top;"):text.index("end frees;")].splitlines()[1:]
     heights = [float(line.split()[2].rstrip(";")) for line in frees]
     worst = max(heights, key=lambda h: abs(h - 1.0))
-    return {"checks": [("free-surface height furthest from the water line, m (z = 1)", worst, 1.0, 1e-12, "abs")]}
+    return {"checks": [("free-surface height furthest from the water line, m (z = 1)", worst, 1.0, 1e-12, "abs")],
+            "bars": "height (m)"}
 
 
 def shapebump(d):
     rows = blocks(read(os.path.join(d, "shapebump.dat.res")), "Mesh Deformation (")[-1][1]
     peak = max(rows[n][2] for n in range(1, 26))
-    return {"checks": [("bump peak, m (0.025 x the plate's diagonal)", peak, 0.025 * math.sqrt(2), 1e-5, "rel")]}
+    return {"checks": [("bump peak, m (0.025 x the plate's diagonal)", peak, 0.025 * math.sqrt(2), 1e-5, "rel")],
+            "bars": "height (m)"}
 
 
 def tank(d):
     p = last(read(os.path.join(d, "tank.dat.res")), "TotalPressure (")
-    return {"checks": [("total pressure at the bottom, Pa (rho g h)", p[1][0], 1000 * G * 1, 1e-5, "rel")]}
+    return {"checks": [("total pressure at the bottom, Pa (rho g h)", p[1][0], 1000 * G * 1, 1e-5, "rel")],
+            "bars": "pressure (Pa)"}
 
 
 def cantilever(d):
@@ -254,7 +274,8 @@ def plate(d):
     # shown beside the series.
     return {"checks": [("centre deflection on 8 x 8 cells, m (Navier's series)", computed[4],
                         navier(0.5, 0.5, 99) / D, None, "rel")],
-            "plot": ("x", "w on y = 0.5", [("strakon, 8 x 8 cells of DKT triangles", x, computed, "o"),
+            "plot": ("x (m)", "deflection w on y = 0.5 (m)",
+                     [("strakon, 8 x 8 cells of DKT triangles", x, computed, "o"),
                                            ("Navier's series", grid, [navier(a, 0.5, 49) / D for a in grid], "-")])}
 
 
@@ -266,8 +287,9 @@ def modal(d):
     exact = [b * b / (2 * math.pi) * math.sqrt(2e11 * 1e-5 / (m * 2.0 ** 4)) for b in beta]
     return {"checks": [("first natural frequency, Hz (Euler-Bernoulli)", f[0], exact[0], 0.01, "rel"),
                        ("second over first frequency (6.267)", f[1] / f[0], 6.267, 0.02, "rel")],
-            "plot": ("bending mode in the x-y plane", "frequency (Hz)", [("strakon", [1, 2], f[:2], "o"),
-                                                                         ("Euler-Bernoulli", [1, 2], exact, "x")])}
+            "plot": ("bending mode in the x-y plane (number)", "frequency (Hz)",
+                     [("strakon", [1, 2], f[:2], "o"), ("Euler-Bernoulli", [1, 2], exact, "x")]),
+            "integer_x": True}
 
 
 def concrete(d):
@@ -276,7 +298,8 @@ def concrete(d):
     lines = read(os.path.join(d, "beam.res")).splitlines()
     cs = [line for line in lines if line.startswith("CS Global ")][0].split()[2]
     value = 10.0 if cs.startswith(">") else float(cs)
-    return {"checks": [("global safety coefficient of the designed beam", value, 1.0, 0.0, "atleast")]}
+    return {"checks": [("global safety coefficient of the designed beam", value, 1.0, 0.0, "atleast")],
+            "bars": "global safety coefficient (-)"}
 
 
 def particulars(d):
@@ -383,8 +406,223 @@ def wigley(d):
     if os.path.exists(os.path.join(d, "centr_cp.dat")):
         checks.append(("wave resistance coefficient (Michell's thin-ship integral)", hull_cw(d),
                        michell(length, beam, draft, speed), None, "rel"))
+    # The theoretical wavelength laid off from the last crest behind the stern.
+    crest = max(behind, key=lambda p: p[1])[0]
+    marks = [crest - k * wavelength for k in range(-3, 4) if min(x) <= crest - k * wavelength <= -length / 2]
     return {"checks": checks,
-            "plot": ("x (m)", "wave elevation on the first cut (m)", [("panel chain", x, z, "-")])}
+            "plot": ("x (m)", "wave elevation on the first cut (m)", [("panel chain", x, z, "-")]),
+            "marks": (marks, f"crests every 2 pi U^2 / g = {wavelength:.2f} m")}
+
+
+# ---------------------------------------------------------------- meshes
+#
+# Field pictures read a run's mesh and results from the text files: the
+# nodes and linear elements of a fluvane data file, strakon's Vistrel mesh
+# file (-p). mesh_of returns (points {node: (x, y, z)}, cells [[node, ...]])
+# for either; the pictures take only that and a result's node values, so
+# another source of the same (VTK files of the run) replaces these readers
+# alone.
+
+
+def fluvane_mesh(path):
+    """The nodes and the first element set of a fluvane data file."""
+    lines = read(path).splitlines()
+    start = next(i for i, line in enumerate(lines) if line.startswith("Nodes ")) + 1
+    points = {}
+    for line in lines[start:]:
+        fields = line.split()
+        if not fields or not fields[0].isdigit():
+            break
+        points[int(fields[0])] = tuple(float(v) for v in fields[1:4])
+    first = lines.index("Elements") + 1
+    # The set's line above its elements gives their nodes.
+    header = next(line for line in reversed(lines[:first]) if "NNode" in line)
+    nodes = int(re.search(r"NNode (\d+)", header).group(1))
+    cells = []
+    for line in lines[first:lines.index("End Elements", first)]:
+        cells.append([int(v) for v in line.split()[1:1 + nodes]])
+    return points, cells
+
+
+def strakon_mesh(path):
+    """The nodes and elements of a Vistrel text mesh file (every mesh)."""
+    points, cells, block = {}, [], None
+    for line in read(path).splitlines():
+        low = line.strip().lower()
+        if low in ("coordinates", "elements"):
+            block = low
+        elif low.startswith("end "):
+            block = None
+        elif block and line.split():
+            fields = line.split()
+            if block == "coordinates":
+                points[int(fields[0])] = tuple(float(v) for v in fields[1:4])
+            else:
+                cells.append([int(v) for v in fields[1:]])
+    return points, cells
+
+
+def mesh_of(d, name):
+    """The run's mesh: strakon's name.moravel.msh or fluvane's data file."""
+    msh = os.path.join(d, name + ".moravel.msh")
+    return strakon_mesh(msh) if os.path.exists(msh) else fluvane_mesh(os.path.join(d, name))
+
+
+# ---------------------------------------------------------------- cases added
+
+
+def strakon_last(d, name, result):
+    return last(read(os.path.join(d, name + ".moravel.res")), result)
+
+
+def roof(d, name, nodes_per_element, cells):
+    """Scordelis-Lo: the vertical displacement at the free edge's midpoint."""
+    _, node = benchmarks.roof(nodes_per_element, cells)
+    u = strakon_last(d, name, "Displacements")
+    points, _ = mesh_of(d, name)
+    edge = sorted((p[0], -u[n][2]) for n, p in points.items() if abs(p[2] - points[node][2]) < 1e-9)
+    label = f"{cells} x {cells} {nodes_per_element}-noded shells"
+    return {"checks": [(f"vertical displacement at the free edge's midpoint, ft (Scordelis-Lo 0.3024), {label}",
+                        -u[node][2], 0.3024, ROOF_TOLERANCE[nodes_per_element], "rel")],
+            "plot": ("x along the free edge from the diaphragm (ft)", "downward displacement (ft)",
+                     [("strakon, " + label, [e[0] for e in edge], [e[1] for e in edge], "o-"),
+                      ("reference at midspan, 0.3024 ft", [25.0], [0.3024], "x")]),
+            "field": ("deformed", name, "Displacements")}
+
+
+# Both shells approach the reference from below: the 4-noded one within 3 %
+# on 16 x 16 cells, the 8-noded one within 4 % on 8 x 8 (1.9 % and 2.9 %
+# measured; an element free of membrane and shear locking reaches 1 %).
+ROOF_TOLERANCE = {4: 0.03, 8: 0.04}
+
+
+def roof4(d):
+    return roof(d, "roof4", 4, benchmarks.ROOF_CELLS[4])
+
+
+def roof8(d):
+    return roof(d, "roof8", 8, benchmarks.ROOF_CELLS[8])
+
+
+def solid_beam(d, name, tetras):
+    u = strakon_last(d, name, "Displacements")
+    _, centre = benchmarks.solid_beam(tetras)
+    points, _ = mesh_of(d, name)
+    exact = benchmarks.beam_tip_deflection()
+    b = benchmarks.BEAM
+    axis = sorted((p[0], -u[n][2]) for n, p in points.items() if abs(p[1]) < 1e-12 and abs(p[2]) < 1e-12)
+    inertia = b["side"] ** 4 / 12
+    grid = [k / 50 * b["length"] for k in range(51)]
+    shear = b["E"] / (2 * (1 + b["nu"]))
+    # Bending and shear deflection of Timoshenko's beam along the axis.
+    theory = [b["P"] * x * x * (3 * b["length"] - x) / (6 * b["E"] * inertia)
+              + b["P"] * x / (5 / 6 * shear * b["side"] ** 2) for x in grid]
+    kind = "ten-noded tetrahedra" if tetras else "twenty-noded hexahedra"
+    return {"checks": [(f"tip deflection, m (Timoshenko beam P L^3 / (3 E I) + P L / (kappa G A)), {kind}",
+                        -u[centre][2], exact, 0.02, "rel")],
+            "plot": ("x along the axis (m)", "downward deflection (m)",
+                     [(f"strakon, {kind}", [a[0] for a in axis], [a[1] for a in axis], "o"),
+                      ("Timoshenko beam", grid, theory, "-")])}
+
+
+def tetbeam(d):
+    return solid_beam(d, "tetbeam", True)
+
+
+def hexbeam(d):
+    return solid_beam(d, "hexbeam", False)
+
+
+def newmark(d):
+    history = blocks(read(os.path.join(d, "newmark.moravel.res")), "Displacements")
+    t = [time for time, _ in history]
+    u = [rows[2][0] for _, rows in history]
+    exact = [benchmarks.newmark_displacement(a) for a in t]
+    peak = max(abs(v) for v in exact)
+    worst = max(abs(a - b) for a, b in zip(u, exact))
+    grid = [k / 400 * t[-1] for k in range(401)]
+    return {"checks": [("displacement at t = 1 s, m (p / k / (1 - r^2) (sin Omega t - r sin omega t))", u[-1],
+                        exact[-1], 0.01 * peak, "abs"),
+                       ("largest |u - closed form| over the peak displacement (undamped, from rest)",
+                        worst / peak, 0.0, 0.01, "abs")],
+            "plot": ("time (s)", "displacement of the mass (m)",
+                     [("strakon, Newmark average acceleration", t, u, "."),
+                      ("closed form", grid, [benchmarks.newmark_displacement(a) for a in grid], "-")])}
+
+
+def spectrum(d):
+    res = read(os.path.join(d, "spectrum.moravel.res"))
+    # The displacements of the "+Seismic" case: static plus the combined modes.
+    at = re.search(r'^Result "Displacements[^"]*" "[^"]*\+Seismic', res, re.M).start()
+    plus = blocks(res[at:], "Displacements")[0][1]
+    n = benchmarks.SPECTRUM["storeys"]
+    peaks = benchmarks.modal_peaks()
+    srss = [benchmarks.srss(peaks, i) for i in range(n)]
+    cqc = [benchmarks.cqc(peaks, i) for i in range(n)]
+    computed = [plus[i + 2][0] for i in range(n)]
+    floors = list(range(1, n + 1))
+    return {"checks": [("top floor displacement, m (SRSS of the closed-form modes)", computed[-1], srss[-1], 1e-4,
+                        "rel"),
+                       ("first floor displacement, m (SRSS)", computed[0], srss[0], 1e-4, "rel"),
+                       ("top floor displacement, m, beside the CQC (Der Kiureghian 1981)", computed[-1], cqc[-1],
+                        None, "rel")],
+            "plot": ("floor (number above the base)", "peak displacement along x (m)",
+                     [("strakon, +Seismic case", floors, computed, "o"), ("SRSS by hand", floors, srss, "x"),
+                      ("CQC by hand, 5 % damping", floors, cqc, "+")]),
+            "integer_x": True}
+
+
+def platemodes(d):
+    f = [float(line.split("=")[1]) for line in read(os.path.join(d, "platemodes.info")).splitlines()
+         if line.startswith("Freq_")]
+    exact = benchmarks.mindlin_frequencies()
+    worst = max(abs(a / b - 1) for a, b in zip(f, exact))
+    modes = list(range(1, len(exact) + 1))
+    return {"checks": [("first frequency, Hz (Mindlin plate, closed form)", f[0], exact[0], 0.02, "rel"),
+                       ("largest relative deviation of the six lowest frequencies", worst, 0.0, 0.02, "abs")],
+            "plot": ("mode number", "frequency (Hz)", [("strakon, 8 x 8 eight-noded shells", modes, f, "o"),
+                                                       ("Mindlin 1951", modes, exact, "x")]),
+            "integer_x": True, "field": ("mode", "platemodes", "Vibration_Mode_1")}
+
+
+# The drag force of c_D = 5.57953523384 (John 2004) at the mean inflow 0.2 m/s,
+# density 1 and diameter 0.1 m.
+REFERENCE_DRAG = 5.57953523384 * 0.2 ** 2 * 0.1 / 2
+
+
+def bodychannel(d):
+    """The consistent drag of the cylinder (the ".for" force, the reaction of
+    the discrete momentum equations) and its volume integral by drag.py."""
+    out = subprocess.run([sys.executable, os.path.join(ROOT, "examples", "fluvane", "bodychannel", "drag.py"),
+                          "bodychannel.dat"], cwd=d, capture_output=True, text=True, check=True).stdout.split()
+    recorded, volume, cd_for = float(out[1]), float(out[4]), float(out[7])
+    cd_volume = cd_for * volume / recorded
+    # Pressure plus viscous force along x of every step.
+    drag = [r[1] + r[7] for r in records(os.path.join(d, "bodychannel.dat.for"), "\t")]
+    return {"checks": [("drag coefficient of the cylinder, Re 20 (Schaefer & Turek 1996; John 2004 5.5795)", cd_for,
+                        5.57953523384, 0.02, "rel"),
+                       ("drag coefficient by the volume integral of the fields (drag.py)", cd_volume, cd_for, 2e-3,
+                        "rel")],
+            "plot": ("time step", "drag force on the cylinder (N)",
+                     [("fluvane, .for", list(range(1, len(drag) + 1)), drag, "-"),
+                      ("John 2004: c_D rho Ubar^2 D / 2", [1, len(drag)], [REFERENCE_DRAG] * 2, "--")]),
+            "integer_x": True, "field": ("flow", "bodychannel.dat", "Velocity (")}
+
+
+def transpiration(d):
+    """The free surface (the cube's top) lifted by the vertical velocity
+    0.01 m/s: the wave elevation grows by w dt a step."""
+    history = blocks(read(os.path.join(d, "transpiration.dat.res")), "Wave Elevation (")
+    points, _ = fluvane_mesh(os.path.join(d, "transpiration.dat"))
+    top = [n for n, p in points.items() if p[2] == max(q[2] for q in points.values())]
+    t = [time for time, _ in history]
+    z = [sum(rows[n][0] for n in top) / len(top) for _, rows in history]
+    spread = max(max(rows[n][0] for n in top) - min(rows[n][0] for n in top) for _, rows in history)
+    return {"checks": [("wave elevation after 10 steps, m (w t = 0.01 x 1)", z[-1], 0.01 * t[-1], 1e-9, "abs"),
+                       ("largest spread of the elevation over the surface, m (flat: 0)", spread, 0.0, 1e-12,
+                        "abs")],
+            "plot": ("time (s)", "mean wave elevation of the free surface (m)",
+                     [("fluvane", t, z, "o"), ("w t", [0, t[-1]], [0, 0.01 * t[-1]], "-")])}
 
 
 CASES = {
@@ -392,7 +630,8 @@ CASES = {
     "slabs": slabs, "phistrip": phistrip, "decay": decay, "plate_friction": plate_friction,
     "freefall": freefall, "archimedes": archimedes, "sinktrim": sinktrim, "shapebump": shapebump,
     "tank": tank, "cantilever": cantilever, "plate": plate, "modal": modal, "concrete": concrete,
-    "wigley": wigley,
+    "wigley": wigley, "roof4": roof4, "roof8": roof8, "tetbeam": tetbeam, "hexbeam": hexbeam, "newmark": newmark,
+    "spectrum": spectrum, "platemodes": platemodes, "bodychannel": bodychannel, "transpiration": transpiration,
 }
 
 
@@ -418,8 +657,16 @@ def limit(check):
     return {"rel": f"{tolerance:g} relative", "abs": f"{tolerance:g}", "atleast": "at least the reference"}[kind]
 
 
+def verdict(check):
+    """The table's last column: "shown" for a row that is not asserted."""
+    if check[3] is None:
+        return "shown"
+    return "yes" if within(check) else "<b>NO</b>"
+
+
 PROGRAMS = {"cantilever": "strakon", "plate": "strakon", "modal": "strakon", "concrete": "strakon",
-            "wigley": "panel chain"}
+            "wigley": "panel chain", "roof4": "strakon", "roof8": "strakon", "tetbeam": "strakon",
+            "hexbeam": "strakon", "newmark": "strakon", "spectrum": "strakon", "platemodes": "strakon"}
 
 
 def figure(case, d):
@@ -429,30 +676,198 @@ def figure(case, d):
           f"{'' if within(check) else ' (outside the tolerance ' + limit(check) + ')'}")
 
 
-def plot(case, result, out):
+def pyplot():
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
-    fig, ax = plt.subplots(figsize=(5.5, 4))
-    if "plot" not in result:
-        # Computed and reference side by side, one pair per check.
-        checks = result["checks"]
-        for k, check in enumerate(checks):
-            ax.bar([k - 0.2], [check[1]], 0.4, color="C0", label="computed" if k == 0 else None)
-            ax.bar([k + 0.2], [check[2]], 0.4, color="C1", label="reference" if k == 0 else None)
-        ax.set_xticks(range(len(checks)), [c[0][:40] for c in checks], fontsize=7)
-        result = dict(result, plot=("", "", []))
-    xlabel, ylabel, series = result["plot"]
-    for label, xs, ys, style in series:
-        ax.plot(xs, ys, style, label=label)
-    ax.set_xlabel(xlabel)
+    return plt
+
+
+def bars(ax, checks, ylabel):
+    """Computed and reference side by side, one pair per check, each under
+    its whole label."""
+    for k, check in enumerate(checks):
+        ax.bar([k - 0.2], [check[1]], 0.4, color="C0", label="computed" if k == 0 else None)
+        ax.bar([k + 0.2], [check[2]], 0.4, color="C1",
+               label=("required at least" if check[4] == "atleast" else "reference") if k == 0 else None)
+    ax.set_xticks(range(len(checks)), [textwrap.fill(c[0], 32) for c in checks], fontsize=8)
+    ax.set_xlim(-1, len(checks))
+    ax.set_xlabel("quantity checked")
     ax.set_ylabel(ylabel)
+
+
+def plot(case, result, out):
+    from matplotlib.ticker import MaxNLocator
+    plt = pyplot()
+    fig, ax = plt.subplots(figsize=(6, 4.2))
+    if "plot" in result:
+        xlabel, ylabel, series = result["plot"]
+        for label, xs, ys, style in series:
+            ax.plot(xs, ys, style, label=label)
+        ax.set_xlabel(xlabel)
+        ax.set_ylabel(ylabel)
+    else:
+        bars(ax, result["checks"], result.get("bars", "value"))
+    if "marks" in result:
+        positions, label = result["marks"]
+        for k, x in enumerate(positions):
+            ax.axvline(x, color="C3", linestyle=":", label=label if k == 0 else None)
+    if result.get("integer_x"):
+        ax.xaxis.set_major_locator(MaxNLocator(integer=True))
     ax.set_title(case)
     ax.grid(True, alpha=0.3)
-    ax.legend()
+    ax.legend(fontsize=8)
     fig.tight_layout()
     fig.savefig(os.path.join(out, case + ".png"), dpi=90)
     plt.close(fig)
+
+
+# ---------------------------------------------------------------- field pictures
+
+
+def node_values(d, name, result):
+    """A result's last block, as {node: [values]}: strakon's or fluvane's."""
+    res = os.path.join(d, name + ".moravel.res")
+    return last(read(res if os.path.exists(res) else os.path.join(d, name + ".res")), result)
+
+
+# Triangles of a cell by its node positions: a linear triangle, a
+# quadrilateral cut along a diagonal, an eight- or nine-noded one cut at its
+# mid-sides into four corner triangles and two inner ones.
+SPLITS = {3: [(0, 1, 2)], 4: [(0, 1, 2), (0, 2, 3)],
+          8: [(0, 4, 7), (4, 1, 5), (5, 2, 6), (6, 3, 7), (4, 5, 7), (5, 6, 7)]}
+SPLITS[9] = SPLITS[8]
+
+
+def triangles_of(cells, index):
+    """Triangles over the cells' nodes (numbers into index)."""
+    return [[index[c[k]] for k in t] for c in cells for t in SPLITS[len(c)]]
+
+
+def flow_picture(ax, d, name, result):
+    """Speed contours and streamlines of the last velocity."""
+    import matplotlib.tri as mtri
+    import numpy as np
+    points, cells = mesh_of(d, name)
+    v = node_values(d, name, result)
+    order = sorted(points)
+    index = {n: k for k, n in enumerate(order)}
+    x = np.array([points[n][0] for n in order])
+    y = np.array([points[n][1] for n in order])
+    u = np.array([v[n][0] for n in order])
+    w = np.array([v[n][1] for n in order])
+    tri = mtri.Triangulation(x, y, triangles_of(cells, index))
+    filled = ax.tricontourf(tri, np.hypot(u, w), levels=20, cmap="viridis")
+    gx, gy = np.meshgrid(np.linspace(x.min(), x.max(), 220), np.linspace(y.min(), y.max(), 60))
+    gu = mtri.LinearTriInterpolator(tri, u)(gx, gy)
+    gw = mtri.LinearTriInterpolator(tri, w)(gx, gy)
+    ax.streamplot(gx, gy, gu.filled(np.nan), gw.filled(np.nan), color="white", linewidth=0.6, density=1.6)
+    ax.set_aspect("equal")
+    ax.set_xlabel("x (m)")
+    ax.set_ylabel("y (m)")
+    ax.figure.colorbar(filled, ax=ax, orientation="horizontal", label="speed (m/s)", pad=0.2, shrink=0.6,
+                       aspect=40)
+
+
+def boundary_loop(cell):
+    """The nodes around a cell in order (mid-sides between their corners)."""
+    if len(cell) in (8, 9):
+        return [cell[0], cell[4], cell[1], cell[5], cell[2], cell[6], cell[3], cell[7]]
+    return cell[:4] if len(cell) == 4 else cell[:3]
+
+
+def deformed_picture(ax, d, name, result):
+    """The shell before and after, the displacements magnified, coloured by
+    the vertical displacement."""
+    from mpl_toolkits.mplot3d.art3d import Poly3DCollection
+    import matplotlib.cm as cm
+    import matplotlib.colors as colors
+    points, cells = mesh_of(d, name)
+    u = node_values(d, name, result)
+    largest = max(math.sqrt(sum(c * c for c in u[n][:3])) for n in points)
+    size = max(max(p[k] for p in points.values()) - min(p[k] for p in points.values()) for k in range(3))
+    scale = 0.15 * size / largest
+    moved = {n: [p[k] + scale * u[n][k] for k in range(3)] for n, p in points.items()}
+    loops = [boundary_loop(c) for c in cells]
+    norm = colors.Normalize(min(u[n][2] for n in points), max(u[n][2] for n in points))
+    faces = Poly3DCollection([[moved[n] for n in loop] for loop in loops], edgecolor="k", linewidth=0.2,
+                             facecolor=[cm.viridis(norm(sum(u[n][2] for n in loop) / len(loop))) for loop in loops])
+    ax.add_collection3d(Poly3DCollection([[points[n] for n in loop] for loop in loops], facecolor=(0, 0, 0, 0),
+                                         edgecolor=(0.5, 0.5, 0.5, 0.5), linewidth=0.3))
+    ax.add_collection3d(faces)
+    for k, setter in enumerate((ax.set_xlim, ax.set_ylim, ax.set_zlim)):
+        values = [p[k] for p in list(points.values()) + list(moved.values())]
+        setter(min(values), max(values))
+    ax.set_box_aspect([max(p[k] for p in points.values()) - min(p[k] for p in points.values()) or 1 for k in range(3)],
+                      zoom=0.8)
+    ax.view_init(elev=35, azim=-130)
+    ax.set_xlabel("x along the axis (ft)")
+    ax.set_ylabel("y across (ft)")
+    ax.set_zlabel("z up (ft)")
+    ax.figure.colorbar(cm.ScalarMappable(norm=norm, cmap="viridis"), ax=ax, shrink=0.6, pad=0.12,
+                       label=f"vertical displacement (ft); shape magnified {scale:.0f} times")
+
+
+def mode_picture(ax, d, name, result):
+    """Contours of a plate mode's deflection over the plate."""
+    import matplotlib.tri as mtri
+    import numpy as np
+    points, cells = mesh_of(d, name)
+    v = node_values(d, name, result)
+    order = sorted(points)
+    index = {n: k for k, n in enumerate(order)}
+    tri = mtri.Triangulation([points[n][0] for n in order], [points[n][1] for n in order], triangles_of(cells, index))
+    w = [v[n][2] for n in order]
+    # Levels just past the extremes, so that flat regions at them are filled.
+    margin = 1e-6 * (max(w) - min(w))
+    filled = ax.tricontourf(tri, w, levels=np.linspace(min(w) - margin, max(w) + margin, 21), cmap="RdBu_r")
+    ax.set_aspect("equal")
+    ax.set_xlabel("x (m)")
+    ax.set_ylabel("y (m)")
+    ax.figure.colorbar(filled, ax=ax, label="deflection w of the mode, scaled to a largest component of 1 (m)")
+
+
+FIELD_PICTURES = {"flow": (flow_picture, "speed and streamlines of the last step"),
+                  "deformed": (deformed_picture, "deformed shape"),
+                  "mode": (mode_picture, "first mode shape")}
+
+
+def field_picture(case, result, d, out):
+    """The case's field picture, <case>_field.png, and its caption."""
+    kind, name, quantity = result["field"]
+    draw, caption = FIELD_PICTURES[kind]
+    plt = pyplot()
+    fig = plt.figure(figsize={"flow": (9, 4.5), "deformed": (7.5, 5.5)}.get(kind, (6.5, 5)))
+    ax = fig.add_subplot(projection="3d" if kind == "deformed" else None)
+    draw(ax, d, name, quantity)
+    ax.set_title(f"{case}: {caption}")
+    fig.tight_layout()
+    fig.savefig(os.path.join(out, case + "_field.png"), dpi=90)
+    plt.close(fig)
+    return f"{case}: {caption}"
+
+
+# ---------------------------------------------------------------- report
+
+
+def provenance():
+    """The commit (marked when the tree has changes), the date and the cores."""
+    def git(*args):
+        try:
+            return subprocess.run(["git", "-C", ROOT] + list(args), capture_output=True, text=True,
+                                  check=True).stdout.strip()
+        except (OSError, subprocess.CalledProcessError):
+            return ""
+    commit = git("rev-parse", "--short", "HEAD") or "unknown"
+    if git("status", "--porcelain", "--untracked-files=no"):
+        commit += " with uncommitted changes"
+    date = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    return f"commit {commit}, {date}, on a machine of {os.cpu_count()} cores"
+
+
+def figure_html(name, caption):
+    return f'<figure><img src="{name}.png" alt="{html.escape(caption)}"><figcaption>{html.escape(caption)}' \
+           '</figcaption></figure>'
 
 
 def report(root, out):
@@ -469,18 +884,22 @@ def report(root, out):
             quantity, computed, reference = check[:3]
             rows.append(f"<tr><td>{case}</td><td>{html.escape(quantity)}</td><td>{computed:.6g}</td>"
                         f"<td>{reference:.6g}</td><td>{error(check):.3g}</td><td>{limit(check)}</td>"
-                        f"<td>{'yes' if ok else '<b>NO</b>'}</td></tr>")
+                        f"<td>{verdict(check)}</td></tr>")
             print(f"{case}: {quantity}: {computed:.6g}, reference {reference:.6g}, error {error(check):.3g}, "
-                  f"tolerance {limit(check)}: {'within' if ok else 'OUTSIDE'}")
+                  f"tolerance {limit(check)}: {'shown' if check[3] is None else 'within' if ok else 'OUTSIDE'}")
         plot(case, result, out)
-        images.append(f'<figure><img src="{case}.png" alt="{case}"><figcaption>{case}</figcaption></figure>')
+        images.append(figure_html(case, case))
+        if "field" in result:
+            images.append(figure_html(case + "_field", field_picture(case, result, d, out)))
     with open(os.path.join(out, "index.html.tmp"), "w") as f:
         f.write("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Moravel suite validation</title>\n"
                 "<style>body{font-family:sans-serif}td,th{border:1px solid #999;padding:2px 6px}"
                 "table{border-collapse:collapse}figure{display:inline-block;margin:4px}</style></head><body>\n"
                 "<h1>Validation against reference solutions</h1>\n"
+                f"<p>{html.escape(provenance())}.</p>\n"
                 "<p>Each case ran from the bundled examples; the tolerance is the one its end-to-end test asserts "
-                "(relative where so marked).</p>\n<table><tr><th>case</th><th>quantity (reference)</th>"
+                "(relative where so marked); a row marked \"shown\" is given beside its reference and not "
+                "asserted.</p>\n<table><tr><th>case</th><th>quantity (reference)</th>"
                 "<th>computed</th><th>reference</th><th>error</th><th>tolerance</th><th>within</th></tr>\n" +
                 "\n".join(rows) + "\n</table>\n" + "\n".join(images) + "\n</body></html>\n")
     os.replace(os.path.join(out, "index.html.tmp"), os.path.join(out, "index.html"))

@@ -83,6 +83,10 @@ def fluid_set(number, name, properties, elements, kind="Triangle NNode 3"):
     return element_set(f"{number} Type Fluid Name {name} ElmType {kind}", properties, elements)
 
 
+# The units of the boundary values (the program warns when they are not given).
+BOUNDARY_UNITS = "BoundaryUnits Length [m] Time [s] Mass [Kg];"
+
+
 def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimension=2, tolerance="", solid=()):
     """The whole data file: the GeneralData, PhysicalData and FluidDefinition
     options, the initial data functions, the element sets, the boundary lines,
@@ -97,7 +101,7 @@ def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimensio
                       f"FluidDefinition {fluid};",
                       "InitialDataFunctions;", *initial, "EndInitialDataFunctions;",
                       "ElmSets;", *sets, "EndElmSets;",
-                      "Boundary;", *boundary, "EndBoundary;",
+                      "Boundary;", BOUNDARY_UNITS, *boundary, "EndBoundary;",
                       *solid,
                       "TotalDefinition;", f"ToleranceData{tolerance and ' ' + tolerance};", "ElmSets;", "EndElmSets;"])
 

@@ -8,6 +8,8 @@ to 1, with its two ends held and a time step long enough for the steady
 state."""
 import os
 
+from fluvanemesh import BOUNDARY_UNITS
+
 NX, NY, H = 10, 1, 0.1
 
 
@@ -45,7 +47,8 @@ def header(general, results):
 def block(definition, initial, element_set, cells, boundary):
     return (definition + ";\nInitialDataFunctions;\nFunction Temperature \"0\" [Gt];\n"
             "EndInitialDataFunctions;\n" + initial + "ElmSets;\n" + element_set + "Elements\n" +
-            elements(*cells) + "End Elements\nEndElmSets;\nBoundary;\n" + boundary + "EndBoundary;\n")
+            elements(*cells) + "End Elements\nEndElmSets;\nBoundary;\n" + BOUNDARY_UNITS + "\n" + boundary +
+            "EndBoundary;\n")
 
 
 def total(sets=""):

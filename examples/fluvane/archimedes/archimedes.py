@@ -2,7 +2,9 @@
 """Writes archimedes.dat: still water (density 1000) in the unit cube, gravity
 (0, 0, -9.81), water line z = 1, around a closed box body [0.25, 0.75]^3
 (volume 0.125). The cube is cut into 4 x 4 x 4 cells of six tetrahedra; the
-eight cells of the box are left out and their outer faces are the body."""
+eight cells of the box are left out and their outer faces are the body. The
+cube's faces are walls; the pressure, determined up to a constant in the
+closed cube, is 0 at the middle of the water line."""
 import os
 import sys
 
@@ -60,13 +62,15 @@ def main():
     properties = ['Function Density "1000" [Kg/m3];', 'Function Viscosity "0.001" [Kg/m.s];',
                   'Function AccelerationZ "-9.81" [m/s2];']
     sets = (fluid_set(1, "Water", properties, numbered(tetrahedra()), "Tetrahedra NNode 4")
-            + element_set("2 Type Body Name Box InvisWall ElmType Triangle NNode 3", [], numbered(body_faces())))
+            + element_set("2 Type Body Name Box InvisWall Sharp_Angle 0.5 [rad] ElmType Triangle NNode 3", [],
+                          numbered(body_faces())))
     with open("archimedes.dat", "w") as f:
         f.write(data_file('Number_of_Steps 3 Time_Increment "0.1" [s] OutPut_Step 3 Max_Iterations 1 Total_Pressure',
                           "Gravity 0 0 -9.81 [m/s2] Pres_Origin 0 0 1 [m]",
                           CUBE.nodes(lambda k: f"{k * H:g}"),
                           "Solve_NavierStokes Integration_Scheme Backward_Euler", [], sets,
-                          [f"Node {n} Velc 0 0 0;" for n in sorted(fixed)], 3) + "\n")
+                          [f"Node {n} Velc 0 0 0;" for n in sorted(fixed)]
+                          + [f"Node {node(N // 2, N // 2, N)} Pres 0;"], 3) + "\n")
 
 
 if __name__ == "__main__":

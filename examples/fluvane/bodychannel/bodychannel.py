@@ -82,7 +82,7 @@ def boundary(points, lines, um):
     """Inflow profile, no slip on walls and cylinder, p = 0 at the outlet."""
     nodes_of = {name: sorted({n for s in segments for n in s}) for name, segments in lines.items()}
     still = set(nodes_of["Walls"]) | set(nodes_of["Cylinder"])
-    out = ["BoundaryUnits Length [m] Time [s] Mass [Kg];"]
+    out = []
     for n in nodes_of["Inlet"]:
         y = points[n - 1][1]
         out.append(f"Node {n} Velc {4 * um * y * (HEIGHT - y) / HEIGHT ** 2:.9g} 0 0;")
@@ -98,12 +98,13 @@ def main():
     um = case["um"]
     properties = ['Function Density "1" [Kg/m3];', 'Function Viscosity "0.001" [Kg/m.s];']
     body = numbered(lines["Cylinder"], len(triangles) + 1)
-    print(data_file(case["general"], "Gravity 0 0 0 [m/s2]",
+    print(data_file(case["general"], "Gravity 0 0 0 [m/s2] Pres_Origin 2.2 0.41 0 [m]",
                     ["Nodes CoordinateUnits [m];"] + [f"{k} {x:.9g} {y:.9g} 0" for k, (x, y) in enumerate(points, 1)],
                     f"Solve_NavierStokes Integration_Scheme {case['scheme']}",
                     [f'Function VelocityX "{4 * um / HEIGHT ** 2:.9g}*y*({HEIGHT}-y)" [m/s];'],
                     fluid_set(1, "Fluid", properties, numbered(triangles))
-                    + element_set("2 Type Body Name Cylinder None_Wall ElmType Linear NNode 2", [], body),
+                    + element_set("2 Type Body Name Cylinder None_Wall Sharp_Angle 0.5 [rad] ElmType Linear NNode 2",
+                                  [], body),
                     boundary(points, lines, um), tolerance=case["tolerance"]))
 
 

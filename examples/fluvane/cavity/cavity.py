@@ -3,8 +3,10 @@
 
 The unit square, 41 x 41 nodes at spacing 0.025, each square cut into two
 triangles. The lid nodes 0 < x < 1 move with u = 1; every other boundary
-node, the lid corners included, is at rest. Density 1, viscosity 0.01,
-Backward_Euler with dt 0.1 for 300 steps (30 s, a steady flow). Usage:
+node, the lid corners included, is at rest; the pressure, determined up to a
+constant in the closed cavity, is 0 at the middle of the bottom. Density 1,
+viscosity 0.01, Backward_Euler with dt 0.1 for 300 steps (30 s, a steady
+flow). Usage:
     python3 cavity.py [nodes per side] > cavity.dat
 """
 import os
@@ -25,8 +27,10 @@ def main():
                 boundary.append(f"Node {grid.node(i, j)} Velc 1 0 0;")
             elif i in (0, n) or j in (0, n):
                 boundary.append(f"Node {grid.node(i, j)} Velc 0 0 0;")
+            if (i, j) == (n // 2, 0):
+                boundary.append(f"Node {grid.node(i, j)} Pres 0;")
     print(data_file('Number_of_Steps 300 Time_Increment "0.1" [s] OutPut_Step 300 Max_Iterations 1',
-                    "Gravity 0 0 0 [m/s2]",
+                    "Gravity 0 0 0 [m/s2] Pres_Origin 1 1 0 [m]",
                     grid.nodes(lambda k: f"{k / n:.6g}"),
                     "Solve_NavierStokes Integration_Scheme Backward_Euler", [],
                     fluid_set(1, "Cavity", ['Function Density "1" [Kg/m3];',

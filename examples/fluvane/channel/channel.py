@@ -38,7 +38,7 @@ def main():
     left, e = GRID.triangles(0, NX // 2, 1)
     right, _ = GRID.triangles(NX // 2, NX, e)
     print(data_file('Number_of_Steps 60 Time_Increment "0.5" [s] OutPut_Step 60 Max_Iterations 3',
-                    "Gravity 0 -9.81 0 [m/s2]",
+                    "Gravity 0 -9.81 0 [m/s2] Pres_Origin 4 1 0 [m]",
                     GRID.nodes(lambda k: f"{k * H:.1f}"),
                     "Solve_NavierStokes Integration_Scheme Backward_Euler",
                     ['Function VelocityX "6*y*(1-y)" [m/s];'],

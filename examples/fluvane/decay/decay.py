@@ -30,7 +30,7 @@ def main():
         boundary += [f"Node {n} Velc 0 0 0;", f"Node {n} Turb 0;"]
     properties = ['Function Density "1" [Kg/m3];', 'Function Viscosity "0.001" [Kg/m.s];']
     print(data_file('Number_of_Steps 100 Time_Increment "0.01" [s] OutPut_Step 100 Max_Iterations 1',
-                    "Gravity 0 0 0 [m/s2]",
+                    "Gravity 0 0 0 [m/s2] Pres_Origin 1 1 0 [m]",
                     grid.nodes(lambda k: f"{k * H}"),
                     "Solve_NavierStokes Solve_K_Epsilon Integration_Scheme Backward_Euler"
                     " EddyKEnergy_Production_Limit 1 Epsilon_Reaction_Limit 1e30 Omega_Reaction_Limit 1e30",

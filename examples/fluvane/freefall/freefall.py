@@ -26,7 +26,8 @@ def main():
     sets = (fluid_set(1, "Water", ['Function Density "1000" [Kg/m3];', 'Function Viscosity "0.001" [Kg/m.s];'],
                       numbered(TETRAHEDRA), "Tetrahedra NNode 4")
             + element_set("2 Type WBody Name Box InvisWall Mass 1 [Kg] Radii_of_Gyration 1 1 1 [m] "
-                          'Displacement_OZ 1 DOZ "0" [m] ElmType Triangle NNode 3', [], numbered(FACES, 11)))
+                          'Displacement_OZ 1 DOZ "0" [m] Sharp_Angle 0.5 [rad] ElmType Triangle NNode 3', [],
+                          numbered(FACES, 11)))
     print(data_file('Number_of_Steps 10 Time_Increment "0.1" [s] OutPut_Step 1 Max_Iterations 1',
                     "Gravity 0 0 -9.81 [m/s2] Pres_Origin 0 0 0.5 [m]",
                     ["Nodes CoordinateUnits [m];"] + numbered(NODES),

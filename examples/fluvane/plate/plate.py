@@ -34,8 +34,7 @@ node = GRID.node
 
 
 def boundary():
-    lines = ["BoundaryUnits Length [m] Time [s] Mass [Kg];"]
-    lines += [f"Node {node(0, j)} Velc 1 0 0;" for j in range(NY)]
+    lines = [f"Node {node(0, j)} Velc 1 0 0;" for j in range(NY)]
     for i in range(1, NX):
         lines.append(f"Node {node(i, NY - 1)} Velc 1 0 0 Fix 0 1 0;")
         if i not in PLATE:
@@ -49,13 +48,14 @@ def main():
     wall = numbered([(node(PLATE[k], 0), node(PLATE[k + 1], 0)) for k in range(len(PLATE) - 1)], e)
     properties = ['Function Density "1" [Kg/m3];', 'Function Viscosity "1e-7" [Kg/m.s];']
     print(data_file('Number_of_Steps 150 Time_Increment "0.02" [s] OutPut_Step 150 Max_Iterations 1 GiveWallLawForces',
-                    "Gravity 0 0 0 [m/s2]",
+                    "Gravity 0 0 0 [m/s2] Pres_Origin 1.2 0.06 0 [m]",
                     GRID.nodes(lambda i: f"{xs[i]:.6f}", lambda j: f"{ys[j]:.9f}"),
                     "Solve_NavierStokes Solve_K_Epsilon Integration_Scheme Backward_Euler",
                     ['Function VelocityX "1" [m/s];', 'Function EddyKineticEnergy "1.5e-4" [m2/s2];',
                      'Function EddyLength "0.001" [m];'],
                     fluid_set(1, "Water", properties, elements)
-                    + element_set("2 Type Body Name Plate YplusWall Yplus 50 ElmType Linear NNode 2", [], wall),
+                    + element_set("2 Type Body Name Plate YplusWall Yplus 50 Sharp_Angle 0.5 [rad] ElmType Linear NNode 2",
+                                  [], wall),
                     boundary()))
 
 

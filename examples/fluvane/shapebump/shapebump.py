@@ -34,7 +34,8 @@ def plate():
 def main():
     properties = ['Function Density "1000" [Kg/m3];', 'Function Viscosity "0.001" [Kg/m.s];']
     sets = (fluid_set(1, "Water", properties, numbered(tetrahedra()), "Tetrahedra NNode 4")
-            + element_set("2 Type Body Name Plate InvisWall ElmType Triangle NNode 3", [], numbered(plate())))
+            + element_set("2 Type Body Name Plate InvisWall Sharp_Angle 0.5 [rad] ElmType Triangle NNode 3", [],
+                          numbered(plate())))
     with open("shapebump.dat", "w") as f:
         f.write(data_file('Number_of_Steps 20 Time_Increment "0.1" [s] OutPut_Step 1 Max_Iterations 1',
                           "Gravity 0 0 -9.81 [m/s2]",

@@ -15,7 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from fluvanemesh import Grid, data_file, element_set, fluid_set  # noqa: E402
+from fluvanemesh import BOUNDARY_UNITS, Grid, data_file, element_set, fluid_set  # noqa: E402
 
 NX, NY, H = 40, 10, 0.1
 CUT = NX // 2
@@ -47,14 +47,15 @@ def solid_block(elements):
             "InitialDataFunctions;", PROFILE, 'Function Temperature "0" [Gt];', "EndInitialDataFunctions;",
             "ElmSets;", *element_set("2 Type Solid Name Outlet ElmType Triangle NNode 3", FLOW + HEAT, elements),
             "EndElmSets;",
-            "Boundary;", *profile(CUT), *walls(CUT + 1, NX), *pressure(NX, 0), *temperatures, "EndBoundary;"]
+            "Boundary;", BOUNDARY_UNITS, *profile(CUT), *walls(CUT + 1, NX), *pressure(NX, 0), *temperatures,
+            "EndBoundary;"]
 
 
 def main():
     upstream, e = GRID.triangles(0, CUT, 1)
     downstream, _ = GRID.triangles(CUT, NX, e)
     print(data_file('Number_of_Steps 60 Time_Increment "0.5" [s] OutPut_Step 60 Max_Iterations 3',
-                    "Gravity 0 -9.81 0 [m/s2]",
+                    "Gravity 0 -9.81 0 [m/s2] Pres_Origin 2 1 0 [m]",
                     GRID.nodes(lambda k: f"{k * H:.1f}"),
                     SCHEME, [PROFILE],
                     fluid_set(1, "Inlet", FLOW, upstream),

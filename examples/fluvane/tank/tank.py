@@ -3,7 +3,7 @@
 
 11 x 11 nodes at spacing 0.1, each square cut into two triangles (200
 elements). The bottom and the two sides are walls with zero velocity; the top
-is open. Gravity points down and the pressure origin lies on the surface, so
+is open, its pressure 0 between the walls. Gravity points down and the pressure origin lies on the surface, so
 the total pressure is the hydrostatic 9810 (1 - y). Usage:
     python3 tank.py > tank.dat
 """
@@ -27,7 +27,8 @@ def main():
                     grid.nodes(lambda k: f"{k * H:.1f}"),
                     "Solve_NavierStokes Integration_Scheme Backward_Euler", [],
                     fluid_set(1, "Water", properties, elements),
-                    [f"Node {n} Velc 0 0 0;" for n in walls]))
+                    [f"Node {n} Velc 0 0 0;" for n in walls]
+                    + [f"Node {grid.node(i, N)} Pres 0;" for i in range(1, N)]))
 
 
 main()
