@@ -134,7 +134,7 @@ for example in conduction:2D slabs:2D phistrip:2D decay:2D solidchannel:2D freef
   cp "$ROOT/examples/fluvane/$name/$name.dat" "$dir/"
   run "$dir" fluvane "-${example##*:}" -name "$name.dat"
   figure "$name" "$dir"
-  echo "fluvane: $name results in $dir: $name.dat.res, $name.dat.for, $name.dat.mov, $name.dat.sat, $name.dat.skon.res/.skon.msh"
+  echo "fluvane: $name results in $dir: $(cd "$dir" && ls "$name".dat.* | paste -sd ' ')"
 done
 
 # fluvane's tool mode on the tank: a unit conversion, the meshes of the data

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace talvex {
 
@@ -190,12 +191,24 @@ platform::Workbook BuildWorkbook(const std::array<Cut, 3>& cuts, const Particula
 
 int Run(int argc, char** argv)
 {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(
+        "usage: talvex [directory]\n"
+        "Builds the workbook Longitudinal_wave_cuts.xlsx of ondrix's three wave cuts (a chart sheet and a\n"
+        "data sheet each) from long_cut_0.5665B.dat, long_cut_1.0587B.dat, long_cut_1.5508B.dat and\n"
+        "pre-1.txt (length and beam), and writes it beside them. It takes them from the given directory,\n"
+        "or without one from the directory that holds the talvex program (not the working directory).\n"
+        "A failure writes one line on standard error and exits 1.\n",
+        stdout);
+    return 0;
+  }
   if (argc > 2) {
     std::fputs("usage: talvex [directory]\n", stderr);
     return 2;
   }
+  const bool ownDirectory = argc < 2;
   try {
-    const fs::path dir = argc == 2 ? fs::path(argv[1]) : ProgramDirectory();
+    const fs::path dir = ownDirectory ? ProgramDirectory() : fs::path(argv[1]);
     std::array<Cut, 3> cuts;
     for (std::size_t i = 0; i < kCuts.size(); ++i)
       cuts[i] = ReadCut(CutPath(dir, kCuts[i]));
@@ -205,7 +218,10 @@ int Run(int argc, char** argv)
     if (!error.empty())
       throw Failure{"cannot write '" + out.string() + "': " + error};
   } catch (const Failure& f) {
-    Report(f.message);
+    Report(ownDirectory ? f.message +
+                              " (without a directory argument talvex reads its files from its own "
+                              "directory; give the directory that holds them: talvex DIRECTORY)"
+                        : f.message);
     return 1;
   }
   return 0;

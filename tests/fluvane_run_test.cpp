@@ -377,6 +377,39 @@ TEST(FluvaneRun, QuietRunWithoutTimeTable)
   EXPECT_NE(r.out.find("STEP = 3, TIME = 0.3: Converged after 1 iterations.\n"), std::string::npos);
 }
 
+// After what a step prints, one line: the step out of the total, the coupled
+// iterations, each linear solve's iterations (unless -verbose some) and the
+// wall times; none with -verbose none.
+TEST(FluvaneRun, EachStepEndsWithItsProgressLine)
+{
+  const struct {
+    const char* options;
+    bool line, solves;
+  } cases[] = {{"", true, true}, {"-verbose some ", true, false}, {"-verbose none ", false, false}};
+  for (const auto& c : cases) {
+    const fs::path dir = TankDir(std::string("progress") + (c.line ? (c.solves ? "all" : "some") : "none"));
+    const Outcome r = Fluvane(dir, std::string(c.options) + "-2D -name tank.dat");
+    ASSERT_EQ(r.code, 0) << r.log;
+    const std::vector<std::string> lines = e2e::Lines(r.out);
+    std::vector<std::string> progress;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind("Step ", 0) != 0)
+        continue;
+      progress.push_back(lines[i]);
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(lines[i - 1], "****************** Finishing  This  Time Step ******************") << c.options;
+    }
+    ASSERT_EQ(progress.size(), c.line ? 3u : 0u) << c.options << r.out;
+    for (std::size_t k = 0; k < progress.size(); ++k) {
+      const std::string& line = progress[k];
+      EXPECT_EQ(line.rfind("Step " + std::to_string(k + 1) + " of 3: 1 iteration", 0), 0u) << line;
+      EXPECT_EQ(line.find("Pressure ") != std::string::npos, c.solves) << line;
+      EXPECT_NE(line.find(" elapsed, about "), std::string::npos) << line;
+      EXPECT_EQ(line.substr(line.size() - 7), " s left") << line;
+    }
+  }
+}
+
 TEST(FluvaneRun, OutputSteps)
 {
   const fs::path dir =

@@ -60,6 +60,23 @@ std::set<std::string> FilesIn(const fs::path& dir)
   return names;
 }
 
+// The file's text; in the standard output the steps' progress lines without
+// their wall times, which no two runs share (their iterations stay).
+std::string Comparable(const fs::path& file)
+{
+  const std::string text = e2e::ReadText(file);
+  if (file.filename() != "stdout.txt")
+    return text;
+  std::string kept;
+  for (const std::string& line : e2e::Lines(text)) {
+    const std::size_t times = line.rfind("; ");
+    const bool progress = line.rfind("Step ", 0) == 0 && times != std::string::npos &&
+                          line.find(" elapsed, about ", times) != std::string::npos;
+    kept += (progress ? line.substr(0, times) : line) + "\n";
+  }
+  return kept;
+}
+
 class FluvaneThreads : public testing::TestWithParam<ThreadCase> {};
 
 TEST_P(FluvaneThreads, FilesAreTheSameOnOneAndFourThreads)
@@ -70,7 +87,7 @@ TEST_P(FluvaneThreads, FilesAreTheSameOnOneAndFourThreads)
   ASSERT_GT(files.size(), 3u);
   EXPECT_EQ(files, FilesIn(four));
   for (const std::string& file : files)
-    EXPECT_TRUE(e2e::ReadText(one / file) == e2e::ReadText(four / file)) << file << " differs";
+    EXPECT_TRUE(Comparable(one / file) == Comparable(four / file)) << file << " differs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, FluvaneThreads,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/strakonrun.h"
 
@@ -223,6 +224,44 @@ TEST(StrakonEntry, MeshFileWhenAskedAndSilentWithoutInformationFile)
   const std::string mesh = ReadText(dir / "plain.moravel.msh");
   EXPECT_EQ(mesh.substr(0, mesh.find('\n') + 1), "MESH    dimension = 3 ElemType Linear  Nnode = 2\n");
   EXPECT_NE(mesh.find("\n   11               2               0               0\n"), std::string::npos);
+}
+
+// Beside an information file, an analysis prints its phases with their wall
+// times on standard output: reading, numbering, assembling, each case's
+// solve, the results, each natural frequency, the time history.
+TEST(StrakonEntry, AnalysisWithInformationFilePrintsItsPhases)
+{
+  const fs::path dir = ScratchDir("strakon", "phases");
+  CopyExample("modal", dir, "modal.dat");
+  ASSERT_EQ(RunStrakon(dir, "-a modal.dat"), 0) << ReadText(dir / "modal.err");
+  const char* const phases[] = {"Reading modal.dat: 11 nodes, ",
+                                "Numbering the equations: 66 equations, ",
+                                "Assembling the stiffness matrix: ",
+                                "Load case 1 of 1: factorising (skyline LDLt) and solving: ",
+                                "Smoothing and writing the results: ",
+                                "Natural modes: 3 modes, ",
+                                "  mode 1: 31.5",
+                                "  mode 2: ",
+                                "  mode 3: ",
+                                "Modal time history: 10 steps, ",
+                                "Results in modal.moravel.res"};
+  const std::vector<std::string> lines = e2e::Lines(ReadText(dir / "stdout.txt"));
+  ASSERT_EQ(lines.size(), std::size(phases)) << ReadText(dir / "stdout.txt");
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    EXPECT_EQ(lines[k].rfind(phases[k], 0), 0u) << lines[k];
+    if (phases[k][0] != ' ' && k + 1 < lines.size())
+      EXPECT_EQ(lines[k].substr(lines[k].size() - 2), " s") << lines[k];
+  }
+  // A 1.8751^2 / (2 pi) sqrt(E Iz / (m L^4)) = 31.58 Hz cantilever: the
+  // printed frequencies are those of the information file.
+  EXPECT_NE(ReadText(dir / "modal.info").find("Freq_1 [Hz]= 31.5"), std::string::npos);
+
+  // The iterative solver says so.
+  CopyExample("portal", dir, "portal.dat", {{"Solver Automatic", "Solver SparseKelt 1e-12 1e-10 1000"}});
+  ASSERT_EQ(RunStrakon(dir, "-a portal.dat"), 0) << ReadText(dir / "portal.err");
+  EXPECT_NE(ReadText(dir / "stdout.txt").find("Load case 1 of 3 'Design': iterating (conjugate gradients): "),
+            std::string::npos)
+      << ReadText(dir / "stdout.txt");
 }
 
 // The temporary files that a killed run left beside its outputs are removed

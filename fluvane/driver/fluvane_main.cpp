@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fluvane/base/clock.h"
@@ -110,10 +111,50 @@ void StartCoupling(const CommandLine& line)
     FatalError(std::string(error));
 }
 
+void WriteUsage(std::ostream& out, const char* program)
+{
+  out << "Use: " << program << " [ -2D ] [ -3D ] [ -name \"DataFileName\" ] "
+      << "[ -tool \"Args\" ] [ -verbose [none/some] ] [ -coupling \"port\" \"timeout\" ] "
+         "[ -comm_dde \"port\" ] [ -no_timetable ] \n";
+}
+
+// --help: the usage line and what each option does, on the standard output.
+void WriteHelp(const char* program)
+{
+  WriteUsage(std::cout, program);
+  std::cout << "\n"
+               "  -2D, -3D            space dimension of the meshes (default 2D)\n"
+               "  -name FILE          run the analysis of the data file FILE; every output is named\n"
+               "                      FILE followed by its extension (.res .rst .for .mov .war .err .tim\n"
+               "                      .skon.res .skon.msh .sat)\n"
+               "  -tool NAME ARGS     run one tool instead of an analysis: Convert_Units, Check_Units,\n"
+               "                      Check_Function, TCL_Script, Write_Mesh, Write_BoundMesh, Create_Rst,\n"
+               "                      Write_Average, ... (letter case ignored); every argument after NAME\n"
+               "                      is the tool's, so -name goes before -tool\n"
+               "  -verbose some|none  some: no progress messages in FILE.war and a shorter step line\n"
+               "                      (below); none: no warnings and no step line either\n"
+               "  -coupling PORT TIMEOUT  exchange data with strakon or a peer over TCP (port >= 1000,\n"
+               "                      time-out >= 100 ms)\n"
+               "  -comm_dde PORT TIMEOUT  the same over DDE\n"
+               "  -no_timetable       write no .tim file of CPU times\n"
+               "  --help              this text\n"
+               "\n"
+               "After its own lines each step prints one line: the step out of the total, the iterations\n"
+               "of the coupled loop and of each linear solve, and the elapsed and estimated remaining\n"
+               "wall time.\n"
+               "Exit codes: 0 normal end, 1 usage text or error (message in FILE.err), 2 refused\n"
+               "coupling option.\n"
+               "Example: fluvane -2D -name tank.dat\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    WriteHelp(argv[0]);
+    return 0;
+  }
   ConfigureThreads(argv);
   CommandLine line;
   if (const std::optional<int> code = ReadCommandLine(argc, argv, line))
@@ -124,9 +165,7 @@ int main(int argc, char** argv)
   SetVerbosity(line.verbosity);
   TimeTable::SetOff(line.timeTableOff);
   if (!line.tool && !line.name) {
-    std::cerr << "Use: " << argv[0] << " [ -2D ] [ -3D ] [ -name \"DataFileName\" ] "
-              << "[ -tool \"Args\" ] [ -verbose [none/some] ] [ -coupling \"port\" \"timeout\" ] "
-                 "[ -comm_dde \"port\" ] [ -no_timetable ] \n";
+    WriteUsage(std::cerr, argv[0]);
     return 1;
   }
   ErrorInit(line.name ? line.name->c_str() : nullptr);

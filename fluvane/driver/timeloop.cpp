@@ -5,7 +5,9 @@
 
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
+#include "fluvane/base/solvelog.h"
 #include "fluvane/driver/problem.h"
+#include "fluvane/driver/progress.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/units.h"
 
@@ -33,20 +35,25 @@ double RampValue(int j, int n)
 
 void Problem::Run()
 {
+  LoopClock wall;
   ReadData();
   ReadDomains();
   InitDomains();
   InitialPhase();
   WriteInitialResults();
   RunState& run = ProgramRunState();
+  wall.StartLoop(run.step);
   while (run.step <= run.numberOfSteps) {
+    int iterations = 0;
     {
       TimeTable timer("Interval Calculations");
+      TheSolveLog().Clear();
       NewTimeStep();
       SolvePreUncoupled();
       do {
         BeginIteration();
         SolveCoupled();
+        ++iterations;
       } while (!CheckConvergence());
       SolvePostUncoupled();
       CheckSteadyState();
@@ -54,6 +61,11 @@ void Problem::Run()
       WriteResults();
       AccelerationPhase();
     }
+    const std::string progress = ProgressLine({run.step, run.numberOfSteps, iterations, TheSolveLog().Summary(),
+                                               wall.Elapsed(), wall.Remaining(run.step, run.numberOfSteps)},
+                                              Verbosity());
+    if (!progress.empty())
+      Print(progress);
     ++run.step;
   }
   WriteFinalFiles();

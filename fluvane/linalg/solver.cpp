@@ -10,6 +10,7 @@
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/base/reavec.h"
+#include "fluvane/base/solvelog.h"
 #include "fluvane/linalg/gen_solvers.h"
 #include "fluvane/linalg/orderedsystem.h"
 #include "fluvane/linalg/preconditioner.h"
@@ -243,7 +244,7 @@ int Solver::Iterate(const double* b, double* x, int count, double& t, double tol
   return IterateFrom(b, x, count, t, tolerance2, weights, nullptr);
 }
 
-int Solver::IterateFrom(const double* b, double* x, int count, double& t, double tolerance2, const double* weights,
+int Solver::IterateFrom(const double* b, double* x, int& count, double& t, double tolerance2, const double* weights,
                         StartSpace* starts)
 {
   TimeTable timer("Solving");
@@ -283,13 +284,17 @@ void Solver::ReportResult(int result, double norm, const std::string& text) cons
 void Solver::SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* weights, const std::string& text,
                        StartSpace* starts)
 {
+  const std::string& label = text.empty() ? name_ : text;
   if (Tiny(b)) {
     x = 0.0;
+    TheSolveLog().Note(label, 0);
     return;
   }
   RequirePreconditioner(refresh);
   double t = tolerance_;
-  const int result = IterateFrom(b.Data(), x.Data(), maxIterations_, t, tolerance2_, weights, starts);
+  int count = maxIterations_;
+  const int result = IterateFrom(b.Data(), x.Data(), count, t, tolerance2_, weights, starts);
+  TheSolveLog().Note(label, count);
   ReportResult(result, t, text);
 }
 

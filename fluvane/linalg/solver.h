@@ -87,7 +87,8 @@ class Solver {
   void RequirePreconditioner(int refresh);
   void ReportResult(int result, double norm, const std::string& text) const;
   // Iterate, from the start that starts gives when it is not null.
-  int IterateFrom(const double* b, double* x, int count, double& t, double tolerance2, const double* weights,
+  // count: limit in, iterations out.
+  int IterateFrom(const double* b, double* x, int& count, double& t, double tolerance2, const double* weights,
                   StartSpace* starts);
   // x := A^-1 b within the iteration limit (zero for a negligible b), failures reported.
   void SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* weights, const std::string& text,

@@ -97,12 +97,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line)
   return true;
 }
 
-void WriteUsage(const char* program)
+namespace {
+
+void WriteUsageLines(const char* lead, const char* program)
 {
   std::printf(
-      "error. usage: %s [-p|c|a|t|d] [-r0] [-fluvanecoupling port timeout] [-i infofile] [-e errorfile] "
+      "%susage: %s [-p|c|a|t|d] [-r0] [-fluvanecoupling port timeout] [-i infofile] [-e errorfile] "
       "[-w warningfile] inputfile [outputfile]\n",
-      program);
+      lead, program);
   std::fputs(
       "    -p: write mesh Vistrel file\n"
       "    -i: write some information in file 'infofile'\n"
@@ -114,6 +116,38 @@ void WriteUsage(const char* program)
       "    -d: Compare two Vistrel post results files\n"
       "    -fluvanecoupling: make coupled analysis with Fluvane\n"
       "    -r0: inhibit renumbering of the nodes\n",
+      stdout);
+}
+
+}  // namespace
+
+void WriteUsage(const char* program)
+{
+  WriteUsageLines("error. ", program);
+  std::fflush(stdout);
+}
+
+bool AsksForHelp(int argc, const char* const* argv)
+{
+  return argc == 2 && std::strcmp(argv[1], "--help") == 0;
+}
+
+void WriteHelp(const char* program)
+{
+  WriteUsageLines("", program);
+  std::fputs(
+      "\n"
+      "An analysis (strakon [-p] [-a] model.dat [listing.txt]) writes model.moravel.res (and .msh with\n"
+      "-p), model.detailed.xml when the model asks for it, the listing when named, and with -a the\n"
+      "messages in model.info, model.err and model.war; with an information file (-a, -i) it prints\n"
+      "its phases and their times.\n"
+      "The runs that take the place of an analysis:\n"
+      "    strakon -c design.dat                     concrete design: design.res, design.html, timages/\n"
+      "    strakon -c - <design.dat                  the same, results on standard output\n"
+      "    strakon -t wall.skon.msh wall.skon.res mesh.msh loads.txt   project fluvane's wall forces\n"
+      "    strakon -d a.moravel.res b.moravel.res [report.log]         compare two text result files\n"
+      "    --help: this text\n"
+      "Exit codes: 0 normal end, 2 usage text or error (message in the error file, or on standard error).\n",
       stdout);
   std::fflush(stdout);
 }

@@ -29,4 +29,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line);
 // Writes the usage lines to standard output with the program name.
 void WriteUsage(const char* program);
 
+// True for the one argument "--help", which WriteHelp answers on standard output.
+bool AsksForHelp(int argc, const char* const* argv);
+void WriteHelp(const char* program);
+
 }  // namespace strakon

@@ -24,6 +24,7 @@
 #include "strakon/analysis/analysis.h"
 #include "strakon/analysis/duhamel.h"
 #include "strakon/base/messages.h"
+#include "strakon/base/progress.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/massmatrix.h"
 #include "strakon/elements/temperatureloads.h"
@@ -183,7 +184,15 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
 
   if (!EigenSolved) {
     Progress(info, "Just before EigenSolver\n");
+    Phase modes("Natural modes");
     Solver->EigenSolve(MassMatrix.get(), LumpedMass, Eigenvalues, Eigenvectors.data(), p.NumModes, info);
+    modes.SetDetail(std::to_string(p.NumModes) + (p.NumModes == 1 ? " mode" : " modes"));
+    modes.End();
+    for (int m = 0; m < p.NumModes; ++m) {
+      char line[64];
+      std::snprintf(line, sizeof line, "  mode %d: %.6g Hz", m + 1, Eigenvalues[m] * kInvTwoPi);
+      ProgressLine(line);
+    }
     EigenSolved = 1;
     Progress(info, "\nEigenSolver finished\n");
     Progress(info, " \nThe first %i natural frequencies are:\n", p.NumModes);
@@ -510,6 +519,11 @@ void Analysis::CalcDynamicCases(std::FILE* info)
       continue;
     if (p.CombinedLoadCases.Active && !p.CombinedLoadCases.GiveCL1(c).Name.empty())
       Progress(info, "COMBINED LOAD CASE: %s\n", p.CombinedLoadCases.GiveCL1(c).Name.c_str());
+    Phase history(p.DynamicsType == dynamics::DirectIntegration ? "Newmark time history"
+                  : p.DynamicsType == dynamics::Modal           ? "Modal time history"
+                                                                : "Response spectrum");
+    if (p.DynamicsType != dynamics::Spectrum)
+      history.SetDetail(std::to_string(NumSteps) + " steps");
     if (p.DynamicsType == dynamics::DirectIntegration)
       CalcNewmarkHistory(info, last);
     else if (p.DynamicsType == dynamics::Modal)

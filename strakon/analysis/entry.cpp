@@ -12,6 +12,7 @@
 #include "strakon/analysis/commandline.h"
 #include "strakon/analysis/filenames.h"
 #include "strakon/base/messages.h"
+#include "strakon/base/progress.h"
 #include "strakon/base/timetable.h"
 #include "strakon/concrete/run/designrun.h"
 #include "strakon/model/project.h"
@@ -67,6 +68,10 @@ void ReportTotalTime(double seconds)
 
 int RunStrakon(int argc, const char* const* argv)
 {
+  if (AsksForHelp(argc, argv)) {
+    WriteHelp(argv[0]);
+    return 0;
+  }
   const int64_t start = GiveClockTicks();
   // The flow solver's shared libraries (memory pool, sparse matrices) end
   // through this program's messages and exit code.
@@ -86,6 +91,10 @@ int RunStrakon(int argc, const char* const* argv)
         *name = MessageFileName(line.inputFile, extension);
     }
   }
+  // The phases go to standard output beside an information file, where the
+  // progress lines go; a run without one writes no progress anywhere, and
+  // one whose information is the standard output has it there already.
+  SetProgressOn(!line.infoFile.empty() && line.infoFile[0] != '-');
   // Results of an earlier run must not survive a refused one, nor the
   // temporary files of a killed one.
   const std::string base = BaseName(line.inputFile);
@@ -105,7 +114,10 @@ int RunStrakon(int argc, const char* const* argv)
   if (line.couplingPort != -1)
     OpenCoupling(line);
 
+  Phase reading("Reading " + line.inputFile);
   const bool meshFileWanted = project.Read(input) || line.meshFileWanted;
+  reading.SetDetail(std::to_string(project.NumNodes) + " nodes");
+  reading.End();
   std::ofstream listing;
   if (!line.listingFile.empty()) {
     listing.open(line.listingFile, std::ios::binary);
@@ -129,6 +141,7 @@ int RunStrakon(int argc, const char* const* argv)
   const double seconds = GiveElapsedSeconds(start);
   analysis.CloseDetailedResults(seconds);
   ReportTotalTime(seconds);
+  ProgressLine("Results in " + project.ResultFileName);
   return TheMessages().CloseFiles() ? 0 : 2;
 }
 

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "strakon/analysis/analysis.h"
 #include "strakon/analysis/nodesplit.h"
 #include "strakon/analysis/solvefailure.h"
 #include "strakon/base/messages.h"
+#include "strakon/base/progress.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/beamstiffness.h"
 #include "strakon/elements/beamstrengths.h"
@@ -25,6 +27,7 @@
 #include "strakon/model/nodeconstraint.h"
 #include "strakon/model/nodeload.h"
 #include "strakon/solvers/linearsolver.h"
+#include "strakon/solvers/sparsedirect.h"
 
 namespace strakon {
 
@@ -64,6 +67,25 @@ void RequireStrengths(const Project& p, bool hasStrengths)
       FatalMessage("Error: model has no loads\n");
     FatalMessage("Error: loadcase '", c.Name, "' has no loads\n");
   }
+}
+
+// "Load case 2 of 3 'Wind'" for the progress lines.
+std::string CaseTitle(const Project& p)
+{
+  std::string title =
+      "Load case " + std::to_string(p.CurrentCase) + " of " + std::to_string(p.CombinedLoadCases.GiveNumCL());
+  if (p.CombinedLoadCases.Active && !p.CombinedLoadCases.GiveCL1(p.CurrentCase).Name.empty())
+    title += " '" + p.CombinedLoadCases.GiveCL1(p.CurrentCase).Name + "'";
+  return title;
+}
+
+// What the solve of a load case does, for its progress line.
+std::string SolveMethod(const Project& p, bool factorise)
+{
+  if (p.SolverType == solver::Sparse || p.SolverType == solver::SparseKelt)
+    return "iterating (conjugate gradients)";
+  const char* storage = p.NumEquations >= SparseDirectEquations ? "sparse" : "skyline";
+  return factorise ? std::string("factorising (") + storage + " LDLt) and solving" : "solving with the factors";
 }
 
 }  // namespace
@@ -112,6 +134,7 @@ void Analysis::CalcLoadCases(std::FILE* info)
     KeepFluvaneValues(c);
   }
 
+  Phase writing("Smoothing and writing the results");
   for (int c = 1; c <= cases; ++c) {
     p.CurrentCase = c;
     if (!reported[c])
@@ -126,6 +149,7 @@ void Analysis::CalcLoadCases(std::FILE* info)
       CloseResultsAfterBlock = 1;
     WriteVistrelResults(0);
   }
+  writing.End();
   p.DynamicPhase = 1;
   if (p.Dynamics)
     CalcDynamicCases(info);
@@ -161,7 +185,9 @@ void Analysis::SolveLoadCase(std::FILE* info, int pass)
   Project& p = project;
   if (!MatrixAllocated)
     AllocateStiffness(info);
+  const bool factorise = !StiffnessFilled;
   if (!StiffnessFilled) {
+    Phase filling("Assembling the stiffness matrix");
     Progress(info, "Just before filling global stiffness matrix for static analysis\n");
     FillStiffnessMatrix();
     StiffnessFilled = 1;
@@ -177,7 +203,9 @@ void Analysis::SolveLoadCase(std::FILE* info, int pass)
   ReaVec& u = p.CaseDisplacements[p.CurrentCase];
   if (p.ProblemType == problem::Space3d && p.SolverType == solver::SparseKelt && p.CurrentCase > 1)
     Solver->EnterInitialSolution(p.CaseDisplacements[p.CurrentCase - 1].Data());
+  Phase solving(CaseTitle(p) + (pass == 1 ? " (P-Delta)" : "") + ": " + SolveMethod(p, factorise));
   SolveInPlace(u, info, pass);
+  solving.End();
   Progress(info, "Solver finished\n");
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "strakon/analysis/detailedresults.h"
 #include "strakon/analysis/steelcheck.h"
 #include "strakon/base/messages.h"
+#include "strakon/base/progress.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/shellstrengths.h"
 #include "strakon/elements/solidstrengths.h"
@@ -218,10 +220,13 @@ void Analysis::InitAnalysis(int renumber, std::FILE* info)
     p.SolverType = solver::SkyLine;
   }
 
+  Phase numbering("Numbering the equations");
   p.CalcNodeElems(0);
   TheAssambler = std::make_unique<Assambler>();
   p.NumEquations = TheAssambler->Create(p.NumNodes, *p.Meshes[0], renumber, p.ProblemType, p.DofsPerNode,
                                         p.NodeElems.get(), p.CoplanarityAngle, &p.Rotules, &p.Materials);
+  numbering.SetDetail(std::to_string(p.NumEquations) + " equations");
+  numbering.End();
   p.Rotules.Clear();
   if (p.Dynamics)
     InitDynamics();

@@ -1,6 +1,7 @@
 #include "strakon/solvers/pcgsolve.h"
 
 #include "fluvane/base/alloc.h"
+#include "strakon/base/progress.h"
 #include "strakon/solvers/vectorkernels.h"
 
 namespace strakon {
@@ -64,6 +65,8 @@ int PCGSolve(const fluvane::SymmetricSparseMatrix& A, double* x, const double* b
   const int limit = count;
   double rhoPrevious = 0.0;
   for (int i = 1; i <= limit; ++i) {
+    if (i % kIterationReportEvery == 0)
+      ReportIteration(i, resid);
     if (log && i % 50 == 0) {
       std::fprintf(log, "iteration number %i resid=%lg tol=%lg\n", i, resid, tol);
       std::fflush(log);

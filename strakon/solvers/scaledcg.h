@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "strakon/base/messages.h"
+#include "strakon/base/progress.h"
 
 namespace strakon {
 
@@ -29,6 +30,8 @@ int ScaledCGIterate(int32_t n, Product product, double* x, double* r, double tol
   measure = 0.0;
   int32_t it = 0;
   for (; it < limit; ++it) {
+    if (it > 0 && it % kIterationReportEvery == 0 && name == 0)
+      ReportIteration(it, measure);
     if (log && it % 50 == 0) {
       if (name > 0)
         std::fprintf(log, "name=%i ", name);

@@ -16,8 +16,9 @@ coefficients are c = 2 F / (rho Ubar^2 D).
   c_D,max in [3.22, 3.24], c_L,max in [0.99, 1.01] and the Strouhal number
   in [0.295, 0.305] (Schaefer & Turek 1996).
 
-Level k (0 to 3) halves the element size k times: about 1.4k, 5.5k, 21k and
-85k nodes. Needs gmsh on the PATH. Usage:
+Level k (0 to 3) halves the element size k times: 1212, 4544, 17780 and
+69866 nodes with gmsh 4.8 (level 0 is the bundled bodychannel.dat). Needs
+gmsh on the PATH. Usage:
     python3 bodychannel.py [level] [steady|periodic] > bodychannel.dat
 """
 import os
