@@ -396,6 +396,91 @@ TEST(StrakonShell, ScordelisLoRoofConvergesForEveryFamily)
   }
 }
 
+// The twisted strip (MacNeal and Harder 1985): length 12, width 1.1,
+// thickness 0.32, E = 29e6, nu = 0.22, twisted by 90 degrees along its
+// length, clamped at x = 0, a unit shear at the tip along its width there
+// (z, in-plane) or its thickness (y, out-of-plane), as a consistent edge
+// load; n x 6n cells. The tip's middle node's displacement over the beam
+// theory's 5.426e-3 and 1.747e-3. Every node of a cell leaves the plane of
+// its corners: the warping that a flat element cannot follow.
+double TwistedStrip(const std::string& kind, int n, int direction)
+{
+  const bool quadratic = kind != "Q4";
+  const int s = quadratic ? 2 : 1, rows = 6 * n * s, cols = n * s;
+  std::map<std::pair<int, int>, int> number;
+  std::string text = std::string("problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nmesh\n") +
+                     "MESH dimension = 3 ElemType " + (kind == "T6" ? "Triangle" : "Quadrilateral") + " Nnode = " +
+                     (kind == "Q4"   ? "4"
+                      : kind == "Q8" ? "8"
+                      : kind == "Q9" ? "9"
+                                     : "6") +
+                     "\nCoordinates\n";
+  for (int i = 0; i <= rows; ++i) {
+    for (int j = 0; j <= cols; ++j) {
+      if (kind == "Q8" && i % 2 == 1 && j % 2 == 1)
+        continue;
+      const double x = 12.0 * i / rows, w = 1.1 * (static_cast<double>(j) / cols - 0.5);
+      const double phi = 0.5 * std::acos(-1.0) * i / rows;
+      const int k = static_cast<int>(number.size()) + 1;
+      number[{i, j}] = k;
+      text += std::to_string(k) + " " + Num(x) + " " + Num(w * std::cos(phi)) + " " + Num(w * std::sin(phi)) + "\n";
+    }
+  }
+  text += "end coordinates\nElements\n";
+  int e = 0;
+  const auto id = [&](int i, int j) { return " " + std::to_string(number.at({i, j})); };
+  for (int i = 0; i < rows; i += s) {
+    for (int j = 0; j < cols; j += s) {
+      if (kind == "Q4")
+        text += std::to_string(++e) + id(i, j) + id(i + 1, j) + id(i + 1, j + 1) + id(i, j + 1) + " 1\n";
+      else if (kind == "T6")
+        text += std::to_string(++e) + id(i, j) + id(i + 2, j) + id(i + 2, j + 2) + id(i + 1, j) + id(i + 2, j + 1) +
+                id(i + 1, j + 1) + " 1\n" + std::to_string(++e) + id(i, j) + id(i + 2, j + 2) + id(i, j + 2) +
+                id(i + 1, j + 1) + id(i + 1, j + 2) + id(i, j + 1) + " 1\n";
+      else
+        text += std::to_string(++e) + id(i, j) + id(i + 2, j) + id(i + 2, j + 2) + id(i, j + 2) + id(i + 1, j) +
+                id(i + 2, j + 1) + id(i + 1, j + 2) + id(i, j + 1) + (kind == "Q9" ? id(i + 1, j + 1) : "") + " 1\n";
+    }
+  }
+  text += "end elements\nmaterials\n1 E=29e6 nu=0.22 t=0.32\nend\nconstraints\n";
+  for (int j = 0; j <= cols; ++j)
+    if (number.count({0, j}))
+      text += std::to_string(number.at({0, j})) + " 111111 0 0 0 0 0 0\n";
+  std::map<int, double> share;
+  for (int j = 0; j < cols; j += s) {
+    const double w = 1.0 / n;
+    if (quadratic) {
+      share[number.at({rows, j})] += w / 6, share[number.at({rows, j + 1})] += 4 * w / 6;
+      share[number.at({rows, j + 2})] += w / 6;
+    } else {
+      share[number.at({rows, j})] += w / 2, share[number.at({rows, j + 1})] += w / 2;
+    }
+  }
+  text += "end\nnodal_point_loads\n";
+  for (const auto& [k, f] : share)
+    text += std::to_string(k) + (direction == 2 ? " 0 " + Num(f) + " 0" : " 0 0 " + Num(f)) + " 0 0 0\n";
+  text += "end\n";
+  int code = 0;
+  const std::vector<Block> blocks =
+      RunModel("strakon_shell", "twist_" + kind + std::to_string(n) + "_" + std::to_string(direction), text, code);
+  EXPECT_EQ(code, 0) << kind << n;
+  const double reference = direction == 3 ? 5.426e-3 : 1.747e-3;
+  return NodeValue(blocks, "Displacements", number.at({rows, cols / 2}), direction - 1) / reference;
+}
+
+TEST(StrakonShell, TwistedStripConvergesForEveryFamily)
+{
+  // Quadratic families within 5 % on 2 x 12, the 4-noded within 10 %, and
+  // every family closer on 4 x 24 (bench/ccx_warped.sh prints 8 x 48).
+  for (const std::string kind : {"Q4", "Q8", "Q9", "T6"}) {
+    for (const int direction : {3, 2}) {
+      const double coarse = TwistedStrip(kind, 2, direction), fine = TwistedStrip(kind, 4, direction);
+      EXPECT_NEAR(coarse, 1.0, kind == "Q4" ? 0.10 : 0.05) << kind << " " << direction;
+      EXPECT_LE(std::fabs(fine - 1.0), std::max(std::fabs(coarse - 1.0), 0.01)) << kind << " " << direction;
+    }
+  }
+}
+
 // Centre deflection over q a^4 / D of a simply supported square plate in
 // space (a = 1, t = 0.01, q = 1 downwards) whose middle surface is lifted
 // to z = lift(x): hard simple supports, the in-plane rigid motions held at

@@ -1,5 +1,6 @@
 #include "strakon/elements/shellkernel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "strakon/base/messages.h"
@@ -19,86 +20,281 @@ namespace {
 
 constexpr double Tiny = 1e-15;
 
-// Tying points of the covariant transverse shear strains of the 4-noded
-// element (Bathe and Dvorkin 1985): e_xi at A (0, 1) and C (0, -1), e_eta
-// at D (1, 0) and B (-1, 0); [direction][point][xi, eta].
-constexpr double TyingPoints[2][2][2] = {{{0.0, 1.0}, {0.0, -1.0}}, {{1.0, 0.0}, {-1.0, 0.0}}};
-
 // The drilling penalty of one node, k = DrillingFactor Gt A / n, against the
 // element's in-plane shear stiffness Gt = Dm(3,3), area A and node count n:
-// small beside the membrane, yet enough to couple the facets of a curved
-// mesh (on the Scordelis-Lo roof a factor 1 stiffens the 16 x 16 mesh by
-// 2 %, one of 1e-3 lets the 32 x 32 mesh overshoot).
-constexpr double DrillingFactor = 1e-2;
+// far below the membrane and the bending, yet enough to hold a rotation
+// about the normal that nothing else holds.
+constexpr double DrillingFactor = 1e-4;
 
-// The three blocks of a node from its shape value and global derivatives.
-void FillBlocks(double N, double a, double b, Matriu& Bm, Matriu& Bb, Matriu& Bs)
+// Natural positions of the 6-noded triangle's nodes.
+constexpr double TriangleNodePositions[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0.5, 0}, {0.5, 0.5}, {0, 0.5}};
+
+const double* NodePosition(int nnode, int a)
 {
-  Bm = 0.0;
-  Bb = 0.0;
-  Bs = 0.0;
-  Bm(1, 1) = a;
-  Bm(2, 2) = b;
-  Bm(3, 1) = b;
-  Bm(3, 2) = a;
-  Bb(1, 4) = -a;
-  Bb(2, 5) = -b;
-  Bb(3, 4) = -b;
-  Bb(3, 5) = -a;
-  Bs(1, 3) = a;
-  Bs(2, 3) = b;
-  Bs(1, 4) = -N;
-  Bs(2, 5) = -N;
+  return nnode == 6 ? TriangleNodePositions[a] : QuadNodePositions[a];
 }
 
-// Derivatives of node a's shape function through the Jacobian J.
-void IsoBlocks(int32_t elem, double N, double dxi, double deta, const Matriu& J, Matriu& Bm, Matriu& Bb, Matriu& Bs,
-               double& detJ)
+struct Vec {
+  double x[3];
+  double operator[](int i) const { return x[i]; }
+  double& operator[](int i) { return x[i]; }
+};
+
+double Dot(const Vec& a, const Vec& b)
 {
-  detJ = J(1, 1) * J(2, 2) - J(2, 1) * J(1, 2);
-  if (!(detJ >= Tiny))
-    FatalMessage("error: element ", elem, " has jacobian 0 (", detJ, ")\n");
-  const double a = (J(2, 2) * dxi - J(1, 2) * deta) / detJ;
-  const double b = (J(1, 1) * deta - J(2, 1) * dxi) / detJ;
-  FillBlocks(N, a, b, Bm, Bb, Bs);
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+Vec Cross(const Vec& a, const Vec& b)
+{
+  return {{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}};
+}
+
+Vec Scaled(const Vec& a, double s)
+{
+  return {{a[0] * s, a[1] * s, a[2] * s}};
+}
+
+Vec Unit(const Vec& a)
+{
+  return Scaled(a, 1.0 / std::sqrt(Dot(a, a)));
+}
+
+// Covariant strain components of a shell point, in the order of the rows
+// of a node's table: membrane e11, e22, 2 e12; their rates in z; the
+// transverse shears 2 e13, 2 e23 (1, 2 = xi, eta; 3 = the director).
+enum Component { M11, M22, M12, B11, B22, B12, S13, S23, Components };
+using Rows = double[Components][6];
+
+// The mid-surface of an element at (xi, eta): shape functions, natural
+// derivatives, base vectors g1 = X,xi, g2 = X,eta, the interpolated
+// director V and its derivatives.
+struct Surface {
+  int n = 0;
+  double N[9], dN[2][9];
+  Vec g[2], V, dV[2];
+
+  void At(int nnode, const Vec* X, const double (*director)[3], double xi, double eta)
+  {
+    n = nnode;
+    g[0] = g[1] = V = dV[0] = dV[1] = Vec{};
+    for (int k = 0; k < n; ++k) {
+      N[k] = ShapeFace(n, k + 1, xi, eta);
+      for (int d = 0; d < 2; ++d)
+        dN[d][k] = ShapeFaceDeriv(n, k + 1, xi, eta, d + 1);
+      for (int c = 0; c < 3; ++c) {
+        V[c] += N[k] * director[k][c];
+        for (int d = 0; d < 2; ++d) {
+          g[d][c] += dN[d][k] * X[k][c];
+          dV[d][c] += dN[d][k] * director[k][c];
+        }
+      }
+    }
+  }
+
+  // det J = |g1 x g2|, the area of the mid-surface per natural area.
+  double Area() const
+  {
+    const Vec n3 = Cross(g[0], g[1]);
+    return std::sqrt(Dot(n3, n3));
+  }
+
+  // The covariant rows of node a over (u, v, w, theta): with U = sum N u,
+  // Phi = sum N theta x V_k (so c . Phi takes N_k V_k x c on theta_k),
+  //   e_ab = (g_a . U,b + g_b . U,a)/2,
+  //   rate_ab = (g_a . Phi,b + g_b . Phi,a + V,a . U,b + V,b . U,a)/2,
+  //   2 e_a3 = g_a . Phi + V . U,a.
+  void CovariantRows(int a, const double (*director)[3], Rows& r) const
+  {
+    const Vec Va{{director[a][0], director[a][1], director[a][2]}};
+    const double Na = N[a], d1 = dN[0][a], d2 = dN[1][a];
+    const Vec Vg1 = Cross(Va, g[0]), Vg2 = Cross(Va, g[1]);
+    for (int c = 0; c < 3; ++c) {
+      r[M11][c] = d1 * g[0][c];
+      r[M22][c] = d2 * g[1][c];
+      r[M12][c] = d2 * g[0][c] + d1 * g[1][c];
+      r[B11][c] = d1 * dV[0][c];
+      r[B22][c] = d2 * dV[1][c];
+      r[B12][c] = d2 * dV[0][c] + d1 * dV[1][c];
+      r[S13][c] = d1 * V[c];
+      r[S23][c] = d2 * V[c];
+      r[M11][c + 3] = r[M22][c + 3] = r[M12][c + 3] = 0.0;
+      r[B11][c + 3] = d1 * Vg1[c];
+      r[B22][c + 3] = d2 * Vg2[c];
+      r[B12][c + 3] = d2 * Vg1[c] + d1 * Vg2[c];
+      r[S13][c + 3] = Na * Vg1[c];
+      r[S23][c + 3] = Na * Vg2[c];
+    }
+  }
+
+  // Orthonormal tangent axes e1, e2 (e1 along the projection of the
+  // element's local x) and normal e3, and t(alpha, i) = g^alpha . e_i, the
+  // contravariant base vectors' components, with t33 = g^3 . e3 = 1/(V . e3).
+  void Axes(const Matriu& T, Vec e[3], double t[2][2], double& t33) const
+  {
+    e[2] = Unit(Cross(g[0], g[1]));
+    const Vec x{{T(1, 1), T(2, 1), T(3, 1)}};
+    const double along = Dot(x, e[2]);
+    e[0] = Unit(Vec{{x[0] - along * e[2][0], x[1] - along * e[2][1], x[2] - along * e[2][2]}});
+    e[1] = Cross(e[2], e[0]);
+    // g^alpha = sum_beta G^-1(alpha, beta) g_beta with the metric G.
+    const double G11 = Dot(g[0], g[0]), G12 = Dot(g[0], g[1]), G22 = Dot(g[1], g[1]);
+    const double det = G11 * G22 - G12 * G12;
+    const double inv[2][2] = {{G22 / det, -G12 / det}, {-G12 / det, G11 / det}};
+    for (int al = 0; al < 2; ++al)
+      for (int i = 0; i < 2; ++i)
+        t[al][i] = inv[al][0] * Dot(g[0], e[i]) + inv[al][1] * Dot(g[1], e[i]);
+    t33 = 1.0 / Dot(V, e[2]);
+  }
+};
+
+// Mixed interpolation of the covariant strains: a component tied at
+// `count` points takes at (xi, eta) the sum of h_k(xi, eta) times its
+// values there; count 0 keeps the displacement-based component.
+struct Tying {
+  int count = 0;
+  double at[6][2] = {};
+  void (*h)(double xi, double eta, double* values) = nullptr;
+};
+
+// The groups of components tied together: in-plane rr (membrane and its
+// rate), ss, rs, and the transverse shears rt, st.
+enum Group { RR, SS, RS, RT, ST, Groups };
+constexpr Group GroupOf[Components] = {RR, SS, RS, RR, SS, RS, RT, ST};
+
+struct Scheme {
+  Tying group[Groups];
+};
+
+// MITC4 (Dvorkin and Bathe 1984): e_rt from the side midpoints (0, +-1),
+// e_st from (+-1, 0), linearly across.
+void Mitc4Rt(double, double eta, double* h)
+{
+  h[0] = 0.5 * (1.0 + eta);
+  h[1] = 0.5 * (1.0 - eta);
+}
+void Mitc4St(double xi, double, double* h)
+{
+  h[0] = 0.5 * (1.0 + xi);
+  h[1] = 0.5 * (1.0 - xi);
+}
+
+// MITC9 (Bucalem and Bathe 1993): e_rr and e_rt from r = +-a, s = -b, 0, b
+// (linear in r, quadratic in s), e_ss and e_st the same turned, e_rs from
+// r, s = +-a (bilinear); a = 1/sqrt 3, b = sqrt(3/5).
+constexpr double TieA = 0.577350269189626, TieB = 0.774596669241483;
+void Linear2(double r, double* l)
+{
+  l[0] = 0.5 * (1.0 - r / TieA);
+  l[1] = 0.5 * (1.0 + r / TieA);
+}
+void Quadratic3(double s, double* q)
+{
+  const double b2 = TieB * TieB;
+  q[0] = 0.5 * s * (s - TieB) / b2;
+  q[1] = 1.0 - s * s / b2;
+  q[2] = 0.5 * s * (s + TieB) / b2;
+}
+void Mitc9Rr(double xi, double eta, double* h)
+{
+  double l[2], q[3];
+  Linear2(xi, l);
+  Quadratic3(eta, q);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 2; ++i)
+      h[2 * j + i] = l[i] * q[j];
+}
+void Mitc9Ss(double xi, double eta, double* h)
+{
+  Mitc9Rr(eta, xi, h);
+}
+void Mitc9Rs(double xi, double eta, double* h)
+{
+  double l[2], m[2];
+  Linear2(xi, l);
+  Linear2(eta, m);
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i)
+      h[2 * j + i] = l[i] * m[j];
+}
+
+constexpr Tying Mitc9RrTying{
+    6, {{-TieA, -TieB}, {TieA, -TieB}, {-TieA, 0}, {TieA, 0}, {-TieA, TieB}, {TieA, TieB}}, Mitc9Rr};
+constexpr Tying Mitc9SsTying{
+    6, {{-TieB, -TieA}, {-TieB, TieA}, {0, -TieA}, {0, TieA}, {TieB, -TieA}, {TieB, TieA}}, Mitc9Ss};
+
+const Scheme& SchemeOf(int nnode)
+{
+  static const Scheme direct{};
+  static const Scheme mitc4{{{}, {}, {}, {2, {{0, 1}, {0, -1}}, Mitc4Rt}, {2, {{1, 0}, {-1, 0}}, Mitc4St}}};
+  static const Scheme mitc9{{Mitc9RrTying,
+                             Mitc9SsTying,
+                             {4, {{-TieA, -TieA}, {TieA, -TieA}, {-TieA, TieA}, {TieA, TieA}}, Mitc9Rs},
+                             Mitc9RrTying,
+                             Mitc9SsTying}};
+  switch (nnode) {
+    case 4:
+      return mitc4;
+    case 8:
+    case 9:
+      return mitc9;
+    default:
+      return direct;
+  }
+}
+
+constexpr int MaxTying = 6;
+
+// The rows of node a at tying point k of a group.
+template <class Vector>
+auto Tied(Vector& tied, int32_t nnode, int group, int k, int a)
+{
+  return &tied[static_cast<std::size_t>(((group * MaxTying + k) * nnode + a) * Components * 6)];
+}
+
+void TieRows(const Scheme& scheme, const std::vector<double>& tied, int32_t nnode, double xi, double eta, int32_t a,
+             Rows& r)
+{
+  double h[MaxTying];
+  for (int group = 0; group < Groups; ++group) {
+    const Tying& tying = scheme.group[group];
+    if (tying.count == 0)
+      continue;
+    tying.h(xi, eta, h);
+    for (int c = 0; c < Components; ++c) {
+      if (GroupOf[c] != group)
+        continue;
+      for (int d = 0; d < 6; ++d) {
+        double sum = 0.0;
+        for (int k = 0; k < tying.count; ++k)
+          sum += h[k] * Tied(tied, nnode, group, k, a)[c * 6 + d];
+        r[c][d] = sum;
+      }
+    }
+  }
+}
+
+void FormSpin(int32_t nnode, const Vec* X, const double (*director)[3], const Matriu& T, Surface& s,
+              double (*spin)[9][3])
+{
+  // omega_i = (e2 . U,x - e1 . U,y)/2 at node i, with U,x = sum_b dN_b/dx
+  // u_b and dN/dx_i = sum_alpha N,alpha t(alpha, i).
+  Vec e[3];
+  double t[2][2], t33;
+  for (int32_t i = 0; i < nnode; ++i) {
+    const double* at = NodePosition(nnode, i);
+    s.At(nnode, X, director, at[0], at[1]);
+    s.Axes(T, e, t, t33);
+    for (int32_t b = 0; b < nnode; ++b) {
+      const double dx = s.dN[0][b] * t[0][0] + s.dN[1][b] * t[1][0];
+      const double dy = s.dN[0][b] * t[0][1] + s.dN[1][b] * t[1][1];
+      for (int c = 0; c < 3; ++c)
+        spin[i][b][c] = 0.5 * (dx * e[1][c] - dy * e[0][c]);
+    }
+  }
 }
 
 }  // namespace
-
-void CalcBShellTriangle6(int32_t elem, int32_t a, const ReaVec3* points, double xi, double eta, Matriu& Bm, Matriu& Bb,
-                         Matriu& Bs, double& detJ)
-{
-  Matriu J(2, 2);
-  CalcJMatrixTriangle6(points, xi, eta, J);
-  IsoBlocks(elem, ShapeTriangle6(a, xi, eta), ShapeTriangle6Deriv(a, xi, eta, 1), ShapeTriangle6Deriv(a, xi, eta, 2), J,
-            Bm, Bb, Bs, detJ);
-}
-
-void CalcBShellQuad(int32_t elem, int32_t a, const ReaVec3* points, int32_t nnode, double xi, double eta, Matriu& Bm,
-                    Matriu& Bb, Matriu& Bs, double& detJ)
-{
-  Matriu J(2, 2);
-  CalcJMatrixQuad(points, nnode, xi, eta, J);
-  double N, dxi, deta;
-  switch (nnode) {
-    case 4:
-      N = ShapeQuad4(a, xi, eta);
-      dxi = ShapeQuad4Deriv(a, xi, eta, 1);
-      deta = ShapeQuad4Deriv(a, xi, eta, 2);
-      break;
-    case 8:
-      N = ShapeQuad8(a, xi, eta);
-      dxi = ShapeQuad8Deriv(a, xi, eta, 1);
-      deta = ShapeQuad8Deriv(a, xi, eta, 2);
-      break;
-    default:
-      N = ShapeQuad9(a, xi, eta);
-      dxi = ShapeQuad9Deriv(a, xi, eta, 1);
-      deta = ShapeQuad9Deriv(a, xi, eta, 2);
-      break;
-  }
-  IsoBlocks(elem, N, dxi, deta, J, Bm, Bb, Bs, detJ);
-}
 
 void CalcBDkt(int32_t, double xi, double eta, Matriu& Bm15, Matriu& Bb15, const double* lengths, const double* C,
               const double* S, const Matriu& Jinv)
@@ -160,21 +356,21 @@ ShellKernel::ShellKernel(int32_t problemType, int32_t n, int32_t numGauss, int i
       Dm(3, 3),
       Db(3, 3),
       Ds(2, 2),
+      director{},
       weight{},
       drilling(0.0),
       spin{},
       drillingPenalty(0.0),
       problemType_(problemType),
-      bm_(static_cast<std::size_t>(n * numGauss), Matriu(3, 5)),
-      bb_(static_cast<std::size_t>(n * numGauss), Matriu(3, 5)),
-      bs_(static_cast<std::size_t>(n * numGauss), Matriu(2, 5)),
+      bm_(static_cast<std::size_t>(n * numGauss), Matriu(3, 6)),
+      bb_(static_cast<std::size_t>(n * numGauss), Matriu(3, 6)),
+      bs_(static_cast<std::size_t>(n * numGauss), Matriu(2, 6)),
+      tied_(static_cast<std::size_t>(Groups * MaxTying * n * Components * 6)),
       bm15_(3, 15),
       bb15_(3, 15),
       jinv_(2, 2),
-      jac_(2, 2),
-      k5_(5, 5),
-      w3_(3, 5),
-      w2_(2, 5)
+      w3_(3, 6),
+      w2_(2, 6)
 {}
 
 void ShellKernel::Form(const Elem& elem, const Material& material)
@@ -191,121 +387,121 @@ void ShellKernel::Form(const Elem& elem, const Material& material)
   if (dkt) {
     FormDkt(elem.Number);
     drilling *= material.GiveE();
-    FormSpin();
-    return;
+  } else {
+    FormCurved(elem);
+    drilling = material.GiveE() * weight[0];
   }
-  for (int32_t g = 1; g <= points; ++g) {
-    double xi, eta, detJ = 0.0;
-    const double w = GiveShellPoint(nnode, points, g, xi, eta);
-    for (int32_t a = 1; a <= nnode; ++a) {
-      const std::size_t k = Index(a, g);
-      if (nnode == 6)
-        CalcBShellTriangle6(elem.Number, a, local, xi, eta, bm_[k], bb_[k], bs_[k], detJ);
-      else
-        CalcBShellQuad(elem.Number, a, local, nnode, xi, eta, bm_[k], bb_[k], bs_[k], detJ);
-    }
-    weight[g - 1] = detJ * w;
-  }
-  if (nnode == 4)
-    TieShear4();
-  drilling = material.GiveE() * weight[0];
-  FormSpin();
-}
-
-void ShellKernel::TieShear4()
-{
-  // Covariant shear rows of node a at the tying points, columns (w, betax,
-  // betay): e_d = dN/dd w - N (J(d,1) betax + J(d,2) betay), d = xi, eta.
-  double tied[4][2][2][3];
-  for (int d = 0; d < 2; ++d) {
-    for (int s = 0; s < 2; ++s) {
-      const double xi = TyingPoints[d][s][0], eta = TyingPoints[d][s][1];
-      CalcJMatrixQuad(local, 4, xi, eta, jac_);
-      for (int a = 0; a < 4; ++a) {
-        const double N = ShapeQuad4(a + 1, xi, eta);
-        tied[a][d][s][0] = ShapeQuad4Deriv(a + 1, xi, eta, d + 1);
-        tied[a][d][s][1] = -N * jac_(d + 1, 1);
-        tied[a][d][s][2] = -N * jac_(d + 1, 2);
-      }
-    }
-  }
-  // At each point e_xi = (1 + eta)/2 e_xi(A) + (1 - eta)/2 e_xi(C) and
-  // e_eta = (1 + xi)/2 e_eta(D) + (1 - xi)/2 e_eta(B), turned into
-  // (gamma_x, gamma_y) = J^-1 (e_xi, e_eta) with the point's Jacobian.
-  for (int32_t g = 1; g <= points; ++g) {
-    double xi, eta;
-    GiveShellPoint(4, points, g, xi, eta);
-    CalcJMatrixQuad(local, 4, xi, eta, jac_);
-    const double det = jac_(1, 1) * jac_(2, 2) - jac_(2, 1) * jac_(1, 2);
-    const double inverse[2][2] = {{jac_(2, 2) / det, -jac_(1, 2) / det}, {-jac_(2, 1) / det, jac_(1, 1) / det}};
-    const double along[2][2] = {{0.5 * (1.0 + eta), 0.5 * (1.0 - eta)}, {0.5 * (1.0 + xi), 0.5 * (1.0 - xi)}};
-    for (int a = 0; a < 4; ++a) {
-      Matriu& B = bs_[Index(a + 1, g)];
-      for (int c = 0; c < 3; ++c) {
-        double e[2];
-        for (int d = 0; d < 2; ++d)
-          e[d] = along[d][0] * tied[a][d][0][c] + along[d][1] * tied[a][d][1][c];
-        B(1, c + 3) = inverse[0][0] * e[0] + inverse[0][1] * e[1];
-        B(2, c + 3) = inverse[1][0] * e[0] + inverse[1][1] * e[1];
-      }
-    }
-  }
-}
-
-void ShellKernel::FormSpin()
-{
-  // omega = (1/A) sum_g w_g sum_b (dN_b/dx v_b - dN_b/dy u_b) / 2.
   double area = 0.0;
   for (int32_t g = 1; g <= points; ++g)
     area += weight[g - 1];
-  for (int32_t a = 1; a <= nnode; ++a) {
-    double dx = 0.0, dy = 0.0;
-    for (int32_t g = 1; g <= points; ++g) {
-      dx += weight[g - 1] * Bm(a, g)(1, 1);
-      dy += weight[g - 1] * Bm(a, g)(2, 2);
-    }
-    spin[a - 1][0] = -0.5 * dy / area;
-    spin[a - 1][1] = 0.5 * dx / area;
-  }
   drillingPenalty = DrillingFactor * Dm(3, 3) * area / nnode;
 }
 
-void ShellKernel::NodeBlock(int32_t a, int32_t b, const bool* penalised, int32_t count, Matriu& K)
+void ShellKernel::FormCurved(const Elem& elem)
 {
-  k5_ = 0.0;
-  for (int32_t g = 1; g <= points; ++g) {
-    const double w = weight[g - 1];
-    AddBtDB(k5_, Bm(a, g), Dm, Bm(b, g), w3_, w);
-    AddBtDB(k5_, Bb(a, g), Db, Bb(b, g), w3_, w);
-    if (!dkt)
-      AddBtDB(k5_, Bs(a, g), Ds, Bs(b, g), w2_, w);
+  Vec X[9];
+  for (int32_t a = 0; a < nnode; ++a)
+    for (int c = 0; c < 3; ++c)
+      X[a][c] = (*elem.Nodes[a])[c];
+  // Directors: the element's unit normal g1 x g2 at each node.
+  Surface s;
+  for (int32_t a = 0; a < nnode; ++a) {
+    const double* at = NodePosition(nnode, a);
+    s.At(nnode, X, director, at[0], at[1]);
+    const Vec n = Cross(s.g[0], s.g[1]);
+    const double length = std::sqrt(Dot(n, n));
+    if (!(length >= Tiny))
+      FatalMessage("error: element ", elem.Number, " has jacobian 0 (", length, ")\n");
+    for (int c = 0; c < 3; ++c)
+      director[a][c] = n[c] / length;
   }
-  K = 0.0;
-  for (int32_t r = 1; r <= 5; ++r)
-    for (int32_t c = 1; c <= 5; ++c)
-      K(r, c) = k5_(r, c);
-  if (count > 0)
-    AddDrillingPenalty(*this, penalised, count, a, b, K);
+  // The covariant rows at the tying points.
+  const Scheme& scheme = SchemeOf(nnode);
+  Rows r;
+  for (int group = 0; group < Groups; ++group) {
+    const Tying& tying = scheme.group[group];
+    for (int k = 0; k < tying.count; ++k) {
+      s.At(nnode, X, director, tying.at[k][0], tying.at[k][1]);
+      for (int32_t a = 0; a < nnode; ++a) {
+        s.CovariantRows(a, director, r);
+        std::copy(&r[0][0], &r[0][0] + Components * 6, Tied(tied_, nnode, group, k, a));
+      }
+    }
+  }
+  Vec e[3];
+  double t[2][2], t33;
+  for (int32_t g = 1; g <= points; ++g) {
+    double xi, eta;
+    const double w = GiveShellPoint(nnode, points, g, xi, eta);
+    s.At(nnode, X, director, xi, eta);
+    const double detJ = s.Area();
+    if (!(detJ >= Tiny))
+      FatalMessage("error: element ", elem.Number, " has jacobian 0 (", detJ, ")\n");
+    weight[g - 1] = detJ * w;
+    s.Axes(T, e, t, t33);
+    for (int32_t a = 0; a < nnode; ++a) {
+      s.CovariantRows(a, director, r);
+      TieRows(scheme, tied_, nnode, xi, eta, a, r);
+      Matriu& Bm = bm_[Index(a + 1, g)];
+      Matriu& Bb = bb_[Index(a + 1, g)];
+      Matriu& Bs = bs_[Index(a + 1, g)];
+      // eps_ij = sum t(alpha, i) t(beta, j) e_alpha beta; gamma_i3 = t33
+      // sum t(alpha, i) 2 e_alpha 3.
+      for (int32_t c = 0; c < 6; ++c) {
+        for (int part = 0; part < 2; ++part) {
+          const double e11 = r[M11 + 3 * part][c], e22 = r[M22 + 3 * part][c], e12 = r[M12 + 3 * part][c];
+          Matriu& B = part == 0 ? Bm : Bb;
+          B(1, c + 1) = t[0][0] * t[0][0] * e11 + t[1][0] * t[1][0] * e22 + t[0][0] * t[1][0] * e12;
+          B(2, c + 1) = t[0][1] * t[0][1] * e11 + t[1][1] * t[1][1] * e22 + t[0][1] * t[1][1] * e12;
+          B(3, c + 1) = 2.0 * t[0][0] * t[0][1] * e11 + 2.0 * t[1][0] * t[1][1] * e22 +
+                        (t[0][0] * t[1][1] + t[1][0] * t[0][1]) * e12;
+        }
+        Bs(1, c + 1) = t33 * (t[0][0] * r[S13][c] + t[1][0] * r[S23][c]);
+        Bs(2, c + 1) = t33 * (t[0][1] * r[S13][c] + t[1][1] * r[S23][c]);
+      }
+    }
+  }
+  FormSpin(nnode, X, director, T, s, spin);
 }
 
-void AddDrillingPenalty(const ShellKernel& kernel, const bool* penalised, int32_t count, int32_t a, int32_t b,
-                        Matriu& K)
+void ShellKernel::NodeBlock(int32_t a, int32_t b, const bool* penalised, Matriu& K)
 {
-  // sum_i k (theta_i - omega)^2 / 2: k on theta_i theta_i, -k spin_b on
-  // theta_i (u, v)_b and count k spin_a spin_b on (u, v)_a (u, v)_b.
-  const double k = kernel.drillingPenalty;
-  const double* sa = kernel.spin[a - 1];
-  const double* sb = kernel.spin[b - 1];
-  for (int32_t r = 1; r <= 2; ++r) {
-    for (int32_t c = 1; c <= 2; ++c)
-      K(r, c) += k * count * sa[r - 1] * sb[c - 1];
-    if (penalised[a - 1])
-      K(6, r) -= k * sb[r - 1];
-    if (penalised[b - 1])
-      K(r, 6) -= k * sa[r - 1];
+  K = 0.0;
+  for (int32_t g = 1; g <= points; ++g) {
+    const double w = weight[g - 1];
+    AddBtDB(K, Bm(a, g), Dm, Bm(b, g), w3_, w);
+    AddBtDB(K, Bb(a, g), Db, Bb(b, g), w3_, w);
+    if (!dkt)
+      AddBtDB(K, Bs(a, g), Ds, Bs(b, g), w2_, w);
   }
-  if (a == b && penalised[a - 1])
-    K(6, 6) += k;
+  if (penalised)
+    AddDrillingPenalty(*this, penalised, a, b, K);
+}
+
+void AddDrillingPenalty(const ShellKernel& kernel, const bool* penalised, int32_t a, int32_t b, Matriu& K)
+{
+  // sum_i k r_i^T r_i with r_i = (-spin_i, V_i on theta_i): k spin_ia spin_ib
+  // on the translations, -k V_i spin_ib on theta_i (i = a) and k V_i V_i^T
+  // on theta_i theta_i.
+  const double k = kernel.drillingPenalty;
+  for (int32_t i = 0; i < kernel.nnode; ++i) {
+    if (!penalised[i])
+      continue;
+    const double* sa = kernel.spin[i][a - 1];
+    const double* sb = kernel.spin[i][b - 1];
+    const double* V = kernel.director[i];
+    for (int32_t r = 1; r <= 3; ++r) {
+      for (int32_t c = 1; c <= 3; ++c) {
+        K(r, c) += k * sa[r - 1] * sb[c - 1];
+        if (i == a - 1)
+          K(r + 3, c) -= k * V[r - 1] * sb[c - 1];
+        if (i == b - 1)
+          K(r, c + 3) -= k * sa[r - 1] * V[c - 1];
+        if (i == a - 1 && i == b - 1)
+          K(r + 3, c + 3) += k * V[r - 1] * V[c - 1];
+      }
+    }
+  }
 }
 
 void ShellKernel::FormDkt(int32_t number)
@@ -327,6 +523,8 @@ void ShellKernel::FormDkt(int32_t number)
     C[k] = (b[0] - a[0]) / lengths[k];
     S[k] = (b[1] - a[1]) / lengths[k];
   }
+  // The local blocks over (u, v, w, betax, betay) turned to the global
+  // degrees: B_global = B_local M^T.
   for (int32_t g = 1; g <= points; ++g) {
     double xi, eta;
     GiveShellPoint(3, 3, g, xi, eta);
@@ -334,9 +532,14 @@ void ShellKernel::FormDkt(int32_t number)
     for (int32_t a = 1; a <= 3; ++a) {
       const std::size_t k = Index(a, g);
       for (int32_t r = 1; r <= 3; ++r) {
-        for (int32_t c = 1; c <= 5; ++c) {
-          bm_[k](r, c) = bm15_(r, 5 * (a - 1) + c);
-          bb_[k](r, c) = bb15_(r, 5 * (a - 1) + c);
+        for (int32_t c = 1; c <= 6; ++c) {
+          double m = 0.0, b = 0.0;
+          for (int32_t l = 1; l <= 5; ++l) {
+            m += bm15_(r, 5 * (a - 1) + l) * M(c, l);
+            b += bb15_(r, 5 * (a - 1) + l) * M(c, l);
+          }
+          bm_[k](r, c) = m;
+          bb_[k](r, c) = b;
         }
       }
       bs_[k] = 0.0;
@@ -344,6 +547,17 @@ void ShellKernel::FormDkt(int32_t number)
     weight[g - 1] = twiceArea / 6.0;
   }
   drilling = 0.5 * twiceArea;
+  // The constant-strain membrane spins alike everywhere: omega = sum_b
+  // (dN_b/dx v_b - dN_b/dy u_b)/2 in the local axes.
+  for (int32_t b = 0; b < 3; ++b) {
+    const double dx = bm15_(1, 5 * b + 1), dy = bm15_(2, 5 * b + 2);
+    for (int32_t i = 0; i < 3; ++i)
+      for (int c = 0; c < 3; ++c)
+        spin[i][b][c] = 0.5 * (dx * T(c + 1, 2) - dy * T(c + 1, 1));
+  }
+  for (int32_t i = 0; i < 3; ++i)
+    for (int c = 0; c < 3; ++c)
+      director[i][c] = T(c + 1, 3);
 }
 
 }  // namespace strakon

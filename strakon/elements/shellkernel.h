@@ -18,20 +18,29 @@ class Material;
 void CalcBDkt(int32_t elem, double xi, double eta, Matriu& Bm15, Matriu& Bb15, const double* lengths, const double* C,
               const double* S, const Matriu& Jinv);
 
-// The blocks of node a (1-based) of an isoparametric shell at (xi, eta)
-// over the local node points; gives det J (fatal below 1e-15).
-void CalcBShellTriangle6(int32_t elem, int32_t a, const ReaVec3* points, double xi, double eta, Matriu& Bm, Matriu& Bb,
-                         Matriu& Bs, double& detJ);
-void CalcBShellQuad(int32_t elem, int32_t a, const ReaVec3* points, int32_t nnode, double xi, double eta, Matriu& Bm,
-                    Matriu& Bb, Matriu& Bs, double& detJ);
-
 // What the stiffness and strength routines of a face element need, formed
 // once per element into storage allocated once per mesh: section matrices,
-// axes, local node points, and the B blocks (3x5 membrane and bending, 2x5
-// shear) of every node at every point with the point weights (det J times
-// the rule's weight). The 4-noded quadrilateral's shear blocks are those of
-// MITC4 (Bathe and Dvorkin 1985): covariant shear strains tied at the side
-// midpoints, free of shear locking and of spurious zero-energy modes.
+// axes, and the B blocks (3x6 membrane and bending, 2x6 shear) of every
+// node at every point over the node's six global degrees of freedom (u, v,
+// w, theta_x, theta_y, theta_z), with the point weights.
+//
+// The 6-noded triangle and the 4-, 8- and 9-noded quadrilaterals are
+// continuum-based curved shells (Ahmad, Irons and Zienkiewicz 1970): the
+// mid-surface X and a director V_k at each node, the element's own unit
+// normal there, interpolated with the same functions, and the fibre motion
+// u(z) = U + z sum_k N_k (theta_k x V_k). The strains are the covariant
+// components of the linearised Green strain, membrane at z = 0, bending
+// their rate in z and transverse shear at z = 0, turned at each point to
+// orthonormal axes of the tangent plane whose x is the element's local x
+// projected on it. So warped and curved elements carry the coupling of
+// membrane and bending that a flat projection loses, and a flat element is
+// the flat Reissner-Mindlin element. Locking of the quadrilaterals is
+// removed by mixed interpolation of the covariant strains: MITC4 (Dvorkin
+// and Bathe 1984) ties the transverse shears of the 4-noded element, MITC9
+// (Bucalem and Bathe 1993) all in-plane and transverse components of the 8-
+// and 9-noded ones; the 6-noded triangle keeps its displacement-based
+// strains. The 3-noded triangle is a flat DKT plate with a constant-strain
+// membrane (Batoz, Bathe and Ho 1980).
 class ShellKernel {
  public:
   // problemType 2 (plane strain) takes the plane-strain membrane matrix.
@@ -44,53 +53,53 @@ class ShellKernel {
   const Matriu& Bb(int32_t a, int32_t g) const { return bb_[Index(a, g)]; }
   const Matriu& Bs(int32_t a, int32_t g) const { return bs_[Index(a, g)]; }
 
-  // The local 6x6 stiffness block of the element's nodes a and b (1-based):
-  // sum_g w_g (Bm_a^T Dm Bm_b + Bb_a^T Db Bb_b + Bs_a^T Ds Bs_b) (DKT: no
-  // shear), and the drilling penalty of the nodes penalised[i] (node i + 1;
-  // count of them, see AddDrillingPenalty).
-  void NodeBlock(int32_t a, int32_t b, const bool* penalised, int32_t count, Matriu& K);
+  // The global 6x6 stiffness block of the element's nodes a and b
+  // (1-based): sum_g w_g (Bm_a^T Dm Bm_b + Bb_a^T Db Bb_b + Bs_a^T Ds Bs_b)
+  // (DKT: no shear), and the drilling penalty of the nodes penalised[i]
+  // (node i + 1; see AddDrillingPenalty).
+  void NodeBlock(int32_t a, int32_t b, const bool* penalised, Matriu& K);
 
   int32_t nnode, points;
   int dkt;
   Matriu T, M;        // 3x3 axes and 6x6 node transformation
   Matriu Dm, Db, Ds;  // section matrices
-  ReaVec3 local[9];   // local node points
-  double weight[9];   // det J times the point's weight
-  double drilling;    // E det J w of the first point, or E area (DKT)
-  // The element's mean in-plane rotation omega = (1/A) int (dv/dx - du/dy)/2 dA
-  // = sum_b (spin[b][0] u_b + spin[b][1] v_b) over its nodes b (0-based),
-  // and the stiffness k of the drilling penalty k (theta_n - omega)^2 / 2
-  // of one node (see AddDrillingPenalty).
-  double spin[9][2];
+  ReaVec3 local[9];   // node points in the element's local axes
+  double director[9][3];
+  double weight[9];  // det J times the point's weight
+  double drilling;   // E det J w of the first point, or E area (DKT)
+  // The in-plane rotation of the element at node i, omega_i = (dv/dx -
+  // du/dy)/2 in its tangent axes there, = sum_b spin[i][b] . u_b over the
+  // translations u_b of the nodes b (0-based), and the stiffness k of the
+  // drilling penalty k (theta_i . V_i - omega_i)^2 / 2 of one node.
+  double spin[9][9][3];
   double drillingPenalty;
 
  private:
   std::size_t Index(int32_t a, int32_t g) const { return static_cast<std::size_t>((a - 1) * points + (g - 1)); }
   void FormDkt(int32_t number);
-  void TieShear4();
-  void FormSpin();
+  void FormCurved(const Elem& elem);
 
   int32_t problemType_;
   std::vector<Matriu> bm_, bb_, bs_;
-  Matriu bm15_, bb15_, jinv_, jac_, k5_, w3_, w2_;
+  std::vector<double> tied_;  // covariant rows at the tying points
+  Matriu bm15_, bb15_, jinv_, w3_, w2_;
 };
 
-// Drilling stiffness of flat-facet shells: a penalty that ties the node's
-// rotation about the element normal theta_i to the element's in-plane
-// rotation omega (Hughes and Brezzi 1989; Kanok-Nukulchai 1979), with omega
-// the element mean so that only the element's rigid in-plane rotation
-// enters and a flat element keeps exactly six rigid-body modes. Where shells
-// fold the rotation about one facet's normal is then held by that facet's
-// membrane, so nearly coplanar facets neither decouple their bending
-// rotations nor leave a singular rotation. Nodes whose rotation about the
-// normal belongs to a coplanar group (no equation, or the group's drilling
-// value) are left out of the sum: the exact condensation of their theta_i.
+// Drilling stiffness of shells in space: a penalty that ties the node's
+// rotation about its director, theta_i . V_i, to the element's in-plane
+// rotation omega_i there (Hughes and Brezzi 1989; Kanok-Nukulchai 1979).
+// A rigid rotation has theta . n = omega at every point, so the penalty
+// leaves the six rigid-body modes free; on a smooth shell the curved
+// element already carries the coupling of its facets, and the penalty is
+// small enough to move it by far less than the discretisation error, yet
+// keeps the rotation about the normal from being singular. Nodes whose
+// rotation about the normal belongs to a coplanar group (no equation, or
+// the group's drilling value) are left out of the sum.
 //
-// Adds to the local 6x6 block K of the element's nodes a and b (1-based)
-// the penalty of the nodes penalised[i] (node i + 1; count of them):
-// sum over those nodes i of k (theta_i - omega)^2 / 2.
-void AddDrillingPenalty(const ShellKernel& kernel, const bool* penalised, int32_t count, int32_t a, int32_t b,
-                        Matriu& K);
+// Adds to the global 6x6 block K of the element's nodes a and b (1-based)
+// the penalty of the nodes penalised[i] (node i + 1): sum over those nodes
+// i of k (theta_i . V_i - omega_i)^2 / 2.
+void AddDrillingPenalty(const ShellKernel& kernel, const bool* penalised, int32_t a, int32_t b, Matriu& K);
 
 // The natural coordinates of the shell points of an element layout.
 double GiveShellPoint(int32_t nnode, int32_t numGauss, int32_t g, double& xi, double& eta);

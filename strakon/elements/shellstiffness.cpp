@@ -4,20 +4,17 @@
 //   K_ab = sum_g w_g |J| (Bm_a^T Dm Bm_b + Bb_a^T Db Bb_b + Bs_a^T Ds Bs_b),
 //
 // membrane, bending and transverse shear with the section matrices of the
-// material (Dm in its plane-strain form in plane strain), formed in the
-// element's local axes and rotated to the global ones. The 3-noded triangle
-// is a DKT plate (Batoz, Bathe and Ho, 1980) without a shear term; the
-// 4-noded quadrilateral takes the MITC4 shear strains (Bathe and Dvorkin,
-// 1985). Shells in space get a stiffness for the rotation about their
-// normal: a penalty k sum_i (theta_i - omega)^2 / 2 tying each node's
-// drilling rotation to the element's in-plane spin omega (after Hughes and
+// material (Dm in its plane-strain form in plane strain), over the global
+// degrees of the nodes (ShellKernel: curved MITC shells, DKT plates).
+// Shells in space get a stiffness for the rotation about their normal: a
+// penalty k sum_i (theta_i . V_i - omega_i)^2 / 2 tying each node's
+// drilling rotation to the element's in-plane spin there (after Hughes and
 // Brezzi, 1989), or a small fixed stiffness at nodes of coplanar groups.
 #include "strakon/elements/shellstiffness.h"
 
 #include "strakon/base/matriu.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
-#include "strakon/elements/beamstiffness.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/massmatrix.h"
 #include "strakon/elements/shellkernel.h"
@@ -44,23 +41,24 @@ void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, 
   while (const Elem* e = elems.Next(cursor)) {
     kernel.Form(*e, GiveExistingMaterial(*e, project.Materials));
     const int32_t n = kernel.nnode;
-    int32_t count = 0;
     for (int32_t i = 0; i < n; ++i) {
       const Node& node = *e->Nodes[i];
       penalised[i] = drills && !assambler.IsDrillingGrouped(*e, node) && !assambler.GiveLinkNode(node.Number);
-      count += penalised[i] ? 1 : 0;
     }
     for (int32_t i = 1; i <= n; ++i) {
       for (int32_t j = i; j <= n; ++j) {
         // The block is assembled with the lower-numbered node first.
         const bool swap = e->Nodes[j - 1]->Number < e->Nodes[i - 1]->Number;
         const int32_t a = swap ? j : i, b = swap ? i : j;
-        kernel.NodeBlock(a, b, penalised, count, K);
+        kernel.NodeBlock(a, b, penalised, K);
         const Node& A = *e->Nodes[a - 1];
         const Node& B = *e->Nodes[b - 1];
+        // A coplanar group's drilling value, on the rotation about the
+        // element's normal, the one the group's axes take out.
         if (i == j && assambler.IsDrillingGrouped(*e, A))
-          K(6, 6) = kernel.drilling;
-        RotateBeamBlock(kernel.M, K);
+          for (int32_t r = 1; r <= 3; ++r)
+            for (int32_t c = 1; c <= 3; ++c)
+              K(r + 3, c + 3) += kernel.drilling * kernel.T(r, 3) * kernel.T(c, 3);
         assambler.AddNodeBlock(A, B, e, solver, K);
       }
     }

@@ -11,6 +11,7 @@
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/shellkernel.h"
 #include "strakon/model/elem.h"
+#include "strakon/model/node.h"
 
 namespace strakon {
 namespace {
@@ -60,13 +61,16 @@ struct Family {
   std::string coordinates, elements;
 };
 
-// One distorted element of each family in a plane tilted out of x-y.
-std::vector<Family> Families()
+// One distorted element of each family in a plane tilted out of x-y, and
+// the same elements warped: their nodes lifted off that plane by lift(x, y)
+// (a twist for the corners, a bulge for the mid-side and centre nodes).
+std::vector<Family> Families(double twist, double bulge)
 {
   const double corner[4][2] = {{0.0, 0.0}, {2.1, 0.3}, {1.7, 1.9}, {-0.2, 1.4}};
-  const auto point = [](int n, double x, double y) {
-    return std::to_string(n) + " " + std::to_string(x) + " " + std::to_string(0.6 * y) + " " + std::to_string(0.8 * y) +
-           "\n";
+  const auto point = [&](int n, double x, double y) {
+    const double lift = twist * (x - 0.9) * (y - 0.9) + bulge * (x * (2.0 - x) + y * (1.8 - y));
+    return std::to_string(n) + " " + std::to_string(x) + " " + std::to_string(0.6 * y - 0.8 * lift) + " " +
+           std::to_string(0.8 * y + 0.6 * lift) + "\n";
   };
   std::string quad;
   for (int k = 0; k < 4; ++k)
@@ -84,15 +88,17 @@ std::vector<Family> Families()
                           point(4, 0.5 * (corner[0][0] + corner[1][0]), 0.5 * (corner[0][1] + corner[1][1])) +
                           point(5, 0.5 * (corner[1][0] + corner[2][0]), 0.5 * (corner[1][1] + corner[2][1])) +
                           point(6, 0.5 * (corner[0][0] + corner[2][0]), 0.5 * (corner[0][1] + corner[2][1]));
-  return {{"Q4", "quadrilateral", 4, quad, "1 1 2 3 4 1\n"},
-          {"Q8", "quadrilateral", 8, midsides, "1 1 2 3 4 5 6 7 8 1\n"},
-          {"Q9", "quadrilateral", 9, nine, "1 1 2 3 4 5 6 7 8 9 1\n"},
-          {"T6", "triangle", 6, six, "1 1 2 3 4 5 6 1\n"},
-          {"T3", "triangle", 3, six, "1 1 2 3 1\n"}};
+  std::vector<Family> families = {{"Q4", "quadrilateral", 4, quad, "1 1 2 3 4 1\n"},
+                                  {"Q8", "quadrilateral", 8, midsides, "1 1 2 3 4 5 6 7 8 1\n"},
+                                  {"Q9", "quadrilateral", 9, nine, "1 1 2 3 4 5 6 7 8 9 1\n"},
+                                  {"T6", "triangle", 6, six, "1 1 2 3 4 5 6 1\n"}};
+  if (twist == 0.0 && bulge == 0.0)
+    families.push_back({"T3", "triangle", 3, six, "1 1 2 3 1\n"});
+  return families;
 }
 
-// The element's local stiffness over (u, v, w, betax, betay, theta_n) of
-// every node, the drilling penalty at every node.
+// The element's stiffness over the global (u, v, w, theta_x, theta_y,
+// theta_z) of every node, the drilling penalty at every node.
 Matriu ElementStiffness(const NumberedModel& m, ShellKernel& kernel)
 {
   const Elem& e = *m.GiveElem(1);
@@ -102,7 +108,7 @@ Matriu ElementStiffness(const NumberedModel& m, ShellKernel& kernel)
   Matriu K(6 * n, 6 * n), block(6, 6);
   for (int32_t a = 1; a <= n; ++a) {
     for (int32_t b = 1; b <= n; ++b) {
-      kernel.NodeBlock(a, b, penalised, n, block);
+      kernel.NodeBlock(a, b, penalised, block);
       for (int32_t r = 1; r <= 6; ++r)
         for (int32_t c = 1; c <= 6; ++c)
           K(6 * (a - 1) + r, 6 * (b - 1) + c) = block(r, c);
@@ -111,49 +117,56 @@ Matriu ElementStiffness(const NumberedModel& m, ShellKernel& kernel)
   return K;
 }
 
-TEST(ShellStiffness, OneFlatElementHasExactlySixRigidBodyModes)
+// Flat, twisted (corners off one plane) and curved (mid-side nodes off it)
+// elements: exactly six zero-energy modes, and they are the rigid motions
+// (translations; rotations omega about the global axes: u = omega x X at
+// every node, theta = omega).
+TEST(ShellStiffness, OneElementHasExactlySixRigidBodyModes)
 {
-  for (const Family& f : Families()) {
-    const NumberedModel m("problem type 3d\n" + MeshBlock(f.type, f.nnode, 3, f.coordinates, f.elements) +
-                          "materials\n1 E=2e5 nu=0.3 t=0.1\nend\n");
-    const Mesh& mesh = *m.project->Meshes[0];
-    ShellKernel kernel(1, mesh.Nnode, mesh.NumGauss, f.nnode == 3);
-    const Matriu K = ElementStiffness(m, kernel);
-    const std::vector<double> values = Eigenvalues(K);
-    const double largest = values.back();
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      if (k < 6)
-        EXPECT_LT(std::fabs(values[k]), 1e-10 * largest) << f.name << " " << k;
-      else
-        EXPECT_GT(values[k], 1e-8 * largest) << f.name << " " << k;
-    }
-    // The six are the rigid motions: translations, rotations about the
-    // local x and y axes (w = y, betay = 1; w = -x, betax = -1) and about
-    // the normal (u = -y, v = x, theta_n = 1).
-    const int32_t n = kernel.nnode;
-    for (int mode = 0; mode < 6; ++mode) {
-      ReaVec r(6 * n), Kr(6 * n);
-      r = 0.0;
-      for (int32_t a = 0; a < n; ++a) {
-        const double x = kernel.local[a][0], y = kernel.local[a][1];
-        double* v = &r[6 * a];
-        if (mode < 3)
-          v[mode] = 1.0;
-        else if (mode == 3)
-          v[2] = y, v[4] = 1.0;
-        else if (mode == 4)
-          v[2] = -x, v[3] = -1.0;
+  const double shapes[3][2] = {{0.0, 0.0}, {0.3, 0.0}, {0.0, 0.25}};
+  for (const auto& shape : shapes) {
+    for (const Family& f : Families(shape[0], shape[1])) {
+      const std::string name =
+          std::string(f.name) + " twist " + std::to_string(shape[0]) + " bulge " + std::to_string(shape[1]);
+      const NumberedModel m("problem type 3d\n" + MeshBlock(f.type, f.nnode, 3, f.coordinates, f.elements) +
+                            "materials\n1 E=2e5 nu=0.3 t=0.1\nend\n");
+      const Mesh& mesh = *m.project->Meshes[0];
+      ShellKernel kernel(1, mesh.Nnode, mesh.NumGauss, f.nnode == 3);
+      const Matriu K = ElementStiffness(m, kernel);
+      const std::vector<double> values = Eigenvalues(K);
+      const double largest = values.back();
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        if (k < 6)
+          EXPECT_LT(std::fabs(values[k]), 1e-10 * largest) << name << " " << k;
         else
-          v[0] = -y, v[1] = x, v[5] = 1.0;
+          EXPECT_GT(values[k], 1e-9 * largest) << name << " " << k;
       }
-      double worst = 0.0;
-      for (int32_t i = 1; i <= 6 * n; ++i) {
-        double sum = 0.0;
-        for (int32_t j = 1; j <= 6 * n; ++j)
-          sum += K(i, j) * r[j - 1];
-        worst = std::max(worst, std::fabs(sum));
+      const Elem& e = *m.GiveElem(1);
+      const int32_t n = kernel.nnode;
+      for (int mode = 0; mode < 6; ++mode) {
+        ReaVec r(6 * n);
+        r = 0.0;
+        for (int32_t a = 0; a < n; ++a) {
+          const Node& X = *e.Nodes[a];
+          double* v = &r[6 * a];
+          if (mode < 3) {
+            v[mode] = 1.0;
+            continue;
+          }
+          const int c = mode - 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+          v[c1] = -X[c2];
+          v[c2] = X[c1];
+          v[mode] = 1.0;
+        }
+        double worst = 0.0;
+        for (int32_t i = 1; i <= 6 * n; ++i) {
+          double sum = 0.0;
+          for (int32_t j = 1; j <= 6 * n; ++j)
+            sum += K(i, j) * r[j - 1];
+          worst = std::max(worst, std::fabs(sum));
+        }
+        EXPECT_LT(worst, 1e-9 * largest) << name << " mode " << mode;
       }
-      EXPECT_LT(worst, 1e-9 * largest) << f.name << " mode " << mode;
     }
   }
 }

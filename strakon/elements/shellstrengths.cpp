@@ -124,26 +124,21 @@ void CalcStrengthsShells(Project& project, int meshIndex, const Assambler& assam
     ShellKernel kernel = newKernel();
     const int32_t points = kernel.points;
     const int32_t slot = ShellValues * points;
-    ReaVec ul(NodeDegrees), w(3);
+    ReaVec ua(NodeDegrees), w(3);
     for (int32_t q = block * StrengthBlock; q < std::min(count, (block + 1) * StrengthBlock); ++q) {
       const Elem* e = list[q];
       kernel.Form(*e, *materials[q]);
       const int32_t o = (e->Number - lowest) * slot;
       std::fill_n(strengths.Data() + o, slot, 0.0);
       for (int32_t a = 1; a <= nnode; ++a) {
-        const double* ua = &nodal[(static_cast<std::size_t>(q) * nnode + a - 1) * NodeDegrees];
-        for (int32_t i = 1; i <= NodeDegrees; ++i) {
-          double sum = 0.0;
-          for (int32_t k = 1; k <= NodeDegrees; ++k)
-            sum += kernel.M(k, i) * ua[k - 1];
-          ul[i - 1] = sum;
-        }
+        const double* values = &nodal[(static_cast<std::size_t>(q) * nnode + a - 1) * NodeDegrees];
+        std::copy_n(values, NodeDegrees, ua.Data());
         for (int32_t g = 1; g <= points; ++g) {
           const int32_t p = o + (g - 1) * ShellValues;
-          AddDBu(strengths, p, kernel.Dm, kernel.Bm(a, g), ul, w);
-          AddDBu(strengths, p + 3, kernel.Db, kernel.Bb(a, g), ul, w);
+          AddDBu(strengths, p, kernel.Dm, kernel.Bm(a, g), ua, w);
+          AddDBu(strengths, p + 3, kernel.Db, kernel.Bb(a, g), ua, w);
           if (!kernel.dkt)
-            AddDBu(strengths, p + 6, kernel.Ds, kernel.Bs(a, g), ul, w);
+            AddDBu(strengths, p + 6, kernel.Ds, kernel.Bs(a, g), ua, w);
         }
       }
       if (kernel.dkt)
