@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "fluvane/base/alloc.h"
 #include "fluvane/base/bitvec.h"
@@ -66,21 +68,57 @@ std::unique_ptr<Preconditioner> MakeOf(int type, const SparseMatrix& A, SweepRan
 // which the method then runs too, the vectors carried into the order and
 // back around each solve. Its own solves, in the caller's order, carry
 // their vectors the same way.
+//
+// One solver serves several equations in turn (the velocity components and
+// the pressure of a flow step), each with a matrix of its own on the same
+// pattern. Refreshed for an equation, the preconditioner keeps the factors
+// of the values it was refreshed to, one set per equation up to kKept: the
+// factors of values that one of them was made from are taken as they are,
+// which factoring the values again would give bit for bit. So the
+// pressure's Laplacian, whose values stay, is factored once, not after every
+// velocity solve.
 class OrderedPreconditioner : public Preconditioner {
  public:
-  OrderedPreconditioner(std::unique_ptr<OrderedSystem> system, const SparseMatrix& A, int type)
-      : Preconditioner(A.Dimension()), system_(std::move(system))
+  OrderedPreconditioner(std::unique_ptr<OrderedSystem> system, const SparseMatrix& A, int type,
+                        const std::string& equation)
+      : Preconditioner(A.Dimension()), system_(std::move(system)), type_(type)
   {
     system_->Load(A);
-    inner_ = MakeOf(type, system_->Matrix(), system_->Ranges());
+    active_ = Make(A, equation);
   }
   void Solve(const double* r, double* z) const override { Carried(r, z, &Preconditioner::Solve); }
   void TransSolve(const double* r, double* z) const override { Carried(r, z, &Preconditioner::TransSolve); }
+  // The factors in use, recomputed from matrix's values.
   void New_Matrix(const SparseMatrix& matrix) override
   {
-    system_->Load(matrix);
-    current_ = true;
-    inner_->New_Matrix(system_->Matrix());
+    Kept& kept = *kept_[active_];
+    loadedFrom_ = -1;
+    Load(matrix, active_);
+    kept.factors->New_Matrix(system_->Matrix());
+    kept.values.assign(matrix.StoredValues(), matrix.StoredValues() + matrix.StoredCount());
+  }
+  // The factors of matrix's values for the equation: kept ones made from
+  // them, else the equation's own (or a new or the least recently used
+  // set) refactored.
+  void Refresh(const SparseMatrix& matrix, const std::string& equation)
+  {
+    int found = Holds(active_, matrix) ? active_ : -1;
+    for (int k = 0; k < Count() && found < 0; ++k)
+      found = Holds(k, matrix) ? k : -1;
+    if (found >= 0) {
+      Load(matrix, found);
+      active_ = found;
+    } else {
+      active_ = Slot(equation);
+      if (active_ == Count()) {
+        Load(matrix, active_);
+        Make(matrix, equation);
+      } else {
+        New_Matrix(matrix);
+        kept_[active_]->equation = equation;
+      }
+    }
+    kept_[active_]->lastUse = ++uses_;
   }
   bool Fits(const SparseMatrix& A) const { return system_->Fits(A); }
   // The caller's matrix may hold new values: the next Sync copies them.
@@ -89,27 +127,80 @@ class OrderedPreconditioner : public Preconditioner {
   const OrderedSystem& Sync(const SparseMatrix& A)
   {
     if (!current_)
-      system_->Load(A);
-    current_ = true;
+      Load(A, -1);
     return *system_;
   }
-  const Preconditioner& Inner() const { return *inner_; }
+  const Preconditioner& Inner() const { return *kept_[active_]->factors; }
 
  private:
+  static constexpr int kKept = 4;
+  struct Kept {
+    std::unique_ptr<Preconditioner> factors;
+    // The caller's stored values the factors were made from.
+    std::vector<double> values;
+    std::string equation;
+    long lastUse = 0;
+  };
+
+  int Count() const { return static_cast<int>(kept_.size()); }
+  bool Holds(int k, const SparseMatrix& A) const
+  {
+    const std::vector<double>& v = kept_[k]->values;
+    return static_cast<int>(v.size()) == A.StoredCount() && std::equal(v.begin(), v.end(), A.StoredValues());
+  }
+  // The copy takes A's values, which are kept set k's (-1: others), unless
+  // it holds them already.
+  void Load(const SparseMatrix& A, int k)
+  {
+    if (k < 0 || k != loadedFrom_)
+      system_->Load(A);
+    loadedFrom_ = k;
+    current_ = true;
+  }
+  // The set made for A's values (loaded), appended.
+  int Make(const SparseMatrix& A, const std::string& equation)
+  {
+    auto kept = std::make_unique<Kept>();
+    kept->factors = MakeOf(type_, system_->Matrix(), system_->Ranges());
+    kept->values.assign(A.StoredValues(), A.StoredValues() + A.StoredCount());
+    kept->equation = equation;
+    kept_.push_back(std::move(kept));
+    return Count() - 1;
+  }
+  // The set new values of the equation take: its own, a new one while
+  // there are fewer than kKept (Count()), or the least recently used.
+  int Slot(const std::string& equation) const
+  {
+    int slot = -1;
+    for (int k = 0; k < Count(); ++k)
+      if (kept_[k]->equation == equation && (slot < 0 || kept_[k]->lastUse > kept_[slot]->lastUse))
+        slot = k;
+    if (slot >= 0 || Count() < kKept)
+      return slot >= 0 ? slot : Count();
+    for (int k = 0; k < Count(); ++k)
+      if (slot < 0 || kept_[k]->lastUse < kept_[slot]->lastUse)
+        slot = k;
+    return slot;
+  }
   void Carried(const double* r, double* z, void (Preconditioner::*solve)(const double*, double*) const) const
   {
     double* a = Work(n_);
     double* c = Work(n_);
     system_->ToOrder(r, a);
-    (inner_.get()->*solve)(a, c);
+    (Inner().*solve)(a, c);
     system_->FromOrder(c, z);
   }
 
   std::unique_ptr<OrderedSystem> system_;
-  std::unique_ptr<Preconditioner> inner_;
-  // The copy holds the values the preconditioner was built or refreshed
-  // from, or the ones of the last Sync, since the matrix was last named.
+  int type_;
+  std::vector<std::unique_ptr<Kept>> kept_;
+  int active_ = 0;
+  long uses_ = 0;
+  // The copy holds the values of the matrix last named (after a refresh,
+  // or the ones of the last Sync); loadedFrom_: the kept set whose values
+  // it holds, -1 when none is known to.
   bool current_ = true;
+  int loadedFrom_ = 0;
 };
 
 // The method of the solver's type on A with M.
@@ -220,7 +311,8 @@ Preconditioner* Solver::MakePreconditioner(int refresh)
     if (solverType_ != GaussSeidel && solverType_ != Jacobi && n >= kOrderedMinimum) {
       auto system = std::make_unique<OrderedSystem>(*matrix_, n >= kPartedMinimum ? kParts : 1);
       if (system->Usable())
-        preconditioner_ = std::make_unique<OrderedPreconditioner>(std::move(system), *matrix_, preconditionerType_);
+        preconditioner_ =
+            std::make_unique<OrderedPreconditioner>(std::move(system), *matrix_, preconditionerType_, equation_);
     }
     if (!preconditioner_)
       preconditioner_ = MakeOf(preconditionerType_, *matrix_, SweepRanges{});
@@ -228,7 +320,10 @@ Preconditioner* Solver::MakePreconditioner(int refresh)
     builtStoredCount_ = matrix_->StoredCount();
     builtDimension_ = matrix_->Dimension();
   } else if (refresh) {
-    preconditioner_->New_Matrix(*matrix_);
+    if (auto* ordered = dynamic_cast<OrderedPreconditioner*>(preconditioner_.get()))
+      ordered->Refresh(*matrix_, equation_);
+    else
+      preconditioner_->New_Matrix(*matrix_);
   }
   return preconditioner_.get();
 }
@@ -290,6 +385,7 @@ void Solver::SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* we
     TheSolveLog().Note(label, 0);
     return;
   }
+  equation_ = text;
   RequirePreconditioner(refresh);
   double t = tolerance_;
   int count = maxIterations_;
@@ -373,6 +469,7 @@ void Solver::Solve3(const ReaVec& b1, const ReaVec& b2, const ReaVec& b3, ReaVec
   for (int k = 0; k < 3; ++k)
     if (Tiny(*b[k]))
       *x[k] = 0.0;
+  equation_ = text;
   RequirePreconditioner(refresh);
   const int passes = steps > 0 ? maxIterations_ / steps + 1 : 0;
   int r[3] = {0, 0, 0};

@@ -103,6 +103,9 @@ class Solver {
   double tolerance_;
   double tolerance2_;
   SparseMatrix* matrix_ = nullptr;
+  // The caller's name of the equation solved (the text of the solve), for
+  // which the preconditioner is refreshed.
+  std::string equation_;
   std::unique_ptr<Preconditioner> preconditioner_;
   int solverType_;
   int preconditionerType_;

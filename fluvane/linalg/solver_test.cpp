@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "fluvane/input/solvercard_testing.h"
 #include "fluvane/linalg/matrix.h"
 #include "fluvane/linalg/sparsematrix.h"
+#include "fluvane/linalg/stencil_testing.h"
 #include "postfile/postinterface.h"
 #include "testing/fatal.h"
 
@@ -308,6 +310,81 @@ TEST_F(SolverRuns, PreconditionerFollowsAStructureOfTheSameSize)
     A->MultiplySubtractFrom(x, r);
     EXPECT_LT(r.MaxAbs(), 1e-12);
   }
+}
+
+// The two matrices of a flow step on one 5-point pattern of 32 x 32 nodes
+// (large enough for the solvers' internal order): a pressure Laplacian with
+// one prescribed (unit) row, and a convection-diffusion matrix whose
+// convection c changes from one step to the next.
+struct FlowPair {
+  static constexpr int kSide = 32;
+  static constexpr int kNodes = kSide * kSide;
+  SparseMatrixStruct structure{kNodes, kNodes, 1, 1, 0};
+  SystemSparseMatrix pressure{Build(structure)};
+  SystemSparseMatrix velocity{structure};
+  ReaVec b{kNodes, 1.0};
+
+  static SparseMatrixStruct& Build(SparseMatrixStruct& s)
+  {
+    test::FivePoint(kSide, 4.0, 0.0, [&](int i, int j, double) { s.AddPosition(i, j); });
+    return s;
+  }
+  FlowPair()
+  {
+    test::FivePoint(kSide, 4.0, 0.0,
+                    [&](int i, int j, double a) { pressure.addValue(i, j, i == 0 ? double(i == j) : a); });
+    b.Data()[0] = 0.0;
+  }
+  void SetVelocity(double c, double diagonal)
+  {
+    velocity.Zero();
+    test::FivePoint(kSide, diagonal, c, [&](int i, int j, double a) { velocity.addValue(i, j, a); });
+  }
+  // x solved from zero by solver with the refresh flag, as the equation text.
+  ReaVec Solve(Solver& solver, SparseMatrix& A, int refresh, const std::string& text) const
+  {
+    ReaVec x(kNodes, 0.0), rhs(b);
+    solver.SolveInPlace(rhs, x, A, refresh, text, EmptyReaVec);
+    return x;
+  }
+  // x solved by a solver that has seen no other matrix.
+  ReaVec Fresh(SparseMatrix& A) const
+  {
+    Solver solver(1, 1e-10, 300, "fresh");
+    return Solve(solver, A, 1, "");
+  }
+};
+
+// One solver serving the velocity and the pressure in turn keeps each
+// equation's factors while its values stay; every solve gives the bits of a
+// solver built for its matrix alone, also when the kept values change (the
+// pressure's at the last step), and a solve without refresh still runs on the
+// factors of the last refresh.
+TEST_F(SolverRuns, KeptFactorsGiveTheBitsOfFreshOnes)
+{
+  FlowPair f;
+  Solver solver(1, 1e-10, 300, "flow");
+  const auto same = [](const ReaVec& x, const ReaVec& y) {
+    return x.Length() == y.Length() && std::equal(x.Data(), x.Data() + x.Length(), y.Data());
+  };
+  for (int step = 0; step < 4; ++step) {
+    f.SetVelocity(0.1 * step, 4.5 + step);
+    if (step == 3)
+      *f.pressure(FlowPair::kNodes - 1, FlowPair::kNodes - 1) = 5.0;
+    for (const char* text : {"Velocity X", "Velocity Y"})
+      EXPECT_TRUE(same(f.Solve(solver, f.velocity, 1, text), f.Fresh(f.velocity))) << step << text;
+    EXPECT_TRUE(same(f.Solve(solver, f.pressure, 1, "Pressure"), f.Fresh(f.pressure))) << step;
+  }
+  // The same equation twice in a row, with new values.
+  f.Solve(solver, f.velocity, 1, "Velocity X");
+  f.SetVelocity(0.5, 6.0);
+  EXPECT_TRUE(same(f.Solve(solver, f.velocity, 1, "Velocity X"), f.Fresh(f.velocity)));
+  const ReaVec stale = f.Solve(solver, f.pressure, 0, "Pressure");
+  Solver reference(1, 1e-10, 300, "reference");
+  f.Solve(reference, f.velocity, 1, "");
+  EXPECT_TRUE(same(stale, f.Solve(reference, f.pressure, 0, "")));
+  EXPECT_FALSE(same(stale, f.Fresh(f.pressure)));
+  EXPECT_TRUE(same(f.Solve(solver, f.pressure, 1, "Pressure"), f.Fresh(f.pressure)));
 }
 
 TEST_F(SolverRuns, MaskWeightsClampAndZeroRightHandSide)

@@ -13,6 +13,7 @@
 #include "fluvane/base/threads.h"
 #include "fluvane/linalg/solver.h"
 #include "fluvane/linalg/sparsematrix.h"
+#include "fluvane/linalg/stencil_testing.h"
 
 namespace fluvane {
 namespace {
@@ -30,26 +31,9 @@ struct Grid {
   Grid(int size, double skew) : m(size), n(size * size)
   {
     structure = std::make_unique<SparseMatrixStruct>(n, n, 1, 1, 0);
-    Stencil(skew, [&](int i, int j, double) { structure->AddPosition(i, j); });
+    test::FivePoint(m, 4.1, skew, [&](int i, int j, double) { structure->AddPosition(i, j); });
     A = std::make_unique<SystemSparseMatrix>(*structure);
-    Stencil(skew, [&](int i, int j, double a) { A->addValue(i, j, a); });
-  }
-  template <class F>
-  void Stencil(double skew, F f) const
-  {
-    for (int y = 0; y < m; ++y)
-      for (int x = 0; x < m; ++x) {
-        const int i = y * m + x;
-        f(i, i, 4.1);
-        if (x > 0)
-          f(i, i - 1, -1.0 - skew);
-        if (x + 1 < m)
-          f(i, i + 1, -1.0 + skew);
-        if (y > 0)
-          f(i, i - m, -1.0);
-        if (y + 1 < m)
-          f(i, i + m, -1.0);
-      }
+    test::FivePoint(m, 4.1, skew, [&](int i, int j, double a) { A->addValue(i, j, a); });
   }
   std::vector<double> Times(const std::vector<double>& x) const
   {
