@@ -36,6 +36,7 @@ void Problem::Run()
   ReadData();
   ReadDomains();
   InitDomains();
+  OpenOutputs();
   InitialPhase();
   WriteInitialResults();
   RunState& run = ProgramRunState();
