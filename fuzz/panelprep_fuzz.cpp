@@ -39,7 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   escribe("pre-1.txt", reinterpret_cast<const uint8_t*>(particulares.data()), particulares.size());
   escribe("pre.txt", data, size);
   std::remove("err.err");
-  if (panel::panelprep() != 0)
+  // 0 with the model written, or 1 with the problem reported in err.err.
+  const int codigo = panel::panelprep();
+  std::FILE* informe = std::fopen("err.err", "r");
+  const bool informado = informe != nullptr;
+  if (informe)
+    std::fclose(informe);
+  if (codigo != (informado ? 1 : 0))
     std::abort();
   return 0;
 }

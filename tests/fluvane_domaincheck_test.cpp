@@ -186,8 +186,12 @@ TEST(FluvaneDomainCheck, BadDataStopsWithItsMessage)
     std::string from, to, options, text;
   };
   const Case cases[] = {
-      {"FLUVANE_2D", "FLUVANE_3D", "-2D", "FLUVANE_2D: Incorrect input file format"},
-      {"FLUVANE_2D", "FLUVANE_2D", "-3D", "FLUVANE_3D: Incorrect input file format"},
+      // A file of the other dimension names the flag it needs.
+      {"FLUVANE_2D", "FLUVANE_3D", "-2D",
+       "FLUVANE_2D: Incorrect input file format: the file is a 3D case, to be run with -3D"},
+      {"FLUVANE_2D", "FLUVANE_2D", "-3D",
+       "FLUVANE_3D: Incorrect input file format: the file is a 2D case, to be run with -2D"},
+      {"FLUVANE_2D", "FLUVANE", "-2D", "FLUVANE_2D: Incorrect input file format"},
       {"GeneralData", "GeneralDatum", "-2D", "Wrong \"GeneralData\" card"},
       {"Number_of_Steps 5", "Number_of_Steps 0", "-2D", "Wrong Number of Steps"},
       {"\"0.1\" [s]", "\"0\" [s]", "-2D", "Too Small Time Increment found"},

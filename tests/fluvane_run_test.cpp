@@ -2,6 +2,7 @@
 // example (results against the hydrostatic pressure, restart, force and
 // motion records, final files), restarts and the start-up phase.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <map>
@@ -123,9 +124,10 @@ TEST(FluvaneRun, CommandLine)
     int code;
   } cases[] = {
       {"", usage, 1},
-      {"-name", "Flag [ -name ] needs one argument \n", 0},
-      {"-tool", "Flag [ -tool ] needs one argument \n", 0},
-      {"-verbose", "Option [ -verbose ] needs one argument \n", 0},
+      // A missing argument is a failed run.
+      {"-name", "Flag [ -name ] needs one argument \n", 1},
+      {"-tool", "Flag [ -tool ] needs one argument \n", 1},
+      {"-verbose", "Option [ -verbose ] needs one argument \n", 1},
       {"-verbose loud", usage, 1},  // the word is consumed, no option is left
       {"-coupling 999 100", "Cannot initialise Brickor coupling.\nWrong port ( <1000 ) given.", 2},
       {"-coupling 1000 99", "Cannot initialise Brickor coupling.\nWrong timeout ( <100 ) given.", 2},
@@ -141,6 +143,103 @@ TEST(FluvaneRun, CommandLine)
   const Outcome tool = Fluvane(dir, "-tool Check_Units");
   EXPECT_EQ(tool.code, 1);
   EXPECT_NE(tool.err.find("Fluvane Tool Check_Units: Wrong argument found."), std::string::npos) << tool.err;
+}
+
+// A run that stops says why on the terminal too, in the console form of
+// its error block; a file of the other dimension names the flag it needs.
+TEST(FluvaneRun, FatalMessagesReachTheTerminal)
+{
+  const fs::path dir = TankDir("terminal");
+  std::string three = e2e::ReadText(dir / "tank.dat");
+  three.replace(three.find("FLUVANE_2D"), 10, "FLUVANE_3D");
+  e2e::WriteText(dir / "three.dat", three);
+  struct Case {
+    const char* options;
+    const char* log;
+    std::string text;
+  } cases[] = {
+      {"-3D -name tank.dat", "tank.dat.err",
+       "FLUVANE_3D: Incorrect input file format: the file is a 2D case, to be run with -2D"},
+      {"-2D -name three.dat", "three.dat.err",
+       "FLUVANE_2D: Incorrect input file format: the file is a 3D case, to be run with -3D"},
+      {"-2D -name absent.dat", "absent.dat.err", "Cannot find input file \"absent.dat\""},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Fluvane(dir, c.options);
+    EXPECT_EQ(r.code, 1) << c.options;
+    EXPECT_EQ(e2e::ReadText(dir / c.log), ErrorBlock(c.text)) << c.options;
+    // The blank line that names the logs, then the console form of the block.
+    EXPECT_EQ(r.err, "\n\n\n" + c.text + "\n") << c.options;
+  }
+}
+
+// A run refused for its data keeps the results of the run before it: the
+// typo is found before any output is opened.
+TEST(FluvaneRun, RefusedRunKeepsTheEarlierResults)
+{
+  const fs::path dir = TankDir("refused");
+  ASSERT_EQ(Fluvane(dir, "-2D -name tank.dat").code, 0);
+  const char* const outputs[] = {"tank.dat.res", "tank.dat.for", "tank.dat.mov", "tank.dat.tim", "tank.dat.rst"};
+  std::map<std::string, std::string> before;
+  for (const char* f : outputs)
+    before[f] = e2e::ReadText(dir / f);
+  ASSERT_NE(before["tank.dat.for"], "");
+  const std::string good = e2e::ReadText(dir / "tank.dat");
+  // A typo in the general data, one in the mesh, one in a restart.
+  const std::pair<std::string, std::string> typos[] = {
+      {"OutPut_Step 2", "OutPut_Step 0"},
+      {"End Elements", "201 2 13 1\nEnd Elements"},
+      {"Number_of_Steps 3", "Number_of_Steps 2 Restart"},
+  };
+  for (const auto& [from, to] : typos) {
+    std::string data = good;
+    data.replace(data.find(from), from.size(), to);
+    e2e::WriteText(dir / "tank.dat", data);
+    const Outcome r = Fluvane(dir, "-2D -name tank.dat");
+    EXPECT_EQ(r.code, 1) << to;
+    EXPECT_NE(r.log, "") << to;
+    for (const char* f : outputs)
+      EXPECT_EQ(e2e::ReadText(dir / f), before[f]) << to << ": " << f;
+  }
+}
+
+// One run of a case at a time: a run that waits for its coupling peer holds
+// the case, and a second run in the same directory stops at once without
+// touching its files. Killed, the first run leaves its lock file behind,
+// which the next run takes over.
+TEST(FluvaneRun, OneRunPerCase)
+{
+  const fs::path dir = TankDir("lock");
+  ASSERT_EQ(Fluvane(dir, "-2D -name tank.dat").code, 0);
+  EXPECT_FALSE(fs::exists(dir / "tank.dat.lock"));
+  const std::string results = e2e::ReadText(dir / "tank.dat.res");
+  const std::string port = std::to_string(fluvane::couplingtest::FreePort());
+  // The first run in the background of the shell that RunIn moved into dir;
+  // killed however the test ends.
+  struct Killed {
+    fs::path dir;
+    ~Killed() { e2e::RunIn(dir, "kill -9 $(cat first.pid) 2>/dev/null"); }
+  } first{dir};
+  ASSERT_EQ(e2e::RunIn(dir, "true; " + kFluvane + " -coupling " + port +
+                                " 60000 -2D -name tank.dat > first.txt 2>&1 & echo $! > first.pid"),
+            0);
+  for (int i = 0; i < 500 && e2e::ReadText(dir / "first.txt").find("Initialising coupling") == std::string::npos; ++i)
+    usleep(10000);
+  ASSERT_NE(e2e::ReadText(dir / "first.txt").find("Initialising coupling"), std::string::npos);
+  const Outcome second = Fluvane(dir, "-2D -name tank.dat");
+  e2e::RunIn(dir, "kill -9 $(cat first.pid)");
+  EXPECT_EQ(second.code, 1);
+  EXPECT_EQ(second.err, "\n\nAnother run holds the case tank.dat (tank.dat.lock): stopped\n");
+  EXPECT_EQ(second.out, "");
+  EXPECT_FALSE(fs::exists(dir / "tank.dat.err"));
+  EXPECT_EQ(e2e::ReadText(dir / "tank.dat.res"), results);
+  // The killed run's lock file stays; the kernel released its lock.
+  for (int i = 0; i < 500 && e2e::RunIn(dir, "kill -0 $(cat first.pid) 2>/dev/null") == 0; ++i)
+    usleep(10000);
+  EXPECT_TRUE(fs::exists(dir / "tank.dat.lock"));
+  const Outcome third = Fluvane(dir, "-2D -name tank.dat");
+  EXPECT_EQ(third.code, 0) << third.log;
+  EXPECT_FALSE(fs::exists(dir / "tank.dat.lock"));
 }
 
 TEST(FluvaneRun, CouplingStart)

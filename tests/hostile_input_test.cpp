@@ -142,6 +142,28 @@ TEST(HostileInput, Strakon)
        Cantilever(
            {{"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3", "1 E=2e400 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3"}}),
        "strakon -a m.dat", 2, "m.err", "error: material value '2e400' is not a finite number\n", resultados},
+      // A number followed by what is not part of it: not read as its start.
+      {"E with a decimal comma",
+       Cantilever(
+           {{"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3", "1 E=2,1e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3"}}),
+       "strakon -a m.dat", 2, "m.err",
+       "error: material value '2,1e11' of E is not a number, in the line ' E=2,1e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 "
+       "A=5e-3'\n",
+       resultados},
+      {"E with two decimal points",
+       Cantilever(
+           {{"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3", "1 E=2.1.1e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3"}}),
+       "strakon -a m.dat", 2, "m.err", "error: material value '2.1.1e11' of E is not a number", resultados},
+      {"tip load with a decimal comma", Cantilever({{"11 0 3000 0 0 0 0", "11 0 3000,5 0 0 0 0"}}), "strakon -a m.dat",
+       2, "m.err", "error: '3000,5' is not a number, in the line ' 0 3000,5 0 0 0 0'\n", resultados},
+      {"negative Nnode",
+       Cantilever(
+           {{"MESH    dimension = 3 ElemType Linear  Nnode = 2", "MESH    dimension = 3 ElemType Linear  Nnode = -2"}}),
+       "strakon -a m.dat", 2, "m.err", "error only the 2-noded beam element is implemented\nerror: read Nnode = -2\n",
+       resultados},
+      // The message of the error file reaches the terminal too.
+      {"message on the terminal", Cantilever({{"NumOfDivisions 4", "NumOfDivisions x"}}), "strakon -a m.dat", 2,
+       "stderr.txt", divisiones + "x'\n", resultados},
       {"a node missing", Cantilever({{"    5        0.8          0          0", ""}}), "strakon -a m.dat", 2, "m.err",
        "error: list of nodes does not contain all numbers\nerror: node 5 is missing\n", resultados},
       {"Euler angles alone on an element", Cantilever({{kElemento10, kElemento10 + " Euler1=0.5"}}), "strakon -a m.dat",
@@ -342,6 +364,36 @@ TEST(HostileInput, StrakonDesignAndComparison)
        "stderr.txt",
        "error: could not write timages/section1.jpg\n",
        {"timages/section1.jpg"}},
+      // A design error whose report cannot be written: the message reaches
+      // the terminal.
+      {"design error with its report on a full disk",
+       Y(Cambia("beam.dat", "NumResults 11", "NumResults -1"), lleno("beam.html")),
+       "strakon -c beam.dat",
+       2,
+       "stderr.txt",
+       "Error en la lectura del fichero. L\xEDnea no v\xE1lida: 'NumResults -1'\nerror: could not write beam.html\n",
+       {}},
+      // Points beyond any structure overflow the design: refused, naming them.
+      {"shell point beyond any structure",
+       [](const fs::path& d) {
+         fs::copy_file(fs::path(EXAMPLES_DIR) / "strakon/concrete/shell.dat", d / "shell.dat");
+         Cambia("shell.dat", "PointInElement 0.5,0.5,0", "PointInElement 1e308,0.5,0")(d);
+       },
+       "strakon -c shell.dat",
+       2,
+       "shell.html",
+       "PointInElement '1e308,0.5,0' fuera del rango de 1e100",
+       {}},
+      {"integration point beyond any structure",
+       [](const fs::path& d) {
+         fs::copy_file(fs::path(EXAMPLES_DIR) / "strakon/concrete/plates.dat", d / "plates.dat");
+         Cambia("plates.dat", "PointInElement 1 1,0,0", "PointInElement 1 1e308,0,0")(d);
+       },
+       "strakon -c plates.dat",
+       2,
+       "plates.res",
+       "Error Error reading PointInElement: a coordinate beyond 1e100 in ' 1 1e308,0,0'",
+       {}},
       {"comparison log on a full disk",
        lleno("r.log"),
        "strakon -d m.moravel.res m.moravel.res r.log",
@@ -388,17 +440,29 @@ TEST(HostileInput, Panelprep)
       WriteText(d / "pre.txt", texto);
     };
   };
+  const auto eslora = [](const char* valor) {
+    return [=](const fs::path& d) {
+      WriteText(d / "pre-1.txt",
+                std::string("Length(m): ") + valor + "\nBeam(m): 10\nDraft(m): 6.25\nSpeed(knots): 18.3\n");
+    };
+  };
   const std::string ilegible = "\n\n\tUnreadable data in file: ";
+  const std::string fuera = " is below 0.001 m.\n\n Check -Problem Data Menu- and run again\n\n";
+  // A refused run keeps its message in err.err and exits 1.
   const Caso casos[] = {
-      {"beam nan", particulares("nan", "18.3"), "panelprep", 0, "err.err",
+      {"negative length", eslora("-100"), "panelprep", 1, "err.err", "\n\n\t-length- = -100" + fuera, modelo},
+      {"vanishing length", eslora("1e-30"), "panelprep", 1, "err.err", "\n\n\t-length- = 1e-30" + fuera, modelo},
+      {"elements beyond the nodes", malla("Number of elements:    102", "Number of elements: 999999"), "panelprep", 1,
+       "err.err", "\n\n\tNumber of elements 999999 is more than twice the number of nodes 135.\n\n", modelo},
+      {"beam nan", particulares("nan", "18.3"), "panelprep", 1, "err.err",
        ilegible + "pre-1.txt (Beam is not a finite number)", modelo},
-      {"speed beyond single precision", particulares("10", "1e39"), "panelprep", 0, "err.err",
+      {"speed beyond single precision", particulares("10", "1e39"), "panelprep", 1, "err.err",
        ilegible + "pre-1.txt (Speed is not a finite number)", modelo},
-      {"coordinate inf", malla("     -40.000000", "     inf"), "panelprep", 0, "err.err",
+      {"coordinate inf", malla("     -40.000000", "     inf"), "panelprep", 1, "err.err",
        ilegible + "pre.txt (coordinate 1 of node 2 is not a finite number)", modelo},
-      {"node count beyond the file", malla("Nodes number:    135", "Nodes number: 999999"), "panelprep", 0, "err.err",
+      {"node count beyond the file", malla("Nodes number:    135", "Nodes number: 999999"), "panelprep", 1, "err.err",
        ilegible + "pre.txt", modelo},
-      {"negative element count", malla("Number of elements:    102", "Number of elements:   -102"), "panelprep", 0,
+      {"negative element count", malla("Number of elements:    102", "Number of elements:   -102"), "panelprep", 1,
        "err.err", ilegible + "pre.txt", modelo},
       {"err.err on a full disk",
        [=](const fs::path& d) {
@@ -434,6 +498,15 @@ TEST(HostileInput, Panelsolver)
        Ilegible("Xflot.dat", 2, 1, "1,5", kReal), resultados},
       {"no free stream", Valor("Vinfinit.dat", 1, 1, "0"), orden, 1, "stderr.txt", " velocidad nula en Vinfinit.dat",
        resultados},
+      // V^2 underflows: the pressure coefficients would be nan.
+      {"vanishing free stream", Valor("Vinfinit.dat", 1, 1, "-1e-300"), orden, 1, "stderr.txt",
+       " velocidad de flujo libre (-1e-300, 0, 0) fuera de rango en Vinfinit.dat", resultados},
+      // A triangle repeats one node at neighbouring corners; a node at
+      // opposite corners leaves no area.
+      {"panel with opposite corners on one node", Y(Valor("PANELES.dat", 1, 1, "5"), Valor("PANELES.dat", 1, 3, "5")),
+       orden, 1, "stderr.txt", "ERR TRI_CUAD:PANEL C/ VERTICES OPUESTOS COINCIDENTES: panel 1, nudos 5 ", resultados},
+      {"missing input", [](const fs::path& d) { fs::remove(d / "Xflot.dat"); }, orden, 1, "err.err",
+       "\nCould not open file: Xflot.dat.dat\n\n", resultados},
       {"err.err on a full disk",
        [](const fs::path& d) {
          fs::remove(d / "datos.dat");
@@ -467,6 +540,14 @@ TEST(HostileInput, Panelpost)
        Ilegible("XX.dat", 3, 1, "-1e999", kReal), salidas},
       {"zero length", Valor("resultados.dat", 1, 1, "0"), "panelpost", 1, "stderr.txt",
        " eslora no positiva en resultados.dat", salidas},
+      // The counts as panelprep writes them.
+      {"no hull panels", Valor("datos.dat", 3, 1, "0"), "panelpost", 1, "stderr.txt", Rango(3, "0", 2), salidas},
+      {"odd hull panels", Valor("datos.dat", 3, 1, "7"), "panelpost", 1, "stderr.txt",
+       " entrada 3 de datos.dat = 7 no es par", salidas},
+      {"symmetry type 5", Valor("datos.dat", 14, 1, "5"), "panelpost", 1, "stderr.txt",
+       " entrada 14 de datos.dat = 5 no es 1 ni 2", salidas},
+      {"XX.dat missing", [](const fs::path& d) { fs::remove(d / "XX.dat"); }, "panelpost", 1, "err.err",
+       "\nCould not open file: XX.dat\n\n", salidas},
       {"results on a full disk",
        [](const fs::path& d) { Enlace(d, "dawson.moravel.res.tmp"); },
        "panelpost",

@@ -421,7 +421,8 @@ TEST(PanelChainErrors, SolverReportsTheFirstMissingInput)
       if (k != missing)
         std::ofstream(dir / inputs[k]) << "\n";
     }
-    ASSERT_EQ(RunProgram(dir, std::string("panelsolver") + kArguments), 0) << inputs[missing];
+    // A refused run keeps its message in err.err and exits 1.
+    ASSERT_EQ(RunProgram(dir, std::string("panelsolver") + kArguments), 1) << inputs[missing];
     EXPECT_EQ(ReadText(dir / "err.err"), messages[missing]);
     EXPECT_TRUE(fs::exists(dir / "out.out"));
     EXPECT_EQ(ReadText(dir / "out.out"), "");
@@ -431,7 +432,7 @@ TEST(PanelChainErrors, SolverReportsTheFirstMissingInput)
 TEST(PanelChainErrors, PostReportsMissingResults)
 {
   const fs::path dir = ScratchDir("panel_chain", "post_without_xx");
-  ASSERT_EQ(RunProgram(dir, "panelpost"), 0);
+  ASSERT_EQ(RunProgram(dir, "panelpost"), 1);
   EXPECT_EQ(ReadText(dir / "err.err"), "\nCould not open file: XX.dat\n\n");
   EXPECT_FALSE(fs::exists(dir / "dawson.moravel.bon"));
 }

@@ -264,7 +264,7 @@ std::string sin_dato(const char* nombre)
   return std::string("\n\n\tNo -") + nombre + "- Data.\n\n Check -Problem Data Menu- and run again\n\n";
 }
 
-TEST(Panelprep, InputProblemsGoToErrErrWithExitCodeZero)
+TEST(Panelprep, InputProblemsGoToErrErrWithExitCodeOne)
 {
   struct Caso {
     const char* nombre;
@@ -326,7 +326,7 @@ TEST(Panelprep, InputProblemsGoToErrErrWithExitCodeZero)
       WriteText(dir / "pre-1.txt", c.pre1);
     if (!c.pre.empty())
       WriteText(dir / "pre.txt", c.pre);
-    EXPECT_EQ(ejecuta(dir), 0);
+    EXPECT_EQ(ejecuta(dir), 1);
     EXPECT_EQ(ReadText(dir / "err.err"), c.mensaje);
     // A refused run writes none of its outputs.
     for (const char* f : {"Vinfinit.dat", "resultados.dat", "X.dat", "PANELES.dat", "Xflot.dat", "datos.dat"})

@@ -1,5 +1,7 @@
 // strakon's command line, message files and model reading, run as a process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,7 +56,8 @@ TEST(StrakonEntry, DefaultMessageFilesAndMissingMesh)
             "\n-----------ERROR---------------\nerror: it is necessary at least one mesh\n\n");
   EXPECT_TRUE(fs::exists(dir / "m.war"));
   EXPECT_EQ(ReadText(dir / "m.war"), "");
-  EXPECT_EQ(ReadText(dir / "stderr.txt"), "");
+  // The message reaches the terminal as well.
+  EXPECT_EQ(ReadText(dir / "stderr.txt"), "error: it is necessary at least one mesh\n");
 }
 
 TEST(StrakonEntry, BaseNameKeepsDottedDirectories)
@@ -114,6 +117,33 @@ TEST(StrakonEntry, RefusedBlocksAndOptionsNameThemselves)
     EXPECT_EQ(RunStrakon(dir, std::string("-a ") + option + " m.dat"), 2) << option;
     EXPECT_FALSE(fs::exists(dir / "m.err"));
   }
+}
+
+// One run of a case at a time: while another process holds the case's
+// lock, an analysis and a design run of it stop at once and leave its files
+// as they were; a lock file that nobody holds is taken over, and removed at
+// the end of the run.
+TEST(StrakonEntry, OneRunPerCase)
+{
+  const fs::path dir = ScratchDir("strakon", "lock");
+  CopyExample("cantilever", dir, "m.dat");
+  ASSERT_EQ(RunStrakon(dir, "-a m.dat"), 0) << ReadText(dir / "m.err");
+  EXPECT_FALSE(fs::exists(dir / "m.lock"));
+  const std::string results = ReadText(dir / "m.moravel.res");
+  const std::string info = ReadText(dir / "m.info");
+  const int held = open((dir / "m.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  for (const char* arguments : {"-a m.dat", "-c m.dat"}) {
+    EXPECT_EQ(RunStrakon(dir, arguments), 2) << arguments;
+    EXPECT_EQ(ReadText(dir / "stderr.txt"), "ERROR!\nerror: another run holds the case m (m.lock)\n") << arguments;
+    EXPECT_EQ(ReadText(dir / "m.moravel.res"), results) << arguments;
+    EXPECT_EQ(ReadText(dir / "m.info"), info) << arguments;
+    EXPECT_FALSE(fs::exists(dir / "m.res")) << arguments;
+  }
+  close(held);
+  EXPECT_EQ(RunStrakon(dir, "-a m.dat"), 0) << ReadText(dir / "m.err");
+  EXPECT_FALSE(fs::exists(dir / "m.lock"));
 }
 
 TEST(StrakonEntry, CouplingBounds)

@@ -238,6 +238,34 @@ TEST(StrakonProjection, LineElementsInterpolateAndExtrapolate)
   EXPECT_EQ(ReadText(dir / "out.txt"), "\t1\t-1\t0\t0\n\t2\t-1.75\t0\t0\n");
 }
 
+// The work is bounded by what the mesh file holds, not by its numbering: a
+// mesh of 100 nodes numbered 500 to 50,000 projects as the same mesh
+// numbered 1 to 100, with the check file listing every number up to the
+// highest.
+TEST(StrakonProjection, SparseNumberingProjectsAsDense)
+{
+  const fs::path dir = ScratchDir("strakon_projection", "sparse");
+  WriteText(dir / "wall.skon.msh", FluidMesh);
+  WriteText(dir / "wall.skon.res", FluidForces);
+  for (const int step : {1, 500}) {
+    std::ostringstream mesh;
+    mesh << "MESH    dimension = 3 ElemType Triangle  Nnode = 3\nCoordinates\n";
+    for (int i = 1; i <= 100; ++i)
+      mesh << i * step << " " << 0.2 * (i % 10) << " " << 0.15 * (i / 10) << " 0\n";
+    mesh << "end coordinates\n\nElements\n";
+    for (int k = 1; k <= 98; ++k)
+      mesh << k << " " << k * step << " " << (k + 1) * step << " " << (k + 2) * step << " 1\n";
+    mesh << "end elements\n";
+    WriteText(dir / "hull.msh", mesh.str());
+    ASSERT_EQ(RunStrakon(dir, "-t wall.skon.msh wall.skon.res hull.msh loads.txt"), 0)
+        << step << ": " << ReadText(dir / "stdout.txt");
+    fs::rename(dir / "loads.txt", dir / ("loads" + std::to_string(step) + ".txt"));
+    EXPECT_EQ(Rows(ReadText(dir / "test.moravel.res")).size(), 4u + 100u * step) << step;
+  }
+  EXPECT_EQ(ReadText(dir / "loads500.txt"), ReadText(dir / "loads1.txt"));
+  EXPECT_EQ(Rows(ReadText(dir / "loads1.txt")).size(), 98u);
+}
+
 TEST(StrakonProjection, BadCallsAndFilesEndWithTheirMessages)
 {
   const fs::path dir = ScratchDir("strakon_projection", "refusals");
@@ -261,13 +289,13 @@ TEST(StrakonProjection, BadCallsAndFilesEndWithTheirMessages)
             "end coordinates\nElements\n4 1 2 3\nend elements\n");
   // Node numbers far beyond what the files hold: the fluid mesh's against
   // the records that the forces file can hold (8 bytes each), the
-  // structural mesh's against ten times its node count plus 10000.
+  // structural mesh's against 16 numbers per byte of its file plus 10000.
   std::string huge = FluidMesh;
   huge.replace(huge.find("    4   "), 8, "2147483647   ");
   WriteText(dir / "huge.msh", huge);
   std::string sparse = ReadText(dir / "s.msh");
-  sparse.replace(sparse.find("\n3 0 1 0"), 8, "\n10034 0 1 0");
-  sparse.replace(sparse.find("1 1 2 3"), 7, "1 1 2 10034");
+  sparse.replace(sparse.find("\n3 0 1 0"), 8, "\n10034000 0 1 0");
+  sparse.replace(sparse.find("1 1 2 3"), 7, "1 1 2 10034000");
   WriteText(dir / "sparse.msh", sparse);
   std::string absent = FluidForces;
   absent.replace(absent.find("\t2\t2"), 4, "\t99\t2");
@@ -296,7 +324,8 @@ TEST(StrakonProjection, BadCallsAndFilesEndWithTheirMessages)
        "ERROR FOUND:\tFichero de malla incorrecto.\nEl nodo 2147483647 est\xE1 fuera del rango de 1 a " + records +
            ".\n"},
       {"-t f.msh f.res sparse.msh out.txt",
-       "ERROR FOUND:\tFichero de malla incorrecto.\nEl nodo 10034 est\xE1 fuera del rango de 1 a 10030.\n"},
+       "ERROR FOUND:\tFichero de malla incorrecto.\nEl nodo 10034000 est\xE1 fuera del rango de 1 a " +
+           std::to_string(10000 + 16 * sparse.size()) + ".\n"},
       {"-t f.msh absent.res s.msh out.txt",
        "ERROR FOUND:\tFichero de datos de Fluvane incorrecto.\nSe esperaban las fuerzas del nodo 2 y se "
        "encontr\xF3 el nodo 99.\n"},

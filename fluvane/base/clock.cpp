@@ -43,6 +43,16 @@ TimerNode* NewChild(TimerNode* parent, const char* label)
   return node;
 }
 
+// The table from scratch, at the last stop.
+void OpenTable()
+{
+  table.open(tableName, std::ios::out | std::ios::trunc);
+  if (!table)
+    FatalError("Cannot open output file \"", tableName, "\"");
+  table.imbue(std::locale::classic());
+  table << std::fixed << std::setprecision(1);
+}
+
 }  // namespace
 
 std::int64_t ProcessClock()
@@ -97,6 +107,7 @@ void TimeTable::Stop()
     current = parent_;
     return;
   }
+  OpenTable();
   table << "\n Time Table: " << std::setfill('.') << std::setw(16) << " " << std::setfill(' ')
         << " cputime[s] (percent[%]) Uses\n\n";
   WriteNode(current);
@@ -107,14 +118,13 @@ void TimeTable::Stop()
     FatalError("Failed writing to ", tableName);
 }
 
+// The table is checked at the first start but emptied only when written at
+// the last stop, so that a run that stops keeps the previous run's table.
 void TimeTable::OpenFile(const char* label)
 {
   tableName = std::string(label) + ".tim";
-  table.open(tableName, std::ios::out | std::ios::trunc);
-  if (!table)
+  if (!std::ofstream(tableName, std::ios::app))
     FatalError("Cannot open output file \"", tableName, "\"");
-  table.imbue(std::locale::classic());
-  table << std::fixed << std::setprecision(1);
 }
 
 // Writes the node, its subtree and its following siblings, releasing them.

@@ -6,12 +6,17 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "platform/fatal/fatal.h"
 
 namespace fluvane {
 
 namespace {
+
+// A fatal report opens with the lead; in the error log the banner follows.
+constexpr std::string_view kErrorLead = "\n\n";
+constexpr std::string_view kErrorLogBanner = " ERROR DETECTED :\n\n\n -->\t";
 
 std::optional<std::string> errorLog;
 std::optional<std::string> warningLog;
@@ -26,10 +31,9 @@ void WriteBanner(LogStream& out, LogStream::Kind kind, int level)
 {
   switch (kind) {
     case LogStream::Kind::Error:
-      out << "\n\n";
+      out << kErrorLead;
       if (!out.IsConsole())
-        out << " ERROR DETECTED :\n\n"
-            << "\n -->\t";
+        out << kErrorLogBanner;
       break;
     case LogStream::Kind::Warning:
       if (level == 0)
@@ -56,7 +60,8 @@ bool WriteWhole(std::filebuf& log, const std::string& text)
 
 // A report is gathered in its own string buffer, held as the stream's
 // buffer, and written whole on destruction; a report that its log does not
-// take goes to standard error, so that it still reaches the user. A failed
+// take goes to standard error, so that it still reaches the user, and a
+// fatal report goes there as well as to its log. A failed
 // error log is named there; a failed warning log is fatal at ErrorEnd.
 LogStream::LogStream(Kind kind, int level) : std::ostream(new std::stringbuf)
 {
@@ -79,8 +84,13 @@ LogStream::~LogStream()
   if (error)
     errorReport = nullptr;
   const bool logged = file_.is_open();
-  if (logged && WriteWhole(file_, report))
+  if (logged && WriteWhole(file_, report)) {
+    // A fatal report also reaches the terminal, in its console form.
+    if (error)
+      std::cerr << kErrorLead << std::string_view(report).substr(kErrorLead.size() + kErrorLogBanner.size())
+                << std::flush;
     return;
+  }
   std::cerr << report;
   if (logged && error)
     std::cerr << "Failed writing to " << *errorLog << "\n";

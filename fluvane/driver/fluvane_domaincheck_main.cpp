@@ -259,6 +259,7 @@ int main(int argc, char** argv)
     Problem problem(&input, name);
     problem.ReadData();
     problem.ReadDomains();
+    problem.OpenOutputs();
     Dump(std::cout, problem);
   }
   ErrorEnd();

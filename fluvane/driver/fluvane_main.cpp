@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fluvane/base/caselock.h"
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/base/threads.h"
@@ -49,13 +50,13 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line)
     } else if (Is(a, "-name")) {
       if (last) {
         std::cerr << "Flag [ -name ] needs one argument \n";
-        return 0;
+        return 1;
       }
       line.name = argv[++i];
     } else if (Is(a, "-tool")) {
       if (last) {
         std::cerr << "Flag [ -tool ] needs one argument \n";
-        return 0;
+        return 1;
       }
       line.tool = argv[++i];
       line.toolArguments.assign(argv + i + 1, argv + argc);
@@ -63,7 +64,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line)
     } else if (Is(a, "-verbose")) {
       if (last) {
         std::cerr << "Option [ -verbose ] needs one argument \n";
-        return 0;
+        return 1;
       }
       const char* level = argv[++i];
       if (Is(level, "none"))
@@ -168,6 +169,11 @@ int main(int argc, char** argv)
     WriteUsage(std::cerr, argv[0]);
     return 1;
   }
+  // One analysis per case at a time: before the logs are named, so that a
+  // refused second run reports on standard error and touches none of the
+  // case's files.
+  if (!line.tool && LockCase(*line.name + ".lock") == CaseLockState::Held)
+    FatalError("Another run holds the case ", *line.name, " (", *line.name, ".lock): stopped");
   ErrorInit(line.name ? line.name->c_str() : nullptr);
   StartCoupling(line);
   if (line.tool) {

@@ -118,16 +118,21 @@ Problem::~Problem()
 
 void Problem::ReadData()
 {
-  for (const char* extension : {".for", ".mov", ".war"})
-    CreateEmptyFile(Name, extension);
+  CreateEmptyFile(Name, ".war");
   for (const char* extension : {".rst", ".skon.res", ".skon.msh", ".bgm", ".sat"})
     RemoveStaleTemporary(Name + extension);
   RunState& run = ProgramRunState();
   Input& input = *DataInput;
   input.NextLine();
-  const char* header = run.spaceDimension == 3 ? "FLUVANE_3D" : "FLUVANE_2D";
-  if (!input.HasWord(header))
+  const bool space = run.spaceDimension == 3;
+  const char* header = space ? "FLUVANE_3D" : "FLUVANE_2D";
+  if (!input.HasWord(header)) {
+    // A file of the other dimension names the flag that it needs.
+    if (input.HasWord(space ? "FLUVANE_2D" : "FLUVANE_3D"))
+      FatalError(header, ": Incorrect input file format: the file is a ", space ? "2D" : "3D", " case, to be run with ",
+                 space ? "-2D" : "-3D");
     FatalError(header, ": Incorrect input file format");
+  }
   Announce("********** RUNNING FLUVANE ", run.spaceDimension == 3 ? "3D" : "2D", " **********");
   std::string symbols[4];
   OutputUnits = ReadUnits(input, "OutputUnits", symbols);
@@ -146,11 +151,18 @@ void Problem::ReadData()
   input.ExpectCard("PhysicalData");
   ReadPhysicalData();
   ReadResultsData();
-  const std::string result = Name + ".res";
-  if (RestartFlag) {
+  if (RestartFlag)
     ReadRestartHeader();
+}
+
+void Problem::OpenOutputs()
+{
+  for (const char* extension : {".for", ".mov"})
+    CreateEmptyFile(Name, extension);
+  const RunState& run = ProgramRunState();
+  const std::string result = Name + ".res";
+  if (RestartFlag)
     KeepEarlierResults(result, run.step - 1);
-  }
   if (postfile::PostOpenResultFile(result.c_str(), run.postMode) != 0) {
     postfile::PostCloseResultFile();
     FatalError("Cannot open result file ", result);

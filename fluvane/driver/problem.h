@@ -34,11 +34,15 @@ class Problem {
   Problem& operator=(const Problem&) = delete;
 
   // Header, unit systems, general, physical and result data; with
-  // "Restart" the restart header, and the earlier results kept as
-  // "<name>.res.<step>"; opens the result file "<name>.res".
+  // "Restart" the restart header.
   void ReadData();
   // The node list, the memory pool and the fluid, solid and total domains.
   void ReadDomains();
+  // Once the data are read and checked, so that a refused run leaves the
+  // previous run's results as they were: empties ".for" and ".mov", keeps
+  // the earlier results of a restart as "<name>.res.<step>" and opens the
+  // result file "<name>.res".
+  void OpenOutputs();
 
   // The whole analysis after construction: reading, initialisation,
   // start-up phase, time loop and final files.

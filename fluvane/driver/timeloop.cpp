@@ -39,6 +39,7 @@ void Problem::Run()
   ReadData();
   ReadDomains();
   InitDomains();
+  OpenOutputs();
   InitialPhase();
   WriteInitialResults();
   RunState& run = ProgramRunState();

@@ -56,7 +56,8 @@ int ReadInteger(std::istream& stream)
 
 // Two elements of one set on the same nodes in the same cyclic order count
 // that piece of the domain twice: refused with both numbers. (The same nodes
-// in the opposite order are the two faces of a thin surface.)
+// in the opposite order are the two faces of a thin surface; for two nodes
+// the opposite order is also a rotation, so their order is kept as given.)
 void RefuseRepeatedElements(const Plex<Elem>& elements, int mesh, int nnode)
 {
   const auto n = static_cast<std::size_t>(nnode);
@@ -65,7 +66,8 @@ void RefuseRepeatedElements(const Plex<Elem>& elements, int mesh, int nnode)
   while (const Elem* e = elements.Next(cursor)) {
     for (int i = 1; i <= nnode; ++i)
       nodes.push_back(e->GiveNodeNumber(i, 0));
-    std::rotate(nodes.end() - nnode, std::min_element(nodes.end() - nnode, nodes.end()), nodes.end());
+    if (nnode > 2)
+      std::rotate(nodes.end() - nnode, std::min_element(nodes.end() - nnode, nodes.end()), nodes.end());
     numbers.push_back(e->GiveNumber());
   }
   std::vector<std::size_t> order(numbers.size());

@@ -187,6 +187,37 @@ TEST(MeshFile, BadElementListsAreFatal)
   }
 }
 
+// Elements on the same nodes in the same cyclic order count a piece of the
+// domain twice; in the opposite order they are the two faces of a thin
+// surface, also for two-node lines, whose opposite order is a rotation too.
+TEST(MeshFile, RepeatedElementsAreRefusedInTheSameOrderOnly)
+{
+  const struct {
+    const char* elements;
+    bool refused;
+  } cases[] = {
+      {"ElmType Linear NNode 2\nElements\n1 1 2\n2 2 1\nEnd Elements\n", false},
+      {"ElmType Linear NNode 2\nElements\n1 1 2\n2 1 2\nEnd Elements\n", true},
+      {"ElmType Tri NNode 3\nElements\n1 1 2 3\n2 1 3 2\nEnd Elements\n", false},
+      {"ElmType Tri NNode 3\nElements\n1 1 2 3\n2 2 3 1\nEnd Elements\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.elements);
+    const char* const mesh = c.elements;
+    if (c.refused) {
+      EXPECT_FATAL(
+          {
+            test::Geometry geometry(kSquareNodes);
+            geometry.AddMesh(mesh);
+          },
+          1, test::FatalReport("Mesh 1: elements 1 and 2 have the same nodes"));
+    } else {
+      test::Geometry geometry(kSquareNodes);
+      EXPECT_EQ(geometry.AddMesh(mesh).GiveElements().Count(), 2);
+    }
+  }
+}
+
 TEST(MeshFile, LinesWithEqualEndsAreKeptForThreeNodes)
 {
   test::Geometry geometry(kSquareNodes);

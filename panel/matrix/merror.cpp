@@ -27,14 +27,13 @@ void merror(const std::string& text)
 int INFORMA(const std::string& fichero, const std::string& texto)
 {
   std::FILE* f = std::fopen(fichero.c_str(), "w");
-  if (f != nullptr) {
-    const bool escrito = std::fputs(texto.c_str(), f) >= 0;
-    if (std::fclose(f) == 0 && escrito)
-      return 0;
+  const bool escrito = f != nullptr && std::fputs(texto.c_str(), f) >= 0;
+  const bool cerrado = f != nullptr && std::fclose(f) == 0;
+  if (!escrito || !cerrado) {
+    std::fputs(texto.c_str(), stderr);
+    std::fprintf(stderr, "\n no poder escribir %s\n", fichero.c_str());
+    std::fflush(stderr);
   }
-  std::fputs(texto.c_str(), stderr);
-  std::fprintf(stderr, "\n no poder escribir %s\n", fichero.c_str());
-  std::fflush(stderr);
   return 1;
 }
 

@@ -9,9 +9,9 @@ namespace panel {
 [[noreturn]] void merror(const std::string& text);
 
 // Writes the message of an input problem into the error file ("err.err",
-// created or truncated) and gives the exit code: 0 when it was written.
+// created or truncated) and gives the exit code of the refused run, 1.
 // When the file cannot be written the message goes to the error stream
-// with a line naming the file, and the exit code is 1.
+// with a line naming the file.
 int INFORMA(const std::string& fichero, const std::string& texto);
 
 }  // namespace panel

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -116,10 +118,17 @@ void lee(MatrizDe<T> a, const char* fichero)
 template <class T>
 void escribe(MatrizDe<T> a, const char* fichero, const char* formato)
 {
-  Salida f(fichero);
-  f.escribe("\n--------------------------------\n");
   const int lineas = a.nr < a.nc ? a.nc : a.nr;
   const int valores = a.nr < a.nc ? a.nr : a.nc;
+  // A value that is not finite is no result: refused before the file opens.
+  if constexpr (std::is_floating_point_v<T>) {
+    for (int l = 1; l <= lineas; ++l)
+      for (int k = 1; k <= valores; ++k)
+        if (!std::isfinite(entrada(a, l, k)))
+          NO_FINITO(fichero, l, k, entrada(a, l, k));
+  }
+  Salida f(fichero);
+  f.escribe("\n--------------------------------\n");
   for (int l = 1; l <= lineas; ++l) {
     f.escribe("\n%d\t", l);
     for (int k = 1; k <= valores; ++k)
@@ -143,6 +152,14 @@ std::string temporal(const std::string& fichero)
 }
 
 }  // namespace
+
+void NO_FINITO(const std::string& fichero, int l, int k, double valor)
+{
+  char texto[64];
+  std::snprintf(texto, sizeof texto, "%g", valor);
+  merror(" resultado no finito en " + fichero + ": l\xa1nea " + std::to_string(l) + ", valor " + std::to_string(k) +
+         " = " + texto);
+}
 
 void BORRA_SALIDA(const std::string& fichero)
 {

@@ -46,6 +46,10 @@ class Salida {
   std::FILE* f_ = nullptr;
 };
 
+// Ends the run through merror: value k of line l of the output file is not
+// finite, so the file is not written.
+[[noreturn]] void NO_FINITO(const std::string& fichero, int l, int k, double valor);
+
 // Removes an output of an earlier run when it is a regular file (a link
 // someone made, a device or a directory stays).
 void BORRA_SALIDA(const std::string& fichero);

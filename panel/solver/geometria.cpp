@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
 
+#include "panel/matrix/merror.h"
 #include "panel/matrix/utilidades.h"
 #include "panel/solver/tricuad.h"
 
@@ -36,6 +38,28 @@ void medio(MATRIZ L, int i, int j, MATRIZ p)
 {
   p.m[1][1] = (L.m[1][i] + L.m[1][j]) / 2.0;
   p.m[2][1] = (L.m[2][i] + L.m[2][j]) / 2.0;
+}
+
+// A panel with one node at opposite corners, or on fewer than three nodes,
+// has no area: refused with the corner check's message, naming the panel
+// and its nodes (the check itself sees coordinates only).
+void comprueba_nudos(const PROBLEMA& pr, int p)
+{
+  int n[5];
+  for (int k = 1; k <= 4; ++k)
+    n[k] = pr.PANELES.m[k][p];
+  int lados = 0;  // edges between two different nodes
+  for (int k = 1; k <= 4; ++k)
+    lados += n[k] != n[k % 4 + 1] ? 1 : 0;
+  const char* mensaje = nullptr;
+  if (n[1] == n[3] || n[2] == n[4])
+    mensaje = "ERR TRI_CUAD:PANEL C/ VERTICES OPUESTOS COINCIDENTES";
+  else if (lados < 3)
+    mensaje = "ERROR TRI_CUAD:PANEL C/ MAS DE 2 VERT. IGUALES";
+  if (mensaje) {
+    merror(std::string(mensaje) + ": panel " + std::to_string(p) + ", nudos " + std::to_string(n[1]) + " " +
+           std::to_string(n[2]) + " " + std::to_string(n[3]) + " " + std::to_string(n[4]));
+  }
 }
 
 }  // namespace
@@ -169,6 +193,7 @@ void PROPIEDADES_PANELES(const PROBLEMA& pr, int first, int last, PANEL* paneles
       columna(pr.X, pr.PANELES.m[k][p], v);
       MINCRUSTAR(P, v, 1, k);
     }
+    comprueba_nudos(pr, p);
     PLANO_MEDIO(P, Q, n);
     TRI_CUAD(Q, 0.01);
     EJES_LOCALES(Q, n, panel.local_corners, panel.e1, panel.e2, panel.e3, panel.centroid, &panel.area, panel.rotation);

@@ -1,10 +1,14 @@
 #include "panel/solver/problema.h"
 
+#include <cmath>
+#include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 #include "panel/matrix/merror.h"
 #include "panel/matrix/mfichero.h"
+#include "panel/matrix/utilidades.h"
 
 namespace panel {
 
@@ -58,6 +62,13 @@ MATRIZ LEE_VINF(const char* fichero)
   MLEE(v, fichero);
   if (v.m[1][1] == 0.0 && v.m[2][1] == 0.0 && v.m[3][1] == 0.0)
     merror(std::string(" velocidad nula en ") + fichero);
+  // The pressure coefficient divides by V^2: it must be a normal number.
+  const double V2 = NORMA2(v);
+  if (!(V2 >= std::numeric_limits<double>::min() && std::isfinite(V2))) {
+    char texto[96];
+    std::snprintf(texto, sizeof texto, " (%g, %g, %g)", v.m[1][1], v.m[2][1], v.m[3][1]);
+    merror(std::string(" velocidad de flujo libre") + texto + " fuera de rango en " + fichero);
+  }
   return v.Suelta();
 }
 

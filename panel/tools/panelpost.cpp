@@ -103,6 +103,21 @@ void escribe_resultados(const Resultados& r, double L)
   f.cierra();
 }
 
+// The counts as panelprep writes them: the hull nodes and panels with their
+// images (entries 1 and 3) are even and hold at least one panel, and entry
+// 14 is the symmetry type, 1 (symmetric) or 2.
+void comprueba_datos(IMATRIZ datos, const char* fichero)
+{
+  for (int i : {1, 3}) {
+    const int v = DATO(datos, i, 2, fichero);
+    if (v % 2 != 0)
+      merror(" entrada " + std::to_string(i) + " de " + fichero + " = " + std::to_string(v) + " no es par");
+  }
+  const int simetria = datos.m[14][1];
+  if (simetria != 1 && simetria != 2)
+    merror(std::string(" entrada 14 de ") + fichero + " = " + std::to_string(simetria) + " no es 1 ni 2");
+}
+
 }  // namespace
 
 int panelpost()
@@ -115,6 +130,7 @@ int panelpost()
     return INFORMA("err.err", "\nCould not open file: XX.dat\n\n");
   std::fclose(prueba);
   IMATRIZ datos = LEE_DATOS("datos.dat");
+  comprueba_datos(datos, "datos.dat");
   Resultados r;
   r.h = datos.m[1][1] / 2;
   r.k = datos.m[3][1] / 2;

@@ -99,12 +99,21 @@ class Lector {
   Fichero f_;
 };
 
-double particular(Lector& f, const char* nombre)
+// The least hull dimension in metres: a hull is at least a millimetre long,
+// wide and deep (the speed only must not be zero).
+constexpr double kDimensionMinima = 1e-3;
+
+double particular(Lector& f, const char* nombre, double minimo = 0.0)
 {
   f.palabras(1);
   const double valor = f.real(nombre);
   if (valor == 0.0)
     throw ErrorEntrada{sin_dato(nombre)};
+  if (minimo > 0.0 && !(valor >= minimo)) {
+    char texto[160];
+    std::snprintf(texto, sizeof texto, "\n\n\t-%s- = %g is below %g m.\n\n", nombre, valor, minimo);
+    throw ErrorEntrada{std::string(texto) + " Check -Problem Data Menu- and run again\n\n"};
+  }
   return valor;
 }
 
@@ -134,9 +143,9 @@ Particulares LEE_PARTICULARES(const char* fichero)
 {
   Lector f(fichero);
   Particulares p;
-  p.eslora = particular(f, "length");
-  p.manga = particular(f, "Beam");
-  p.calado = particular(f, "Draft");
+  p.eslora = particular(f, "length", kDimensionMinima);
+  p.manga = particular(f, "Beam", kDimensionMinima);
+  p.calado = particular(f, "Draft", kDimensionMinima);
   p.velocidad = particular(f, "Speed");
   return p;
 }
@@ -149,6 +158,12 @@ MallaPre LEE_MALLA(const char* fichero)
   m.N = f.cuenta("%6i", 0);
   f.palabras(3);
   m.E = f.cuenta("%6i", 0);
+  // A surface mesh has fewer faces than twice its nodes (Euler's formula
+  // F <= 2V - 4 for triangles); more elements are not a mesh of these nodes.
+  if (m.E > 2 * m.N) {
+    throw ErrorEntrada{"\n\n\tNumber of elements " + std::to_string(m.E) + " is more than twice the number of nodes " +
+                       std::to_string(m.N) + ".\n\n Check the file and run again\n\n"};
+  }
   f.palabras(3);
   m.H = f.cuenta("%6i", 0);
   if (m.H == 0)

@@ -5,6 +5,7 @@
 #include <locale>
 #include <string>
 
+#include "fluvane/base/caselock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/base/outputfile.h"
 #include "coupling/coupling.h"
@@ -40,6 +41,18 @@ bool RunAlternative(const CommandLine& line, int argc, const char* const* argv)
     return false;
   }
   return true;
+}
+
+// One analysis or design run per case at a time; the lock is taken before
+// any file of the case is touched. The tools and a design read from
+// standard input have no case.
+void LockTheCase(const CommandLine& line)
+{
+  if (line.projectionTool || line.comparisonTool || line.inputFile == "-")
+    return;
+  const std::string base = BaseName(line.inputFile);
+  if (fluvane::LockCase(base + ".lock") == fluvane::CaseLockState::Held)
+    FatalMessage("error: another run holds the case ", base, " (", base, ".lock)\n");
 }
 
 void OpenCoupling(const CommandLine& line)
@@ -81,6 +94,7 @@ int RunStrakon(int argc, const char* const* argv)
     WriteUsage(argv[0]);
     return 2;
   }
+  LockTheCase(line);
   if (RunAlternative(line, argc, argv))
     return 0;
 

@@ -53,13 +53,19 @@ Messages::Messages() : error_(&errorBuffer_), warning_(&warningBuffer_), info_(&
     s->imbue(std::locale::classic());
 }
 
+// An error text goes to the error file and to the terminal as well, so
+// that a run that stops always says why where it was started.
 void Messages::Emit(bool banner)
 {
   const char* text = errorBuffer_.Text();
   if (errorFile_) {
     WriteText(errorFile_, text);
-    if (std::fflush(errorFile_) != 0 || std::ferror(errorFile_))
+    if (std::fflush(errorFile_) != 0 || std::ferror(errorFile_)) {
       CouldNotWrite(NameOf(errorFile_), text);
+    } else if (errorFile_ != stdout) {
+      std::fputs(text, stderr);
+      std::fflush(stderr);
+    }
   } else {
     ShowErrorBox(text);
   }

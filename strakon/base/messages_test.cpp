@@ -38,7 +38,8 @@ TEST_F(MessagesTest, ErrorsAndFatalReachErrorAndInformationFilesInOrder)
         m.ErrorStream() << "Different lenght vectors " << 3 << " != " << 4;
         m.Fatal();
       },
-      testing::ExitedWithCode(2), "^$");
+      // The error texts reach the terminal as well.
+      testing::ExitedWithCode(2), "^first 1second 2.5Different lenght vectors 3 != 4$");
   EXPECT_EQ(ReadText(info),
             "Reading input\n"
             "\n-----------ERROR---------------\nfirst 1\n"
@@ -110,7 +111,8 @@ TEST_F(MessagesTest, FilesThatCannotBeCreatedAreFatal)
   EXPECT_FATAL(Messages().OpenFiles("", bad, ""), 2,
                "^ERROR!\nError: Could not open file '" + bad + "'\nERROR!\nCould not open file " + bad + "\n$");
   const std::string err = Path("ok.err");
-  EXPECT_FATAL(Messages().OpenFiles("", err, bad), 2, "^ERROR!\nError: Could not open file '" + bad + "'\n$");
+  EXPECT_FATAL(Messages().OpenFiles("", err, bad), 2,
+               "^ERROR!\nError: Could not open file '" + bad + "'\nCould not open file " + bad + "\n$");
   EXPECT_EQ(ReadText(err), "Could not open file " + bad + "\n");
 }
 

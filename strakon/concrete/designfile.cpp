@@ -146,15 +146,20 @@ bool ReadAutomatic(const std::string& arg, double& value, bool& ok)
 
 // Ends the run with exit 2 after the message: into the report under the
 // tag (in red when asked), or on standard error when there is no report
-// (input from standard input), so that it always reaches the user.
+// (input from standard input) or the report cannot be written, so that it
+// always reaches the user.
 [[noreturn]] void Stop(FormatWriter& report, const char* tag, const std::string& text, bool red)
 {
-  if (!report.Opened())
-    std::fprintf(stderr, "%s\n", text.c_str());
-  else if (red)
+  const bool opened = report.Opened() != 0;
+  if (opened && red)
     report.WriteRed(tag, text);
-  else
+  else if (opened)
     report.Write(tag, text);
+  if (!opened || !report.Close()) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (opened)
+      std::fprintf(stderr, "error: could not write %s\n", report.FileName().c_str());
+  }
   std::fflush(nullptr);
   ExitWithError();
 }
@@ -328,6 +333,11 @@ void DesignFileReader::Line(Keyword k, const std::string& arg)
     case PointInElement:
       if (std::sscanf(arg.c_str(), "%lf,%lf,%lf", &point_[0], &point_[1], &point_[2]) < 3)
         Error("Error en la lectura del punto en el elemento");
+      // Coordinates beyond any structure overflow the element's weights.
+      if (!(std::fabs(point_[0]) <= MaxLength && std::fabs(point_[1]) <= MaxLength &&
+            std::fabs(point_[2]) <= MaxLength))
+        Error("Error en la lectura del punto en el elemento: PointInElement '" + EscapeHtml(arg) +
+              "' fuera del rango de 1e100");
       pointGiven_ = true;
       break;
     case WidthY:

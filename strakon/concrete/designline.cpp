@@ -75,4 +75,14 @@ void EndRun(int code)
   platform::EndFatal(code);
 }
 
+void StopWithMessage(std::FILE* carrier, const std::string& text)
+{
+  const bool written = std::fputs(text.c_str(), carrier) >= 0;
+  if (!written || std::fflush(carrier) != 0 || std::ferror(carrier)) {
+    std::fputs(text.c_str(), stderr);
+    std::fputc('\n', stderr);
+  }
+  EndRun(2);
+}
+
 }  // namespace strakon

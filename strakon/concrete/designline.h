@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <istream>
 #include <string>
 
@@ -23,5 +24,10 @@ int ReadGaussGroups(const std::string& text, int most, double (*rows)[4]);
 // Ends the process with the exit code after flushing the streams; unlike the
 // C library's exit, callers may see it unwind (as in the fuzz harnesses).
 [[noreturn]] void EndRun(int code);
+
+// Writes the message into the file that carries the run's messages (the
+// results) and ends the process with exit code 2; when that file cannot
+// take it, the message goes to standard error, so that it reaches the user.
+[[noreturn]] void StopWithMessage(std::FILE* carrier, const std::string& text);
 
 }  // namespace strakon

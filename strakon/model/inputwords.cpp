@@ -14,6 +14,13 @@ namespace strakon {
 
 namespace {
 
+// A character that may continue a number: a number followed by one of them
+// ("2,1e11" with a decimal comma, "2.1.1e11", "3kN") is not that number.
+bool ContinuesNumber(char c)
+{
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ',' || c == '_';
+}
+
 char LowerChar(char c)
 {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -134,9 +141,12 @@ bool ParseReal(const std::string& word, double& value)
 
 double FiniteReal(const std::string& text)
 {
-  const double v = std::strtod(text.c_str(), nullptr);
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
   if (!std::isfinite(v))
     FatalMessage("error: '", text, "' is not a finite number\n");
+  if (end != text.c_str() && ContinuesNumber(*end))
+    FatalMessage("error: '", text, "' is not a number\n");
   return v;
 }
 
@@ -173,10 +183,14 @@ int ReadReals(const std::string& text, std::size_t& pos, double* values, int cou
     double v = std::strtod(begin + pos, &end);
     if (end == begin + pos)
       break;
+    const std::size_t start = text.find_first_not_of(" \t\r\n", pos);
     if (!std::isfinite(v)) {
-      const std::size_t start = text.find_first_not_of(" \t\r\n", pos);
       FatalMessage("error: '", text.substr(start, static_cast<std::size_t>(end - begin) - start),
                    "' is not a finite number\n");
+    }
+    if (ContinuesNumber(*end)) {
+      FatalMessage("error: '", text.substr(start, text.find_first_of(" \t\r\n", start) - start),
+                   "' is not a number, in the line '", text, "'\n");
     }
     values[read++] = v;
     pos = static_cast<std::size_t>(end - begin);

@@ -29,7 +29,8 @@ void CheckType(int32_t type)
 }
 
 // The decimal number at the start of the text; 0 when there is none.
-double ReadNumber(std::string_view text)
+// rest, when given, receives the text that follows the number.
+double ReadNumber(std::string_view text, std::string_view* rest = nullptr)
 {
   std::size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
   std::size_t digit = start < text.size() && text[start] == '-' ? start + 1 : start;
@@ -40,9 +41,23 @@ double ReadNumber(std::string_view text)
     return 0.0;
   }
   double value = 0.0;
-  if (std::from_chars(text.data() + start, text.data() + text.size(), value).ec == std::errc::result_out_of_range)
+  const std::from_chars_result read = std::from_chars(text.data() + start, text.data() + text.size(), value);
+  if (read.ec == std::errc::result_out_of_range)
     FatalMessage("error: material value '", text, "' is not a finite number\n");
+  if (rest)
+    *rest = text.substr(static_cast<std::size_t>(read.ptr - text.data()));
   return value;
+}
+
+// A value that starts as a number is that number alone: "2,1e11" (a
+// decimal comma) or "2.1.1e11" would read as 2 or 2.1.
+double ReadValue(std::string_view key, std::string_view value, const std::string& line)
+{
+  std::string_view rest;
+  const double v = ReadNumber(value, &rest);
+  if (!rest.empty())
+    FatalMessage("error: material value '", value, "' of ", key, " is not a number, in the line '", line, "'\n");
+  return v;
 }
 
 // Tokens of a material text: a key ends at a blank, tab, ":", "=", CR or
@@ -180,7 +195,8 @@ double MaterialValues::*ValueOfLetterKey(std::string_view key, int& forcePower, 
   }
 }
 
-void EnterPair(std::string_view key, std::string_view value, const LineRatios& ratios, MaterialValues& v)
+void EnterPair(std::string_view key, std::string_view value, const std::string& line, const LineRatios& ratios,
+               MaterialValues& v)
 {
   for (const KeyRule& r : KeyRules) {
     if (!StartsWith(key, r.prefix))
@@ -189,7 +205,7 @@ void EnterPair(std::string_view key, std::string_view value, const LineRatios& r
       case Rule::Ignore:
         return;
       case Rule::Value:
-        v.*r.value = ReadNumber(value) * ratios.Factor(r.forcePower, r.lengthPower);
+        v.*r.value = ReadValue(key, value, line) * ratios.Factor(r.forcePower, r.lengthPower);
         return;
       case Rule::ConcreteGrade:
         if (value.size() < 4)
@@ -208,7 +224,7 @@ void EnterPair(std::string_view key, std::string_view value, const LineRatios& r
         const char c = CharAt(key, 5);
         if (c < '1' || c > '3')
           FatalMessage("error: Euler angles must be: Euler1,Euler2 or Euler3\n");
-        v.Euler[c - '1'] = ReadNumber(value);
+        v.Euler[c - '1'] = ReadValue(key, value, line);
         return;
       }
     }
@@ -216,7 +232,7 @@ void EnterPair(std::string_view key, std::string_view value, const LineRatios& r
   int forcePower = 0;
   int lengthPower = 0;
   double MaterialValues::*target = ValueOfLetterKey(key, forcePower, lengthPower);
-  v.*target = ReadNumber(value) * ratios.Factor(forcePower, lengthPower);
+  v.*target = ReadValue(key, value, line) * ratios.Factor(forcePower, lengthPower);
 }
 
 LineRatios RatiosOfLine(const std::string& text, const Units& units)
@@ -316,7 +332,7 @@ int Material::Read(const std::string& text, const Units& units)
       ReadLaminate(words.From(value));
       return 1;
     }
-    EnterPair(key, value, ratios, v);
+    EnterPair(key, value, text, ratios, v);
   } while (words.NextKey(key));
   EnterMaterial(v);
   return 1;

@@ -24,14 +24,23 @@ constexpr int32_t MaxNnode = 27;
 constexpr int64_t MaxNumberRange = 10;
 
 // Passes over everything up to the first digit and reads an integer there.
-int32_t ReadNumberAfter(std::istream& is)
+// Passes over everything up to the first digit and reads the number there;
+// a minus sign right before the digits makes it negative ("Nnode = -2" is
+// -2, not 2). A number that does not fit 32 bits is fatal, naming the item.
+int32_t ReadNumberAfter(std::istream& is, const char* item)
 {
   int c;
+  bool negative = false;
   while ((c = is.peek()) != std::char_traits<char>::eof() && !std::isdigit(c))
-    is.get();
-  int32_t value = 0;
-  if (c == std::char_traits<char>::eof() || !(is >> value))
+    negative = is.get() == '-';
+  if (c == std::char_traits<char>::eof())
     FatalMessage("end of file and no digit found\n");
+  std::string digits = negative ? "-" : "";
+  while ((c = is.peek()) != std::char_traits<char>::eof() && std::isdigit(c))
+    digits += static_cast<char>(is.get());
+  int32_t value = 0;
+  if (!ParseInt(digits, value))
+    FatalMessage("error: ", item, " = ", digits, " does not fit a 32-bit integer\n");
   return value;
 }
 
@@ -117,15 +126,15 @@ Mesh::~Mesh() = default;
 void Mesh::Read(std::istream& is, const Units& units, int useDkt)
 {
   FindWord(is, "dimension");
-  Dimension = ReadNumberAfter(is);
+  Dimension = ReadNumberAfter(is, "dimension");
   if (Dimension != 2 && Dimension != 3)
     FatalMessage("error: mesh dimension must be 2 or 3\n");
   FindWord(is, "elemtype");
   ElemType = ReadElemType(is);
   FindWord(is, "nnode");
-  Nnode = ReadNumberAfter(is);
+  Nnode = ReadNumberAfter(is, "Nnode");
   if (Nnode < 1 || Nnode > MaxNnode)
-    FatalMessage(InvalidNnodeMessage(ElemType, Nnode));
+    FatalMessage(InvalidNnodeMessage(ElemType, Nnode), "error: read Nnode = ", Nnode, "\n");
   SetNumVertex();
   SetNumGauss(useDkt);
   std::string rest;

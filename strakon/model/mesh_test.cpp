@@ -165,7 +165,10 @@ TEST(Mesh, MalformedBlocksAreRefused)
        "error: element: 1  have both nodes equal\n"},
       {Header("Linear", 2) + "coordinates\n1 0 0 0\n2 1 0 0\nend\nelements\n1 1 2\n1 2 1\nend\n",
        "Repeated index 1 in VoidPlex"},
-      {Header("Hexahedra", 40), "error only the 8-20-27-noded hexahedra elements are implemented\n"},
+      {Header("Hexahedra", 40),
+       "error only the 8-20-27-noded hexahedra elements are implemented\nerror: read Nnode = 40\n"},
+      // A minus sign before the count is part of it.
+      {Header("Linear", -2), "error only the 2-noded beam element is implemented\nerror: read Nnode = -2\n"},
       {Header("Linear", 2) + "coordinates\n1 0 0 0\n2 1 0 0\n", "can't find word ***end*** in input file\n"},
   };
   for (const Case& c : table)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,11 @@ namespace {
 
 constexpr int32_t ListChunk = 25;
 constexpr std::uintmax_t MinForceRecord = 8;
+// Each structural node number up to the highest costs a line of the check
+// file and a few words of the tool's arrays, however few nodes the mesh
+// has: numbers may reach this many per byte of the mesh file, plus a margin.
+constexpr int64_t NumbersPerMeshByte = 16;
+constexpr int64_t NumberMargin = 10000;
 
 std::ifstream OpenInput(const char* name)
 {
@@ -137,6 +143,12 @@ void InterpolateFluvanePressures(int argc, const char* const* argv)
   WriteFile("test.fluvane.res",
             [&](std::ostream& os) { WriteForceResults(os, fx.data(), fy.data(), fz.data(), n, 0); });
 
+  // The structural numbering is bounded by the size of its file, whatever
+  // numbers the mesh uses.
+  const std::uintmax_t meshSize = std::filesystem::file_size(argv[4], unknown);
+  if (!unknown)
+    structure.NodeNumberLimit =
+        NumberMargin + NumbersPerMeshByte * static_cast<int64_t>(std::min<std::uintmax_t>(meshSize, INT32_MAX));
   ReadMesh(structure, argv[4], 0);
   const int32_t m0 = structure.Nodes.Highest();
   structure.RemoveUnusedNodes();

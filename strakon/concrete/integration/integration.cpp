@@ -22,6 +22,7 @@ namespace strakon {
 namespace {
 
 constexpr double Tolerance = 1e-7;
+constexpr double MaxCoordinate = 1e100;
 constexpr int Samples = 41;
 
 constexpr const char* Names[8] = {"Axial force Nt'", "Axial force Nn'", "Axial force Ntn'", "Momentus Mt'",
@@ -30,9 +31,7 @@ constexpr const char* Names[8] = {"Axial force Nt'", "Axial force Nn'", "Axial f
 // Writes the error text and ends the process with exit 2.
 [[noreturn]] void Fail(std::FILE* result, const std::string& text)
 {
-  std::fputs(text.c_str(), result);
-  std::fflush(nullptr);
-  ExitWithError();
+  StopWithMessage(result, text);
 }
 
 // Largest excess of the area coordinates outside [0, 1].
@@ -171,6 +170,10 @@ void IntegrationReader::ReadPoint(const std::string& arg)
   double x[3];
   if (std::sscanf(arg.c_str(), "%d %lg,%lg,%lg", &index, &x[0], &x[1], &x[2]) < 4)
     Fail(result_, "Error Error reading PointInElement");
+  // Coordinates beyond any structure overflow the section's length.
+  for (const double c : x)
+    if (!(std::fabs(c) <= MaxCoordinate))
+      Fail(result_, "Error Error reading PointInElement: a coordinate beyond 1e100 in '" + arg + "'");
   ReaVec3& P = index == 1 ? P1_ : P2_;
   for (int i = 0; i < 3; ++i)
     P[i] = x[i];

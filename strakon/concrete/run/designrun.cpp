@@ -98,11 +98,8 @@ void RunProblemTypeFile(const std::string& inputName, const std::string& baseNam
   bool lineEnd;
   for (;;) {
     if (!ReadDesignLine(input, line, lineEnd)) {
-      if (!found) {
-        std::fputs("Error, header file not correct\n", results.get());
-        std::fflush(nullptr);
-        ExitWithError();
-      }
+      if (!found)
+        StopWithMessage(results.get(), "Error, header file not correct\n");
       break;
     }
     if (StartsWith(line, "problem type concrete dimension")) {
