@@ -141,13 +141,12 @@ Problem& ConvectionDiffusion2D()
 // (the prescribed pressure), symmetric apart from them; or of a momentum
 // step: lumped mass / dt + nu Laplacian + Galerkin convection by (1, 0.5),
 // at Courant number 4 and nu = 0.01. b is 1, and 0 on the unit rows.
-Problem& Triangles(bool momentum)
+Problem& Triangles(bool momentum, int m)
 {
-  static Problem problems[2];
-  Problem& p = problems[momentum ? 1 : 0];
+  static std::map<std::pair<bool, int>, Problem> problems;
+  Problem& p = problems[{momentum, m}];
   if (p.n != 0)
     return p;
-  constexpr int m = 133;
   const int n = m * m;
   const double h = 1.0 / (m - 1), dt = 4.0 * h, nu = 0.01, v[2] = {1.0, 0.5};
   std::mt19937 random(2026);
@@ -453,19 +452,23 @@ void BM_OrderedKernels(benchmark::State& state)
 
 // Whole solves as the flow solver runs them with its default card (BiCG with
 // ILU(0), 1e-10 on the weighted correction, from x = 0) through its ordered
-// copy, in one part as below the size at which it cuts the sweeps: argument 0
-// the pressure step's matrix (BiCG then runs as CG), 1 the momentum step's.
-// A whole solve alternates its kernels as a run does. A kernel timed alone,
-// again and again on the same vector, lets the branch predictor learn its
-// rows: the triangular sweeps then look up to a third faster than in a run.
+// copy: argument 0 the pressure step's matrix (BiCG then runs as CG) or the
+// momentum step's, 1 the mesh (m x m nodes), 2 the parts the sweeps are cut
+// into, 3 the threads. Iterations and time per iteration by part count: the
+// parts run side by side but weaken the factors. A whole solve alternates
+// its kernels as a run does. A kernel timed alone, again and again on the
+// same vector, lets the branch predictor learn its rows: the triangular
+// sweeps then look up to a third faster than in a run.
 void BM_FlowSolve(benchmark::State& state)
 {
-  Problem& p = Triangles(state.range(0) != 0);
-  OrderedSystem system(*p.A, 1);
+  Problem& p = Triangles(state.range(0) != 0, static_cast<int>(state.range(1)));
+  OrderedSystem system(*p.A, static_cast<int>(state.range(2)));
   system.Load(*p.A);
   const ILUPreconditioner M(system.Matrix(), system.Ranges());
   std::vector<double> b(p.n), x(p.n), weights(p.n, 1.0 / p.n);
   system.ToOrder(p.b.data(), b.data());
+  const int threads = ThreadCount();
+  SetThreadCount(static_cast<int>(state.range(3)));
   int iterations = 0;
   double solve = 0.0;
   for (auto _ : state) {
@@ -478,6 +481,7 @@ void BM_FlowSolve(benchmark::State& state)
     solve = Milliseconds(start);
     iterations = count;
   }
+  SetThreadCount(threads);
   state.counters["iterations"] = iterations;
   state.counters["us_per_iteration"] = 1000.0 * solve / std::max(iterations, 1);
 }
@@ -498,7 +502,10 @@ BENCHMARK(BM_BiCGSTAB_ILU)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMill
 PEER(BM_Eigen_BiCGSTAB_ILUT, Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond));
 BENCHMARK(BM_GMRES20_ILU)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Assemble)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlowSolve)->Arg(0)->Arg(1)->ArgName("momentum")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlowSolve)
+    ->ArgsProduct({{0, 1}, {65, 133, 265}, {1, 2, 4, 8}, {1, 8}})
+    ->ArgNames({"momentum", "m", "parts", "threads"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderedKernels)
     ->ArgsProduct({{0, 1, 2}, {1, 8}})
     ->ArgNames({"kernel", "threads"})

@@ -7,14 +7,19 @@
 #     step, serial, and, where mpirun runs, icoFoam decomposed over 8
 #     processes against fluvane on 8 threads;
 #  2. the body in a channel (examples/fluvane/bodychannel, when present) to a
-#     steady state against simpleFoam on the same triangles extruded one layer.
+#     steady state against simpleFoam on the same triangles extruded one layer;
+#  3. the same channel at Re 100 (vortex shedding) at the equal time step
+#     0.001 s against pimpleFoam (PISO, two correctors, backward, GAMG):
+#     milliseconds per step on 1 and PARALLEL threads and processes.
 # Times are wall clock (CLOCK=cpu: user and system CPU time of the run and
 # its processes, steadier on a loaded machine), medians of REPEATS runs
 # (default 3). The time of one step is (T(steps) - T(1)) / (steps - 1), so
 # reading and start-up cancel.
-# RUNS picks the parts (default "serial parallel body"): "serial" the cavity
-# on one thread and one process, "parallel" on PARALLEL threads (default 8)
-# and processes, "body" the body in a channel on 1 and PARALLEL threads.
+# RUNS picks the parts (default "serial parallel body shedding"): "serial"
+# the cavity on one thread and one process, "parallel" on PARALLEL threads
+# (default 8) and processes, "body" the body in a channel on 1 and PARALLEL
+# threads, "shedding" the channel at Re 100 (SHEDDING_STEPS steps, default
+# 100, from fluvane's start field and pimpleFoam's rest).
 # fluvane's threads sleep when idle unless OMP_WAIT_POLICY is set.
 # Usage: [RUNS=...] openfoam_peer.sh <fluvane program> [sizes...]   (default 41 81 161 321)
 set -euo pipefail
@@ -33,7 +38,7 @@ SIZES=("$@")
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(41 81 161 321)
 REPEATS=${REPEATS:-3}
 PARALLEL=${PARALLEL:-8}
-RUNS=" ${RUNS:-serial parallel body} "
+RUNS=" ${RUNS:-serial parallel body shedding} "
 runs() { [[ "$RUNS" == *" $1 "* ]]; }
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
@@ -42,7 +47,7 @@ if [ -z "${WM_PROJECT_DIR:-}" ] && [ -d /usr/share/openfoam/etc ]; then
   export WM_PROJECT_DIR=/usr/share/openfoam
 fi
 MPIRUN=""
-if runs parallel && command -v mpirun >/dev/null && command -v decomposePar >/dev/null; then
+if { runs parallel || runs shedding; } && command -v mpirun >/dev/null && command -v decomposePar >/dev/null; then
   MPIRUN="mpirun --allow-run-as-root --oversubscribe -np $PARALLEL"
 fi
 
@@ -90,6 +95,19 @@ fluvane_step() {
 # ---------------------------------------------------------------- icoFoam
 header() { printf 'FoamFile { version 2.0; format ascii; class %s; object %s; }\n' "$1" "$2"; }
 
+# transient_control <dir> <application> <dt> <steps>: system/controlDict
+transient_control() {
+  {
+    header dictionary controlDict
+    cat <<END
+application $2; startFrom startTime; startTime 0; stopAt endTime;
+endTime $(awk -v d="$3" -v s="$4" 'BEGIN { printf "%.10g", d * s }'); deltaT $3;
+writeControl timeStep; writeInterval 100000; purgeWrite 0; writeFormat ascii; writePrecision 6;
+writeCompression off; timeFormat general; timePrecision 8; runTimeModifiable false;
+END
+  } >"$1/system/controlDict"
+}
+
 # ico_case <dir> <cells> <steps>
 ico_case() {
   local dir="$1" cells="$2" steps="$3" dt
@@ -108,15 +126,7 @@ boundary (
 );
 END
   } >"$dir/system/blockMeshDict"
-  {
-    header dictionary controlDict
-    cat <<END
-application icoFoam; startFrom startTime; startTime 0; stopAt endTime;
-endTime $(awk -v d="$dt" -v s="$steps" 'BEGIN { printf "%.10g", d * s }'); deltaT $dt;
-writeControl timeStep; writeInterval 100000; purgeWrite 0; writeFormat ascii; writePrecision 6;
-writeCompression off; timeFormat general; timePrecision 8; runTimeModifiable false;
-END
-  } >"$dir/system/controlDict"
+  transient_control "$dir" icoFoam "$dt" "$steps"
   {
     header dictionary fvSchemes
     cat <<'END'
@@ -162,15 +172,17 @@ END
   (cd "$dir" && blockMesh >blockMesh.log 2>&1)
 }
 
-# ico_run <dir> <parallel 0/1>: wall time of one run, seconds
-ico_run() {
+# foam_run <dir> <parallel 0/1> <application>: wall time of one run from
+# its start fields, seconds
+foam_run() {
   rm -rf "$1"/processor*/[1-9]* "$1"/processor*/0.*[0-9] "$1"/[1-9]* "$1"/0.*[0-9]
   if [ "$2" = 0 ]; then
-    timed "$1" icoFoam
+    timed "$1" "$3"
   else
-    timed "$1" $MPIRUN icoFoam -parallel
+    timed "$1" $MPIRUN "$3" -parallel
   fi
 }
+ico_run() { foam_run "$1" "$2" icoFoam; }
 
 # ico_step <n> <steps> <parallel 0/1>: ms per step, one run of each length
 ico_step() {
@@ -201,7 +213,7 @@ cavity_table() {
   printf '%6s %8s' n nodes
   runs serial && printf ' %12s %12s %7s' fluvane icoFoam ratio
   runs parallel && printf ' %14s' "fluvane ${PARALLEL}t"
-  [ -n "$MPIRUN" ] && printf ' %14s %7s' "icoFoam ${PARALLEL}p" ratio
+  runs parallel && [ -n "$MPIRUN" ] && printf ' %14s %7s' "icoFoam ${PARALLEL}p" ratio
   printf '\n'
   local n steps ours peer
   for n in "${SIZES[@]}"; do
@@ -216,7 +228,7 @@ cavity_table() {
       ours=$(repeat fluvane_step "$n" "$steps" "$PARALLEL")
       printf ' %14.1f' "$ours"
     fi
-    if [ -n "$MPIRUN" ]; then
+    if runs parallel && [ -n "$MPIRUN" ]; then
       peer=$(repeat ico_step "$n" "$steps" 1)
       printf ' %14.1f %7s' "$peer" "$(ratio "$ours" "$peer")"
     fi
@@ -237,7 +249,7 @@ fi
 # that step (the early steps cost more than the late ones, so a share of the
 # full run's time would not be the time to reach it).
 BODY="$ROOT/examples/fluvane/bodychannel/bodychannel.py"
-runs body || exit 0
+runs body || runs shedding || exit 0
 if [ ! -f "$BODY" ] || ! command -v gmsh >/dev/null; then
   echo "body in a channel: example or gmsh absent: skipped"
   exit 0
@@ -262,6 +274,17 @@ body_steady_step() {
   awk -F'\t' 'NF > 2 { d[++k] = $3 } END {
     for (i = k; i > 0 && (d[i] - d[k]) ^ 2 <= (1e-3 * d[k]) ^ 2; --i) s = i
     print s, k }' "$WORK/body-$1/body.dat.for"
+}
+# laminar_properties <dir>: the channel's fluid (nu 0.001), laminar
+laminar_properties() {
+  {
+    header dictionary transportProperties
+    echo "transportModel Newtonian; nu [0 2 -1 0 0 0 0] 0.001;"
+  } >"$1/constant/transportProperties"
+  {
+    header dictionary turbulenceProperties
+    echo "simulationType laminar;"
+  } >"$1/constant/turbulenceProperties"
 }
 # simpleFoam on the same triangles extruded one layer (bench/foamprism.py):
 # SIMPLE, GAMG pressure, to the iteration from which the drag coefficient
@@ -300,14 +323,7 @@ SIMPLE { nNonOrthogonalCorrectors 0; consistent yes; residualControl { p 1e-7; U
 relaxationFactors { equations { U 0.9; } }
 END
   } >"$dir/system/fvSolution"
-  {
-    header dictionary transportProperties
-    echo "transportModel Newtonian; nu [0 2 -1 0 0 0 0] 0.001;"
-  } >"$dir/constant/transportProperties"
-  {
-    header dictionary turbulenceProperties
-    echo "simulationType laminar;"
-  } >"$dir/constant/turbulenceProperties"
+  laminar_properties "$dir"
 }
 # simple_run <case> [iterations]: seconds of one run, to the end or to the
 # given iteration.
@@ -322,6 +338,92 @@ simple_steady_step() {
     for (i = k; i > 0 && (d[i] - d[k]) ^ 2 <= (1e-3 * d[k]) ^ 2; --i) s = i
     print s, k }' "$(find "$1/postProcessing" -name 'coefficient.dat' -o -name 'forceCoeffs.dat' | head -1)"
 }
+
+shedding_table() {
+  # fluvane: the periodic case at dt 0.001 s, 1 step and SHEDDING_STEPS.
+  local steps=${SHEDDING_STEPS:-100} s dir
+  for s in 1 "$steps"; do
+    dir="$WORK/shed-$s"
+    mkdir -p "$dir"
+    [ -f "$WORK/shed.dat" ] || python3 "$BODY" 2 periodic >"$WORK/shed.dat"
+    sed -E "s/Number_of_Steps [0-9]+ Time_Increment \"[0-9.]+\"/Number_of_Steps $s Time_Increment \"0.001\"/;
+      s/OutPut_Step [0-9]+/OutPut_Step $s/" "$WORK/shed.dat" >"$dir/shed.dat"
+  done
+  shed_step() {
+    local one many
+    one=$(OMP_NUM_THREADS=$1 timed "$WORK/shed-1" "$FLUVANE" -2D -name shed.dat -no_timetable)
+    many=$(OMP_NUM_THREADS=$1 timed "$WORK/shed-$steps" "$FLUVANE" -2D -name shed.dat -no_timetable)
+    per_step "$one" "$many" "$steps"
+  }
+  # pimpleFoam on the same triangles extruded one layer, 1 step and SHEDDING_STEPS.
+  for s in 1 "$steps"; do
+    pimple_case "$WORK/pimple-$s" "$s"
+  done
+  pimple_step() {
+    local one many
+    one=$(pimple_run "$WORK/pimple-1" "$1")
+    many=$(pimple_run "$WORK/pimple-$steps" "$1")
+    per_step "$one" "$many" "$steps"
+  }
+  echo
+  echo "Channel at Re 100 (level 2), dt 0.001 s, $steps steps; ms per step, medians of $REPEATS"
+  printf '%-10s %12s %12s %7s\n' run fluvane pimpleFoam ratio
+  local ours peer
+  ours=$(repeat shed_step 1)
+  peer=$(repeat pimple_step 0)
+  printf '%-10s %12.1f %12.1f %7s\n' "1" "$ours" "$peer" "$(ratio "$ours" "$peer")"
+  ours=$(repeat shed_step "$PARALLEL")
+  if [ -n "$MPIRUN" ]; then
+    peer=$(repeat pimple_step 1)
+    printf '%-10s %12.1f %12.1f %7s\n' "$PARALLEL" "$ours" "$peer" "$(ratio "$ours" "$peer")"
+  else
+    printf '%-10s %12.1f %12s\n' "$PARALLEL" "$ours" "-"
+  fi
+}
+# pimple_case <dir> <steps>: PISO (one outer, two pressure correctors),
+# backward in time, GAMG pressure; decomposed for PARALLEL processes.
+pimple_case() {
+  local dir="$1"
+  [ -d "$dir/constant/polyMesh" ] && return
+  python3 "$ROOT/bench/foamprism.py" "$WORK/shed.dat" "$dir" 1.5
+  mkdir -p "$dir/system" "$dir/constant"
+  transient_control "$dir" pimpleFoam 0.001 "$2"
+  {
+    header dictionary fvSchemes
+    cat <<'END'
+ddtSchemes { default backward; } gradSchemes { default Gauss linear; }
+divSchemes { default none; div(phi,U) Gauss linear; div((nuEff*dev2(T(grad(U))))) Gauss linear; }
+laplacianSchemes { default Gauss linear corrected; } interpolationSchemes { default linear; }
+snGradSchemes { default corrected; }
+END
+  } >"$dir/system/fvSchemes"
+  {
+    header dictionary fvSolution
+    cat <<'END'
+solvers { p { solver GAMG; smoother GaussSeidel; tolerance 1e-6; relTol 0.01; }
+  pFinal { $p; relTol 0; } "(U|UFinal)" { solver smoothSolver; smoother symGaussSeidel; tolerance 1e-6; relTol 0; } }
+PIMPLE { nOuterCorrectors 1; nCorrectors 2; nNonOrthogonalCorrectors 0; }
+END
+  } >"$dir/system/fvSolution"
+  {
+    header dictionary decomposeParDict
+    echo "numberOfSubdomains $PARALLEL; method simple; simpleCoeffs { n ($PARALLEL 1 1); }"
+  } >"$dir/system/decomposeParDict"
+  laminar_properties "$dir"
+  if [ -n "$MPIRUN" ] && ! (cd "$dir" && decomposePar -force >decompose.log 2>&1); then
+    echo "decomposePar failed: $dir/decompose.log" >&2
+    exit 1
+  fi
+}
+pimple_run() { foam_run "$1" "$2" pimpleFoam; }
+if runs shedding; then
+  if command -v pimpleFoam >/dev/null; then
+    shedding_table
+  else
+    echo "pimpleFoam absent: the channel at Re 100 skipped"
+  fi
+fi
+runs body || exit 0
 
 echo
 echo "Body in a channel (Re 20, level 2), to a steady drag (within 0.1 % of the last);"

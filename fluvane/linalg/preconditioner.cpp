@@ -177,12 +177,31 @@ ILUPreconditioner::ILUPreconditioner(const SparseMatrix& matrix, SweepRanges ran
   CopyAndFactor(matrix);
 }
 
+namespace {
+
+// The entries of row i left of its diagonal.
+int LowerCount(const SparseMatrix& matrix, int i)
+{
+  int count = 0;
+  for (int p = *matrix.RowPointer(i); p < *matrix.RowPointer(i + 1); ++p)
+    count += *matrix.ColumnIndex(p) < i;
+  return count;
+}
+
+}  // namespace
+
+// Whole numbers, summed exactly in any order.
 void ILUPreconditioner::Count(const SparseMatrix& matrix, int& lower, int& upper) const
 {
-  lower = upper = 0;
-  for (int i = 0; i < matrix.Dimension(); ++i)
-    for (int p = *matrix.RowPointer(i); p < *matrix.RowPointer(i + 1); ++p)
-      ++(*matrix.ColumnIndex(p) < i ? lower : upper);
+  const auto sums = SumBlocksPair(matrix.Dimension(), [&](int begin, int end, double* s) {
+    int l = 0;
+    for (int i = begin; i < end; ++i)
+      l += LowerCount(matrix, i);
+    s[0] = l;
+    s[1] = *matrix.RowPointer(end) - *matrix.RowPointer(begin) - l;
+  });
+  lower = static_cast<int>(sums[0]);
+  upper = static_cast<int>(sums[1]);
 }
 
 void ILUPreconditioner::New_Matrix(const SparseMatrix& matrix)
@@ -196,14 +215,19 @@ void ILUPreconditioner::New_Matrix(const SparseMatrix& matrix)
 
 bool ILUPreconditioner::CountRows(const SparseMatrix& matrix)
 {
+  std::vector<int> lowerCounts(static_cast<std::size_t>(n_));
+  ForBlocks(n_, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i)
+      lowerCounts[i] = LowerCount(matrix, i);
+  });
   bool changed = false;
   int kl = 0, ku = 0;
   for (int i = 0; i < n_; ++i) {
     changed = changed || lower_.rowStarts[i] != kl || upper_.rowStarts[i] != ku;
     lower_.rowStarts[i] = kl;
     upper_.rowStarts[i] = ku;
-    for (int p = *matrix.RowPointer(i); p < *matrix.RowPointer(i + 1); ++p)
-      ++(*matrix.ColumnIndex(p) < i ? kl : ku);
+    kl += lowerCounts[i];
+    ku += *matrix.RowPointer(i + 1) - *matrix.RowPointer(i) - lowerCounts[i];
   }
   lower_.rowStarts[n_] = kl;
   upper_.rowStarts[n_] = ku;

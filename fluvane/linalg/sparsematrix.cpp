@@ -27,6 +27,26 @@ namespace {
 
 // ---------------------------------------------------------------- base
 
+template <class F>
+void SparseMatrix::ForStored(F f)
+{
+  ForBlocks(stored_, [&](int begin, int end) {
+    for (int k = begin; k < end; ++k)
+      f(k);
+  });
+}
+
+template <class F>
+void SparseMatrix::ForRows(F f)
+{
+  const int* rp = rowPointers_;
+  ForBlocks(rows_, [&](int begin, int end) {
+    for (int r = begin; r < end; ++r)
+      for (int p = rp[r]; p < rp[r + 1]; ++p)
+        f(r, p);
+  });
+}
+
 SparseMatrix::SparseMatrix(SparseMatrixStruct& structure, bool upper) : structure_(&structure), upper_(upper)
 {
   structure.Build();
@@ -458,15 +478,16 @@ double SparseMatrix::SumRow(int r) const
 
 void SparseMatrix::ScaleRows(const ReaVec& x)
 {
-  for (int r = 0; r < rows_; ++r)
-    for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p)
-      values_[p] *= x.Data()[r];
+  ForRows([&](int r, int p) { values_[p] *= x.Data()[r]; });
 }
 
 void SparseMatrix::DivideValues(double s)
 {
-  for (double& v : values_)
-    v /= s;
+  double* v = values_.data();
+  ForBlocks(static_cast<int>(values_.size()), [&](int begin, int end) {
+    for (int k = begin; k < end; ++k)
+      v[k] /= s;
+  });
 }
 
 void SparseMatrix::RequireSamePattern(const SparseMatrix& other) const
@@ -485,8 +506,7 @@ void SparseMatrix::RequireMapped(const SparseMatrix& other) const
 void SparseMatrix::AddValues(const SparseMatrix& other)
 {
   RequireSamePattern(other);
-  for (int k = 0; k < stored_; ++k)
-    values_[k] += other.values_[k];
+  ForStored([&](int k) { values_[k] += other.values_[k]; });
 }
 
 void SparseMatrix::CopyValues(const SparseMatrix& other)
@@ -498,46 +518,37 @@ void SparseMatrix::CopyValues(const SparseMatrix& other)
 void SparseMatrix::AddScaledRows(const ReaVec& x, const SparseMatrix& other)
 {
   RequireSamePattern(other);
-  for (int r = 0; r < rows_; ++r)
-    for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p)
-      values_[p] += x.Data()[r] * other.values_[p];
+  ForRows([&](int r, int p) { values_[p] += x.Data()[r] * other.values_[p]; });
 }
 
 void SparseMatrix::SetScaledRowsMapped(const ReaVec& x, const SparseMatrix& other)
 {
   RequireMapped(other);
-  for (int r = 0; r < rows_; ++r)
-    for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p)
-      values_[p] = x.Data()[r] * *other.Value(p);
+  ForRows([&](int r, int p) { values_[p] = x.Data()[r] * *other.Value(p); });
 }
 
 void SparseMatrix::AddScaledRowsMapped(const ReaVec& x, const SparseMatrix& other)
 {
   RequireMapped(other);
-  for (int r = 0; r < rows_; ++r)
-    for (int p = rowPointers_[r]; p < rowPointers_[r + 1]; ++p)
-      values_[p] += x.Data()[r] * *other.Value(p);
+  ForRows([&](int r, int p) { values_[p] += x.Data()[r] * *other.Value(p); });
 }
 
 void SparseMatrix::CopyValuesMapped(const SparseMatrix& other)
 {
   RequireMapped(other);
-  for (int k = 0; k < stored_; ++k)
-    values_[k] = *other.Value(k);
+  ForStored([&](int k) { values_[k] = *other.Value(k); });
 }
 
 void SparseMatrix::AddValuesMapped(const SparseMatrix& other)
 {
   RequireMapped(other);
-  for (int k = 0; k < stored_; ++k)
-    values_[k] += *other.Value(k);
+  ForStored([&](int k) { values_[k] += *other.Value(k); });
 }
 
 void SparseMatrix::SetScaledMapped(const SparseMatrix& other, double s)
 {
   RequireMapped(other);
-  for (int k = 0; k < stored_; ++k)
-    values_[k] = s * *other.Value(k);
+  ForStored([&](int k) { values_[k] = s * *other.Value(k); });
 }
 
 void SparseMatrix::DivideByRowSums(ReaVec& v) const
@@ -601,11 +612,14 @@ void SparseMatrix::MultiplyKeepEmpty(const ReaVec& x, ReaVec& y) const
 void SparseMatrix::MultiplyAdd(const ReaVec& x, ReaVec& y, double s) const
 {
   const double* xv = x.Data();
-  for (int i = 0; i < rows_; ++i) {
-    double sum = 0.0;
-    ForFullRow(i, [&](int j, double a) { sum += a * xv[j]; });
-    y.Data()[i] += s * sum;
-  }
+  double* yv = y.Data();
+  ForBlocks(rows_, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      double sum = 0.0;
+      ForFullRow(i, [&](int j, double a) { sum += a * xv[j]; });
+      yv[i] += s * sum;
+    }
+  });
 }
 
 template <int Sign>

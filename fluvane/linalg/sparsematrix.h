@@ -146,6 +146,12 @@ class SparseMatrix {
       for (int p = fullRowPointers_[r]; p < end; ++p)
         f(fullColumnIndices_[p], values_[p]);
   }
+  // f(k) for every stored position k, f(r, p) for every stored position p
+  // of every row r; the blocks of positions (rows) side by side.
+  template <class F>
+  void ForStored(F f);
+  template <class F>
+  void ForRows(F f);
   void GaussSeidelRow(int i, double* x, const double* b) const;
   // y += Sign * A^T x over the full view.
   template <int Sign>
