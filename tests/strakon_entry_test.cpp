@@ -253,8 +253,9 @@ TEST(StrakonEntry, AnalysisWithInformationFilePrintsItsPhases)
   std::sort(lines.begin() + 5, lines.begin() + 8);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     EXPECT_EQ(lines[k].rfind(phases[k], 0), 0u) << lines[k];
-    if (phases[k][0] != ' ' && k + 1 < lines.size())
+    if (phases[k][0] != ' ' && k + 1 < lines.size()) {
       EXPECT_EQ(lines[k].substr(lines[k].size() - 2), " s") << lines[k];
+    }
   }
   // A 1.8751^2 / (2 pi) sqrt(E Iz / (m L^4)) = 31.58 Hz cantilever: the
   // printed frequencies are those of the information file.
