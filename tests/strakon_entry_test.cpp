@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -258,7 +259,8 @@ TEST(StrakonEntry, MeshFileWhenAskedAndSilentWithoutInformationFile)
 
 // Beside an information file, an analysis prints its phases with their wall
 // times on standard output: reading, numbering, assembling, each case's
-// solve, the results, each natural frequency, the time history.
+// solve, the results, each natural frequency as the eigen solver finds it,
+// the time history.
 TEST(StrakonEntry, AnalysisWithInformationFilePrintsItsPhases)
 {
   const fs::path dir = ScratchDir("strakon", "phases");
@@ -269,18 +271,21 @@ TEST(StrakonEntry, AnalysisWithInformationFilePrintsItsPhases)
                                 "Assembling the stiffness matrix: ",
                                 "Load case 1 of 1: factorising (skyline LDLt) and solving: ",
                                 "Smoothing and writing the results: ",
-                                "Natural modes: 3 modes, ",
                                 "  mode 1: 31.5",
                                 "  mode 2: ",
                                 "  mode 3: ",
+                                "Natural modes: 3 modes, ",
                                 "Modal time history: 10 steps, ",
                                 "Results in modal.moravel.res"};
-  const std::vector<std::string> lines = e2e::Lines(ReadText(dir / "stdout.txt"));
+  std::vector<std::string> lines = e2e::Lines(ReadText(dir / "stdout.txt"));
   ASSERT_EQ(lines.size(), std::size(phases)) << ReadText(dir / "stdout.txt");
+  // The modes in the order of their numbers, whichever converged first.
+  std::sort(lines.begin() + 5, lines.begin() + 8);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     EXPECT_EQ(lines[k].rfind(phases[k], 0), 0u) << lines[k];
-    if (phases[k][0] != ' ' && k + 1 < lines.size())
+    if (phases[k][0] != ' ' && k + 1 < lines.size()) {
       EXPECT_EQ(lines[k].substr(lines[k].size() - 2), " s") << lines[k];
+    }
   }
   // A 1.8751^2 / (2 pi) sqrt(E Iz / (m L^4)) = 31.58 Hz cantilever: the
   // printed frequencies are those of the information file.

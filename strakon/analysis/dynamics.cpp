@@ -188,11 +188,6 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     Solver->EigenSolve(MassMatrix.get(), LumpedMass, Eigenvalues, Eigenvectors.data(), p.NumModes, info);
     modes.SetDetail(std::to_string(p.NumModes) + (p.NumModes == 1 ? " mode" : " modes"));
     modes.End();
-    for (int m = 0; m < p.NumModes; ++m) {
-      char line[64];
-      std::snprintf(line, sizeof line, "  mode %d: %.6g Hz", m + 1, Eigenvalues[m] * kInvTwoPi);
-      ProgressLine(line);
-    }
     EigenSolved = 1;
     Progress(info, "\nEigenSolver finished\n");
     Progress(info, " \nThe first %i natural frequencies are:\n", p.NumModes);

@@ -47,6 +47,13 @@ void Phase::End()
   ProgressLine(what_ + ": " + (detail_.empty() ? "" : detail_ + ", ") + time);
 }
 
+void ReportMode(int mode, double hertz)
+{
+  char text[64];
+  std::snprintf(text, sizeof text, "  mode %d: %.6g Hz", mode, hertz);
+  ProgressLine(text);
+}
+
 void ReportIteration(int iteration, double residual)
 {
   char text[80];

@@ -34,6 +34,8 @@ class Phase {
 
 // An iterative solver's progress: the iteration and its relative residual.
 void ReportIteration(int iteration, double residual);
+// A natural mode found by the eigen solver: its number and frequency.
+void ReportMode(int mode, double hertz);
 // How often the solvers report.
 constexpr int kIterationReportEvery = 50;
 

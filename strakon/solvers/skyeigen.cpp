@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "strakon/base/messages.h"
+#include "strakon/base/progress.h"
 #include "strakon/solvers/skymatriu.h"
 #include "strakon/solvers/subspace.h"
 
@@ -11,10 +12,14 @@ void SkyMatriu::EigenSolve(LinearSolver* mass, const ReaVec& lumped, ReaVec& fre
                            std::FILE* info)
 {
   RequireNoCholeskyFactors();
-  if (n_ > DenseEigenLimit)
+  if (n_ > DenseEigenLimit) {
     EigenSubspace(mass, lumped, frequencies, modes, p, info);
-  else
-    EigenJacobi(mass, lumped, modes, frequencies, JacobiTolerance, JacobiSweeps, p, info);
+    return;
+  }
+  // The dense method finds every mode at once.
+  EigenJacobi(mass, lumped, modes, frequencies, JacobiTolerance, JacobiSweeps, p, info);
+  for (int32_t m = 0; m < p; ++m)
+    ReportMode(m + 1, frequencies[m] / (2.0 * M_PI));
 }
 
 void SkyMatriu::BuildFreeOrder(std::vector<int32_t>& perm, int32_t& nfree) const

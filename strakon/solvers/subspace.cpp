@@ -6,6 +6,7 @@
 
 #include "fluvane/base/threads.h"
 #include "strakon/base/messages.h"
+#include "strakon/base/progress.h"
 #include "strakon/solvers/eigenjacobi.h"
 #include "strakon/solvers/vectorkernels.h"
 
@@ -113,18 +114,30 @@ void OrderEigenpairs(std::vector<double>& eigen, SquareMatrix& VEC)
   }
 }
 
-// Error bounds of the first p eigenvalues within the tolerance.
-bool BoundsConverged(const SquareMatrix& VEC, const std::vector<double>& eigen, int32_t p)
+// Error bound of eigenvalue l within the tolerance.
+bool BoundConverged(const SquareMatrix& VEC, const std::vector<double>& eigen, int32_t l)
 {
+  double v = 0.0;
+  for (int32_t c = 1; c <= VEC.Order(); ++c)
+    v += VEC(l, c) * VEC(l, c);
+  const double g = eigen[l] * eigen[l];
+  return std::sqrt(std::max(v - g, 1e-24 * g) / g) <= SubspaceTolerance;
+}
+
+// Error bounds of the first p eigenvalues within the tolerance; each mode
+// whose bound is met for the first time is reported as found.
+bool BoundsConverged(const SquareMatrix& VEC, const std::vector<double>& eigen, int32_t p, std::vector<bool>& found)
+{
+  bool all = true;
   for (int32_t l = 1; l <= p; ++l) {
-    double v = 0.0;
-    for (int32_t c = 1; c <= VEC.Order(); ++c)
-      v += VEC(l, c) * VEC(l, c);
-    const double g = eigen[l] * eigen[l];
-    if (!(std::sqrt(std::max(v - g, 1e-24 * g) / g) <= SubspaceTolerance))
-      return false;
+    if (!BoundConverged(VEC, eigen, l)) {
+      all = false;
+    } else if (!found[static_cast<std::size_t>(l)]) {
+      found[static_cast<std::size_t>(l)] = true;
+      ReportMode(l, std::sqrt(eigen[l]) / (2.0 * M_PI));
+    }
   }
-  return true;
+  return all;
 }
 
 // P(j, i) = R_i . T_j for j <= i, one row j a task; every dot product is
@@ -260,6 +273,7 @@ void EigenSubspace(SubspaceStiffness& k, LinearSolver* mass, const ReaVec& lumpe
   std::vector<double> block;
   std::vector<double> product;
   bool finalPass = false;
+  std::vector<bool> found(static_cast<std::size_t>(p) + 1, false);
   for (int32_t pass = 1;; ++pass) {
     Progress(info, "  Iteration Number= %i ....\n", pass);
     // K^-1 of all vectors at once; AR pairs the old vectors with the new.
@@ -280,7 +294,7 @@ void EigenSubspace(SubspaceStiffness& k, LinearSolver* mass, const ReaVec& lumpe
       break;
     // The bounds hold for M-orthonormal previous vectors; the start vectors
     // are not, so the first pass is never accepted.
-    if (pass > 1 && BoundsConverged(VEC, eigen, p)) {
+    if (pass > 1 && BoundsConverged(VEC, eigen, p, found)) {
       Progress(info, "\n  Convergence reached for RTOL= %lf \n", SubspaceTolerance);
       finalPass = true;
     } else if (pass >= SubspacePasses) {
@@ -292,6 +306,8 @@ void EigenSubspace(SubspaceStiffness& k, LinearSolver* mass, const ReaVec& lumpe
   for (int32_t m = 1; m <= p; ++m) {
     frequencies[m - 1] = std::sqrt(eigen[m]);
     free.Scatter(modes[m - 1], R(m));
+    if (!found[static_cast<std::size_t>(m)])
+      ReportMode(m, frequencies[m - 1] / (2.0 * M_PI));
   }
   if (p < requested) {
     for (int32_t m = p + 1; m <= requested; ++m)
