@@ -15,6 +15,7 @@
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
+#include "platform/fatal/fatal.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ void StartCoupling(const CommandLine& line)
 
 int main(int argc, char** argv)
 {
+  platform::InstallOutOfMemoryReport([] { FatalError("No more memory available."); });
   ConfigureThreads(argv);
   CommandLine line;
   if (const std::optional<int> code = ReadCommandLine(argc, argv, line))

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "fluvane/base/alloc.h"
+#include "fluvane/base/threads.h"
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/base/outputfile.h"
@@ -120,6 +121,9 @@ void Problem::ReadData()
 {
   for (const char* extension : {".for", ".mov", ".war"})
     CreateEmptyFile(Name, extension);
+  // The run's first warning, when it runs fewer threads than were asked for.
+  if (!ThreadsWarning().empty())
+    Warning(0, ThreadsWarning());
   for (const char* extension : {".rst", ".skon.res", ".skon.msh", ".bgm", ".sat"})
     RemoveStaleTemporary(Name + extension);
   RunState& run = ProgramRunState();
@@ -276,7 +280,7 @@ void Problem::ReadDomains()
   const int n = GeometryNodes.Count();
   for (IntVec* map : {&FluidGlobalToLocal, &SolidGlobalToLocal})
     map->Resize(n, 0);
-  AllocInit(96 * n);
+  Pool.emplace(96 * n);
   input.NextLine();
   if (input.HasWord("FluidDefinition")) {
     TimeTable timer("Reading Fluid");

@@ -7,6 +7,7 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/base/outputfile.h"
+#include "fluvane/base/threads.h"
 #include "coupling/coupling.h"
 #include "strakon/analysis/analysis.h"
 #include "strakon/analysis/commandline.h"
@@ -102,6 +103,10 @@ int RunStrakon(int argc, const char* const* argv)
   input.imbue(std::locale::classic());
   Project project(ProjectChunk);
   TheMessages().OpenFiles(line.infoFile, line.errorFile, line.warningFile);
+  if (!fluvane::ThreadsWarning().empty()) {
+    WarningStream() << fluvane::ThreadsWarning() << "\n";
+    TheMessages().FlushWarning();
+  }
   if (line.couplingPort != -1)
     OpenCoupling(line);
 
