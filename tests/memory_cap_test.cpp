@@ -17,6 +17,15 @@ const std::string kBin = std::string(BIN_DIR) + "/";
 const std::string kExamples = std::string(EXAMPLES_DIR) + "/";
 const std::string kModels = "python3 " + kExamples + "../bench/ccx_models.py ";
 
+// The sanitizers' programs map terabytes of shadow memory: they do not
+// start under an address-space limit, and their operator new ends the
+// process itself.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_WHEN_SANITIZED() GTEST_SKIP() << "sanitized programs do not run under an address-space limit"
+#else
+#define SKIP_WHEN_SANITIZED()
+#endif
+
 // A case that runs out of memory: the command that writes its input, the
 // program's command line, the limit in KiB, the exit code and the message
 // of the program and the file that takes the message.
@@ -49,6 +58,7 @@ class MemoryCap : public testing::TestWithParam<Exhausted> {};
 // the factorisation, whose tasks run on both threads).
 TEST_P(MemoryCap, EndsWithTheProgramsMessageAndCode)
 {
+  SKIP_WHEN_SANITIZED();
   const Exhausted& c = GetParam();
   for (int threads : {1, 2}) {
     const fs::path dir = ScratchDir("memory_cap", std::string(c.name) + "_" + std::to_string(threads));
@@ -90,6 +100,7 @@ class SmallLimits : public testing::TestWithParam<Program> {};
 // and a failed run leaves a message.
 TEST_P(SmallLimits, RunsEndByExitWithTheProgramsCode)
 {
+  SKIP_WHEN_SANITIZED();
   const Program& p = GetParam();
   for (int limitMiB : {64, 96, 160})
     for (int threads : {1, 2}) {

@@ -90,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Solvers, ThreadCount,
 // stopping in the runtime's "Thread creation failed".
 TEST(ThreadCount, ManyThreadsAskedUnderAMemoryLimitStillRun)
 {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitized programs do not run under an address-space limit";
+#endif
   const std::string cores = TwoCores();
   if (cores.empty())
     GTEST_SKIP() << "the process may run on one core only";

@@ -88,9 +88,12 @@ void ReportNoMemory()
 
 // A failed allocation on a thread of the team ends the process through the
 // program's report with its code, not through std::terminate (issue 59,
-// item 1).
+// item 1). The sanitizers' operator new ends the process itself.
 TEST_F(TeamOfTwo, FailedAllocationInABlockEndsThroughTheProgramsReport)
 {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's operator new does not return";
+#endif
   // A child started anew: the team's threads do not survive a fork.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -104,17 +107,21 @@ TEST_F(TeamOfTwo, FailedAllocationInABlockEndsThroughTheProgramsReport)
         });
       },
       testing::ExitedWithCode(6), "No memory for the blocks.");
-  EXPECT_EXIT(
-      {
-        platform::InstallOutOfMemoryReport(&ReportNoMemory);
-        RunTeamTasks(true, [] {
-          ForkTasks(8, [](int k) {
-            if (k == 5)
-              platform::EndFatal(3);
-          });
-        });
-      },
-      testing::ExitedWithCode(3), "");
+}
+
+// A fatal report in a forked task ends the process with its code once the
+// team is done (issue 59, item 1).
+TEST_F(TeamOfTwo, FatalReportInATaskEndsTheProcessWithItsCode)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunTeamTasks(true,
+                           [] {
+                             ForkTasks(8, [](int k) {
+                               if (k == 5)
+                                 platform::EndFatal(3);
+                             });
+                           }),
+              testing::ExitedWithCode(3), "");
 }
 
 // The same sums on one and on two threads.

@@ -69,6 +69,9 @@ std::size_t Impossible()
 // item 1).
 TEST(Fatal, FailedNewEndsThroughTheInstalledReport)
 {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's operator new does not return";
+#endif
   EXPECT_EXIT(
       {
         InstallOutOfMemoryReport(&ReportNoMemory);
