@@ -124,6 +124,17 @@ void* New(std::size_t n)
   return Bump(Rounded(n));
 }
 
+RunPool::RunPool(std::int32_t size)
+{
+  AllocRelease();
+  AllocInit(size);
+}
+
+RunPool::~RunPool()
+{
+  AllocRelease();
+}
+
 std::uint64_t AllocEpoch()
 {
   return epoch;

@@ -43,6 +43,19 @@ void AllocReset();
 [[noreturn]] void AllocError(const std::string& text);
 // Gives all pool memory back to the heap; the pool is uninitialised again.
 void AllocRelease();
+// The pool of one run: built with the run's block size when the run starts
+// and given back when it ends, so that the next run of the same process (a
+// case after a case, a test after a test) builds its own instead of taking
+// the block size of the first. A pool that work outside any run left behind
+// is given back first.
+class RunPool {
+ public:
+  explicit RunPool(std::int32_t blockSize);
+  ~RunPool();
+  RunPool(const RunPool&) = delete;
+  RunPool& operator=(const RunPool&) = delete;
+};
+
 // Epoch of the pool's contents: starts at 1, and every AllocReset and
 // AllocRelease adds one, so storage taken in an older epoch is stale.
 std::uint64_t AllocEpoch();

@@ -93,6 +93,21 @@ TEST_F(MemoryPool, NewSizesThePoolFromItsFirstRequest)
   EXPECT_FATAL(New(161), 1, test::FatalReport("New - Requested block is bigger than allowed block size in pool"));
 }
 
+// A run builds its own pool with its own block size, whatever pool earlier
+// work of the process left, and gives it back when it ends: the request of
+// the second run below stopped with "Requested block is bigger than allowed
+// block size in pool" while a pool outlived its run (issue 59, item 9).
+TEST_F(MemoryPool, EachRunHasAPoolOfItsOwnSize)
+{
+  New(1);  // a pool of 160-byte blocks left by work outside any run
+  for (std::int32_t size : {1 << 12, 1 << 16}) {
+    RunPool run(size);
+    EXPECT_EQ(AllocInit(0)->first->end - AllocInit(0)->first->start, size);
+    EXPECT_NE(New(static_cast<std::size_t>(size) - 16), nullptr);
+  }
+  EXPECT_EQ(AllocNotInit(), 1);
+}
+
 TEST_F(MemoryPool, NewGrowsTheChainInsteadOfReusingLiveStorage)
 {
   PoolRecord* pool = AllocInit(32);

@@ -115,6 +115,9 @@ LogStream MessageStream()
 
 void ErrorInit(const char* name)
 {
+  // The logs of an earlier run of the process are not this run's.
+  errorLog.reset();
+  warningLog.reset();
   if (name) {
     errorLog = std::string(name) + ".err";
     warningLog = std::string(name) + ".war";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace fluvane {
 
@@ -16,21 +17,30 @@ inline constexpr int kBlockLength = 2048;
 inline constexpr int kParallelBlocks = 8;
 
 // Settles the team of a program before any parallel work; called first in
-// main with its arguments. Unless OMP_NUM_THREADS is set, the team takes the
-// cores that other runnable processes leave idle, at least one. Idle threads
-// of the OpenMP runtime spin for a while before they sleep: on cores of
-// their own that answers the next parallel loop soonest (2.6 times one
-// thread's speed on 8 cores against 1.6 with sleeping threads), but on cores
-// busy with other work the spinning keeps the threads that have work off the
-// cores, so that a run becomes many times slower than on one thread. The
-// runtime reads its wait policy only when it starts: when the team is larger
-// than the idle cores (by more than one) and neither OMP_WAIT_POLICY nor
-// GOMP_SPINCOUNT is set, the program is started anew with
-// OMP_WAIT_POLICY=passive, whose idle threads sleep.
+// main with its arguments. The team never exceeds the cores of the process's
+// affinity mask, nor what the address-space limit leaves for the threads'
+// stacks; when OMP_NUM_THREADS asks for more, ThreadsWarning says so, for the
+// program to write among its warnings. Unless OMP_NUM_THREADS is set, the
+// team takes the cores that other runnable processes leave idle, at least
+// one. Idle threads of the OpenMP runtime spin for a while before they
+// sleep: on cores of their own that answers the next parallel loop soonest
+// (2.6 times one thread's speed on 8 cores against 1.6 with sleeping
+// threads), but on cores busy with other work the spinning keeps the threads
+// that have work off the cores, so that a run becomes many times slower than
+// on one thread. The runtime reads its wait policy only when it starts: when
+// the team is larger than the idle cores (by more than one) and neither
+// OMP_WAIT_POLICY nor GOMP_SPINCOUNT is set, the program is started anew
+// with OMP_WAIT_POLICY=passive, whose idle threads sleep. Work that starts
+// later on the same cores is met while the run goes: see PaceTeam.
 void ConfigureThreads(char** argv);
 
+// The warning of ConfigureThreads when it ran fewer threads than asked for;
+// empty otherwise.
+const std::string& ThreadsWarning();
+
 // Threads of the kernels: OMP_NUM_THREADS when set, else as ConfigureThreads
-// chose (without it, the available cores).
+// chose (without it, the available cores); fewer while other work contends
+// for the cores.
 int ThreadCount();
 void SetThreadCount(int threads);
 
@@ -41,12 +51,17 @@ inline int BlockCount(int n)
 
 namespace detail {
 // The team runs body over the blocks of [0, n) (over the tasks [0, count)).
+// Every Run* carries the first error of its threads (a fatal report, a failed
+// allocation) out of the region and ends through it on the calling thread
+// (platform::EndWithError); the threads skip what work is left.
 void RunBlocks(int n, void (*run)(const void* body, int begin, int end), const void* body);
 void RunTasks(int count, bool parallel, void (*run)(const void* body, int task), const void* body);
 void RunTaskPhases(int first, int count, bool parallel, void (*run)(const void* body, int task), const void* body);
 double RunSumThenBlocks(int n, double* partial, double (*sum)(const void* body, int begin, int end),
                         const void* sumBody, void (*then)(const void* body, double s, int begin, int end),
                         const void* thenBody);
+void RunTeam(bool parallel, void (*run)(const void* body), const void* body);
+void RunForked(int count, int grain, void (*run)(const void* body, int task), const void* body);
 }  // namespace detail
 
 // f(begin, end) for the blocks of [0, n), in parallel when n is large.
@@ -72,6 +87,32 @@ void ForTaskPhases(int first, int count, bool parallel, const F& f)
 {
   detail::RunTaskPhases(
       first, count, parallel, [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
+}
+
+// f() on one thread of a team started for it when parallel holds; the other
+// threads take the tasks that f and its tasks fork (ForkTasks, ForkChunks).
+template <class F>
+void RunTeamTasks(bool parallel, const F& f)
+{
+  detail::RunTeam(
+      parallel, [](const void* body) { (*static_cast<const F*>(body))(); }, &f);
+}
+
+// f(k) for k in [0, count) as tasks of the running team (or in turn on the
+// calling thread outside a team); returns when all have returned.
+template <class F>
+void ForkTasks(int count, const F& f)
+{
+  detail::RunForked(
+      count, 1, [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
+}
+
+// As ForkTasks, grain values of k to a task.
+template <class F>
+void ForkChunks(int count, int grain, const F& f)
+{
+  detail::RunForked(
+      count, grain, [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
 }
 
 // Partial results of the blocks of one reduction, reused between calls.

@@ -17,6 +17,7 @@
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
+#include "platform/fatal/fatal.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ int main(int argc, char** argv)
     WriteHelp(argv[0]);
     return 0;
   }
+  platform::InstallOutOfMemoryReport([] { FatalError("No more memory available."); });
   ConfigureThreads(argv);
   CommandLine line;
   if (const std::optional<int> code = ReadCommandLine(argc, argv, line))

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "fluvane/base/alloc.h"
+#include "fluvane/base/threads.h"
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/base/outputfile.h"
@@ -119,6 +120,9 @@ Problem::~Problem()
 void Problem::ReadData()
 {
   CreateEmptyFile(Name, ".war");
+  // The run's first warning, when it runs fewer threads than were asked for.
+  if (!ThreadsWarning().empty())
+    Warning(0, ThreadsWarning());
   for (const char* extension : {".rst", ".skon.res", ".skon.msh", ".bgm", ".sat"})
     RemoveStaleTemporary(Name + extension);
   RunState& run = ProgramRunState();
@@ -288,7 +292,7 @@ void Problem::ReadDomains()
   const int n = GeometryNodes.Count();
   for (IntVec* map : {&FluidGlobalToLocal, &SolidGlobalToLocal})
     map->Resize(n, 0);
-  AllocInit(96 * n);
+  Pool.emplace(96 * n);
   input.NextLine();
   if (input.HasWord("FluidDefinition")) {
     TimeTable timer("Reading Fluid");

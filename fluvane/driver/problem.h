@@ -2,9 +2,11 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "fluvane/base/alloc.h"
 #include "fluvane/base/intvec.h"
 #include "fluvane/base/plex.h"
 #include "fluvane/base/reavec.h"
@@ -67,6 +69,8 @@ class Problem {
   // answer of Check_Units, 0 for a conversion of factor 0.
   int RunTool(const std::string& tool, const std::vector<std::string>& arguments);
 
+  // The run's memory pool, given back with the run after the domains.
+  std::optional<RunPool> Pool;
   std::unique_ptr<TotalDomain> Total;
   FluidDomain* Fluid = nullptr;  // deleted by the destructor
   SolidDomain* Solid = nullptr;  // deleted by the destructor

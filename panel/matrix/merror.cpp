@@ -24,6 +24,11 @@ void merror(const std::string& text)
   merror(text.c_str());
 }
 
+void SinMemoria()
+{
+  merror("No hay memoria suficiente");
+}
+
 int INFORMA(const std::string& fichero, const std::string& texto)
 {
   std::FILE* f = std::fopen(fichero.c_str(), "w");

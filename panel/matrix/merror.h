@@ -7,6 +7,9 @@ namespace panel {
 // Error exit of the panel programs: framed message on the error stream, exit code 1.
 [[noreturn]] void merror(const char* text);
 [[noreturn]] void merror(const std::string& text);
+// The error exit when memory runs out, installed first in every panel
+// program's main (platform::InstallOutOfMemoryReport).
+[[noreturn]] void SinMemoria();
 
 // Writes the message of an input problem into the error file ("err.err",
 // created or truncated) and gives the exit code of the refused run, 1.

@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "panel/matrix/merror.h"
 #include "panel/solver/panelsolver.h"
+#include "platform/fatal/fatal.h"
 
 int main(int argc, char** argv)
 {
@@ -12,10 +14,11 @@ int main(int argc, char** argv)
         "The first argument is not used; PREFIX (\"\" for the working directory, or a directory ending\n"
         "in /) is put before the names of out.out (progress log), err.err (missing input) and the\n"
         "results: XX.dat, centr_cp.dat, perfilv.dat, ... for panelpost and ondrix.\n"
-        "A missing input writes err.err (exit 0); a fault in an input or a failed write ends on standard\n"
+        "A missing input writes err.err (exit 1); a fault in an input or a failed write ends on standard\n"
         "error with exit 1.\n",
         stdout);
     return 0;
   }
+  platform::InstallOutOfMemoryReport(&panel::SinMemoria);
   return panel::panelsolver(argc, argv);
 }

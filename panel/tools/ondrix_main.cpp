@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "panel/matrix/merror.h"
 #include "panel/tools/ondrix.h"
+#include "platform/fatal/fatal.h"
 
 int main(int argc, char** argv)
 {
@@ -16,5 +18,6 @@ int main(int argc, char** argv)
         stdout);
     return 0;
   }
+  platform::InstallOutOfMemoryReport(&panel::SinMemoria);
   return panel::ondrix();
 }

@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "panel/matrix/merror.h"
 #include "panel/tools/panelpost.h"
+#include "platform/fatal/fatal.h"
 
 int main(int argc, char** argv)
 {
@@ -11,9 +13,10 @@ int main(int argc, char** argv)
         "Reads datos.dat, XX.dat, PANELES.dat, perfilv.dat, Vinfinit.dat and resultados.dat from the working\n"
         "directory and writes the Vistrel mesh dawson.moravel.bon and results dawson.moravel.res: velocity,\n"
         "pressure coefficient on the hull and wave pattern on the free surface.\n"
-        "A missing XX.dat writes err.err (exit 0); every other fault goes to standard error (exit 1).\n",
+        "A missing XX.dat writes err.err (exit 1); every other fault goes to standard error (exit 1).\n",
         stdout);
     return 0;
   }
+  platform::InstallOutOfMemoryReport(&panel::SinMemoria);
   return panel::panelpost();
 }

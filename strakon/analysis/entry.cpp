@@ -8,6 +8,7 @@
 #include "fluvane/base/caselock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/base/outputfile.h"
+#include "fluvane/base/threads.h"
 #include "coupling/coupling.h"
 #include "strakon/analysis/analysis.h"
 #include "strakon/analysis/commandline.h"
@@ -125,6 +126,10 @@ int RunStrakon(int argc, const char* const* argv)
   input.imbue(std::locale::classic());
   Project project(ProjectChunk);
   TheMessages().OpenFiles(line.infoFile, line.errorFile, line.warningFile);
+  if (!fluvane::ThreadsWarning().empty()) {
+    WarningStream() << fluvane::ThreadsWarning() << "\n";
+    TheMessages().FlushWarning();
+  }
   if (line.couplingPort != -1)
     OpenCoupling(line);
 

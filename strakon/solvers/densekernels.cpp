@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "fluvane/base/threads.h"
+
 namespace strakon {
 
 namespace {
@@ -99,9 +101,7 @@ void TrailingUpdate(double* f, int32_t ld, int32_t m, int32_t first, int32_t col
     }
   };
   if (parallel && tiles >= 2 * ParallelTileRows) {
-#pragma omp taskloop grainsize(ParallelTileRows)
-    for (int32_t ti = 0; ti < tiles; ++ti)
-      rowTile(ti);
+    fluvane::ForkChunks(tiles, ParallelTileRows, rowTile);
   } else {
     for (int32_t ti = 0; ti < tiles; ++ti)
       rowTile(ti);

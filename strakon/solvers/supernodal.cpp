@@ -69,9 +69,7 @@ template <class F>
 void ForChunks(int32_t count, bool parallel, const F& f)
 {
   if (parallel && count > 1) {
-#pragma omp taskloop grainsize(1)
-    for (int32_t c = 0; c < count; ++c)
-      f(c);
+    fluvane::ForkTasks(count, f);
   } else {
     for (int32_t c = 0; c < count; ++c)
       f(c);
@@ -420,15 +418,10 @@ int32_t SupernodalLdlt::Factor(const double* values, const char* marked, double 
     std::vector<int32_t> roots(children_.begin() + childStart_[supernodes],
                                children_.begin() + childStart_[supernodes + 1]);
     std::vector<int32_t> result(roots.size(), -1);
-#pragma omp parallel num_threads(threads)
-#pragma omp single
-    {
-      for (std::size_t r = 0; r < roots.size(); ++r) {
-#pragma omp task default(shared) firstprivate(r)
-        result[r] = FactorSubtree(roots[r], values, marked, tol);
-      }
-#pragma omp taskwait
-    }
+    fluvane::RunTeamTasks(true, [&] {
+      fluvane::ForkTasks(static_cast<int>(roots.size()),
+                         [&](int r) { result[r] = FactorSubtree(roots[r], values, marked, tol); });
+    });
     for (int32_t f : result)
       if (f >= 0 && (failed < 0 || f < failed))
         failed = f;
@@ -450,11 +443,8 @@ int32_t SupernodalLdlt::FactorSubtree(int32_t s, const double* values, const cha
   }
   const int32_t count = childStart_[s + 1] - childStart_[s];
   std::vector<int32_t> result(static_cast<std::size_t>(count), -1);
-  for (int32_t k = 0; k < count; ++k) {
-#pragma omp task default(shared) firstprivate(k)
-    result[k] = FactorSubtree(children_[childStart_[s] + k], values, marked, tol);
-  }
-#pragma omp taskwait
+  fluvane::ForkTasks(count,
+                     [&](int k) { result[k] = FactorSubtree(children_[childStart_[s] + k], values, marked, tol); });
   int32_t failed = -1;
   for (int32_t f : result)
     if (f >= 0 && (failed < 0 || f < failed))
@@ -638,11 +628,7 @@ std::vector<double> SupernodalLdlt::ForwardSubtree(int32_t s, double* x, int32_t
   }
   const int32_t count = childStart_[s + 1] - childStart_[s];
   std::vector<std::vector<double>> childUpdate(static_cast<std::size_t>(count));
-  for (int32_t q = 0; q < count; ++q) {
-#pragma omp task default(shared) firstprivate(q)
-    childUpdate[q] = ForwardSubtree(children_[childStart_[s] + q], x, m);
-  }
-#pragma omp taskwait
+  fluvane::ForkTasks(count, [&](int q) { childUpdate[q] = ForwardSubtree(children_[childStart_[s] + q], x, m); });
   // The children's updates in child order, onto s's columns in x and its
   // rows below in its own update.
   std::vector<int32_t> local;
@@ -702,11 +688,8 @@ void SupernodalLdlt::BackwardSubtree(int32_t s, double* x, int32_t m) const
     return;
   }
   BackwardSupernode(s, x, m, static_cast<int64_t>(Rows(s)) * Columns(s) >= ParallelSweepEntries);
-  for (int32_t q = childStart_[s]; q < childStart_[s + 1]; ++q) {
-#pragma omp task default(shared) firstprivate(q)
-    BackwardSubtree(children_[q], x, m);
-  }
-#pragma omp taskwait
+  fluvane::ForkTasks(childStart_[s + 1] - childStart_[s],
+                     [&](int q) { BackwardSubtree(children_[childStart_[s] + q], x, m); });
 }
 
 double SupernodalLdlt::Pivot(int32_t d) const
@@ -741,15 +724,7 @@ void SupernodalLdlt::Solve(double* b, int32_t m, const std::function<void()>& be
   const int32_t rootCount = childStart_[supernodes + 1] - childStart_[supernodes];
   // sweep(root) for every tree of the forest, as tasks of one team.
   const auto overTrees = [&](const auto& sweep) {
-#pragma omp parallel num_threads(threads) if (threads > 1)
-#pragma omp single
-    {
-      for (int32_t r = 0; r < rootCount; ++r) {
-#pragma omp task default(shared) firstprivate(r)
-        sweep(roots[r]);
-      }
-#pragma omp taskwait
-    }
+    fluvane::RunTeamTasks(threads > 1, [&] { fluvane::ForkTasks(rootCount, [&](int r) { sweep(roots[r]); }); });
   };
   overTrees([&](int32_t root) { ForwardSubtree(root, x, m); });
   if (between && m == 1)

@@ -354,10 +354,10 @@ struct Cube : BodyDomain {
                    FluidBlock(1, "Tetrahedra", 4, kCubeTetrahedra) + BodyBlock(2, words, "Triangle", 3, kCubeFaces),
                    {1, 2})
   {
-    AllocInit(1 << 20);
     domain->Dn = 1000.0;
     CalcNormals();
   }
+  RunPool pool{1 << 20};
 };
 
 TEST(Forces, ConstantPressureOnClosedBodiesGivesNoForce)

@@ -29,12 +29,12 @@ struct Box : BodyDomain {
                        BodyBlock(2, "Name Hull " + words, "Triangle", 3, "11 1 3 2\n12 1 4 3\n"),
                    flags)
   {
-    AllocInit(1 << 20);
     CalcNormals();
   }
   // Reads "Boundary;", the lines and "EndBoundary;".
   void Read(const std::string& lines) { ReadBoundaries("Boundary;\n" + lines + "EndBoundary;\n"); }
   std::uint32_t At(int g) const { return static_cast<std::uint32_t>(Local(g)); }
+  RunPool pool{1 << 20};
 };
 
 // Warnings and messages off for a test.

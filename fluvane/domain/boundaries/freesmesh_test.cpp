@@ -1,3 +1,4 @@
+#include "testing/capture.h"
 #include "fluvane/domain/boundaries/freesmesh.h"
 
 #include <gtest/gtest.h>
@@ -64,9 +65,12 @@ struct Tank {
     return test::FluidBlock(1, "Tetrahedra", 4, grid.sets.substr(from, grid.sets.find("End Elements") - from)) +
            "Set 2 Type FreeS Name Surface " + words + ";\nElements\n" + top.str() + "End Elements\n";
   }
+  // The surface takes its reference level from the run's pressure origin:
+  // none of an earlier run.
   static void Physics()
   {
     RunState& run = ProgramRunState();
+    run.pressureOrigin = ReaVec();
     run.gravity = ReaVec(3, 0.0);
     run.gravity[3] = -9.81;
     run.timeIncrement = 1.0;
@@ -112,9 +116,8 @@ struct Tank {
   // One transpiration step, its console lines dropped.
   void Step()
   {
-    testing::internal::CaptureStdout();
+    testsupport::StdoutCapture dropped;
     domain->SolveTranspiration();
-    testing::internal::GetCapturedStdout();
   }
   double Bt(int i, int j) { return domain->Bt[static_cast<std::uint32_t>(domain.Local(Id(i, j, n)))]; }
 

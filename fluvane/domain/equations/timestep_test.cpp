@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "testing/capture.h"
 #include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/domain/model/totaldomain.h"
@@ -280,9 +281,9 @@ class Convergence : public Square {
 
   int Check(std::string& out)
   {
-    ::testing::internal::CaptureStdout();
+    testsupport::StdoutCapture capture;
     const int result = total.CheckConvergence();
-    out = ::testing::internal::GetCapturedStdout();
+    out = capture.Text();
     return result;
   }
 

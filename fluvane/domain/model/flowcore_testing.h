@@ -44,7 +44,6 @@ class FlowDomain {
   FlowDomain(const std::string& nodes, const std::string& sets, const std::string& file, int dimension, double dt = 0.1)
       : hand_(nodes, sets, file)
   {
-    AllocInit(1 << 20);
     RunState& run = ProgramRunState();
     run = RunState();
     run.spaceDimension = dimension;
@@ -91,6 +90,8 @@ class FlowDomain {
   }
 
  private:
+  // The domain's own pool, as a run has one.
+  RunPool pool_{1 << 20};
   HandDomain hand_;
 };
 

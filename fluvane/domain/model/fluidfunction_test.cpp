@@ -178,7 +178,8 @@ TEST(GlobalInfo, MaterialsThroughTheTotalDomain)
   EXPECT_EQ(ProgramRunState().globalInfo, nullptr);
 }
 
-TEST(FluidFunctions, CommReadsItsTableOncePerStep)
+// One step of comm(t, 1) against a peer thread that sends its table.
+void CommExchange()
 {
   using couplingtest::Bytes;
   const auto message = [](const std::vector<double>& values) {
@@ -222,6 +223,18 @@ TEST(FluidFunctions, CommReadsItsTableOncePerStep)
   EXPECT_EQ(confirmations.size(), 2u);
   run.time = 0.0;
   run.step = 0;
+}
+
+// The connection is the process's one: the exchange runs in a child, so
+// that the tests after this one in the same process can connect anew.
+TEST(FluidFunctions, CommReadsItsTableOncePerStep)
+{
+  EXPECT_EXIT(
+      {
+        CommExchange();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Runs body, which must stop with the given message.
