@@ -6,6 +6,8 @@
       cell's points against its element's nodes, and every nodal result at the
       given nodes (a mode's array "<name> (<units>)" at time k is the result
       "<name>_k (<units>)")
+  vtkread.py same PVD PVD                   two collections hold the same files, points,
+      cells and arrays (values within the six digits of the text form)
   vtkread.py demo VTU                       the result writer's demonstration file:
       Temperature 20 + 5x and Velocity (1 + y, 0.5x, 0) at every point
   vtkread.py tank PVD                       the tank at rest: total pressure
@@ -189,6 +191,31 @@ def compare(pvd, res, mesh, chosen):
               f"cell arrays, {checked} values checked")
 
 
+def same(first, second):
+    a, b = collection(first), collection(second)
+    if [t for t, _ in a] != [t for t, _ in b]:
+        fail(f"times {[t for t, _ in a]} and {[t for t, _ in b]}")
+    arrays = 0
+    for (_, x), (_, y) in zip(a, b):
+        gx, gy = read_vtu(x), read_vtu(y)
+        if (gx.GetNumberOfPoints(), gx.GetNumberOfCells()) != (gy.GetNumberOfPoints(), gy.GetNumberOfCells()):
+            fail(f"{x} and {y} differ in points or cells")
+            continue
+        for dx, dy in ((gx.GetPointData(), gy.GetPointData()), (gx.GetCellData(), gy.GetCellData())):
+            names = sorted(dx.GetArrayName(i) for i in range(dx.GetNumberOfArrays()))
+            if names != sorted(dy.GetArrayName(i) for i in range(dy.GetNumberOfArrays())):
+                fail(f"{x} and {y} hold other arrays")
+                continue
+            for name in names:
+                u, v = dx.GetArray(name), dy.GetArray(name)
+                for i in range(u.GetNumberOfTuples()):
+                    if not all(close(p, q, 1e-5, 1e-12) for p, q in zip(u.GetTuple(i), v.GetTuple(i))):
+                        fail(f"{x}: {name}[{i}] {u.GetTuple(i)}, {y}: {v.GetTuple(i)}")
+                        break
+                arrays += 1
+    print(f"{first} and {second}: {len(a)} files, {arrays} arrays alike")
+
+
 def demo(vtu):
     grid = read_vtu(vtu)
     data = grid.GetPointData()
@@ -337,6 +364,8 @@ def main(argv):
     command = argv[1] if len(argv) > 1 else ""
     if command == "compare" and len(argv) >= 6:
         compare(argv[2], argv[3], argv[4], [int(n) for n in argv[5:]])
+    elif command == "same" and len(argv) == 4:
+        same(argv[2], argv[3])
     elif command == "demo" and len(argv) == 3:
         demo(argv[2])
     elif command == "tank" and len(argv) == 3:
