@@ -3,9 +3,9 @@
 
   vtkread.py compare PVD RES MESH NODE...   every file of the collection against
       the text result file and the text mesh file: point and cell counts, each
-      cell's points against its element's nodes, and every nodal result at the
-      given nodes (a mode's array "<name> (<units>)" at time k is the result
-      "<name>_k (<units>)")
+      cell's points and material against its element's, every nodal result at
+      the given nodes and every Gauss-point result of every element (a mode's
+      array "<name> (<units>)" at time k is the result "<name>_k (<units>)")
   vtkread.py same PVD PVD                   two collections hold the same files, points,
       cells and arrays (values within the six digits of the text form)
   vtkread.py demo VTU                       the result writer's demonstration file:
@@ -106,7 +106,8 @@ def read_mesh(path):
             xyz = [float(v) for v in w[1:]] + [0.0]
             nodes.setdefault(int(w[0]), tuple(xyz[:3]))
         elif block == "elements":
-            elements.append((int(w[0]), [int(v) for v in w[1:1 + nnode]]))
+            material = int(w[1 + nnode]) if len(w) > 1 + nnode else 1
+            elements.append((int(w[0]), [int(v) for v in w[1:1 + nnode]], material))
     return nodes, elements
 
 
@@ -151,7 +152,7 @@ def compare(pvd, res, mesh, chosen):
             fail(f"{vtu}: {grid.GetNumberOfPoints()} points, the mesh has {len(nodes)} nodes")
         if grid.GetNumberOfCells() != len(elements):
             fail(f"{vtu}: {grid.GetNumberOfCells()} cells, the mesh has {len(elements)} elements")
-        for c, (_, element) in enumerate(elements):
+        for c, (_, element, _) in enumerate(elements):
             ids = grid.GetCell(c).GetPointIds()
             got = [grid.GetPoint(ids.GetId(k)) for k in range(ids.GetNumberOfIds())]
             want = [nodes[n] for n in element]
@@ -164,6 +165,12 @@ def compare(pvd, res, mesh, chosen):
             for a in range(data.GetNumberOfArrays()):
                 array = data.GetArray(a)
                 name, count = array.GetName(), array.GetNumberOfComponents()
+                if name == "Material" and not on_points:
+                    got = [array.GetTuple1(c) for c in range(len(elements))]
+                    if got != [float(m) for _, _, m in elements]:
+                        fail(f"{vtu}: materials {got[:10]}..., the mesh file gives {[m for *_, m in elements][:10]}...")
+                    checked += len(got)
+                    continue
                 values = results.get((name, time))
                 if values is None:  # a mode: "<name>_<k> (<units>)" at step 0
                     head, _, units = name.partition(" (")
@@ -176,7 +183,7 @@ def compare(pvd, res, mesh, chosen):
                 if on_points:
                     pairs = [(where[tuple(round(c, 5) for c in nodes[n])], n) for n in chosen]
                 else:
-                    pairs = list(enumerate(number for number, _ in elements))
+                    pairs = list(enumerate(number for number, _, _ in elements))
                 for index, entity in pairs:
                     rows = values.get(entity)
                     want = [math.nan] * count if rows is None else \
