@@ -50,8 +50,9 @@ TEST(Res2Vtk, FluvaneTankInEveryForm)
     ASSERT_EQ(RunLogged(dir, fluvane + " -tool Write_Mesh"), 0);
     ASSERT_EQ(RunLogged(dir, kRes2vtk + " tank.dat.res vtk"), 0);  // finds tank.dat.out.msh
     EXPECT_EQ(RunLogged(dir, kReader + "tank vtk/tank.dat.TURVEX.pvd", "tank.log"), 0);
-    if (std::string(form) == "Ascii")
+    if (std::string(form) == "Ascii") {
       EXPECT_EQ(RunLogged(dir, kReader + "compare vtk/tank.dat.TURVEX.pvd tank.dat.res tank.dat.out.msh 1 60 121"), 0);
+    }
   }
 }
 
