@@ -258,6 +258,8 @@ class TextDecoder {
     for (std::string row = Line(); !IsEnd(row); row = Line()) {
       const bool continued = row.starts_with(' ') || row.starts_with('\t');
       std::vector<double> numbers = Numbers(row.c_str());
+      if (numbers.empty())
+        Fail("empty value row");
       if (continued == (rows_of_entity == rows_per_entity))
         Fail(continued ? "more rows than Gauss points" : "fewer rows than Gauss points");
       const int32_t entity = continued ? result.rows.back().entity : Whole(numbers.front());

@@ -105,6 +105,7 @@ TEST(TextReader, MalformedTextsAreReportedWithTheirLine)
       {"extra Gauss row", bars + force + "1 5\n 6\n 7\nEnd Values\n", "more rows than Gauss points"},
       {"continuation first", "Result \"T\" \"A\" 1 Scalar OnNodes\nValues\n 5\nEnd Values\n", "more rows"},
       {"no point count", "GaussPoints \"b\" ElemType Linear\nEnd GaussPoints\n", "bad number of Gauss points"},
+      {"empty value row", "Result \"T\" \"A\" 1 Scalar OnNodes\nValues\n\nEnd Values\n", "empty value row"},
       {"header junk", "Result \"T\" \"A\" 1 Scalar OnNodes\nJunk\nValues\nEnd Values\n", "before the values"},
   };
   for (const Case& c : cases)

@@ -24,6 +24,7 @@ MeshGrid::MeshGrid(const std::vector<BinaryMesh>& meshes)
     for (const postfile::BinaryRow& row : mesh.coordinates)
       if (points_.emplace(row.entity, grid_.NumberOfPoints()).second)
         grid_.points.insert(grid_.points.end(), row.values.begin(), row.values.begin() + 3);
+  DataArray materials{"Material", {""}, {}};
   for (const BinaryMesh& mesh : meshes) {
     const VtkCell* cell = FindVtkCell(mesh.element_type, mesh.nnode);
     if (!cell)
@@ -41,10 +42,12 @@ MeshGrid::MeshGrid(const std::vector<BinaryMesh>& meshes)
         grid_.connectivity.push_back(point);
       }
       grid_.offsets.push_back(static_cast<int64_t>(grid_.connectivity.size()));
+      materials.values.push_back(static_cast<float>(element.material));
       grid_.types.push_back(cell->type);
       cells_.emplace(CellKey(type, element.number), grid_.NumberOfCells() - 1);
     }
   }
+  grid_.cell_data.push_back(std::move(materials));
 }
 
 int MeshGrid::TypeIndex(std::string_view element_type) const

@@ -13,7 +13,8 @@ namespace res2vtk {
 
 // The geometry of the meshes of a run: the points in the order the
 // coordinates rows first give the nodes (a node repeated by a later mesh is
-// kept once), one cell per element. Throws std::runtime_error for an element
+// kept once), one cell per element, with the elements' material numbers as
+// the cell data "Material". Throws std::runtime_error for an element
 // of a layout that VTK lacks or on a node that no coordinates row gives.
 class MeshGrid {
  public:

@@ -17,7 +17,7 @@ namespace {
 constexpr char kMeshes[] =
     "MESH dimension 2 ElemType Triangle Nnode 3\n"
     "Coordinates\n10 0 0 0\n20 2 0 0\n30 2 1 0\n40 0 1 0\nend coordinates\n"
-    "Elements\n1 10 20 30\n2 10 30 40\nend elements\n"
+    "Elements\n1 10 20 30\n2 10 30 40 3\nend elements\n"
     "MESH dimension 2 ElemType Linear Nnode 2\n"
     "Coordinates\n20 9 9 9\n50 3 0 0\nend coordinates\n"
     "Elements\n1 20 50\nend elements\n";
@@ -30,6 +30,9 @@ TEST(MeshGrid, PointsCellsAndTheirNumbers)
   EXPECT_EQ(grid.connectivity, (std::vector<int64_t>{0, 1, 2, 0, 2, 3, 1, 4}));
   EXPECT_EQ(grid.offsets, (std::vector<int64_t>{3, 6, 8}));
   EXPECT_EQ(grid.types, (std::vector<uint8_t>{kVtkTriangle, kVtkTriangle, kVtkLine}));
+  ASSERT_EQ(grid.cell_data.size(), 1u);
+  EXPECT_EQ(grid.cell_data[0].name, "Material");
+  EXPECT_EQ(grid.cell_data[0].values, (std::vector<float>{1, 3, 1}));
   EXPECT_EQ(mesh.PointOf(40), 3);
   EXPECT_EQ(mesh.PointOf(41), -1);
   // Element 1 of each type is its own cell.

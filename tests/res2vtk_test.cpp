@@ -50,14 +50,31 @@ TEST(Res2Vtk, FluvaneTankInEveryForm)
     ASSERT_EQ(RunLogged(dir, fluvane + " -tool Write_Mesh"), 0);
     ASSERT_EQ(RunLogged(dir, kRes2vtk + " tank.dat.res vtk"), 0);  // finds tank.dat.out.msh
     EXPECT_EQ(RunLogged(dir, kReader + "tank vtk/tank.dat.TURVEX.pvd", "tank.log"), 0);
-    if (std::string(form) == "Ascii")
+    if (std::string(form) == "Ascii") {
       EXPECT_EQ(RunLogged(dir, kReader + "compare vtk/tank.dat.TURVEX.pvd tank.dat.res tank.dat.out.msh 1 60 121"), 0);
+    }
   }
 }
 
+// Runs strakon -p -a on the example (its result form changed from text to
+// binary when binary) in a fresh directory and converts its results into vtk/.
+fs::path ConvertedStrakon(const std::string& name, bool binary)
+{
+  const fs::path dir = e2e::ScratchDir("res2vtk", name + (binary ? "_binary" : "_text"));
+  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "strakon" / name / (name + ".dat"));
+  const std::string ascii = "WriteAsciiResults\n";
+  if (binary && data.find(ascii) != std::string::npos)
+    data.erase(data.find(ascii), ascii.size());
+  e2e::WriteText(dir / (name + ".dat"), data);
+  EXPECT_EQ(RunLogged(dir, std::string(BIN_DIR) + "/strakon -p -a " + name + ".dat"), 0);
+  EXPECT_EQ(RunLogged(dir, kRes2vtk + " " + name + ".moravel.res vtk"), 0);
+  return dir;
+}
+
 // Mode shapes and a time history of beams (Gauss-point results as cell
-// data), and a plate of shell triangles (stress tensors on Gauss points).
-TEST(Res2Vtk, StrakonModesBeamsAndShells)
+// data), a plate of shell triangles (stress tensors on Gauss points) and
+// hexahedra with nodal stresses, against the text result files.
+TEST(Res2Vtk, StrakonModesBeamsShellsAndSolids)
 {
   if (!HaveVtk())
     GTEST_SKIP() << "python3-vtk9 is not installed";
@@ -66,19 +83,32 @@ TEST(Res2Vtk, StrakonModesBeamsAndShells)
     const char* collection;
     const char* nodes;
   };
-  const Case cases[] = {
-      {"modal", "_Vibration_modes", "1 6 11"}, {"modal", "Dynamic", "2 11"}, {"plate", "Estatic", "1 41 81"}};
+  const Case cases[] = {{"modal", "_Vibration_modes", "1 6 11"},
+                        {"modal", "Dynamic", "2 11"},
+                        {"plate", "Estatic", "1 41 81"},
+                        {"solid", "Estatic", "1 2 20"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.collection);
-    const std::string name = c.example;
-    const fs::path dir = e2e::ScratchDir("res2vtk", name + c.collection);
-    fs::copy_file(fs::path(EXAMPLES_DIR) / "strakon" / name / (name + ".dat"), dir / (name + ".dat"));
-    ASSERT_EQ(RunLogged(dir, std::string(BIN_DIR) + "/strakon -p -a " + name + ".dat"), 0);
-    ASSERT_EQ(RunLogged(dir, kRes2vtk + " " + name + ".moravel.res vtk"), 0);
-    const std::string base = name + ".moravel";
+    const fs::path dir = ConvertedStrakon(c.example, false);
+    const std::string base = std::string(c.example) + ".moravel";
     EXPECT_EQ(RunLogged(dir, kReader + "compare vtk/" + base + "." + c.collection + ".pvd " + base + ".res " + base +
                                  ".msh " + c.nodes),
               0);
+  }
+}
+
+// Binary results (Gauss-point rows held once per element) convert to what
+// the text results of the same run give.
+TEST(Res2Vtk, StrakonBinaryResultsLikeText)
+{
+  if (!HaveVtk())
+    GTEST_SKIP() << "python3-vtk9 is not installed";
+  const fs::path text = ConvertedStrakon("modal", false);
+  const fs::path binary = ConvertedStrakon("modal", true);
+  EXPECT_NE(e2e::ReadText(binary / "modal.moravel.res").substr(0, 2), "Vi");  // not text
+  for (const char* collection : {"Dynamic", "_Vibration_modes"}) {
+    const std::string pvd = std::string("/vtk/modal.moravel.") + collection + ".pvd";
+    EXPECT_EQ(RunLogged(binary, kReader + "same '" + text.string() + pvd + "' '" + binary.string() + pvd + "'"), 0);
   }
 }
 

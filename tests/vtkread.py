@@ -3,9 +3,11 @@
 
   vtkread.py compare PVD RES MESH NODE...   every file of the collection against
       the text result file and the text mesh file: point and cell counts, each
-      cell's points against its element's nodes, and every nodal result at the
-      given nodes (a mode's array "<name> (<units>)" at time k is the result
-      "<name>_k (<units>)")
+      cell's points and material against its element's, every nodal result at
+      the given nodes and every Gauss-point result of every element (a mode's
+      array "<name> (<units>)" at time k is the result "<name>_k (<units>)")
+  vtkread.py same PVD PVD                   two collections hold the same files, points,
+      cells and arrays (values within the six digits of the text form)
   vtkread.py demo VTU                       the result writer's demonstration file:
       Temperature 20 + 5x and Velocity (1 + y, 0.5x, 0) at every point
   vtkread.py tank PVD                       the tank at rest: total pressure
@@ -104,7 +106,8 @@ def read_mesh(path):
             xyz = [float(v) for v in w[1:]] + [0.0]
             nodes.setdefault(int(w[0]), tuple(xyz[:3]))
         elif block == "elements":
-            elements.append((int(w[0]), [int(v) for v in w[1:1 + nnode]]))
+            material = int(w[1 + nnode]) if len(w) > 1 + nnode else 1
+            elements.append((int(w[0]), [int(v) for v in w[1:1 + nnode]], material))
     return nodes, elements
 
 
@@ -149,7 +152,7 @@ def compare(pvd, res, mesh, chosen):
             fail(f"{vtu}: {grid.GetNumberOfPoints()} points, the mesh has {len(nodes)} nodes")
         if grid.GetNumberOfCells() != len(elements):
             fail(f"{vtu}: {grid.GetNumberOfCells()} cells, the mesh has {len(elements)} elements")
-        for c, (_, element) in enumerate(elements):
+        for c, (_, element, _) in enumerate(elements):
             ids = grid.GetCell(c).GetPointIds()
             got = [grid.GetPoint(ids.GetId(k)) for k in range(ids.GetNumberOfIds())]
             want = [nodes[n] for n in element]
@@ -162,6 +165,12 @@ def compare(pvd, res, mesh, chosen):
             for a in range(data.GetNumberOfArrays()):
                 array = data.GetArray(a)
                 name, count = array.GetName(), array.GetNumberOfComponents()
+                if name == "Material" and not on_points:
+                    got = [array.GetTuple1(c) for c in range(len(elements))]
+                    if got != [float(m) for _, _, m in elements]:
+                        fail(f"{vtu}: materials {got[:10]}..., the mesh file gives {[m for *_, m in elements][:10]}...")
+                    checked += len(got)
+                    continue
                 values = results.get((name, time))
                 if values is None:  # a mode: "<name>_<k> (<units>)" at step 0
                     head, _, units = name.partition(" (")
@@ -174,7 +183,7 @@ def compare(pvd, res, mesh, chosen):
                 if on_points:
                     pairs = [(where[tuple(round(c, 5) for c in nodes[n])], n) for n in chosen]
                 else:
-                    pairs = list(enumerate(number for number, _ in elements))
+                    pairs = list(enumerate(number for number, _, _ in elements))
                 for index, entity in pairs:
                     rows = values.get(entity)
                     want = [math.nan] * count if rows is None else \
@@ -187,6 +196,31 @@ def compare(pvd, res, mesh, chosen):
         print(f"  t = {time:g}: {grid.GetNumberOfPoints()} points, {grid.GetNumberOfCells()} cells, "
               f"{grid.GetPointData().GetNumberOfArrays()} point and {grid.GetCellData().GetNumberOfArrays()} "
               f"cell arrays, {checked} values checked")
+
+
+def same(first, second):
+    a, b = collection(first), collection(second)
+    if [t for t, _ in a] != [t for t, _ in b]:
+        fail(f"times {[t for t, _ in a]} and {[t for t, _ in b]}")
+    arrays = 0
+    for (_, x), (_, y) in zip(a, b):
+        gx, gy = read_vtu(x), read_vtu(y)
+        if (gx.GetNumberOfPoints(), gx.GetNumberOfCells()) != (gy.GetNumberOfPoints(), gy.GetNumberOfCells()):
+            fail(f"{x} and {y} differ in points or cells")
+            continue
+        for dx, dy in ((gx.GetPointData(), gy.GetPointData()), (gx.GetCellData(), gy.GetCellData())):
+            names = sorted(dx.GetArrayName(i) for i in range(dx.GetNumberOfArrays()))
+            if names != sorted(dy.GetArrayName(i) for i in range(dy.GetNumberOfArrays())):
+                fail(f"{x} and {y} hold other arrays")
+                continue
+            for name in names:
+                u, v = dx.GetArray(name), dy.GetArray(name)
+                for i in range(u.GetNumberOfTuples()):
+                    if not all(close(p, q, 1e-5, 1e-12) for p, q in zip(u.GetTuple(i), v.GetTuple(i))):
+                        fail(f"{x}: {name}[{i}] {u.GetTuple(i)}, {y}: {v.GetTuple(i)}")
+                        break
+                arrays += 1
+    print(f"{first} and {second}: {len(a)} files, {arrays} arrays alike")
 
 
 def demo(vtu):
@@ -337,6 +371,8 @@ def main(argv):
     command = argv[1] if len(argv) > 1 else ""
     if command == "compare" and len(argv) >= 6:
         compare(argv[2], argv[3], argv[4], [int(n) for n in argv[5:]])
+    elif command == "same" and len(argv) == 4:
+        same(argv[2], argv[3])
     elif command == "demo" and len(argv) == 3:
         demo(argv[2])
     elif command == "tank" and len(argv) == 3:
