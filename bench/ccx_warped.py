@@ -137,10 +137,11 @@ def main():
                       "".join(",".join(map(str, [e] + v)) + "\n" for e, v in enumerate(elements, 1)))
             out.write(f"*MATERIAL,NAME=M\n*ELASTIC\n{E},{nu}\n*SHELL SECTION,ELSET=EALL,MATERIAL=M\n{t}\n"
                       "*BOUNDARY\n")
-            # ccx holds a translation on all of a node's expanded nodes; its
-            # rotation about z is left to them (see ccx_scordelis.sh).
+            # ccx holds a degree on all of a node's expanded nodes; the
+            # rotation about z is left to the translations (see
+            # ccx_scordelis.sh).
             out.write("".join(f"{k},{d},{d}\n" for k, f in sorted(fixed.items()) for d in sorted(f)
-                              if d <= 3 or len(f) < 6 and d != 6))
+                              if d != 6))
             out.write(f"*NSET,NSET=PICK\n{centre}\n*STEP\n*STATIC\n*CLOAD\n" +
                       "".join(f"{k},{d},{w!r}\n" for k, (d, w) in sorted(loads.items())) +
                       "*NODE PRINT,NSET=PICK\nU\n*END STEP\n")
