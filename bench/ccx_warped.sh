@@ -2,8 +2,8 @@
 # Usage: bench/ccx_warped.sh [BUILD_DIR] [N ...]
 # Warped and doubly curved shells beside CalculiX (see ccx_warped.py): the
 # twisted strip on N x 6N cells (default N = 2, 4, 8), both loads, its tip
-# displacement over beam theory, and the pinched hemisphere with an 18
-# degree hole on 4N x 4N cells a quarter, the load point's displacement
+# displacement over beam theory, and the whole pinched hemisphere with an
+# 18 degree hole on 4N x 4N cells a quarter, the load point's displacement
 # over 0.094; strakon's Q4, Q8, Q9 and T6 and ccx's S4, S8R and S6 on the
 # same meshes. CalculiX is an independent open code used only as a
 # reference peer; nothing of it is linked or copied. Without ccx its
