@@ -439,11 +439,12 @@ GridShell GridShellMesh(const std::string& kind, int rows, int cols, Place place
     for (int j = 0; j < s * cols; j += s) {
       if (kind == "Q4")
         g.text += std::to_string(++e) + id(i, j) + id(i + 1, j) + id(i + 1, j + 1) + id(i, j + 1) + " 1\n";
-      else if (kind == "T6")
+      else if (kind == "T6") {
         g.text += std::to_string(++e) + id(i, j) + id(i + 2, j) + id(i + 2, j + 2) + id(i + 1, j) + id(i + 2, j + 1) +
-                  id(i + 1, j + 1) + " 1\n" + std::to_string(++e) + id(i, j) + id(i + 2, j + 2) + id(i, j + 2) +
-                  id(i + 1, j + 1) + id(i + 1, j + 2) + id(i, j + 1) + " 1\n";
-      else
+                  id(i + 1, j + 1) + " 1\n";
+        g.text += std::to_string(++e) + id(i, j) + id(i + 2, j + 2) + id(i, j + 2) + id(i + 1, j + 1) +
+                  id(i + 1, j + 2) + id(i, j + 1) + " 1\n";
+      } else
         g.text += std::to_string(++e) + id(i, j) + id(i + 2, j) + id(i + 2, j + 2) + id(i, j + 2) + id(i + 1, j) +
                   id(i + 2, j + 1) + id(i + 1, j + 2) + id(i, j + 1) + (kind == "Q9" ? id(i + 1, j + 1) : "") + " 1\n";
     }
