@@ -11,9 +11,13 @@ Usage: ccx_warped.py MODEL KIND N PATH
         the other in the width direction (w) or the thickness direction (t)
         there; N x 6N elements. Beam theory: 5.426e-3 and 1.747e-3.
   sphere  the pinched hemisphere with an 18 degree hole (MacNeal and Harder
-        1985): R = 10, t = 0.04, E = 6.825e7, nu = 0.3, one quarter of
-        N x N elements with symmetry, unit radial loads at the equator
-        (outward along x, inward along y); reference 0.094.
+        1985): R = 10, t = 0.04, E = 6.825e7, nu = 0.3, the whole
+        hemisphere of 4N x N elements (N a quarter), radial loads of 2 at
+        the equator, outward along x and inward along y, held against
+        rigid motion by translations only that the loads' symmetry leaves
+        free of reactions; reference 0.094. (The quarter with its symmetry
+        planes needs rotations held, which ccx's expanded shells take as
+        rigid knots.)
 
 KIND: strakon's Q4, Q8, Q9, T6 (two per cell) or ccx's S4, S8R, S6.
 """
@@ -36,24 +40,22 @@ def twist(n):
 
 
 def sphere(n):
-    pts = {}
-    top = math.radians(72.0)
-    for i in range(n + 1):          # i along the longitude, 0 on y = 0
-        for j in range(n + 1):      # j along the latitude, 0 on the equator
-            lam, beta = 0.5 * math.pi * i / n, top * j / n
-            pts[(i, j)] = (10.0 * math.cos(beta) * math.cos(lam), 10.0 * math.cos(beta) * math.sin(lam),
-                           10.0 * math.sin(beta))
-    return n, n, pts
+    """4n cells along the longitude (i, 0 on y = 0), n along the latitude."""
+    return 4 * n, n, None
 
 
-def mesh(kind, rows, cols, grid):
-    """Nodes numbered on the (refined) grid and the elements over the cells."""
+def mesh(kind, rows, cols, grid, closed):
+    """Nodes numbered on the (refined) grid and the elements over the cells;
+    a closed grid's last line of i is its first."""
     quadratic = kind in QUADRATIC
     s = 2 if quadratic else 1
     number, points = {}, []
     for i in range(s * rows + 1):
         for j in range(s * cols + 1):
             if kind in ("Q8", "S8R") and i % 2 == 1 and j % 2 == 1:
+                continue
+            if closed and i == s * rows:    # the seam of the hemisphere
+                number[(i, j)] = number[(0, j)]
                 continue
             points.append(grid(i / s, j / s))
             number[(i, j)] = len(points)
@@ -81,7 +83,7 @@ def model(name, kind, n):
     else:
         rows, cols, pts = sphere(n)
         grid = lambda a, b: sphere_point(a / rows, b / cols)
-    s, number, points, elements = mesh(kind, rows, cols, grid)
+    s, number, points, elements = mesh(kind, rows, cols, grid, not name.startswith("twist"))
     fixed, loads = {}, {}
     if name.startswith("twist"):
         ends = [k for (i, j), k in number.items() if i == s * rows]
@@ -101,17 +103,15 @@ def model(name, kind, n):
         centre = number[(s * rows, s * cols // 2)]
         reference = 5.426e-3 if name == "twist-w" else 1.747e-3
         return points, elements, fixed, loads, centre, direction, reference, ends
-    for (i, j), k in number.items():
-        f = set()
-        if i == 0:
-            f |= {2, 4, 6}
-        if i == s * rows:
-            f |= {1, 5, 6}
-        if f:
-            fixed[k] = f
-    a, b = number[(0, 0)], number[(s * rows, 0)]
-    fixed[a] = fixed[a] | {3}
-    loads = {a: (1, 1.0), b: (2, -1.0)}
+    # Quarter points of the equator: a, b, c, d at 0, 90, 180, 270 degrees;
+    # e on the hole's edge above a. By the loads' symmetry about both planes
+    # a and c move alike along z and nothing crosses y = 0, so these holds
+    # carry no reaction.
+    q = s * rows // 4
+    a, b, c, d = (number[(k * q, 0)] for k in range(4))
+    e = number[(0, s * cols)]
+    fixed = {a: {2, 3}, c: {2, 3}, b: {1}, e: {2}}
+    loads = {a: (1, 2.0), b: (2, -2.0), c: (1, -2.0), d: (2, 2.0)}
     return points, elements, fixed, loads, a, 1, 0.094, [a]
 
 
@@ -122,7 +122,7 @@ def twist_point(u, v):
 
 
 def sphere_point(u, v):
-    lam, beta = 0.5 * math.pi * u, math.radians(72.0) * v
+    lam, beta = 2.0 * math.pi * u, math.radians(72.0) * v
     return (10.0 * math.cos(beta) * math.cos(lam), 10.0 * math.cos(beta) * math.sin(lam), 10.0 * math.sin(beta))
 
 
@@ -137,10 +137,11 @@ def main():
                       "".join(",".join(map(str, [e] + v)) + "\n" for e, v in enumerate(elements, 1)))
             out.write(f"*MATERIAL,NAME=M\n*ELASTIC\n{E},{nu}\n*SHELL SECTION,ELSET=EALL,MATERIAL=M\n{t}\n"
                       "*BOUNDARY\n")
-            # ccx holds a translation on all of a node's expanded nodes; its
-            # rotation about z is left to them (see ccx_scordelis.sh).
+            # ccx holds a degree on all of a node's expanded nodes; the
+            # rotation about z is left to the translations (see
+            # ccx_scordelis.sh).
             out.write("".join(f"{k},{d},{d}\n" for k, f in sorted(fixed.items()) for d in sorted(f)
-                              if d <= 3 or len(f) < 6 and d != 6))
+                              if d != 6))
             out.write(f"*NSET,NSET=PICK\n{centre}\n*STEP\n*STATIC\n*CLOAD\n" +
                       "".join(f"{k},{d},{w!r}\n" for k, (d, w) in sorted(loads.items())) +
                       "*NODE PRINT,NSET=PICK\nU\n*END STEP\n")

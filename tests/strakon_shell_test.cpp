@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -396,6 +398,61 @@ TEST(StrakonShell, ScordelisLoRoofConvergesForEveryFamily)
   }
 }
 
+// A shell model's mesh block over a grid of rows x cols cells of the
+// family kind (the 6-noded triangle two to a cell), the node (i, j) of the
+// grid refined twice over on the quadratic families at place(u, v) with u =
+// i / (s rows), v = j / (s cols); number gives each grid point's node.
+struct GridShell {
+  int s = 1;
+  std::map<std::pair<int, int>, int> number;
+  std::string text;
+  int Node(int i, int j) const { return number.at({i, j}); }
+};
+
+template <class Place>
+GridShell GridShellMesh(const std::string& kind, int rows, int cols, Place place)
+{
+  GridShell g;
+  g.s = kind == "Q4" ? 1 : 2;
+  const int s = g.s;
+  g.text = std::string("problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nmesh\n") +
+           "MESH dimension = 3 ElemType " + (kind == "T6" ? "Triangle" : "Quadrilateral") + " Nnode = " +
+           (kind == "Q4"   ? "4"
+            : kind == "Q8" ? "8"
+            : kind == "Q9" ? "9"
+                           : "6") +
+           "\nCoordinates\n";
+  for (int i = 0; i <= s * rows; ++i) {
+    for (int j = 0; j <= s * cols; ++j) {
+      if (kind == "Q8" && i % 2 == 1 && j % 2 == 1)
+        continue;
+      const int k = static_cast<int>(g.number.size()) + 1;
+      g.number[{i, j}] = k;
+      const std::array<double, 3> p = place(static_cast<double>(i) / (s * rows), static_cast<double>(j) / (s * cols));
+      g.text += std::to_string(k) + " " + Num(p[0]) + " " + Num(p[1]) + " " + Num(p[2]) + "\n";
+    }
+  }
+  g.text += "end coordinates\nElements\n";
+  int e = 0;
+  const auto id = [&](int i, int j) { return " " + std::to_string(g.Node(i, j)); };
+  for (int i = 0; i < s * rows; i += s) {
+    for (int j = 0; j < s * cols; j += s) {
+      if (kind == "Q4")
+        g.text += std::to_string(++e) + id(i, j) + id(i + 1, j) + id(i + 1, j + 1) + id(i, j + 1) + " 1\n";
+      else if (kind == "T6") {
+        g.text += std::to_string(++e) + id(i, j) + id(i + 2, j) + id(i + 2, j + 2) + id(i + 1, j) + id(i + 2, j + 1) +
+                  id(i + 1, j + 1) + " 1\n";
+        g.text += std::to_string(++e) + id(i, j) + id(i + 2, j + 2) + id(i, j + 2) + id(i + 1, j + 1) +
+                  id(i + 1, j + 2) + id(i, j + 1) + " 1\n";
+      } else
+        g.text += std::to_string(++e) + id(i, j) + id(i + 2, j) + id(i + 2, j + 2) + id(i, j + 2) + id(i + 1, j) +
+                  id(i + 2, j + 1) + id(i + 1, j + 2) + id(i, j + 1) + (kind == "Q9" ? id(i + 1, j + 1) : "") + " 1\n";
+    }
+  }
+  g.text += "end elements\n";
+  return g;
+}
+
 // The twisted strip (MacNeal and Harder 1985): length 12, width 1.1,
 // thickness 0.32, E = 29e6, nu = 0.22, twisted by 90 degrees along its
 // length, clamped at x = 0, a unit shear at the tip along its width there
@@ -405,55 +462,22 @@ TEST(StrakonShell, ScordelisLoRoofConvergesForEveryFamily)
 // its corners: the warping that a flat element cannot follow.
 double TwistedStrip(const std::string& kind, int n, int direction)
 {
-  const bool quadratic = kind != "Q4";
-  const int s = quadratic ? 2 : 1, rows = 6 * n * s, cols = n * s;
-  std::map<std::pair<int, int>, int> number;
-  std::string text = std::string("problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nmesh\n") +
-                     "MESH dimension = 3 ElemType " + (kind == "T6" ? "Triangle" : "Quadrilateral") + " Nnode = " +
-                     (kind == "Q4"   ? "4"
-                      : kind == "Q8" ? "8"
-                      : kind == "Q9" ? "9"
-                                     : "6") +
-                     "\nCoordinates\n";
-  for (int i = 0; i <= rows; ++i) {
-    for (int j = 0; j <= cols; ++j) {
-      if (kind == "Q8" && i % 2 == 1 && j % 2 == 1)
-        continue;
-      const double x = 12.0 * i / rows, w = 1.1 * (static_cast<double>(j) / cols - 0.5);
-      const double phi = 0.5 * std::acos(-1.0) * i / rows;
-      const int k = static_cast<int>(number.size()) + 1;
-      number[{i, j}] = k;
-      text += std::to_string(k) + " " + Num(x) + " " + Num(w * std::cos(phi)) + " " + Num(w * std::sin(phi)) + "\n";
-    }
-  }
-  text += "end coordinates\nElements\n";
-  int e = 0;
-  const auto id = [&](int i, int j) { return " " + std::to_string(number.at({i, j})); };
-  for (int i = 0; i < rows; i += s) {
-    for (int j = 0; j < cols; j += s) {
-      if (kind == "Q4")
-        text += std::to_string(++e) + id(i, j) + id(i + 1, j) + id(i + 1, j + 1) + id(i, j + 1) + " 1\n";
-      else if (kind == "T6")
-        text += std::to_string(++e) + id(i, j) + id(i + 2, j) + id(i + 2, j + 2) + id(i + 1, j) + id(i + 2, j + 1) +
-                id(i + 1, j + 1) + " 1\n" + std::to_string(++e) + id(i, j) + id(i + 2, j + 2) + id(i, j + 2) +
-                id(i + 1, j + 1) + id(i + 1, j + 2) + id(i, j + 1) + " 1\n";
-      else
-        text += std::to_string(++e) + id(i, j) + id(i + 2, j) + id(i + 2, j + 2) + id(i, j + 2) + id(i + 1, j) +
-                id(i + 2, j + 1) + id(i + 1, j + 2) + id(i, j + 1) + (kind == "Q9" ? id(i + 1, j + 1) : "") + " 1\n";
-    }
-  }
-  text += "end elements\nmaterials\n1 E=29e6 nu=0.22 t=0.32\nend\nconstraints\n";
+  const GridShell g = GridShellMesh(kind, 6 * n, n, [](double u, double v) {
+    const double w = 1.1 * (v - 0.5), phi = 0.5 * std::acos(-1.0) * u;
+    return std::array<double, 3>{12.0 * u, w * std::cos(phi), w * std::sin(phi)};
+  });
+  const int s = g.s, rows = 6 * n * s, cols = n * s;
+  std::string text = g.text + "materials\n1 E=29e6 nu=0.22 t=0.32\nend\nconstraints\n";
   for (int j = 0; j <= cols; ++j)
-    if (number.count({0, j}))
-      text += std::to_string(number.at({0, j})) + " 111111 0 0 0 0 0 0\n";
+    text += std::to_string(g.Node(0, j)) + " 111111 0 0 0 0 0 0\n";
   std::map<int, double> share;
   for (int j = 0; j < cols; j += s) {
     const double w = 1.0 / n;
-    if (quadratic) {
-      share[number.at({rows, j})] += w / 6, share[number.at({rows, j + 1})] += 4 * w / 6;
-      share[number.at({rows, j + 2})] += w / 6;
+    if (s == 2) {
+      share[g.Node(rows, j)] += w / 6, share[g.Node(rows, j + 1)] += 4 * w / 6;
+      share[g.Node(rows, j + 2)] += w / 6;
     } else {
-      share[number.at({rows, j})] += w / 2, share[number.at({rows, j + 1})] += w / 2;
+      share[g.Node(rows, j)] += w / 2, share[g.Node(rows, j + 1)] += w / 2;
     }
   }
   text += "end\nnodal_point_loads\n";
@@ -465,7 +489,7 @@ double TwistedStrip(const std::string& kind, int n, int direction)
       RunModel("strakon_shell", "twist_" + kind + std::to_string(n) + "_" + std::to_string(direction), text, code);
   EXPECT_EQ(code, 0) << kind << n;
   const double reference = direction == 3 ? 5.426e-3 : 1.747e-3;
-  return NodeValue(blocks, "Displacements", number.at({rows, cols / 2}), direction - 1) / reference;
+  return NodeValue(blocks, "Displacements", g.Node(rows, cols / 2), direction - 1) / reference;
 }
 
 TEST(StrakonShell, TwistedStripConvergesForEveryFamily)
@@ -479,6 +503,50 @@ TEST(StrakonShell, TwistedStripConvergesForEveryFamily)
       EXPECT_LE(std::fabs(fine - 1.0), std::max(std::fabs(coarse - 1.0), 0.01)) << kind << " " << direction;
     }
   }
+}
+
+// The pinched hemisphere with an 18 degree hole (MacNeal and Harder 1985):
+// R = 10, t = 0.04, E = 6.825e7, nu = 0.3, free edges, one quarter of n x n
+// cells (longitude from the plane y = 0 to x = 0, latitude from the equator
+// to 72 degrees) with the symmetry conditions ux = theta_y = theta_z = 0 on
+// x = 0 and uy = theta_x = theta_z = 0 on y = 0, uz held at one point, unit
+// loads at the equator, outwards along x at (10, 0, 0) and inwards along y
+// at (0, 10, 0). The displacement under the loads over the reference 0.094.
+// The nodes on the symmetry planes that one element holds keep all six
+// degrees, their rotations partly held: a stiffness on the rotation about a
+// facet's normal there would hold the meridians' bending.
+double PinchedHemisphere(const std::string& kind, int n)
+{
+  const double pi = std::acos(-1.0);
+  const GridShell g = GridShellMesh(kind, n, n, [pi](double u, double v) {
+    const double lambda = 0.5 * pi * u, beta = 0.4 * pi * v;
+    return std::array<double, 3>{10.0 * std::cos(beta) * std::cos(lambda), 10.0 * std::cos(beta) * std::sin(lambda),
+                                 10.0 * std::sin(beta)};
+  });
+  const int last = g.s * n;
+  std::string text = g.text + "materials\n1 E=6.825e7 nu=0.3 t=0.04\nend\nconstraints\n";
+  for (const auto& [ij, k] : g.number) {
+    if (ij.first == 0)
+      text += std::to_string(k) + (ij.second == 0 ? " 011101" : " 010101") + " 0 0 0 0 0 0\n";
+    else if (ij.first == last)
+      text += std::to_string(k) + " 100011 0 0 0 0 0 0\n";
+  }
+  text += "end\nnodal_point_loads\n" + std::to_string(g.Node(0, 0)) + " 1 0 0 0 0 0\n" +
+          std::to_string(g.Node(last, 0)) + " 0 -1 0 0 0 0\nend\n";
+  int code = 0;
+  const std::vector<Block> blocks = RunModel("strakon_shell", "hemisphere_" + kind + std::to_string(n), text, code);
+  EXPECT_EQ(code, 0) << kind << n;
+  const double ux = NodeValue(blocks, "Displacements", g.Node(0, 0), 0);
+  EXPECT_NEAR(NodeValue(blocks, "Displacements", g.Node(last, 0), 1), -ux, 1e-6 * std::fabs(ux)) << kind << n;
+  return ux / 0.094;
+}
+
+TEST(StrakonShell, PinchedHemisphereWithSymmetryPlanes)
+{
+  // The quadrilaterals on 8 x 8 cells a quarter (bench/ccx_warped.sh
+  // prints finer meshes beside CalculiX).
+  for (const auto& [kind, tolerance] : {std::pair<std::string, double>{"Q4", 0.03}, {"Q8", 0.05}, {"Q9", 0.03}})
+    EXPECT_NEAR(PinchedHemisphere(kind, 8), 1.0, tolerance) << kind;
 }
 
 // Centre deflection over q a^4 / D of a simply supported square plate in

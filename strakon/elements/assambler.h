@@ -73,6 +73,9 @@ class Assambler {
   // Whether shell e is in a coplanar group at the node (its drilling
   // rotation needs a stiffness of its own).
   int IsDrillingGrouped(const Elem& e, const Node& node) const;
+  // Whether the node's coplanar shells have no equation for their rotation
+  // about the normal (the plane's axes take it out).
+  int DropsDrilling(const Node& node) const;
   // Whether both ends of the beam have hinge runs shared by beams only.
   int BeamEndsInBeamRotules(const Elem& beam) const;
   // Whether shells a and b share the same coplanar group at the node.

@@ -155,6 +155,23 @@ TEST(Numbering, FlatShellNodesTakeThePlaneAxes)
   EXPECT_EQ(m.assambler.IsDrillingGrouped(*m.GiveElem(1), m.GiveNode(5)), 1);
 }
 
+// The drilling rotation is dropped only where the group's plane axes take
+// it out (mask 190): a partly held node of a tilted plane keeps all six
+// degrees (191), coplanar yet with an equation for it; a fold node is
+// simple.
+TEST(Numbering, DrillingDroppedOnlyWhereThePlaneAxesTakeItOut)
+{
+  NumberedModel held(FlatShell(SquareInXZ, "constraints\n1 100000 0 0 0 0 0 0\nend\n"));
+  EXPECT_EQ(held.assambler.IsDrillingGrouped(*held.GiveElem(1), held.GiveNode(1)), 1);
+  EXPECT_EQ(held.assambler.DropsDrilling(held.GiveNode(1)), 0);
+  EXPECT_EQ(held.assambler.DropsDrilling(held.GiveNode(2)), 1);
+  NumberedModel fold("problem type 3d\n" + MeshBlock("quadrilateral", 4, 3,
+                                                     "1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\n5 1 0 1\n6 1 1 1\n",
+                                                     "1 1 2 3 4\n2 2 5 6 3\n"));
+  EXPECT_EQ(fold.assambler.DropsDrilling(fold.GiveNode(2)), 0);
+  EXPECT_EQ(fold.assambler.DropsDrilling(fold.GiveNode(1)), 1);
+}
+
 TEST(Numbering, HingeRunsAndTheirFlags)
 {
   NumberedModel shared(StarModel(), "rotules\n2 000111 name=H\nend\nelem_rotules\n2 name=H\n3 name=H\nend\n");

@@ -87,6 +87,12 @@ int Assambler::IsDrillingGrouped(const Elem& e, const Node& node) const
   return (na->Mask & CoplanarFlag) ? 1 : 0;
 }
 
+int Assambler::DropsDrilling(const Node& node) const
+{
+  const NodeAssambler* na = simple_ ? nullptr : Locate(node.Number).complex;
+  return na && (na->Mask & CoplanarFlag) && !(na->Mask & MaskBit(6)) ? 1 : 0;
+}
+
 int Assambler::BeamEndsInBeamRotules(const Elem& beam) const
 {
   for (std::size_t end = 0; end < 2; ++end) {

@@ -93,8 +93,7 @@ class ShellKernel {
 // element already carries the coupling of its facets, and the penalty is
 // small enough to move it by far less than the discretisation error, yet
 // keeps the rotation about the normal from being singular. Nodes whose
-// rotation about the normal belongs to a coplanar group (no equation, or
-// the group's drilling value) are left out of the sum.
+// coplanar group has no equation for that rotation are left out of the sum.
 //
 // Adds to the global 6x6 block K of the element's nodes a and b (1-based)
 // the penalty of the nodes penalised[i] (node i + 1): sum over those nodes

@@ -9,7 +9,13 @@
 // Shells in space get a stiffness for the rotation about their normal: a
 // penalty k sum_i (theta_i . V_i - omega_i)^2 / 2 tying each node's
 // drilling rotation to the element's in-plane spin there (after Hughes and
-// Brezzi, 1989), or a small fixed stiffness at nodes of coplanar groups.
+// Brezzi, 1989), wherever that rotation has an equation: where a coplanar
+// group keeps it (constraints in other axes, hinges, beams) the tie holds
+// it as at any other node, since a fixed spring on the rotation about a
+// facet's normal would also hold the bending rotations of a curved element,
+// whose directors are not that normal, and of any node whose other
+// rotations are constrained (the symmetry planes of a doubly curved
+// shell). Coplanar groups without the penalty take a fixed stiffness.
 #include "strakon/elements/shellstiffness.h"
 
 #include "strakon/base/matriu.h"
@@ -34,8 +40,8 @@ void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, 
   ElemList& elems = mesh.GiveElems();
   int32_t cursor = 0;
   // Shells in space carry a rotation about their normal; the drilling
-  // penalty goes to the nodes outside coplanar groups whose rotation no
-  // beam link sets (a linked node takes it from its link node).
+  // penalty goes to the nodes where it has an equation and no beam link
+  // sets it (a linked node takes it from its link node).
   const bool drills = project.ProblemType == problem::Space3d && assambler.GiveNodeWidth() == 6;
   bool penalised[9];
   while (const Elem* e = elems.Next(cursor)) {
@@ -43,7 +49,7 @@ void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, 
     const int32_t n = kernel.nnode;
     for (int32_t i = 0; i < n; ++i) {
       const Node& node = *e->Nodes[i];
-      penalised[i] = drills && !assambler.IsDrillingGrouped(*e, node) && !assambler.GiveLinkNode(node.Number);
+      penalised[i] = drills && !assambler.DropsDrilling(node) && !assambler.GiveLinkNode(node.Number);
     }
     for (int32_t i = 1; i <= n; ++i) {
       for (int32_t j = i; j <= n; ++j) {
@@ -53,9 +59,10 @@ void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, 
         kernel.NodeBlock(a, b, penalised, K);
         const Node& A = *e->Nodes[a - 1];
         const Node& B = *e->Nodes[b - 1];
-        // A coplanar group's drilling value, on the rotation about the
-        // element's normal, the one the group's axes take out.
-        if (i == j && assambler.IsDrillingGrouped(*e, A))
+        // Without the penalty (plates, or the rotation the group's plane
+        // axes take out) a coplanar group's fixed drilling value, on the
+        // rotation about the element's normal.
+        if (i == j && !penalised[a - 1] && assambler.IsDrillingGrouped(*e, A))
           for (int32_t r = 1; r <= 3; ++r)
             for (int32_t c = 1; c <= 3; ++c)
               K(r + 3, c + 3) += kernel.drilling * kernel.T(r, 3) * kernel.T(c, 3);

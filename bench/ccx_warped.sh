@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Usage: bench/ccx_warped.sh [BUILD_DIR] [N ...]
+# Warped and doubly curved shells beside CalculiX (see ccx_warped.py): the
+# twisted strip on N x 6N cells (default N = 2, 4, 8), both loads, its tip
+# displacement over beam theory, and the whole pinched hemisphere with an
+# 18 degree hole on 4N x 4N cells a quarter, the load point's displacement
+# over 0.094; strakon's Q4, Q8, Q9 and T6 and ccx's S4, S8R and S6 on the
+# same meshes. CalculiX is an independent open code used only as a
+# reference peer; nothing of it is linked or copied. Without ccx its
+# columns say "skipped".
+set -euo pipefail
+. "$(dirname "$0")/ccx_peer.sh" "${1:-}" build/dev optional
+shift || true
+SIZES="${*:-2 4 8}"
+
+run() {
+  local model="$1" kind="$2" n="$3" name="$1-$2-$3" c d ref v
+  read -r c d ref < <(python3 "$ROOT/bench/ccx_warped.py" "$model" "$kind" "$n" "$WORK/$name")
+  case "$kind" in
+    S*)
+      [ -n "$CCX" ] || { echo skipped; return; }
+      (cd "$WORK" && "$CCX" "$name" >/dev/null 2>&1) || { echo failed; return; }
+      v="$(awk -v c="$c" -v d="$d" '$1 == c && NF >= 4 { w = $(d + 1) } END { print w }' "$WORK/$name.dat")" ;;
+    *)
+      (cd "$WORK" && "$BIN/strakon" "$name.dat" >/dev/null 2>&1) || { echo failed; return; }
+      v="$(awk -v c="$c" -v d="$d" '/^Result "Displacements/ { on = 1; next }
+        on && /^End Values/ { on = 0 } on && $1 == c { print $(d + 1) }' "$WORK/$name.moravel.res")" ;;
+  esac
+  python3 -c "print('%.4f' % (abs(float('$v')) / $ref))"
+}
+
+printf '%-16s %8s %8s %8s %8s %8s %8s %8s\n' model Q4 Q8 Q9 T6 "ccx S4" "ccx S8R" "ccx S6"
+for n in $SIZES; do
+  for model in twist-w twist-t sphere; do
+    size="$n"
+    [ "$model" = sphere ] && size=$((4 * n))
+    printf '%-16s' "$model $size"
+    for kind in Q4 Q8 Q9 T6 S4 S8R S6; do
+      printf ' %8s' "$(run "$model" "$kind" "$size")"
+    done
+    printf '\n'
+  done
+done
