@@ -3,8 +3,10 @@
 # graph, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
 # and warnings as errors, and runs every test; the mesh-convergence runs of the
 # panel chain and the flow solver's cavity (CTest label "convergence") run in
-# a Release build of those programs instead. Quiet when all passes: CTest's summaries at the end; a
-# failing test prints its output in full.
+# a Release build of those programs instead, as do the runs under an
+# address-space limit (label "release"), which sanitized programs cannot
+# start. Quiet when all passes: CTest's summaries at the end; a failing test
+# prints its output in full.
 source "$(dirname "$0")/setup.sh"
 # LibreOffice converts the workbook of talvex in its end-to-end test; ezdxf
 # reads back the concrete design's DXF drawing; html5lib parses its report;
@@ -29,11 +31,11 @@ run_tests() {
   fi
 }
 echo "Running the tests"
-run_tests -LE convergence "$@"
+run_tests -LE "convergence|release" "$@"
 RELEASE="$ROOT/build/release"
 echo "Building the convergence runs and the benchmarks in $RELEASE"
 configure "$RELEASE" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_BENCH=ON
-build "$RELEASE" panel_convergence_test fluvane_cavity_test benchmarks
+build "$RELEASE" panel_convergence_test fluvane_cavity_test memory_cap_test benchmarks
 cd "$RELEASE"
-echo "Running the convergence tests"
-run_tests -L convergence "$@"
+echo "Running the convergence and memory-limit tests"
+run_tests -L "convergence|release" "$@"

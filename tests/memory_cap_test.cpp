@@ -1,6 +1,6 @@
 // Every program under a limit of its address space (ulimit -v) ends with its
 // own message and exit code, or succeeds; never through a signal, on one or
-// on two threads (issue 59, items 1 and 2).
+// on two threads.
 #include <gtest/gtest.h>
 
 #include <ostream>

@@ -1,6 +1,6 @@
 // The thread count of both solvers: never more threads than the cores of the
 // process's affinity mask, said once among the warnings when more were asked
-// for, with the same results as on one thread (issue 59, item 2).
+// for, with the same results as on one thread.
 #include <gtest/gtest.h>
 #include <sched.h>
 

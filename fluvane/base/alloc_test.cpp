@@ -96,7 +96,7 @@ TEST_F(MemoryPool, NewSizesThePoolFromItsFirstRequest)
 // A run builds its own pool with its own block size, whatever pool earlier
 // work of the process left, and gives it back when it ends: the request of
 // the second run below stopped with "Requested block is bigger than allowed
-// block size in pool" while a pool outlived its run (issue 59, item 9).
+// block size in pool" while a pool outlived its run.
 TEST_F(MemoryPool, EachRunHasAPoolOfItsOwnSize)
 {
   New(1);  // a pool of 160-byte blocks left by work outside any run

@@ -31,7 +31,7 @@ std::size_t Impossible()
 
 // A fatal report or a failed allocation inside the blocks, tasks or forked
 // tasks of a region reaches the calling thread as the first error of the
-// region, whatever thread met it (issue 59, item 1).
+// region, whatever thread met it.
 TEST_F(TeamOfTwo, EveryKindOfRegionCarriesItsFirstErrorOut)
 {
   platform::ThrowOnFatal fatal;
@@ -87,8 +87,8 @@ void ReportNoMemory()
 }
 
 // A failed allocation on a thread of the team ends the process through the
-// program's report with its code, not through std::terminate (issue 59,
-// item 1). The sanitizers' operator new ends the process itself.
+// program's report with its code, not through std::terminate. The
+// sanitizers' operator new ends the process itself.
 TEST_F(TeamOfTwo, FailedAllocationInABlockEndsThroughTheProgramsReport)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -110,7 +110,7 @@ TEST_F(TeamOfTwo, FailedAllocationInABlockEndsThroughTheProgramsReport)
 }
 
 // A fatal report in a forked task ends the process with its code once the
-// team is done (issue 59, item 1).
+// team is done.
 TEST_F(TeamOfTwo, FatalReportInATaskEndsTheProcessWithItsCode)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -38,8 +38,7 @@ TEST(Fatal, ThrowUnwindsWithTheCodeAndRestoresTheAction)
 }
 
 // Inside a parallel region's work the fatal path throws whatever the action,
-// so that the region can carry the error to the thread that started it
-// (issue 59, item 1).
+// so that the region can carry the error to the thread that started it.
 TEST(Fatal, WorkerScopeThrowsEvenWhenTheActionIsExit)
 {
   ASSERT_EQ(GetFatalAction(), FatalAction::Exit);
@@ -65,8 +64,7 @@ std::size_t Impossible()
 }
 
 // A failed operator new on the calling thread ends through the program's
-// report with its message and code, not std::terminate's abort (issue 59,
-// item 1).
+// report with its message and code, not std::terminate's abort.
 TEST(Fatal, FailedNewEndsThroughTheInstalledReport)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -83,7 +81,7 @@ TEST(Fatal, FailedNewEndsThroughTheInstalledReport)
 
 // Errors carried out of a region end on the calling thread: the fatal code
 // as it was, a failed allocation through the report; anything else is
-// thrown again (issue 59, item 1).
+// thrown again.
 TEST(Fatal, EndWithErrorTakesTheFatalPathOfTheCarriedError)
 {
   const auto carried = [](auto error) {
