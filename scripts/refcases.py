@@ -490,10 +490,9 @@ def roof(d, name, nodes_per_element, cells):
             "field": ("deformed", name, "Displacements")}
 
 
-# Both shells approach the reference from below: the 4-noded one within 3 %
-# on 16 x 16 cells, the 8-noded one within 4 % on 8 x 8 (1.9 % and 2.9 %
-# measured; an element free of membrane and shear locking reaches 1 %).
-ROOF_TOLERANCE = {4: 0.03, 8: 0.04}
+# The 4-noded shells on 16 x 16 cells and the 8-noded ones on 8 x 8 within
+# 1 % (0.02 % and 0.5 % measured); the end-to-end test asserts the same.
+ROOF_TOLERANCE = {4: 0.01, 8: 0.01}
 
 
 def roof4(d):
