@@ -314,8 +314,8 @@ def picture(png, views):
     import matplotlib.pyplot as plt
     import matplotlib.tri as mtri
     figure, axes = plt.subplots(1, len(views), figsize=(6.5 * len(views), 5.5), squeeze=False)
-    for ax, (pvd, spec) in zip(axes[0], views):
-        name, _, index = spec.partition("@")
+    for ax, (pvd, view) in zip(axes[0], views):
+        name, _, index = view.partition("@")
         time, vtu = collection(pvd)[int(index) if index else -1]
         grid = read_vtu(vtu)
         array = grid.GetPointData().GetArray(name)
