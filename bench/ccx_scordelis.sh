@@ -6,8 +6,8 @@
 # and free straight edges. One quarter of N x N elements (default N = 8,
 # 16, 32); the vertical displacement at the midpoint of a free edge over
 # the reference 0.3024, for strakon's 4-, 8- and 9-noded quadrilaterals and
-# 6-noded triangles (two per cell), and beside them CalculiX S4 and S8R on
-# the same meshes. CalculiX is an independent open code used only as a
+# 6-noded triangles (two per cell), and beside them CalculiX S4, S8R and S6
+# on the same meshes. CalculiX is an independent open code used only as a
 # reference peer; nothing of it is linked or copied. Without ccx its
 # columns say "peer absent: skipped".
 set -euo pipefail
@@ -22,7 +22,7 @@ write_model() {
 import math, sys
 kind, n, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 R, half, t, E, weight = 25.0, math.radians(40.0), 0.25, 4.32e8, 90.0
-quadratic = kind in ("Q8", "Q9", "T6", "S8R")
+quadratic = kind in ("Q8", "Q9", "T6", "S8R", "S6")
 m = 2 * n if quadratic else n
 number, points = {}, []
 for j in range(m + 1):          # j along the angle: 0 crown, m free edge
@@ -40,7 +40,7 @@ for J in range(n):
         c = lambda di, dj: number[(i + di, j + dj)]
         if kind in ("Q4", "S4"):
             elements.append([c(0, 0), c(1, 0), c(1, 1), c(0, 1)])
-        elif kind == "T6":
+        elif kind in ("T6", "S6"):
             elements.append([c(0, 0), c(2, 0), c(2, 2), c(1, 0), c(2, 1), c(1, 1)])
             elements.append([c(0, 0), c(2, 2), c(0, 2), c(1, 1), c(1, 2), c(0, 1)])
         else:
@@ -57,7 +57,7 @@ for (i, j), k in number.items():
     if f: fixed[k] = f
 with open(path + ".node", "w") as out:
     out.write(str(number[(m, m)]))
-if kind in ("S4", "S8R"):
+if kind in ("S4", "S8R", "S6"):
     with open(path + ".inp", "w") as out:
         out.write("*NODE\n" + "".join(f"{k},{x},{y},{z}\n" for k, (x, y, z) in enumerate(points, 1)))
         out.write(f"*ELEMENT,TYPE={kind},ELSET=EALL\n" +
@@ -105,8 +105,8 @@ ccx_run() {
   ratio "$(awk -v c="$(cat "$WORK/$name.node")" '$1 == c && NF >= 4 { w = $4 } END { print w }' "$WORK/$name.dat")"
 }
 
-printf '%-8s %8s %8s %8s %8s %8s %8s\n' "N x N" Q4 Q8 Q9 T6 "ccx S4" "ccx S8R"
+printf '%-8s %8s %8s %8s %8s %8s %8s %8s\n' "N x N" Q4 Q8 Q9 T6 "ccx S4" "ccx S8R" "ccx S6"
 for n in $SIZES; do
-  printf '%-8s %8s %8s %8s %8s %8s %8s\n' "$n x $n" "$(strakon_run Q4 "$n")" "$(strakon_run Q8 "$n")" \
-    "$(strakon_run Q9 "$n")" "$(strakon_run T6 "$n")" "$(ccx_run S4 "$n")" "$(ccx_run S8R "$n")"
+  printf '%-8s %8s %8s %8s %8s %8s %8s %8s\n' "$n x $n" "$(strakon_run Q4 "$n")" "$(strakon_run Q8 "$n")" \
+    "$(strakon_run Q9 "$n")" "$(strakon_run T6 "$n")" "$(ccx_run S4 "$n")" "$(ccx_run S8R "$n")" "$(ccx_run S6 "$n")"
 done

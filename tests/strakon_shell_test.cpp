@@ -537,16 +537,25 @@ double PinchedHemisphere(const std::string& kind, int n)
   const std::vector<Block> blocks = RunModel("strakon_shell", "hemisphere_" + kind + std::to_string(n), text, code);
   EXPECT_EQ(code, 0) << kind << n;
   const double ux = NodeValue(blocks, "Displacements", g.Node(0, 0), 0);
-  EXPECT_NEAR(NodeValue(blocks, "Displacements", g.Node(last, 0), 1), -ux, 1e-6 * std::fabs(ux)) << kind << n;
+  // The quadrilateral meshes are symmetric about the plane x = y; the
+  // triangles' diagonals are not.
+  if (kind != "T6")
+    EXPECT_NEAR(NodeValue(blocks, "Displacements", g.Node(last, 0), 1), -ux, 1e-6 * std::fabs(ux)) << kind << n;
   return ux / 0.094;
 }
 
 TEST(StrakonShell, PinchedHemisphereWithSymmetryPlanes)
 {
-  // The quadrilaterals on 8 x 8 cells a quarter (bench/ccx_warped.sh
-  // prints finer meshes beside CalculiX).
-  for (const auto& [kind, tolerance] : {std::pair<std::string, double>{"Q4", 0.03}, {"Q8", 0.05}, {"Q9", 0.03}})
-    EXPECT_NEAR(PinchedHemisphere(kind, 8), 1.0, tolerance) << kind;
+  // The quadrilaterals on 8 x 8 cells a quarter, the 6-noded triangles on
+  // 32 x 32 (0.985; displacement-based strains gave 0.947). bench/ccx_warped.sh
+  // prints finer meshes beside CalculiX.
+  const struct {
+    const char* kind;
+    int n;
+    double tolerance;
+  } cases[] = {{"Q4", 8, 0.03}, {"Q8", 8, 0.05}, {"Q9", 8, 0.03}, {"T6", 32, 0.02}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(PinchedHemisphere(c.kind, c.n), 1.0, c.tolerance) << c.kind;
 }
 
 // Centre deflection over q a^4 / D of a simply supported square plate in

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "strakon/base/messages.h"
+#include "strakon/base/reavec.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/gauss.h"
 #include "strakon/elements/jacobian.h"
@@ -148,126 +151,258 @@ struct Surface {
   }
 };
 
-// Mixed interpolation of the covariant strains: a component tied at
-// `count` points takes at (xi, eta) the sum of h_k(xi, eta) times its
-// values there; count 0 keeps the displacement-based component.
-struct Tying {
-  int count = 0;
-  double at[6][2] = {};
-  void (*h)(double xi, double eta, double* values) = nullptr;
+// Mixed interpolation of the covariant strains. The components tied
+// together form a family of slots: rr, ss, rs of the in-plane strains, each
+// standing for its membrane row and that row's rate in z, and rt, st of the
+// transverse shears. The family's assumed field is the combination of its
+// modes, polynomials in (xi, eta) on its slots, that takes at every tying
+// sample k the displacement-based value s_k of the sample's functional
+// sum_slot w_k[slot] e_slot(xi_k, eta_k). With A(k, m) the functional of
+// mode m at sample k, the tied slot at (xi, eta) is
+//   e~_slot = sum_k H(slot, k) s_k,  H(slot, k) = sum_m mode_m[slot](xi, eta) A^-1(m, k).
+// Slots of no family keep their displacement-based rows.
+enum Slot { RR, SS, RS, RT, ST, Slots };
+constexpr Slot SlotOf[Components] = {RR, SS, RS, RR, SS, RS, RT, ST};
+
+// The row of row c's layer (membrane, rate in z, transverse shear) for a
+// slot of the same kind: a layer's rows follow the order of their slots.
+int RowOf(int c, int slot)
+{
+  return c - SlotOf[c] + slot;
+}
+
+constexpr int MaxSamples = 9, MaxFamilies = 5;
+
+// coefficient xi^xiPower eta^etaPower on a slot; a mode is one term or two.
+struct Term {
+  Slot slot;
+  int xiPower, etaPower;
+  double coefficient;
+};
+struct Mode {
+  int terms;
+  Term term[2];
+};
+struct Sample {
+  double xi, eta;
+  double weight[Slots];
 };
 
-// The groups of components tied together: in-plane rr (membrane and its
-// rate), ss, rs, and the transverse shears rt, st.
-enum Group { RR, SS, RS, RT, ST, Groups };
-constexpr Group GroupOf[Components] = {RR, SS, RS, RR, SS, RS, RT, ST};
+Mode Monomial(Slot slot, int xiPower, int etaPower)
+{
+  return {1, {{slot, xiPower, etaPower, 1.0}, {}}};
+}
 
-struct Scheme {
-  Tying group[Groups];
+// The slot's own component at (xi, eta).
+Sample On(Slot slot, double xi, double eta)
+{
+  Sample k{xi, eta, {}};
+  k.weight[slot] = 1.0;
+  return k;
+}
+
+class Family {
+ public:
+  Family(const std::vector<Mode>& modes, const std::vector<Sample>& samples) : count_(static_cast<int>(samples.size()))
+  {
+    std::copy(modes.begin(), modes.end(), modes_);
+    std::copy(samples.begin(), samples.end(), samples_);
+    Matriu A(count_, count_);
+    for (int k = 0; k < count_; ++k) {
+      double phi[MaxSamples][Slots];
+      Values(samples_[k].xi, samples_[k].eta, phi);
+      for (int m = 0; m < count_; ++m) {
+        A(k + 1, m + 1) = 0.0;
+        for (int slot = 0; slot < Slots; ++slot)
+          A(k + 1, m + 1) += samples_[k].weight[slot] * phi[m][slot];
+      }
+    }
+    // A^-1 column by column (A has zeros on its diagonal: the solve pivots).
+    ReaVec unit(count_), column(count_);
+    for (int k = 0; k < count_; ++k) {
+      Matriu work = A;
+      unit = 0.0;
+      unit[k] = 1.0;
+      if (work.Solve(unit, column) != 0)
+        FatalMessage("error: singular tying of the shell strains\n");
+      for (int m = 0; m < count_; ++m)
+        inverse_[m][k] = column[m];
+    }
+    for (const Mode& mode : modes)
+      for (int t = 0; t < mode.terms; ++t)
+        covers_[mode.term[t].slot] = true;
+  }
+
+  int Count() const { return count_; }
+  const Sample& At(int k) const { return samples_[k]; }
+  bool Covers(int slot) const { return covers_[slot]; }
+
+  // H(slot, k) at (xi, eta) for the slots the family covers.
+  void Weights(double xi, double eta, double (*H)[MaxSamples]) const
+  {
+    double phi[MaxSamples][Slots];
+    Values(xi, eta, phi);
+    for (int slot = 0; slot < Slots; ++slot) {
+      if (!covers_[slot])
+        continue;
+      for (int k = 0; k < count_; ++k) {
+        H[slot][k] = 0.0;
+        for (int m = 0; m < count_; ++m)
+          H[slot][k] += phi[m][slot] * inverse_[m][k];
+      }
+    }
+  }
+
+ private:
+  void Values(double xi, double eta, double (*phi)[Slots]) const
+  {
+    for (int m = 0; m < count_; ++m) {
+      std::fill_n(phi[m], Slots, 0.0);
+      for (int t = 0; t < modes_[m].terms; ++t) {
+        const Term& term = modes_[m].term[t];
+        phi[m][term.slot] += term.coefficient * std::pow(xi, term.xiPower) * std::pow(eta, term.etaPower);
+      }
+    }
+  }
+
+  int count_;
+  Mode modes_[MaxSamples] = {};
+  Sample samples_[MaxSamples] = {};
+  double inverse_[MaxSamples][MaxSamples] = {};
+  bool covers_[Slots] = {};
 };
+
+// A slot tied on the grid xs x etas and interpolated by the polynomials of
+// degree below their counts in xi and eta (Lagrange on the grid).
+Family Grid(Slot slot, const std::vector<double>& xs, const std::vector<double>& etas)
+{
+  std::vector<Mode> modes;
+  std::vector<Sample> samples;
+  for (std::size_t j = 0; j < etas.size(); ++j) {
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      modes.push_back(Monomial(slot, static_cast<int>(i), static_cast<int>(j)));
+      samples.push_back(On(slot, xs[i], etas[j]));
+    }
+  }
+  return Family(modes, samples);
+}
 
 // MITC4 (Dvorkin and Bathe 1984): e_rt from the side midpoints (0, +-1),
-// e_st from (+-1, 0), linearly across.
-void Mitc4Rt(double, double eta, double* h)
-{
-  h[0] = 0.5 * (1.0 + eta);
-  h[1] = 0.5 * (1.0 - eta);
-}
-void Mitc4St(double xi, double, double* h)
-{
-  h[0] = 0.5 * (1.0 + xi);
-  h[1] = 0.5 * (1.0 - xi);
-}
-
-// MITC9 (Bucalem and Bathe 1993): e_rr and e_rt from r = +-a, s = -b, 0, b
-// (linear in r, quadratic in s), e_ss and e_st the same turned, e_rs from
-// r, s = +-a (bilinear); a = 1/sqrt 3, b = sqrt(3/5).
+// e_st from (+-1, 0), linearly across. MITC9 (Bucalem and Bathe 1993): e_rr
+// and e_rt from r = +-a, s = -b, 0, b (linear in r, quadratic in s), e_ss
+// and e_st the same turned, e_rs from r, s = +-a (bilinear); a = 1/sqrt 3,
+// b = sqrt(3/5).
 constexpr double TieA = 0.577350269189626, TieB = 0.774596669241483;
-void Linear2(double r, double* l)
+
+// MITC6 (Lee and Bathe 2004), isotropic: every side alike. The in-plane
+// strains are linear, tied by each side's tangential component at its two
+// Gauss points (rr on s = 0, ss on r = 0, and on the hypotenuse along q =
+// (-1, 1): e_qq = e_rr + e_ss - 2 e_rs) and by all three at the centroid.
+// The transverse shears span the rotated Raviart-Thomas space of degree 1,
+// linear fields plus (s, -r)(d r + e s), whose tangential component is
+// linear along every side: tied by it at the sides' Gauss points (e_rt on
+// s = 0, e_st on r = 0, e_qt = e_st - e_rt on the hypotenuse) and by both at
+// the centroid.
+constexpr double SideLow = 0.211324865405187, SideHigh = 0.788675134594813;  // (1 -+ 1/sqrt 3)/2
+constexpr double Centroid = 1.0 / 3.0;
+
+// The MITC6 family of the slots: linear modes on each and the extra ones,
+// tied by slots[0] on s = 0, slots[1] on r = 0 and the functional weights
+// along the hypotenuse at the sides' Gauss points, and by every slot at the
+// centroid.
+Family Mitc6(const std::vector<Slot>& slots, const double (&along)[Slots], const std::vector<Mode>& extra)
 {
-  l[0] = 0.5 * (1.0 - r / TieA);
-  l[1] = 0.5 * (1.0 + r / TieA);
-}
-void Quadratic3(double s, double* q)
-{
-  const double b2 = TieB * TieB;
-  q[0] = 0.5 * s * (s - TieB) / b2;
-  q[1] = 1.0 - s * s / b2;
-  q[2] = 0.5 * s * (s + TieB) / b2;
-}
-void Mitc9Rr(double xi, double eta, double* h)
-{
-  double l[2], q[3];
-  Linear2(xi, l);
-  Quadratic3(eta, q);
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 2; ++i)
-      h[2 * j + i] = l[i] * q[j];
-}
-void Mitc9Ss(double xi, double eta, double* h)
-{
-  Mitc9Rr(eta, xi, h);
-}
-void Mitc9Rs(double xi, double eta, double* h)
-{
-  double l[2], m[2];
-  Linear2(xi, l);
-  Linear2(eta, m);
-  for (int j = 0; j < 2; ++j)
-    for (int i = 0; i < 2; ++i)
-      h[2 * j + i] = l[i] * m[j];
+  std::vector<Mode> modes;
+  for (const Slot slot : slots)
+    for (const auto& [i, j] : {std::pair{0, 0}, {1, 0}, {0, 1}})
+      modes.push_back(Monomial(slot, i, j));
+  modes.insert(modes.end(), extra.begin(), extra.end());
+  std::vector<Sample> samples = {On(slots[0], SideLow, 0.0), On(slots[0], SideHigh, 0.0), On(slots[1], 0.0, SideLow),
+                                 On(slots[1], 0.0, SideHigh)};
+  for (const auto& [xi, eta] : {std::pair{SideHigh, SideLow}, {SideLow, SideHigh}}) {
+    Sample k{xi, eta, {}};
+    std::copy_n(along, Slots, k.weight);
+    samples.push_back(k);
+  }
+  for (const Slot slot : slots)
+    samples.push_back(On(slot, Centroid, Centroid));
+  return Family(modes, samples);
 }
 
-constexpr Tying Mitc9RrTying{
-    6, {{-TieA, -TieB}, {TieA, -TieB}, {-TieA, 0}, {TieA, 0}, {-TieA, TieB}, {TieA, TieB}}, Mitc9Rr};
-constexpr Tying Mitc9SsTying{
-    6, {{-TieB, -TieA}, {-TieB, TieA}, {0, -TieA}, {0, TieA}, {TieB, -TieA}, {TieB, TieA}}, Mitc9Ss};
+constexpr double InPlaneAlongHypotenuse[Slots] = {1.0, 1.0, -1.0, 0.0, 0.0};  // e_qq
+constexpr double ShearAlongHypotenuse[Slots] = {0.0, 0.0, 0.0, -1.0, 1.0};    // e_qt
+
+struct Scheme {
+  std::vector<Family> families;
+};
 
 const Scheme& SchemeOf(int nnode)
 {
-  static const Scheme direct{};
-  static const Scheme mitc4{{{}, {}, {}, {2, {{0, 1}, {0, -1}}, Mitc4Rt}, {2, {{1, 0}, {-1, 0}}, Mitc4St}}};
-  static const Scheme mitc9{{Mitc9RrTying,
-                             Mitc9SsTying,
-                             {4, {{-TieA, -TieA}, {TieA, -TieA}, {-TieA, TieA}, {TieA, TieA}}, Mitc9Rs},
-                             Mitc9RrTying,
-                             Mitc9SsTying}};
+  static const Scheme mitc4{{Grid(RT, {0.0}, {-1.0, 1.0}), Grid(ST, {-1.0, 1.0}, {0.0})}};
+  static const Scheme mitc6{{Mitc6({RR, SS, RS}, InPlaneAlongHypotenuse, {}),
+                             Mitc6({RT, ST}, ShearAlongHypotenuse,
+                                   {{2, {{RT, 1, 1, 1.0}, {ST, 2, 0, -1.0}}},      // (r s, -r^2)
+                                    {2, {{RT, 0, 2, 1.0}, {ST, 1, 1, -1.0}}}})}};  // (s^2, -r s)
+  static const Scheme mitc9{{Grid(RR, {-TieA, TieA}, {-TieB, 0.0, TieB}), Grid(SS, {-TieB, 0.0, TieB}, {-TieA, TieA}),
+                             Grid(RS, {-TieA, TieA}, {-TieA, TieA}), Grid(RT, {-TieA, TieA}, {-TieB, 0.0, TieB}),
+                             Grid(ST, {-TieB, 0.0, TieB}, {-TieA, TieA})}};
   switch (nnode) {
     case 4:
       return mitc4;
-    case 8:
-    case 9:
-      return mitc9;
+    case 6:
+      return mitc6;
     default:
-      return direct;
+      return mitc9;
   }
 }
 
-constexpr int MaxTying = 6;
+// The weights H of every family at a point.
+using TieWeights = double[MaxFamilies][Slots][MaxSamples];
 
-// The rows of node a at tying point k of a group.
-template <class Vector>
-auto Tied(Vector& tied, int32_t nnode, int group, int k, int a)
+void Weights(const Scheme& scheme, double xi, double eta, TieWeights& H)
 {
-  return &tied[static_cast<std::size_t>(((group * MaxTying + k) * nnode + a) * Components * 6)];
+  for (std::size_t f = 0; f < scheme.families.size(); ++f)
+    scheme.families[f].Weights(xi, eta, H[f]);
 }
 
-void TieRows(const Scheme& scheme, const std::vector<double>& tied, int32_t nnode, double xi, double eta, int32_t a,
+// The sampled rows of node a at sample k of family f: for each row of a
+// tied slot, the sample's functional over the rows of that row's layer.
+template <class Vector>
+auto Tied(Vector& tied, int32_t nnode, std::size_t f, int k, int a)
+{
+  return &tied[((f * MaxSamples + static_cast<std::size_t>(k)) * static_cast<std::size_t>(nnode) +
+                static_cast<std::size_t>(a)) *
+               Components * 6];
+}
+
+void SampleRows(const Family& family, const Sample& sample, const Rows& r, double* out)
+{
+  for (int c = 0; c < Components; ++c) {
+    if (!family.Covers(SlotOf[c]))
+      continue;
+    for (int d = 0; d < 6; ++d) {
+      double sum = 0.0;
+      for (int slot = 0; slot < Slots; ++slot)
+        if (family.Covers(slot))
+          sum += sample.weight[slot] * r[RowOf(c, slot)][d];
+      out[c * 6 + d] = sum;
+    }
+  }
+}
+
+void TieRows(const Scheme& scheme, const TieWeights& H, const std::vector<double>& tied, int32_t nnode, int32_t a,
              Rows& r)
 {
-  double h[MaxTying];
-  for (int group = 0; group < Groups; ++group) {
-    const Tying& tying = scheme.group[group];
-    if (tying.count == 0)
-      continue;
-    tying.h(xi, eta, h);
+  for (std::size_t f = 0; f < scheme.families.size(); ++f) {
+    const Family& family = scheme.families[f];
     for (int c = 0; c < Components; ++c) {
-      if (GroupOf[c] != group)
+      if (!family.Covers(SlotOf[c]))
         continue;
+      const double* h = H[f][SlotOf[c]];
       for (int d = 0; d < 6; ++d) {
         double sum = 0.0;
-        for (int k = 0; k < tying.count; ++k)
-          sum += h[k] * Tied(tied, nnode, group, k, a)[c * 6 + d];
+        for (int k = 0; k < family.Count(); ++k)
+          sum += h[k] * Tied(tied, nnode, f, k, a)[c * 6 + d];
         r[c][d] = sum;
       }
     }
@@ -365,7 +500,7 @@ ShellKernel::ShellKernel(int32_t problemType, int32_t n, int32_t numGauss, int i
       bm_(static_cast<std::size_t>(n * numGauss), Matriu(3, 6)),
       bb_(static_cast<std::size_t>(n * numGauss), Matriu(3, 6)),
       bs_(static_cast<std::size_t>(n * numGauss), Matriu(2, 6)),
-      tied_(static_cast<std::size_t>(Groups * MaxTying * n * Components * 6)),
+      tied_(static_cast<std::size_t>(MaxFamilies * MaxSamples * n * Components * 6)),
       bm15_(3, 15),
       bb15_(3, 15),
       jinv_(2, 2),
@@ -415,16 +550,16 @@ void ShellKernel::FormCurved(const Elem& elem)
     for (int c = 0; c < 3; ++c)
       director[a][c] = n[c] / length;
   }
-  // The covariant rows at the tying points.
+  // The sampled covariant rows at the tying points.
   const Scheme& scheme = SchemeOf(nnode);
   Rows r;
-  for (int group = 0; group < Groups; ++group) {
-    const Tying& tying = scheme.group[group];
-    for (int k = 0; k < tying.count; ++k) {
-      s.At(nnode, X, director, tying.at[k][0], tying.at[k][1]);
+  for (std::size_t f = 0; f < scheme.families.size(); ++f) {
+    const Family& family = scheme.families[f];
+    for (int k = 0; k < family.Count(); ++k) {
+      s.At(nnode, X, director, family.At(k).xi, family.At(k).eta);
       for (int32_t a = 0; a < nnode; ++a) {
         s.CovariantRows(a, director, r);
-        std::copy(&r[0][0], &r[0][0] + Components * 6, Tied(tied_, nnode, group, k, a));
+        SampleRows(family, family.At(k), r, Tied(tied_, nnode, f, k, a));
       }
     }
   }
@@ -439,9 +574,11 @@ void ShellKernel::FormCurved(const Elem& elem)
       FatalMessage("error: element ", elem.Number, " has jacobian 0 (", detJ, ")\n");
     weight[g - 1] = detJ * w;
     s.Axes(T, e, t, t33);
+    TieWeights H;
+    Weights(scheme, xi, eta, H);
     for (int32_t a = 0; a < nnode; ++a) {
       s.CovariantRows(a, director, r);
-      TieRows(scheme, tied_, nnode, xi, eta, a, r);
+      TieRows(scheme, H, tied_, nnode, a, r);
       Matriu& Bm = bm_[Index(a + 1, g)];
       Matriu& Bb = bb_[Index(a + 1, g)];
       Matriu& Bs = bs_[Index(a + 1, g)];

@@ -34,13 +34,13 @@ void CalcBDkt(int32_t elem, double xi, double eta, Matriu& Bm15, Matriu& Bb15, c
 // orthonormal axes of the tangent plane whose x is the element's local x
 // projected on it. So warped and curved elements carry the coupling of
 // membrane and bending that a flat projection loses, and a flat element is
-// the flat Reissner-Mindlin element. Locking of the quadrilaterals is
-// removed by mixed interpolation of the covariant strains: MITC4 (Dvorkin
-// and Bathe 1984) ties the transverse shears of the 4-noded element, MITC9
-// (Bucalem and Bathe 1993) all in-plane and transverse components of the 8-
-// and 9-noded ones; the 6-noded triangle keeps its displacement-based
-// strains. The 3-noded triangle is a flat DKT plate with a constant-strain
-// membrane (Batoz, Bathe and Ho 1980).
+// the flat Reissner-Mindlin element. Locking is removed by mixed
+// interpolation of the covariant strains: MITC4 (Dvorkin and Bathe 1984)
+// ties the transverse shears of the 4-noded element, MITC9 (Bucalem and
+// Bathe 1993) all in-plane and transverse components of the 8- and 9-noded
+// ones, MITC6 (Lee and Bathe 2004) those of the 6-noded triangle, alike on
+// its three sides. The 3-noded triangle is a flat DKT plate with a
+// constant-strain membrane (Batoz, Bathe and Ho 1980).
 class ShellKernel {
  public:
   // problemType 2 (plane strain) takes the plane-strain membrane matrix.

@@ -171,5 +171,46 @@ TEST(ShellStiffness, OneElementHasExactlySixRigidBodyModes)
   }
 }
 
+// The tied strains of the 6-noded triangle treat its three sides alike
+// (the hypotenuse's tangential components mix e_rs, e_rt and e_st): the
+// warped and curved element numbered from each of its corners in turn has
+// the same stiffness, node for node.
+TEST(ShellStiffness, SixNodedTriangleIsAlikeFromEveryCorner)
+{
+  for (const Family& f : Families(0.3, 0.25)) {
+    if (f.nnode != 6)
+      continue;
+    // order[i]: the node that the renumbered element takes as its node i + 1.
+    const int orders[3][6] = {{1, 2, 3, 4, 5, 6}, {2, 3, 1, 5, 6, 4}, {3, 1, 2, 6, 4, 5}};
+    std::vector<Matriu> stiffness;
+    for (const auto& order : orders) {
+      std::string element = "1";
+      for (const int node : order)
+        element += " " + std::to_string(node);
+      const NumberedModel m("problem type 3d\n" + MeshBlock(f.type, 6, 3, f.coordinates, element + " 1\n") +
+                            "materials\n1 E=2e5 nu=0.3 t=0.1\nend\n");
+      const Mesh& mesh = *m.project->Meshes[0];
+      ShellKernel kernel(1, mesh.Nnode, mesh.NumGauss, 0);
+      const Matriu K = ElementStiffness(m, kernel);
+      // Back to the order of the node numbers.
+      Matriu byNode(36, 36);
+      for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+          for (int32_t r = 1; r <= 6; ++r)
+            for (int32_t c = 1; c <= 6; ++c)
+              byNode(6 * (order[a] - 1) + r, 6 * (order[b] - 1) + c) = K(6 * a + r, 6 * b + c);
+      stiffness.push_back(byNode);
+    }
+    double largest = 0.0, worst = 0.0;
+    for (int32_t i = 1; i <= 36; ++i)
+      for (int32_t j = 1; j <= 36; ++j) {
+        largest = std::max(largest, std::fabs(stiffness[0](i, j)));
+        for (std::size_t k = 1; k < stiffness.size(); ++k)
+          worst = std::max(worst, std::fabs(stiffness[k](i, j) - stiffness[0](i, j)));
+      }
+    EXPECT_LT(worst, 1e-9 * largest);
+  }
+}
+
 }  // namespace
 }  // namespace strakon
