@@ -547,13 +547,14 @@ double PinchedHemisphere(const std::string& kind, int n)
 TEST(StrakonShell, PinchedHemisphereWithSymmetryPlanes)
 {
   // The quadrilaterals on 8 x 8 cells a quarter, the 6-noded triangles on
-  // 32 x 32 (0.985; displacement-based strains gave 0.947). bench/ccx_warped.sh
-  // prints finer meshes beside CalculiX.
+  // 32 x 32 within 1 % of CalculiX's S8R there (0.9969): 0.989, where
+  // displacement-based strains gave 0.947 and side-tied in-plane strains
+  // 0.985. bench/ccx_warped.sh prints finer meshes beside CalculiX.
   const struct {
     const char* kind;
     int n;
     double tolerance;
-  } cases[] = {{"Q4", 8, 0.03}, {"Q8", 8, 0.05}, {"Q9", 8, 0.03}, {"T6", 32, 0.02}};
+  } cases[] = {{"Q4", 8, 0.03}, {"Q8", 8, 0.05}, {"Q9", 8, 0.03}, {"T6", 32, 0.013}};
   for (const auto& c : cases)
     EXPECT_NEAR(PinchedHemisphere(c.kind, c.n), 1.0, c.tolerance) << c.kind;
 }

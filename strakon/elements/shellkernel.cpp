@@ -294,43 +294,59 @@ Family Grid(Slot slot, const std::vector<double>& xs, const std::vector<double>&
 // b = sqrt(3/5).
 constexpr double TieA = 0.577350269189626, TieB = 0.774596669241483;
 
-// MITC6 (Lee and Bathe 2004), isotropic: every side alike. The in-plane
-// strains are linear, tied by each side's tangential component at its two
-// Gauss points (rr on s = 0, ss on r = 0, and on the hypotenuse along q =
-// (-1, 1): e_qq = e_rr + e_ss - 2 e_rs) and by all three at the centroid.
-// The transverse shears span the rotated Raviart-Thomas space of degree 1,
-// linear fields plus (s, -r)(d r + e s), whose tangential component is
-// linear along every side: tied by it at the sides' Gauss points (e_rt on
-// s = 0, e_st on r = 0, e_qt = e_st - e_rt on the hypotenuse) and by both at
-// the centroid.
+// The 6-noded triangle, isotropic: every side alike. Its transverse shears
+// are those of MITC6 (Lee and Bathe 2004): the rotated Raviart-Thomas space
+// of degree 1, linear fields plus (s, -r)(d r + e s), whose tangential
+// component is linear along every side, tied by it at the sides' Gauss
+// points (e_rt on s = 0, e_st on r = 0, e_qt = e_st - e_rt on the hypotenuse
+// along q = (-1, 1)) and by both at the centroid. Its in-plane strains are
+// linear, tied by all three components at the three interior points of the
+// degree-2 rule (1/6, 1/6), (2/3, 1/6), (1/6, 2/3): on a flat element the
+// displacement strains themselves, on a curved one free of the membrane
+// locking that side tying (MITC6's e_rr, e_ss, e_qq) still leaves on a
+// pinched sphere (0.985 of the reference at 32 elements a quarter against
+// 0.989).
 constexpr double SideLow = 0.211324865405187, SideHigh = 0.788675134594813;  // (1 -+ 1/sqrt 3)/2
 constexpr double Centroid = 1.0 / 3.0;
 
-// The MITC6 family of the slots: linear modes on each and the extra ones,
-// tied by slots[0] on s = 0, slots[1] on r = 0 and the functional weights
-// along the hypotenuse at the sides' Gauss points, and by every slot at the
-// centroid.
-Family Mitc6(const std::vector<Slot>& slots, const double (&along)[Slots], const std::vector<Mode>& extra)
+// The MITC6 shear family: linear modes on e_rt and e_st and the rotated
+// Raviart-Thomas ones, tied by e_rt on s = 0, e_st on r = 0 and e_qt along
+// the hypotenuse at the sides' Gauss points, and by both at the centroid.
+Family Mitc6Shear()
 {
   std::vector<Mode> modes;
-  for (const Slot slot : slots)
+  for (const Slot slot : {RT, ST})
     for (const auto& [i, j] : {std::pair{0, 0}, {1, 0}, {0, 1}})
       modes.push_back(Monomial(slot, i, j));
-  modes.insert(modes.end(), extra.begin(), extra.end());
-  std::vector<Sample> samples = {On(slots[0], SideLow, 0.0), On(slots[0], SideHigh, 0.0), On(slots[1], 0.0, SideLow),
-                                 On(slots[1], 0.0, SideHigh)};
+  modes.push_back({2, {{RT, 1, 1, 1.0}, {ST, 2, 0, -1.0}}});  // (r s, -r^2)
+  modes.push_back({2, {{RT, 0, 2, 1.0}, {ST, 1, 1, -1.0}}});  // (s^2, -r s)
+  std::vector<Sample> samples = {On(RT, SideLow, 0.0), On(RT, SideHigh, 0.0), On(ST, 0.0, SideLow),
+                                 On(ST, 0.0, SideHigh)};
+  constexpr double AlongHypotenuse[Slots] = {0.0, 0.0, 0.0, -1.0, 1.0};  // e_qt = e_st - e_rt
   for (const auto& [xi, eta] : {std::pair{SideHigh, SideLow}, {SideLow, SideHigh}}) {
     Sample k{xi, eta, {}};
-    std::copy_n(along, Slots, k.weight);
+    std::copy_n(AlongHypotenuse, Slots, k.weight);
     samples.push_back(k);
   }
-  for (const Slot slot : slots)
+  for (const Slot slot : {RT, ST})
     samples.push_back(On(slot, Centroid, Centroid));
   return Family(modes, samples);
 }
 
-constexpr double InPlaneAlongHypotenuse[Slots] = {1.0, 1.0, -1.0, 0.0, 0.0};  // e_qq
-constexpr double ShearAlongHypotenuse[Slots] = {0.0, 0.0, 0.0, -1.0, 1.0};    // e_qt
+// The in-plane family: e_rr, e_ss, e_rs linear, each tied at the interior
+// points of the degree-2 rule.
+Family InteriorInPlane()
+{
+  std::vector<Mode> modes;
+  std::vector<Sample> samples;
+  for (const Slot slot : {RR, SS, RS}) {
+    for (const auto& [i, j] : {std::pair{0, 0}, {1, 0}, {0, 1}})
+      modes.push_back(Monomial(slot, i, j));
+    for (const auto& [xi, eta] : {std::pair{1.0 / 6, 1.0 / 6}, {2.0 / 3, 1.0 / 6}, {1.0 / 6, 2.0 / 3}})
+      samples.push_back(On(slot, xi, eta));
+  }
+  return Family(modes, samples);
+}
 
 struct Scheme {
   std::vector<Family> families;
@@ -339,10 +355,7 @@ struct Scheme {
 const Scheme& SchemeOf(int nnode)
 {
   static const Scheme mitc4{{Grid(RT, {0.0}, {-1.0, 1.0}), Grid(ST, {-1.0, 1.0}, {0.0})}};
-  static const Scheme mitc6{{Mitc6({RR, SS, RS}, InPlaneAlongHypotenuse, {}),
-                             Mitc6({RT, ST}, ShearAlongHypotenuse,
-                                   {{2, {{RT, 1, 1, 1.0}, {ST, 2, 0, -1.0}}},      // (r s, -r^2)
-                                    {2, {{RT, 0, 2, 1.0}, {ST, 1, 1, -1.0}}}})}};  // (s^2, -r s)
+  static const Scheme mitc6{{InteriorInPlane(), Mitc6Shear()}};
   static const Scheme mitc9{{Grid(RR, {-TieA, TieA}, {-TieB, 0.0, TieB}), Grid(SS, {-TieB, 0.0, TieB}, {-TieA, TieA}),
                              Grid(RS, {-TieA, TieA}, {-TieA, TieA}), Grid(RT, {-TieA, TieA}, {-TieB, 0.0, TieB}),
                              Grid(ST, {-TieB, 0.0, TieB}, {-TieA, TieA})}};
