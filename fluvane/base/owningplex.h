@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "fluvane/base/plex.h"
 
 namespace fluvane {
@@ -13,7 +15,8 @@ void DeleteEntries(Plex<T>& plex)
     delete item;
 }
 
-// A container that owns its items: its destructor deletes them in index order.
+// A container that owns its items: it takes them over when they are stored,
+// and its destructor deletes them in index order.
 template <class T>
 class OwningPlex : public Plex<T> {
  public:
@@ -21,6 +24,26 @@ class OwningPlex : public Plex<T> {
   ~OwningPlex() { DeleteEntries(*this); }
   OwningPlex(const OwningPlex&) = delete;
   OwningPlex& operator=(const OwningPlex&) = delete;
+
+  // Stores p at index i and takes it over (a refused index leaves it to be
+  // deleted); the item, for the lists that refer to it without owning it.
+  template <class U>
+  U* Put(int i, std::unique_ptr<U> p)
+  {
+    U* item = p.get();
+    Plex<T>::Put(i, item);
+    p.release();
+    return item;
+  }
+  // The same at the last used index + 1.
+  template <class U>
+  U* Append(std::unique_ptr<U> p)
+  {
+    U* item = p.get();
+    Plex<T>::Append(item);
+    p.release();
+    return item;
+  }
 };
 
 }  // namespace fluvane

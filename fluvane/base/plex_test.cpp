@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "fluvane/base/error_testing.h"
+#include "fluvane/base/owningplex.h"
 
 namespace fluvane {
 namespace {
@@ -188,6 +190,32 @@ TEST(Plex, FatalReports)
 }
 
 // Random stores, removals, lookups and walks against std::map.
+// Items that count the live ones.
+struct Counted {
+  Counted() { ++live; }
+  virtual ~Counted() { --live; }
+  static inline int live = 0;
+};
+struct CountedPair : Counted {
+  int second = 2;
+};
+
+TEST(OwningPlex, TakesOverWhatItStoresAndDeletesARefusedItem)
+{
+  {
+    OwningPlex<Counted> plex(2, "Owned");
+    CountedPair* pair = plex.Put(3, std::make_unique<CountedPair>());
+    EXPECT_EQ(plex.Get(3), pair);
+    EXPECT_EQ(pair->second, 2);
+    Counted* appended = plex.Append(std::make_unique<Counted>());
+    EXPECT_EQ(plex.Get(4), appended);
+    EXPECT_FATAL(plex.Put(3, std::make_unique<Counted>()), 1, test::FatalReport("Repeated index 3 in Plex Owned"));
+    EXPECT_EQ(Counted::live, 2);
+    EXPECT_EQ(plex.Count(), 2);
+  }
+  EXPECT_EQ(Counted::live, 0);
+}
+
 TEST(Plex, RandomOperationsMatchAMap)
 {
   std::mt19937 gen(3);

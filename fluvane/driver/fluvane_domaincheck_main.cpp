@@ -143,7 +143,7 @@ void Dump(std::ostream& out, Problem& problem)
         << total->ShapeOptimisationFlag << " Inner " << total->VCInnerIterations << ' ' << total->PRInnerIterations
         << ' ' << total->TBInnerIterations << ' ' << total->TMInnerIterations << ' ' << total->ASInnerIterations << ' '
         << total->PHInnerIterations << " Sets " << total->FluidAndSolidMeshes.Count() << '\n';
-  FluidDomain* f = problem.Fluid;
+  FluidDomain* f = problem.Fluid.get();
   if (!f)
     return;
   out << "fluid Name " << f->Name << '\n' << "flags:";

@@ -104,9 +104,9 @@ void Problem::WriteForcesAndMotion()
     if (Verbosity() < 2) {
       file << "\n" << r.time << "\t";
       if (Fluid)
-        (Fluid->*r.write)(file);
+        (Fluid.get()->*r.write)(file);
       if (Solid && r.write == &FluidDomain::WriteMotion)
-        (Solid->*r.write)(file);
+        (Solid.get()->*r.write)(file);
     }
     file.close();
     if (!file)

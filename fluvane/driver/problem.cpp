@@ -101,8 +101,8 @@ Problem::Problem(Input* input, const std::string& name) : DataInput(input), Name
 Problem::~Problem()
 {
   Total.reset();
-  delete Fluid;
-  delete Solid;
+  Fluid.reset();
+  Solid.reset();
   DeleteEntries(GeometryNodes);
   if (resultFileOpen_)
     postfile::PostCloseResultFile();
@@ -296,7 +296,7 @@ void Problem::ReadDomains()
   input.NextLine();
   if (input.HasWord("FluidDefinition")) {
     TimeTable timer("Reading Fluid");
-    Fluid = new FluidDomain(&GeometryNodes, &input, &FluidLocalToGlobal, &FluidGlobalToLocal, 1, 1);
+    Fluid = std::make_unique<FluidDomain>(&GeometryNodes, &input, &FluidLocalToGlobal, &FluidGlobalToLocal, 1, 1);
     Fluid->SetInitialValues();
     if (RestartFlag)
       Fluid->ReadRestart(*RestartInput, "Fluid");
@@ -306,7 +306,7 @@ void Problem::ReadDomains()
   }
   if (input.HasWord("SolidDefinition")) {
     TimeTable timer("Reading Solid");
-    Solid = new SolidDomain(&GeometryNodes, &input, &SolidLocalToGlobal, &SolidGlobalToLocal, 2, 1);
+    Solid = std::make_unique<SolidDomain>(&GeometryNodes, &input, &SolidLocalToGlobal, &SolidGlobalToLocal, 2, 1);
     Solid->SetInitialValues();
     if (RestartFlag)
       Solid->ReadRestart(*RestartInput, "Solid");
@@ -319,7 +319,7 @@ void Problem::ReadDomains()
     FatalError("Wrong input file found. TotalDefinition is missing.");
   {
     TimeTable timer("Reading Total");
-    Total = std::make_unique<TotalDomain>(Fluid, Solid, &GeometryNodes, &input);
+    Total = std::make_unique<TotalDomain>(Fluid.get(), Solid.get(), &GeometryNodes, &input);
   }
   if (RestartFlag)
     RestartInput->ExpectCard("EndProblem");

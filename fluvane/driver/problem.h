@@ -72,9 +72,9 @@ class Problem {
   // The run's memory pool, given back with the run after the domains.
   std::optional<RunPool> Pool;
   std::unique_ptr<TotalDomain> Total;
-  FluidDomain* Fluid = nullptr;  // deleted by the destructor
-  SolidDomain* Solid = nullptr;  // deleted by the destructor
-  Input* DataInput;              // not owned
+  std::unique_ptr<FluidDomain> Fluid;
+  std::unique_ptr<SolidDomain> Solid;
+  Input* DataInput;  // not owned
   std::string Name;
   int OutPut_Step = 1;
   int OutPut_Start = 0;

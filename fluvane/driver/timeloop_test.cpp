@@ -67,8 +67,9 @@ class Driver : public ::testing::Test {
     ProgramRunState().spaceDimension = 2;
     problem = std::make_unique<Problem>(&input, log);
     problem->ReadData();
-    recorder = new Recorder;
-    problem->Fluid = recorder;
+    auto fluid = std::make_unique<Recorder>();
+    recorder = fluid.get();
+    problem->Fluid = std::move(fluid);
     auto total = std::make_unique<ScriptedTotal>(recorder);
     scripted = total.get();
     problem->Total = std::move(total);

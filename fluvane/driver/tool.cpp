@@ -202,7 +202,7 @@ void Problem::CreateRestartFromResults()
   ReadDomains();
   InitDomains();
   Input saved(Name + ".res.bak");
-  ReadSavedResults(saved.GiveStream(), Fluid, FluidGlobalToLocal, GeometryNodes.Last());
+  ReadSavedResults(saved.GiveStream(), Fluid.get(), FluidGlobalToLocal, GeometryNodes.Last());
   RunState& run = ProgramRunState();
   run.step = 0;
   run.time = 0.0;
@@ -216,7 +216,7 @@ void Problem::WriteAverages()
   ReadDomains();
   InitDomains();
   Input saved(Name + ".res.bak");
-  WriteSavedAverages(saved.GiveStream(), Fluid, FluidGlobalToLocal, GeometryNodes.Last(), std::cout);
+  WriteSavedAverages(saved.GiveStream(), Fluid.get(), FluidGlobalToLocal, GeometryNodes.Last(), std::cout);
 }
 
 }  // namespace fluvane

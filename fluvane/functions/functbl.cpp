@@ -34,9 +34,7 @@ void FuncTbl::Read(Input& input)
   const std::string equal = input.GiveWordAfter(close);
   if (equal != "=")
     FatalError("\"=\" missing in function definition. ", equal, "?");
-  auto function = std::make_unique<Function>(compiler_->Compile(input.GiveLine().FindWord("=")));
-  functions_.Put(n, function.get());
-  function.release();
+  functions_.Put(n, std::make_unique<Function>(compiler_->Compile(input.GiveLine().FindWord("="))));
 }
 
 void FuncTbl::EvaluateAll(double t, double it, double dt, int step)

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/base/plex.h"
+#include "fluvane/base/owningplex.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/functions/compiler.h"
 #include "fluvane/functions/function.h"
@@ -46,7 +46,7 @@ class FuncTbl {
 
  protected:
   std::unique_ptr<Compiler> compiler_;
-  Plex<Function> functions_;
+  OwningPlex<Function> functions_;
 };
 
 }  // namespace fluvane

@@ -106,6 +106,7 @@ constexpr SchemeRow kSchemes[] = {
     {"Adams_Bashforth_3", "Adams Bashforth order 3"},
     {"Adams_Moulton_3", "Adams Moulton order 3"},
 };
+static_assert(sizeof kSchemes / sizeof kSchemes[0] == timescheme::AdamsMoulton3 + 1);
 
 constexpr const char* kTools[] = {"Check_Units", "Check_Function", "Sink_and_Trim",   "Interpolate_Rst",
                                   "Create_Rst",  "Write_Mesh",     "Write_BoundMesh", "Write_Average",
@@ -250,7 +251,7 @@ int GiveTimeScheme(const std::string& name)
 
 std::ostream& WriteTimeScheme(std::ostream& stream, int scheme)
 {
-  if (scheme < 0 || scheme > 6)
+  if (scheme < timescheme::ForwardEuler || scheme > timescheme::AdamsMoulton3)
     FatalError("Integration type ", scheme, " not implemented");
   return stream << kSchemes[scheme].display;
 }
@@ -259,19 +260,19 @@ double TimeIntegrate(int scheme, double dt, double yPrev, double y, double rPrev
 {
   constexpr double k4_3 = 4.0 / 3.0, k1_3 = 1.0 / 3.0, k2_3 = 2.0 / 3.0, k1_12 = 1.0 / 12.0;
   switch (scheme) {
-    case 0:
+    case timescheme::ForwardEuler:
       return y + dt * r;
-    case 1:
+    case timescheme::BackwardEuler:
       return y + dt * rNext;
-    case 2:
+    case timescheme::CrankNicolson:
       return y + dt * (rNext + r) * 0.5;
-    case 3:
+    case timescheme::StabilisedFic:
       return k4_3 * y - k1_3 * yPrev + k2_3 * r;
-    case 4:
+    case timescheme::AdamsBashforth2:
       return y + dt * (3.0 * r - rPrev) * 0.5;
-    case 5:
+    case timescheme::AdamsBashforth3:
       return y + dt * (23.0 * r - 16.0 * rPrev + 5.0 * rPrev2) * k1_12;
-    case 6:
+    case timescheme::AdamsMoulton3:
       return y + dt * (8.0 * r + 5.0 * rNext - rPrev) * k1_12;
     default:
       FatalError("Integration type ", scheme, " not implemented");

@@ -77,7 +77,20 @@ int IsQuadratic(int kind);
 std::ostream& WriteAnalysisType(std::ostream& stream, int type);
 std::ostream& WriteDimension(std::ostream& stream, int dimension);
 
-int GiveTimeScheme(const std::string& name);
+// Time integration schemes, in the order of their names.
+namespace timescheme {
+enum Code : int {
+  ForwardEuler = 0,
+  BackwardEuler,
+  CrankNicolson,
+  StabilisedFic,
+  AdamsBashforth2,
+  AdamsBashforth3,
+  AdamsMoulton3
+};
+}  // namespace timescheme
+
+int GiveTimeScheme(const std::string& name);  // a timescheme::Code
 std::ostream& WriteTimeScheme(std::ostream& stream, int scheme);
 // One step of scheme from y(n-1), y(n) and the rates r(n-2) to r(n+1).
 double TimeIntegrate(int scheme, double dt, double yPrev, double y, double rPrev2, double rPrev, double r,

@@ -1,6 +1,7 @@
 #include "fluvane/mesh/distancefield.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "fluvane/base/bitvec.h"
@@ -54,10 +55,10 @@ WallGraph::WallGraph(const Plex<Mesh>& walls, int k) : files_(50, "Distance Node
       const int number = node->number[k];
       if (!files_.IsFree(number))
         continue;
-      auto* file = new (std::nothrow) NodeFile(node);
-      if (!file)
+      std::unique_ptr<NodeFile> owned(new (std::nothrow) NodeFile(node));
+      if (!owned)
         FatalError("No more memory available.");
-      files_.Put(number, file);
+      NodeFile* file = files_.Put(number, std::move(owned));
       Enter(file->neighbours, node, k);
     }
     cursor = 0;

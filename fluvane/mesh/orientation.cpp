@@ -1,6 +1,7 @@
 #include "fluvane/mesh/orientation.h"
 
 #include <array>
+#include <memory>
 #include <new>
 
 #include "fluvane/base/bitvec.h"
@@ -98,10 +99,10 @@ void CheckBodyOrientation(const Plex<Mesh>& volumes, const Plex<Mesh>& boundarie
       if (isMarked(number))
         continue;
       marked.Set(number);
-      auto* link = new (std::nothrow) NodeLink(node);
+      std::unique_ptr<NodeLink> link(new (std::nothrow) NodeLink(node));
       if (!link)
         FatalError("No more memory available.");
-      links.Put(number, link);
+      links.Put(number, std::move(link));
     }
   }
   int e = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <type_traits>
 #include <sstream>
 #include <utility>
@@ -214,6 +215,24 @@ TEST(IndexMaps, FatalChecks)
   };
   for (const Case& c : cases)
     EXPECT_FATAL(c.run(), 2, FatalOutput(c.message)) << c.message;
+}
+
+TEST(IndexMaps, AnOwningMapTakesOverWhatItStoresAndDeletesARefusedEntry)
+{
+  struct Counted {
+    explicit Counted(int& live) : live_(live) { ++live_; }
+    ~Counted() { --live_; }
+    int& live_;
+  };
+  int live = 0;
+  {
+    OwningTypedPlex<Counted> map(4);
+    Counted* first = map.Put(7, std::make_unique<Counted>(live));
+    EXPECT_EQ(map.Get(7), first);
+    EXPECT_FATAL(map.Put(7, std::make_unique<Counted>(live)), 2, FatalOutput("Repeated index 7 in VoidPlex"));
+    EXPECT_EQ(live, 1);
+  }
+  EXPECT_EQ(live, 0);
 }
 
 TEST(IndexMaps, ChunksFormASortedRing)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "strakon/base/plexchunks.h"
 
@@ -75,6 +76,18 @@ class OwningTypedPlex : public TypedPlex<T> {
   ~OwningTypedPlex() { DeleteEntries(); }
   OwningTypedPlex(const OwningTypedPlex&) = delete;
   OwningTypedPlex& operator=(const OwningTypedPlex&) = delete;
+
+  using TypedPlex<T>::Put;
+  // Stores p at i and takes it over (a refused index leaves it to be
+  // deleted); the entry, for the lists that refer to it without owning it.
+  template <class U>
+  U* Put(int32_t i, std::unique_ptr<U> p)
+  {
+    U* entry = p.get();
+    TypedPlex<T>::Put(i, entry);
+    p.release();
+    return entry;
+  }
 
   // Frees every entry in index order and empties the map.
   void DeleteEntries()

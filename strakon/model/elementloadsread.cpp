@@ -11,16 +11,16 @@ namespace strakon {
 
 namespace {
 
-void AppendToList(ElementLoadList& list, int32_t number, LoadType* load)
+void AppendToList(ElementLoadList& list, int32_t number, std::unique_ptr<LoadType> load)
 {
   LoadType* first = list.Get(number);
   if (!first) {
-    list.Put(number, load);
+    list.Put(number, std::move(load));
     return;
   }
   while (first->Next)
     first = first->Next;
-  first->Next = load;
+  first->Next = load.release();
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ void Project::ReadElementLoads(std::istream& is, const std::string& keyword, boo
     load->ReadYourLoad(number, ProblemType, line, *this, elem->GiveElemType(), elem->GiveMaterial(Materials));
     if (dynamic)
       function = *load->Function;
-    AppendToList(list, number, load.release());
+    AppendToList(list, number, std::move(load));
   }
 }
 

@@ -116,10 +116,12 @@ TEST(Laminate, MaterialLine)
   EXPECT_EQ(m.Read("Weight=7 laminate 2" + Layer(0, 0.001) + Layer(90, 0.001), SiUnits()), 1);
   ASSERT_EQ(m.GiveType(), Material::Laminate);
   ASSERT_NE(m.GiveLaminate(), nullptr);
-  EXPECT_EQ(m.GiveField(0), 1.0);
-  EXPECT_EQ(m.GiveField(4), m.GiveLaminate()->A(1, 1));
-  EXPECT_EQ(m.GiveField(21), m.GiveLaminate()->D(3, 3));
-  EXPECT_EQ(m.GiveField(25), m.GiveLaminate()->H(2, 2));
+  using Slot = Material::LaminateSlot;
+  EXPECT_EQ(m.GiveField(Slot::Weight), 1.0);
+  EXPECT_EQ(m.GiveField(Slot::A), m.GiveLaminate()->A(1, 1));
+  EXPECT_EQ(m.GiveField(Slot::D + 8), m.GiveLaminate()->D(3, 3));
+  EXPECT_EQ(m.GiveField(Slot::H + 3), m.GiveLaminate()->H(2, 2));
+  EXPECT_EQ(Slot::Count, 26);
   const double N[6] = {1e5, 0, 0, 0, 0, 0};
   EXPECT_GT(m.GiveLaminateStresses(N), 0.0);
   Material bad;

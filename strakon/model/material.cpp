@@ -19,7 +19,16 @@ namespace strakon {
 namespace {
 
 constexpr double EqualFields = 1e-5;
-constexpr int32_t FieldCounts[] = {0, 14, 6, 4, 7, 12, 5, 5, 3, 26};
+constexpr int32_t FieldCounts[] = {0,
+                                   Material::BeamSlot::Count,
+                                   Material::ConcreteBeamSlot::Count,
+                                   Material::SteelProfileSlot::Count,
+                                   Material::ShellSlot::Count,
+                                   Material::OrthotropicShellSlot::Count,
+                                   Material::ConcreteShellSlot::Count,
+                                   Material::SteelShellSlot::Count,
+                                   Material::SolidSlot::Count,
+                                   Material::LaminateSlot::Count};
 constexpr int32_t NumTypes = sizeof(FieldCounts) / sizeof(FieldCounts[0]);
 
 void CheckType(int32_t type)
@@ -248,17 +257,27 @@ struct FieldSlot {
   int32_t field;
 };
 
-constexpr FieldSlot BeamSlots[] = {{&MaterialValues::E, 4},   {&MaterialValues::Iy, 5},  {&MaterialValues::Iz, 6},
-                                   {&MaterialValues::Gxy, 7}, {&MaterialValues::J, 8},   {&MaterialValues::A, 9},
-                                   {&MaterialValues::Wy, 10}, {&MaterialValues::Wz, 11}, {&MaterialValues::Aty, 12},
-                                   {&MaterialValues::Atz, 13}};
-constexpr FieldSlot ShellSlots[] = {
-    {&MaterialValues::E, 4}, {&MaterialValues::NuXY, 5}, {&MaterialValues::Thickness, 6}};
+using BeamSlot = Material::BeamSlot;
+constexpr FieldSlot BeamSlots[] = {{&MaterialValues::E, BeamSlot::E},     {&MaterialValues::Iy, BeamSlot::Iy},
+                                   {&MaterialValues::Iz, BeamSlot::Iz},   {&MaterialValues::Gxy, BeamSlot::G},
+                                   {&MaterialValues::J, BeamSlot::J},     {&MaterialValues::A, BeamSlot::A},
+                                   {&MaterialValues::Wy, BeamSlot::Wy},   {&MaterialValues::Wz, BeamSlot::Wz},
+                                   {&MaterialValues::Aty, BeamSlot::Aty}, {&MaterialValues::Atz, BeamSlot::Atz}};
+using ShellSlot = Material::ShellSlot;
+constexpr FieldSlot ShellSlots[] = {{&MaterialValues::E, ShellSlot::E},
+                                    {&MaterialValues::NuXY, ShellSlot::Nu},
+                                    {&MaterialValues::Thickness, ShellSlot::Thickness}};
+using OrthotropicShellSlot = Material::OrthotropicShellSlot;
 constexpr FieldSlot OrthoShellSlots[] = {
-    {&MaterialValues::E, 4},   {&MaterialValues::Ey, 5},  {&MaterialValues::NuXY, 6}, {&MaterialValues::NuYX, 7},
-    {&MaterialValues::Gxy, 8}, {&MaterialValues::Gxz, 9}, {&MaterialValues::Gyz, 10}, {&MaterialValues::Thickness, 11}};
-constexpr FieldSlot SteelShellSlots[] = {{&MaterialValues::Thickness, 3}, {&MaterialValues::SteelGrade, 4}};
-constexpr FieldSlot SolidSlots[] = {{&MaterialValues::E, 1}, {&MaterialValues::NuXY, 2}};
+    {&MaterialValues::E, OrthotropicShellSlot::Ex},      {&MaterialValues::Ey, OrthotropicShellSlot::Ey},
+    {&MaterialValues::NuXY, OrthotropicShellSlot::NuXY}, {&MaterialValues::NuYX, OrthotropicShellSlot::NuYX},
+    {&MaterialValues::Gxy, OrthotropicShellSlot::Gxy},   {&MaterialValues::Gxz, OrthotropicShellSlot::Gxz},
+    {&MaterialValues::Gyz, OrthotropicShellSlot::Gyz},   {&MaterialValues::Thickness, OrthotropicShellSlot::Thickness}};
+using SteelShellSlot = Material::SteelShellSlot;
+constexpr FieldSlot SteelShellSlots[] = {{&MaterialValues::Thickness, SteelShellSlot::Thickness},
+                                         {&MaterialValues::SteelGrade, SteelShellSlot::Grade}};
+using SolidSlot = Material::SolidSlot;
+constexpr FieldSlot SolidSlots[] = {{&MaterialValues::E, SolidSlot::E}, {&MaterialValues::NuXY, SolidSlot::Nu}};
 
 template <std::size_t N>
 void ExchangeFields(const FieldSlot (&slots)[N], int mode, MaterialValues& v, std::vector<double>& fields)
@@ -343,14 +362,14 @@ void Material::EnterMaterial(const MaterialValues& given)
   MaterialValues v = given;
   if (!v.SectionName.empty()) {
     SetType(SteelProfile);
-    StoreIfGiven(3, v.SteelGrade);
+    StoreIfGiven(SteelProfileSlot::Grade, v.SteelGrade);
     sectionName_ = v.SectionName;
     EnterEulerAngles(v.Euler);
   } else if (IsGiven(v.ConcreteGrade) && (IsGiven(v.Iy) || IsGiven(v.WidthY))) {
     SetType(ConcreteBeam);
-    StoreIfGiven(3, v.WidthY);
-    StoreIfGiven(4, v.WidthZ);
-    Field(5) = v.ConcreteGrade;
+    StoreIfGiven(ConcreteBeamSlot::WidthY, v.WidthY);
+    StoreIfGiven(ConcreteBeamSlot::WidthZ, v.WidthZ);
+    Field(ConcreteBeamSlot::Grade) = v.ConcreteGrade;
     EnterEulerAngles(v.Euler);
   } else if (IsGiven(v.Iy) || IsGiven(v.WidthY)) {
     SetType(Beam);
@@ -362,8 +381,8 @@ void Material::EnterMaterial(const MaterialValues& given)
   } else if (IsGiven(v.Thickness)) {
     if (IsGiven(v.ConcreteGrade)) {
       SetType(ConcreteShell);
-      Field(3) = v.Thickness;
-      Field(4) = v.ConcreteGrade;
+      Field(ConcreteShellSlot::Thickness) = v.Thickness;
+      Field(ConcreteShellSlot::Grade) = v.ConcreteGrade;
       EnterEulerAngles(v.Euler);
     } else if (IsGiven(v.SteelGrade)) {
       SetType(SteelShell);
@@ -407,16 +426,16 @@ void Material::ReadLaminate(std::string text)
     FatalMessage("error: the laminate of material ", Number,
                  " must give its layer count and 13 numbers for each layer\n");
   SetType(Laminate);
-  Field(0) = l.GiveSpecificWeight();
+  Field(LaminateSlot::Weight) = l.GiveSpecificWeight();
   for (int32_t i = 1; i <= 3; ++i) {
     for (int32_t j = 1; j <= 3; ++j) {
-      Field(4 + 3 * (i - 1) + (j - 1)) = l.A(i, j);
-      Field(13 + 3 * (i - 1) + (j - 1)) = l.D(i, j);
+      Field(LaminateSlot::A + 3 * (i - 1) + (j - 1)) = l.A(i, j);
+      Field(LaminateSlot::D + 3 * (i - 1) + (j - 1)) = l.D(i, j);
     }
   }
   for (int32_t i = 1; i <= 2; ++i) {
     for (int32_t j = 1; j <= 2; ++j)
-      Field(22 + 2 * (i - 1) + (j - 1)) = l.H(i, j);
+      Field(LaminateSlot::H + 2 * (i - 1) + (j - 1)) = l.H(i, j);
   }
 }
 
@@ -476,15 +495,21 @@ int32_t Material::EulerSlot() const
 {
   switch (type_) {
     case Beam:
+      return BeamSlot::Euler;
     case Shell:
+      return ShellSlot::Euler;
     case OrthotropicShell:
+      return OrthotropicShellSlot::Euler;
     case Laminate:
-      return 1;
+      return LaminateSlot::Euler;
     case ConcreteBeam:
+      return ConcreteBeamSlot::Euler;
     case SteelProfile:
+      return SteelProfileSlot::Euler;
     case ConcreteShell:
+      return ConcreteShellSlot::Euler;
     case SteelShell:
-      return 0;
+      return SteelShellSlot::Euler;
     default:
       return -1;
   }
@@ -501,7 +526,7 @@ void Material::EnterEulerAngles(const double angles[3])
 
 void Material::EnterWeight(double value)
 {
-  StoreIfGiven(0, value);
+  StoreIfGiven(WeightSlot, value);
 }
 
 int Material::GiveEulerAngles(double angles[3]) const

@@ -28,20 +28,53 @@ struct MaterialValues {
 };
 
 // What an element is made of and, for beams, its section: a type code and
-// the type's values (see MaterialType), in the model's units.
+// the type's values (see the slot table below), in the model's units.
 class Material {
  public:
   enum Type : int32_t {
     Noop = 0,
-    Beam = 1,              // 0 weight, 1-3 Euler, 4 E, 5 Iy, 6 Iz, 7 G, 8 J, 9 A, 10 Wy, 11 Wz, 12 Aty, 13 Atz
-    ConcreteBeam = 2,      // 0-2 Euler, 3 widthY, 4 widthZ, 5 concrete grade
-    SteelProfile = 3,      // 0-2 Euler, 3 steel grade; and the section name
-    Shell = 4,             // 0 weight, 1-3 Euler, 4 E, 5 nu, 6 thickness
-    OrthotropicShell = 5,  // 0 weight, 1-3 Euler, 4 Ex, 5 Ey, 6 nuXY, 7 nuYX, 8 Gxy, 9 Gxz, 10 Gyz, 11 t
-    ConcreteShell = 6,     // 0-2 Euler, 3 thickness, 4 concrete grade
-    SteelShell = 7,        // 0-2 Euler, 3 thickness, 4 steel grade
-    Solid = 8,             // 0 weight, 1 E, 2 nu
-    Laminate = 9,          // 0 weight, 1-3 Euler, 4-12 A, 13-21 D, 22-25 H
+    Beam = 1,
+    ConcreteBeam = 2,
+    SteelProfile = 3,  // and the section name
+    Shell = 4,
+    OrthotropicShell = 5,
+    ConcreteShell = 6,
+    SteelShell = 7,
+    Solid = 8,
+    Laminate = 9,
+  };
+
+  // The slot table: where each type keeps its values, and how many it has.
+  // Euler is the first of the three Euler angles; the types that carry a
+  // specific weight keep it in slot WeightSlot; a laminate keeps the rows of
+  // its 3x3 matrices A and D and its 2x2 matrix H from A, D and H on.
+  static constexpr int32_t WeightSlot = 0;
+  struct BeamSlot {
+    enum : int32_t { Weight = WeightSlot, Euler, E = Euler + 3, Iy, Iz, G, J, A, Wy, Wz, Aty, Atz, Count };
+  };
+  struct ConcreteBeamSlot {
+    enum : int32_t { Euler = 0, WidthY = Euler + 3, WidthZ, Grade, Count };
+  };
+  struct SteelProfileSlot {
+    enum : int32_t { Euler = 0, Grade = Euler + 3, Count };
+  };
+  struct ShellSlot {
+    enum : int32_t { Weight = WeightSlot, Euler, E = Euler + 3, Nu, Thickness, Count };
+  };
+  struct OrthotropicShellSlot {
+    enum : int32_t { Weight = WeightSlot, Euler, Ex = Euler + 3, Ey, NuXY, NuYX, Gxy, Gxz, Gyz, Thickness, Count };
+  };
+  struct ConcreteShellSlot {
+    enum : int32_t { Euler = 0, Thickness = Euler + 3, Grade, Count };
+  };
+  struct SteelShellSlot {
+    enum : int32_t { Euler = 0, Thickness = Euler + 3, Grade, Count };
+  };
+  struct SolidSlot {
+    enum : int32_t { Weight = WeightSlot, E, Nu, Count };
+  };
+  struct LaminateSlot {
+    enum : int32_t { Weight = WeightSlot, Euler, A = Euler + 3, D = A + 9, H = D + 9, Count = H + 4 };
   };
 
   static constexpr double NotGiven = -10000.0;

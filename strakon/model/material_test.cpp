@@ -91,15 +91,15 @@ TEST(MaterialReader, ValuesAreConvertedIntoResultUnits)
   const Units& units = KilonewtonCentimetreUnits();
   Material shell;
   shell.Read("E=200 nu=0.3 t=10 Weight=7.7e-5", units);
-  EXPECT_NEAR(shell.GiveField(4), 200.0 * 100.0, 1e-9);
-  EXPECT_NEAR(shell.GiveField(6), 1.0, 1e-15);
-  EXPECT_NEAR(shell.GiveField(0), 7.7e-5 * 1000.0, 1e-15);
+  EXPECT_NEAR(shell.GiveField(Material::ShellSlot::E), 200.0 * 100.0, 1e-9);
+  EXPECT_NEAR(shell.GiveField(Material::ShellSlot::Thickness), 1.0, 1e-15);
+  EXPECT_NEAR(shell.GiveField(Material::ShellSlot::Weight), 7.7e-5 * 1000.0, 1e-15);
   Material beam;
   beam.Read("Iy=1e4 A=100 Wy=1e3 Aty=10 widthY=0", units);
-  EXPECT_NEAR(beam.GiveField(5), 1.0, 1e-15);
-  EXPECT_NEAR(beam.GiveField(9), 1.0, 1e-15);
-  EXPECT_NEAR(beam.GiveField(10), 1.0, 1e-15);
-  EXPECT_NEAR(beam.GiveField(12), 0.1, 1e-15);
+  EXPECT_NEAR(beam.GiveField(Material::BeamSlot::Iy), 1.0, 1e-15);
+  EXPECT_NEAR(beam.GiveField(Material::BeamSlot::A), 1.0, 1e-15);
+  EXPECT_NEAR(beam.GiveField(Material::BeamSlot::Wy), 1.0, 1e-15);
+  EXPECT_NEAR(beam.GiveField(Material::BeamSlot::Aty), 0.1, 1e-15);
   UseSiUnits();
 }
 
@@ -113,7 +113,7 @@ TEST(MaterialReader, AUnitSystemOnTheLineReplacesTheMaterialUnits)
   units.AddUnitSystems(&kNcm, 1);
   Material m;
   m.Read("E=2 nu=0.3 units=kNcm", units);
-  EXPECT_NEAR(m.GiveField(1), 2e7, 1e-6);
+  EXPECT_NEAR(m.GiveField(Material::SolidSlot::E), 2e7, 1e-6);
   UseSiUnits();
 }
 
@@ -176,7 +176,7 @@ TEST(MaterialRecord, ComposingTakesTheMissingValuesOfTheListedMaterial)
   ownProfile.SetType(Material::SteelProfile);
   ownProfile.ComposeMaterial(&profile);
   EXPECT_EQ(ownProfile.GiveSectionName(), "UPN-200");
-  EXPECT_EQ(ownProfile.GiveField(3), 52.0);
+  EXPECT_EQ(ownProfile.GiveField(Material::SteelProfileSlot::Grade), 52.0);
 
   Material reset;
   reset.Read("E=1 nu=0.1 t=5", SiUnits());
@@ -265,10 +265,10 @@ TEST(MaterialBlock, ReadIntoTheModelWithItsUnits)
   EXPECT_NEAR(material(2)->GiveWidthZ(), 50.0, 1e-12);
   const Material& beam = *material(3);
   EXPECT_EQ(beam.GiveType(), Material::Beam);
-  EXPECT_NEAR(beam.GiveField(4), 21000.0, 1e-9);  // 210 kN/mm2 in kN/cm2
-  EXPECT_NEAR(beam.GiveField(5), 1940.0, 1e-9);
-  EXPECT_NEAR(beam.GiveField(9), 28.5, 1e-12);
-  EXPECT_NEAR(beam.GiveField(0), 7.7e-5 * 1000.0, 1e-15);
+  EXPECT_NEAR(beam.GiveField(Material::BeamSlot::E), 21000.0, 1e-9);  // 210 kN/mm2 in kN/cm2
+  EXPECT_NEAR(beam.GiveField(Material::BeamSlot::Iy), 1940.0, 1e-9);
+  EXPECT_NEAR(beam.GiveField(Material::BeamSlot::A), 28.5, 1e-12);
+  EXPECT_NEAR(beam.GiveField(Material::BeamSlot::Weight), 7.7e-5 * 1000.0, 1e-15);
   EXPECT_EQ(material(4)->GiveType(), Material::Shell);
   EXPECT_NEAR(material(4)->GiveShellThickness(), 1.0, 1e-15);
   EXPECT_EQ(material(5)->GiveType(), Material::Solid);

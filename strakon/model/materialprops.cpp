@@ -53,18 +53,20 @@ double Material::GiveE() const
 {
   switch (type_) {
     case Beam:
+      return Field(BeamSlot::E);
     case Shell:
+      return Field(ShellSlot::E);
     case OrthotropicShell:
-      return Field(4);
+      return Field(OrthotropicShellSlot::Ex);
     case ConcreteBeam:
-      return GiveConcreteE(Field(5));
+      return GiveConcreteE(Field(ConcreteBeamSlot::Grade));
     case ConcreteShell:
-      return GiveConcreteE(Field(4));
+      return GiveConcreteE(Field(ConcreteShellSlot::Grade));
     case SteelProfile:
     case SteelShell:
       return StressFromSI(2.1e11);
     case Solid:
-      return Field(1);
+      return Field(SolidSlot::E);
     case Laminate:
       return 1.0;
     default:
@@ -76,12 +78,13 @@ double Material::GiveShellThickness() const
 {
   switch (type_) {
     case Shell:
-      return Field(6);
+      return Field(ShellSlot::Thickness);
     case OrthotropicShell:
-      return Field(11);
+      return Field(OrthotropicShellSlot::Thickness);
     case ConcreteShell:
+      return Field(ConcreteShellSlot::Thickness);
     case SteelShell:
-      return Field(3);
+      return Field(SteelShellSlot::Thickness);
     case Laminate:
       return 1.0;
     default:
@@ -95,7 +98,7 @@ double Material::GiveSectionWidth(int32_t axis, const char* refusal) const
 {
   double width[2], Iy, Iz, J, A, cy, cz, Aty, Atz;
   if (type_ == ConcreteBeam)
-    return Field(3 + axis);
+    return Field(ConcreteBeamSlot::WidthY + axis);
   if (type_ != SteelProfile)
     FatalMessage(refusal);
   GiveSteelProfileValues(width[0], width[1], Iy, Iz, J, A, cy, cz, Aty, Atz);
@@ -107,7 +110,7 @@ double Material::GiveSectionWidth(int32_t axis, const char* refusal) const
 double Material::GiveSectionWidthAprox(int32_t axis, const char* refusal) const
 {
   if (type_ == Beam)
-    return std::pow(12.0 * Field(6 - axis), 0.25);
+    return std::pow(12.0 * Field(axis == 0 ? BeamSlot::Iz : BeamSlot::Iy), 0.25);
   if (type_ != ConcreteBeam && type_ != SteelProfile)
     FatalMessage(refusal);
   return GiveSectionWidth(axis, refusal);
@@ -139,14 +142,15 @@ Material::BeamSection Material::GiveBeamSection() const
   double nu, specificWeight, widthY, widthZ, cy, cz, Aty, Atz;
   switch (type_) {
     case Beam:
-      s = {Field(4), Field(7), Field(5), Field(6), Field(8), Field(9)};
+      s = {Field(BeamSlot::E),  Field(BeamSlot::G), Field(BeamSlot::Iy),
+           Field(BeamSlot::Iz), Field(BeamSlot::J), Field(BeamSlot::A)};
       break;
     case ConcreteBeam:
-      GiveConcreteProps(Field(5), s.E, nu, s.G);
-      GiveRectangleSectionProps(Field(3), Field(4), s.Iy, s.Iz, s.J, s.A);
+      GiveConcreteProps(Field(ConcreteBeamSlot::Grade), s.E, nu, s.G);
+      GiveRectangleSectionProps(Field(ConcreteBeamSlot::WidthY), Field(ConcreteBeamSlot::WidthZ), s.Iy, s.Iz, s.J, s.A);
       break;
     case SteelProfile:
-      GiveSteelProps(Field(3), s.E, nu, s.G, specificWeight);
+      GiveSteelProps(Field(SteelProfileSlot::Grade), s.E, nu, s.G, specificWeight);
       GiveSteelProfileValues(widthY, widthZ, s.Iy, s.Iz, s.J, s.A, cy, cz, Aty, Atz);
       break;
     default:
@@ -218,11 +222,11 @@ void Material::GiveAnyBeamStressProps(double& J, double& A, double& Iy, double& 
 {
   switch (type_) {
     case Beam:
-      Iy = Field(5), Iz = Field(6), J = Field(8), A = Field(9);
-      Wy = Field(10), Wz = Field(11), Aty = Field(12), Atz = Field(13);
+      Iy = Field(BeamSlot::Iy), Iz = Field(BeamSlot::Iz), J = Field(BeamSlot::J), A = Field(BeamSlot::A);
+      Wy = Field(BeamSlot::Wy), Wz = Field(BeamSlot::Wz), Aty = Field(BeamSlot::Aty), Atz = Field(BeamSlot::Atz);
       return;
     case ConcreteBeam: {
-      const double b = Field(3), h = Field(4);
+      const double b = Field(ConcreteBeamSlot::WidthY), h = Field(ConcreteBeamSlot::WidthZ);
       GiveRectangleSectionProps(b, h, Iy, Iz, J, A);
       Wy = 2.0 * Iy / h;
       Wz = 2.0 * Iz / b;
@@ -248,17 +252,20 @@ Material::ShellConstants Material::GiveShellConstants(const char* message) const
   double E, nu, G, specificWeight;
   switch (type_) {
     case Shell:
-      E = Field(4), nu = Field(5);
+      E = Field(ShellSlot::E), nu = Field(ShellSlot::Nu);
       G = E / (2.0 * (1.0 + nu));
-      return {E, E, nu, nu, G, G, G, Field(6)};
-    case OrthotropicShell:
-      return {Field(4), Field(5), Field(6), Field(7), Field(8), Field(9), Field(10), Field(11)};
+      return {E, E, nu, nu, G, G, G, Field(ShellSlot::Thickness)};
+    case OrthotropicShell: {
+      using S = OrthotropicShellSlot;
+      return {Field(S::Ex),  Field(S::Ey),  Field(S::NuXY), Field(S::NuYX),
+              Field(S::Gxy), Field(S::Gxz), Field(S::Gyz),  Field(S::Thickness)};
+    }
     case ConcreteShell:
-      GiveConcreteProps(Field(4), E, nu, G);
-      return {E, E, nu, nu, G, G, G, Field(3)};
+      GiveConcreteProps(Field(ConcreteShellSlot::Grade), E, nu, G);
+      return {E, E, nu, nu, G, G, G, Field(ConcreteShellSlot::Thickness)};
     case SteelShell:
-      GiveSteelProps(Field(4), E, nu, G, specificWeight);
-      return {E, E, nu, nu, G, G, G, Field(3)};
+      GiveSteelProps(Field(SteelShellSlot::Grade), E, nu, G, specificWeight);
+      return {E, E, nu, nu, G, G, G, Field(SteelShellSlot::Thickness)};
     default:
       FatalMessage(message);
   }
@@ -267,9 +274,9 @@ Material::ShellConstants Material::GiveShellConstants(const char* message) const
 void Material::GiveAnyShellProps(int32_t elem, Matriu& Dm, Matriu& Db, Matriu& Ds) const
 {
   if (type_ == Laminate) {
-    FillMatrix(Dm, 3, 3, &fields_[4]);
-    FillMatrix(Db, 3, 3, &fields_[13]);
-    FillMatrix(Ds, 2, 2, &fields_[22]);
+    FillMatrix(Dm, 3, 3, &fields_[LaminateSlot::A]);
+    FillMatrix(Db, 3, 3, &fields_[LaminateSlot::D]);
+    FillMatrix(Ds, 2, 2, &fields_[LaminateSlot::H]);
     return;
   }
   const ShellConstants c = GiveShellConstants("error in Material::GiveAnyShellProps\n");
@@ -329,8 +336,8 @@ void Material::GiveAnySolidProps(int32_t elem, Matriu& D) const
 {
   if (type_ != Solid)
     FatalMessage("error in Material::GiveAnySolidProps\n");
-  const double E = Field(1);
-  const double nu = Field(2);
+  const double E = Field(SolidSlot::E);
+  const double nu = Field(SolidSlot::Nu);
   if (E < Tiny)
     ElementError(elem, " E is 0\n");
   if (std::fabs(nu - 1.0) < Tiny)
@@ -370,7 +377,7 @@ int Material::GiveSteelSectionProps(double& widthY, double& widthZ, double& Iy, 
   if (type_ != SteelProfile)
     return -1;
   GiveSteelProfileValues(widthY, widthZ, Iy, Iz, J, A, cy, cz, Aty, Atz);
-  fy = GiveSteelYieldStress(Field(3));
+  fy = GiveSteelYieldStress(Field(SteelProfileSlot::Grade));
   return 0;
 }
 
@@ -380,7 +387,7 @@ int Material::GiveSteelSectionName(std::string& name, std::string& grade) const
     return -1;
   name = sectionName_;
   char text[32];
-  const double number = std::clamp(Field(3) + 1e-15, double(INT32_MIN), double(INT32_MAX));
+  const double number = std::clamp(Field(SteelProfileSlot::Grade) + 1e-15, double(INT32_MIN), double(INT32_MAX));
   std::snprintf(text, sizeof text, "A%i", static_cast<int>(number));
   grade = text;
   return 0;

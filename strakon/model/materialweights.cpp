@@ -48,7 +48,7 @@ double Material::GiveSpecificWeight() const
       PrintConcreteSpecificWeight(specificWeight);
       return specificWeight;
     case SteelProfile:
-      GiveSteelProps(Field(3), E, nu, G, specificWeight);
+      GiveSteelProps(Field(SteelProfileSlot::Grade), E, nu, G, specificWeight);
       return specificWeight;
     case SteelShell:
       specificWeight = SpecificWeightFromSI(SteelShellSpecificWeight);
@@ -57,7 +57,7 @@ double Material::GiveSpecificWeight() const
     case Noop:
       FatalMessage("error in Material::GiveSpecificWeight\n");
     default:
-      return Field(0);
+      return Field(WeightSlot);
   }
 }
 
@@ -86,18 +86,18 @@ void Material::GiveAnyShellMassProps(int32_t elem, double addedMass, Matriu& M) 
   double E, nu, G, specificWeight, t;
   switch (type_) {
     case Shell:
-      t = Field(6);
+      t = Field(ShellSlot::Thickness);
       break;
     case OrthotropicShell:
-      t = Field(11);
+      t = Field(OrthotropicShellSlot::Thickness);
       break;
     case ConcreteShell:
-      GiveConcreteProps(Field(4), E, nu, G);
-      t = Field(3);
+      GiveConcreteProps(Field(ConcreteShellSlot::Grade), E, nu, G);
+      t = Field(ConcreteShellSlot::Thickness);
       break;
     case SteelShell:
-      GiveSteelProps(Field(4), E, nu, G, specificWeight);
-      t = Field(3);
+      GiveSteelProps(Field(SteelShellSlot::Grade), E, nu, G, specificWeight);
+      t = Field(SteelShellSlot::Thickness);
       break;
     default:
       FatalMessage("error in Material::GiveAnyShellProps\n");

@@ -181,8 +181,8 @@ void Mesh::ReadElems(std::istream& is, const Units& units)
     auto elem = std::make_unique<Elem>(this, Nnode);
     if (!elem->Read(is, *nodes_, units))
       break;
-    elems_->Put(elem->Number, elem.get());
-    elem.release();
+    const int32_t number = elem->Number;
+    elems_->Put(number, std::move(elem));
     read++;
   }
   // Element results are stored over the range of numbers: a range far wider

@@ -120,7 +120,7 @@ void Project::ReadNodalLoads(std::istream& is)
       [&](int32_t number, const LoadLine& load) {
         auto record = std::make_unique<NodeLoad>(DofsPerNode, load.hasName ? load.name.c_str() : nullptr);
         FillValues(*record, load);
-        AppendLoad(GiveNode(number)->Loads, record.release());
+        AppendLoad(GiveNode(number)->Loads, std::move(record));
       });
 }
 
@@ -155,10 +155,9 @@ void Project::ReadDynamicNodalLoads(std::istream& is)
     record->Function = function;
     NodeLoad* first = DynamicNodalLoads.Get(number);
     if (first) {
-      AppendLoad(first, record.release());
+      AppendLoad(first, std::move(record));
     } else {
-      DynamicNodalLoads.Put(number, record.get());
-      record.release();
+      DynamicNodalLoads.Put(number, std::move(record));
     }
   });
 }

@@ -56,12 +56,12 @@ void DeleteLoadChain(NodeLoad* first)
   }
 }
 
-void AppendLoad(NodeLoad*& first, NodeLoad* load)
+void AppendLoad(NodeLoad*& first, std::unique_ptr<NodeLoad> load)
 {
   NodeLoad** slot = &first;
   while (*slot)
     slot = &(*slot)->Next;
-  *slot = load;
+  *slot = load.release();
 }
 
 }  // namespace strakon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ class DynamicNodeLoad : public NodeLoad {
 
 // Releases a chain of loads without recursion.
 void DeleteLoadChain(NodeLoad* first);
-// Appends a load at the end of a chain.
-void AppendLoad(NodeLoad*& first, NodeLoad* load);
+// Appends a load at the end of a chain, which takes it over.
+void AppendLoad(NodeLoad*& first, std::unique_ptr<NodeLoad> load);
 
 }  // namespace strakon

@@ -347,8 +347,8 @@ void Project::ReadMaterials(std::istream& is)
     auto material = std::make_unique<Material>();
     if (!material->ReadFromStream(is, units))
       break;
-    Materials.Put(material->Number, material.get());
-    material.release();
+    const int32_t number = material->Number;
+    Materials.Put(number, std::move(material));
   }
   SkipToEndOfBlock(is);
 }

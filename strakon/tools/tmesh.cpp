@@ -43,15 +43,15 @@ int32_t TypeFromWord(std::istream& is)
   ReadWord(is, w);
   w = Lower(w) + "  ";
   if (w[0] == 'l')
-    return 1;
+    return TMesh::Linear;
   if (w[0] == 'q')
-    return 3;
+    return TMesh::Quadrilateral;
   if (w[0] == 'h')
-    return 5;
+    return TMesh::Hexahedra;
   if (w[0] == 't' && w[1] == 'r')
-    return 2;
+    return TMesh::Triangle;
   if (w[0] == 't' && w[1] == 'e')
-    return 4;
+    return TMesh::Tetrahedra;
   ProjectionError("TElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra or Hexahedra\n");
 }
 
@@ -59,18 +59,18 @@ const char* TypeName(int32_t type)
 {
   static const char* const names[] = {"",           "Linear",    "Triangle", "Quadrilateral",
                                       "Tetrahedra", "Hexahedra", "Prisma",   "Point"};
-  return type >= 1 && type <= 7 ? names[type] : "";
+  return type >= TMesh::Linear && type <= TMesh::Point ? names[type] : "";
 }
 
 // Stores p under number in the list, refusing what the list would refuse.
 template <typename T>
-void PutNumbered(TypedPlex<T>& list, int32_t number, T* p)
+void PutNumbered(OwningTypedPlex<T>& list, int32_t number, std::unique_ptr<T> p)
 {
   if (number < 1)
     ProjectionError("Invalid void index " + std::to_string(number));
   if (!list.IsFree(number))
     ProjectionError("Repeated index " + std::to_string(number) + " in VoidPlex");
-  list.Put(number, p);
+  list.Put(number, std::move(p));
 }
 
 template <typename T, typename F>
@@ -172,7 +172,7 @@ int TElem::ProjectPoint(const ReaVec3& p, double* weights, double& distance) con
   const ReaVec3& a = *Nodes[0];
   const ReaVec3& b = *Nodes[1];
   distance = 0.0;
-  if (Mesh->TElemType == 1) {
+  if (Mesh->TElemType == TMesh::Linear) {
     const double length = (b - a).Norm();
     if (length < Small)
       return 0;
@@ -187,7 +187,7 @@ int TElem::ProjectPoint(const ReaVec3& p, double* weights, double& distance) con
     weights[1] = t;
     return 1;
   }
-  if (Mesh->TElemType != 2)
+  if (Mesh->TElemType != TMesh::Triangle)
     TypeNotImplemented(Mesh->TElemType);
   const ReaVec3& c = *Nodes[2];
   const ReaVec3 normal = VectorProd(b - a, c - a);
@@ -291,8 +291,8 @@ void TMesh::ReadNodes(std::istream& is)
                       " est\xE1 fuera del rango de 1 a " + std::to_string(limit) + ".");
   }
   for (auto& node : block) {
-    PutNumbered(Nodes, node->Number, node.get());
-    node.release();
+    const int32_t number = node->Number;
+    PutNumbered(Nodes, number, std::move(node));
   }
 }
 
@@ -303,8 +303,8 @@ void TMesh::ReadElems(std::istream& is, int renumber, int32_t& elemsRead)
     auto elem = std::make_unique<TElem>(this, Nnode);
     if (!elem->Read(is, renumber ? elemsRead + 1 : 0))
       return;
-    PutNumbered(Elems, elem->Number, elem.get());
-    elem.release();
+    const int32_t number = elem->Number;
+    PutNumbered(Elems, number, std::move(elem));
     elemsRead++;
   }
 }
@@ -346,9 +346,9 @@ void TMesh::FillOctTree(OctTree& tree)
   };
   static constexpr Rule line = {2, {{0.75, 0.25, 0.0}, {0.25, 0.75, 0.0}}};
   static constexpr Rule triangle = {3, {{0.6, 0.2, 0.2}, {0.2, 0.6, 0.2}, {0.2, 0.2, 0.6}}};
-  if (TElemType != 1 && TElemType != 2)
+  if (TElemType != Linear && TElemType != Triangle)
     ProjectionError("TElemType not implemented\n");
-  const Rule& rule = TElemType == 1 ? line : triangle;
+  const Rule& rule = TElemType == Linear ? line : triangle;
   const int32_t corners = Corners[TElemType];
   samples_.clear();
   samples_.reserve(static_cast<std::size_t>(Elems.Count()) * rule.count);
@@ -371,7 +371,7 @@ void TMesh::InterpolateForces(OctTree& tree, const double* fx, const double* fy,
 {
   TimeTable timer;
   timer.Start("Interpolating");
-  if (TElemType != 1 && TElemType != 2)
+  if (TElemType != Linear && TElemType != Triangle)
     ProjectionError("TElemType of Strakon TMesh not implemented\n");
   const double* f[3] = {fx, fy, fz};
   double* F[3] = {Fx, Fy, Fz};
@@ -396,7 +396,7 @@ void TMesh::InterpolateForces(OctTree& tree, const double* fx, const double* fy,
 
 void TMesh::WriteForceLoads(std::ostream& os, const double* Fx, const double* Fy, const double* Fz)
 {
-  if (TElemType != 1 && TElemType != 2)
+  if (TElemType != Linear && TElemType != Triangle)
     TypeNotImplemented(TElemType);
   const int32_t corners = Corners[TElemType];
   ForEach<TElem>(Elems, [&](TElem& e) {
@@ -407,7 +407,7 @@ void TMesh::WriteForceLoads(std::ostream& os, const double* Fx, const double* Fy
       mean[1] += Fy[i] / corners;
       mean[2] += Fz[i] / corners;
     }
-    if (TElemType == 1)
+    if (TElemType == Linear)
       mean[2] = 0.0;
     char line[128];
     std::snprintf(line, sizeof line, "\t%d\t%g\t%g\t%g\n", e.Number, mean[0], mean[1], mean[2]);

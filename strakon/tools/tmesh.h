@@ -65,6 +65,17 @@ struct TSample {
 // elements keyed by number.
 class TMesh {
  public:
+  // Element types, with the codes of the words after "elemtype".
+  enum ElemType : int32_t {
+    Linear = 1,
+    Triangle = 2,
+    Quadrilateral = 3,
+    Tetrahedra = 4,
+    Hexahedra = 5,
+    Prisma = 6,
+    Point = 7,
+  };
+
   TMesh(int32_t nodeChunk, int32_t elemChunk, int32_t dimension, int32_t type, int32_t nnode);
   ~TMesh();
   TMesh(const TMesh&) = delete;

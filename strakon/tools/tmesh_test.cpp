@@ -41,7 +41,7 @@ std::unique_ptr<TMesh> ReadMesh(const std::string& text, int renumber)
 TEST(TMesh, ReadsEveryBlockIntoOneMeshAndRenumbersElements)
 {
   const auto mesh = ReadMesh(FluidMesh, 1);
-  EXPECT_EQ(mesh->TElemType, 2);
+  EXPECT_EQ(mesh->TElemType, TMesh::Triangle);
   EXPECT_EQ(mesh->Nnode, 3);
   EXPECT_EQ(mesh->Nodes.Highest(), 4);
   ASSERT_EQ(mesh->Elems.Highest(), 2);
@@ -63,7 +63,7 @@ TEST(TMesh, IncompleteHeaderLeavesTheElementLayout)
       "MESH dimension 3 ElemType Linear Nnode 2\nCoordinates\n1 0 0 0\n2 1 0 0\nend coordinates\n"
       "Elements\n1 1 2\nend elements\nMESH dimension 3 ElemType Triangle\n",
       0);
-  EXPECT_EQ(mesh->TElemType, 1);
+  EXPECT_EQ(mesh->TElemType, TMesh::Linear);
   EXPECT_EQ(mesh->Nnode, 2);
 }
 

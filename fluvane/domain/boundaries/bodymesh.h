@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fluvane/base/bitvec.h"
+#include "fluvane/base/owningplex.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/boundaries/fluxmesh.h"
 #include "fluvane/domain/boundaries/walllaw.h"
@@ -108,11 +109,11 @@ class BodyMesh : public FluxMesh {
   virtual void MoveNodes() {}
   // A moving body imposes its rigid-body velocity (or the mesh velocity
   // h (mx, my, mz)) on the fluid at its nodes; a fixed body nothing.
-  virtual void ImposeBodyVelocity(ReaVec&, ReaVec&, ReaVec&, ReaVec&, ReaVec&, ReaVec&, Plex<double>&,
+  virtual void ImposeBodyVelocity(ReaVec&, ReaVec&, ReaVec&, ReaVec&, ReaVec&, ReaVec&, OwningPlex<double>&,
                                   const Plex<ReaVec>&)
   {}
   virtual void ImposeMeshVelocity(const ReaVec&, const ReaVec&, const ReaVec&, double, ReaVec&, ReaVec&, ReaVec&,
-                                  ReaVec&, ReaVec&, ReaVec&, Plex<double>&, const Plex<ReaVec>&)
+                                  ReaVec&, ReaVec&, ReaVec&, OwningPlex<double>&, const Plex<ReaVec>&)
   {}
   const ReaVec& GivePressureForce() const { return pressureForce_; }
   const ReaVec& GivePressureMoment() const { return pressureMoment_; }

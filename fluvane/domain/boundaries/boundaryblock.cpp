@@ -54,7 +54,7 @@ class BoundaryReader {
   // The unit vector after the word, fatal when it lacks three components or
   // is shorter than 1e-14.
   ReaVec Direction(const char* word, const char* countMessage, const std::string& nullMessage);
-  ReaVec& Entry(Plex<ReaVec>& plex) const;
+  ReaVec& Entry(OwningPlex<ReaVec>& plex) const;
   void ReadUnits();
   void ReadPlanes();
   void ReadNodeLine();
@@ -142,7 +142,7 @@ void BoundaryReader::ReadPlanes()
         if (d_.FixedGradientVariables.IsFree(l)) {
           auto direction = std::make_unique<ReaVec>(3, 0.0);
           (*direction)[a] = 1.0;
-          d_.FixedGradientVariables.Put(l, direction.release());
+          d_.FixedGradientVariables.Put(l, std::move(direction));
         }
         break;
       }
@@ -171,10 +171,10 @@ ReaVec BoundaryReader::Direction(const char* word, const char* countMessage, con
   return v;
 }
 
-ReaVec& BoundaryReader::Entry(Plex<ReaVec>& plex) const
+ReaVec& BoundaryReader::Entry(OwningPlex<ReaVec>& plex) const
 {
   if (plex.IsFree(l_))
-    plex.Put(l_, new ReaVec(3, 0.0));
+    plex.Put(l_, std::make_unique<ReaVec>(3, 0.0));
   return *plex.Get(l_);
 }
 
@@ -280,7 +280,7 @@ bool BoundaryReader::ChainA()
     const double v = Converted(input_.GiveReal("lVl", magnitude::None), magnitude::Velocity);
     Entry(d.NormalToSurface) = n;
     if (d.NormalVelocity.IsFree(l_))
-      d.NormalVelocity.Put(l_, new double(0.0));
+      d.NormalVelocity.Put(l_, std::make_unique<double>(0.0));
     *d.NormalVelocity.Get(l_) = v;
     d.NormalVelocityNodes.Set(l_);
   } else if (has(equation::Velocity, "LVel")) {
@@ -444,7 +444,7 @@ void FluidDomain::SetBodyConditions()
       if (wall) {
         if (NormalVelocity.IsFree(n)) {
           bodyVelocity(*node);
-          NormalVelocity.Put(n, new double(ReaVec::Dot(w, *NormalToSurface.Get(n))));
+          NormalVelocity.Put(n, std::make_unique<double>(ReaVec::Dot(w, *NormalToSurface.Get(n))));
         }
         NormalVelocityNodes.Set(n);
       }

@@ -114,8 +114,8 @@ void FluxMesh::ReadPropertyBlocks(Input& input)
       return;
     }
     for (input.NextLine(); !input.HasWord(close); input.NextLine()) {
-      flux.Append(GiveFluidFunction(input, fluxWord, domain_, k, nullptr, nullptr).release());
-      reaction.Append(GiveFluidFunction(input, reactionWord, domain_, k, nullptr, nullptr).release());
+      flux.Append(GiveFluidFunction(input, fluxWord, domain_, k, nullptr, nullptr));
+      reaction.Append(GiveFluidFunction(input, reactionWord, domain_, k, nullptr, nullptr));
     }
   };
   block("SpeciesProperties", "EndSpeciesProperties", "Flux_Spc", "Reac_Spc", magnitude::Spc_Flux, speciesFlux_,

@@ -32,7 +32,7 @@ FreeSMesh::FreeSMesh(FluidDomain* domain, int number, Input& input, int defaultT
       FatalError("Wrong Step_factor given in ", name_);
   }
   scheme_ = GiveTimeScheme(input.GiveWord("Integration_Scheme"));
-  theta_ = scheme_ == 2 ? 0.5 : 1.0;
+  theta_ = scheme_ == timescheme::CrankNicolson ? 0.5 : 1.0;
   const char* orders[] = {"FS_AdvecStab_2nd_Order", "FS_AdvecStab_4th_Order", "FS_AdvecStab_Auto"};
   for (int k = 0; k < 3; ++k)
     if (input.HasWord(orders[k]))

@@ -79,12 +79,8 @@ void InterfMesh::ReadResistances(Input& input, const char* open, const char* clo
       input.ClearLine();
       continue;
     }
-    std::unique_ptr<FluidFunction> f = GiveFluidFunction(input, word, fluidDomain_, magnitude, nullptr, nullptr);
-    fluid.Put(c, f.get());
-    f.release();
-    f = GiveFluidFunction(input, word, solidDomain_, magnitude, nullptr, nullptr);
-    solid.Put(c, f.get());
-    f.release();
+    fluid.Put(c, GiveFluidFunction(input, word, fluidDomain_, magnitude, nullptr, nullptr));
+    solid.Put(c, GiveFluidFunction(input, word, solidDomain_, magnitude, nullptr, nullptr));
   }
 }
 

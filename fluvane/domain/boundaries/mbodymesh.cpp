@@ -116,7 +116,7 @@ MBodyMesh::MBodyMesh(FluidDomain* domain, int number, Input& input, int numberin
   }
   ReadProperties(input);
   for (auto& spring : springs)
-    springs_.Append(spring.release());
+    springs_.Append(std::move(spring));
   for (History* h :
        {&fluidAccelerations_, &fluidAngularAccelerations_, &externalAccelerations_, &externalAngularAccelerations_})
     for (ReaVec& v : *h)
@@ -125,7 +125,6 @@ MBodyMesh::MBodyMesh(FluidDomain* domain, int number, Input& input, int numberin
 
 MBodyMesh::~MBodyMesh()
 {
-  DeleteEntries(springs_);
   if (dryElements_)
     DeleteEntries(*dryElements_);
 }
@@ -395,7 +394,7 @@ void MBodyMesh::BodyVelocity(const Node& node, double& ux, double& uy, double& u
 
 template <class Velocity>
 void MBodyMesh::ImposeVelocity(Velocity w, ReaVec& cx, ReaVec& cy, ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz,
-                               Plex<double>& normalVelocity, const Plex<ReaVec>& normals) const
+                               OwningPlex<double>& normalVelocity, const Plex<ReaVec>& normals) const
 {
   if (wallType_ == OutFBound || wallType_ == NoneWall)
     return;
@@ -418,7 +417,7 @@ void MBodyMesh::ImposeVelocity(Velocity w, ReaVec& cx, ReaVec& cy, ReaVec& cz, R
       vy[i] += n[2] * d;
       vz[i] += n[3] * d;
       if (normalVelocity.IsFree(k))
-        normalVelocity.Put(k, new double(0.0));
+        normalVelocity.Put(k, std::make_unique<double>(0.0));
       *normalVelocity.Get(k) = s;
     } else {
       vx[i] = u[0];
@@ -432,7 +431,7 @@ void MBodyMesh::ImposeVelocity(Velocity w, ReaVec& cx, ReaVec& cy, ReaVec& cz, R
 }
 
 void MBodyMesh::ImposeBodyVelocity(ReaVec& cx, ReaVec& cy, ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz,
-                                   Plex<double>& normalVelocity, const Plex<ReaVec>& normals)
+                                   OwningPlex<double>& normalVelocity, const Plex<ReaVec>& normals)
 {
   ImposeVelocity([this](const Node& node, std::uint32_t, double u[3]) { BodyVelocity(node, u[0], u[1], u[2]); }, cx, cy,
                  cz, vx, vy, vz, normalVelocity, normals);
@@ -440,7 +439,7 @@ void MBodyMesh::ImposeBodyVelocity(ReaVec& cx, ReaVec& cy, ReaVec& cz, ReaVec& v
 
 void MBodyMesh::ImposeMeshVelocity(const ReaVec& mx, const ReaVec& my, const ReaVec& mz, double h, ReaVec& cx,
                                    ReaVec& cy, ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz,
-                                   Plex<double>& normalVelocity, const Plex<ReaVec>& normals)
+                                   OwningPlex<double>& normalVelocity, const Plex<ReaVec>& normals)
 {
   ImposeVelocity(
       [&](const Node&, std::uint32_t i, double u[3]) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fluvane/base/intvec.h"
-#include "fluvane/base/plex.h"
+#include "fluvane/base/owningplex.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/boundaries/bodymesh.h"
 #include "fluvane/functions/inputfunction.h"
@@ -40,9 +40,9 @@ class MBodyMesh : public BodyMesh {
   void UpdatePosition() override;
   void GiveNodeDisplacements(ReaVec& dx, ReaVec& dy, ReaVec& dz) override;
   void ImposeBodyVelocity(ReaVec& cx, ReaVec& cy, ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz,
-                          Plex<double>& normalVelocity, const Plex<ReaVec>& normals) override;
+                          OwningPlex<double>& normalVelocity, const Plex<ReaVec>& normals) override;
   void ImposeMeshVelocity(const ReaVec& mx, const ReaVec& my, const ReaVec& mz, double h, ReaVec& cx, ReaVec& cy,
-                          ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz, Plex<double>& normalVelocity,
+                          ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz, OwningPlex<double>& normalVelocity,
                           const Plex<ReaVec>& normals) override;
   void CalcRelativeVelocity(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz, ReaVec& rx, ReaVec& ry,
                             ReaVec& rz) override;
@@ -69,7 +69,7 @@ class MBodyMesh : public BodyMesh {
   // The velocity w at the set's nodes imposed as the body's velocity would be.
   template <class Velocity>
   void ImposeVelocity(Velocity w, ReaVec& cx, ReaVec& cy, ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz,
-                      Plex<double>& normalVelocity, const Plex<ReaVec>& normals) const;
+                      OwningPlex<double>& normalVelocity, const Plex<ReaVec>& normals) const;
   // The rigid displacement T + R p - p of a point p relative to the centre.
   void RigidDisplacement(const Matrix& r, const ReaVec& x, double d[3]) const;
   // The axis increments of the step by mode (fixed, prescribed, free).
@@ -91,7 +91,7 @@ class MBodyMesh : public BodyMesh {
   ReaVec totalRotation_{3, 0.0}, totalTranslation_{3, 0.0};
   IntVec displacementModes_{3, 0}, rotationModes_{3, 0};
   std::array<std::unique_ptr<InputFunction>, 3> displacementFunctions_, rotationFunctions_;
-  Plex<ReaVec> springs_{1, "Springs"};
+  OwningPlex<ReaVec> springs_{1, "Springs"};
 };
 
 }  // namespace fluvane

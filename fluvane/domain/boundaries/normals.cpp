@@ -73,14 +73,15 @@ void FluidDomain::ClearBodyNormals()
 namespace {
 
 // The normal entry of a body node, created as a zero vector when missing.
-ReaVec& NodeNormal(Plex<ReaVec>& normals, const Node& node, int k, const BodyMesh& body, const std::string& domain)
+ReaVec& NodeNormal(OwningPlex<ReaVec>& normals, const Node& node, int k, const BodyMesh& body,
+                   const std::string& domain)
 {
   const int local = node.number[k];
   if (local < 1)
     FatalError("Node of Body ", body.GiveName(), " is out of ", domain, ".\n\t",
                "Do not define Boundaries on these nodes");
   if (normals.IsFree(local))
-    normals.Put(local, new ReaVec(3, 0.0));
+    normals.Put(local, std::make_unique<ReaVec>(3, 0.0));
   return *normals.Get(local);
 }
 
@@ -209,7 +210,7 @@ void FluidDomain::CalcNormals3D()
           } else {
             VelocityLineNodes.Set(local);
             if (FixedVelocityLine.IsFree(local))
-              FixedVelocityLine.Put(local, new ReaVec(3, 0.0));
+              FixedVelocityLine.Put(local, std::make_unique<ReaVec>(3, 0.0));
             ReaVec& line = *FixedVelocityLine.Get(local);
             for (std::uint32_t c = 1; c <= 3; ++c)
               line[c] = t[c - 1];

@@ -248,9 +248,10 @@ void FreeSMesh::Integrate()
   tau_.limit(maxTauRatio_ * dts, minTauRatio_ * dts);
   double e = dts;
   int m = 1;
-  if (scheme_ == 0 || scheme_ == 3 || scheme_ == 4)
+  if (scheme_ == timescheme::ForwardEuler || scheme_ == timescheme::StabilisedFic ||
+      scheme_ == timescheme::AdamsBashforth2)
     ExplicitSteps(tau_.Min(), timeFactor_, dt, e, m);
-  else if (scheme_ == 2 && run.startUpFlag)
+  else if (scheme_ == timescheme::CrankNicolson && run.startUpFlag)
     e = dt;
   if (stabilisationOrder_ == 0)
     beta_ = 0.0;
@@ -288,24 +289,24 @@ void FreeSMesh::Integrate()
       rate_ /= lumpedMass_;
     };
     switch (scheme_) {
-      case 0:
+      case timescheme::ForwardEuler:
         explicitRate();
         elevation_.AddScaled(rate_, e);
         break;
-      case 1:
+      case timescheme::BackwardEuler:
         solver_->SolveInPlace(rate_, elevation_, *systemMatrix_, 1, name_, noWeights);
         break;
-      case 2:
+      case timescheme::CrankNicolson:
         startElevation_ = elevation_;
         solver_->SolveInPlace(rate_, elevation_, *systemMatrix_, 1, name_, noWeights);
         if (!run.startUpFlag)
           elevation_.Extrapolate(startElevation_, theta_);
         break;
-      case 3:
+      case timescheme::StabilisedFic:
         explicitRate();
         elevation_.AddScaled(rate_, 2.0 / 3.0 * e);
         break;
-      case 4:
+      case timescheme::AdamsBashforth2:
         explicitRate();
         if (step == 1) {
           elevation_.AddScaled(rate_, e);

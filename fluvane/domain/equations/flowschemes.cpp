@@ -199,7 +199,7 @@ void FluidDomain::SolveMomentum()
     ProblemValuesB[code] = largest;
   }
   ImposeVelocityConditions();
-  if (IntegrationScheme != 0)
+  if (IntegrationScheme != timescheme::ForwardEuler)
     CalcVelocityBoundaries();
 }
 
@@ -242,7 +242,7 @@ void FluidDomain::SolveFractionalStepPressure()
     for (int k = 0; k < 3; ++k)
       change[k].SetDifference(*u[k], *start[k]);
     AddDivergence(*this, difference, r, true, -1.0);
-    if (IntegrationScheme == 2)
+    if (IntegrationScheme == timescheme::CrankNicolson)
       r *= 2.0;
     AddDivergence(*this, start, r, false, 1.0);
     b.SubProduct(Dn, r);

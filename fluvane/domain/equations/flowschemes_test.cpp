@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/flowcore_testing.h"
@@ -54,7 +55,7 @@ TEST(FlowSchemes, NullGradientMomentum)
   }
   // Node 15 (interior): du/dx = dv/dx = 0 there after the solve.
   d.SymmetryNodes.Set(15);
-  d.FixedGradientVariables.Put(15, new ReaVec(3, 0.0));
+  d.FixedGradientVariables.Put(15, std::make_unique<ReaVec>(3, 0.0));
   (*d.FixedGradientVariables.Get(15))[1] = 1.0;
   d.SolveMomentum();
   EXPECT_NEAR(d.Dx->RowProduct(14, d.Vx), 0.0, 1e-9);

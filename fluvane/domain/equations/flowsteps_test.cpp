@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -83,15 +84,15 @@ TEST(FlowSteps, SlipWallsKeepAPlugFlow)
       } else if (x == 2.0) {
         d.FixedPr.Set(i);
       } else if (y == 0.0 || y == 1.0) {
-        auto* direction = new ReaVec(3, 0.0);
+        auto direction = std::make_unique<ReaVec>(3, 0.0);
         (*direction)[line ? 1 : 2] = 1.0;
         if (line) {
           d.VelocityLineNodes.Set(i);
-          d.FixedVelocityLine.Put(i, direction);
+          d.FixedVelocityLine.Put(i, std::move(direction));
         } else {
           d.NormalVelocityNodes.Set(i);
-          d.NormalToSurface.Put(i, direction);
-          d.NormalVelocity.Put(i, new double(0.0));
+          d.NormalToSurface.Put(i, std::move(direction));
+          d.NormalVelocity.Put(i, std::make_unique<double>(0.0));
         }
       }
     }
@@ -197,11 +198,11 @@ TEST(FlowSteps, SlipWallsInACube)
       // An edge node keeps the normal of its first wall.
       for (int c = 1; c < 3; ++c)
         if ((x[c] < 1e-9 || x[c] > 1 - 1e-9) && d.NormalToSurface.IsFree(i)) {
-          auto* normal = new ReaVec(3, 0.0);
+          auto normal = std::make_unique<ReaVec>(3, 0.0);
           (*normal)[static_cast<std::uint32_t>(c + 1)] = 1.0;
           d.NormalVelocityNodes.Set(i);
-          d.NormalToSurface.Put(i, normal);
-          d.NormalVelocity.Put(i, new double(0.0));
+          d.NormalToSurface.Put(i, std::move(normal));
+          d.NormalVelocity.Put(i, std::make_unique<double>(0.0));
         }
     }
   }

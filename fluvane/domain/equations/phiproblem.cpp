@@ -231,16 +231,12 @@ SpcProblem::SpcProblem(int index, FluidDomain* domain) : PhiProblem(index, domai
 
 void FluidDomain::AddPhiProblem(int index)
 {
-  auto problem = std::make_unique<PhiProblem>(index, this, 1e100, -1e100, "Phi_Variable");
-  PhiProblems.Put(index, problem.get());
-  problem.release();
+  PhiProblems.Put(index, std::make_unique<PhiProblem>(index, this, 1e100, -1e100, "Phi_Variable"));
 }
 
 void FluidDomain::AddSpeciesProblem(int index)
 {
-  auto problem = std::make_unique<SpcProblem>(index, this);
-  SpeciesProblems.Put(index, problem.get());
-  problem.release();
+  SpeciesProblems.Put(index, std::make_unique<SpcProblem>(index, this));
 }
 
 void FluidDomain::ResizeProblems()

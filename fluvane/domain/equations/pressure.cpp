@@ -172,7 +172,7 @@ void FluidDomain::SolvePressure(int domainKind)
         t.SetDifference(*u[k], *start[k]);
         D[k]->TransMultiplyAdd(t, r);
       }
-      if (IntegrationScheme == 2)
+      if (IntegrationScheme == timescheme::CrankNicolson)
         r *= 2.0;
       for (int k = 0; k < 3; ++k)
         D[k]->MultiplySubtractFrom(*start[k], r);

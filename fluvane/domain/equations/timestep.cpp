@@ -36,7 +36,7 @@ void FluidDomain::NewTimeStep()
 {
   RunState& run = State;
   const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
-  Theta = IntegrationScheme == 2 && run.startUpFlag == 0 ? 0.5 : 1.0;
+  Theta = IntegrationScheme == timescheme::CrankNicolson && run.startUpFlag == 0 ? 0.5 : 1.0;
   Dt = run.timeIncrement;
   DtTheta = Dt * Theta;
   InvDtTheta = 1.0 / DtTheta;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
+#include "fluvane/input/keywords.h"
 
 namespace fluvane {
 namespace {
@@ -83,7 +85,7 @@ class Square : public ::testing::Test {
 TEST_F(Square, CrankNicolsonExtrapolatesOutsideTheAccelerationPhase)
 {
   FluidDomain& d = *hand;
-  d.IntegrationScheme = 2;
+  d.IntegrationScheme = timescheme::CrankNicolson;
   for (int startUp : {0, 1}) {
     ProgramRunState().startUpFlag = startUp;
     d.NewTimeStep();
@@ -218,9 +220,9 @@ TEST_F(Square, VelocityConditionsAgainstPrescribedComponents)
     d.FixedVy.SetAll();
     d.FixedVz.SetAll();
     d.NormalVelocityNodes.Set(2);
-    d.NormalToSurface.Put(2, new ReaVec(3, 0.0));
+    d.NormalToSurface.Put(2, std::make_unique<ReaVec>(3, 0.0));
     (*d.NormalToSurface.Get(2))[1] = 1.0;
-    d.NormalVelocity.Put(2, new double(c.vn));
+    d.NormalVelocity.Put(2, std::make_unique<double>(c.vn));
     d.Vx[2] = c.v;
     std::remove((log + ".war").c_str());
     d.CheckVelocityConditions();
@@ -243,18 +245,18 @@ TEST_F(Square, VelocityConditionsNormalAndDirection)
   const double s = std::sqrt(1.0 - 0.99 * 0.99);
   d.NormalVelocityNodes.Set(3);
   d.VelocityLineNodes.Set(3);
-  d.NormalToSurface.Put(3, new ReaVec(3, 0.0));
+  d.NormalToSurface.Put(3, std::make_unique<ReaVec>(3, 0.0));
   (*d.NormalToSurface.Get(3))[1] = 1.0;
-  d.NormalVelocity.Put(3, new double(1.5));
-  d.FixedVelocityLine.Put(3, new ReaVec(3, 0.0));
+  d.NormalVelocity.Put(3, std::make_unique<double>(1.5));
+  d.FixedVelocityLine.Put(3, std::make_unique<ReaVec>(3, 0.0));
   (*d.FixedVelocityLine.Get(3))[1] = 0.99;
   (*d.FixedVelocityLine.Get(3))[2] = s;
   // A velocity given by function with a normal condition: listed, both kept.
   d.FunctionVx.Set(4);
   d.NormalVelocityNodes.Set(4);
-  d.NormalToSurface.Put(4, new ReaVec(3, 0.0));
+  d.NormalToSurface.Put(4, std::make_unique<ReaVec>(3, 0.0));
   (*d.NormalToSurface.Get(4))[2] = 1.0;
-  d.NormalVelocity.Put(4, new double(0.0));
+  d.NormalVelocity.Put(4, std::make_unique<double>(0.0));
   d.CheckVelocityConditions();
   const std::string warnings = Warnings();
   EXPECT_EQ(d.FixedVx.Test(3) + d.FixedVy.Test(3) + d.FixedVz.Test(3), 3);

@@ -237,7 +237,7 @@ TEST(TurbulenceRows, FixedGradientWithoutDirectionIsFatal)
   test::OptionsDomain d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
   for (int node : {1, 9}) {
     d->SymmetryNodes.Set(node);
-    d->FixedGradientVariables.Put(node, new ReaVec(3, 0.0));
+    d->FixedGradientVariables.Put(node, std::make_unique<ReaVec>(3, 0.0));
     (*d->FixedGradientVariables.Get(node))[2] = 1.0;
   }
   d->SymmetryNodes.Set(3);

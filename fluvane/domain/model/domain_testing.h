@@ -80,9 +80,7 @@ class HandDomain {
       const int number = input.GiveInt("ElmSet");
       std::unique_ptr<FluidMesh> owned(solid ? new SolidMesh(domain.get(), number, input, 4, 4, k, read)
                                              : new FluidMesh(domain.get(), number, input, 4, 4, k, read));
-      FluidMesh* set = owned.get();
-      domain->Meshes.Put(number, set);
-      owned.release();
+      FluidMesh* set = domain->Meshes.Put(number, std::move(owned));
       domain->FluidMeshes.Put(number, set);
       set->ReadElementData(input, geometry);
     }

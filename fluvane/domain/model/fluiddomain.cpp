@@ -134,23 +134,20 @@ void FluidDomain::ReadElementSets(Input& input)
       std::unique_ptr<BodyMesh> body(SameWord(type, "Body") ? new BodyMesh(this, n, input, 1, 1)
                                                             : new MBodyMesh(this, n, input, 1));
       BodyMeshes.Put(n, body.get());
-      Meshes.Put(n, body.get());
-      body.release()->ReadElementData(input, *GeometryNodes);
+      Meshes.Put(n, std::move(body))->ReadElementData(input, *GeometryNodes);
       continue;
     }
     if (SameWord(type, "FreeS")) {
       auto surface = std::make_unique<FreeSMesh>(this, n, input, 2, 3, 1);
       FreeSurfaceMeshes.Put(n, surface.get());
-      Meshes.Put(n, surface.get());
-      surface.release()->ReadElementData(input, *GeometryNodes);
+      Meshes.Put(n, std::move(surface))->ReadElementData(input, *GeometryNodes);
       continue;
     }
     if (!SameWord(type, "Fluid"))
       FatalError("ElmSet ", type, " not implemented");
     auto set = std::make_unique<FluidMesh>(this, n, input, 4, 4, 1, 1);
     FluidMeshes.Put(n, set.get());
-    Meshes.Put(n, set.get());
-    set.release()->ReadElementData(input, *GeometryNodes);
+    Meshes.Put(n, std::move(set))->ReadElementData(input, *GeometryNodes);
   }
   if (FluidMeshes.Count() == 0)
     FatalError(
@@ -215,8 +212,7 @@ void FluidDomain::NumberNodes(Input&)
       marks->Set(c);
       NodeOrder[c] = order;
     }
-    NodeMaterialInfo.Put(cursor, marks.get());
-    marks.release();
+    NodeMaterialInfo.Put(cursor, std::move(marks));
   }
   cursor = 0;
   while (BodyMesh* body = NextBodyMesh(cursor))

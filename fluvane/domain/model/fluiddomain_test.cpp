@@ -12,6 +12,7 @@
 #include "fluvane/base/owningplex.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
+#include "fluvane/input/keywords.h"
 #include "fluvane/mesh/meshfile.h"
 
 namespace fluvane {
@@ -171,7 +172,7 @@ TEST(ProblemOptions, FlagsAndDefaults)
     EXPECT_EQ(order, 1);
   EXPECT_EQ(d.TurbulenceSmoothing, 1);
   EXPECT_EQ(d.ControlIncrement, -1.0);
-  EXPECT_EQ(d.IntegrationScheme, 1);
+  EXPECT_EQ(d.IntegrationScheme, timescheme::BackwardEuler);
   EXPECT_EQ(d.MinTauVRatio, 0.025);
   EXPECT_EQ(d.MaxTauPRatio, 25.0);
   EXPECT_EQ(plain.next, "ElmSets");

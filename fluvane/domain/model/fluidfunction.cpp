@@ -483,9 +483,7 @@ FluidFuncTbl::FluidFuncTbl(int chunkSize, const Units* units, FluidDomain* owner
 
 void FluidFuncTbl::PutName(int n, const std::string& name)
 {
-  auto text = std::make_unique<std::string>(name);
-  names_.Put(n, text.get());
-  text.release();
+  names_.Put(n, std::make_unique<std::string>(name));
 }
 
 void FluidFuncTbl::ReadVariableFunctions(Input& input, const std::string& endWord, const std::string& prefix)
@@ -495,10 +493,7 @@ void FluidFuncTbl::ReadVariableFunctions(Input& input, const std::string& endWor
     const int code = GiveUnkType(unknown);
     const std::string name = prefix.empty() ? unknown : prefix + " " + unknown;
     PutName(code, name);
-    std::unique_ptr<FluidFunction> function =
-        fluvane::GiveFluidFunction(input, unknown, owner_, GiveUnkMagnitude(code), &name, units_);
-    functions_.Put(code, function.get());
-    function.release();
+    functions_.Put(code, fluvane::GiveFluidFunction(input, unknown, owner_, GiveUnkMagnitude(code), &name, units_));
   }
 }
 
@@ -544,9 +539,7 @@ void FluidFuncTbl::ReadOldFunctions(Input& input, const std::string& endWord, co
     if (!input.HasWord("Units"))
       FatalError("Units not defined in function ", name);
     const UnitConversion conversion{input.GiveReal("Units", GiveUnkMagnitude(n), units_), -1.0, nullptr, nullptr};
-    auto function = std::make_unique<FluidFunction>(std::move(list), owner_, conversion, name);
-    functions_.Put(n, function.get());
-    function.release();
+    functions_.Put(n, std::make_unique<FluidFunction>(std::move(list), owner_, conversion, name));
   }
 }
 

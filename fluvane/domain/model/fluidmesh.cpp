@@ -66,10 +66,7 @@ void FluidMesh::ReadBlocks(Input& input, std::initializer_list<PropertyWord> spe
       for (const PropertyWord& w : words) {
         if (w.threeDimensional && !threeDimensional)
           continue;
-        std::unique_ptr<FluidFunction> function =
-            GiveFluidFunction(input, w.word, domain_, w.magnitude, nullptr, nullptr);
-        w.functions->Append(function.get());
-        function.release();
+        w.functions->Append(GiveFluidFunction(input, w.word, domain_, w.magnitude, nullptr, nullptr));
       }
       add(first.Count());
     }

@@ -58,7 +58,7 @@ class FluidMesh : public Mesh {
   // container (every word required; three-dimensional words only in 3D).
   struct PropertyWord {
     const char* word;
-    Plex<FluidFunction>* functions;
+    FluidFunctionList* functions;
     int magnitude;
     bool threeDimensional;
   };

@@ -52,8 +52,7 @@ struct Plate {
     input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
     input.NextLine();
     for (const char* word : {"MeshDeformationX", "MeshDeformationY", "MeshDeformationZ"})
-      d.MeshDeformationFunctions.Append(
-          GiveFluidFunction(input, word, &d, magnitude::Length, nullptr, nullptr).release());
+      d.MeshDeformationFunctions.Append(GiveFluidFunction(input, word, &d, magnitude::Length, nullptr, nullptr));
   }
   ~Plate()
   {

@@ -245,11 +245,8 @@ void FluidDomain::ReadFunctionLine(Input& input, const char* card, std::initiali
     input.BackLine();
     return;
   }
-  for (const char* word : words) {
-    std::unique_ptr<FluidFunction> f = GiveFluidFunction(input, word, this, magnitude, nullptr, nullptr);
-    list.Append(f.get());
-    f.release();
-  }
+  for (const char* word : words)
+    list.Append(GiveFluidFunction(input, word, this, magnitude, nullptr, nullptr));
 }
 
 void FluidDomain::ReadFunctionBlocks(Input& input)
@@ -258,12 +255,12 @@ void FluidDomain::ReadFunctionBlocks(Input& input)
     for (input.NextLine();; input.NextLine()) {
       if (input.HasWord("NewPhiDefinition")) {
         auto problem = std::make_unique<PhiProblem>(input, this);
-        PhiProblems.Put(problem->GiveIndex(), problem.get());
-        problem.release();
+        const int index = problem->GiveIndex();
+        PhiProblems.Put(index, std::move(problem));
       } else if (input.HasWord("NewSpecDefinition")) {
         auto problem = std::make_unique<SpcProblem>(input, this);
-        SpeciesProblems.Put(problem->GiveIndex(), problem.get());
-        problem.release();
+        const int index = problem->GiveIndex();
+        SpeciesProblems.Put(index, std::move(problem));
       } else {
         break;
       }
@@ -309,10 +306,8 @@ void FluidDomain::ReadFunctionBlocks(Input& input)
     for (input.NextLine(); !input.HasWord("EndCustomisedResultsFunctions"); input.NextLine()) {
       std::unique_ptr<FluidFunction> f = GiveFluidFunction(input, "CustomRes", this, magnitude::None, nullptr, nullptr);
       auto name = std::make_unique<std::string>(input.GiveWord("Name"));
-      CustomisedResults.Append(f.get());
-      f.release();
-      CustomisedResultNames.Append(name.get());
-      name.release();
+      CustomisedResults.Append(std::move(f));
+      CustomisedResultNames.Append(std::move(name));
     }
   } else {
     input.BackLine();
@@ -326,8 +321,8 @@ void FluidDomain::ReadFunctionBlocks(Input& input)
     input.BackLine();
     s = std::make_unique<Solver>(type, 1e-10, 300, name);
   };
-  solver("NonSymmetric", ConvectionDiffusionSolver, 1, "Convection-Difussion solver");
-  solver("Symmetric", DiffusionSolver, 3, "Diffusion solver");
+  solver("NonSymmetric", ConvectionDiffusionSolver, Solver::BiConjugateGradient, "Convection-Difussion solver");
+  solver("Symmetric", DiffusionSolver, Solver::StabBiConjugateGradient, "Diffusion solver");
 }
 
 }  // namespace fluvane

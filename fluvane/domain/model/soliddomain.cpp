@@ -48,16 +48,14 @@ void SolidDomain::ReadElementSets(Input& input)
     if (SameWord(type, "WBody")) {
       auto body = std::make_unique<MBodyMesh>(this, n, input, 2);
       BodyMeshes.Put(n, body.get());
-      Meshes.Put(n, body.get());
-      body.release()->ReadElementData(input, *GeometryNodes);
+      Meshes.Put(n, std::move(body))->ReadElementData(input, *GeometryNodes);
       continue;
     }
     if (!SameWord(type, "Solid"))
       FatalError("ElmSet ", type, " not implemented");
     auto set = std::make_unique<SolidMesh>(this, n, input, 4, 4, 2, 1);
     FluidMeshes.Put(n, set.get());
-    Meshes.Put(n, set.get());
-    set.release()->ReadElementData(input, *GeometryNodes);
+    Meshes.Put(n, std::move(set))->ReadElementData(input, *GeometryNodes);
   }
   if (FluidMeshes.Count() == 0)
     FatalError(
@@ -244,7 +242,7 @@ void SolidDomain::SetInitialValues()
 void SolidDomain::NewTimeStep()
 {
   const RunState& run = State;
-  Theta = IntegrationScheme == 2 && !run.startUpFlag ? 0.5 : 1.0;
+  Theta = IntegrationScheme == timescheme::CrankNicolson && !run.startUpFlag ? 0.5 : 1.0;
   Dt = run.timeIncrement;
   DtTheta = Dt * Theta;
   InvDtTheta = 1.0 / DtTheta;

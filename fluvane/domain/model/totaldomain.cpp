@@ -61,10 +61,9 @@ void TotalDomain::ReadElementSets(Input& input)
     const std::string type = input.GiveWord("Type");
     if (!SameWord(type, "Interface"))
       FatalError("ElmSet ", type, " not implemented");
-    auto set = std::make_unique<InterfMesh>(this, n, input, 2, 3);
-    Meshes.Put(n, set.get());
-    InterfaceBoundaries.Put(n, set.get());
-    set.release()->ReadElementData(input, *GeometryNodes);
+    InterfMesh* set = Meshes.Put(n, std::make_unique<InterfMesh>(this, n, input, 2, 3));
+    InterfaceBoundaries.Put(n, set);
+    set->ReadElementData(input, *GeometryNodes);
   }
 }
 
