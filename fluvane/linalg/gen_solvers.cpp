@@ -98,51 +98,51 @@ class Frame {
       v = Work(n);
   }
   // A zero residual solves at once; a limit below one returns it measured.
-  int Start(const SparseMatrix& A, const double* x, const double* b, double* r)
+  SolveEnd Start(const SparseMatrix& A, const double* x, const double* b, double* r)
   {
     Residual(A, x, b, r, n_);
     const double r0 = Norm(r, n_);
     if (r0 < 1e-14) {
       tol_ = tol2_ = 0.0;
       count_ = 0;
-      return 0;
+      return SolveResult::Converged;
     }
     if (limit_ < 1) {
       tol_ = r0 / scale_;
-      return 1;
+      return SolveResult::LimitPassed;
     }
-    return -1;
+    return std::nullopt;
   }
   int Limit() const { return limit_; }
   Measures Measure() const { return Measures{weights_}; }
-  int Converged(int i, const Measures& m)
+  SolveEnd Converged(int i, const Measures& m)
   {
     res_ = (weights_ ? std::sqrt(m.weighted) : std::sqrt(m.rr)) / scale_;
     ratio_ = m.maxDx / (m.maxX + tolerance_);
     if (!(res_ == 0.0 || (res_ <= tolerance_ && ratio_ <= tolerance2_)))
-      return -1;
+      return std::nullopt;
     count_ = i;
-    return Finish(0);
+    return Finish(SolveResult::Converged);
   }
   // Measured as the residual whatever the weights; count is kept.
-  int HalfStep(int, double norm)
+  SolveEnd HalfStep(int, double norm)
   {
     const double measure = norm / scale_;
     if (!(measure < tolerance_))
-      return -1;
+      return std::nullopt;
     tol_ = measure;
-    return 0;
+    return SolveResult::Converged;
   }
   // A breakdown unless the residual itself has vanished, which the correction
   // measure of a weighted solve may not see. BiCG counts the step.
-  int Breakdown(int i, const double* r)
+  SolveResult Breakdown(int i, const double* r)
   {
     if (method_ == Method::BiCG)
       count_ = i;
-    return Stop(Norm(r, n_) < 1e-14 ? 0 : 2, r);
+    return Stop(Norm(r, n_) < 1e-14 ? SolveResult::Converged : SolveResult::Breakdown, r);
   }
-  int ZeroOmega(int, const double* r) { return Stop(3, r); }
-  int Finish(int result = 1)
+  SolveResult ZeroOmega(int, const double* r) { return Stop(SolveResult::ZeroOmega, r); }
+  SolveResult Finish(SolveResult result = SolveResult::LimitPassed)
   {
     tol_ = res_;
     tol2_ = ratio_;
@@ -151,7 +151,7 @@ class Frame {
 
  private:
   // An early stop: tol takes the scaled residual norm.
-  int Stop(int result, const double* r)
+  SolveResult Stop(SolveResult result, const double* r)
   {
     tol_ = Norm(r, n_) / scale_;
     return result;
@@ -183,35 +183,35 @@ hmatrix::hmatrix(int columns) : columns_(columns)
   values_.assign(static_cast<std::size_t>(columns) * (columns + 1) / 2 + 1, 0.0);
 }
 
-int SolveCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
-            double& tol2, const double* weights)
+SolveResult SolveCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
+                    double& tol2, const double* weights)
 {
   const int n = A.Dimension();
   Frame frame(Method::CG, n, b, weights, count, tol, tol2);
   double* w[4];
   frame.Allocate(n, w);
   double *r = w[0], *z = w[1], *p = w[2], *q = w[3];
-  if (const int result = frame.Start(A, x, b, r); result >= 0)
-    return result;
+  if (const SolveEnd result = frame.Start(A, x, b, r))
+    return *result;
   return krylov::CGSteps(A, x, M, frame, r, z, p, q, false);
 }
 
-int SolveBiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
-              double& tol2, const double* weights)
+SolveResult SolveBiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count,
+                      double& tol, double& tol2, const double* weights)
 {
   Frame frame(Method::BiCG, A.Dimension(), b, weights, count, tol, tol2);
   return krylov::BiCG(A, x, b, M, frame);
 }
 
-int SolveBiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
-                  double& tol2, const double* weights)
+SolveResult SolveBiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count,
+                          double& tol, double& tol2, const double* weights)
 {
   Frame frame(Method::BiCGSTAB, A.Dimension(), b, weights, count, tol, tol2);
   return krylov::BiCGSTAB(A, x, b, M, frame);
 }
 
-int SolveCGS(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
-             double& tol2, const double* weights)
+SolveResult SolveCGS(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count,
+                     double& tol, double& tol2, const double* weights)
 {
   Frame frame(Method::CGS, A.Dimension(), b, weights, count, tol, tol2);
   return krylov::CGS(A, x, b, M, frame);
@@ -271,8 +271,8 @@ void PreconditionedResidual(const SparseMatrix& A, const Preconditioner& M, cons
 // Stationary iteration: sweeps until the residual scaled by scale passes tol,
 // count + 1 sweeps at most; r is scratch.
 template <class Sweep>
-int Sweeps(const SparseMatrix& A, double* x, const double* b, double* r, double scale, int& count, double& tol,
-           Sweep sweep)
+SolveResult Sweeps(const SparseMatrix& A, double* x, const double* b, double* r, double scale, int& count, double& tol,
+                   Sweep sweep)
 {
   const int n = A.Dimension();
   double res = 0.0;
@@ -283,17 +283,17 @@ int Sweeps(const SparseMatrix& A, double* x, const double* b, double* r, double 
     if (res <= tol) {
       tol = res;
       count = i;
-      return 0;
+      return SolveResult::Converged;
     }
   }
   tol = res;
-  return 0;
+  return SolveResult::Converged;
 }
 
 }  // namespace
 
-int SolveGMRES(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, hmatrix& H, int m,
-               int& count, double& tol)
+SolveResult SolveGMRES(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, hmatrix& H, int m,
+                       int& count, double& tol)
 {
   const int n = A.Dimension();
   if (n < m)
@@ -317,12 +317,12 @@ int SolveGMRES(const SparseMatrix& A, double* x, const double* b, const Precondi
   if (beta < 1e-14) {
     tol = 0.0;
     count = 0;
-    return 0;
+    return SolveResult::Converged;
   }
   int j = 1;
   if (count < 1) {
     tol = beta;
-    return 1;
+    return SolveResult::LimitPassed;
   }
   for (;;) {
     for (int k = 0; k < n; ++k)
@@ -355,7 +355,7 @@ int SolveGMRES(const SparseMatrix& A, double* x, const double* b, const Precondi
         GMRESUpdate(x, i, H, s, y, v, n);
         tol = ratio;
         count = j;
-        return 0;
+        return SolveResult::Converged;
       }
     }
     GMRESUpdate(x, i - 1, H, s, y, v, n);
@@ -365,22 +365,23 @@ int SolveGMRES(const SparseMatrix& A, double* x, const double* b, const Precondi
     if (ratio < tol) {
       tol = ratio;
       count = j;
-      return 0;
+      return SolveResult::Converged;
     }
     if (j > count) {
       tol = ratio;
-      return 1;
+      return SolveResult::LimitPassed;
     }
   }
 }
 
-int SolveGaussSeidel(const SparseMatrix& A, double* x, const double* b, const Preconditioner&, int& count, double& tol)
+SolveResult SolveGaussSeidel(const SparseMatrix& A, double* x, const double* b, const Preconditioner&, int& count,
+                             double& tol)
 {
   const int n = A.Dimension();
   const double scale = Norm(b, n);
   if (count < 0) {
     tol = scale;
-    return 0;
+    return SolveResult::Converged;
   }
   return Sweeps(A, x, b, Work(n), scale, count, tol, [&] {
     A.GaussSeidelForward(x, b);
@@ -388,7 +389,8 @@ int SolveGaussSeidel(const SparseMatrix& A, double* x, const double* b, const Pr
   });
 }
 
-int SolveJacobi(const SparseMatrix& A, double* x, const double* b, const Preconditioner&, int& count, double& tol)
+SolveResult SolveJacobi(const SparseMatrix& A, double* x, const double* b, const Preconditioner&, int& count,
+                        double& tol)
 {
   const int n = A.Dimension();
   double* d = Work(n);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "fluvane/linalg/solveresult.h"
+
 namespace fluvane {
 
 class SparseMatrix;
@@ -24,21 +26,21 @@ class hmatrix {
 // dimension. count: limit in, iterations out (when converged); tol: tolerance
 // in, achieved residual measure out; tol2: increment tolerance in, achieved
 // increment ratio out. weights (may be null) measure the correction instead
-// of the residual. Results: 0 converged, 1 limit passed, 2 breakdown,
-// 3 zero stabilisation parameter. Work storage comes from the memory pool.
-int SolveCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
-            double& tol2, const double* weights);
-int SolveBiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
-              double& tol2, const double* weights);
-int SolveBiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
-                  double& tol2, const double* weights);
-int SolveCGS(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
-             double& tol2, const double* weights);
-int SolveGMRES(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, hmatrix& H, int m,
-               int& count, double& tol);
-int SolveGaussSeidel(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count,
-                     double& tol);
-int SolveJacobi(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol);
+// of the residual. Work storage comes from the memory pool.
+SolveResult SolveCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count, double& tol,
+                    double& tol2, const double* weights);
+SolveResult SolveBiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count,
+                      double& tol, double& tol2, const double* weights);
+SolveResult SolveBiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count,
+                          double& tol, double& tol2, const double* weights);
+SolveResult SolveCGS(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count,
+                     double& tol, double& tol2, const double* weights);
+SolveResult SolveGMRES(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, hmatrix& H, int m,
+                       int& count, double& tol);
+SolveResult SolveGaussSeidel(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count,
+                             double& tol);
+SolveResult SolveJacobi(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, int& count,
+                        double& tol);
 
 void GivensMake(double dx, double dy, double& c, double& s);
 void GivensApply(double& dx, double& dy, double c, double s);

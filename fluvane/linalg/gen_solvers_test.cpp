@@ -80,8 +80,8 @@ class IterativeSolvers : public testing::Test {
   void TearDown() override { AllocReset(); }
 };
 
-using Krylov = int (*)(const SparseMatrix&, double*, const double*, const Preconditioner&, int&, double&, double&,
-                       const double*);
+using Krylov = SolveResult (*)(const SparseMatrix&, double*, const double*, const Preconditioner&, int&, double&,
+                               double&, const double*);
 
 TEST_F(IterativeSolvers, KrylovMethodsReachTheTolerance)
 {
@@ -102,8 +102,8 @@ TEST_F(IterativeSolvers, KrylovMethodsReachTheTolerance)
         M = std::make_unique<ILUPreconditioner>(*p.A);
       int count = 500;
       double tol = 1e-10, tol2 = 1e-8;
-      const int result = c.method(*p.A, p.x.data(), p.b.data(), *M, count, tol, tol2, nullptr);
-      EXPECT_EQ(result, 0) << c.name;
+      const SolveResult result = c.method(*p.A, p.x.data(), p.b.data(), *M, count, tol, tol2, nullptr);
+      EXPECT_EQ(result, SolveResult::Converged) << c.name;
       EXPECT_LT(p.Residual(), 1e-9) << c.name;
       EXPECT_LE(tol, 1e-10) << c.name;
       EXPECT_LE(tol2, 1e-8) << c.name;
@@ -122,7 +122,7 @@ TEST_F(IterativeSolvers, WeightedCorrectionMeasure)
   const std::vector<double> w(30, 1.0);
   int count = 500;
   double tol = 1e-12, tol2 = 1e-10;
-  EXPECT_EQ(SolveCG(*p.A, p.x.data(), p.b.data(), M, count, tol, tol2, w.data()), 0);
+  EXPECT_EQ(SolveCG(*p.A, p.x.data(), p.b.data(), M, count, tol, tol2, w.data()), SolveResult::Converged);
   EXPECT_LT(p.Residual(), 1e-9);
 }
 
@@ -140,7 +140,7 @@ TEST_F(IterativeSolvers, ExactStepWithWeightsIsASolution)
     std::vector<double> x(4, 1.0), b(4, 5.0), w(4, 0.25);
     int count = 50;
     double tol = 1e-12, tol2 = 1e-10;
-    EXPECT_EQ(method(A, x.data(), b.data(), M, count, tol, tol2, w.data()), 0);
+    EXPECT_EQ(method(A, x.data(), b.data(), M, count, tol, tol2, w.data()), SolveResult::Converged);
     for (double v : x)
       EXPECT_DOUBLE_EQ(v, 5.0);
     AllocReset();
@@ -155,7 +155,7 @@ TEST_F(IterativeSolvers, GMRESRestartsUntilConverged)
     hmatrix H(m);
     int count = 2000;
     double tol = 1e-11;
-    EXPECT_EQ(SolveGMRES(*p.A, p.x.data(), p.b.data(), M, H, m, count, tol), 0) << m;
+    EXPECT_EQ(SolveGMRES(*p.A, p.x.data(), p.b.data(), M, H, m, count, tol), SolveResult::Converged) << m;
     EXPECT_LT(p.Residual(), 1e-9) << m;
     EXPECT_LT(tol, 1e-11);
     AllocReset();
@@ -168,12 +168,12 @@ TEST_F(IterativeSolvers, StationaryMethods)
   IdentityPreconditioner M(*p.A);
   int count = 5000;
   double tol = 1e-12;
-  EXPECT_EQ(SolveGaussSeidel(*p.A, p.x.data(), p.b.data(), M, count, tol), 0);
+  EXPECT_EQ(SolveGaussSeidel(*p.A, p.x.data(), p.b.data(), M, count, tol), SolveResult::Converged);
   EXPECT_LT(p.Residual(), 1e-11);
   Problem q(20, 0.0, false);
   count = 5000;
   tol = 1e-12;
-  EXPECT_EQ(SolveJacobi(*q.A, q.x.data(), q.b.data(), M, count, tol), 0);
+  EXPECT_EQ(SolveJacobi(*q.A, q.x.data(), q.b.data(), M, count, tol), SolveResult::Converged);
   EXPECT_LT(q.Residual(), 1e-11);
 }
 
@@ -186,7 +186,7 @@ TEST_F(IterativeSolvers, GaussSeidelWithLimitZeroSweepsOnce)
   p.A->GaussSeidelBackward(expected.data(), p.b.data());
   int count = 0;
   double tol = 1e-30;
-  EXPECT_EQ(SolveGaussSeidel(*p.A, p.x.data(), p.b.data(), M, count, tol), 0);
+  EXPECT_EQ(SolveGaussSeidel(*p.A, p.x.data(), p.b.data(), M, count, tol), SolveResult::Converged);
   EXPECT_EQ(p.x, expected);
   EXPECT_GT(tol, 0.0);
 }
@@ -202,7 +202,7 @@ TEST_F(IterativeSolvers, JacobiOnADiagonalMatrixConvergesInOnePass)
   const std::vector<double> b{2.0, 6.0, 12.0};
   int count = 10;
   double tol = 1e-12;
-  EXPECT_EQ(SolveJacobi(A, x.data(), b.data(), M, count, tol), 0);
+  EXPECT_EQ(SolveJacobi(A, x.data(), b.data(), M, count, tol), SolveResult::Converged);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(x, (std::vector<double>{1.0, 2.0, 3.0}));
   EXPECT_EQ(*A(2, 2), 4.0);
@@ -218,7 +218,7 @@ TEST_F(IterativeSolvers, StartingGuessAlreadySolves)
   for (Krylov method : {SolveCG, SolveBiCG, SolveBiCGSTAB, SolveCGS}) {
     int count = 50;
     double tol = 1e-8, tol2 = 1e-8;
-    EXPECT_EQ(method(*p.A, p.x.data(), p.b.data(), M, count, tol, tol2, nullptr), 0);
+    EXPECT_EQ(method(*p.A, p.x.data(), p.b.data(), M, count, tol, tol2, nullptr), SolveResult::Converged);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(tol, 0.0);
     EXPECT_EQ(tol2, 0.0);
@@ -233,7 +233,7 @@ TEST_F(IterativeSolvers, LimitBelowOneReturnsAtOnce)
   for (Krylov method : {SolveCG, SolveBiCG, SolveBiCGSTAB, SolveCGS}) {
     int count = 0;
     double tol = 1e-8, tol2 = 1e-8;
-    EXPECT_EQ(method(*p.A, p.x.data(), p.b.data(), M, count, tol, tol2, nullptr), 1);
+    EXPECT_EQ(method(*p.A, p.x.data(), p.b.data(), M, count, tol, tol2, nullptr), SolveResult::LimitPassed);
     EXPECT_EQ(p.x, std::vector<double>(p.n, 0.0));
   }
 }
@@ -249,7 +249,7 @@ TEST_F(IterativeSolvers, BiCGSTABConvergedAtTheHalfStepKeepsTheCount)
   const std::vector<double> b{3.0, 6.0, 9.0, 12.0};
   int count = 17;
   double tol = 1e-10, tol2 = 1e-10;
-  EXPECT_EQ(SolveBiCGSTAB(A, x.data(), b.data(), M, count, tol, tol2, nullptr), 0);
+  EXPECT_EQ(SolveBiCGSTAB(A, x.data(), b.data(), M, count, tol, tol2, nullptr), SolveResult::Converged);
   EXPECT_EQ(count, 17);
   for (int i = 0; i < 4; ++i)
     EXPECT_DOUBLE_EQ(x[i], i + 1.0);
@@ -261,7 +261,8 @@ TEST_F(IterativeSolvers, BiCGSTABConvergedAtTheHalfStepKeepsTheCount)
 // system), and x[0], x[n/2], x[n-1] and sum x_i sin(i + 1), which must agree
 // to 1e-10 of their size.
 struct Recorded {
-  int result, count;
+  SolveResult result;
+  int count;
   double tol, tol2;
   std::array<double, 4> x;
 };
@@ -279,47 +280,48 @@ TEST_F(IterativeSolvers, KrylovMethodsKeepTheirRecordedResults)
                 {"breakdown", Lower, false, false, 50},     {"skew", Skew, false, false, 50},
                 {"scaled", Scaled, false, false, 17}};
   // BiCG, BiCGSTAB and CGS on each setup
+  using enum SolveResult;
   const Recorded recorded[] = {
       // converged, unpreconditioned
-      {0, 41, 1.0033189590908908e-13, 2.9290013656657415e-14, 1.443440956248383, 4.3729086713438985,
+      {Converged, 41, 1.0033189590908908e-13, 2.9290013656657415e-14, 1.443440956248383, 4.3729086713438985,
        0.59824951604713905, 0.14349371295510177},
-      {0, 500, 4.3940069446582573e-11, 1e-08, 1.4434409562488162, 4.3729086713720795, 0.59824951627510148,
+      {Converged, 500, 4.3940069446582573e-11, 1e-08, 1.4434409562488162, 4.3729086713720795, 0.59824951627510148,
        0.143493713262628},
-      {0, 38, 4.7689297703445218e-11, 2.3343040099608496e-10, 1.4434409562474955, 4.3729086713430769,
+      {Converged, 38, 4.7689297703445218e-11, 2.3343040099608496e-10, 1.4434409562474955, 4.3729086713430769,
        0.59824951628285594, 0.14349371315641418},
       // converged with ILU
-      {0, 2, 3.8568118747579926e-31, 2.6134126997357359e-16, 1.4434409562483821, 4.3729086713438745,
+      {Converged, 2, 3.8568118747579926e-31, 2.6134126997357359e-16, 1.4434409562483821, 4.3729086713438745,
        0.59824951604713894, 0.14349371295528918},
-      {0, 500, 1.5955672460720516e-15, 1e-08, 1.4434409562483821, 4.3729086713438754, 0.59824951604713905,
+      {Converged, 500, 1.5955672460720516e-15, 1e-08, 1.4434409562483821, 4.3729086713438754, 0.59824951604713905,
        0.14349371295528529},
-      {0, 2, 3.1291493130766641e-31, 1.9309180585383903e-16, 1.4434409562483816, 4.3729086713438763,
+      {Converged, 2, 3.1291493130766641e-31, 1.9309180585383903e-16, 1.4434409562483816, 4.3729086713438763,
        0.59824951604713872, 0.1434937129552929},
       // the correction measure
-      {0, 41, 1.9494545238519948e-14, 2.9290013656657415e-14, 1.443440956248383, 4.3729086713438985,
+      {Converged, 41, 1.9494545238519948e-14, 2.9290013656657415e-14, 1.443440956248383, 4.3729086713438985,
        0.59824951604713905, 0.14349371295510177},
-      {0, 500, 6.386424769086978e-11, 1e-08, 1.4434409562657073, 4.3729086727201469, 0.59824951641121626,
+      {Converged, 500, 6.386424769086978e-11, 1e-08, 1.4434409562657073, 4.3729086727201469, 0.59824951641121626,
        0.14349371347640205},
-      {0, 39, 1.8792113034003785e-11, 3.1164259879919266e-11, 1.4434409562483976, 4.3729086713440326,
+      {Converged, 39, 1.8792113034003785e-11, 3.1164259879919266e-11, 1.4434409562483976, 4.3729086713440326,
        0.59824951596809983, 0.14349371282441958},
       // not converged within the limit
-      {1, 5, 1.1372772664018234, 0.34580653536737627, 2.6114569109652352, 2.1577451540488757, 1.0273759642172329,
-       4.5289278414518579},
-      {1, 5, 0.23582531024458858, 0.051922718851508613, 1.4833914681718272, 2.3568849390193689, 0.57050008100685146,
-       -0.77574463702371865},
-      {1, 5, 30.177891912132271, 0.79117641926446192, -5.6334682247514811, 3.5326378456877188, -4.8353629788526122,
-       19.275584424188484},
+      {LimitPassed, 5, 1.1372772664018234, 0.34580653536737627, 2.6114569109652352, 2.1577451540488757,
+       1.0273759642172329, 4.5289278414518579},
+      {LimitPassed, 5, 0.23582531024458858, 0.051922718851508613, 1.4833914681718272, 2.3568849390193689,
+       0.57050008100685146, -0.77574463702371865},
+      {LimitPassed, 5, 30.177891912132271, 0.79117641926446192, -5.6334682247514811, 3.5326378456877188,
+       -4.8353629788526122, 19.275584424188484},
       // rho = 0 at the second step: the shadow residual is orthogonal to r
-      {2, 2, 0.5, 1e-08, 0.5, 0, 0, 0.42073549240394825},
-      {2, 50, 0.15811388300841897, 1e-08, 0.5, -0.14999999999999999, 0, 0.28434087838009603},
-      {2, 50, 0.35355339059327379, 1e-08, 0.5, -0.25, 0, 0.19341113569752783},
+      {Breakdown, 2, 0.5, 1e-08, 0.5, 0, 0, 0.42073549240394825},
+      {Breakdown, 50, 0.15811388300841897, 1e-08, 0.5, -0.14999999999999999, 0, 0.28434087838009603},
+      {Breakdown, 50, 0.35355339059327379, 1e-08, 0.5, -0.25, 0, 0.19341113569752783},
       // t.s = 0: BiCGSTAB's omega vanishes
-      {0, 2, 0, 0.99999999989999999, 0, 1, 1, 0.90929742682568171},
-      {3, 50, 1, 1e-08, 1, 0, 0, 0.8414709848078965},
-      {0, 2, 0, 0.99999999989999999, 0, 1, 1, 0.90929742682568171},
+      {Converged, 2, 0, 0.99999999989999999, 0, 1, 1, 0.90929742682568171},
+      {ZeroOmega, 50, 1, 1e-08, 1, 0, 0, 0.8414709848078965},
+      {Converged, 2, 0, 0.99999999989999999, 0, 1, 1, 0.90929742682568171},
       // BiCGSTAB meets the tolerance at the half step
-      {0, 1, 0, 0.999999999975, 1, 3, 4, 0.056215881407148505},
-      {0, 17, 0, 1e-08, 1, 3, 4, 0.056215881407148505},
-      {0, 1, 0, 0.999999999975, 1, 3, 4, 0.056215881407148505},
+      {Converged, 1, 0, 0.999999999975, 1, 3, 4, 0.056215881407148505},
+      {Converged, 17, 0, 1e-08, 1, 3, 4, 0.056215881407148505},
+      {Converged, 1, 0, 0.999999999975, 1, 3, 4, 0.056215881407148505},
   };
   const Krylov methods[] = {SolveBiCG, SolveBiCGSTAB, SolveCGS};
   const char* names[] = {"BiCG", "BiCGSTAB", "CGS"};
@@ -345,7 +347,7 @@ TEST_F(IterativeSolvers, KrylovMethodsKeepTheirRecordedResults)
       const std::vector<double> w(p->n, 1.0);
       int count = c.limit;
       double tol = 1e-10, tol2 = 1e-8;
-      const int result =
+      const SolveResult result =
           methods[k](*p->A, p->x.data(), p->b.data(), *M, count, tol, tol2, c.weighted ? w.data() : nullptr);
       const std::string where = std::string(c.name) + " " + names[k];
       EXPECT_EQ(result, e.result) << where;

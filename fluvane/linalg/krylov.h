@@ -9,6 +9,7 @@
 #include "fluvane/base/threads.h"
 #include "fluvane/linalg/orderedsystem.h"
 #include "fluvane/linalg/preconditioner.h"
+#include "fluvane/linalg/solveresult.h"
 #include "fluvane/linalg/sparsematrix.h"
 
 // BiCG, BiCGSTAB and CGS on A x = b with preconditioner M, from the x given,
@@ -17,17 +18,16 @@
 // tol return, where the work vectors come from) belongs to the convergence
 // frame, a template parameter so that its calls inline:
 //   Allocate(n, w)     points the work vectors w[K] at n doubles each
-//   Start(A, x, b, r)  r := b - A x; the result when the start ends the solve,
-//                      else -1
+//   Start(A, x, b, r)  r := b - A x; the SolveEnd: the result when the start
+//                      ends the solve, else none
 //   Limit()            the iterations allowed
 //   Measure()          an accumulator whose Add(k, dx, x_k, r_k) sees every
 //                      entry of an update: the correction, the new x and r;
 //                      with Merge(other), which takes in the accumulator of
 //                      the entries after its own, the update runs by blocks
-//   Converged(i, m)    after the update of step i: the result when it ends the
-//                      solve, else -1
-//   HalfStep(i, norm)  BiCGSTAB's ||s|| at step i: the result when it ends the
-//                      solve (x then takes alpha p^ only), else -1
+//   Converged(i, m)    after the update of step i: the SolveEnd
+//   HalfStep(i, norm)  BiCGSTAB's ||s|| at step i: the SolveEnd (x then takes
+//                      alpha p^ only when it ends the solve)
 //   Breakdown(i, r)    rho = 0 at step i: the result
 //   ZeroOmega(i, r)    BiCGSTAB's omega = 0 at step i, not converged: the result
 //   Finish()           the limit passed: the result
@@ -94,14 +94,14 @@ void ForEach(int n, F f)
 }
 
 // Work vectors w from the frame, r = w[0] := b - A x and its shadow
-// rt = w[1] := r. The frame's result when the start ends the solve, else -1.
+// rt = w[1] := r. The frame's result when the start ends the solve.
 template <class Frame, std::size_t K>
-int Begin(const SparseMatrix& A, const double* x, const double* b, Frame& frame, double* (&w)[K])
+SolveEnd Begin(const SparseMatrix& A, const double* x, const double* b, Frame& frame, double* (&w)[K])
 {
   const int n = A.Dimension();
   frame.Allocate(n, w);
-  const int result = frame.Start(A, x, b, w[0]);
-  if (result < 0)
+  const SolveEnd result = frame.Start(A, x, b, w[0]);
+  if (!result)
     Copy(w[0], w[1], n);
   return result;
 }
@@ -125,9 +125,9 @@ concept Mergeable = requires(Measures m, const Measures& o)
 
 // One update of step i: entry(k) sets r[k] (and any other recurrence vector)
 // and returns the correction of x[k]; the frame measures every entry. The
-// frame's result when the step ends the solve, else -1.
+// frame's result when the step ends the solve.
 template <class Frame, class Entry>
-int Update(Frame& frame, int i, int n, double* x, const double* r, Entry entry)
+SolveEnd Update(Frame& frame, int i, int n, double* x, const double* r, Entry entry)
 {
   using Measures = decltype(frame.Measure());
   // The measure is kept local, so that its sums stay in registers: the
@@ -184,8 +184,8 @@ inline double MultiplyDot(const SparseMatrix& A, const double* x, double* y)
 // primal sequence (ShadowIsPrimal) is this iteration, with BiCG's test of
 // rho = 0 (breakdown); CG has no such test.
 template <class Frame>
-int CGSteps(const SparseMatrix& A, double* x, const Preconditioner& M, Frame& frame, double* r, double* z, double* p,
-            double* q, bool breakdown)
+SolveResult CGSteps(const SparseMatrix& A, double* x, const Preconditioner& M, Frame& frame, double* r, double* z,
+                    double* p, double* q, bool breakdown)
 {
   const int n = A.Dimension();
   const int limit = frame.Limit();
@@ -209,23 +209,23 @@ int CGSteps(const SparseMatrix& A, double* x, const Preconditioner& M, Frame& fr
       Copy(z, p, n);
     }
     const double alpha = rho / MultiplyDot(A, p, q);
-    const int result = Update(frame, i, n, x, r, [&](int k) {
+    const SolveEnd result = Update(frame, i, n, x, r, [&](int k) {
       r[k] -= alpha * q[k];
       return alpha * p[k];
     });
-    if (result >= 0)
-      return result;
+    if (result)
+      return *result;
     rhoPrevious = rho;
   }
   return frame.Finish();
 }
 
 template <class Frame>
-int BiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, Frame& frame)
+SolveResult BiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, Frame& frame)
 {
   double* w[8];
-  if (const int result = Begin(A, x, b, frame, w); result >= 0)
-    return result;
+  if (const SolveEnd result = Begin(A, x, b, frame, w))
+    return *result;
   // One sequence: one product and one preconditioner solve a step, not two.
   if (ShadowIsPrimal(A, M, w[0]))
     return CGSteps(A, x, M, frame, w[0], w[2], w[4], w[6], true);
@@ -252,24 +252,24 @@ int BiCG(const SparseMatrix& A, double* x, const double* b, const Preconditioner
     if (rho == 0.0)
       return frame.Breakdown(i, r);
     const double alpha = rho / MultiplyBoth(A, p, q, pt, qt);
-    const int result = Update(frame, i, n, x, r, [&](int k) {
+    const SolveEnd result = Update(frame, i, n, x, r, [&](int k) {
       r[k] -= alpha * q[k];
       rt[k] -= alpha * qt[k];
       return alpha * p[k];
     });
-    if (result >= 0)
-      return result;
+    if (result)
+      return *result;
     rhoPrevious = rho;
   }
   return frame.Finish();
 }
 
 template <class Frame>
-int BiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, Frame& frame)
+SolveResult BiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, Frame& frame)
 {
   double* w[8];
-  if (const int result = Begin(A, x, b, frame, w); result >= 0)
-    return result;
+  if (const SolveEnd result = Begin(A, x, b, frame, w))
+    return *result;
   double *r = w[0], *rt = w[1], *p = w[2], *ph = w[3], *v = w[4], *s = w[5], *sh = w[6], *t = w[7];
   const int n = A.Dimension();
   const int limit = frame.Limit();
@@ -299,20 +299,20 @@ int BiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditi
       }
       return sum;
     });
-    if (const int result = frame.HalfStep(i, std::sqrt(ss)); result >= 0) {
+    if (const SolveEnd result = frame.HalfStep(i, std::sqrt(ss))) {
       ForEach(n, [&](int k) { x[k] += alpha * ph[k]; });
-      return result;
+      return *result;
     }
     M.Solve(s, sh);
     A.Multiply(sh, t);
     const auto [ts, tt] = DotAndSquare(t, s, n);
     omega = ts / tt;
-    const int result = Update(frame, i, n, x, r, [&](int k) {
+    const SolveEnd result = Update(frame, i, n, x, r, [&](int k) {
       r[k] = s[k] - omega * t[k];
       return alpha * ph[k] + omega * sh[k];
     });
-    if (result >= 0)
-      return result;
+    if (result)
+      return *result;
     if (omega == 0.0)
       return frame.ZeroOmega(i, r);
     rhoPrevious = rho;
@@ -321,11 +321,11 @@ int BiCGSTAB(const SparseMatrix& A, double* x, const double* b, const Preconditi
 }
 
 template <class Frame>
-int CGS(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, Frame& frame)
+SolveResult CGS(const SparseMatrix& A, double* x, const double* b, const Preconditioner& M, Frame& frame)
 {
   double* w[10];
-  if (const int result = Begin(A, x, b, frame, w); result >= 0)
-    return result;
+  if (const SolveEnd result = Begin(A, x, b, frame, w))
+    return *result;
   double *r = w[0], *rt = w[1], *u = w[2], *p = w[3], *q = w[4], *ph = w[5], *vh = w[6], *uh = w[7], *qh = w[8],
          *uq = w[9];
   const int n = A.Dimension();
@@ -354,12 +354,12 @@ int CGS(const SparseMatrix& A, double* x, const double* b, const Preconditioner&
     });
     M.Solve(uq, uh);
     A.Multiply(uh, qh);
-    const int result = Update(frame, i, n, x, r, [&](int k) {
+    const SolveEnd result = Update(frame, i, n, x, r, [&](int k) {
       r[k] -= alpha * qh[k];
       return alpha * uh[k];
     });
-    if (result >= 0)
-      return result;
+    if (result)
+      return *result;
     rhoPrevious = rho;
   }
   return frame.Finish();

@@ -353,7 +353,7 @@ TEST_F(OrderedSolves, BiCGOnOneSequenceWhereTheShadowIsPrimal)
     x.push_back(ostart);
     int count = 300;
     double tol = 1e-12, tol2 = 0.01;
-    ASSERT_EQ(SolveBiCG(s.Matrix(), x.back().data(), ob.data(), *M, count, tol, tol2, nullptr), 0);
+    ASSERT_EQ(SolveBiCG(s.Matrix(), x.back().data(), ob.data(), *M, count, tol, tol2, nullptr), SolveResult::Converged);
     counts.push_back(count);
     AllocReset();
   }

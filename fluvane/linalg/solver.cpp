@@ -28,6 +28,12 @@ bool Tiny(const ReaVec& b)
   return b.MaxAbs() < 1e-14;
 }
 
+bool NotConverged(SolveResult result)
+{
+  // A zero omega in BiCGSTAB has not converged either.
+  return result == SolveResult::LimitPassed || result == SolveResult::ZeroOmega;
+}
+
 const double* WeightsOf(const ReaVec& weights)
 {
   return weights.Length() > 0 ? weights.Data() : nullptr;
@@ -204,8 +210,8 @@ class OrderedPreconditioner : public Preconditioner {
 };
 
 // The method of the solver's type on A with M.
-int RunMethod(const Solver& solver, const SparseMatrix& A, const Preconditioner& M, const double* b, double* x,
-              int& count, double& t, double tolerance2, const double* weights)
+SolveResult RunMethod(const Solver& solver, const SparseMatrix& A, const Preconditioner& M, const double* b, double* x,
+                      int& count, double& t, double tolerance2, const double* weights)
 {
   switch (solver.SolverType()) {
     case Solver::ConjugateGradient:
@@ -231,8 +237,8 @@ int RunMethod(const Solver& solver, const SparseMatrix& A, const Preconditioner&
 
 // RunMethod from the start the space gives, when there is one, which then
 // keeps the change the method made.
-int RunStarted(const Solver& solver, const SparseMatrix& A, const Preconditioner& M, const double* b, double* x,
-               int& count, double& t, double tolerance2, const double* weights, StartSpace* starts)
+SolveResult RunStarted(const Solver& solver, const SparseMatrix& A, const Preconditioner& M, const double* b, double* x,
+                       int& count, double& t, double tolerance2, const double* weights, StartSpace* starts)
 {
   if (!starts)
     return RunMethod(solver, A, M, b, x, count, t, tolerance2, weights);
@@ -240,7 +246,7 @@ int RunStarted(const Solver& solver, const SparseMatrix& A, const Preconditioner
   double* start = Work(n);
   std::copy(x, x + n, start);
   starts->Improve(A, b, x);
-  const int result = RunMethod(solver, A, M, b, x, count, t, tolerance2, weights);
+  const SolveResult result = RunMethod(solver, A, M, b, x, count, t, tolerance2, weights);
   starts->Keep(A, start, x);
   return result;
 }
@@ -334,18 +340,18 @@ void Solver::RequirePreconditioner(int refresh)
     FatalError("Cannot preconditione system " + name_);
 }
 
-int Solver::Iterate(const double* b, double* x, int count, double& t, double tolerance2, const double* weights)
+SolveResult Solver::Iterate(const double* b, double* x, int count, double& t, double tolerance2, const double* weights)
 {
   return IterateFrom(b, x, count, t, tolerance2, weights, nullptr);
 }
 
-int Solver::IterateFrom(const double* b, double* x, int& count, double& t, double tolerance2, const double* weights,
-                        StartSpace* starts)
+SolveResult Solver::IterateFrom(const double* b, double* x, int& count, double& t, double tolerance2,
+                                const double* weights, StartSpace* starts)
 {
   TimeTable timer("Solving");
   if (!PreconditionerFits())
     RequirePreconditioner(0);
-  int result = 0;
+  SolveResult result = SolveResult::Converged;
   if (auto* ordered = dynamic_cast<OrderedPreconditioner*>(preconditioner_.get())) {
     const OrderedSystem& system = ordered->Sync(*matrix_);
     const int n = matrix_->Dimension();
@@ -362,16 +368,15 @@ int Solver::IterateFrom(const double* b, double* x, int& count, double& t, doubl
     result = RunStarted(*this, *matrix_, *preconditioner_, b, x, count, t, tolerance2, weights, starts);
   }
   if (!std::isfinite(t))
-    result = 2;
+    result = SolveResult::Breakdown;
   return result;
 }
 
-void Solver::ReportResult(int result, double norm, const std::string& text) const
+void Solver::ReportResult(SolveResult result, double norm, const std::string& text) const
 {
-  if (result == 2)
+  if (result == SolveResult::Breakdown)
     FatalError("Singular system found in " + name_ + " " + text);
-  // A BiCGSTAB breakdown (3) has not converged either.
-  if ((result == 1 || result == 3) && Verbosity() < 2)
+  if (NotConverged(result) && Verbosity() < 2)
     WarningStream(0) << "Not Solved " << name_ << " " << text << " after " << maxIterations_
                      << " Iterations. Norm = " << norm << "\n";
 }
@@ -389,7 +394,7 @@ void Solver::SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* we
   RequirePreconditioner(refresh);
   double t = tolerance_;
   int count = maxIterations_;
-  const int result = IterateFrom(b.Data(), x.Data(), count, t, tolerance2_, weights, starts);
+  const SolveResult result = IterateFrom(b.Data(), x.Data(), count, t, tolerance2_, weights, starts);
   TheSolveLog().Note(label, count);
   ReportResult(result, t, text);
 }
@@ -443,7 +448,7 @@ void Solver::SolveInPlace(ReaVec& b, ReaVec& x, SparseMatrix& A, int refresh, co
   AllocReset();
 }
 
-int Solver::IterateFew(const ReaVec& b, ReaVec& x, SparseMatrix& A, int count)
+SolveResult Solver::IterateFew(const ReaVec& b, ReaVec& x, SparseMatrix& A, int count)
 {
   TimeTable timer("Solving");
   SetMatrix(&A);
@@ -451,7 +456,7 @@ int Solver::IterateFew(const ReaVec& b, ReaVec& x, SparseMatrix& A, int count)
     count = static_cast<int>(maxIterations_ * 0.1);
   if (Tiny(b)) {
     x = 0.0;
-    return 1;
+    return SolveResult::LimitPassed;
   }
   // Built on demand: no earlier solve may have made one.
   RequirePreconditioner(0);
@@ -472,23 +477,23 @@ void Solver::Solve3(const ReaVec& b1, const ReaVec& b2, const ReaVec& b3, ReaVec
   equation_ = text;
   RequirePreconditioner(refresh);
   const int passes = steps > 0 ? maxIterations_ / steps + 1 : 0;
-  int r[3] = {0, 0, 0};
+  SolveResult r[3] = {SolveResult::Converged, SolveResult::Converged, SolveResult::Converged};
   double t[3] = {0.0, 0.0, 0.0};
   for (int pass = 0; pass < passes; ++pass) {
     for (int k = 0; k < 3; ++k) {
       t[k] = tolerance_;
       r[k] = Iterate(b[k]->Data(), x[k]->Data(), steps, t[k], tolerance2_, nullptr);
-      if (r[k] == 2) {
+      if (r[k] == SolveResult::Breakdown) {
         std::ostringstream message;
         message << "Singular system found in system " << k + 1 << " " << name_ << " " << text;
         FatalError(message.str());
       }
     }
     coupler.Update(x1, x2, x3);
-    if (r[0] == 0 && r[1] == 0 && r[2] == 0)
+    if (std::all_of(r, r + 3, [](SolveResult result) { return result == SolveResult::Converged; }))
       break;
   }
-  const bool notSolved = std::any_of(r, r + 3, [](int code) { return code == 1 || code == 3; });
+  const bool notSolved = std::any_of(r, r + 3, NotConverged);
   if (passes > 0 && notSolved && Verbosity() < 2)
     WarningStream(0) << "Not Solved " << name_ << " " << text << " after " << maxIterations_
                      << " Iterations. Norm = " << *std::max_element(t, t + 3) << "\n";

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
+
+#include "fluvane/linalg/solveresult.h"
 
 namespace fluvane {
 
@@ -56,7 +59,8 @@ class Solver {
 
   virtual void SetMatrixPointer(SparseMatrix* A);
   // Runs the method on the value arrays; t: tolerance in, achieved norm out.
-  virtual int Iterate(const double* b, double* x, int count, double& t, double tolerance2, const double* weights);
+  virtual SolveResult Iterate(const double* b, double* x, int count, double& t, double tolerance2,
+                              const double* weights);
   // starts, when given, improves the start x and learns from the solve.
   virtual void SolveInPlace(ReaVec& b, ReaVec& x, SparseMatrix& A, int refresh, const std::string& text,
                             const ReaVec& weights, StartSpace* starts = nullptr);
@@ -64,7 +68,7 @@ class Solver {
                               double minimum, const ReaVec& weights, int refresh, const std::string& text);
   virtual double Solve(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, const ReaVec& weights,
                        int refresh, const std::string& text);
-  virtual int IterateFew(const ReaVec& b, ReaVec& x, SparseMatrix& A, int count);
+  virtual SolveResult IterateFew(const ReaVec& b, ReaVec& x, SparseMatrix& A, int count);
   virtual void Solve3(const ReaVec& b1, const ReaVec& b2, const ReaVec& b3, ReaVec& x1, ReaVec& x2, ReaVec& x3,
                       SparseMatrix& A, SolveCoupler& coupler, int steps, int refresh, const std::string& text);
   virtual void Normalise(ReaVec& v, SparseMatrix& A);
@@ -74,7 +78,9 @@ class Solver {
   int MaxIterations() const { return maxIterations_; }
   int KrylovDimension() const { return krylovDimension_; }
   double Tolerance() const { return tolerance_; }
-  void SetTolerance(double tolerance) { tolerance_ = tolerance; }
+  // The tolerance's one later writer: the total domain's initialisation
+  // (TotalDomain::CapSolverTolerances) lowers it to the ceiling when above.
+  void CapTolerance(double ceiling) { tolerance_ = std::min(tolerance_, ceiling); }
   double Tolerance2() const { return tolerance2_; }
   int SolverType() const { return solverType_; }
   int PreconditionerKind() const { return preconditionerType_; }
@@ -85,11 +91,11 @@ class Solver {
   double SolveMasked(const ReaVec& b, ReaVec& x, SparseMatrix& A, const BitVec& fixed, const double* limits,
                      const ReaVec& weights, int refresh, const std::string& text);
   void RequirePreconditioner(int refresh);
-  void ReportResult(int result, double norm, const std::string& text) const;
+  void ReportResult(SolveResult result, double norm, const std::string& text) const;
   // Iterate, from the start that starts gives when it is not null.
   // count: limit in, iterations out.
-  int IterateFrom(const double* b, double* x, int& count, double& t, double tolerance2, const double* weights,
-                  StartSpace* starts);
+  SolveResult IterateFrom(const double* b, double* x, int& count, double& t, double tolerance2, const double* weights,
+                          StartSpace* starts);
   // x := A^-1 b within the iteration limit (zero for a negligible b), failures reported.
   void SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* weights, const std::string& text,
                  StartSpace* starts = nullptr);
@@ -100,6 +106,8 @@ class Solver {
   int krylovDimension_ = 20;
   int dimension_ = 0;
   std::string name_;
+  // Written in two phases only: at construction (the solver card, or the
+  // owner's default), then by CapTolerance when the run is initialised.
   double tolerance_;
   double tolerance2_;
   SparseMatrix* matrix_ = nullptr;

@@ -443,11 +443,11 @@ TEST_F(SolverRuns, IterateFewBuildsItsPreconditionerOnDemand)
   Chain c(40);
   Solver solver(0, 1e-12, 300, "chain");
   ReaVec x(40, 0.0);
-  EXPECT_EQ(solver.IterateFew(c.b, x, *c.A, 0), 0);  // 30 iterations are plenty
+  EXPECT_EQ(solver.IterateFew(c.b, x, *c.A, 0), SolveResult::Converged);  // 30 iterations are plenty
   EXPECT_LT(c.Residual(x), 1e-10);
   Solver few(0, 1e-12, 5, "few");
   ReaVec y(40, 0.0);
-  EXPECT_EQ(few.IterateFew(c.b, y, *c.A, 0), 1);  // 0.5 iterations: none
+  EXPECT_EQ(few.IterateFew(c.b, y, *c.A, 0), SolveResult::LimitPassed);  // 0.5 iterations: none
   EXPECT_EQ(y.MaxAbs(), 0.0);
   AllocReset();
 }

@@ -29,6 +29,7 @@ class PoolWork {
 // and the last measure.
 class Frame {
  public:
+  using Result = fluvane::SolveResult;
   struct Measures {
     double rr = 0.0;
     void Add(int, double, double, double rk) { rr += rk * rk; }
@@ -44,31 +45,35 @@ class Frame {
     for (double*& v : w)
       v = pool_.Take(n);
   }
-  int Start(const fluvane::SparseMatrix& A, const double* x, const double* b, double* r)
+  fluvane::SolveEnd Start(const fluvane::SparseMatrix& A, const double* x, const double* b, double* r)
   {
     Residual(A, x, b, r, n_);
     resid_ = Norm(r, n_) / normb_;
-    return resid_ <= target_ ? End(0, 0) : -1;
+    if (resid_ <= target_)
+      return End(Result::Converged, 0);
+    return std::nullopt;
   }
   int Limit() const { return limit_; }
   Measures Measure() const { return {}; }
-  int Converged(int i, const Measures& m) { return Below(i, std::sqrt(m.rr)); }
-  int HalfStep(int i, double norm) { return Below(i, norm); }
-  int Breakdown(int i, const double* r)
+  fluvane::SolveEnd Converged(int i, const Measures& m) { return Below(i, std::sqrt(m.rr)); }
+  fluvane::SolveEnd HalfStep(int i, double norm) { return Below(i, norm); }
+  Result Breakdown(int i, const double* r)
   {
     resid_ = Norm(r, n_) / normb_;
-    return End(2, i);
+    return End(Result::Breakdown, i);
   }
-  int ZeroOmega(int i, const double*) { return End(3, i); }
-  int Finish() { return End(1, limit_); }
+  Result ZeroOmega(int i, const double*) { return End(Result::ZeroOmega, i); }
+  Result Finish() { return End(Result::LimitPassed, limit_); }
 
  private:
-  int Below(int i, double norm)
+  fluvane::SolveEnd Below(int i, double norm)
   {
     resid_ = norm / normb_;
-    return resid_ < target_ ? End(0, i) : -1;
+    if (resid_ < target_)
+      return End(Result::Converged, i);
+    return std::nullopt;
   }
-  int End(int result, int steps)
+  Result End(Result result, int steps)
   {
     count_ = steps;
     tol_ = resid_;
@@ -91,21 +96,21 @@ int BiCGSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const 
               double& tol)
 {
   Frame frame(A.Dimension(), b, count, tol);
-  return fluvane::krylov::BiCG(A, x, b, M, frame);
+  return static_cast<int>(fluvane::krylov::BiCG(A, x, b, M, frame));
 }
 
 int BiCGSTABSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M,
                   int& count, double& tol)
 {
   Frame frame(A.Dimension(), b, count, tol);
-  return fluvane::krylov::BiCGSTAB(A, x, b, M, frame);
+  return static_cast<int>(fluvane::krylov::BiCGSTAB(A, x, b, M, frame));
 }
 
 int CGSSolve(const fluvane::SparseMatrix& A, double* x, const double* b, const fluvane::Preconditioner& M, int& count,
              double& tol)
 {
   Frame frame(A.Dimension(), b, count, tol);
-  return fluvane::krylov::CGS(A, x, b, M, frame);
+  return static_cast<int>(fluvane::krylov::CGS(A, x, b, M, frame));
 }
 
 int GaussSeidelSolve(const fluvane::SparseMatrix& A, double* x, const double* b, int& count, double& tol)

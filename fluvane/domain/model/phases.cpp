@@ -56,16 +56,21 @@ void TotalDomain::Initialise()
   SpeciesCoupled.Resize(std::max(largestIndex(Fluid, true), largestIndex(Solid, true)), 0);
   PhiCoupled.Resize(std::max(largestIndex(Fluid, false), largestIndex(Solid, false)), 0);
   SetCouplingSwitches();
+  CapSolverTolerances();
+}
+
+void TotalDomain::CapSolverTolerances()
+{
   const RunState& run = State;
   double smallest = run.convergenceNorms[1];
   for (std::size_t i = 1; i <= 23; ++i)
     smallest = std::min(smallest, run.convergenceNorms[i]);
-  const double tolerance = 0.2 * smallest;
+  const double ceiling = 0.2 * smallest;
   for (FluidDomain* d : {static_cast<FluidDomain*>(Fluid), static_cast<FluidDomain*>(Solid)})
     if (d)
       for (Solver* solver : {d->ConvectionDiffusionSolver.get(), d->DiffusionSolver.get()})
-        if (solver && tolerance < solver->Tolerance())
-          solver->SetTolerance(tolerance);
+        if (solver)
+          solver->CapTolerance(ceiling);
 }
 
 void TotalDomain::WriteInitialData(std::ostream& stream)

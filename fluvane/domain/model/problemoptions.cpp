@@ -312,6 +312,8 @@ void FluidDomain::ReadFunctionBlocks(Input& input)
   } else {
     input.BackLine();
   }
+  // The card's solver, else the default; both tolerances are capped when the
+  // run is initialised (TotalDomain::CapSolverTolerances).
   const auto solver = [&](const char* card, std::unique_ptr<Solver>& s, int type, const char* name) {
     input.NextLine();
     if (input.HasWord(card)) {

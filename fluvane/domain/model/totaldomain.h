@@ -74,6 +74,11 @@ class TotalDomain : public Domain {
   // ThermallyCoupled, PhiCoupled[k], SpeciesCoupled[k]: both domains solve
   // it and an interface carries its resistance.
   void SetCouplingSwitches();
+  // The solvers' tolerance after the reading (fluvane/input/solvercard.h):
+  // the domains' two solvers meet at most 0.2 x the smallest convergence
+  // norm, so that a converged solve leaves its unknown well inside the norm
+  // of the nonlinear iteration.
+  void CapSolverTolerances();
   // The joint temperature scheme of the two domains through the interfaces.
   void SolveCoupledTemperature();
 
