@@ -604,6 +604,8 @@ class FluidDomain : public Domain {
   // assembly reads one record a node.
   const double* PackNodeRecords(const FluidMesh& set, const ReaVec* const u[3]);
   std::vector<double> NodeRecords;
+  // Element entries of a set's assembly, before they are added in element order.
+  std::vector<double> ElementSlots;
 
   // Steps of NewTimeStep: the function-valued boundary values, and the
   // bodies' coupling functions and wall distances.
