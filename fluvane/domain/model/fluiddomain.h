@@ -487,6 +487,8 @@ class FluidDomain : public Domain {
   std::unique_ptr<SymmetricSparseMatrix> LaplacianXX, LaplacianXY, LaplacianYY, LaplacianXZ, LaplacianYZ, LaplacianZZ;
   // Each set's element positions in Structure; cleared where it is rebuilt.
   SetPatterns ElementPatterns;
+  // Element entries of a set's assembly, before they are added in element order.
+  std::vector<double> ElementSlots;
 
   std::int32_t IntegrationScheme = 0, NSAdvecStab = 0, NSPressStab = 0, TBAdvecStab = 0, TMAdvecStab = 0,
                PSAdvecStab = 0, ENAdvecStab = 0, VelocitySmoothing = 0, TurbulenceSmoothing = 0,
@@ -604,8 +606,6 @@ class FluidDomain : public Domain {
   // assembly reads one record a node.
   const double* PackNodeRecords(const FluidMesh& set, const ReaVec* const u[3]);
   std::vector<double> NodeRecords;
-  // Element entries of a set's assembly, before they are added in element order.
-  std::vector<double> ElementSlots;
 
   // Steps of NewTimeStep: the function-valued boundary values, and the
   // bodies' coupling functions and wall distances.

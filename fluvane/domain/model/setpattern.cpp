@@ -27,7 +27,8 @@ void Sort(const std::vector<int>& targets, SetPatterns::Pattern::Terms& terms)
     terms.slots[static_cast<std::size_t>(next[targets[s]]++)] = static_cast<int>(s);
 }
 
-void Add(const SetPatterns::Pattern::Terms& terms, int count, const double* const* slots, double* const* values)
+void Add(const SetPatterns::Pattern::Terms& terms, int count, const double* const* slots, double* const* values,
+         int width)
 {
   const int* starts = terms.starts.data();
   const int* from = terms.slots.data();
@@ -36,7 +37,8 @@ void Add(const SetPatterns::Pattern::Terms& terms, int count, const double* cons
       for (int k = 0; k < count; ++k) {
         double v = values[k][p];
         for (int t = starts[p]; t < starts[p + 1]; ++t)
-          v += slots[k][from[t]];
+          for (int w = 0; w < width; ++w)
+            v += slots[k][static_cast<std::size_t>(from[t]) * width + w];
         values[k][p] = v;
       }
   });
@@ -90,12 +92,12 @@ const SetPatterns::Pattern& SetPatterns::Of(const Mesh& set, int nodes, int k, c
 
 void SetPatterns::Pattern::AddByPosition(int count, const double* const* slots, double* const* values) const
 {
-  Add(positionTerms, count, slots, values);
+  Add(positionTerms, count, slots, values, 1);
 }
 
-void SetPatterns::Pattern::AddByRow(int count, const double* const* slots, double* const* values) const
+void SetPatterns::Pattern::AddByRow(int count, const double* const* slots, double* const* values, int width) const
 {
-  Add(rowTerms, count, slots, values);
+  Add(rowTerms, count, slots, values, width);
 }
 
 void SetPatterns::Clear()

@@ -42,8 +42,10 @@ class SetPatterns {
     // values[k][p] += slots[k][t] over the terms t of every position p
     // (AddByRow: of every row), for k < count: the sums that adding each
     // element's entries in element order forms, the positions side by side.
+    // With a width w, a row's term t stands for the slots t w ... t w + w - 1,
+    // added in turn.
     void AddByPosition(int count, const double* const* slots, double* const* values) const;
-    void AddByRow(int count, const double* const* slots, double* const* values) const;
+    void AddByRow(int count, const double* const* slots, double* const* values, int width = 1) const;
   };
 
   // The pattern of set (nodes per element, rows in node numbering k minus
