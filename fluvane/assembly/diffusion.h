@@ -20,8 +20,9 @@ class DiffusionElement {
 
   explicit DiffusionElement(int kind);
 
-  // Nodes per element and dimension; a kind without a rule has no points
-  // and evaluates to kVolume.
+  // Kind, nodes per element and dimension; a kind without a rule has no
+  // points and evaluates to kVolume.
+  int Kind() const { return kind_; }
   int Nodes() const { return nodes_; }
   int Dimension() const { return dimension_; }
   int Points() const { return rule_ ? rule_->Points() : 1; }

@@ -166,7 +166,8 @@ ILUPreconditioner::ILUPreconditioner(const SparseMatrix& matrix, SweepRanges ran
 {
   if (ranges_.starts.empty())
     ranges_ = SweepRanges{{0, n_}, 1};
-  parallel_ = BlockCount(n_) >= kParallelBlocks;
+  // Parts are cut only where their sweeps outweigh the start of the team.
+  parallel_ = ranges_.parts > 1;
   Count(matrix, lower_.entries, upper_.entries);
   for (Part* part : {&lower_, &upper_}) {
     part->source.resize(part->entries);

@@ -42,13 +42,15 @@ const double* WeightsOf(const ReaVec& weights)
 // Systems from this many equations are solved in the internal order.
 constexpr int kOrderedMinimum = 1000;
 // From this many equations the order is cut into parts for parallel sweeps,
-// parts of at least 3000 equations, so that a part's sweep outweighs the
-// start of its task. Their number is fixed, so that every thread count gets
+// parts of at least 1500 equations, so that a part's sweep outweighs the
+// start of its task (on the 21.7k-node channel the parts cost 7 % more
+// pressure and 11 % more velocity iterations, and let the sweeps run on
+// every thread). Their number is fixed, so that every thread count gets
 // the same answer; more parts would put more separator rows last, where the
 // no-fill factors couple them weakly (16 parts on 103k equations left the
 // 300th iterate of the pressure solve with 5 to 7 times the residual of 8).
 constexpr int kParts = 8;
-constexpr int kPartedMinimum = 3000 * kParts;
+constexpr int kPartedMinimum = 1500 * kParts;
 
 double* Work(int n)
 {

@@ -622,9 +622,74 @@ void SparseMatrix::MultiplyAdd(const ReaVec& x, ReaVec& y, double s) const
   });
 }
 
+void ColumnLists::Build(int rowCount, int columnCount, const int* rp, const int* ci, const int* map, bool offDiagonal)
+{
+  if (builtOn == rp && builtEntries == rp[rowCount])
+    return;
+  const auto kept = [&](int i, int p) { return ci[p] >= 0 && ci[p] < columnCount && !(offDiagonal && ci[p] == i); };
+  starts.assign(static_cast<std::size_t>(columnCount) + 1, 0);
+  for (int i = 0; i < rowCount; ++i)
+    for (int p = rp[i]; p < rp[i + 1]; ++p)
+      if (kept(i, p))
+        ++starts[static_cast<std::size_t>(ci[p]) + 1];
+  for (int j = 0; j < columnCount; ++j)
+    starts[j + 1] += starts[j];
+  rows.resize(static_cast<std::size_t>(starts[columnCount]));
+  values.resize(rows.size());
+  std::vector<int> next(starts.begin(), starts.end() - 1);
+  for (int i = 0; i < rowCount; ++i)
+    for (int p = rp[i]; p < rp[i + 1]; ++p)
+      if (kept(i, p)) {
+        const int q = next[ci[p]]++;
+        rows[q] = i;
+        values[q] = map ? map[p] : p;
+      }
+  builtOn = rp;
+  builtEntries = rp[rowCount];
+}
+
+bool SparseMatrix::ByColumns() const
+{
+  return ThreadCount() > 1 && BlockCount(columns_) >= kParallelBlocks;
+}
+
+const ColumnLists& SparseMatrix::FullColumns() const
+{
+  fullColumns_.Build(rows_, columns_, fullRowPointers_, fullColumnIndices_, fullMap_, false);
+  return fullColumns_;
+}
+
+namespace {
+
+// y[j] := f(y[j], j, sum) for every column j: sum(t, i, a) adds column j's
+// entries a of row i to t in row order.
+template <class Start, class Term>
+void ForColumns(const ColumnLists& c, const double* values, int columns, double* y, Start start, Term term)
+{
+  const int* starts = c.starts.data();
+  const int* rows = c.rows.data();
+  const int* at = c.values.data();
+  ForBlocks(columns, [&](int begin, int end) {
+    for (int j = begin; j < end; ++j) {
+      double t = start(j);
+      for (int q = starts[j]; q < starts[j + 1]; ++q)
+        t = term(t, j, rows[q], values[at[q]]);
+      y[j] = t;
+    }
+  });
+}
+
+}  // namespace
+
 template <int Sign>
 void SparseMatrix::TransposedProduct(const double* x, double* y) const
 {
+  if (ByColumns()) {
+    ForColumns(
+        FullColumns(), values_.data(), columns_, y, [y](int j) { return y[j]; },
+        [x](double t, int, int i, double a) { return t + a * (Sign * x[i]); });
+    return;
+  }
   for (int i = 0; i < rows_; ++i) {
     const double xi = Sign * x[i];
     ForFullRow(i, [&](int j, double a) { y[j] += a * xi; });
@@ -645,6 +710,13 @@ void SparseMatrix::TransMultiplyWeighted(const ReaVec& u, const ReaVec& v, ReaVe
 {
   const double* uv = u.Data();
   double* zv = z.Data();
+  if (ByColumns()) {
+    const double* vv = v.Data();
+    ForColumns(
+        FullColumns(), values_.data(), columns_, zv, [zv](int j) { return zv[j]; },
+        [uv, vv](double t, int j, int i, double a) { return t + a * uv[j] * vv[i]; });
+    return;
+  }
   for (int i = 0; i < rows_; ++i) {
     const double vi = v.Data()[i];
     ForFullRow(i, [&](int j, double a) { zv[j] += a * uv[j] * vi; });
@@ -731,6 +803,12 @@ void SystemSparseMatrix::TransMultiply(const double* x, double* y) const
   const int* rp = rowPointers_;
   const int* ci = columnIndices_;
   const double* v = values_.data();
+  if (ByColumns()) {
+    ForColumns(
+        FullColumns(), v, columns_, y, [](int) { return 0.0; },
+        [x](double t, int, int i, double a) { return t + a * x[i]; });
+    return;
+  }
   for (int j = 0; j < columns_; ++j)
     y[j] = 0.0;
   for (int i = 0; i < rows_; ++i) {
@@ -855,8 +933,39 @@ int SymmetricSparseMatrix::position(int i, int j) const
 }
 
 template <int Sign>
+void SymmetricSparseMatrix::MirroredRows(const double* x, double* y) const
+{
+  upperColumns_.Build(rows_, columns_, rowPointers_, columnIndices_, nullptr, true);
+  const int* rp = rowPointers_;
+  const int* ci = columnIndices_;
+  const double* v = values_.data();
+  const int* starts = upperColumns_.starts.data();
+  const int* from = upperColumns_.rows.data();
+  const int* at = upperColumns_.values.data();
+  ForBlocks(rows_, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      double t = y[i];
+      for (int q = starts[i]; q < starts[i + 1]; ++q)
+        t += Sign * v[at[q]] * x[from[q]];
+      int p = rp[i];
+      const int last = rp[i + 1];
+      double s = 0.0;
+      if (diagonalFirst_ && p < last)
+        s = v[p++] * x[i];
+      for (; p < last; ++p)
+        s += v[p] * x[ci[p]];
+      y[i] = t + Sign * s;
+    }
+  });
+}
+
+template <int Sign>
 void SymmetricSparseMatrix::MirroredProduct(const double* x, double* y) const
 {
+  if (ByColumns()) {
+    MirroredRows<Sign>(x, y);
+    return;
+  }
   const int* rp = rowPointers_;
   const int* ci = columnIndices_;
   const double* v = values_.data();

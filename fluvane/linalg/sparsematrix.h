@@ -12,6 +12,23 @@ class BitVec;
 class IntVec;
 class Matrix;
 
+// The entries of a compressed pattern by column, each column's in row
+// order: a product that adds column by column in that order forms the
+// sums of the pass over the rows that adds into y[column], its columns
+// side by side.
+struct ColumnLists {
+  std::vector<int> starts;
+  std::vector<int> rows;
+  std::vector<int> values;
+  const int* builtOn = nullptr;
+  int builtEntries = -1;
+
+  // From rows rp/ci (value positions map[k], or k without a map); with
+  // offDiagonal the diagonal entries left out. Kept while the pattern is
+  // the one given.
+  void Build(int rowCount, int columnCount, const int* rp, const int* ci, const int* map, bool offDiagonal);
+};
+
 // Sparse matrix on a SparseMatrixStruct (never owned). The stored pattern is
 // the structure's full pattern (system matrix) or its upper triangle
 // (symmetric matrix); both present the full pattern through the full view.
@@ -156,6 +173,11 @@ class SparseMatrix {
   // y += Sign * A^T x over the full view.
   template <int Sign>
   void TransposedProduct(const double* x, double* y) const;
+  // Whether the products over the columns pay: several threads and enough
+  // columns for the team; else the pass over the rows, with the same sums.
+  bool ByColumns() const;
+  // The full view by column, built on first use.
+  const ColumnLists& FullColumns() const;
   void RequireSamePattern(const SparseMatrix& other) const;
   void RequireMapped(const SparseMatrix& other) const;
   bool OwnsPattern() const { return !ownRowPointers_.empty(); }
@@ -187,6 +209,7 @@ class SparseMatrix {
   bool upper_;
   std::vector<int> localOf_;
   std::vector<int> added_;
+  mutable ColumnLists fullColumns_;
 };
 
 // General (unsymmetric) matrix: every position of the pattern stored.
@@ -261,6 +284,12 @@ class SymmetricSparseMatrix : public SparseMatrix {
   // y += sign * A x with the triangle mirrored.
   template <int Sign>
   void MirroredProduct(const double* x, double* y) const;
+  // As MirroredProduct, row by row: row i adds its mirrored entries (the
+  // stored upper entries of its column, in row order) and then its own sum.
+  template <int Sign>
+  void MirroredRows(const double* x, double* y) const;
+
+  mutable ColumnLists upperColumns_;
 
   std::vector<int> ownFullRowPointers_;
   std::vector<int> ownFullColumnIndices_;

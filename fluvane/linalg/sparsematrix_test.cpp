@@ -10,6 +10,7 @@
 #include "fluvane/base/bitvec.h"
 #include "fluvane/base/intvec.h"
 #include "fluvane/base/reavec.h"
+#include "fluvane/base/threads.h"
 #include "fluvane/linalg/matrix.h"
 #include "testing/fatal.h"
 
@@ -130,6 +131,60 @@ TEST(SparseMatrix, SystemAndSymmetricAgreeOnOneStructure)
       for (int k = 0; k < f.structure->Entries(); ++k)
         EXPECT_EQ(*A.Value(k), *S.Value(k));
     }
+}
+
+// The products that add into y[column] row by row (A^T x, the mirrored
+// triangle of a symmetric matrix) run column by column on several threads:
+// the same sums in the same order, so the same bits as on one thread, with
+// the diagonal first or among its row.
+TEST(SparseMatrix, ScatterProductsAreTheSameOnOneAndTwoThreads)
+{
+  const int n = 8 * kBlockLength + 77;
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  const int threads = ThreadCount();
+  for (int diagonalFirst = 0; diagonalFirst <= 1; ++diagonalFirst) {
+    SparseMatrixStruct structure(n, n, diagonalFirst, 1, 0);
+    for (int i = 0; i < n; ++i)
+      for (const int j : {i, (i * 7 + 3) % n, (i + 1) % n, (i * 131) % n}) {
+        structure.AddPosition(i, j);
+        structure.AddPosition(j, i);
+      }
+    SystemSparseMatrix general(structure);
+    SymmetricSparseMatrix symmetric(structure);
+    for (int k = 0; k < general.StoredCount(); ++k)
+      general.StoredValues()[k] = u(gen);
+    for (int k = 0; k < symmetric.StoredCount(); ++k)
+      symmetric.StoredValues()[k] = u(gen);
+    ReaVec x(static_cast<std::uint32_t>(n)), w(x);
+    for (int i = 0; i < n; ++i) {
+      x.Data()[i] = u(gen);
+      w.Data()[i] = u(gen);
+    }
+    std::vector<std::vector<double>> results[2];
+    for (const int team : {1, 2}) {
+      SetThreadCount(team);
+      std::vector<std::vector<double>>& r = results[team - 1];
+      ReaVec y(w);
+      general.TransMultiply(x, y);
+      r.emplace_back(y.begin(), y.end());
+      y = w;
+      general.TransMultiplyAdd(x, y);
+      symmetric.TransMultiplySub(x, y);
+      r.emplace_back(y.begin(), y.end());
+      y = w;
+      general.TransMultiplyWeighted(x, w, y);
+      r.emplace_back(y.begin(), y.end());
+      y = w;
+      symmetric.MultiplyAddTo(x, y);
+      symmetric.MultiplySubtractFrom(w, y);
+      r.emplace_back(y.begin(), y.end());
+    }
+    SetThreadCount(threads);
+    ASSERT_EQ(results[0].size(), results[1].size());
+    for (std::size_t k = 0; k < results[0].size(); ++k)
+      EXPECT_TRUE(results[0][k] == results[1][k]) << "product " << k << ", diagonal first " << diagonalFirst;
+  }
 }
 
 TEST(SparseMatrix, SymmetricStoresTheUpperTriangle)

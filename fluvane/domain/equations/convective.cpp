@@ -18,6 +18,7 @@
 #include "fluvane/assembly/elementkernel.h"
 #include "fluvane/base/clock.h"
 #include "fluvane/base/reavec.h"
+#include "fluvane/base/threads.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/equations/momentum.h"
 #include "fluvane/domain/model/integrate.h"
@@ -31,25 +32,9 @@ namespace {
 // Values of a node record: x, y, z, u_x, u_y, u_z.
 constexpr std::size_t kRecord = 6;
 
-// Elements ahead whose matrix rows and node records are fetched early.
+// Elements ahead whose node records are fetched early: the rows of a
+// generated mesh's element lie far apart in its numbering.
 constexpr std::size_t kPrefetchDistance = 8;
-
-// The rows of a generated mesh's element lie far apart in its numbering:
-// the cache lines that element e reads (its node records) and adds to (its
-// rows of the matrices a and b, its entries of tau) are asked for early.
-void Prefetch(const SetPatterns::Pattern& pattern, std::size_t e, const double* records, const double* a,
-              const double* b, const double* tau)
-{
-  const int n = pattern.nodes;
-  const int* const rows = pattern.Rows(e);
-  const int* const positions = pattern.Positions(e);
-  for (int k = 0; k < n; ++k) {
-    __builtin_prefetch(records + static_cast<std::size_t>(rows[k]) * kRecord);
-    __builtin_prefetch(a + positions[k * n + k], 1);
-    __builtin_prefetch(b + positions[k * n + k], 1);
-    __builtin_prefetch(tau + rows[k], 1);
-  }
-}
 
 // Element time scale h / (2 |u|) from the largest nodal velocity per
 // direction (starting at 1e-14) and the element's extent.
@@ -94,6 +79,134 @@ class ElementTau {
   bool quadratic_;
   double threshold_;
 };
+
+// C(a, b) = sum_g dV N_a (u_h . grad N_b), S(a, b) = sum_g dV (u_h . grad
+// N_a)(u_h . grad N_b) and the element's tau times int N_a of one element;
+// for linear simplices the exact integrals through the consistent element
+// mass matrix. One kernel per thread: it holds the element's scratch.
+template <int D>
+class ConvectiveKernel {
+ public:
+  ConvectiveKernel(int kind, double dtTheta, double reference)
+      : rule_(D == 0 ? std::make_unique<GaussElement>(kind, 2) : nullptr),
+        n_(D > 0 ? D + 1 : rule_->Nodes()),
+        d_(D > 0 ? D : rule_->Dimension()),
+        timeScale_(d_, D > 0 ? D : 3, dtTheta, D == 0 && IsQuadratic(kind) != 0, reference),
+        velocity_(static_cast<std::size_t>(n_) * 3, 0.0),
+        x_(velocity_.size()),
+        w_(static_cast<std::size_t>(n_)),
+        p_(static_cast<std::size_t>(n_ * n_)),
+        mp_(p_.size())
+  {}
+
+  int Nodes() const { return n_; }
+
+  // The element of node rows `rows` into C, S (n^2 each, row-major) and
+  // tauW (n); false when its shape functions fail.
+  bool Compute(const int* rows, const double* records, double* C, double* S, double* tauW);
+
+ private:
+  void Gather(const int* rows, const double* records);
+  // P(i, b) = u_i . grad N_b with the derivatives b (d x n) of one point;
+  // then C += Mg P and S += P^T Mg P, Mg(a, i) the point's (or the
+  // element's) mass entries.
+  template <class Mass>
+  void Accumulate(const double* b, const Mass& mass, double* C, double* S);
+
+  std::unique_ptr<GaussElement> rule_;
+  int n_;
+  int d_;
+  ElementTau timeScale_;
+  LinearSimplex<D == 0 ? 2 : D> simplex_;
+  std::vector<double> velocity_, x_, w_, p_, mp_;
+};
+
+template <int D>
+void ConvectiveKernel<D>::Gather(const int* rows, const double* records)
+{
+  for (int a = 0; a < n_; ++a) {
+    const double* const record = records + static_cast<std::size_t>(rows[a]) * kRecord;
+    for (int c = 0; c < 3; ++c) {
+      const auto local = static_cast<std::size_t>(a * 3 + c);
+      velocity_[local] = c < d_ ? record[3 + c] : 0.0;
+      x_[local] = record[c];
+    }
+    for (int c = 0; c < d_; ++c) {
+      if constexpr (D > 0)
+        simplex_.x[a][c] = record[c];
+      else
+        rule_->SetCoordinate(a, c, record[c]);
+    }
+  }
+}
+
+template <int D>
+template <class Mass>
+void ConvectiveKernel<D>::Accumulate(const double* b, const Mass& mass, double* C, double* S)
+{
+  const int n = n_;
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < n; ++k) {
+      double s = 0.0;
+      for (int c = 0; c < d_; ++c)
+        s += velocity_[static_cast<std::size_t>(i * 3 + c)] * b[c * n + k];
+      p_[static_cast<std::size_t>(i * n + k)] = s;
+    }
+  for (int a = 0; a < n; ++a)
+    for (int k = 0; k < n; ++k) {
+      double s = 0.0;
+      for (int i = 0; i < n; ++i)
+        s += mass(a, i) * p_[static_cast<std::size_t>(i * n + k)];
+      mp_[static_cast<std::size_t>(a * n + k)] = s;
+      C[a * n + k] += s;
+    }
+  for (int a = 0; a < n; ++a)
+    for (int k = 0; k < n; ++k) {
+      double s = 0.0;
+      for (int i = 0; i < n; ++i)
+        s += p_[static_cast<std::size_t>(i * n + a)] * mp_[static_cast<std::size_t>(i * n + k)];
+      S[a * n + k] += s;
+    }
+}
+
+template <int D>
+bool ConvectiveKernel<D>::Compute(const int* rows, const double* records, double* C, double* S, double* tauW)
+{
+  const int n = n_;
+  Gather(rows, records);
+  std::fill(C, C + n * n, 0.0);
+  std::fill(S, S + n * n, 0.0);
+  std::fill(w_.begin(), w_.end(), 0.0);
+  if constexpr (D > 0) {
+    if (!simplex_.Evaluate())
+      return false;
+    const double v = simplex_.measure, diagonal = D == 2 ? v / 6.0 : v / 10.0,
+                 offDiagonal = D == 2 ? v / 12.0 : v / 20.0;
+    double b[D * (D + 1)];
+    for (int c = 0; c < D; ++c)
+      for (int k = 0; k <= D; ++k)
+        b[c * (D + 1) + k] = simplex_.b[c][k];
+    Accumulate(
+        b, [&](int a, int i) { return a == i ? diagonal : offDiagonal; }, C, S);
+    std::fill(w_.begin(), w_.end(), v / (D + 1));
+  } else {
+    for (int g = 0; g < rule_->Points(); ++g) {
+      double dV;
+      const double* b;
+      if (!rule_->Derivatives(g, dV, b))
+        return false;
+      const double* shape = rule_->N(g).Data();
+      for (int a = 0; a < n; ++a)
+        w_[static_cast<std::size_t>(a)] += dV * shape[a];
+      Accumulate(
+          b, [&](int a, int i) { return dV * shape[a] * shape[i]; }, C, S);
+    }
+  }
+  const double tau = timeScale_.Value(n, velocity_.data(), x_.data());
+  for (int a = 0; a < n; ++a)
+    tauW[a] = tau * w_[static_cast<std::size_t>(a)];
+  return true;
+}
 
 }  // namespace
 
@@ -180,110 +293,51 @@ const double* FluidDomain::PackNodeRecords(const FluidMesh& set, const ReaVec* c
   return NodeRecords.data();
 }
 
-// C(a, b) = sum_g dV N_a (u_h . grad N_b), S(a, b) = sum_g dV (u_h . grad
-// N_a)(u_h . grad N_b); for linear simplices the exact integrals through
-// the consistent element mass matrix.
+// The elements' entries side by side in fixed blocks of elements, each into
+// its own slots, then added to the matrices and to tau position by position
+// in element order: the sums of one pass over the elements, on any thread
+// count. Of several failing elements the first is reported.
 template <int D>
 void FluidDomain::AssembleConvectiveSet(FluidMesh& set, const ReaVec* const u[3])
 {
   const int kind = set.GiveElementKind();
-  std::unique_ptr<GaussElement> rule;
-  if constexpr (D == 0)
-    rule = std::make_unique<GaussElement>(kind, 2);
-  const int n = D > 0 ? D + 1 : rule->Nodes();
-  const int d = D > 0 ? D : rule->Dimension();
-  const ElementTau timeScale(d, D > 0 ? D : 3, DtTheta, D == 0 && IsQuadratic(kind) != 0, State.referenceVelocity);
-  const auto nn = static_cast<std::size_t>(n);
-  std::vector<double> velocity(nn * 3, 0.0), x(nn * 3), C(nn * nn), S(nn * nn), w(nn), p(nn * nn), mp(nn * nn);
-  LinearSimplex<D == 0 ? 2 : D> simplex;
+  const double reference = State.referenceVelocity;
+  const int n = ConvectiveKernel<D>(kind, DtTheta, reference).Nodes();
   const SetPatterns::Pattern& pattern = ElementPatterns.Of(set, n, DomainNumber, *Structure);
   const double* const records = PackNodeRecords(set, u);
-  // The system matrices store the structure's full pattern.
-  double* const valuesA = ConvectiveA->StoredValues();
-  double* const valuesB = ConvectiveB->StoredValues();
-  for (std::size_t element = 0; element < pattern.Count(); ++element) {
-    const Elem* const e = pattern.elements[element];
-    const int* const rows = pattern.Rows(element);
-    const int* const positions = pattern.Positions(element);
-    if (element + kPrefetchDistance < pattern.Count())
-      Prefetch(pattern, element + kPrefetchDistance, records, valuesA, valuesB, Tau.Data());
-    for (int a = 0; a < n; ++a) {
-      const double* const record = records + static_cast<std::size_t>(rows[a]) * kRecord;
-      for (int c = 0; c < 3; ++c) {
-        const auto local = static_cast<std::size_t>(a * 3 + c);
-        velocity[local] = c < d ? record[3 + c] : 0.0;
-        x[local] = record[c];
-      }
-      for (int c = 0; c < d; ++c) {
-        if constexpr (D > 0)
-          simplex.x[a][c] = record[c];
-        else
-          rule->SetCoordinate(a, c, record[c]);
-      }
-    }
-    std::fill(C.begin(), C.end(), 0.0);
-    std::fill(S.begin(), S.end(), 0.0);
-    std::fill(w.begin(), w.end(), 0.0);
-    // P(i, b) = u_i . grad N_b with the derivatives b (d x n) of one point;
-    // then C += Mg P and S += P^T Mg P, Mg(a, i) the point's (or the
-    // element's) mass entries.
-    const auto accumulate = [&](const double* b, const auto& mass) {
-      for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k) {
-          double s = 0.0;
-          for (int c = 0; c < d; ++c)
-            s += velocity[static_cast<std::size_t>(i * 3 + c)] * b[c * n + k];
-          p[static_cast<std::size_t>(i * n + k)] = s;
-        }
-      for (int a = 0; a < n; ++a)
-        for (int k = 0; k < n; ++k) {
-          double s = 0.0;
-          for (int i = 0; i < n; ++i)
-            s += mass(a, i) * p[static_cast<std::size_t>(i * n + k)];
-          mp[static_cast<std::size_t>(a * n + k)] = s;
-          C[static_cast<std::size_t>(a * n + k)] += s;
-        }
-      for (int a = 0; a < n; ++a)
-        for (int k = 0; k < n; ++k) {
-          double s = 0.0;
-          for (int i = 0; i < n; ++i)
-            s += p[static_cast<std::size_t>(i * n + a)] * mp[static_cast<std::size_t>(i * n + k)];
-          S[static_cast<std::size_t>(a * n + k)] += s;
-        }
-    };
-    if constexpr (D > 0) {
-      if (!simplex.Evaluate())
-        ShapeFunctionError(*e);
-      const double v = simplex.measure, diagonal = D == 2 ? v / 6.0 : v / 10.0,
-                   offDiagonal = D == 2 ? v / 12.0 : v / 20.0;
-      double b[D * (D + 1)];
-      for (int c = 0; c < D; ++c)
-        for (int k = 0; k <= D; ++k)
-          b[c * (D + 1) + k] = simplex.b[c][k];
-      accumulate(b, [&](int a, int i) { return a == i ? diagonal : offDiagonal; });
-      std::fill(w.begin(), w.end(), v / (D + 1));
-    } else {
-      for (int g = 0; g < rule->Points(); ++g) {
-        double dV;
-        const double* b;
-        if (!rule->Derivatives(g, dV, b))
-          ShapeFunctionError(*e);
-        const double* shape = rule->N(g).Data();
+  const std::size_t count = pattern.Count(), square = static_cast<std::size_t>(n * n);
+  ElementSlots.resize(count * (2 * square + static_cast<std::size_t>(n)));
+  double* const slotsC = ElementSlots.data();
+  double* const slotsS = slotsC + count * square;
+  double* const slotsTau = slotsS + count * square;
+  const int elements = static_cast<int>(count);
+  std::vector<int> failed(static_cast<std::size_t>(BlockCount(elements)), elements);
+  ForBlocks(elements, [&](int begin, int end) {
+    ConvectiveKernel<D> kernel(kind, DtTheta, reference);
+    for (int e = begin; e < end; ++e) {
+      if (static_cast<std::size_t>(e) + kPrefetchDistance < count) {
+        const int* const ahead = pattern.Rows(static_cast<std::size_t>(e) + kPrefetchDistance);
         for (int a = 0; a < n; ++a)
-          w[static_cast<std::size_t>(a)] += dV * shape[a];
-        accumulate(b, [&](int a, int i) { return dV * shape[a] * shape[i]; });
+          __builtin_prefetch(records + static_cast<std::size_t>(ahead[a]) * kRecord);
+      }
+      const auto at = static_cast<std::size_t>(e);
+      if (!kernel.Compute(pattern.Rows(at), records, slotsC + at * square, slotsS + at * square,
+                          slotsTau + at * static_cast<std::size_t>(n))) {
+        failed[static_cast<std::size_t>(begin / kBlockLength)] = e;
+        return;
       }
     }
-    const double tau = timeScale.Value(n, velocity.data(), x.data());
-    for (int a = 0; a < n; ++a) {
-      Tau.Data()[rows[a]] += tau * w[static_cast<std::size_t>(a)];
-      for (int k = 0; k < n; ++k) {
-        const auto local = static_cast<std::size_t>(a * n + k);
-        valuesA[positions[local]] += C[local];
-        valuesB[positions[local]] += S[local];
-      }
-    }
-  }
+  });
+  const int first = *std::min_element(failed.begin(), failed.end());
+  if (first < elements)
+    ShapeFunctionError(*pattern.elements[static_cast<std::size_t>(first)]);
+  const double* const slots[2] = {slotsC, slotsS};
+  // The system matrices store the structure's full pattern.
+  double* const values[2] = {ConvectiveA->StoredValues(), ConvectiveB->StoredValues()};
+  pattern.AddByPosition(2, slots, values);
+  const double* const tauSlots[1] = {slotsTau};
+  double* const tau[1] = {Tau.Data()};
+  pattern.AddByRow(1, tauSlots, tau);
 }
 
 void FluidDomain::AssembleAuxiliaryMatrixes()

@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "fluvane/assembly/diffusion.h"
 #include "fluvane/base/error.h"
+#include "fluvane/base/threads.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/integrate.h"
 
@@ -9,59 +12,94 @@ namespace fluvane {
 
 namespace {
 
-// The elements of a set through one diffusion kernel.
+// Tensor entry (row, column) -> conductivity vector xx, xy, yy, xz, yz, zz.
+constexpr int kComponent[3][3] = {{0, 1, 3}, {1, 2, 4}, {3, 4, 5}};
+
+// One element through the kernel: its matrix entries (diagonal M + S, n^2)
+// into values and the terms (c u_b / (theta dt) + f_b) M(a, b) of its
+// right-hand side, n^2 as well, into rhs.
+DiffusionElement::Status DiffusionEntries(const FluidDomain& d, const Elem& e, const int* rows,
+                                          DiffusionElement& kernel, const FluidDomain::DiffusionTerms& t,
+                                          double* values, double* rhs)
+{
+  const int n = kernel.Nodes(), dim = kernel.Dimension();
+  double c = 0.0, r = 0.0, k[9] = {};
+  for (int a = 0; a < n; ++a) {
+    const auto i = static_cast<std::uint32_t>(rows[a] + 1);
+    for (int x = 0; x < dim; ++x) {
+      kernel.SetCoordinate(a, x, e.Coordinate(a + 1, x + 1));
+      for (int y = 0; y < dim; ++y)
+        k[x * dim + y] += (*t.conductivity[kComponent[x][y]])[i];
+    }
+    c += t.capacity[i];
+    r += t.reaction[i];
+  }
+  if (kernel.Points() <= 0)
+    return DiffusionElement::kVolume;
+  const double share = 1.0 / n;
+  c *= share;
+  r *= share;
+  for (double& v : k)
+    v *= share;
+  const DiffusionElement::Status status = kernel.Evaluate(k);
+  if (status != DiffusionElement::kOk)
+    return status;
+  const double diagonal = c * d.InvDtTheta + r;
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b < n; ++b) {
+      const double m = kernel.Mass(a, b);
+      values[a * n + b] = diagonal * m + kernel.Conduction(a, b);
+      const auto j = static_cast<std::uint32_t>(rows[b] + 1);
+      rhs[a * n + b] = (c * t.previous[j] * d.InvDtTheta + t.source[j]) * m;
+    }
+  return DiffusionElement::kOk;
+}
+
+[[noreturn]] void DiffusionError(const Mesh& set, const Elem& e, DiffusionElement::Status status)
+{
+  if (status == DiffusionElement::kShape)
+    ShapeFunctionError(e);
+  FatalError("Wrong Volume found in fluid set ", set.GiveName(), ", element ", ElementLine(e),
+             "\n\tCheck surface normal orientation or mesh data");
+}
+
+// The elements of a set through one diffusion kernel, side by side in fixed
+// blocks of elements, each into its own slots; then added to the matrix and
+// the right-hand side position by position (row by row) in element order,
+// as one pass over the elements adds them. Of several failing elements the
+// first is reported.
 void AssembleDiffusionElements(FluidDomain& d, const Mesh& set, DiffusionElement& kernel,
                                const FluidDomain::DiffusionTerms& t)
 {
-  const int n = kernel.Nodes(), dim = kernel.Dimension();
-  // Tensor entry (row, column) -> conductivity vector xx, xy, yy, xz, yz, zz.
-  static constexpr int kComponent[3][3] = {{0, 1, 3}, {1, 2, 4}, {3, 4, 5}};
+  const int n = kernel.Nodes();
   const SetPatterns::Pattern& pattern = d.ElementPatterns.Of(set, n, d.DomainNumber, *d.Structure);
+  const std::size_t count = pattern.Count(), square = static_cast<std::size_t>(n * n);
+  d.ElementSlots.resize(2 * count * square);
+  double* const slotsValues = d.ElementSlots.data();
+  double* const slotsRhs = slotsValues + count * square;
+  const int elements = static_cast<int>(count);
+  std::vector<int> failed(static_cast<std::size_t>(BlockCount(elements)), elements);
+  std::vector<DiffusionElement::Status> status(failed.size(), DiffusionElement::kOk);
+  ForBlocks(elements, [&](int begin, int end) {
+    DiffusionElement local(kernel.Kind());
+    const auto block = static_cast<std::size_t>(begin / kBlockLength);
+    for (int e = begin; e < end && status[block] == DiffusionElement::kOk; ++e) {
+      const auto at = static_cast<std::size_t>(e);
+      status[block] = DiffusionEntries(d, *pattern.elements[at], pattern.Rows(at), local, t, slotsValues + at * square,
+                                       slotsRhs + at * square);
+      failed[block] = status[block] == DiffusionElement::kOk ? elements : e;
+    }
+  });
+  const auto first = static_cast<std::size_t>(std::min_element(failed.begin(), failed.end()) - failed.begin());
+  if (failed[first] < elements)
+    DiffusionError(set, *pattern.elements[static_cast<std::size_t>(failed[first])], status[first]);
+  const double* const values[1] = {slotsValues};
   // The system matrix stores the structure's full pattern.
-  double* const values = d.SystemMatrix->StoredValues();
-  for (std::size_t element = 0; element < pattern.Count(); ++element) {
-    const Elem* const e = pattern.elements[element];
-    const int* const rows = pattern.Rows(element);
-    const int* const positions = pattern.Positions(element);
-    double c = 0.0, r = 0.0, k[9] = {};
-    for (int a = 0; a < n; ++a) {
-      const auto i = static_cast<std::uint32_t>(rows[a] + 1);
-      for (int x = 0; x < dim; ++x) {
-        kernel.SetCoordinate(a, x, e->Coordinate(a + 1, x + 1));
-        for (int y = 0; y < dim; ++y)
-          k[x * dim + y] += (*t.conductivity[kComponent[x][y]])[i];
-      }
-      c += t.capacity[i];
-      r += t.reaction[i];
-    }
-    if (kernel.Points() <= 0)
-      FatalError("Wrong Volume found in fluid set ", set.GiveName(), ", element ", ElementLine(*e),
-                 "\n\tCheck surface normal orientation or mesh data");
-    const double share = 1.0 / n;
-    c *= share;
-    r *= share;
-    for (double& v : k)
-      v *= share;
-    switch (kernel.Evaluate(k)) {
-      case DiffusionElement::kVolume:
-        FatalError("Wrong Volume found in fluid set ", set.GiveName(), ", element ", ElementLine(*e),
-                   "\n\tCheck surface normal orientation or mesh data");
-      case DiffusionElement::kShape:
-        ShapeFunctionError(*e);
-      case DiffusionElement::kOk:
-        break;
-    }
-    const double diagonal = c * d.InvDtTheta + r;
-    for (int a = 0; a < n; ++a) {
-      double& rhs = t.rhs[static_cast<std::uint32_t>(rows[a] + 1)];
-      for (int b = 0; b < n; ++b) {
-        const double m = kernel.Mass(a, b);
-        values[positions[a * n + b]] += diagonal * m + kernel.Conduction(a, b);
-        const auto j = static_cast<std::uint32_t>(rows[b] + 1);
-        rhs += (c * t.previous[j] * d.InvDtTheta + t.source[j]) * m;
-      }
-    }
-  }
+  double* const matrix[1] = {d.SystemMatrix->StoredValues()};
+  pattern.AddByPosition(1, values, matrix);
+  const double* const rhs[1] = {slotsRhs};
+  double* const into[1] = {t.rhs.Data()};
+  pattern.AddByRow(1, rhs, into, n);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fluvane/base/error_testing.h"
+#include "fluvane/base/threads.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/domain/model/integrate.h"
 
@@ -50,6 +52,50 @@ TEST(DiffusionSet, SingleTriangleCapacityOnly)
   Assemble(d, one, {0, 0, 0, 0, 0, 0}, 0.0, Filled(d, 1.0), rhs);
   EXPECT_NEAR(*(*d.SystemMatrix)(1, 2), 6.0 / 24 / 3, 1e-14);
   EXPECT_NEAR(rhs[3], 1.0 / 3, 1e-14);
+}
+
+// A set of more element blocks than the team needs is assembled side by
+// side and added in element order: the matrix and the right-hand side have
+// the same bits on one and on two threads, with coefficients that vary by
+// node so that every element's entries differ.
+TEST(DiffusionSet, SameBitsOnOneAndTwoThreads)
+{
+  const int m = 100;  // m x m nodes, 2 (m - 1)^2 triangles
+  std::string nodes, set = "ElmSet 1 ElmType Triangle NNode 3;\nElements\n";
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < m; ++i)
+      nodes += std::to_string(j * m + i + 1) + " " + std::to_string(i * 0.01 + 0.001 * std::sin(j)) + " " +
+               std::to_string(j * 0.01) + " 0\n";
+  int element = 0;
+  for (int j = 0; j + 1 < m; ++j)
+    for (int i = 0; i + 1 < m; ++i) {
+      const int a = j * m + i + 1, b = a + 1, c = a + m, d = c + 1;
+      set += std::to_string(++element) + " " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) +
+             "\n" + std::to_string(++element) + " " + std::to_string(a) + " " + std::to_string(d) + " " +
+             std::to_string(c) + "\n";
+    }
+  set += "End Elements\nEnd;\n";
+  ASSERT_GE(BlockCount(element), kParallelBlocks);
+  test::HandDomain domain(nodes, set, test::ScratchName("grid.dat"), true);
+  FluidDomain& d = *domain;
+  d.InvDtTheta = 3.0;
+  ReaVec capacity = Filled(d, 0.0), previous = Filled(d, 0.0);
+  for (std::uint32_t i = 1; i <= capacity.Length(); ++i) {
+    capacity[i] = 1.0 + 0.5 * std::sin(0.37 * i);
+    previous[i] = std::cos(0.11 * i);
+  }
+  const int threads = ThreadCount();
+  std::vector<double> results[2];
+  for (const int team : {1, 2}) {
+    SetThreadCount(team);
+    ReaVec rhs;
+    Assemble(d, capacity, {2, 0.5, 1, 0, 0, 0}, 0.25, previous, rhs);
+    const double* values = d.SystemMatrix->StoredValues();
+    results[team - 1].assign(values, values + d.SystemMatrix->StoredCount());
+    results[team - 1].insert(results[team - 1].end(), rhs.Data(), rhs.Data() + rhs.Length());
+  }
+  SetThreadCount(threads);
+  EXPECT_TRUE(results[0] == results[1]);
 }
 
 // The elemental system equals the combination of the solid domain's nodal

@@ -487,6 +487,8 @@ class FluidDomain : public Domain {
   std::unique_ptr<SymmetricSparseMatrix> LaplacianXX, LaplacianXY, LaplacianYY, LaplacianXZ, LaplacianYZ, LaplacianZZ;
   // Each set's element positions in Structure; cleared where it is rebuilt.
   SetPatterns ElementPatterns;
+  // Element entries of a set's assembly, before they are added in element order.
+  std::vector<double> ElementSlots;
 
   std::int32_t IntegrationScheme = 0, NSAdvecStab = 0, NSPressStab = 0, TBAdvecStab = 0, TMAdvecStab = 0,
                PSAdvecStab = 0, ENAdvecStab = 0, VelocitySmoothing = 0, TurbulenceSmoothing = 0,

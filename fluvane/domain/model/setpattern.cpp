@@ -1,5 +1,8 @@
 #include "fluvane/domain/model/setpattern.h"
 
+#include <algorithm>
+
+#include "fluvane/base/threads.h"
 #include "fluvane/linalg/sparsematrixstruct.h"
 #include "fluvane/mesh/elem.h"
 #include "fluvane/mesh/mesh.h"
@@ -7,6 +10,39 @@
 namespace fluvane {
 
 namespace {
+
+// Terms of targets[0], targets[1], ...: slot s adds to target targets[s].
+// A counting sort, stable in the slots, keeps the element order.
+void Sort(const std::vector<int>& targets, SetPatterns::Pattern::Terms& terms)
+{
+  const int size = targets.empty() ? 0 : *std::max_element(targets.begin(), targets.end()) + 1;
+  terms.starts.assign(static_cast<std::size_t>(size) + 1, 0);
+  for (const int t : targets)
+    ++terms.starts[static_cast<std::size_t>(t) + 1];
+  for (int t = 0; t < size; ++t)
+    terms.starts[t + 1] += terms.starts[t];
+  std::vector<int> next(terms.starts.begin(), terms.starts.end() - 1);
+  terms.slots.resize(targets.size());
+  for (std::size_t s = 0; s < targets.size(); ++s)
+    terms.slots[static_cast<std::size_t>(next[targets[s]]++)] = static_cast<int>(s);
+}
+
+void Add(const SetPatterns::Pattern::Terms& terms, int count, const double* const* slots, double* const* values,
+         int width)
+{
+  const int* starts = terms.starts.data();
+  const int* from = terms.slots.data();
+  ForBlocks(static_cast<int>(terms.starts.size()) - 1, [&](int begin, int end) {
+    for (int p = begin; p < end; ++p)
+      for (int k = 0; k < count; ++k) {
+        double v = values[k][p];
+        for (int t = starts[p]; t < starts[p + 1]; ++t)
+          for (int w = 0; w < width; ++w)
+            v += slots[k][static_cast<std::size_t>(from[t]) * width + w];
+        values[k][p] = v;
+      }
+  });
+}
 
 void Build(SetPatterns::Pattern& p, const Mesh& set, int nodes, int k, const SparseMatrixStruct& structure)
 {
@@ -30,6 +66,8 @@ void Build(SetPatterns::Pattern& p, const Mesh& set, int nodes, int k, const Spa
       for (int b = 0; b < nodes; ++b)
         *positions++ = structure.give_uns_position(rows[a], rows[b]);
   }
+  Sort(p.positions, p.positionTerms);
+  Sort(p.rows, p.rowTerms);
 }
 
 }  // namespace
@@ -50,6 +88,16 @@ const SetPatterns::Pattern& SetPatterns::Of(const Mesh& set, int nodes, int k, c
       found->Count() != static_cast<std::size_t>(set.GiveElements().Count()))
     Build(*found, set, nodes, k, structure);
   return *found;
+}
+
+void SetPatterns::Pattern::AddByPosition(int count, const double* const* slots, double* const* values) const
+{
+  Add(positionTerms, count, slots, values, 1);
+}
+
+void SetPatterns::Pattern::AddByRow(int count, const double* const* slots, double* const* values, int width) const
+{
+  Add(rowTerms, count, slots, values, width);
 }
 
 void SetPatterns::Clear()
