@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "strakon/base/octtree.h"
 #include "strakon/base/timetable.h"
 #include "strakon/model/inputwords.h"
+#include "strakon/model/mesh.h"
 
 namespace strakon {
 
@@ -43,15 +45,15 @@ int32_t TypeFromWord(std::istream& is)
   ReadWord(is, w);
   w = Lower(w) + "  ";
   if (w[0] == 'l')
-    return TMesh::Linear;
+    return Linear;
   if (w[0] == 'q')
-    return TMesh::Quadrilateral;
+    return Quadrilateral;
   if (w[0] == 'h')
-    return TMesh::Hexahedra;
+    return Hexahedra;
   if (w[0] == 't' && w[1] == 'r')
-    return TMesh::Triangle;
+    return Triangle;
   if (w[0] == 't' && w[1] == 'e')
-    return TMesh::Tetrahedra;
+    return Tetrahedra;
   ProjectionError("TElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra or Hexahedra\n");
 }
 
@@ -59,7 +61,7 @@ const char* TypeName(int32_t type)
 {
   static const char* const names[] = {"",           "Linear",    "Triangle", "Quadrilateral",
                                       "Tetrahedra", "Hexahedra", "Prisma",   "Point"};
-  return type >= TMesh::Linear && type <= TMesh::Point ? names[type] : "";
+  return type >= Linear && type < int32_t(std::size(names)) ? names[type] : "";
 }
 
 // Stores p under number in the list, refusing what the list would refuse.
@@ -172,7 +174,7 @@ int TElem::ProjectPoint(const ReaVec3& p, double* weights, double& distance) con
   const ReaVec3& a = *Nodes[0];
   const ReaVec3& b = *Nodes[1];
   distance = 0.0;
-  if (Mesh->TElemType == TMesh::Linear) {
+  if (Mesh->TElemType == Linear) {
     const double length = (b - a).Norm();
     if (length < Small)
       return 0;
@@ -187,7 +189,7 @@ int TElem::ProjectPoint(const ReaVec3& p, double* weights, double& distance) con
     weights[1] = t;
     return 1;
   }
-  if (Mesh->TElemType != TMesh::Triangle)
+  if (Mesh->TElemType != Triangle)
     TypeNotImplemented(Mesh->TElemType);
   const ReaVec3& c = *Nodes[2];
   const ReaVec3 normal = VectorProd(b - a, c - a);

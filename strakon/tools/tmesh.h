@@ -65,17 +65,6 @@ struct TSample {
 // elements keyed by number.
 class TMesh {
  public:
-  // Element types, with the codes of the words after "elemtype".
-  enum ElemType : int32_t {
-    Linear = 1,
-    Triangle = 2,
-    Quadrilateral = 3,
-    Tetrahedra = 4,
-    Hexahedra = 5,
-    Prisma = 6,
-    Point = 7,
-  };
-
   TMesh(int32_t nodeChunk, int32_t elemChunk, int32_t dimension, int32_t type, int32_t nnode);
   ~TMesh();
   TMesh(const TMesh&) = delete;
@@ -94,7 +83,7 @@ class TMesh {
 
   int32_t Dimension;
   int32_t Nnode;
-  int32_t TElemType;
+  int32_t TElemType;  // an ElemTypeCode of strakon/model/mesh.h
   // The highest node number accepted, checked before a block's nodes are
   // stored (the lists and the tool's force arrays go by node number); 0:
   // ten times the node count plus 10000.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "strakon/base/octtree.h"
+#include "strakon/model/mesh.h"
 #include "testing/fatal.h"
 
 namespace strakon {
@@ -41,7 +42,7 @@ std::unique_ptr<TMesh> ReadMesh(const std::string& text, int renumber)
 TEST(TMesh, ReadsEveryBlockIntoOneMeshAndRenumbersElements)
 {
   const auto mesh = ReadMesh(FluidMesh, 1);
-  EXPECT_EQ(mesh->TElemType, TMesh::Triangle);
+  EXPECT_EQ(mesh->TElemType, Triangle);
   EXPECT_EQ(mesh->Nnode, 3);
   EXPECT_EQ(mesh->Nodes.Highest(), 4);
   ASSERT_EQ(mesh->Elems.Highest(), 2);
@@ -63,7 +64,7 @@ TEST(TMesh, IncompleteHeaderLeavesTheElementLayout)
       "MESH dimension 3 ElemType Linear Nnode 2\nCoordinates\n1 0 0 0\n2 1 0 0\nend coordinates\n"
       "Elements\n1 1 2\nend elements\nMESH dimension 3 ElemType Triangle\n",
       0);
-  EXPECT_EQ(mesh->TElemType, TMesh::Linear);
+  EXPECT_EQ(mesh->TElemType, Linear);
   EXPECT_EQ(mesh->Nnode, 2);
 }
 
