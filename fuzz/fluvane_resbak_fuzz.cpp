@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const int n = model.GeometryNodes.Last();
   try {
     std::istringstream saved(text);
-    fluvane::ReadSavedResults(saved, model.Fluid, model.FluidGlobalToLocal, n);
+    fluvane::ReadSavedResults(saved, model.Fluid.get(), model.FluidGlobalToLocal, n);
   } catch (const platform::FatalExit&) {
   }
   try {
     std::istringstream saved(text);
     std::ostringstream out;
-    fluvane::WriteSavedAverages(saved, model.Fluid, model.FluidGlobalToLocal, n, out);
+    fluvane::WriteSavedAverages(saved, model.Fluid.get(), model.FluidGlobalToLocal, n, out);
   } catch (const platform::FatalExit&) {
   }
   return 0;

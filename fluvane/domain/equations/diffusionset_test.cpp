@@ -71,8 +71,9 @@ TEST(DiffusionSet, SameBitsOnOneAndTwoThreads)
     for (int i = 0; i + 1 < m; ++i) {
       const int a = j * m + i + 1, b = a + 1, c = a + m, d = c + 1;
       set += std::to_string(++element) + " " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) +
-             "\n" + std::to_string(++element) + " " + std::to_string(a) + " " + std::to_string(d) + " " +
-             std::to_string(c) + "\n";
+             "\n";
+      set += std::to_string(++element) + " " + std::to_string(a) + " " + std::to_string(d) + " " + std::to_string(c) +
+             "\n";
     }
   set += "End Elements\nEnd;\n";
   ASSERT_GE(BlockCount(element), kParallelBlocks);
