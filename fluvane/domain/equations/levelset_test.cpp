@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/domain/boundaries/bodydomain_testing.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 

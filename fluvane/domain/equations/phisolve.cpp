@@ -24,8 +24,8 @@
 #include <utility>
 
 #include "fluvane/base/clock.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
-#include "fluvane/domain/equations/phiproblem.h"
+#include "fluvane/domain/model/bodymesh.h"
+#include "fluvane/domain/model/phiproblem.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"

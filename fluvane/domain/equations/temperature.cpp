@@ -26,8 +26,8 @@
 
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
-#include "fluvane/domain/boundaries/interfmesh.h"
+#include "fluvane/domain/model/bodymesh.h"
+#include "fluvane/domain/model/interfmesh.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"

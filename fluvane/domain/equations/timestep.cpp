@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"

@@ -6,7 +6,7 @@
 
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/domain/equations/turbulenceformulas.h"
+#include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
 
 namespace fluvane::turbulence {

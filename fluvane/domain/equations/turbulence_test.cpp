@@ -7,11 +7,11 @@
 #include <string>
 
 #include "fluvane/base/error_testing.h"
-#include "fluvane/domain/boundaries/bodydomain_testing.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/optionsdomain_testing.h"
-#include "fluvane/domain/equations/turbulenceformulas.h"
+#include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"

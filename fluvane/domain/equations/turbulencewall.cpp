@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "fluvane/base/clock.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/equations/turbulence.h"
 
 namespace fluvane {

@@ -8,8 +8,8 @@
 
 #include "fluvane/base/bitvec.h"
 #include "fluvane/base/reavec.h"
-#include "fluvane/domain/boundaries/fluxmesh.h"
-#include "fluvane/domain/boundaries/walllaw.h"
+#include "fluvane/domain/model/fluxmesh.h"
+#include "fluvane/domain/model/walllaw.h"
 #include "fluvane/functions/inputfunction.h"
 #include "fluvane/functions/runstate.h"
 

@@ -1,4 +1,4 @@
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 
 #include <cmath>
 #include <functional>
@@ -7,7 +7,7 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/domain/equations/turbulenceformulas.h"
+#include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
