@@ -2,23 +2,21 @@
 
 #include "fluvane/assembly/diffusion.h"
 #include "fluvane/base/error.h"
+#include "fluvane/domain/equations/diffusionset.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/integrate.h"
 
 namespace fluvane {
 
-namespace {
-
-// The elements of a set through one diffusion kernel.
-void AssembleDiffusionElements(FluidDomain& d, const Mesh& set, DiffusionElement& kernel,
+void AssembleDiffusionElements(const DiffusionView& v, const Mesh& set, DiffusionElement& kernel,
                                const FluidDomain::DiffusionTerms& t)
 {
   const int n = kernel.Nodes(), dim = kernel.Dimension();
   // Tensor entry (row, column) -> conductivity vector xx, xy, yy, xz, yz, zz.
   static constexpr int kComponent[3][3] = {{0, 1, 3}, {1, 2, 4}, {3, 4, 5}};
-  const SetPatterns::Pattern& pattern = d.ElementPatterns.Of(set, n, d.DomainNumber, *d.Structure);
+  const SetPatterns::Pattern& pattern = v.patterns.Of(set, n, v.domainNumber, v.pattern);
   // The system matrix stores the structure's full pattern.
-  double* const values = d.SystemMatrix->StoredValues();
+  double* const values = v.system.StoredValues();
   for (std::size_t element = 0; element < pattern.Count(); ++element) {
     const Elem* const e = pattern.elements[element];
     const int* const rows = pattern.Rows(element);
@@ -40,8 +38,8 @@ void AssembleDiffusionElements(FluidDomain& d, const Mesh& set, DiffusionElement
     const double share = 1.0 / n;
     c *= share;
     r *= share;
-    for (double& v : k)
-      v *= share;
+    for (double& entry : k)
+      entry *= share;
     switch (kernel.Evaluate(k)) {
       case DiffusionElement::kVolume:
         FatalError("Wrong Volume found in fluid set ", set.GiveName(), ", element ", ElementLine(*e),
@@ -51,17 +49,25 @@ void AssembleDiffusionElements(FluidDomain& d, const Mesh& set, DiffusionElement
       case DiffusionElement::kOk:
         break;
     }
-    const double diagonal = c * d.InvDtTheta + r;
+    const double diagonal = c * v.invDtTheta + r;
     for (int a = 0; a < n; ++a) {
       double& rhs = t.rhs[static_cast<std::uint32_t>(rows[a] + 1)];
       for (int b = 0; b < n; ++b) {
         const double m = kernel.Mass(a, b);
         values[positions[a * n + b]] += diagonal * m + kernel.Conduction(a, b);
         const auto j = static_cast<std::uint32_t>(rows[b] + 1);
-        rhs += (c * t.previous[j] * d.InvDtTheta + t.source[j]) * m;
+        rhs += (c * t.previous[j] * v.invDtTheta + t.source[j]) * m;
       }
     }
   }
+}
+
+// The domain's diffusion sets over its own patterns and system matrix.
+namespace {
+
+DiffusionView DiffusionOf(FluidDomain& d)
+{
+  return {d.ElementPatterns, d.DomainNumber, *d.Structure, *d.SystemMatrix, d.InvDtTheta};
 }
 
 }  // namespace
@@ -87,19 +93,19 @@ void FluidDomain::AssembleDiffusionSet(const Mesh& set, const ReaVec& previous, 
 void FluidDomain::AssembleDiffusionTriangle(const Mesh& set, const DiffusionTerms& terms)
 {
   DiffusionElement kernel(3);
-  AssembleDiffusionElements(*this, set, kernel, terms);
+  AssembleDiffusionElements(DiffusionOf(*this), set, kernel, terms);
 }
 
 void FluidDomain::AssembleDiffusionTetrahedra(const Mesh& set, const DiffusionTerms& terms)
 {
   DiffusionElement kernel(8);
-  AssembleDiffusionElements(*this, set, kernel, terms);
+  AssembleDiffusionElements(DiffusionOf(*this), set, kernel, terms);
 }
 
 void FluidDomain::AssembleDiffusionGeneral(const Mesh& set, const DiffusionTerms& terms)
 {
   DiffusionElement kernel(set.GiveElementKind());
-  AssembleDiffusionElements(*this, set, kernel, terms);
+  AssembleDiffusionElements(DiffusionOf(*this), set, kernel, terms);
 }
 
 }  // namespace fluvane
