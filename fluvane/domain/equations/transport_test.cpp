@@ -50,7 +50,7 @@ TEST(Transport, SetupsAgainstDenseCombination)
   const auto grid = test::TriangleGrid(4, 4);
   test::FlowDomain f(grid.first, grid.second, test::ScratchName("t.dat"), 2, 0.05);
   FluidDomain& d = *f;
-  ProgramRunState().referenceVelocity = 1.0;
+  d.State.referenceVelocity = 1.0;
   d.Vx = f.Field([](double, double y, double) { return 0.5 - y; });
   d.Vy = f.Field([](double x, double, double) { return x - 0.5; });
   d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
