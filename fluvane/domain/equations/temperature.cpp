@@ -22,10 +22,12 @@
 // with a contact resistance towards the solid's interface temperature (a
 // Robin condition), then the solid with the heat flow A T - b that the
 // fluid's interface nodes took (a Neumann condition).
+#include <array>
 #include <cstdint>
 
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
+#include "fluvane/domain/equations/temperature.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/interfmesh.h"
 #include "fluvane/domain/model/soliddomain.h"
@@ -44,10 +46,65 @@ std::uint32_t At(int i)
 
 }  // namespace
 
+void FixRow(SystemSparseMatrix& system, int r)
+{
+  system.ZeroRow(r);
+  *system.Diagonal(r) = 1.0;
+}
+
+void ImposeTemperatureConditions(const TemperatureView& v, const ReaVec& T, int n)
+{
+  for (int i = 1; i <= n; ++i) {
+    if (v.fixed.Test(i)) {
+      v.rhs[At(i)] = T[At(i)];
+      FixRow(*v.system, i - 1);
+    } else if (v.symmetry.Test(i)) {
+      v.rhs[At(i)] = 0.0;
+      v.system->SetDirectionalRow(i - 1, *v.directions.Get(i), *v.gradient[0], *v.gradient[1], *v.gradient[2]);
+    }
+  }
+}
+
+void BuildConductionSystem(const TemperatureView& v, const ReaVec& previous, const ReaVec& capacity,
+                           const ReaVec& source, const ReaVec& reaction)
+{
+  v.mass->Multiply(previous, v.rhs);
+  v.rhs *= v.invDtTheta;
+  v.rhs *= capacity;
+  v.mass->MultiplyAddTo(source, v.rhs);
+  PoolReaVec rate(capacity.Length());
+  rate.SetScaled(capacity, v.invDtTheta);
+  v.system->SetScaledRowsMapped(rate, *v.mass);
+  for (int c = 0; c < v.components; ++c)
+    v.system->AddScaledRowsMapped(*v.conductivity[c], *v.laplacian[c]);
+  v.system->AddDiagonalProduct(reaction, v.lumpedMass);
+}
+
+namespace {
+
+// The domain's view; a solid adds its conductivity tensor.
+TemperatureView TemperatureOf(FluidDomain& d, const std::array<const ReaVec*, 6>& k = {})
+{
+  return {d.SystemMatrix.get(),
+          d.Work1,
+          d.MassMatrix.get(),
+          d.LumpedMass,
+          {d.Dx.get(), d.Dy.get(), d.Dz.get()},
+          d.FixedGradientVariables,
+          d.FixedTm,
+          d.SymmetryNodes,
+          {d.LaplacianXX.get(), d.LaplacianXY.get(), d.LaplacianYY.get(), d.LaplacianXZ.get(), d.LaplacianYZ.get(),
+           d.LaplacianZZ.get()},
+          {k[0], k[1], k[2], k[3], k[4], k[5]},
+          d.State.spaceDimension == 3 ? 6 : 3,
+          d.InvDtTheta};
+}
+
+}  // namespace
+
 void FluidDomain::FixRow(int r)
 {
-  SystemMatrix->ZeroRow(r);
-  *SystemMatrix->Diagonal(r) = 1.0;
+  fluvane::FixRow(*SystemMatrix, r);
 }
 
 void FluidDomain::AddTemperatureBoundaries()
@@ -65,15 +122,7 @@ void FluidDomain::AddTemperatureBoundaries()
     Work1 += flux;
     SystemMatrix->AddDiagonal(reaction);
   }
-  for (int i = 1; i <= NodeCount; ++i) {
-    if (FixedTm.Test(i)) {
-      Work1[At(i)] = Tm[At(i)];
-      FixRow(i - 1);
-    } else if (SymmetryNodes.Test(i)) {
-      Work1[At(i)] = 0.0;
-      SystemMatrix->SetDirectionalRow(i - 1, *FixedGradientVariables.Get(i), *Dx, *Dy, *Dz);
-    }
-  }
+  ImposeTemperatureConditions(TemperatureOf(*this), Tm, NodeCount);
 }
 
 void FluidDomain::AssembleTemperature()
@@ -151,18 +200,8 @@ void SolidDomain::AssembleTemperature()
       CalcNodalProperty(unknown::HeatSourceReaction, reaction);
       CalcRatioRange(source, reaction, Tm, run.maxLimits[3], run.minLimits[3]);
       capacity.SetProduct(SDn, Cp);
-      MassMatrix->Multiply(Tm_, Work1);
-      Work1 *= InvDtTheta;
-      Work1 *= capacity;
-      MassMatrix->MultiplyAddTo(source, Work1);
-      capacity *= InvDtTheta;
-      SystemMatrix->SetScaledRowsMapped(capacity, *MassMatrix);
-      const ReaVec* const k[6] = {&Kxx, &Kxy, &Kyy, &Kxz, &Kyz, &Kzz};
-      const SymmetricSparseMatrix* const l[6] = {LaplacianXX.get(), LaplacianXY.get(), LaplacianYY.get(),
-                                                 LaplacianXZ.get(), LaplacianYZ.get(), LaplacianZZ.get()};
-      for (int c = 0; c < (space3 ? 6 : 3); ++c)
-        SystemMatrix->AddScaledRowsMapped(*k[c], *l[c]);
-      SystemMatrix->AddDiagonalProduct(reaction, LumpedMass);
+      BuildConductionSystem(TemperatureOf(*this, {&Kxx, &Kxy, &Kyy, &Kxz, &Kyz, &Kzz}), Tm_, capacity, source,
+                            reaction);
     }
   }
   AddTemperatureBoundaries();
