@@ -46,38 +46,30 @@ std::uint32_t At(int i)
 
 }  // namespace
 
-void FixRow(SystemSparseMatrix& system, int r)
-{
-  system.ZeroRow(r);
-  *system.Diagonal(r) = 1.0;
-}
-
 void ImposeTemperatureConditions(const TemperatureView& v, const ReaVec& T, int n)
 {
-  for (int i = 1; i <= n; ++i) {
-    if (v.fixed.Test(i)) {
-      v.rhs[At(i)] = T[At(i)];
-      FixRow(*v.system, i - 1);
-    } else if (v.symmetry.Test(i)) {
-      v.rhs[At(i)] = 0.0;
-      v.system->SetDirectionalRow(i - 1, *v.directions.Get(i), *v.gradient[0], *v.gradient[1], *v.gradient[2]);
+  HoldPrescribedValues(v.nodal, v.fixed, T, n);
+  for (int i = 1; i <= n; ++i)
+    if (!v.fixed.Test(i) && v.symmetry.Test(i)) {
+      v.nodal.rhs[At(i)] = 0.0;
+      v.nodal.system->SetDirectionalRow(i - 1, *v.directions.Get(i), *v.gradient[0], *v.gradient[1], *v.gradient[2]);
     }
-  }
 }
 
 void BuildConductionSystem(const TemperatureView& v, const ReaVec& previous, const ReaVec& capacity,
                            const ReaVec& source, const ReaVec& reaction)
 {
-  v.mass->Multiply(previous, v.rhs);
-  v.rhs *= v.invDtTheta;
-  v.rhs *= capacity;
-  v.mass->MultiplyAddTo(source, v.rhs);
+  const NodalSystemView& s = v.nodal;
+  s.mass->Multiply(previous, s.rhs);
+  s.rhs *= s.invDtTheta;
+  s.rhs *= capacity;
+  s.mass->MultiplyAddTo(source, s.rhs);
   PoolReaVec rate(capacity.Length());
-  rate.SetScaled(capacity, v.invDtTheta);
-  v.system->SetScaledRowsMapped(rate, *v.mass);
-  for (int c = 0; c < v.components; ++c)
-    v.system->AddScaledRowsMapped(*v.conductivity[c], *v.laplacian[c]);
-  v.system->AddDiagonalProduct(reaction, v.lumpedMass);
+  rate.SetScaled(capacity, s.invDtTheta);
+  s.system->SetScaledRowsMapped(rate, *s.mass);
+  for (int c = 0; c < s.components; ++c)
+    s.system->AddScaledRowsMapped(*v.conductivity[c], *s.laplacian[c]);
+  s.system->AddDiagonalProduct(reaction, s.lumpedMass);
 }
 
 namespace {
@@ -85,27 +77,11 @@ namespace {
 // The domain's view; a solid adds its conductivity tensor.
 TemperatureView TemperatureOf(FluidDomain& d, const std::array<const ReaVec*, 6>& k = {})
 {
-  return {d.SystemMatrix.get(),
-          d.Work1,
-          d.MassMatrix.get(),
-          d.LumpedMass,
-          {d.Dx.get(), d.Dy.get(), d.Dz.get()},
-          d.FixedGradientVariables,
-          d.FixedTm,
-          d.SymmetryNodes,
-          {d.LaplacianXX.get(), d.LaplacianXY.get(), d.LaplacianYY.get(), d.LaplacianXZ.get(), d.LaplacianYZ.get(),
-           d.LaplacianZZ.get()},
-          {k[0], k[1], k[2], k[3], k[4], k[5]},
-          d.State.spaceDimension == 3 ? 6 : 3,
-          d.InvDtTheta};
+  return {NodalSystemOf(d), {d.Dx.get(), d.Dy.get(), d.Dz.get()}, d.FixedGradientVariables, d.FixedTm,
+          d.SymmetryNodes,  {k[0], k[1], k[2], k[3], k[4], k[5]}};
 }
 
 }  // namespace
-
-void FluidDomain::FixRow(int r)
-{
-  fluvane::FixRow(*SystemMatrix, r);
-}
 
 void FluidDomain::AddTemperatureBoundaries()
 {

@@ -3,37 +3,28 @@
 #include "fluvane/base/bitvec.h"
 #include "fluvane/base/plex.h"
 #include "fluvane/base/reavec.h"
+#include "fluvane/domain/equations/nodalsystem.h"
 #include "fluvane/linalg/sparsematrix.h"
 
 namespace fluvane {
 
-// What the temperature step writes into and reads beside its system: the
-// system matrix and right-hand side, the mass matrix with the nodal
-// volumes, the gradient matrices and each symmetry node's direction for the
-// rows of a zero normal gradient, the prescribed and symmetry nodes, and
-// for a solid's conduction the Laplacian of each pair of directions with
-// its conductivity component. Rows of the system run 0..n-1 for nodes
-// 1..n. Nothing is owned.
+// What the temperature step reads beside its nodal system: the gradient
+// matrices and each symmetry node's direction for the rows of a zero
+// normal gradient, the prescribed and symmetry nodes, and for a solid's
+// conduction the conductivity component of each Laplacian. Nothing is
+// owned.
 struct TemperatureView {
-  SystemSparseMatrix* system;                 // written: A
-  ReaVec& rhs;                                // written: b
-  const SymmetricSparseMatrix* mass;          // M
-  const ReaVec& lumpedMass;                   // M_L
-  const SparseMatrix* gradient[3];            // D_x, D_y, D_z
-  const Plex<ReaVec>& directions;             // the direction of each symmetry node
-  const BitVec& fixed;                        // prescribed temperature
-  const BitVec& symmetry;                     // zero gradient along the direction
-  const SymmetricSparseMatrix* laplacian[6];  // L_xx, L_xy, L_yy, L_xz, L_yz, L_zz
-  const ReaVec* conductivity[6];              // k_xx, k_xy, k_yy, k_xz, k_yz, k_zz
-  int components;                             // of the tensor: 3 in 2D, 6 in 3D
-  double invDtTheta;                          // 1 / (theta dt)
+  NodalSystemView nodal;
+  const SparseMatrix* gradient[3];  // D_x, D_y, D_z
+  const Plex<ReaVec>& directions;   // the direction of each symmetry node
+  const BitVec& fixed;              // prescribed temperature
+  const BitVec& symmetry;           // zero gradient along the direction
+  const ReaVec* conductivity[6];    // k_xx, k_xy, k_yy, k_xz, k_yz, k_zz
 };
 
-// Row r of A becomes the identity row.
-void FixRow(SystemSparseMatrix& system, int r);
 // The conditions of nodes 1..n: a prescribed node's row the identity with
-// b its temperature T; a symmetry node's row the directional derivative
-// n . grad T = 0.
+// b its temperature T; another symmetry node's row the directional
+// derivative n . grad T = 0.
 void ImposeTemperatureConditions(const TemperatureView& v, const ReaVec& T, int n);
 // The solid's conduction system of the nodal assembly:
 //   A = c M/(theta dt) + sum_ij k_ij L_ij + M_L diag(r)

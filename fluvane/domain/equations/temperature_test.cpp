@@ -29,18 +29,13 @@ TEST(TemperatureView, ConductionSystemOfAThreeNodeBar)
   symmetry.Resize(3);
   fixed.Set(3);
   const Plex<ReaVec> directions(1, "Directions");
-  const TemperatureView view{&chain.system,
-                             b,
-                             &chain.mass,
-                             chain.lumped,
-                             {&chain.convection, &chain.convection, &chain.convection},
-                             directions,
-                             fixed,
-                             symmetry,
-                             {&chain.laplacian, &chain.laplacian, &chain.laplacian},
-                             {&ones, &zeros, &zeros},
-                             3,
-                             1.0};
+  const TemperatureView view{
+      {&chain.system, b, &chain.mass, {&chain.laplacian, &chain.laplacian, &chain.laplacian}, chain.lumped, 3, 1.0},
+      {&chain.convection, &chain.convection, &chain.convection},
+      directions,
+      fixed,
+      symmetry,
+      {&ones, &zeros, &zeros}};
   BuildConductionSystem(view, ones, Values({2, 2, 2}), zeros, Values({0, 3, 0}));
   const std::vector<std::vector<double>> A = {
       {5.0 / 3, -2.0 / 3, 0}, {-2.0 / 3, 19.0 / 3, -2.0 / 3}, {0, -2.0 / 3, 5.0 / 3}};
