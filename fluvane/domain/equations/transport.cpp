@@ -184,11 +184,25 @@ ReaVec& ApplyAutoStabilisation(const SymmetricSparseMatrix& mass, const ReaVec& 
   return q;
 }
 
+void BuildNavierStokesRhs(const TransportView& v, const ReaVec& u, const ReaVec& s, ReaVec& b, int type)
+{
+  b = 0.0;
+  if (s.Length() != 0)
+    b.SetProduct(s, v.lumpedMass);
+  if (type != 1 && type != 2)
+    return;
+  PoolReaVec t(u.Length()), g(u.Length());
+  v.convectiveA->Multiply(u, t);
+  t *= v.invLumpedMass;
+  v.convectiveA->TransMultiply(t, g);
+  if (type == 2)
+    ApplyAutoStabilisation(*v.mass, v.invLumpedMass, u, g);
+  b.AddProduct(v.tauV, g);
+}
+
 // The domain's transport systems over its own matrices and fields. The
 // set-ups call the matrix and right-hand side methods, which a domain may
 // override (the solid's right-hand side is the mass term alone).
-namespace {
-
 TransportView TransportOf(FluidDomain& d)
 {
   return {d.SystemMatrix.get(),
@@ -205,8 +219,6 @@ TransportView TransportOf(FluidDomain& d)
           d.TauVMax,
           d.InvDtTheta};
 }
-
-}  // namespace
 
 void FluidDomain::SetupTransport(const ReaVec& a, const ReaVec& un, const ReaVec& s, const ReaVec& nu, const ReaVec& r,
                                  ReaVec& b, int type)

@@ -5,6 +5,8 @@
 
 namespace fluvane {
 
+class FluidDomain;
+
 // What the transport systems of the nodal assembly read and write: the
 // operator matrices on the domain's one pattern, the nodal volumes and
 // element sizes, the stabilisation times and the time factor. Nothing is
@@ -24,6 +26,9 @@ struct TransportView {
   double tauVMin, tauVMax;
   double invDtTheta;  // 1 / (theta dt)
 };
+
+// The domain's view: its operator matrices, nodal fields and time factor.
+TransportView TransportOf(FluidDomain& d);
 
 // The system of one transport equation is set up in three steps: TauV,
 // the matrix and the right-hand side (a: the stabilised field, un: its
@@ -52,6 +57,10 @@ void BuildTransportRhsGeneral(const TransportView& v, const ReaVec& a, const Rea
                               const ReaVec& f, const ReaVec& s, ReaVec& b, int type);
 // b = M un / (theta dt) + M s.
 void BuildMassRhs(const TransportView& v, const ReaVec& un, const ReaVec& s, ReaVec& b);
+// The explicit momentum right-hand side: b = M_L s (0 without s), plus
+// for types 1 and 2 TauV g with g = C^T M_L^-1 C u (type 2 weighted by the
+// automatic switch).
+void BuildNavierStokesRhs(const TransportView& v, const ReaVec& u, const ReaVec& s, ReaVec& b, int type);
 
 // Widens [min, max] by the ratios p/q over the nodes of v; q is set to 0
 // where it is not positive. True when p or q is not 0 somewhere.

@@ -143,7 +143,8 @@ TEST(Transport, RatioRange)
   EXPECT_FALSE(CalcRatioRange(zero, zeroQ, v, max, min));
 }
 
-// A transport system on a view of its own, no domain: the three-node chain
+// A transport system and the explicit momentum right-hand side on a view of
+// its own, no domain: the three-node chain
 // with theta dt = 1/2, nu = 0.1, tau_c = 0.4 and h = 1, so that the
 // system's tau is 1 / (4 nu / h^2 + 1 / tau_c) = 1 / 2.9, clamped to 0.3.
 TEST(Transport, SetupOnAThreeNodeView)
@@ -192,6 +193,11 @@ TEST(Transport, SetupOnAThreeNodeView)
                                    {2 * (2.0 / 6 + 1.0) + 0.0, -0.25}};
     for (std::size_t i = 0; i < 3; ++i)
       EXPECT_NEAR(b.Data()[i], expected[i][0] + (type == 1 ? tau * expected[i][1] : 0.0), 1e-14) << i;
+    // The explicit momentum right-hand side: M_L s = (1/2, 0, 0) plus the
+    // same projection for type 1.
+    BuildNavierStokesRhs(view, a, s, b, type);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(b.Data()[i], (i == 0 ? 0.5 : 0.0) + (type == 1 ? tau * expected[i][1] : 0.0), 1e-14) << i;
   }
 }
 
