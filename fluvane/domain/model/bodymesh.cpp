@@ -705,7 +705,7 @@ void BodyMesh::CalcForces(const ReaVec& p1, const ReaVec& p2, const ReaVec& p3, 
 
 double BodyMesh::CalcDisplacedMass()
 {
-  const ReaVec& p = domain_->CalcHydrostaticPressure(GivePressureOrigin());
+  const ReaVec& p = domain_->CalcHydrostaticPressure(GivePressureOrigin(StateOf(domain_)));
   const ReaVec& g = StateOf(domain_).gravity;
   const double gg = ReaVec::Dot(g, g);
   double mass = 0.0;

@@ -20,7 +20,7 @@ class FluidFunction;
 class Input;
 
 // An internal value of magnitude k in the run's output units.
-double ToOutput(double value, int k, const RunState& run = ProgramRunState());
+double ToOutput(double value, int k, const RunState& run);
 
 // Wall types of a body set, by the code of its keyword.
 enum WallType : std::int32_t {
