@@ -142,6 +142,18 @@ void BuildMassRhs(const TransportView& v, const ReaVec& un, const ReaVec& s, Rea
     v.mass->MultiplyAddTo(s, b);
 }
 
+void CalcConvectionIndicator(const TransportView& v, const ReaVec& x, const ReaVec& a, ReaVec& indicator, ReaVec& work)
+{
+  v.convectiveA->Multiply(x, indicator);
+  indicator *= v.invLumpedMass;
+  v.mass->Multiply(indicator, work);
+  work *= v.invLumpedMass;
+  for (std::uint32_t i = 0; i < indicator.Length(); ++i) {
+    const double p = a.Data()[i], q = work.Data()[i];
+    indicator.Data()[i] = std::min(1.0, 2.0 * (1.0 - std::fabs(p - q) / (std::fabs(p) + std::fabs(q) + 1e-14)));
+  }
+}
+
 bool CalcRatioRange(const ReaVec& p, ReaVec& q, const ReaVec& v, double& max, double& min)
 {
   bool result = false;
@@ -316,14 +328,7 @@ void FluidDomain::CalcVorticity(ReaVec& omega)
 
 void FluidDomain::CalcConvectionIndicator(const ReaVec& x)
 {
-  ConvectiveA->Multiply(x, WorkY);
-  WorkY *= InvLumpedMass;
-  MassMatrix->Multiply(WorkY, WorkZ);
-  WorkZ *= InvLumpedMass;
-  for (std::uint32_t i = 0; i < WorkY.Length(); ++i) {
-    const double a = WorkX.Data()[i], b = WorkZ.Data()[i];
-    WorkY.Data()[i] = std::min(1.0, 2.0 * (1.0 - std::fabs(a - b) / (std::fabs(a) + std::fabs(b) + 1e-14)));
-  }
+  fluvane::CalcConvectionIndicator(TransportOf(*this), x, WorkX, WorkY, WorkZ);
 }
 
 namespace {

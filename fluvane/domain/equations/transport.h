@@ -62,6 +62,11 @@ void BuildMassRhs(const TransportView& v, const ReaVec& un, const ReaVec& s, Rea
 // automatic switch).
 void BuildNavierStokesRhs(const TransportView& v, const ReaVec& u, const ReaVec& s, ReaVec& b, int type);
 
+// The convection indicator of x against a: with b = M_L^-1 M M_L^-1 C x,
+// the mass-smoothed convection of x (kept in work),
+//   indicator = min(1, 2 (1 - |a - b| / (|a| + |b| + 1e-14))).
+void CalcConvectionIndicator(const TransportView& v, const ReaVec& x, const ReaVec& a, ReaVec& indicator, ReaVec& work);
+
 // Widens [min, max] by the ratios p/q over the nodes of v; q is set to 0
 // where it is not positive. True when p or q is not 0 somewhere.
 bool CalcRatioRange(const ReaVec& p, ReaVec& q, const ReaVec& v, double& max, double& min);

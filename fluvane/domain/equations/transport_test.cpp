@@ -143,8 +143,8 @@ TEST(Transport, RatioRange)
   EXPECT_FALSE(CalcRatioRange(zero, zeroQ, v, max, min));
 }
 
-// A transport system and the explicit momentum right-hand side on a view of
-// its own, no domain: the three-node chain
+// A transport system, the explicit momentum right-hand side and the
+// convection indicator on a view of its own, no domain: the three-node chain
 // with theta dt = 1/2, nu = 0.1, tau_c = 0.4 and h = 1, so that the
 // system's tau is 1 / (4 nu / h^2 + 1 / tau_c) = 1 / 2.9, clamped to 0.3.
 TEST(Transport, SetupOnAThreeNodeView)
@@ -199,6 +199,14 @@ TEST(Transport, SetupOnAThreeNodeView)
     for (std::size_t i = 0; i < 3; ++i)
       EXPECT_NEAR(b.Data()[i], (i == 0 ? 0.5 : 0.0) + (type == 1 ? tau * expected[i][1] : 0.0), 1e-14) << i;
   }
+  // The convection indicator of x = (0, 1, 2): M_L^-1 C x = 1 and its mass
+  // average too, so against a = (1, 0, 5) it is 1 where a agrees, 2 (1 -
+  // 1/1) = 0 where a vanishes and 2 (1 - 4/6) = 2/3 at the third node.
+  ReaVec indicator(3), work(3);
+  CalcConvectionIndicator(view, Values({0, 1, 2}), Values({1, 0, 5}), indicator, work);
+  EXPECT_NEAR(indicator[1], 1.0, 1e-13);
+  EXPECT_NEAR(indicator[2], 0.0, 1e-13);
+  EXPECT_NEAR(indicator[3], 2.0 / 3, 1e-13);
 }
 
 }  // namespace
