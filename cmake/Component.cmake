@@ -1,6 +1,6 @@
 # component(<target> [PUBLIC_DEPS <targets>...] [DEPS <targets/libs>...] [TEST_DEPS <targets>...]
 #           [INCLUDES <dirs>...] [PROGRAMS <name>...] [HARNESSES <name>...]
-#           [SUBDIRS <folders>...])
+#           [SUBDIRS <folders>...] [LAYERED])
 #
 # One library per folder (with its SUBDIRS, when the folder is split by
 # concern but its parts call each other) from every *.cpp in it, except *_test.cpp (its unit
@@ -11,10 +11,12 @@
 # that bin/ holds only what a user runs).
 # PUBLIC_DEPS: components the folder's headers include; DEPS: those only its
 # sources include; TEST_DEPS: those only its tests and test support include.
+# LAYERED: the SUBDIRS are listed from the lowest layer up, and no file of one
+# includes a file of a later one.
 # scripts/check-deps.py holds every folder to exactly that.
 # Include paths start at the repository root.
 function(component target)
-  cmake_parse_arguments(C "" "" "PUBLIC_DEPS;DEPS;TEST_DEPS;INCLUDES;PROGRAMS;HARNESSES;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(C "LAYERED" "" "PUBLIC_DEPS;DEPS;TEST_DEPS;INCLUDES;PROGRAMS;HARNESSES;SUBDIRS" ${ARGN})
   set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(sub IN LISTS C_SUBDIRS)
     list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})

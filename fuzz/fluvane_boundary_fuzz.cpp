@@ -19,7 +19,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/base/intvec.h"
 #include "fluvane/base/plex.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"

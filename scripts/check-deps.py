@@ -11,7 +11,9 @@ A component folder is one whose CMakeLists.txt calls component(<target> ...). Fo
 The folder testing/ is test support as a whole: only test files include it, and
 they need its target in TEST_DEPS.
 Every declared component must be included by a file of the matching kind.
-A component's SUBDIRS are part of its folder.
+A component's SUBDIRS are part of its folder. With LAYERED its SUBDIRS are
+listed from the lowest layer up, and a file of one (tests included) includes
+nothing from a SUBDIR listed after its own.
 Other entries (ZLIB::ZLIB, ${TCL_LIBRARY}, ...) are not checked.
 """
 import os
@@ -22,6 +24,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SKIP = {"build", ".git"}
 SUPPORT = "testing"  # the folder of the shared test support
 KEYWORDS = ("PUBLIC_DEPS", "DEPS", "TEST_DEPS", "INCLUDES", "PROGRAMS", "HARNESSES", "SUBDIRS")
+FLAGS = ("LAYERED",)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -38,10 +41,13 @@ def components():
         if not call:
             continue
         words = call.group(1).split()
-        lists = {k: [] for k in KEYWORDS}
+        lists = {k: [] for k in KEYWORDS + FLAGS}
         current = None
         for w in words[1:]:
-            if w in KEYWORDS:
+            if w in FLAGS:
+                lists[w] = [True]
+                current = None
+            elif w in KEYWORDS:
                 current = w
             elif current:
                 lists[current].append(w)
@@ -68,6 +74,26 @@ def files_of(folder, lists):
                 yield name, os.path.join(where, name)
 
 
+def layer_errors(folder, lists):
+    """Includes against the order of a LAYERED component's SUBDIRS."""
+    if not lists["LAYERED"]:
+        return []
+    rank = {os.path.join(folder, sub): i for i, sub in enumerate(lists["SUBDIRS"])}
+    errors = []
+    for _, path in files_of(folder, lists):
+        here = rank.get(os.path.dirname(path))
+        with open(os.path.join(ROOT, path), errors="replace") as f:
+            includes = INCLUDE.findall(f.read())
+        for inc in includes:
+            there = rank.get(os.path.dirname(inc))
+            if here is not None and there is not None and there > here:
+                errors.append(
+                    f'{path}: #include "{inc}": {os.path.dirname(path)} stands below {os.path.dirname(inc)} '
+                    f"(SUBDIRS of {folder} run from the lowest layer up)"
+                )
+    return errors
+
+
 def kind(name):
     if name.endswith("_test.cpp") or "_testing." in name:
         return "test"
@@ -87,6 +113,7 @@ def main():
     errors = []
     for folder, (target, lists) in sorted(comps.items()):
         cmake = os.path.join(folder, "CMakeLists.txt")
+        errors += layer_errors(folder, lists)
         used = {k: set() for k in ALLOWED}
         for name, path in files_of(folder, lists):
             with open(os.path.join(ROOT, path), errors="replace") as f:

@@ -13,7 +13,7 @@
 #include "fluvane/base/alloc.h"
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
 

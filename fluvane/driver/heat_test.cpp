@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fluvane/base/error_testing.h"
-#include "fluvane/domain/boundaries/interfmesh.h"
+#include "fluvane/domain/model/interfmesh.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/driver/problem.h"

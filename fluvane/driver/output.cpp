@@ -8,7 +8,7 @@
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/base/outputfile.h"
-#include "fluvane/domain/boundaries/wallforces.h"
+#include "fluvane/domain/model/outputfiles.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
 #include "postfile/postinterface.h"

@@ -7,10 +7,10 @@
 
 #include "fluvane/base/alloc.h"
 #include "fluvane/base/error_testing.h"
-#include "fluvane/domain/boundaries/bodydomain_testing.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/domain/boundaries/wallforces.h"
+#include "fluvane/domain/model/outputfiles.h"
 #include "fluvane/functions/runstate.h"
 
 namespace fluvane {

@@ -7,7 +7,7 @@
 #include "fluvane/base/reavec.h"
 #include "fluvane/base/sort.h"
 #include "coupling/coupling.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluidfunction.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/functions/runstate.h"

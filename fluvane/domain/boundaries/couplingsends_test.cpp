@@ -13,7 +13,7 @@
 #include "fluvane/base/error_testing.h"
 #include "coupling/coupling.h"
 #include "coupling/peerprocess_testing.h"
-#include "fluvane/domain/boundaries/bodydomain_testing.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/boundaries/couplingsends.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/domain/model/fluidfunction.h"

@@ -3,12 +3,11 @@
 #include <vector>
 
 #include "fluvane/base/error.h"
-#include "fluvane/base/outputfile.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/domain/boundaries/freesmesh.h"
+#include "fluvane/domain/model/freesmesh.h"
 #include "fluvane/domain/model/totaldomain.h"
-#include "fluvane/domain/boundaries/wallforces.h"
+#include "fluvane/domain/model/outputfiles.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/units.h"
 #include "fluvane/linalg/matrix.h"
@@ -267,16 +266,6 @@ const Units& InternalUnits(const RunState& run)
 
 }  // namespace
 
-double InverseApply(const UnitConversion& c, double value)
-{
-  if (c.secondFactor != -1.0) {
-    value /= c.secondFactor;
-    if (c.backward)
-      value = c.backward(value, 1);
-  }
-  return c.forward ? c.forward(value, -1) / c.factor : value / c.factor;
-}
-
 void FluidDomain::WriteForStrakon(std::ostream& result, std::ostream& mesh)
 {
   if (!EquationFlags[equation::Velocity] || !EquationFlags[equation::Pressure])
@@ -361,12 +350,6 @@ void FluidDomain::WriteSinkAndTrim(std::ostream& stream)
     static_cast<FreeSMesh*>(set)->WriteSinkAndTrim(stream, u);
     stream << "end frees;\n";
   }
-}
-
-void WriteCheckedFile(const std::string& name, const std::function<void(std::ostream&)>& write)
-{
-  if (!CommitFile(name, write))
-    FatalError("Error writing file ", name);
 }
 
 }  // namespace fluvane

@@ -9,7 +9,7 @@
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/domain/boundaries/freesmesh.h"
+#include "fluvane/domain/model/freesmesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/linalg/matrix.h"

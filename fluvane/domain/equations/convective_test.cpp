@@ -23,7 +23,7 @@ TEST(ConvectiveMatrixes, ZeroVelocityGivesTheTimeFallback)
 {
   test::FlowDomain f(kSquareNodes, kSquareSets, test::ScratchName("s.dat"), 2, 0.2);
   FluidDomain& d = *f;
-  ProgramRunState().referenceVelocity = 1.0;
+  d.State.referenceVelocity = 1.0;
   d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
   EXPECT_EQ(MaxAbs(*d.ConvectiveA), 0.0);
   EXPECT_EQ(MaxAbs(*d.ConvectiveB), 0.0);
@@ -44,7 +44,7 @@ TEST(ConvectiveMatrixes, UniformVelocityOnALinearField)
 {
   test::FlowDomain f(kSquareNodes, kSquareSets, test::ScratchName("s.dat"), 2);
   FluidDomain& d = *f;
-  ProgramRunState().referenceVelocity = 1.0;
+  d.State.referenceVelocity = 1.0;
   d.Vx = 0.7;
   d.Vy = -0.4;
   d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
@@ -75,7 +75,7 @@ TEST(ConvectiveMatrixes, MeshMovingWithTheFluidAndTheSkip)
 {
   test::FlowDomain f(kSquareNodes, kSquareSets, test::ScratchName("s.dat"), 2, 0.5);
   FluidDomain& d = *f;
-  ProgramRunState().referenceVelocity = 1.0;
+  d.State.referenceVelocity = 1.0;
   d.Vx = f.Field([](double, double y, double) { return y; });
   d.Vy = f.Field([](double x, double, double) { return -x; });
   d.EquationFlags[12] = 1;
@@ -92,7 +92,7 @@ TEST(ConvectiveMatrixes, MeshMovingWithTheFluidAndTheSkip)
   EXPECT_GT(assembled, 0.0);
   // A settled velocity skips the assembly and says so.
   d.AdvectionNorm = 0.05;
-  ProgramRunState().incrementRatios[1] = 0.01;
+  d.State.incrementRatios[1] = 0.01;
   d.Vx = 0.0;
   testing::internal::CaptureStdout();
   d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
@@ -108,7 +108,7 @@ TEST(ConvectiveMatrixes, GaussRoutineOfQuadraticTriangles)
   const char sets[] = "ElmSet 1 ElmType Triangle NNode 6;\nElements\n1 1 2 3 4 5 6\nEnd Elements\nEnd;\n";
   test::FlowDomain f(nodes, sets, test::ScratchName("q.dat"), 2);
   FluidDomain& d = *f;
-  ProgramRunState().referenceVelocity = 1.0;
+  d.State.referenceVelocity = 1.0;
   d.Vx = 1.0;
   d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
   const ReaVec phi = f.Field([](double x, double, double) { return 3.0 * x; });

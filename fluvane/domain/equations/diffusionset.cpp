@@ -5,6 +5,7 @@
 #include "fluvane/assembly/diffusion.h"
 #include "fluvane/base/error.h"
 #include "fluvane/base/threads.h"
+#include "fluvane/domain/equations/diffusionset.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/integrate.h"
 
@@ -18,9 +19,8 @@ constexpr int kComponent[3][3] = {{0, 1, 3}, {1, 2, 4}, {3, 4, 5}};
 // One element through the kernel: its matrix entries (diagonal M + S, n^2)
 // into values and the terms (c u_b / (theta dt) + f_b) M(a, b) of its
 // right-hand side, n^2 as well, into rhs.
-DiffusionElement::Status DiffusionEntries(const FluidDomain& d, const Elem& e, const int* rows,
-                                          DiffusionElement& kernel, const FluidDomain::DiffusionTerms& t,
-                                          double* values, double* rhs)
+DiffusionElement::Status DiffusionEntries(double invDtTheta, const Elem& e, const int* rows, DiffusionElement& kernel,
+                                          const FluidDomain::DiffusionTerms& t, double* values, double* rhs)
 {
   const int n = kernel.Nodes(), dim = kernel.Dimension();
   double c = 0.0, r = 0.0, k[9] = {};
@@ -44,13 +44,13 @@ DiffusionElement::Status DiffusionEntries(const FluidDomain& d, const Elem& e, c
   const DiffusionElement::Status status = kernel.Evaluate(k);
   if (status != DiffusionElement::kOk)
     return status;
-  const double diagonal = c * d.InvDtTheta + r;
+  const double diagonal = c * invDtTheta + r;
   for (int a = 0; a < n; ++a)
     for (int b = 0; b < n; ++b) {
       const double m = kernel.Mass(a, b);
       values[a * n + b] = diagonal * m + kernel.Conduction(a, b);
       const auto j = static_cast<std::uint32_t>(rows[b] + 1);
-      rhs[a * n + b] = (c * t.previous[j] * d.InvDtTheta + t.source[j]) * m;
+      rhs[a * n + b] = (c * t.previous[j] * invDtTheta + t.source[j]) * m;
     }
   return DiffusionElement::kOk;
 }
@@ -63,19 +63,21 @@ DiffusionElement::Status DiffusionEntries(const FluidDomain& d, const Elem& e, c
              "\n\tCheck surface normal orientation or mesh data");
 }
 
+}  // namespace
+
 // The elements of a set through one diffusion kernel, side by side in fixed
 // blocks of elements, each into its own slots; then added to the matrix and
 // the right-hand side position by position (row by row) in element order,
 // as one pass over the elements adds them. Of several failing elements the
 // first is reported.
-void AssembleDiffusionElements(FluidDomain& d, const Mesh& set, DiffusionElement& kernel,
+void AssembleDiffusionElements(const DiffusionView& v, const Mesh& set, DiffusionElement& kernel,
                                const FluidDomain::DiffusionTerms& t)
 {
   const int n = kernel.Nodes();
-  const SetPatterns::Pattern& pattern = d.ElementPatterns.Of(set, n, d.DomainNumber, *d.Structure);
+  const SetPatterns::Pattern& pattern = v.patterns.Of(set, n, v.domainNumber, v.pattern);
   const std::size_t count = pattern.Count(), square = static_cast<std::size_t>(n * n);
-  d.ElementSlots.resize(2 * count * square);
-  double* const slotsValues = d.ElementSlots.data();
+  v.slots.resize(2 * count * square);
+  double* const slotsValues = v.slots.data();
   double* const slotsRhs = slotsValues + count * square;
   const int elements = static_cast<int>(count);
   std::vector<int> failed(static_cast<std::size_t>(BlockCount(elements)), elements);
@@ -85,8 +87,8 @@ void AssembleDiffusionElements(FluidDomain& d, const Mesh& set, DiffusionElement
     const auto block = static_cast<std::size_t>(begin / kBlockLength);
     for (int e = begin; e < end && status[block] == DiffusionElement::kOk; ++e) {
       const auto at = static_cast<std::size_t>(e);
-      status[block] = DiffusionEntries(d, *pattern.elements[at], pattern.Rows(at), local, t, slotsValues + at * square,
-                                       slotsRhs + at * square);
+      status[block] = DiffusionEntries(v.invDtTheta, *pattern.elements[at], pattern.Rows(at), local, t,
+                                       slotsValues + at * square, slotsRhs + at * square);
       failed[block] = status[block] == DiffusionElement::kOk ? elements : e;
     }
   });
@@ -95,11 +97,19 @@ void AssembleDiffusionElements(FluidDomain& d, const Mesh& set, DiffusionElement
     DiffusionError(set, *pattern.elements[static_cast<std::size_t>(failed[first])], status[first]);
   const double* const values[1] = {slotsValues};
   // The system matrix stores the structure's full pattern.
-  double* const matrix[1] = {d.SystemMatrix->StoredValues()};
+  double* const matrix[1] = {v.system.StoredValues()};
   pattern.AddByPosition(1, values, matrix);
   const double* const rhs[1] = {slotsRhs};
   double* const into[1] = {t.rhs.Data()};
   pattern.AddByRow(1, rhs, into, n);
+}
+
+// The domain's diffusion sets over its own patterns and system matrix.
+namespace {
+
+DiffusionView DiffusionOf(FluidDomain& d)
+{
+  return {d.ElementPatterns, d.DomainNumber, *d.Structure, *d.SystemMatrix, d.ElementSlots, d.InvDtTheta};
 }
 
 }  // namespace
@@ -125,19 +135,19 @@ void FluidDomain::AssembleDiffusionSet(const Mesh& set, const ReaVec& previous, 
 void FluidDomain::AssembleDiffusionTriangle(const Mesh& set, const DiffusionTerms& terms)
 {
   DiffusionElement kernel(3);
-  AssembleDiffusionElements(*this, set, kernel, terms);
+  AssembleDiffusionElements(DiffusionOf(*this), set, kernel, terms);
 }
 
 void FluidDomain::AssembleDiffusionTetrahedra(const Mesh& set, const DiffusionTerms& terms)
 {
   DiffusionElement kernel(8);
-  AssembleDiffusionElements(*this, set, kernel, terms);
+  AssembleDiffusionElements(DiffusionOf(*this), set, kernel, terms);
 }
 
 void FluidDomain::AssembleDiffusionGeneral(const Mesh& set, const DiffusionTerms& terms)
 {
   DiffusionElement kernel(set.GiveElementKind());
-  AssembleDiffusionElements(*this, set, kernel, terms);
+  AssembleDiffusionElements(DiffusionOf(*this), set, kernel, terms);
 }
 
 }  // namespace fluvane

@@ -3,6 +3,7 @@
 // conditions, explicit monolithic sub-stepping, Stokes, penalty, simplified
 // Euler and potential pressure.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "fluvane/base/bitvec.h"
@@ -11,6 +12,7 @@
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/equations/momentum.h"
+#include "fluvane/domain/equations/transport.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/linalg/solver.h"
@@ -51,10 +53,17 @@ void SmoothComponent(FluidDomain& d, ReaVec& u, const BitVec& fixed)
   d.ImproveResults(u, d.FreeTurbulenceNodes, d.VelocitySmoothing);
 }
 
-// b += sign sum_k D_k^T u_k (transposed) or sum_k D_k u_k.
-void AddDivergence(const FluidDomain& d, ReaVec* const u[3], ReaVec& b, bool transposed, double sign)
+// The domain's gradient matrices D_x, D_y, D_z.
+std::array<const SparseMatrix*, 3> Gradients(const FluidDomain& d)
 {
-  const SparseMatrix* const D[3] = {d.Dx.get(), d.Dy.get(), d.Dz.get()};
+  return {d.Dx.get(), d.Dy.get(), d.Dz.get()};
+}
+
+// b += sign sum_k D_k^T u_k (transposed) or sum_k D_k u_k, D the gradient
+// matrices.
+void AddDivergence(const std::array<const SparseMatrix*, 3>& D, ReaVec* const u[3], ReaVec& b, bool transposed,
+                   double sign)
+{
   PoolReaVec t(b.Length());
   for (int k = 0; k < 3; ++k) {
     if (u[k]->Length() == 0)
@@ -82,7 +91,7 @@ void FluidDomain::SolveInitialPressure()
   ReaVec b(n, 0.0), c(n, 0.0);
   {
     ReaVec g(n);
-    const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
+    const auto D = Gradients(*this);
     for (std::uint32_t k = 0; k < 3; ++k) {
       g = run.gravity[k + 1];
       D[k]->TransMultiplyAdd(g, b);
@@ -132,10 +141,10 @@ void FluidDomain::SolveBasicPressure(int prepareOnly)
   SystemMatrix->CopyValuesMapped(*LaplacianMatrix);
   ReaVec& b = Work1;
   b = 0.0;
-  AddDivergence(*this, w, b, true, -1.0);
+  AddDivergence(Gradients(*this), w, b, true, -1.0);
   ConstrainVelocity(WorkX, WorkY, WorkZ);
-  AddDivergence(*this, w, b, true, 1.0);
-  AddDivergence(*this, w, b, false, 1.0);
+  AddDivergence(Gradients(*this), w, b, true, 1.0);
+  AddDivergence(Gradients(*this), w, b, false, 1.0);
   b *= InvDt;
   LaplacianMatrix->MultiplyAddTo(Pr, b);
   FixPressure(b);
@@ -224,7 +233,7 @@ void FluidDomain::SolveFractionalStepPressure()
           stabilised ? std::max(1.0 / (4.0 * nu.Data()[i] / (h * h) + 1.0 / (Tau.Data()[i] + 1e-14)), TauPMin) : 0.0;
     }
     SystemMatrix->CopyValuesMapped(*LaplacianMatrix);
-    const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
+    const auto D = Gradients(*this);
     if (NSPressStab != 0 && SplitPressure == 0) {
       for (int k = 0; k < 3; ++k) {
         D[k]->Multiply(Pr, t);
@@ -241,10 +250,10 @@ void FluidDomain::SolveFractionalStepPressure()
     ReaVec* const difference[3] = {&change[0], &change[1], &change[2]};
     for (int k = 0; k < 3; ++k)
       change[k].SetDifference(*u[k], *start[k]);
-    AddDivergence(*this, difference, r, true, -1.0);
-    if (IntegrationScheme == timescheme::CrankNicolson)
+    AddDivergence(Gradients(*this), difference, r, true, -1.0);
+    if (IntegrationScheme == 2)
       r *= 2.0;
-    AddDivergence(*this, start, r, false, 1.0);
+    AddDivergence(Gradients(*this), start, r, false, 1.0);
     b.SubProduct(Dn, r);
     t = tau;
     t += Dt;
@@ -278,18 +287,7 @@ void FluidDomain::SolveFractionalStepProjection()
 
 void FluidDomain::BuildNavierStokesRhs(const ReaVec& u, const ReaVec& s, ReaVec& b, int type)
 {
-  b = 0.0;
-  if (s.Length() != 0)
-    b.SetProduct(s, LumpedMass);
-  if (type != 1 && type != 2)
-    return;
-  PoolReaVec t(u.Length()), g(u.Length());
-  ConvectiveA->Multiply(u, t);
-  t *= InvLumpedMass;
-  ConvectiveA->TransMultiply(t, g);
-  if (type == 2)
-    ApplyAutoStabilisation(u, g);
-  b.AddProduct(TauV, g);
+  fluvane::BuildNavierStokesRhs(TransportOf(*this), u, s, b, type);
 }
 
 void FluidDomain::SolveNavierStokesIteration()
@@ -373,7 +371,7 @@ void FluidDomain::SolvePenaltyPressure(double epsilon)
   ReaVec& b = Work1;
   b = 0.0;
   ReaVec* const u[3] = {&Vx, &Vy, &Vz};
-  AddDivergence(*this, u, b, false, 1.0 / epsilon);
+  AddDivergence(Gradients(*this), u, b, false, 1.0 / epsilon);
   MassMatrix->MultiplyAddTo(PrFixed, b);
   FixPressure(b);
   const double norm = DiffusionSolver->Solve(b, Pr, *SystemMatrix, FixedPr, LumpedMass, 1, "Pressure");

@@ -15,7 +15,7 @@ struct Swirl {
   Swirl() : grid(test::TriangleGrid(6, 6)), f(grid.first, grid.second, test::ScratchName("s.dat"), 2, 0.1)
   {
     FluidDomain& d = *f;
-    ProgramRunState().referenceVelocity = 1.0;
+    d.State.referenceVelocity = 1.0;
     d.KVs = 0.05;
     d.Vs = 0.05;
     d.Vx = d.Vx_ = f.Field([](double x, double y, double) { return std::sin(3 * y) * x * (1 - x); });

@@ -18,7 +18,7 @@ enum class Scheme { Segregated, FractionalStep };
 // One time step of the given scheme, counted.
 void Step(FluidDomain& d, int iterations, Scheme scheme = Scheme::Segregated)
 {
-  ++ProgramRunState().step;
+  ++d.State.step;
   test::FlowStep(d, iterations, scheme == Scheme::FractionalStep);
 }
 
@@ -74,7 +74,7 @@ TEST(FlowSteps, SlipWallsKeepAPlugFlow)
     const auto grid = test::TriangleGrid(11, 6, 2.0, 1.0);
     test::FlowDomain f(grid.first, grid.second, test::ScratchName("slip.dat"), 2, 0.5);
     FluidDomain& d = *f;
-    ProgramRunState().referenceVelocity = 1.0;
+    d.State.referenceVelocity = 1.0;
     d.KVs = 0.1;
     d.HasNormalOrLineConditions = 1;
     for (int i = 1; i <= d.NodeCount; ++i) {
@@ -145,7 +145,7 @@ TEST(FlowSteps, UniformFlowThroughACube)
   const test::CubeGrid cube(3, true);
   test::FlowDomain f(cube.nodes, cube.sets, test::ScratchName("cube.dat"), 3, 0.2);
   FluidDomain& d = *f;
-  ProgramRunState().referenceVelocity = 1.0;
+  d.State.referenceVelocity = 1.0;
   d.KVs = 0.05;
   const double u[3] = {1.0, 0.5, -0.2};
   d.Vx = u[0], d.Vy = u[1], d.Vz = u[2];
@@ -184,7 +184,7 @@ TEST(FlowSteps, SlipWallsInACube)
   const test::CubeGrid cube(3, true);
   test::FlowDomain f(cube.nodes, cube.sets, test::ScratchName("cube.dat"), 3, 0.5);
   FluidDomain& d = *f;
-  ProgramRunState().referenceVelocity = 1.0;
+  d.State.referenceVelocity = 1.0;
   d.KVs = 0.05;
   d.HasNormalOrLineConditions = 1;
   for (int i = 1; i <= d.NodeCount; ++i) {
@@ -223,7 +223,7 @@ TEST(FlowSteps, HydrostaticStartUpPressure)
   const auto grid = test::TriangleGrid(11, 11);
   test::FlowDomain f(grid.first, grid.second, test::ScratchName("hydrostatic.dat"), 2);
   FluidDomain& d = *f;
-  RunState& run = ProgramRunState();
+  RunState& run = d.State;
   run.gravity[2] = -9.81;
   d.SolveInitialPressure();
   EXPECT_EQ(d.Pr.MaxAbs(), 0.0);

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "fluvane/base/error_testing.h"
+#include "fluvane/domain/equations/improve.h"
+#include "fluvane/domain/equations/nodechain_testing.h"
 #include "fluvane/domain/model/flowcore_testing.h"
 
 namespace fluvane {
@@ -109,6 +111,41 @@ TEST(ImproveResults, DiscontinuityCapturingDiffusivity)
   d.ImproveResult(phi, diffusivity, EmptyReaVec, e, 5);
   EXPECT_NEAR(diffusivity[2], mean, 1e-15);
   EXPECT_EQ(diffusivity[1], 1.0);
+}
+
+// The improvement on a view of its own, no domain: the three-node chain
+// with h = (1, 2, 1) and theta dt = 1/2.
+TEST(ImproveResults, OnAThreeNodeView)
+{
+  test::NodeChain chain;
+  const auto Values = test::NodeChain::Values;
+  const ReaVec h = Values({1, 2, 1}), none{};
+  const IntVec order(3, 1);
+  const RunState run{};
+  const ImprovementView view{
+      &chain.mass, {nullptr, nullptr, nullptr}, {&none, &none, &none}, chain.lumped, chain.inverse, h, order, 2.0, run};
+  // u = (1, 4, 1) has the mass averages M u / M_L = (2, 3, 2): relative
+  // differences 1/3 at the ends pass level 1's threshold 0.24, 1/7 at the
+  // middle does not.
+  ReaVec u = Values({1, 4, 1});
+  ImproveResults(view, u, BitVec(3), 1);
+  EXPECT_NEAR(u[1], 2.0, 1e-14);
+  EXPECT_EQ(u[2], 4.0);
+  EXPECT_NEAR(u[3], 2.0, 1e-14);
+  // u = (1, 4, 2): the neighbours' mean is 4 at the first node (r = 3/5,
+  // indicator 2 (r - 1/2) = 0.2), 1.5 at the middle and 4 at the last (r
+  // below 1/2, indicator 0).
+  ReaVec indicator(3);
+  SmoothResult(view, Values({1, 4, 2}), indicator);
+  EXPECT_NEAR(indicator[1], 0.2, 1e-14);
+  EXPECT_EQ(indicator[2], 0.0);
+  EXPECT_EQ(indicator[3], 0.0);
+  // From level 10 the indicator is 1: d += h^2 / 2 / (theta dt).
+  ReaVec d = Values({1, 1, 1});
+  AddSmoothingTerm(view, u, d, 10);
+  EXPECT_EQ(d[1], 2.0);
+  EXPECT_EQ(d[2], 5.0);
+  EXPECT_EQ(d[3], 2.0);
 }
 
 }  // namespace

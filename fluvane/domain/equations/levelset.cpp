@@ -29,6 +29,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/base/heaplist.h"
 #include "fluvane/base/clock.h"
+#include "fluvane/domain/equations/levelset.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 
@@ -50,6 +51,13 @@ IntVec Indexes(int n)
   return ids;
 }
 
+// The node of a local number, as FluidDomain::GiveNode(number, 0).
+const Node& LocalNode(const LevelSetView& v, int number)
+{
+  const int g = number >= 1 && number <= v.localToGlobal->Length() ? (*v.localToGlobal)[number] : number;
+  return *v.nodes.Get(g);
+}
+
 void CheckField(const ReaVec& phi, int n)
 {
   if (static_cast<int>(phi.Length()) != n)
@@ -58,81 +66,83 @@ void CheckField(const ReaVec& phi, int n)
 
 }  // namespace
 
-void FluidDomain::RedistancePseudoconcentration()
+void RedistancePseudoconcentration(const LevelSetView& v, ReaVec& psi, const ReaVec& previous, const BitVec& fixed,
+                                   const BitVec& wall, BitVec& nearFront)
 {
-  RunState& run = State;
-  const std::uint32_t n = Ps.Length();
+  RunState& run = v.run;
+  const ReaVec& h = v.elementSize;
+  const std::uint32_t n = psi.Length();
   if (n == 0)
     return;
   double epsilon = run.psedLength;
   if (epsilon == 0.0) {
-    epsilon = std::sqrt(ElementSize.MinAbs() * ElementSize.MaxAbs());
+    epsilon = std::sqrt(h.MinAbs() * h.MaxAbs());
     run.psedLength = epsilon;
   }
   ReaVec sign(n), step(n), residual(n), gx(n), gy(n), gz(n, 0.0), laplacian(n);
   for (std::uint32_t i = 1; i <= n; ++i) {
-    sign[i] = Ps[i] / std::sqrt(Ps[i] * Ps[i] + epsilon * epsilon);
-    step[i] = WallNodes.Test(static_cast<int>(i)) ? 0.0 : 0.1 * ElementSize[i];
+    sign[i] = psi[i] / std::sqrt(psi[i] * psi[i] + epsilon * epsilon);
+    step[i] = wall.Test(static_cast<int>(i)) ? 0.0 : 0.1 * h[i];
   }
   const bool three = run.spaceDimension == 3;
   double r0 = 0.0;
   for (int sweep = 0; sweep < 20; ++sweep) {
-    Dx->Multiply(Ps, gx);
-    Dy->Multiply(Ps, gy);
+    v.gradient[0]->Multiply(psi, gx);
+    v.gradient[1]->Multiply(psi, gy);
     if (three)
-      Dz->Multiply(Ps, gz);
-    LaplacianMatrix->Multiply(Ps, laplacian);
+      v.gradient[2]->Multiply(psi, gz);
+    v.laplacian->Multiply(psi, laplacian);
     double m = 0.0;
     for (std::uint32_t i = 1; i <= n; ++i) {
-      const double v = InvLumpedMass[i];
-      const double g = std::sqrt(v * v * (gx[i] * gx[i] + gy[i] * gy[i] + gz[i] * gz[i])) - 1.0;
-      residual[i] = sign[i] * g + 0.5 * ElementSize[i] * v * laplacian[i];
+      const double w = v.invLumpedMass[i];
+      const double g = std::sqrt(w * w * (gx[i] * gx[i] + gy[i] * gy[i] + gz[i] * gz[i])) - 1.0;
+      residual[i] = sign[i] * g + 0.5 * h[i] * w * laplacian[i];
       m = std::max(m, std::abs(residual[i]));
     }
     if (sweep == 0)
       r0 = m;
     if (r0 / m > 10.0)
       break;
-    Ps.SubProduct(step, residual);
+    psi.SubProduct(step, residual);
     r0 = std::max(r0, m);
   }
   for (std::uint32_t i = 1; i <= n; ++i)
-    if (FixedPs.Test(static_cast<int>(i)))
-      Ps[i] = Ps_[i];
+    if (fixed.Test(static_cast<int>(i)))
+      psi[i] = previous[i];
   run.psedLength = 0.1;
-  PsWork.Resize(n);
-  PsWork = 0;
+  nearFront.Resize(n);
+  nearFront = 0;
   for (std::uint32_t i = 1; i <= n; ++i)
-    if (std::abs(Ps[i]) < 0.1)
-      PsWork.Set(static_cast<int>(i));
+    if (std::abs(psi[i]) < 0.1)
+      nearFront.Set(static_cast<int>(i));
 }
 
-int FluidDomain::CorrectVolumeConservation(const ReaVec& previous, ReaVec& phi, double upper, double lower,
-                                           double tolerance, int limit)
+int CorrectVolumeConservation(const LevelSetView& v, const ReaVec& previous, ReaVec& phi, double upper, double lower,
+                              double tolerance, int limit)
 {
-  if (Vx.Length() == 0 || Vy.Length() == 0 || Vz.Length() == 0)
+  const ReaVec* const* velocity = v.velocity;
+  if (velocity[0]->Length() == 0 || velocity[1]->Length() == 0 || velocity[2]->Length() == 0)
     return -1;
   const std::uint32_t n = phi.Length();
   ReaVec q(n, 0.0), work(n);
-  const ReaVec* velocity[3] = {&Vx, &Vy, &Vz};
-  const SystemSparseMatrix* gradient[3] = {Dx.get(), Dy.get(), Dz.get()};
-  for (int k = 0; k < State.spaceDimension; ++k) {
+  const SparseMatrix* const* gradient = v.gradient;
+  for (int k = 0; k < v.run.spaceDimension; ++k) {
     gradient[k]->MultiplyAddTo(*velocity[k], q);
     gradient[k]->TransMultiply(*velocity[k], work);
     q.Add(work);
   }
   q *= phi;
-  const double flux = DtTheta * q.Sum();
-  const double w0 = ReaVec::Dot(LumpedMass, previous);
+  const double flux = v.dtTheta * q.Sum();
+  const double w0 = ReaVec::Dot(v.lumpedMass, previous);
   for (int round = 0; round <= limit; ++round) {
-    const double w = ReaVec::Dot(LumpedMass, phi);
+    const double w = ReaVec::Dot(v.lumpedMass, phi);
     const double scale = std::max({std::abs(w), std::abs(w0), 1e-14});
     const double e = w - w0 - flux;
     if (scale * tolerance > std::abs(e))
       return 0;
     for (std::uint32_t i = 1; i <= n; ++i)
       q[i] = std::abs(phi[i] - previous[i]);
-    MassMatrix->Multiply(q, work);
+    v.mass->Multiply(q, work);
     double total = 0.0;
     for (std::uint32_t i = 1; i <= n; ++i) {
       work[i] = std::abs(phi[i] * work[i]);
@@ -143,18 +153,19 @@ int FluidDomain::CorrectVolumeConservation(const ReaVec& previous, ReaVec& phi, 
     const double a = e / total;
     for (std::uint32_t i = 1; i <= n; ++i) {
       if (a > 0.0 && phi[i] > lower)
-        phi[i] = std::max(phi[i] - work[i] * InvLumpedMass[i] * a, lower);
+        phi[i] = std::max(phi[i] - work[i] * v.invLumpedMass[i] * a, lower);
       else if (a <= 0.0 && phi[i] < upper)
-        phi[i] = std::min(phi[i] - work[i] * InvLumpedMass[i] * a, upper);
+        phi[i] = std::min(phi[i] - work[i] * v.invLumpedMass[i] * a, upper);
     }
   }
   return -1;
 }
 
-void FluidDomain::SolveReinitialisation(ReaVec& phi)
+void SolveReinitialisation(const LevelSetView& v, ReaVec& phi)
 {
   TimeTable timer("Reinitialising Field");
-  const int n = NodeCount;
+  const SparseMatrixStruct* graph = v.pattern;
+  const int n = v.nodeCount;
   CheckField(phi, n);
   IntVec level(n, -1);
   IntVec ids = Indexes(n);
@@ -164,8 +175,8 @@ void FluidDomain::SolveReinitialisation(ReaVec& phi)
   for (int i = 0; i < n; ++i) {
     if (!(f[i] < 0.0))
       continue;
-    const int* row = Structure->RowColumns(i);
-    for (int a = 0; a < Structure->RowLength(i); ++a)
+    const int* row = graph->RowColumns(i);
+    for (int a = 0; a < graph->RowLength(i); ++a)
       if (row[a] != i && f[row[a]] * f[i] < 1e-14) {
         level.Data()[i] = 0;
         direction[3 * i + 1] = 1.0;
@@ -176,25 +187,25 @@ void FluidDomain::SolveReinitialisation(ReaVec& phi)
   while (heap.Count() > 0) {
     const int o = *static_cast<const int*>(heap.Top());
     const int layer = level.Data()[o];
-    const int* row = Structure->RowColumns(o);
-    for (int a = 0; a < Structure->RowLength(o); ++a) {
-      const int v = row[a];
-      if (level.Data()[v] != -1)
+    const int* row = graph->RowColumns(o);
+    for (int a = 0; a < graph->RowLength(o); ++a) {
+      const int t = row[a];
+      if (level.Data()[t] != -1)
         continue;
-      level.Data()[v] = layer + 1;
-      heap.Append(&ids.Data()[v], layer + 1);
-      const Node& xv = *GiveNode(v + 1, 0);
+      level.Data()[t] = layer + 1;
+      heap.Append(&ids.Data()[t], layer + 1);
+      const Node& xt = LocalNode(v, t + 1);
       double weight = 0.0, value = 0.0, nx = 0.0, ny = 0.0, nz = 0.0;
-      const int* around = Structure->RowColumns(v);
-      for (int b = 0; b < Structure->RowLength(v); ++b) {
+      const int* around = graph->RowColumns(t);
+      for (int b = 0; b < graph->RowLength(t); ++b) {
         const int g = around[b];
         if (level.Data()[g] != layer)
           continue;
-        const Node& xg = *GiveNode(g + 1, 0);
+        const Node& xg = LocalNode(v, g + 1);
         const double* ng = &direction[3 * g];
         double s = 0.0;
         for (std::uint32_t c = 1; c <= 3; ++c)
-          s += (Coordinate(xv, c) - Coordinate(xg, c)) * ng[c - 1];
+          s += (Coordinate(xt, c) - Coordinate(xg, c)) * ng[c - 1];
         const double w = std::abs(s);
         weight += w;
         value += w * (f[g] + s);
@@ -203,20 +214,21 @@ void FluidDomain::SolveReinitialisation(ReaVec& phi)
         nz += w * ng[2];
       }
       if (weight > 1e-14) {
-        f[v] = value / weight;
-        direction[3 * v] = nx / weight;
-        direction[3 * v + 1] = ny / weight;
-        direction[3 * v + 2] = nz / weight;
+        f[t] = value / weight;
+        direction[3 * t] = nx / weight;
+        direction[3 * t + 1] = ny / weight;
+        direction[3 * t + 2] = nz / weight;
       }
     }
     heap.Pop();
   }
 }
 
-void FluidDomain::ReinitialiseField(ReaVec& phi, IntVec& level)
+void ReinitialiseField(const LevelSetView& v, ReaVec& phi, IntVec& level, const ReinitialisedFields& out)
 {
   TimeTable timer("Reinitialising Field");
-  const int n = NodeCount;
+  const SparseMatrixStruct* graph = v.pattern;
+  const int n = v.nodeCount;
   CheckField(phi, n);
   level.Resize(n);
   level = 0;
@@ -227,8 +239,8 @@ void FluidDomain::ReinitialiseField(ReaVec& phi, IntVec& level)
   for (int i = 0; i < n; ++i) {
     if (!(f[i] > 0.0) || visited.Data()[i])
       continue;
-    const int* row = Structure->RowColumns(i);
-    for (int a = 0; a < Structure->RowLength(i); ++a)
+    const int* row = graph->RowColumns(i);
+    for (int a = 0; a < graph->RowLength(i); ++a)
       if (f[row[a]] * f[i] < 0.0) {
         f[row[a]] = 0.0;
         visited.Data()[i] = 1;
@@ -239,37 +251,38 @@ void FluidDomain::ReinitialiseField(ReaVec& phi, IntVec& level)
   while (heap.Count() > 0) {
     const int w = *static_cast<const int*>(heap.Top());
     const int layer = level.Data()[w];
-    const int* row = Structure->RowColumns(w);
-    for (int a = 0; a < Structure->RowLength(w); ++a) {
-      const int v = row[a];
-      if (visited.Data()[v])
+    const int* row = graph->RowColumns(w);
+    for (int a = 0; a < graph->RowLength(w); ++a) {
+      const int t = row[a];
+      if (visited.Data()[t])
         continue;
-      const double h = ElementSize.Data()[v];
-      const int l = f[v] >= 0.0 ? layer - 1 : layer + 1;
-      f[v] = f[v] >= 0.0 ? f[w] - h : f[w] + h;
-      level.Data()[v] = l;
-      visited.Data()[v] = 1;
-      heap.Append(&ids.Data()[v], std::abs(l));
+      const double h = v.elementSize.Data()[t];
+      const int l = f[t] >= 0.0 ? layer - 1 : layer + 1;
+      f[t] = f[t] >= 0.0 ? f[w] - h : f[w] + h;
+      level.Data()[t] = l;
+      visited.Data()[t] = 1;
+      heap.Append(&ids.Data()[t], std::abs(l));
     }
     heap.Pop();
   }
-  Dx->Multiply(phi, WorkX);
-  Dy->Multiply(phi, WorkY);
-  WorkX *= InvLumpedMass;
-  WorkY *= InvLumpedMass;
+  v.gradient[0]->Multiply(phi, out.gx);
+  v.gradient[1]->Multiply(phi, out.gy);
+  out.gx *= v.invLumpedMass;
+  out.gy *= v.invLumpedMass;
   for (std::uint32_t i = 1; i <= phi.Length(); ++i)
-    Work1[i] = std::hypot(WorkX[i], WorkY[i]);
-  Work2 = phi;
-  Work3 = ElementSize;
+    out.norm[i] = std::hypot(out.gx[i], out.gy[i]);
+  out.phi = phi;
+  out.size = v.elementSize;
 }
 
-int FluidDomain::CalcCurvature(const ReaVec& phi)
+void CalcCurvature(const LevelSetView& v, const ReaVec& phi, ReaVec& curvature)
 {
   const std::uint32_t n = phi.Length();
-  if (Curvature.Length() == 0)
-    Curvature.Resize(n, 0.0);
+  if (curvature.Length() == 0)
+    curvature.Resize(n, 0.0);
   ReaVec gx(n), gy(n), gz(n, 0.0);
-  const bool three = State.spaceDimension == 3;
+  const bool three = v.run.spaceDimension == 3;
+  const SparseMatrix *Dx = v.gradient[0], *Dy = v.gradient[1], *Dz = v.gradient[2];
   Dx->Multiply(phi, gx);
   Dy->Multiply(phi, gy);
   if (three)
@@ -281,10 +294,59 @@ int FluidDomain::CalcCurvature(const ReaVec& phi)
     gy[i] *= inverse;
     gz[i] *= inverse;
   }
-  Dx->Multiply(gx, Curvature);
-  Dy->MultiplyAddTo(gy, Curvature);
+  Dx->Multiply(gx, curvature);
+  Dy->MultiplyAddTo(gy, curvature);
   if (three)
-    Dz->MultiplyAddTo(gz, Curvature);
+    Dz->MultiplyAddTo(gz, curvature);
+}
+
+// The domain's level-set operations over its own pattern, nodes, matrices
+// and fields.
+namespace {
+
+LevelSetView LevelSetOf(FluidDomain& d)
+{
+  return {d.NodeCount,
+          d.Structure.get(),
+          d.Nodes,
+          d.LocalToGlobal,
+          {d.Dx.get(), d.Dy.get(), d.Dz.get()},
+          d.MassMatrix.get(),
+          d.LaplacianMatrix.get(),
+          d.LumpedMass,
+          d.InvLumpedMass,
+          d.ElementSize,
+          {&d.Vx, &d.Vy, &d.Vz},
+          d.DtTheta,
+          d.State};
+}
+
+}  // namespace
+
+void FluidDomain::RedistancePseudoconcentration()
+{
+  fluvane::RedistancePseudoconcentration(LevelSetOf(*this), Ps, Ps_, FixedPs, WallNodes, PsWork);
+}
+
+int FluidDomain::CorrectVolumeConservation(const ReaVec& previous, ReaVec& phi, double upper, double lower,
+                                           double tolerance, int limit)
+{
+  return fluvane::CorrectVolumeConservation(LevelSetOf(*this), previous, phi, upper, lower, tolerance, limit);
+}
+
+void FluidDomain::SolveReinitialisation(ReaVec& phi)
+{
+  fluvane::SolveReinitialisation(LevelSetOf(*this), phi);
+}
+
+void FluidDomain::ReinitialiseField(ReaVec& phi, IntVec& level)
+{
+  fluvane::ReinitialiseField(LevelSetOf(*this), phi, level, {WorkX, WorkY, Work1, Work2, Work3});
+}
+
+int FluidDomain::CalcCurvature(const ReaVec& phi)
+{
+  fluvane::CalcCurvature(LevelSetOf(*this), phi, Curvature);
   return 1;
 }
 

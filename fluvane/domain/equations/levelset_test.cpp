@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/domain/boundaries/bodydomain_testing.h"
+#include "fluvane/domain/equations/levelset.h"
+#include "fluvane/domain/equations/nodechain_testing.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 
@@ -113,6 +115,55 @@ TEST(LevelSet, VolumeCorrectionAtRestRestoresTheVolume)
   EXPECT_EQ(d.CorrectVolumeConservation(previous, phi, 10.0, -10.0, tolerance, 10), -1);
   for (std::uint32_t i = 1; i <= phi.Length(); ++i)
     EXPECT_EQ(phi[i], previous[i]) << i;
+}
+
+// The volume correction on a view of its own, no domain: the three-node
+// chain at rest. phi = previous + (0, 0.6, 0) carries the volume 0.6 too
+// much; the correction moves each node by its share |phi (M |phi -
+// previous|)| of it, so without bounds one round restores the volume, and
+// with the lower bound 0.9 the ends stop there and the middle takes the
+// rest.
+TEST(LevelSet, VolumeCorrectionOnAThreeNodeView)
+{
+  test::NodeChain chain;
+  const auto Values = test::NodeChain::Values;
+  const ReaVec h = Values({1, 1, 1}), rest = Values({0, 0, 0}), none{};
+  const Plex<Node> nodes(1, "Nodes");
+  const IntVec numbers(3, 0);
+  RunState run{};
+  run.spaceDimension = 2;
+  const auto view = [&](const ReaVec& u) {
+    return LevelSetView{3,
+                        &chain.pattern,
+                        nodes,
+                        &numbers,
+                        {&chain.convection, &chain.convection, nullptr},
+                        &chain.mass,
+                        &chain.laplacian,
+                        chain.lumped,
+                        chain.inverse,
+                        h,
+                        {&u, &u, &u},
+                        0.5,
+                        run};
+  };
+  const ReaVec previous = Values({1, 1, 1});
+  const double tolerance = 1e-9, volume = ReaVec::Dot(chain.lumped, previous);
+  for (double lower : {-10.0, 0.9}) {
+    SCOPED_TRACE(testing::Message() << "lower " << lower);
+    ReaVec phi = Values({1, 1.6, 1});
+    EXPECT_EQ(CorrectVolumeConservation(view(rest), previous, phi, 10.0, lower, tolerance, 100), 0);
+    EXPECT_NEAR(ReaVec::Dot(chain.lumped, phi), volume, tolerance * volume);
+    EXPECT_GE(phi[1], lower == 0.9 ? 0.9 : 0.0);
+    EXPECT_DOUBLE_EQ(phi[1], phi[3]);
+  }
+  // The ends reach the bound, the middle node takes 2 - 0.9 = 1.1.
+  ReaVec phi = Values({1, 1.6, 1});
+  CorrectVolumeConservation(view(rest), previous, phi, 10.0, 0.9, tolerance, 100);
+  EXPECT_EQ(phi[1], 0.9);
+  EXPECT_NEAR(phi[2], 1.1, 1e-8);
+  // Without a velocity there is no inflow to conserve against.
+  EXPECT_EQ(CorrectVolumeConservation(view(none), previous, phi, 10.0, 0.9, tolerance, 100), -1);
 }
 
 TEST(LevelSet, ReinitialisationRestoresTheDistanceAwayFromTheFront)

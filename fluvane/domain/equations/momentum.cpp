@@ -34,7 +34,7 @@
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
 #include "fluvane/base/reavec.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/equations/momentum.h"
 #include "fluvane/domain/model/soliddomain.h"

@@ -24,8 +24,9 @@
 #include <utility>
 
 #include "fluvane/base/clock.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
-#include "fluvane/domain/equations/phiproblem.h"
+#include "fluvane/domain/equations/phisolve.h"
+#include "fluvane/domain/model/bodymesh.h"
+#include "fluvane/domain/model/phiproblem.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
@@ -115,6 +116,19 @@ std::size_t SolidRoleCount(const RunState& run)
 
 }  // namespace
 
+void BuildPhiDiffusionSystem(const NodalSystemView& v, const ReaVec& previous, ReaVec& f1, const ReaVec* const (&f2)[6],
+                             const ReaVec& f3, const ReaVec& f4)
+{
+  f1 *= v.invDtTheta;
+  v.system->SetScaledRowsMapped(f1, *v.mass);
+  for (int c = 0; c < v.components; ++c)
+    v.system->AddScaledRowsMapped(*f2[c], *v.laplacian[c]);
+  v.system->AddDiagonalProduct(f3, v.lumpedMass);
+  v.mass->Multiply(previous, v.rhs);
+  v.rhs *= f1;
+  v.mass->MultiplyAddTo(f4, v.rhs);
+}
+
 void PhiProblem::CollectFluidCoefficients(ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4, ReaVec& f5)
 {
   const bool species = IsSpecies();
@@ -177,11 +191,7 @@ void PhiProblem::FinishAssembly(ReaVec& f, ReaVec& r)
     d.Work1 += qf;
     d.SystemMatrix->AddDiagonal(qr);
   }
-  for (int i = 1; i <= nodeCount_; ++i)
-    if (prescribed_.Test(i)) {
-      d.Work1[static_cast<std::uint32_t>(i)] = values_[static_cast<std::uint32_t>(i)];
-      d.FixRow(i - 1);
-    }
+  HoldPrescribedValues(NodalSystemOf(d), prescribed_, values_, nodeCount_);
 }
 
 void PhiProblem::AssembleFluid()
@@ -232,17 +242,7 @@ void PhiProblem::AssembleSolid()
   } else {
     CollectSolidCoefficients(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4);
     hasSources_ = d.CalcRatioRange(f4, f3, values_, recordedMaximum_, recordedMinimum_) ? 1 : 0;
-    f1 *= d.InvDtTheta;
-    d.SystemMatrix->SetScaledRowsMapped(f1, *d.MassMatrix);
-    const ReaVec* const k[6] = {&f2xx, &f2xy, &f2yy, &f2xz, &f2yz, &f2zz};
-    const SymmetricSparseMatrix* const l[6] = {d.LaplacianXX.get(), d.LaplacianXY.get(), d.LaplacianYY.get(),
-                                               d.LaplacianXZ.get(), d.LaplacianYZ.get(), d.LaplacianZZ.get()};
-    for (int c = 0; c < (space3 ? 6 : 3); ++c)
-      d.SystemMatrix->AddScaledRowsMapped(*k[c], *l[c]);
-    d.SystemMatrix->AddDiagonalProduct(f3, d.LumpedMass);
-    d.MassMatrix->Multiply(previous_, d.Work1);
-    d.Work1 *= f1;
-    d.MassMatrix->MultiplyAddTo(f4, d.Work1);
+    BuildPhiDiffusionSystem(NodalSystemOf(d), previous_, f1, {&f2xx, &f2xy, &f2yy, &f2xz, &f2yz, &f2zz}, f3, f4);
   }
   f3 = 0.0;
   f4 = 0.0;

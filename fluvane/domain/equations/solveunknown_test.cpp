@@ -47,7 +47,7 @@ TEST(SolveUnknown, MaskLimitsDampingAndNorm)
     SCOPED_TRACE(c.name);
     Identity unit;
     FluidDomain& d = *unit.d;
-    RunState& run = ProgramRunState();
+    RunState& run = d.State;
     run.maxIterations = c.maxIterations;
     run.iteration = 1;
     run.minLimits[1] = c.lower;
@@ -80,7 +80,7 @@ TEST(SolveUnknown, FreeFormClipsEveryNodeAndRejectsOtherCodes)
 {
   Identity unit;
   FluidDomain& d = *unit.d;
-  RunState& run = ProgramRunState();
+  RunState& run = d.State;
   run.minLimits[2] = -1.0;
   run.maxLimits[2] = 2.0;
   const auto n = static_cast<std::uint32_t>(d.NodeCount);

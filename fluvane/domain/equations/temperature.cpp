@@ -22,12 +22,14 @@
 // with a contact resistance towards the solid's interface temperature (a
 // Robin condition), then the solid with the heat flow A T - b that the
 // fluid's interface nodes took (a Neumann condition).
+#include <array>
 #include <cstdint>
 
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
-#include "fluvane/domain/boundaries/interfmesh.h"
+#include "fluvane/domain/equations/temperature.h"
+#include "fluvane/domain/model/bodymesh.h"
+#include "fluvane/domain/model/interfmesh.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
@@ -44,11 +46,42 @@ std::uint32_t At(int i)
 
 }  // namespace
 
-void FluidDomain::FixRow(int r)
+void ImposeTemperatureConditions(const TemperatureView& v, const ReaVec& T, int n)
 {
-  SystemMatrix->ZeroRow(r);
-  *SystemMatrix->Diagonal(r) = 1.0;
+  HoldPrescribedValues(v.nodal, v.fixed, T, n);
+  for (int i = 1; i <= n; ++i)
+    if (!v.fixed.Test(i) && v.symmetry.Test(i)) {
+      v.nodal.rhs[At(i)] = 0.0;
+      v.nodal.system->SetDirectionalRow(i - 1, *v.directions.Get(i), *v.gradient[0], *v.gradient[1], *v.gradient[2]);
+    }
 }
+
+void BuildConductionSystem(const TemperatureView& v, const ReaVec& previous, const ReaVec& capacity,
+                           const ReaVec& source, const ReaVec& reaction)
+{
+  const NodalSystemView& s = v.nodal;
+  s.mass->Multiply(previous, s.rhs);
+  s.rhs *= s.invDtTheta;
+  s.rhs *= capacity;
+  s.mass->MultiplyAddTo(source, s.rhs);
+  PoolReaVec rate(capacity.Length());
+  rate.SetScaled(capacity, s.invDtTheta);
+  s.system->SetScaledRowsMapped(rate, *s.mass);
+  for (int c = 0; c < s.components; ++c)
+    s.system->AddScaledRowsMapped(*v.conductivity[c], *s.laplacian[c]);
+  s.system->AddDiagonalProduct(reaction, s.lumpedMass);
+}
+
+namespace {
+
+// The domain's view; a solid adds its conductivity tensor.
+TemperatureView TemperatureOf(FluidDomain& d, const std::array<const ReaVec*, 6>& k = {})
+{
+  return {NodalSystemOf(d), {d.Dx.get(), d.Dy.get(), d.Dz.get()}, d.FixedGradientVariables, d.FixedTm,
+          d.SymmetryNodes,  {k[0], k[1], k[2], k[3], k[4], k[5]}};
+}
+
+}  // namespace
 
 void FluidDomain::AddTemperatureBoundaries()
 {
@@ -65,15 +98,7 @@ void FluidDomain::AddTemperatureBoundaries()
     Work1 += flux;
     SystemMatrix->AddDiagonal(reaction);
   }
-  for (int i = 1; i <= NodeCount; ++i) {
-    if (FixedTm.Test(i)) {
-      Work1[At(i)] = Tm[At(i)];
-      FixRow(i - 1);
-    } else if (SymmetryNodes.Test(i)) {
-      Work1[At(i)] = 0.0;
-      SystemMatrix->SetDirectionalRow(i - 1, *FixedGradientVariables.Get(i), *Dx, *Dy, *Dz);
-    }
-  }
+  ImposeTemperatureConditions(TemperatureOf(*this), Tm, NodeCount);
 }
 
 void FluidDomain::AssembleTemperature()
@@ -151,18 +176,8 @@ void SolidDomain::AssembleTemperature()
       CalcNodalProperty(unknown::HeatSourceReaction, reaction);
       CalcRatioRange(source, reaction, Tm, run.maxLimits[3], run.minLimits[3]);
       capacity.SetProduct(SDn, Cp);
-      MassMatrix->Multiply(Tm_, Work1);
-      Work1 *= InvDtTheta;
-      Work1 *= capacity;
-      MassMatrix->MultiplyAddTo(source, Work1);
-      capacity *= InvDtTheta;
-      SystemMatrix->SetScaledRowsMapped(capacity, *MassMatrix);
-      const ReaVec* const k[6] = {&Kxx, &Kxy, &Kyy, &Kxz, &Kyz, &Kzz};
-      const SymmetricSparseMatrix* const l[6] = {LaplacianXX.get(), LaplacianXY.get(), LaplacianYY.get(),
-                                                 LaplacianXZ.get(), LaplacianYZ.get(), LaplacianZZ.get()};
-      for (int c = 0; c < (space3 ? 6 : 3); ++c)
-        SystemMatrix->AddScaledRowsMapped(*k[c], *l[c]);
-      SystemMatrix->AddDiagonalProduct(reaction, LumpedMass);
+      BuildConductionSystem(TemperatureOf(*this, {&Kxx, &Kxy, &Kyy, &Kxz, &Kyz, &Kzz}), Tm_, capacity, source,
+                            reaction);
     }
   }
   AddTemperatureBoundaries();

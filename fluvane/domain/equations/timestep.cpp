@@ -6,7 +6,8 @@
 #include <initializer_list>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/equations/timestep.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
@@ -32,15 +33,106 @@ void CheckProperty(const ReaVec& v, const char* fatal, const char* nullWarning)
 
 }  // namespace
 
+TimeFactors StepTimeFactors(bool crankNicolson, const RunState& run)
+{
+  TimeFactors f{};
+  f.theta = crankNicolson && run.startUpFlag == 0 ? 0.5 : 1.0;
+  f.dt = run.timeIncrement;
+  f.dtTheta = f.dt * f.theta;
+  f.invDtTheta = 1.0 / f.dtTheta;
+  f.invDt = 1.0 / f.dt;
+  return f;
+}
+
+void SetMeanVelocity(const TimeStepView& v, double volume)
+{
+  for (std::uint32_t c = 1; c <= 3; ++c) {
+    const ReaVec& u = *v.velocity[c - 1];
+    v.run.meanVelocity[c] = u.Length() > 0 ? ReaVec::Dot(v.lumpedMass, u) / volume : 0.0;
+  }
+}
+
+double VelocityReference(const TimeStepView& v, double volume)
+{
+  RunState& run = v.run;
+  v.workY.SetModule(*v.velocity[0], *v.velocity[1], *v.velocity[2]);
+  double u = v.workY.Max();
+  if (u < 1e-14) {
+    u = std::max(0.1 * run.referenceLength / v.dt, 2.0 * run.gravityNorm * v.dtTheta) + 1e-14;
+    run.meanSpeed = 1e-14;
+  } else {
+    ReaVec mean(3, 0.0);
+    for (std::uint32_t c = 1; c <= 3; ++c)
+      if (v.velocity[c - 1]->Length() > 0)
+        mean[c] = ReaVec::Dot(v.lumpedMass, *v.velocity[c - 1]) / volume;
+    run.meanSpeed = mean.Norm();
+    if (run.meanSpeed < 1e-14)
+      mean[1] = run.meanSpeed = 1e-14;
+    run.meanVelocity = mean;
+  }
+  run.referenceVelocity = u;
+  if (v.meshMoves) {
+    v.workX.SetModule(*v.meshVelocity[0], *v.meshVelocity[1], *v.meshVelocity[2]);
+    const double s = 0.5 * (ReaVec::Dot(v.lumpedMass, v.workX) / volume / v.dtTheta + run.meanSpeed);
+    return volume * (s >= 0.2 * u ? s : 0.2 * u);
+  }
+  return volume * (0.2 * u > run.meanSpeed ? 0.2 * u : run.meanSpeed);
+}
+
+double PressureReference(const ReaVec& pressure, const ReaVec& density, const RunState& run, double volume)
+{
+  const double u = run.referenceVelocity;
+  return volume * std::max(pressure.MaxAbs() + 1e-14, 0.5 * density.MaxAbs() * u * u);
+}
+
+void MapNodalVector(const IntVec& linkedNodes, const ReaVec& source, ReaVec& target)
+{
+  // Without links every node maps to none.
+  for (std::uint32_t i = 1; i <= source.Length(); ++i) {
+    const int k = linkedNodes.Length() > 0 ? linkedNodes[static_cast<int>(i)] : -1;
+    target[i] = k == -1 ? 0.0 : source[U(k)];
+  }
+}
+
+void CopyLinkedValues(const IntVec& linkedNodes, const ReaVec& source, ReaVec& target)
+{
+  if (linkedNodes.Length() == 0 || linkedNodes[1] == -1)
+    return;
+  for (std::uint32_t i = 1; i <= source.Length(); ++i) {
+    const int k = linkedNodes[static_cast<int>(i)];
+    if (k != static_cast<int>(i) && k != -1)
+      target[i] = source[U(k)];
+  }
+}
+
+namespace {
+
+// The domain's view: its velocity, mesh velocity and work vectors.
+TimeStepView TimeStepOf(FluidDomain& d)
+{
+  return {{&d.Vx, &d.Vy, &d.Vz},
+          {&d.Mx, &d.My, &d.Mz},
+          d.LumpedMass,
+          d.WorkX,
+          d.WorkY,
+          d.EquationFlags[equation::MeshDeformation] != 0,
+          d.Dt,
+          d.DtTheta,
+          d.State};
+}
+
+}  // namespace
+
 void FluidDomain::NewTimeStep()
 {
   RunState& run = State;
   const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
-  Theta = IntegrationScheme == timescheme::CrankNicolson && run.startUpFlag == 0 ? 0.5 : 1.0;
-  Dt = run.timeIncrement;
-  DtTheta = Dt * Theta;
-  InvDtTheta = 1.0 / DtTheta;
-  InvDt = 1.0 / Dt;
+  const TimeFactors factors = StepTimeFactors(IntegrationScheme == timescheme::CrankNicolson, run);
+  Theta = factors.theta;
+  Dt = factors.dt;
+  DtTheta = factors.dtTheta;
+  InvDtTheta = factors.invDtTheta;
+  InvDt = factors.invDt;
   if (run.speedRampFlag) {
     const double f = run.velocityRatio;
     for (auto [v, previous] : {std::pair{&Vx, &Vx_}, std::pair{&Vy, &Vy_}, std::pair{&Vz, &Vz_}}) {
@@ -93,8 +185,7 @@ void FluidDomain::NewTimeStep()
     CalcVorticity(Wc);
   if (run.meanVelocity.Length() == 0)
     run.meanVelocity = ReaVec(3, 1e-14);
-  for (auto [c, v] : {std::pair{1u, &Vx}, std::pair{2u, &Vy}, std::pair{3u, &Vz}})
-    run.meanVelocity[c] = v->Length() > 0 ? ReaVec::Dot(LumpedMass, *v) / run.totalFluidVolume : 0.0;
+  SetMeanVelocity(TimeStepOf(*this), run.totalFluidVolume);
   if (run.time > 0.0) {
     const double diagonal = (MaxCoordinates - MinCoordinates).Norm();
     if (diagonal > 1e-14 && diagonal / (run.meanSpeed * DtTheta + 1e-14) < 25)
@@ -205,55 +296,22 @@ void FluidDomain::ApplyConditionalFunctions()
 
 void FluidDomain::MapNodalVector(const ReaVec& source, ReaVec& target)
 {
-  // Without links every node maps to none.
-  for (std::uint32_t i = 1; i <= source.Length(); ++i) {
-    const int k = LinkedNodes.Length() > 0 ? LinkedNodes[static_cast<int>(i)] : -1;
-    target[i] = k == -1 ? 0.0 : source[U(k)];
-  }
+  fluvane::MapNodalVector(LinkedNodes, source, target);
 }
 
 void FluidDomain::CopyLinkedValues(const ReaVec& source, ReaVec& target)
 {
-  if (LinkedNodes.Length() == 0 || LinkedNodes[1] == -1)
-    return;
-  for (std::uint32_t i = 1; i <= source.Length(); ++i) {
-    const int k = LinkedNodes[static_cast<int>(i)];
-    if (k != static_cast<int>(i) && k != -1)
-      target[i] = source[U(k)];
-  }
+  fluvane::CopyLinkedValues(LinkedNodes, source, target);
 }
 
 double FluidDomain::VelocityReference(double volume)
 {
-  RunState& run = State;
-  WorkY.SetModule(Vx, Vy, Vz);
-  double u = WorkY.Max();
-  if (u < 1e-14) {
-    u = std::max(0.1 * run.referenceLength / Dt, 2.0 * run.gravityNorm * DtTheta) + 1e-14;
-    run.meanSpeed = 1e-14;
-  } else {
-    ReaVec mean(3, 0.0);
-    for (auto [c, v] : {std::pair{1u, &Vx}, std::pair{2u, &Vy}, std::pair{3u, &Vz}})
-      if (v->Length() > 0)
-        mean[c] = ReaVec::Dot(LumpedMass, *v) / volume;
-    run.meanSpeed = mean.Norm();
-    if (run.meanSpeed < 1e-14)
-      mean[1] = run.meanSpeed = 1e-14;
-    run.meanVelocity = mean;
-  }
-  run.referenceVelocity = u;
-  if (EquationFlags[equation::MeshDeformation] != 0) {
-    WorkX.SetModule(Mx, My, Mz);
-    const double s = 0.5 * (ReaVec::Dot(LumpedMass, WorkX) / volume / DtTheta + run.meanSpeed);
-    return volume * (s >= 0.2 * u ? s : 0.2 * u);
-  }
-  return volume * (0.2 * u > run.meanSpeed ? 0.2 * u : run.meanSpeed);
+  return fluvane::VelocityReference(TimeStepOf(*this), volume);
 }
 
 double FluidDomain::PressureReference(double volume) const
 {
-  const double u = State.referenceVelocity;
-  return volume * std::max(Pr.MaxAbs() + 1e-14, 0.5 * Dn.MaxAbs() * u * u);
+  return fluvane::PressureReference(Pr, Dn, State, volume);
 }
 
 void FluidDomain::CalcReferenceValues()

@@ -12,6 +12,8 @@
 
 #include "testing/capture.h"
 #include "fluvane/base/error_testing.h"
+#include "fluvane/domain/equations/nodechain_testing.h"
+#include "fluvane/domain/equations/timestep.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
@@ -396,6 +398,59 @@ TEST_F(Square, RestartSkipsVectorsTheModelDoesNotUse)
   d.ReadRestart(input, "Fluid");
   EXPECT_EQ(d.Vx[4], 4.0);
   EXPECT_EQ(d.Tm.Length(), 0u);
+}
+
+// The reference sizes on a view of their own, no domain: the three-node
+// chain, nodal volumes (1/2, 1, 1/2), volume V = 2, u_x = (1, 2, 1), L = 1,
+// dt = 0.1, theta dt = 0.05, g = 9.81, by hand:
+//   flowing   mean u = 3/2 over max|u| = 2: V max(0.4, 1.5) = 3
+//   at rest   u_ref = max(0.1 L/dt, 2 g theta dt) = 1: V 0.2 u_ref = 0.4
+//   mesh      w_x = 0.1 everywhere: (0.2/V/0.05 + 1.5)/2 = 1.75, V 1.75 = 3.5
+// and the pressure's V max(max|p|, rho u_ref^2 / 2) = 2 max(3, 2000).
+TEST(TimeStepView, ReferenceSizesOfAThreeNodeChain)
+{
+  test::NodeChain chain;
+  const auto Values = test::NodeChain::Values;
+  const ReaVec flowing = Values({1, 2, 1}), rest = Values({0, 0, 0}), mesh = Values({0.1, 0.1, 0.1});
+  ReaVec workX(3), workY(3);
+  RunState run{};
+  run.referenceLength = 1.0;
+  run.gravityNorm = 9.81;
+  struct Case {
+    const ReaVec* u;
+    bool meshMoves;
+    double reference, referenceVelocity, meanSpeed;
+  };
+  for (const Case& c : {Case{&flowing, false, 3.0, 2.0, 1.5}, Case{&rest, false, 0.4, 1.0, 1e-14},
+                        Case{&flowing, true, 3.5, 2.0, 1.5}}) {
+    SCOPED_TRACE(testing::Message() << "mesh " << c.meshMoves << " speed " << c.referenceVelocity);
+    const TimeStepView view{
+        {c.u, &rest, &rest}, {&mesh, &rest, &rest}, chain.lumped, workX, workY, c.meshMoves, 0.1, 0.05, run};
+    EXPECT_NEAR(VelocityReference(view, 2.0), c.reference, 1e-12);
+    EXPECT_NEAR(run.referenceVelocity, c.referenceVelocity, 1e-12);
+    EXPECT_NEAR(run.meanSpeed, c.meanSpeed, 1e-12);
+  }
+  run.referenceVelocity = 2.0;
+  EXPECT_NEAR(PressureReference(Values({0, -3, 1}), Values({1000, 1000, 1000}), run, 2.0), 4000.0, 1e-9);
+}
+
+// Linked nodes: node 2 takes node 1's value, node 3 has none.
+TEST(TimeStepView, LinkedNodesMapAndCopy)
+{
+  IntVec links(3, 0);
+  links[1] = 1;
+  links[2] = 1;
+  links[3] = -1;
+  const ReaVec source = test::NodeChain::Values({5, 6, 7});
+  ReaVec mapped = test::NodeChain::Values({9, 9, 9}), copied = mapped;
+  MapNodalVector(links, source, mapped);
+  CopyLinkedValues(links, source, copied);
+  EXPECT_EQ(mapped[1], 5.0);
+  EXPECT_EQ(mapped[2], 5.0);
+  EXPECT_EQ(mapped[3], 0.0);
+  EXPECT_EQ(copied[1], 9.0);
+  EXPECT_EQ(copied[2], 5.0);
+  EXPECT_EQ(copied[3], 9.0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/equations/momentum.h"
+#include "fluvane/domain/equations/transport.h"
 #include "fluvane/linalg/solver.h"
 
 namespace fluvane {
@@ -32,141 +33,128 @@ bool Has(const ReaVec& v)
   return v.Length() != 0;
 }
 
-// TauV from Tau and the effective diffusivity nu / max(c, 1e-14) (c empty:
-// nu itself), clamped to [TauVMin, TauVMax].
-void TransportTau(FluidDomain& d, const ReaVec& nu, const ReaVec* c)
-{
-  if (!Has(nu)) {
-    d.TauV = d.Tau;
-  } else {
-    SizeTo(d.TauV, d.Tau.Length());
-    double* tau = d.TauV.Data();
-    const double *a = d.Tau.Data(), *v = nu.Data(), *h = d.ElementSize.Data();
-    for (std::uint32_t i = 0; i < d.Tau.Length(); ++i) {
-      const double effective = c ? v[i] / std::max(c->Data()[i], 1e-14) : v[i];
-      tau[i] = CalcStabilisationTau(a[i], effective, h[i]);
-    }
-  }
-  d.TauV.limit(d.TauVMax, d.TauVMin);
-}
-
-void AddReactionAndDiffusion(FluidDomain& d, const ReaVec& nu, const ReaVec& r)
+void AddReactionAndDiffusion(const TransportView& v, const ReaVec& nu, const ReaVec& r)
 {
   if (Has(r))
-    d.SystemMatrix->AddDiagonalProduct(r, d.LumpedMass);
+    v.system->AddDiagonalProduct(r, v.lumpedMass);
   if (Has(nu))
-    d.SystemMatrix->AddScaledRowsMapped(nu, *d.LaplacianMatrix);
+    v.system->AddScaledRowsMapped(nu, *v.laplacian);
 }
 
 // b = k M un (times c when given) plus M s; the stabilisation vector g of
 // types 1 and 2 into g, false for any other type.
-bool TransportRhs(FluidDomain& d, const ReaVec& a, const ReaVec& un, const ReaVec* c, const ReaVec& s, ReaVec& b,
-                  int type, ReaVec& g)
+bool TransportRhs(const TransportView& v, const ReaVec& a, const ReaVec& un, const ReaVec* c, const ReaVec& s,
+                  ReaVec& b, int type, ReaVec& g)
 {
-  d.MassMatrix->Multiply(un, b);
-  b *= d.InvDtTheta;
+  v.mass->Multiply(un, b);
+  b *= v.invDtTheta;
   if (c)
     b *= *c;
   if (Has(s))
-    d.MassMatrix->MultiplyAddTo(s, b);
+    v.mass->MultiplyAddTo(s, b);
   if (type != 1 && type != 2)
     return false;
   PoolReaVec t(a.Length());
-  d.ConvectiveA->Multiply(a, t);
-  t *= d.InvLumpedMass;
-  d.ConvectiveA->TransMultiply(t, g);
+  v.convectiveA->Multiply(a, t);
+  t *= v.invLumpedMass;
+  v.convectiveA->TransMultiply(t, g);
   if (type == 2)
-    d.ApplyAutoStabilisation(a, g);
-  g *= d.TauV;
+    ApplyAutoStabilisation(*v.mass, v.invLumpedMass, a, g);
+  g *= v.tauV;
   return true;
 }
 
 }  // namespace
 
-void FluidDomain::SetupTransport(const ReaVec& a, const ReaVec& un, const ReaVec& s, const ReaVec& nu, const ReaVec& r,
-                                 ReaVec& b, int type)
+void SetTransportTau(const TransportView& v, const ReaVec& nu, const ReaVec* c)
 {
-  TransportTau(*this, nu, nullptr);
-  BuildTransportMatrix(nu, r);
-  BuildTransportRhs(a, un, s, b, type);
+  if (!Has(nu)) {
+    v.tauV = v.tau;
+  } else {
+    SizeTo(v.tauV, v.tau.Length());
+    double* tau = v.tauV.Data();
+    const double *a = v.tau.Data(), *d = nu.Data(), *h = v.elementSize.Data();
+    for (std::uint32_t i = 0; i < v.tau.Length(); ++i) {
+      const double effective = c ? d[i] / std::max(c->Data()[i], 1e-14) : d[i];
+      tau[i] = CalcStabilisationTau(a[i], effective, h[i]);
+    }
+  }
+  v.tauV.limit(v.tauVMax, v.tauVMin);
 }
 
-void FluidDomain::SetupTransportDiffusive(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& s,
-                                          const ReaVec& nu, const ReaVec& r, ReaVec& b, int type)
+void BuildTransportMatrix(const TransportView& v, const ReaVec& nu, const ReaVec& r)
 {
-  TransportTau(*this, nu, &c);
-  BuildTransportMatrixDiffusive(c, nu, r);
-  BuildTransportRhsDiffusive(a, un, c, s, b, type);
+  v.system->SetScaledMapped(*v.mass, v.invDtTheta);
+  AddReactionAndDiffusion(v, nu, r);
+  v.system->AddValues(*v.convectiveA);
+  v.system->AddScaledRows(v.tauV, *v.convectiveB);
 }
 
-void FluidDomain::SetupTransportGeneral(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& f,
-                                        const ReaVec& s, const ReaVec& nu, const ReaVec& r, ReaVec& b, int type)
+void BuildTransportMatrixDiffusive(const TransportView& v, const ReaVec& c, const ReaVec& nu, const ReaVec& r)
 {
-  TransportTau(*this, nu, &f);
-  BuildTransportMatrixGeneral(c, f, nu, r);
-  BuildTransportRhsGeneral(a, un, c, f, s, b, type);
+  v.system->SetScaledMapped(*v.mass, v.invDtTheta);
+  v.system->AddValues(*v.convectiveA);
+  v.system->AddScaledRows(v.tauV, *v.convectiveB);
+  v.system->ScaleRows(c);
+  AddReactionAndDiffusion(v, nu, r);
 }
 
-void FluidDomain::BuildTransportMatrix(const ReaVec& nu, const ReaVec& r)
+void BuildTransportMatrixGeneral(const TransportView& v, const ReaVec& c, const ReaVec& f, const ReaVec& nu,
+                                 const ReaVec& r)
 {
-  SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
-  AddReactionAndDiffusion(*this, nu, r);
-  SystemMatrix->AddValues(*ConvectiveA);
-  SystemMatrix->AddScaledRows(TauV, *ConvectiveB);
+  v.system->SetScaledMapped(*v.mass, v.invDtTheta);
+  v.system->ScaleRows(c);
+  v.system->AddScaledRows(f, *v.convectiveA);
+  PoolReaVec tauF(v.tauV.Length());
+  tauF.SetProduct(v.tauV, f);
+  v.system->AddScaledRows(tauF, *v.convectiveB);
+  AddReactionAndDiffusion(v, nu, r);
 }
 
-void FluidDomain::BuildTransportMatrixDiffusive(const ReaVec& c, const ReaVec& nu, const ReaVec& r)
-{
-  SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
-  SystemMatrix->AddValues(*ConvectiveA);
-  SystemMatrix->AddScaledRows(TauV, *ConvectiveB);
-  SystemMatrix->ScaleRows(c);
-  AddReactionAndDiffusion(*this, nu, r);
-}
-
-void FluidDomain::BuildTransportMatrixGeneral(const ReaVec& c, const ReaVec& f, const ReaVec& nu, const ReaVec& r)
-{
-  SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
-  SystemMatrix->ScaleRows(c);
-  SystemMatrix->AddScaledRows(f, *ConvectiveA);
-  PoolReaVec tauF(TauV.Length());
-  tauF.SetProduct(TauV, f);
-  SystemMatrix->AddScaledRows(tauF, *ConvectiveB);
-  AddReactionAndDiffusion(*this, nu, r);
-}
-
-void FluidDomain::BuildTransportRhs(const ReaVec& a, const ReaVec& un, const ReaVec& s, ReaVec& b, int type)
+void BuildTransportRhs(const TransportView& v, const ReaVec& a, const ReaVec& un, const ReaVec& s, ReaVec& b, int type)
 {
   PoolReaVec g(b.Length());
-  if (TransportRhs(*this, a, un, nullptr, s, b, type, g))
+  if (TransportRhs(v, a, un, nullptr, s, b, type, g))
     b += g;
 }
 
-void FluidDomain::BuildTransportRhsDiffusive(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& s,
-                                             ReaVec& b, int type)
+void BuildTransportRhsDiffusive(const TransportView& v, const ReaVec& a, const ReaVec& un, const ReaVec& c,
+                                const ReaVec& s, ReaVec& b, int type)
 {
   PoolReaVec g(b.Length());
-  if (TransportRhs(*this, a, un, &c, s, b, type, g))
+  if (TransportRhs(v, a, un, &c, s, b, type, g))
     b.AddProduct(g, c);
 }
 
-void FluidDomain::BuildTransportRhsGeneral(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& f,
-                                           const ReaVec& s, ReaVec& b, int type)
+void BuildTransportRhsGeneral(const TransportView& v, const ReaVec& a, const ReaVec& un, const ReaVec& c,
+                              const ReaVec& f, const ReaVec& s, ReaVec& b, int type)
 {
   PoolReaVec g(b.Length());
-  if (TransportRhs(*this, a, un, &c, s, b, type, g))
+  if (TransportRhs(v, a, un, &c, s, b, type, g))
     b.AddProduct(g, f);
 }
 
-void FluidDomain::BuildMassRhs(const ReaVec& un, const ReaVec& s, ReaVec& b)
+void BuildMassRhs(const TransportView& v, const ReaVec& un, const ReaVec& s, ReaVec& b)
 {
-  MassMatrix->Multiply(un, b);
-  b *= InvDtTheta;
+  v.mass->Multiply(un, b);
+  b *= v.invDtTheta;
   if (Has(s))
-    MassMatrix->MultiplyAddTo(s, b);
+    v.mass->MultiplyAddTo(s, b);
 }
 
-bool FluidDomain::CalcRatioRange(const ReaVec& p, ReaVec& q, const ReaVec& v, double& max, double& min) const
+void CalcConvectionIndicator(const TransportView& v, const ReaVec& x, const ReaVec& a, ReaVec& indicator, ReaVec& work)
+{
+  v.convectiveA->Multiply(x, indicator);
+  indicator *= v.invLumpedMass;
+  v.mass->Multiply(indicator, work);
+  work *= v.invLumpedMass;
+  for (std::uint32_t i = 0; i < indicator.Length(); ++i) {
+    const double p = a.Data()[i], q = work.Data()[i];
+    indicator.Data()[i] = std::min(1.0, 2.0 * (1.0 - std::fabs(p - q) / (std::fabs(p) + std::fabs(q) + 1e-14)));
+  }
+}
+
+bool CalcRatioRange(const ReaVec& p, ReaVec& q, const ReaVec& v, double& max, double& min)
 {
   bool result = false;
   for (std::uint32_t i = 1; i <= v.Length(); ++i) {
@@ -187,6 +175,132 @@ bool FluidDomain::CalcRatioRange(const ReaVec& p, ReaVec& q, const ReaVec& v, do
     }
   }
   return result;
+}
+
+ReaVec& ApplyAutoStabilisation(const SymmetricSparseMatrix& mass, const ReaVec& invLumpedMass, const ReaVec& u,
+                               ReaVec& q)
+{
+  PoolReaVec average(u.Length());
+  mass.Multiply(u, average);
+  for (std::uint32_t i = 0; i < u.Length(); ++i) {
+    const double a = std::fabs(u.Data()[i]);
+    if (a <= 1e-14)
+      continue;
+    const double b = std::fabs(average.Data()[i] * invLumpedMass.Data()[i]);
+    const double w = 1.5 - 5.0 * std::fabs((b - a) / (a + b));
+    if (!(w >= 0.0))
+      q.Data()[i] = 0.0;
+    else if (w < 1.0)
+      q.Data()[i] *= w;
+  }
+  return q;
+}
+
+void BuildNavierStokesRhs(const TransportView& v, const ReaVec& u, const ReaVec& s, ReaVec& b, int type)
+{
+  b = 0.0;
+  if (s.Length() != 0)
+    b.SetProduct(s, v.lumpedMass);
+  if (type != 1 && type != 2)
+    return;
+  PoolReaVec t(u.Length()), g(u.Length());
+  v.convectiveA->Multiply(u, t);
+  t *= v.invLumpedMass;
+  v.convectiveA->TransMultiply(t, g);
+  if (type == 2)
+    ApplyAutoStabilisation(*v.mass, v.invLumpedMass, u, g);
+  b.AddProduct(v.tauV, g);
+}
+
+// The domain's transport systems over its own matrices and fields. The
+// set-ups call the matrix and right-hand side methods, which a domain may
+// override (the solid's right-hand side is the mass term alone).
+TransportView TransportOf(FluidDomain& d)
+{
+  return {d.SystemMatrix.get(),
+          d.MassMatrix.get(),
+          d.LaplacianMatrix.get(),
+          d.ConvectiveA.get(),
+          d.ConvectiveB.get(),
+          d.LumpedMass,
+          d.InvLumpedMass,
+          d.ElementSize,
+          d.Tau,
+          d.TauV,
+          d.TauVMin,
+          d.TauVMax,
+          d.InvDtTheta};
+}
+
+void FluidDomain::SetupTransport(const ReaVec& a, const ReaVec& un, const ReaVec& s, const ReaVec& nu, const ReaVec& r,
+                                 ReaVec& b, int type)
+{
+  SetTransportTau(TransportOf(*this), nu, nullptr);
+  BuildTransportMatrix(nu, r);
+  BuildTransportRhs(a, un, s, b, type);
+}
+
+void FluidDomain::SetupTransportDiffusive(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& s,
+                                          const ReaVec& nu, const ReaVec& r, ReaVec& b, int type)
+{
+  SetTransportTau(TransportOf(*this), nu, &c);
+  BuildTransportMatrixDiffusive(c, nu, r);
+  BuildTransportRhsDiffusive(a, un, c, s, b, type);
+}
+
+void FluidDomain::SetupTransportGeneral(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& f,
+                                        const ReaVec& s, const ReaVec& nu, const ReaVec& r, ReaVec& b, int type)
+{
+  SetTransportTau(TransportOf(*this), nu, &f);
+  BuildTransportMatrixGeneral(c, f, nu, r);
+  BuildTransportRhsGeneral(a, un, c, f, s, b, type);
+}
+
+void FluidDomain::BuildTransportMatrix(const ReaVec& nu, const ReaVec& r)
+{
+  fluvane::BuildTransportMatrix(TransportOf(*this), nu, r);
+}
+
+void FluidDomain::BuildTransportMatrixDiffusive(const ReaVec& c, const ReaVec& nu, const ReaVec& r)
+{
+  fluvane::BuildTransportMatrixDiffusive(TransportOf(*this), c, nu, r);
+}
+
+void FluidDomain::BuildTransportMatrixGeneral(const ReaVec& c, const ReaVec& f, const ReaVec& nu, const ReaVec& r)
+{
+  fluvane::BuildTransportMatrixGeneral(TransportOf(*this), c, f, nu, r);
+}
+
+void FluidDomain::BuildTransportRhs(const ReaVec& a, const ReaVec& un, const ReaVec& s, ReaVec& b, int type)
+{
+  fluvane::BuildTransportRhs(TransportOf(*this), a, un, s, b, type);
+}
+
+void FluidDomain::BuildTransportRhsDiffusive(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& s,
+                                             ReaVec& b, int type)
+{
+  fluvane::BuildTransportRhsDiffusive(TransportOf(*this), a, un, c, s, b, type);
+}
+
+void FluidDomain::BuildTransportRhsGeneral(const ReaVec& a, const ReaVec& un, const ReaVec& c, const ReaVec& f,
+                                           const ReaVec& s, ReaVec& b, int type)
+{
+  fluvane::BuildTransportRhsGeneral(TransportOf(*this), a, un, c, f, s, b, type);
+}
+
+void FluidDomain::BuildMassRhs(const ReaVec& un, const ReaVec& s, ReaVec& b)
+{
+  fluvane::BuildMassRhs(TransportOf(*this), un, s, b);
+}
+
+bool FluidDomain::CalcRatioRange(const ReaVec& p, ReaVec& q, const ReaVec& v, double& max, double& min) const
+{
+  return fluvane::CalcRatioRange(p, q, v, max, min);
+}
+
+ReaVec& FluidDomain::ApplyAutoStabilisation(const ReaVec& u, ReaVec& q)
+{
+  return fluvane::ApplyAutoStabilisation(*MassMatrix, InvLumpedMass, u, q);
 }
 
 void FluidDomain::CalcTurbulenceProduction(ReaVec&)
@@ -214,14 +328,7 @@ void FluidDomain::CalcVorticity(ReaVec& omega)
 
 void FluidDomain::CalcConvectionIndicator(const ReaVec& x)
 {
-  ConvectiveA->Multiply(x, WorkY);
-  WorkY *= InvLumpedMass;
-  MassMatrix->Multiply(WorkY, WorkZ);
-  WorkZ *= InvLumpedMass;
-  for (std::uint32_t i = 0; i < WorkY.Length(); ++i) {
-    const double a = WorkX.Data()[i], b = WorkZ.Data()[i];
-    WorkY.Data()[i] = std::min(1.0, 2.0 * (1.0 - std::fabs(a - b) / (std::fabs(a) + std::fabs(b) + 1e-14)));
-  }
+  fluvane::CalcConvectionIndicator(TransportOf(*this), x, WorkX, WorkY, WorkZ);
 }
 
 namespace {

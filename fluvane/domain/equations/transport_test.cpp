@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/flowcore_testing.h"
 #include "fluvane/domain/equations/momentum.h"
+#include "fluvane/domain/equations/nodechain_testing.h"
+#include "fluvane/domain/equations/transport.h"
 
 namespace fluvane {
 namespace {
@@ -47,7 +50,7 @@ TEST(Transport, SetupsAgainstDenseCombination)
   const auto grid = test::TriangleGrid(4, 4);
   test::FlowDomain f(grid.first, grid.second, test::ScratchName("t.dat"), 2, 0.05);
   FluidDomain& d = *f;
-  ProgramRunState().referenceVelocity = 1.0;
+  d.State.referenceVelocity = 1.0;
   d.Vx = f.Field([](double, double y, double) { return 0.5 - y; });
   d.Vy = f.Field([](double x, double, double) { return x - 0.5; });
   d.CalcConvectiveMatrixes(d.Vx, d.Vy, d.Vz);
@@ -121,25 +124,89 @@ TEST(Transport, SetupsAgainstDenseCombination)
 
 TEST(Transport, RatioRange)
 {
-  const auto grid = test::TriangleGrid(2, 2);
-  test::FlowDomain f(grid.first, grid.second, test::ScratchName("r.dat"), 2);
   ReaVec p(4, 0.0), q(4, 0.0), v(4, 0.0);
   double max = 0.0, min = 0.0;
   // Ratios 2 and -3; q < 0 with p = 0 changes no bound but clears q.
   p[1] = 2, q[1] = 1, p[2] = -3, q[2] = 1, p[3] = 0, q[3] = -1;
-  EXPECT_TRUE(f->CalcRatioRange(p, q, v, max, min));
+  EXPECT_TRUE(CalcRatioRange(p, q, v, max, min));
   EXPECT_EQ(max, 2.0);
   EXPECT_EQ(min, -3.0);
   EXPECT_EQ(q[3], 0.0);
   // q <= 0 with p of either sign opens the range.
   p[4] = -1, q[4] = 0;
   p[3] = 1;
-  EXPECT_TRUE(f->CalcRatioRange(p, q, v, max, min));
+  EXPECT_TRUE(CalcRatioRange(p, q, v, max, min));
   EXPECT_EQ(min, -1e100);
   EXPECT_EQ(max, 1e100);
   ReaVec zero(4, 0.0), zeroQ(4, 0.0);
   max = min = 0.0;
-  EXPECT_FALSE(f->CalcRatioRange(zero, zeroQ, v, max, min));
+  EXPECT_FALSE(CalcRatioRange(zero, zeroQ, v, max, min));
+}
+
+// A transport system, the explicit momentum right-hand side and the
+// convection indicator on a view of its own, no domain: the three-node chain
+// with theta dt = 1/2, nu = 0.1, tau_c = 0.4 and h = 1, so that the
+// system's tau is 1 / (4 nu / h^2 + 1 / tau_c) = 1 / 2.9, clamped to 0.3.
+TEST(Transport, SetupOnAThreeNodeView)
+{
+  test::NodeChain chain;
+  const auto Values = test::NodeChain::Values;
+  const ReaVec h = Values({1, 1, 1}), tauC = Values({0.4, 0.4, 0.4});
+  ReaVec tauV;
+  const TransportView view{&chain.system,
+                           &chain.mass,
+                           &chain.laplacian,
+                           &chain.convection,
+                           &chain.streamline,
+                           chain.lumped,
+                           chain.inverse,
+                           h,
+                           tauC,
+                           tauV,
+                           0.0,
+                           0.3,
+                           2.0};
+  const ReaVec a = Values({1, 3, 2}), un = Values({1, 2, 3}), s = Values({1, 0, 0}), nu = Values({0.1, 0.1, 0.1}),
+               r = Values({0, 1, 0});
+  const Dense &M = chain.M, &K = chain.K, &C = chain.C;
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "type " << type);
+    ReaVec b(3);
+    SetTransportTau(view, nu, nullptr);
+    BuildTransportMatrix(view, nu, r);
+    BuildTransportRhs(view, a, un, s, b, type);
+    const double tau = 0.3;
+    for (std::uint32_t i = 1; i <= 3; ++i)
+      EXPECT_NEAR(tauV[i], tau, 1e-15);
+    // A = M / (theta dt) + M_L diag(r) + nu K + C + tau S.
+    const Dense A = ToDense(chain.system);
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j)
+        EXPECT_NEAR(A[i][j], 2 * M[i][j] + (i == j && i == 1 ? 1.0 : 0.0) + 0.1 * K[i][j] + C[i][j] + tau * K[i][j],
+                    1e-14)
+            << i << "," << j;
+    // b = M un / (theta dt) + M s, and for type 1 the projected convection
+    // tau C^T M_L^-1 C a: C a = (1, 0.5, -0.5), M_L^-1 C a = (2, 0.5, -1),
+    // C^T of that = (-1.25, 1.5, -0.25).
+    const double expected[3][2] = {{2 * (1.0 / 3 + 2.0 / 6) + 1.0 / 3, -1.25},
+                                   {2 * (1.0 / 6 + 4.0 / 3 + 3.0 / 6) + 1.0 / 6, 1.5},
+                                   {2 * (2.0 / 6 + 1.0) + 0.0, -0.25}};
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(b.Data()[i], expected[i][0] + (type == 1 ? tau * expected[i][1] : 0.0), 1e-14) << i;
+    // The explicit momentum right-hand side: M_L s = (1/2, 0, 0) plus the
+    // same projection for type 1.
+    BuildNavierStokesRhs(view, a, s, b, type);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(b.Data()[i], (i == 0 ? 0.5 : 0.0) + (type == 1 ? tau * expected[i][1] : 0.0), 1e-14) << i;
+  }
+  // The convection indicator of x = (0, 1, 2): M_L^-1 C x = 1 and its mass
+  // average too, so against a = (1, 0, 5) it is 1 where a agrees, 2 (1 -
+  // 1/1) = 0 where a vanishes and 2 (1 - 4/6) = 2/3 at the third node.
+  ReaVec indicator(3), work(3);
+  CalcConvectionIndicator(view, Values({0, 1, 2}), Values({1, 0, 5}), indicator, work);
+  EXPECT_NEAR(indicator[1], 1.0, 1e-13);
+  EXPECT_NEAR(indicator[2], 0.0, 1e-13);
+  EXPECT_NEAR(indicator[3], 2.0 / 3, 1e-13);
 }
 
 }  // namespace

@@ -33,15 +33,29 @@ namespace fluvane {
 
 namespace turbulence {
 
-void Cap(const FluidDomain& d, const ReaVec& phi, double phiMax, ReaVec& source, ReaVec& reaction)
+TurbulenceView TurbulenceOf(FluidDomain& d)
 {
-  const double c = 0.5 * phiMax * d.InvDtTheta;
-  ForEachNode(d, [&](std::uint32_t i) {
+  return {d.NodeCount,
+          d.SystemMatrix.get(),
+          d.ConvectionDiffusionSolver.get(),
+          {d.Dx.get(), d.Dy.get(), d.Dz.get()},
+          d.LumpedMass,
+          d.InvLumpedMass,
+          d.FixedGradientVariables,
+          d.SymmetryNodes,
+          d.InvDtTheta,
+          d.State};
+}
+
+void Cap(const TurbulenceView& v, const ReaVec& phi, double phiMax, ReaVec& source, ReaVec& reaction)
+{
+  const double c = 0.5 * phiMax * v.invDtTheta;
+  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(v.nodeCount); ++i) {
     SourceReaction r{source[i], reaction[i]};
     CapRates(phi[i], c, r);
     source[i] = r.source;
     reaction[i] = r.reaction;
-  });
+  }
 }
 
 void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec& diffusivity, const ReaVec& source,
@@ -56,23 +70,23 @@ void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec&
   }
 }
 
-ReaVec SolveRows(FluidDomain& d, const ReaVec& phi, ReaVec& rhs, const BitVec& prescribed, const BitVec* alsoPrescribed,
-                 const std::string& text)
+ReaVec SolveRows(const TurbulenceView& v, const ReaVec& phi, ReaVec& rhs, const BitVec& prescribed,
+                 const BitVec* alsoPrescribed, const std::string& text)
 {
-  SystemSparseMatrix& a = *d.SystemMatrix;
-  ForEachNode(d, [&](std::uint32_t i) {
-    const int node = static_cast<int>(i);
+  SystemSparseMatrix& a = *v.system;
+  for (int node = 1; node <= v.nodeCount; ++node) {
+    const auto i = static_cast<std::uint32_t>(node);
     if (prescribed.Test(node) || (alsoPrescribed && alsoPrescribed->Test(node))) {
       a.UnitRow(node - 1);
       rhs[i] = phi[i];
-    } else if (d.SymmetryNodes.Test(node)) {
+    } else if (v.symmetry.Test(node)) {
       // Zero derivative along the node's direction.
-      a.SetDirectionalRow(node - 1, *d.FixedGradientVariables.Get(node), *d.Dx, *d.Dy, *d.Dz);
+      a.SetDirectionalRow(node - 1, *v.directions.Get(node), *v.gradient[0], *v.gradient[1], *v.gradient[2]);
       rhs[i] = 0.0;
     }
-  });
+  }
   ReaVec solution = phi;
-  d.ConvectionDiffusionSolver->SolveInPlace(rhs, solution, a, 1, text, d.LumpedMass);
+  v.solver->SolveInPlace(rhs, solution, a, 1, text, v.lumpedMass);
   return solution;
 }
 
@@ -81,24 +95,49 @@ ReaVec Solve(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, Coeffici
 {
   ReaVec rhs(phi.Length(), 0.0);
   Assemble(d, phi, previous, c.diffusivity, c.source, c.reaction, rhs);
-  return SolveRows(d, phi, rhs, prescribed, alsoPrescribed, text);
+  return SolveRows(TurbulenceOf(d), phi, rhs, prescribed, alsoPrescribed, text);
 }
 
-void CopyFree(const ReaVec& solution, ReaVec& phi, const BitVec& prescribed, const BitVec* alsoPrescribed, Limit e)
+void CopyFree(const RunState& run, const ReaVec& solution, ReaVec& phi, const BitVec& prescribed,
+              const BitVec* alsoPrescribed, Limit e)
 {
   for (std::uint32_t i = 1; i <= phi.Length(); ++i) {
     const int node = static_cast<int>(i);
     if (!prescribed.Test(node) && !(alsoPrescribed && alsoPrescribed->Test(node)))
       phi[i] = solution[i];
   }
-  Clamp(phi, e);
+  Clamp(run, phi, e);
 }
 
-void Gradient(const FluidDomain& d, int k, const ReaVec& v, ReaVec& g)
+void Gradient(const TurbulenceView& v, int k, const ReaVec& u, ReaVec& g)
 {
-  const SystemSparseMatrix* const operators[3] = {d.Dx.get(), d.Dy.get(), d.Dz.get()};
-  operators[k]->Multiply(v, g);
-  g *= d.InvLumpedMass;
+  v.gradient[k]->Multiply(u, g);
+  g *= v.invLumpedMass;
+}
+
+void CalcStrainRateInvariant(const TurbulenceView& v, const ReaVec* const (&u)[3], ReaVec& out)
+{
+  const auto n = static_cast<std::uint32_t>(v.nodeCount);
+  // g[r][c] = d u_r / d x_c.
+  ReaVec g[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      g[r][c].Resize(n);
+      Gradient(v, c, *u[r], g[r][c]);
+    }
+  if (out.Length() != n)
+    out.Resize(n);
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    double s = 0.0;
+    for (int r = 0; r < 3; ++r)
+      s += g[r][r][i] * g[r][r][i];
+    s *= 2.0;
+    for (const auto& [r, c] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}}) {
+      const double shear = g[r][c][i] + g[c][r][i];
+      s += shear * shear;
+    }
+    out[i] = std::sqrt(s);
+  }
 }
 
 }  // namespace turbulence
@@ -120,11 +159,12 @@ void FluidDomain::SolveTurbulence()
 
 void FluidDomain::SolveEddyKineticEnergy(ReaVec& diffusivity, ReaVec& production, ReaVec& reaction)
 {
-  const double kMin = MinLimit(kKinetic), kMax = MaxLimit(kKinetic);
-  Cap(*this, KE, kMax, production, reaction);
+  const TurbulenceView view = TurbulenceOf(*this);
+  const double kMin = MinLimit(State, kKinetic), kMax = MaxLimit(State, kKinetic);
+  Cap(view, KE, kMax, production, reaction);
   ReaVec rhs(KE.Length(), 0.0);
   Assemble(*this, KE, KE_, diffusivity, production, reaction, rhs);
-  const ReaVec x = SolveRows(*this, KE, rhs, FixedKE, &WallNodes, "Fluid turbulence: Eddy Kinetic Energy");
+  const ReaVec x = SolveRows(view, KE, rhs, FixedKE, &WallNodes, "Fluid turbulence: Eddy Kinetic Energy");
   ForEachNode(*this, [&](std::uint32_t i) {
     const int node = static_cast<int>(i);
     if (FixedKE.Test(node) || WallNodes.Test(node))
@@ -152,7 +192,7 @@ void KEpsilonKineticEnergy(FluidDomain& d)
 template <class Damping>
 void EpsilonCoefficients(FluidDomain& d, ReaVec& D, ReaVec& source, ReaVec& reaction, ReaVec& fmu, Damping damping)
 {
-  const double lp = Factor(kLep), lr = Factor(kLer);
+  const double lp = Factor(d.State, kLep), lr = Factor(d.State, kLer);
   ForEachNode(d, [&](std::uint32_t i) {
     const EpsilonDamping f = damping(i);
     fmu[i] = f.fmu;
@@ -162,7 +202,7 @@ void EpsilonCoefficients(FluidDomain& d, ReaVec& D, ReaVec& source, ReaVec& reac
     source[i] = r.source;
     reaction[i] = r.reaction;
   });
-  Cap(d, d.EP, MaxLimit(kEpsilon), source, reaction);
+  Cap(TurbulenceOf(d), d.EP, MaxLimit(d.State, kEpsilon), source, reaction);
 }
 
 }  // namespace
@@ -206,7 +246,7 @@ void FluidDomain::SolveKEpsilonModel()
     CalcEpsilonCoefficients(c.diffusivity, c.source, c.reaction, fmu);
   const BitVec* walls = FixTurbulenceOnBodies ? &WallNodes : nullptr;
   const ReaVec x = Solve(*this, EP, EP_, c, FixedTurbulence, walls, "Fluid turbulence: Epsilon");
-  const double epsMin = MinLimit(kEpsilon), epsMax = MaxLimit(kEpsilon);
+  const double epsMin = MinLimit(State, kEpsilon), epsMax = MaxLimit(State, kEpsilon);
   ForEachNode(*this, [&](std::uint32_t i) {
     const int node = static_cast<int>(i);
     if (FixedTurbulence.Test(node) || (walls && walls->Test(node)))
@@ -217,7 +257,7 @@ void FluidDomain::SolveKEpsilonModel()
     const double k = KE[i], eps = EP[i];
     Vt[i] = k >= 1e-14 && eps >= 1e-14 ? fmu[i] * kCmu * k * k / eps : 1e-14;
   });
-  Clamp(Vt, kEddyViscosity);
+  Clamp(State, Vt, kEddyViscosity);
 }
 
 void FluidDomain::SolveKEpsilon2LModel()
@@ -234,7 +274,7 @@ void FluidDomain::SolveKEpsilon2LModel()
   Assemble(*this, EP, EP_, c.diffusivity, c.source, c.reaction, rhs);
   // The near-wall layer (Re_y <= 200, and every wall node) takes the
   // algebraic epsilon as a prescribed value.
-  const double epsMin = MinLimit(kEpsilon), epsMax = MaxLimit(kEpsilon);
+  const double epsMin = MinLimit(State, kEpsilon), epsMax = MaxLimit(State, kEpsilon);
   ReaVec wallReynolds(n);
   BitVec layer(n);
   ForEachNode(*this, [&](std::uint32_t i) {
@@ -245,10 +285,10 @@ void FluidDomain::SolveKEpsilon2LModel()
     layer.Set(node);
     EP[i] = TwoLayerEpsilon(KE[i], Ds[i], wallReynolds[i], epsMin, epsMax);
   });
-  const ReaVec x = SolveRows(*this, EP, rhs, FixedTurbulence, &layer, "Fluid turbulence: Epsilon");
-  CopyFree(x, EP, FixedTurbulence, &WallNodes, kEpsilon);
+  const ReaVec x = SolveRows(TurbulenceOf(*this), EP, rhs, FixedTurbulence, &layer, "Fluid turbulence: Epsilon");
+  CopyFree(State, x, EP, FixedTurbulence, &WallNodes, kEpsilon);
   ForEachNode(*this, [&](std::uint32_t i) { Vt[i] = TwoLayerEddyViscosity(KE[i], EP[i], Ds[i], wallReynolds[i]); });
-  Clamp(Vt, kEddyViscosity);
+  Clamp(State, Vt, kEddyViscosity);
 }
 
 }  // namespace fluvane

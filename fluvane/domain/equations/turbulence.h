@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "fluvane/base/bitvec.h"
+#include "fluvane/base/plex.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/domain/equations/turbulenceformulas.h"
+#include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/linalg/solver.h"
 
 namespace fluvane::turbulence {
 
@@ -15,23 +18,45 @@ namespace fluvane::turbulence {
 enum Limit { kKinetic = 6, kEpsilon = 7, kOmega = 8, kKt = 9, kEddyViscosity = 11 };
 enum Factor { kLk = 0, kLep = 1, kLer = 2, kLop = 3, kLor = 4, kLvp = 5, kLvr = 6 };
 
-inline double MinLimit(Limit e)
+inline double MinLimit(const RunState& run, Limit e)
 {
-  return ProgramRunState().minLimits[static_cast<std::size_t>(e)];
+  return run.minLimits[static_cast<std::size_t>(e)];
 }
-inline double MaxLimit(Limit e)
+inline double MaxLimit(const RunState& run, Limit e)
 {
-  return ProgramRunState().maxLimits[static_cast<std::size_t>(e)];
+  return run.maxLimits[static_cast<std::size_t>(e)];
 }
-inline double Factor(Factor f)
+inline double Factor(const RunState& run, Factor f)
 {
-  return ProgramRunState().productionLimits[static_cast<std::size_t>(f)];
+  return run.productionLimits[static_cast<std::size_t>(f)];
 }
-inline void Clamp(ReaVec& v, Limit e)
+inline void Clamp(const RunState& run, ReaVec& v, Limit e)
 {
   if (v.Length() > 0)
-    v.limit(MaxLimit(e), MinLimit(e));
+    v.limit(MaxLimit(run, e), MinLimit(run, e));
 }
+
+// What the rows, bounds and gradients of a turbulence equation read and
+// write: the system matrix and its solver, the gradient matrices with the
+// nodal volumes, the symmetry nodes with their directions, the time factor
+// and the run state (the limits and production-limit factors). Rows of the
+// system run 0..n-1 for nodes 1..n. Nothing is owned. The assembly of an
+// equation stays with the domain: it runs the elemental or the nodal
+// transport set-up.
+struct TurbulenceView {
+  int nodeCount;
+  SystemSparseMatrix* system;       // written: A
+  Solver* solver;                   // the convection-diffusion solver
+  const SparseMatrix* gradient[3];  // D_x, D_y, D_z
+  const ReaVec& lumpedMass;         // M_L
+  const ReaVec& invLumpedMass;      // M_L^-1
+  const Plex<ReaVec>& directions;   // the direction of each symmetry node
+  const BitVec& symmetry;           // zero derivative along the direction
+  double invDtTheta;                // 1 / (theta dt)
+  const RunState& run;
+};
+// The domain's view.
+TurbulenceView TurbulenceOf(FluidDomain& d);
 
 // Diffusivity, source and reaction coefficient of one turbulence equation.
 struct Coefficients {
@@ -40,23 +65,24 @@ struct Coefficients {
 };
 
 // Source at most 0.5 phiMax / (theta dt), reaction at most that over phi.
-void Cap(const FluidDomain& d, const ReaVec& phi, double phiMax, ReaVec& source, ReaVec& reaction);
+void Cap(const TurbulenceView& v, const ReaVec& phi, double phiMax, ReaVec& source, ReaVec& reaction);
 
 // Result improvement of the diffusivity, then SystemMatrix and rhs of phi
 // over its start-of-step values (elemental or nodal).
 void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec& diffusivity, const ReaVec& source,
               ReaVec& reaction, ReaVec& rhs);
-// The rows of the prescribed nodes (identity, value phi) and of the other
-// fixed-gradient nodes, and the in-place solve; the solution starts from
-// phi. It is a heap vector: it lives across the solve.
-ReaVec SolveRows(FluidDomain& d, const ReaVec& phi, ReaVec& rhs, const BitVec& prescribed, const BitVec* alsoPrescribed,
-                 const std::string& text);
+// The rows of the prescribed nodes (identity, value phi) and of the
+// symmetry nodes, and the in-place solve; the solution starts from phi. It
+// is a heap vector: it lives across the solve.
+ReaVec SolveRows(const TurbulenceView& v, const ReaVec& phi, ReaVec& rhs, const BitVec& prescribed,
+                 const BitVec* alsoPrescribed, const std::string& text);
 // Both.
 ReaVec Solve(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, Coefficients& c, const BitVec& prescribed,
              const BitVec* alsoPrescribed, const std::string& text);
 
 // phi = the solution at the nodes of neither set, then clamped to limit e.
-void CopyFree(const ReaVec& solution, ReaVec& phi, const BitVec& prescribed, const BitVec* alsoPrescribed, Limit e);
+void CopyFree(const RunState& run, const ReaVec& solution, ReaVec& phi, const BitVec& prescribed,
+              const BitVec* alsoPrescribed, Limit e);
 
 // Per node i (1-based) of the domain.
 template <class F>
@@ -72,7 +98,7 @@ template <class Diffusivity, class Reaction, class Limit>
 void SolveKineticEnergy(FluidDomain& d, Diffusivity D, Reaction R, Limit g, double c)
 {
   Coefficients k(static_cast<std::uint32_t>(d.NodeCount));
-  const double lk = Factor(kLk);
+  const double lk = Factor(d.State, kLk);
   ForEachNode(d, [&](std::uint32_t i) {
     k.diffusivity[i] = D(i);
     k.reaction[i] = R(i);
@@ -81,7 +107,10 @@ void SolveKineticEnergy(FluidDomain& d, Diffusivity D, Reaction R, Limit g, doub
   d.SolveEddyKineticEnergy(k.diffusivity, k.source, k.reaction);
 }
 
-// (Dk v) / V for direction k (0, 1, 2) into g.
-void Gradient(const FluidDomain& d, int k, const ReaVec& v, ReaVec& g);
+// (D_k u) / M_L for direction k (0, 1, 2) into g.
+void Gradient(const TurbulenceView& v, int k, const ReaVec& u, ReaVec& g);
+// |S| = sqrt(2 S_ij S_ij) of the velocity u per node into out (sized to
+// the nodes), S the strain rate from the nodal gradients.
+void CalcStrainRateInvariant(const TurbulenceView& v, const ReaVec* const (&u)[3], ReaVec& out);
 
 }  // namespace fluvane::turbulence

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "fluvane/base/error_testing.h"
-#include "fluvane/domain/boundaries/bodydomain_testing.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/equations/nodechain_testing.h"
+#include "fluvane/domain/equations/turbulence.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/optionsdomain_testing.h"
-#include "fluvane/domain/equations/turbulenceformulas.h"
+#include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
@@ -259,6 +261,47 @@ TEST(TurbulenceModels, VanDriestDamping)
   const double nut = d->Vt[1], a = DampingExp(-2.0 * 0.2 / (26.0 * d->KVs[1]));
   d->CalcEddyViscosity(frictionVelocity);
   EXPECT_DOUBLE_EQ(d->Vt[1], nut * 0.2 * a * a);
+}
+
+// The nodal gradients and the strain rate on a view of their own, no
+// domain: on the three-node chain D_x is C, so for u = x the gradient
+// C u / M_L = (1/2, 1, 1/2) / (1/2, 1, 1/2) = 1 at every node, ends
+// included. Stretching u_x = x gives |S| = sqrt(2 (du_x/dx)^2) = sqrt(2),
+// shearing u_y = x gives |S| = |du_y/dx| = 1. The bounds come from the
+// view's own run state.
+TEST(TurbulenceView, GradientAndStrainRateOfALinearField)
+{
+  test::NodeChain chain;
+  const auto Values = test::NodeChain::Values;
+  const SystemSparseMatrix zero{chain.pattern};
+  const Plex<ReaVec> directions(1, "Directions");
+  const BitVec symmetry;
+  RunState run{};
+  const turbulence::TurbulenceView view{
+      3,        &chain.system, nullptr, {&chain.convection, &zero, &zero}, chain.lumped, chain.inverse, directions,
+      symmetry, 1.0,           run};
+  const ReaVec x = Values({0, 1, 2}), none = Values({0, 0, 0});
+  ReaVec g(3), s;
+  turbulence::Gradient(view, 0, x, g);
+  for (std::uint32_t i = 1; i <= 3; ++i)
+    EXPECT_NEAR(g[i], 1.0, 1e-14) << i;
+  struct Case {
+    const ReaVec *ux, *uy;
+    double rate;
+  };
+  for (const Case& c : {Case{&x, &none, std::sqrt(2.0)}, Case{&none, &x, 1.0}}) {
+    turbulence::CalcStrainRateInvariant(view, {c.ux, c.uy, &none}, s);
+    ASSERT_EQ(s.Length(), 3u);
+    for (std::uint32_t i = 1; i <= 3; ++i)
+      EXPECT_NEAR(s[i], c.rate, 1e-14) << i;
+  }
+  run.maxLimits[turbulence::kEddyViscosity] = 1.2;
+  run.minLimits[turbulence::kEddyViscosity] = 0.5;
+  s = Values({0.1, 1, 3});
+  turbulence::Clamp(view.run, s, turbulence::kEddyViscosity);
+  EXPECT_EQ(s[1], 0.5);
+  EXPECT_EQ(s[2], 1.0);
+  EXPECT_EQ(s[3], 1.2);
 }
 
 }  // namespace

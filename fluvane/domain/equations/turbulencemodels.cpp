@@ -33,7 +33,7 @@ template <class Omega>
 void EddyViscosityFromOmega(FluidDomain& d, Omega omega)
 {
   ForEachNode(d, [&](std::uint32_t i) { d.Vt[i] = d.KE[i] >= 1e-14 && d.OM[i] >= 1e-14 ? d.KE[i] / omega(i) : 1e-14; });
-  Clamp(d.Vt, kEddyViscosity);
+  Clamp(d.State, d.Vt, kEddyViscosity);
 }
 
 }  // namespace
@@ -49,16 +49,16 @@ void FluidDomain::SolveKOmegaModel()
       *this, [this](std::uint32_t i) { return Vt[i] / 2.0 + KVs[i]; }, [this](std::uint32_t i) { return 0.09 * OM[i]; },
       [this](std::uint32_t i) { return 0.09 * KE_[i] * OM_[i]; }, 1e-14);
   Coefficients w(n);
-  const double lp = Factor(kLop), lr = Factor(kLor);
+  const double lp = Factor(State, kLop), lr = Factor(State, kLor);
   ForEachNode(*this, [&](std::uint32_t i) {
     w.diffusivity[i] = Vt[i] / 2.0 + KVs[i];
     const SourceReaction r = SplitRates(OM[i], 0.556 * PK[i] / KE[i], 0.075 * OM[i], lp, lr);
     w.source[i] = r.source;
     w.reaction[i] = r.reaction;
   });
-  Cap(*this, OM, MaxLimit(kOmega), w.source, w.reaction);
+  Cap(TurbulenceOf(*this), OM, MaxLimit(State, kOmega), w.source, w.reaction);
   const ReaVec x = Solve(*this, OM, OM_, w, FixedTurbulence, &WallNodes, "Fluid turbulence: Omega");
-  CopyFree(x, OM, FixedTurbulence, &WallNodes, kOmega);
+  CopyFree(State, x, OM, FixedTurbulence, &WallNodes, kOmega);
   EddyViscosityFromOmega(*this, [this](std::uint32_t i) { return OM[i]; });
 }
 
@@ -72,10 +72,11 @@ void FluidDomain::SolveKOmegaSSTModel()
   // Blending from the cross product of the gradients of k and omega.
   ReaVec product(n, 0.0), crossDiffusion(n), f1(n);
   {
+    const TurbulenceView view = TurbulenceOf(*this);
     ReaVec gk(n), gw(n);
     for (int c = 0; c < 3; ++c) {
-      Gradient(*this, c, KE, gk);
-      Gradient(*this, c, OM, gw);
+      Gradient(view, c, KE, gk);
+      Gradient(view, c, OM, gw);
       product.AddProduct(gk, gw);
     }
   }
@@ -88,7 +89,7 @@ void FluidDomain::SolveKOmegaSSTModel()
       [this](std::uint32_t i) { return 0.09 * OM[i]; }, [this](std::uint32_t i) { return 0.09 * KE_[i] * OM_[i]; },
       1e-14);
   Coefficients w(n);
-  const double lp = Factor(kLop), lr = Factor(kLor);
+  const double lp = Factor(State, kLop), lr = Factor(State, kLor);
   ForEachNode(*this, [&](std::uint32_t i) {
     const double f = f1[i], previous = OM_[i];
     // Production and the cross diffusion (1 - F1) CD, kept non-negative.
@@ -99,9 +100,9 @@ void FluidDomain::SolveKOmegaSSTModel()
     w.source[i] = r.source;
     w.reaction[i] = r.reaction;
   });
-  Cap(*this, OM, MaxLimit(kOmega), w.source, w.reaction);
+  Cap(TurbulenceOf(*this), OM, MaxLimit(State, kOmega), w.source, w.reaction);
   const ReaVec x = Solve(*this, OM, OM_, w, FixedTurbulence, &WallNodes, "Fluid turbulence: Omega");
-  CopyFree(x, OM, FixedTurbulence, &WallNodes, kOmega);
+  CopyFree(State, x, OM, FixedTurbulence, &WallNodes, kOmega);
   EddyViscosityFromOmega(*this, [this](std::uint32_t i) {
     const double f2 = SSTBlendF2(KE[i], OM[i], std::max(Ds[i], 1e-14), KVs[i]);
     return std::max(OM[i], f2 * Wc[i] / 0.31);
@@ -123,13 +124,14 @@ void FluidDomain::SolveSpalartAllmarasModel()
   const auto n = static_cast<std::uint32_t>(NodeCount);
   ReaVec gradientSquared(n, 0.0);
   {
+    const TurbulenceView view = TurbulenceOf(*this);
     ReaVec g(n);
     for (int c = 0; c < 3; ++c) {
-      Gradient(*this, c, Vc_, g);
+      Gradient(view, c, Vc_, g);
       gradientSquared.AddProduct(g, g);
     }
   }
-  const double minimumDistance = State.minimumLength, lp = Factor(kLvp), lr = Factor(kLvr);
+  const double minimumDistance = State.minimumLength, lp = Factor(State, kLvp), lr = Factor(State, kLvr);
   Coefficients v(n);
   ForEachNode(*this, [&](std::uint32_t i) {
     const SpalartAllmarasRates rates =
@@ -147,7 +149,7 @@ void FluidDomain::SolveSpalartAllmarasModel()
     Vc[i] = std::max(Vc[i], 1e-14);
     Vt[i] = CalcSAEddyViscosity(Vc[i], KVs[i]);
   });
-  Clamp(Vt, kEddyViscosity);
+  Clamp(State, Vt, kEddyViscosity);
 }
 
 void FluidDomain::SolveBaldwinLomaxModel()
@@ -173,7 +175,7 @@ void FluidDomain::SolveKineticEnergyModel()
     Vt[i] = twoLayer ? TwoLayerKEddyViscosity(KE[i], L, Ds[i], CalcWallReynolds(KE[i], Ds[i], KVs[i]))
                      : CalcEddyViscosityFromK(KE[i], L);
   });
-  Clamp(Vt, kEddyViscosity);
+  Clamp(State, Vt, kEddyViscosity);
 }
 
 void FluidDomain::SolveKKtModel()
@@ -194,11 +196,11 @@ void FluidDomain::SolveKKtModel()
     t.diffusivity[i] = Vt[i] / 10.8 + KVs[i];
     t.reaction[i] = 0.173 * PK[i] / KE[i];
   });
-  Cap(*this, KT, MaxLimit(kKt), t.source, t.reaction);
+  Cap(TurbulenceOf(*this), KT, MaxLimit(State, kKt), t.source, t.reaction);
   const ReaVec x = Solve(*this, KT, KT_, t, FixedTurbulence, &WallNodes, "Fluid turbulence: Kt");
-  CopyFree(x, KT, FixedTurbulence, &WallNodes, kKt);
+  CopyFree(State, x, KT, FixedTurbulence, &WallNodes, kKt);
   Vt.SetScaled(KT, 0.09);
-  Clamp(Vt, kEddyViscosity);
+  Clamp(State, Vt, kEddyViscosity);
 }
 
 }  // namespace fluvane

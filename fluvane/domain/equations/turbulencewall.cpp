@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "fluvane/base/clock.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/equations/turbulence.h"
 
 namespace fluvane {
@@ -31,28 +31,7 @@ ReaVec FrictionVelocity(const FluidDomain& d)
 
 void FluidDomain::CalcStrainRateInvariant(ReaVec& out)
 {
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  const ReaVec* const velocity[3] = {&Vx, &Vy, &Vz};
-  // g[r][c] = d u_r / d x_c.
-  ReaVec g[3][3];
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      g[r][c].Resize(n);
-      Gradient(*this, c, *velocity[r], g[r][c]);
-    }
-  if (out.Length() != n)
-    out.Resize(n);
-  ForEachNode(*this, [&](std::uint32_t i) {
-    double s = 0.0;
-    for (int r = 0; r < 3; ++r)
-      s += g[r][r][i] * g[r][r][i];
-    s *= 2.0;
-    for (const auto& [r, c] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}}) {
-      const double shear = g[r][c][i] + g[c][r][i];
-      s += shear * shear;
-    }
-    out[i] = std::sqrt(s);
-  });
+  turbulence::CalcStrainRateInvariant(TurbulenceOf(*this), {&Vx, &Vy, &Vz}, out);
 }
 
 void FluidDomain::SolveSmagorinskyModel()
@@ -65,7 +44,7 @@ void FluidDomain::SolveSmagorinskyModel()
     const double l = std::min(0.17 * ElementSize[i], 0.41 * Ds[i]);
     Vt[i] *= l * l;
   });
-  Clamp(Vt, kEddyViscosity);
+  Clamp(State, Vt, kEddyViscosity);
 }
 
 void FluidDomain::SolveMixingLengthModel()
@@ -75,7 +54,7 @@ void FluidDomain::SolveMixingLengthModel()
   TimeTable timer("Solving Turbulence");
   CalcStrainRateInvariant(Vt);
   Vt *= TurbulenceWork;
-  Clamp(Vt, kEddyViscosity);
+  Clamp(State, Vt, kEddyViscosity);
 }
 
 void FluidDomain::SetTurbulenceWallValues()
@@ -89,11 +68,11 @@ void FluidDomain::SetTurbulenceWallValues()
     else
       body->SetWallTurbulence(none, KE, none, none, none, frictionVelocity, KVs);
   }
-  Clamp(KE, kKinetic);
-  Clamp(KT, kKt);
-  Clamp(EP, kEpsilon);
-  Clamp(OM, kOmega);
-  Clamp(Vt, kEddyViscosity);
+  Clamp(State, KE, kKinetic);
+  Clamp(State, KT, kKt);
+  Clamp(State, EP, kEpsilon);
+  Clamp(State, OM, kOmega);
+  Clamp(State, Vt, kEddyViscosity);
 }
 
 void FluidDomain::CalcEddyViscosity(const ReaVec& frictionVelocity)

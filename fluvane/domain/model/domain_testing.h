@@ -39,17 +39,18 @@ class SpaceDimension {
 // created empty.
 class HandDomain {
  public:
-  // With read set the sets' blocks follow their cards.
+  // With read set the sets' blocks follow their cards; the domain runs on
+  // the given state.
   HandDomain(const std::string& nodeLines, const std::string& sets, const std::string& file, bool solid = false,
-             int read = 0)
+             int read = 0, RunState& state = ProgramRunState())
   {
     std::istringstream stream(nodeLines);
     ReadNodes(stream, geometry, 1.0, 3);
     const int k = solid ? 2 : 1;
     if (solid)
-      domain = std::make_unique<SolidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 2, 0);
+      domain = std::make_unique<SolidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 2, 0, state);
     else
-      domain = std::make_unique<FluidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0);
+      domain = std::make_unique<FluidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0, state);
     std::ofstream(file) << sets;
     Input input(file);
     input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));

@@ -20,12 +20,11 @@ class ModeRun {
   {
     FluidDomain& d = *f_;
     if (elemental) {
-      ProgramRunState().assemblingType = 2;
+      d.State.assemblingType = 2;
       for (ReaVec* v : {&d.PressureProjectionX, &d.PressureProjectionY, &d.PressureProjectionZ})
         v->Resize(static_cast<std::uint32_t>(d.NodeCount), 0.0);
     }
   }
-  ~ModeRun() { ProgramRunState().assemblingType = 1; }
 
   FluidDomain& operator*() { return *f_; }
 

@@ -38,15 +38,14 @@ inline std::pair<std::string, std::string> TriangleGrid(int nx, int ny, double a
 
 // A fluid domain with velocity and pressure ready for the flow steps: the
 // operator matrices assembled, the convective and system matrices made,
-// the vectors sized and zero, the two solvers set, dt = theta dt = dt.
+// the vectors sized and zero, the two solvers set, dt = theta dt = dt. The
+// domain runs on a run state of its own, fresh but for the dimension.
 class FlowDomain {
  public:
   FlowDomain(const std::string& nodes, const std::string& sets, const std::string& file, int dimension, double dt = 0.1)
-      : hand_(nodes, sets, file)
+      : hand_(nodes, sets, file, false, 0, run_)
   {
-    RunState& run = ProgramRunState();
-    run = RunState();
-    run.spaceDimension = dimension;
+    run_.spaceDimension = dimension;
     FluidDomain& d = *hand_;
     d.EquationFlags[equation::Velocity] = d.EquationFlags[equation::Pressure] =
         d.EquationFlags[equation::NavierStokes] = 1;
@@ -90,8 +89,9 @@ class FlowDomain {
   }
 
  private:
-  // The domain's own pool, as a run has one.
+  // The domain's own pool and run state, as a run has them.
   RunPool pool_{1 << 20};
+  RunState run_{};
   HandDomain hand_;
 };
 
@@ -110,7 +110,7 @@ inline void Prescribe(FluidDomain& d, int i, double u)
 // The caller counts the steps.
 inline void FlowStep(FluidDomain& d, int iterations, bool fractional = false)
 {
-  RunState& run = ProgramRunState();
+  RunState& run = d.State;
   for (int k = 1; k <= iterations; ++k) {
     run.iteration = k;
     if (run.assemblingType != assembling::Elemental)
@@ -138,7 +138,7 @@ inline void FlowStep(FluidDomain& d, int iterations, bool fractional = false)
 // pressure fixed at the outlet x = 4.
 inline void ChannelConditions(FluidDomain& d)
 {
-  ProgramRunState().referenceVelocity = 1.5;
+  d.State.referenceVelocity = 1.5;
   d.KVs = 0.1;
   for (int i = 1; i <= d.NodeCount; ++i) {
     const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);
@@ -153,7 +153,7 @@ inline void ChannelConditions(FluidDomain& d)
 // corners and the other walls are at rest.
 inline void CavityConditions(FluidDomain& d)
 {
-  ProgramRunState().referenceVelocity = 1.0;
+  d.State.referenceVelocity = 1.0;
   d.KVs = 0.01;
   for (int i = 1; i <= d.NodeCount; ++i) {
     const double x = *d.GiveNodeX(i, 1), y = *d.GiveNodeY(i, 1);

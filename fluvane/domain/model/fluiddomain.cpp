@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
-#include "fluvane/domain/boundaries/freesmesh.h"
-#include "fluvane/domain/boundaries/mbodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
+#include "fluvane/domain/model/freesmesh.h"
+#include "fluvane/domain/model/mbodymesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "coupling/coupling.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/totaldomain.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/domain/boundaries/freesmesh.h"
+#include "fluvane/domain/model/freesmesh.h"
 #include "fluvane/functions/runstate.h"
 
 namespace fluvane {

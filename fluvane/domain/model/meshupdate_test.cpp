@@ -6,10 +6,10 @@
 #include <string>
 
 #include "fluvane/base/error_testing.h"
-#include "fluvane/domain/boundaries/bodydomain_testing.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/fluidfunction.h"
-#include "fluvane/domain/boundaries/mbodymesh.h"
+#include "fluvane/domain/model/mbodymesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/mesh/distancefield.h"
 

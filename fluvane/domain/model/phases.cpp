@@ -7,7 +7,7 @@
 
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 

@@ -4,7 +4,7 @@
 
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/mesh/distancefield.h"

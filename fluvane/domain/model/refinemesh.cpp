@@ -14,7 +14,7 @@
 #include "fluvane/base/error.h"
 #include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/domain/boundaries/wallforces.h"
+#include "fluvane/domain/model/outputfiles.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/input/units.h"

@@ -11,7 +11,7 @@
 
 #include "fluvane/base/error_testing.h"
 #include "fluvane/base/reavec.h"
-#include "fluvane/domain/boundaries/bodydomain_testing.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 

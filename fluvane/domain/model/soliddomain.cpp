@@ -5,7 +5,7 @@
 
 #include "fluvane/base/clock.h"
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/mbodymesh.h"
+#include "fluvane/domain/model/mbodymesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"

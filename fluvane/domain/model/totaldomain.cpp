@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
-#include "fluvane/domain/boundaries/interfmesh.h"
+#include "fluvane/domain/model/bodymesh.h"
+#include "fluvane/domain/model/interfmesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/number.h"

@@ -1,6 +1,6 @@
 // Reactions of kept momentum rows on a hand-computed 1D case: two linear
 // elements of length 1 on [0, 2], unit viscosity, the end x = 0 held.
-#include "fluvane/domain/boundaries/bodyreaction.h"
+#include "fluvane/domain/model/bodyreaction.h"
 
 #include <gtest/gtest.h>
 

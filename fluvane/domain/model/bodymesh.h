@@ -9,8 +9,8 @@
 #include "fluvane/base/bitvec.h"
 #include "fluvane/base/owningplex.h"
 #include "fluvane/base/reavec.h"
-#include "fluvane/domain/boundaries/fluxmesh.h"
-#include "fluvane/domain/boundaries/walllaw.h"
+#include "fluvane/domain/model/fluxmesh.h"
+#include "fluvane/domain/model/walllaw.h"
 #include "fluvane/functions/inputfunction.h"
 #include "fluvane/functions/runstate.h"
 
@@ -21,7 +21,7 @@ class FluidFunction;
 class Input;
 
 // An internal value of magnitude k in the run's output units.
-double ToOutput(double value, int k, const RunState& run = ProgramRunState());
+double ToOutput(double value, int k, const RunState& run);
 
 // Wall types of a body set, by the code of its keyword.
 enum WallType : std::int32_t {

@@ -1,4 +1,4 @@
-#include "fluvane/domain/boundaries/freesmesh.h"
+#include "fluvane/domain/model/freesmesh.h"
 
 #include <strings.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "fluvane/base/error.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"

@@ -1,4 +1,4 @@
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 
 #include "fluvane/base/alloc.h"
 #include "fluvane/base/error_testing.h"
-#include "fluvane/domain/boundaries/bodydomain_testing.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/fluidfunction.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/instruction.h"
 #include "fluvane/linalg/matrix.h"
-#include "fluvane/domain/boundaries/walllaw.h"
+#include "fluvane/domain/model/walllaw.h"
 #include "fluvane/functions/runstate.h"
 
 namespace fluvane {

@@ -1,4 +1,4 @@
-#include "fluvane/domain/boundaries/bodyreaction.h"
+#include "fluvane/domain/model/bodyreaction.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "fluvane/domain/equations/turbulenceformulas.h"
+#include "fluvane/domain/model/turbulenceformulas.h"
 
 #include <algorithm>
 #include <cmath>

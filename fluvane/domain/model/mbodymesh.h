@@ -9,7 +9,7 @@
 #include "fluvane/base/intvec.h"
 #include "fluvane/base/owningplex.h"
 #include "fluvane/base/reavec.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/functions/inputfunction.h"
 #include "fluvane/linalg/matrix.h"
 

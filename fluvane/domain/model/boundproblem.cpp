@@ -1,4 +1,4 @@
-#include "fluvane/domain/boundaries/boundproblem.h"
+#include "fluvane/domain/model/boundproblem.h"
 
 #include <strings.h>
 

@@ -1,5 +1,5 @@
 #include "testing/capture.h"
-#include "fluvane/domain/boundaries/freesmesh.h"
+#include "fluvane/domain/model/freesmesh.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fluvane/base/error_testing.h"
-#include "fluvane/domain/boundaries/bodydomain_testing.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"

@@ -6,7 +6,7 @@
 #include "fluvane/base/bitvec.h"
 #include "fluvane/base/intvec.h"
 #include "fluvane/base/reavec.h"
-#include "fluvane/domain/boundaries/fluxmesh.h"
+#include "fluvane/domain/model/fluxmesh.h"
 #include "fluvane/linalg/solver.h"
 #include "fluvane/linalg/sparsematrix.h"
 #include "fluvane/linalg/sparsematrixstruct.h"

@@ -1,10 +1,10 @@
-#include "fluvane/domain/boundaries/walllaw.h"
+#include "fluvane/domain/model/walllaw.h"
 
 #include <cmath>
 
 #include "fluvane/base/error.h"
 #include "fluvane/base/reavec.h"
-#include "fluvane/domain/boundaries/fluxmesh.h"
+#include "fluvane/domain/model/fluxmesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"

@@ -1,4 +1,4 @@
-#include "fluvane/domain/boundaries/boundproblem.h"
+#include "fluvane/domain/model/boundproblem.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fluvane/base/error_testing.h"
-#include "fluvane/domain/boundaries/bodydomain_testing.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/functions/runstate.h"
 

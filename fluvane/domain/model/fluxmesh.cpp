@@ -1,4 +1,4 @@
-#include "fluvane/domain/boundaries/fluxmesh.h"
+#include "fluvane/domain/model/fluxmesh.h"
 
 #include <strings.h>
 

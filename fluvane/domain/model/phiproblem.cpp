@@ -1,4 +1,4 @@
-#include "fluvane/domain/equations/phiproblem.h"
+#include "fluvane/domain/model/phiproblem.h"
 
 #include <strings.h>
 

@@ -1,4 +1,4 @@
-#include "fluvane/domain/boundaries/mbodymesh.h"
+#include "fluvane/domain/model/mbodymesh.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fluvane/base/error_testing.h"
-#include "fluvane/domain/boundaries/bodydomain_testing.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/functions/runstate.h"
 
 namespace fluvane {

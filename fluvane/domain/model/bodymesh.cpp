@@ -1,4 +1,4 @@
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 
 #include <cmath>
 #include <functional>
@@ -7,7 +7,7 @@
 
 #include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/domain/equations/turbulenceformulas.h"
+#include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
@@ -705,7 +705,7 @@ void BodyMesh::CalcForces(const ReaVec& p1, const ReaVec& p2, const ReaVec& p3, 
 
 double BodyMesh::CalcDisplacedMass()
 {
-  const ReaVec& p = domain_->CalcHydrostaticPressure(GivePressureOrigin());
+  const ReaVec& p = domain_->CalcHydrostaticPressure(GivePressureOrigin(StateOf(domain_)));
   const ReaVec& g = StateOf(domain_).gravity;
   const double gg = ReaVec::Dot(g, g);
   double mass = 0.0;

@@ -1,4 +1,4 @@
-#include "fluvane/domain/boundaries/interfmesh.h"
+#include "fluvane/domain/model/interfmesh.h"
 
 #include <strings.h>
 

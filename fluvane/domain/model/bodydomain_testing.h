@@ -9,7 +9,7 @@
 #include "fluvane/base/error_testing.h"
 #include "fluvane/base/intvec.h"
 #include "fluvane/base/owningplex.h"
-#include "fluvane/domain/boundaries/bodymesh.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"

@@ -1,4 +1,4 @@
-#include "fluvane/domain/boundaries/mbodymesh.h"
+#include "fluvane/domain/model/mbodymesh.h"
 
 #include <algorithm>
 #include <cmath>
