@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "fluvane/base/heaplist.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/sort.h"
+#include "ground/base/heaplist.h"
+#include "ground/base/plex.h"
+#include "ground/base/sort.h"
 
 namespace {
 

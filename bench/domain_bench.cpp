@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/domain_testing.h"
+#include "ground/base/error.h"
 
 namespace {
 

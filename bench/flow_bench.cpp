@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/flowcore_testing.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/linalg/solver.h"
+#include "ground/base/error.h"
 
 namespace {
 

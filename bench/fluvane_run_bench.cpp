@@ -9,10 +9,10 @@
 #include <iterator>
 #include <string>
 
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
 
 namespace {
 

@@ -15,16 +15,16 @@
 #include <random>
 #include <vector>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/threads.h"
-#include "fluvane/linalg/gen_solvers.h"
-#include "fluvane/linalg/krylov.h"
-#include "fluvane/linalg/matrix.h"
-#include "fluvane/linalg/orderedsystem.h"
-#include "fluvane/linalg/preconditioner.h"
 #include "fluvane/linalg/solver.h"
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/base/alloc.h"
+#include "ground/base/intvec.h"
+#include "ground/base/threads.h"
+#include "ground/linalg/gen_solvers.h"
+#include "ground/linalg/krylov.h"
+#include "ground/linalg/matrix.h"
+#include "ground/linalg/orderedsystem.h"
+#include "ground/linalg/preconditioner.h"
+#include "ground/linalg/sparsematrix.h"
 
 #ifdef HAVE_EIGEN
 #include <Eigen/IterativeLinearSolvers>

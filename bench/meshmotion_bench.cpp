@@ -11,11 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
@@ -24,6 +19,11 @@
 #include "fluvane/mesh/meshfile.h"
 #include "fluvane/mesh/nodegraph.h"
 #include "fluvane/mesh/propagate.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/base/intvec.h"
+#include "ground/base/reavec.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/reavec.h"
+#include "ground/base/alloc.h"
+#include "ground/base/reavec.h"
 
 #ifdef HAVE_EIGEN
 #include <Eigen/Dense>

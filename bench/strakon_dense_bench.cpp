@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "fluvane/base/random.h"
+#include "ground/base/random.h"
 #include "strakon/base/matriu.h"
 #include "strakon/base/octtree.h"
 

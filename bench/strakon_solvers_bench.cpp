@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
+#include "ground/base/threads.h"
 #include "strakon/base/matriu.h"
 #include "strakon/base/reavec.h"
-#include "fluvane/base/threads.h"
 #include "strakon/solvers/skymatriu.h"
 #include "strakon/solvers/sparsedirect.h"
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/alloc.h"
+#include "ground/base/error.h"
 
 namespace {
 

@@ -15,16 +15,16 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/plex.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
 #include "fuzz/catchfatal.h"
+#include "ground/base/alloc.h"
+#include "ground/base/error.h"
+#include "ground/base/intvec.h"
+#include "ground/base/plex.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
 #include "fuzz/catchfatal.h"
 #include "fuzz/scratchdir.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
 
 namespace {
 

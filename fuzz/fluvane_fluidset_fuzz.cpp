@@ -12,9 +12,9 @@
 #include <fstream>
 #include <string>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fuzz/catchfatal.h"
+#include "ground/base/error.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/base/error.h"
 #include "fluvane/functions/checkcompiler.h"
 #include "fluvane/functions/functbl.h"
 #include "fuzz/catchfatal.h"
+#include "ground/base/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/boundaries/couplingsends.h"
 #include "fuzz/catchfatal.h"
+#include "ground/base/error.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "fluvane/base/error.h"
 #include "fluvane/input/line.h"
 #include "fuzz/catchfatal.h"
+#include "ground/base/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/error.h"
 #include "fluvane/mesh/mesh.h"
 #include "fluvane/mesh/meshfile.h"
 #include "fluvane/mesh/nodegraph.h"
 #include "fluvane/mesh/openedges.h"
 #include "fuzz/catchfatal.h"
+#include "ground/base/error.h"
 
 namespace {
 

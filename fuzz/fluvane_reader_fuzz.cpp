@@ -10,11 +10,11 @@
 #include <fstream>
 #include <string>
 
-#include "fluvane/base/error.h"
 #include "fluvane/functions/inputfunction.h"
 #include "fluvane/input/input.h"
 #include "fuzz/catchfatal.h"
 #include "fuzz/scratchdir.h"
+#include "ground/base/error.h"
 
 namespace {
 

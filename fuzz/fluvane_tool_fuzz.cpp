@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/error.h"
 #include "fluvane/driver/problem.h"
 #include "fuzz/catchfatal.h"
+#include "ground/base/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

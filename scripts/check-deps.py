@@ -15,6 +15,8 @@ A component's SUBDIRS are part of its folder. With LAYERED its SUBDIRS are
 listed from the lowest layer up, and a file of one (tests included) includes
 nothing from a SUBDIR listed after its own.
 Other entries (ZLIB::ZLIB, ${TCL_LIBRARY}, ...) are not checked.
+The shared ground stands below both solvers: nothing under ground/ includes a
+file of fluvane/ or strakon/, and nothing under strakon/ includes fluvane/.
 """
 import os
 import re
@@ -26,6 +28,11 @@ SUPPORT = "testing"  # the folder of the shared test support
 KEYWORDS = ("PUBLIC_DEPS", "DEPS", "TEST_DEPS", "INCLUDES", "PROGRAMS", "HARNESSES", "SUBDIRS")
 FLAGS = ("LAYERED",)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# folder prefix -> folder prefixes its files may not include
+FORBIDDEN = {
+    "ground/": ("fluvane/", "strakon/"),
+    "strakon/": ("fluvane/",),
+}
 
 
 def components():
@@ -120,6 +127,10 @@ def main():
                 includes = INCLUDE.findall(f.read())
             k = kind(name)
             for inc in includes:
+                barred = [p for f, ps in FORBIDDEN.items() if path.startswith(f) for p in ps if inc.startswith(p)]
+                if barred:
+                    errors.append(f'{path}: #include "{inc}": {path.split("/")[0]}/ may not include {barred[0]}')
+                    continue
                 owner = owning_folder(os.path.dirname(inc), comps)
                 if owner == folder or "/" not in inc:
                     continue

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fluvane/assembly/or_gauss.h"
-#include "fluvane/linalg/matrix.h"
+#include "ground/linalg/matrix.h"
 
 namespace fluvane {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <span>
 
-#include "fluvane/base/error.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

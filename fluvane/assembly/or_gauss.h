@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fluvane/linalg/matrix.h"
+#include "ground/linalg/matrix.h"
 
 namespace fluvane {
 

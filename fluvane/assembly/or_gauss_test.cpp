@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "fluvane/base/error_testing.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

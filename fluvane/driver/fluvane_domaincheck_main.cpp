@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/alloc.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
 
 namespace {
 

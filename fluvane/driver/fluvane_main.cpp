@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "fluvane/base/caselock.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/threads.h"
 #include "coupling/coupling.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
+#include "ground/base/caselock.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/base/threads.h"
 #include "platform/fatal/fatal.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/interfmesh.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

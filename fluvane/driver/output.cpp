@@ -5,12 +5,12 @@
 #include <limits>
 #include <sstream>
 
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/outputfile.h"
 #include "fluvane/domain/model/outputfiles.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/base/outputfile.h"
 #include "postfile/postinterface.h"
 
 namespace fluvane {

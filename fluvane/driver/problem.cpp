@@ -8,15 +8,15 @@
 #include <iostream>
 #include <utility>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/threads.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/outputfile.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/input/number.h"
 #include "fluvane/mesh/meshfile.h"
+#include "ground/base/alloc.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/base/outputfile.h"
+#include "ground/base/threads.h"
 #include "postfile/postinterface.h"
 
 namespace fluvane {

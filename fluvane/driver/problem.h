@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/inputfunction.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/node.h"
+#include "ground/base/alloc.h"
+#include "ground/base/intvec.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

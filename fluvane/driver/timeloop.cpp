@@ -3,13 +3,13 @@
 #include <cmath>
 #include <iostream>
 
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/solvelog.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/driver/progress.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/units.h"
+#include "fluvane/linalg/solvelog.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

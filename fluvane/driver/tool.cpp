@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/domain.h"
 #include "fluvane/driver/problem.h"
 #include "fluvane/driver/toolscan.h"
@@ -23,6 +22,7 @@
 #include "fluvane/input/units.h"
 #include "fluvane/mesh/mesh.h"
 #include "fluvane/mesh/meshfile.h"
+#include "ground/base/error.h"
 #include "platform/fatal/fatal.h"
 
 namespace fluvane {

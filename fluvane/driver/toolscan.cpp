@@ -5,14 +5,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "fluvane/base/error.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/owningplex.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/domain.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/mesh/meshfile.h"
+#include "ground/base/error.h"
+#include "ground/base/intvec.h"
+#include "ground/base/owningplex.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/base/error.h"
 #include "fluvane/functions/instruction.h"
 #include "fluvane/input/line.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/functions/checkcompiler.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fluvane/base/error.h"
 #include "fluvane/functions/compiler.h"
 #include "fluvane/functions/instruction.h"
 #include "fluvane/input/number.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -1,9 +1,9 @@
 #include "fluvane/functions/functbl.h"
 
-#include "fluvane/base/error.h"
-#include "fluvane/base/owningplex.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/number.h"
+#include "ground/base/error.h"
+#include "ground/base/owningplex.h"
 
 namespace fluvane {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/base/owningplex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/functions/compiler.h"
 #include "fluvane/functions/function.h"
+#include "ground/base/owningplex.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

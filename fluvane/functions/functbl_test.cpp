@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/functions/checkcompiler.h"
 #include "fluvane/input/input.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

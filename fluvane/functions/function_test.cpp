@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/functions/checkcompiler.h"
 #include "fluvane/functions/functbl.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

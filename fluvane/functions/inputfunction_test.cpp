@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/input/input.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/reavec.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

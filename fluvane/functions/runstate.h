@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "fluvane/base/random.h"
-#include "fluvane/base/reavec.h"
+#include "ground/base/random.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

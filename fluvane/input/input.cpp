@@ -4,8 +4,8 @@
 #include <sstream>
 #include <vector>
 
-#include "fluvane/base/error.h"
 #include "fluvane/input/number.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/base/charplex.h"
-#include "fluvane/base/filestack.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/reavec.h"
+#include "fluvane/input/filestack.h"
 #include "fluvane/input/line.h"
 #include "fluvane/input/units.h"
+#include "ground/base/charplex.h"
+#include "ground/base/intvec.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

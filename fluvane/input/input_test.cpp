@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "fluvane/base/error_testing.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

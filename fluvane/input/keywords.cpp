@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "fluvane/base/error.h"
 #include "fluvane/input/number.h"
 #include "fluvane/input/units.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/input/units.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

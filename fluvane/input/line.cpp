@@ -3,10 +3,10 @@
 #include <cmath>
 #include <istream>
 
-#include "fluvane/base/charplex.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/filestack.h"
+#include "fluvane/input/filestack.h"
 #include "fluvane/input/number.h"
+#include "ground/base/charplex.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

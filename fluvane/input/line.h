@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/reavec.h"
+#include "ground/base/intvec.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

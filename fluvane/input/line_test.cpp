@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "fluvane/base/charplex.h"
-#include "fluvane/base/error_testing.h"
-#include "fluvane/base/filestack.h"
+#include "fluvane/input/filestack.h"
+#include "ground/base/charplex.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "fluvane/base/error.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

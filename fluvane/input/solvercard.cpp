@@ -2,8 +2,8 @@
 
 #include <strings.h>
 
-#include "fluvane/base/error.h"
 #include "fluvane/input/input.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/solvercard.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane::test {
 

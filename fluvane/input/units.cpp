@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <strings.h>
 
-#include "fluvane/base/charplex.h"
-#include "fluvane/base/error.h"
+#include "ground/base/charplex.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "fluvane/base/charplex.h"
-#include "fluvane/base/error_testing.h"
+#include "ground/base/charplex.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

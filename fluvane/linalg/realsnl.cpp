@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "fluvane/base/error.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

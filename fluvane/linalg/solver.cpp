@@ -7,17 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/reavec.h"
-#include "fluvane/base/solvelog.h"
-#include "fluvane/linalg/gen_solvers.h"
-#include "fluvane/linalg/orderedsystem.h"
-#include "fluvane/linalg/preconditioner.h"
-#include "fluvane/linalg/sparsematrix.h"
+#include "fluvane/linalg/solvelog.h"
 #include "fluvane/linalg/startspace.h"
+#include "ground/base/alloc.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/gen_solvers.h"
+#include "ground/linalg/orderedsystem.h"
+#include "ground/linalg/preconditioner.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace fluvane {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/linalg/solveresult.h"
+#include "ground/linalg/solveresult.h"
 
 namespace fluvane {
 

@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/input/solvercard_testing.h"
-#include "fluvane/linalg/matrix.h"
-#include "fluvane/linalg/sparsematrix.h"
-#include "fluvane/linalg/stencil_testing.h"
+#include "ground/base/alloc.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/base/intvec.h"
+#include "ground/base/reavec.h"
+#include "ground/base/threads.h"
+#include "ground/linalg/matrix.h"
+#include "ground/linalg/sparsematrix.h"
+#include "ground/linalg/stencil_testing.h"
 #include "postfile/postinterface.h"
 #include "testing/fatal.h"
 
@@ -515,6 +516,37 @@ TEST_F(SolverRuns, NotSolvedWarnings)
   stab->Solve(b, x, A, BitVec(2), EmptyReaVec, 0, "u");
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Not Solved stab u after 10 Iterations. Norm = 2"),
             std::string::npos);
+}
+
+// BiCG and BiCGSTAB with ILU solve a system of 52 900 unknowns (ordered and
+// cut into parts) to their tolerance, to the same bits on one and on two threads.
+TEST(SolverOrdered, SameBitsOnOneAndTwoThreads)
+{
+  const RunPool pool(1 << 22);  // its own pool: the ordered system needs larger blocks
+  const int kept = ThreadCount();
+  const test::TriangleGrid g(230);
+  EXPECT_GE(BlockCount(g.n), kParallelBlocks);
+  const std::vector<double> b = test::Wave(g.n, 0.5);
+  for (const int type : {Solver::BiConjugateGradient, Solver::StabBiConjugateGradient}) {
+    SCOPED_TRACE(type);
+    std::vector<std::vector<double>> results;
+    for (const int threads : {1, 2}) {
+      SetThreadCount(threads);
+      Solver solver(type, 1e-10, 300, "ordered");
+      ReaVec rhs(static_cast<std::uint32_t>(g.n)), x(static_cast<std::uint32_t>(g.n), 0.0);
+      std::copy(b.begin(), b.end(), rhs.Data());
+      solver.Solve(rhs, x, *g.A, BitVec(), ReaVec(), 1, "test");
+      results.emplace_back(x.begin(), x.end());
+    }
+    SetThreadCount(kept);
+    EXPECT_EQ(results[0], results[1]);
+    std::vector<double> ax(g.n);
+    g.A->Multiply(results[0].data(), ax.data());
+    double error = 0.0;
+    for (int i = 0; i < g.n; ++i)
+      error = std::max(error, std::fabs(ax[i] - b[i]));
+    EXPECT_LT(error, 1e-7);
+  }
 }
 
 TEST(SolverFatal, SingularAndWrongType)

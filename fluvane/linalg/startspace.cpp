@@ -4,9 +4,9 @@
 #include <cassert>
 #include <cmath>
 
-#include "fluvane/base/threads.h"
-#include "fluvane/linalg/krylov.h"
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/base/threads.h"
+#include "ground/linalg/krylov.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace fluvane {
 

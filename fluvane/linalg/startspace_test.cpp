@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/reavec.h"
-#include "fluvane/base/threads.h"
 #include "fluvane/linalg/solver.h"
-#include "fluvane/linalg/sparsematrix.h"
-#include "fluvane/linalg/stencil_testing.h"
+#include "ground/base/alloc.h"
+#include "ground/base/reavec.h"
+#include "ground/base/threads.h"
+#include "ground/linalg/sparsematrix.h"
+#include "ground/linalg/stencil_testing.h"
 
 namespace fluvane {
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "fluvane/assembly/elementkernel.h"
-#include "fluvane/linalg/matrix.h"
-#include "fluvane/linalg/sparsematrix.h"
 #include "fluvane/mesh/mesh.h"
+#include "ground/linalg/matrix.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace fluvane {
 

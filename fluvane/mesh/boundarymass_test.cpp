@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "fluvane/linalg/sparsematrix.h"
 #include "fluvane/mesh/mesh_testing.h"
 #include "fluvane/mesh/nodegraph.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace fluvane {
 namespace {

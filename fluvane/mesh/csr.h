@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "fluvane/base/error.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

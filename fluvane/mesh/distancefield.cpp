@@ -4,10 +4,10 @@
 #include <memory>
 #include <new>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/heaplist.h"
-#include "fluvane/base/owningplex.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/error.h"
+#include "ground/base/heaplist.h"
+#include "ground/base/owningplex.h"
 
 namespace fluvane {
 

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
-#include "fluvane/linalg/sparsematrixstruct.h"
 #include "fluvane/mesh/mesh.h"
 #include "fluvane/mesh/node.h"
+#include "ground/base/intvec.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrixstruct.h"
 
 namespace fluvane {
 

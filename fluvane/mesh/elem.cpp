@@ -6,10 +6,10 @@
 #include <new>
 #include <sstream>
 
-#include "fluvane/base/error.h"
 #include "fluvane/input/keywords.h"
-#include "fluvane/linalg/matrix.h"
 #include "fluvane/mesh/mesh.h"
+#include "ground/base/error.h"
+#include "ground/linalg/matrix.h"
 
 namespace fluvane {
 

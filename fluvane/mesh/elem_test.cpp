@@ -5,9 +5,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "fluvane/base/error_testing.h"
-#include "fluvane/linalg/matrix.h"
 #include "fluvane/mesh/mesh_testing.h"
+#include "ground/base/error_testing.h"
+#include "ground/linalg/matrix.h"
 
 namespace fluvane {
 namespace {

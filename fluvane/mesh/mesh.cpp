@@ -7,11 +7,11 @@
 #include <numeric>
 #include <vector>
 
-#include "fluvane/base/error.h"
-#include "fluvane/base/owningplex.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/mesh/meshfile.h"
+#include "ground/base/error.h"
+#include "ground/base/owningplex.h"
 
 namespace fluvane {
 

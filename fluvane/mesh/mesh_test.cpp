@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/mesh_testing.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

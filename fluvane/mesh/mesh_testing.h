@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/owningplex.h"
 #include "fluvane/mesh/mesh.h"
 #include "fluvane/mesh/meshfile.h"
 #include "fluvane/mesh/node.h"
+#include "ground/base/owningplex.h"
 
 namespace fluvane::test {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "fluvane/base/error.h"
 #include "fluvane/input/input.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -3,10 +3,10 @@
 #include <istream>
 #include <string>
 
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/input/units.h"
 #include "fluvane/mesh/node.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

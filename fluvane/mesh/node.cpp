@@ -3,7 +3,7 @@
 #include <iomanip>
 #include <limits>
 
-#include "fluvane/base/error.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

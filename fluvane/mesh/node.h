@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-#include "fluvane/base/reavec.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

@@ -3,9 +3,9 @@
 #include <sstream>
 #include <vector>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/error.h"
 #include "fluvane/mesh/csr.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

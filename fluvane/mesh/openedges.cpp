@@ -4,10 +4,10 @@
 #include <cmath>
 #include <new>
 
-#include "fluvane/base/error.h"
-#include "fluvane/base/sort.h"
 #include "fluvane/mesh/facetable.h"
 #include "fluvane/mesh/mesh.h"
+#include "ground/base/error.h"
+#include "ground/base/sort.h"
 
 namespace fluvane {
 

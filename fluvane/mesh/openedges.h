@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/mesh/elem.h"
 #include "fluvane/mesh/node.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <new>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/owningplex.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/mesh/facetable.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/error.h"
+#include "ground/base/owningplex.h"
 
 namespace fluvane {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fluvane/base/plex.h"
 #include "fluvane/mesh/elem.h"
 #include "fluvane/mesh/mesh.h"
 #include "fluvane/mesh/node.h"
+#include "ground/base/plex.h"
 
 namespace fluvane {
 

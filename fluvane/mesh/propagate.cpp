@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fluvane/base/heaplist.h"
+#include "ground/base/heaplist.h"
 
 namespace fluvane {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
-#include "fluvane/linalg/sparsematrixstruct.h"
 #include "fluvane/mesh/node.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/intvec.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrixstruct.h"
 
 namespace fluvane {
 

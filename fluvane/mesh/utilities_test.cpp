@@ -7,12 +7,12 @@
 #include <sstream>
 #include <vector>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/mesh/distancefield.h"
 #include "fluvane/mesh/mesh_testing.h"
 #include "fluvane/mesh/nodegraph.h"
 #include "fluvane/mesh/openedges.h"
 #include "fluvane/mesh/orientation.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -5,11 +5,11 @@
 #include <locale>
 #include <string>
 
-#include "fluvane/base/caselock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/outputfile.h"
-#include "fluvane/base/threads.h"
 #include "coupling/coupling.h"
+#include "ground/base/caselock.h"
+#include "ground/base/error.h"
+#include "ground/base/outputfile.h"
+#include "ground/base/threads.h"
 #include "strakon/analysis/analysis.h"
 #include "strakon/analysis/commandline.h"
 #include "strakon/analysis/filenames.h"
@@ -87,7 +87,7 @@ int RunStrakon(int argc, const char* const* argv)
     return 0;
   }
   const int64_t start = GiveClockTicks();
-  // The flow solver's shared libraries (memory pool, sparse matrices) end
+  // Fatal reports of the shared ground (memory pool, sparse matrices) end
   // through this program's messages and exit code.
   fluvane::SetFatalHook([](const std::string& text) { FatalMessage(text); });
   CommandLine line;

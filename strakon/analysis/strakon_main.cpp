@@ -1,4 +1,4 @@
-#include "fluvane/base/threads.h"
+#include "ground/base/threads.h"
 #include "platform/fatal/fatal.h"
 #include "strakon/analysis/entry.h"
 #include "strakon/base/messages.h"

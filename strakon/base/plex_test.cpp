@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "fluvane/base/random.h"
+#include "ground/base/random.h"
 #include "strakon/base/fatal_testing.h"
 #include "strakon/base/intplex.h"
 #include "strakon/base/voidplex.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "fluvane/base/chunkring.h"
+#include "ground/base/chunkring.h"
 #include "strakon/base/messages.h"
 
 namespace strakon {

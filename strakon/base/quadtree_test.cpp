@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "fluvane/base/random.h"
+#include "ground/base/random.h"
 #include "strakon/base/fatal_testing.h"
 
 namespace strakon {

@@ -1,6 +1,6 @@
 #include "strakon/base/sort.h"
 
-#include "fluvane/base/sort.h"
+#include "ground/base/sort.h"
 #include "strakon/base/messages.h"
 
 namespace strakon {

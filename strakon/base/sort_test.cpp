@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "fluvane/base/random.h"
+#include "ground/base/random.h"
 #include "strakon/base/fatal_testing.h"
 
 namespace strakon {

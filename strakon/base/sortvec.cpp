@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iomanip>
 
-#include "fluvane/base/sort.h"
+#include "ground/base/sort.h"
 #include "strakon/base/heap.h"
 #include "strakon/base/messages.h"
 #include "strakon/base/sort.h"

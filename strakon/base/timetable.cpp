@@ -6,7 +6,7 @@
 #include <locale>
 #include <memory>
 
-#include "fluvane/base/clock.h"
+#include "ground/base/clock.h"
 #include "platform/fatal/fatal.h"
 
 namespace strakon {

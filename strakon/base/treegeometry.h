@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fluvane/base/random.h"
+#include "ground/base/random.h"
 #include "strakon/base/reavec3.h"
 
 namespace strakon {

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "fluvane/base/threads.h"
+#include "ground/base/threads.h"
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/jacobian.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fluvane/base/threads.h"
+#include "ground/base/threads.h"
 
 namespace strakon {
 

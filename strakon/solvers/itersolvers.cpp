@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/linalg/krylov.h"
+#include "ground/base/alloc.h"
+#include "ground/linalg/krylov.h"
 #include "strakon/solvers/scaledcg.h"
 #include "strakon/solvers/vectorkernels.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fluvane/linalg/preconditioner.h"
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/linalg/preconditioner.h"
+#include "ground/linalg/sparsematrix.h"
 #include "strakon/solvers/linearsolver.h"
 
 namespace strakon {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/linalg/preconditioner.h"
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/base/alloc.h"
+#include "ground/linalg/preconditioner.h"
+#include "ground/linalg/sparsematrix.h"
 #include "strakon/solvers/itersolvers.h"
-#include "strakon/solvers/skymatriu.h"
 #include "strakon/solvers/models_testing.h"
+#include "strakon/solvers/skymatriu.h"
 
 namespace strakon {
 namespace {

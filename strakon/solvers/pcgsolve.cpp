@@ -1,6 +1,6 @@
 #include "strakon/solvers/pcgsolve.h"
 
-#include "fluvane/base/alloc.h"
+#include "ground/base/alloc.h"
 #include "strakon/base/progress.h"
 #include "strakon/solvers/vectorkernels.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "fluvane/linalg/preconditioner.h"
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/linalg/preconditioner.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace strakon {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "fluvane/base/threads.h"
+#include "ground/base/threads.h"
 #include "strakon/base/messages.h"
 #include "strakon/solvers/nesteddissection.h"
 #include "strakon/solvers/positiondump.h"

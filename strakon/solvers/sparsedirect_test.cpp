@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "fluvane/base/threads.h"
+#include "ground/base/threads.h"
 #include "strakon/solvers/models_testing.h"
 #include "strakon/solvers/nesteddissection.h"
 #include "strakon/solvers/skymatriu.h"

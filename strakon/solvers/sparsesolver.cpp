@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/error.h"
-#include "fluvane/linalg/preconditioner.h"
+#include "ground/base/alloc.h"
+#include "ground/base/error.h"
+#include "ground/linalg/preconditioner.h"
 #include "strakon/base/messages.h"
 #include "strakon/solvers/pcgsolve.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "fluvane/linalg/sparsematrix.h"
-#include "fluvane/linalg/sparsematrixstruct.h"
+#include "ground/linalg/sparsematrix.h"
+#include "ground/linalg/sparsematrixstruct.h"
 #include "strakon/solvers/linearsolver.h"
 #include "strakon/solvers/sparserows.h"
 

@@ -3,15 +3,15 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/error.h"
-#include "fluvane/linalg/preconditioner.h"
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/base/alloc.h"
+#include "ground/base/error.h"
+#include "ground/linalg/preconditioner.h"
+#include "ground/linalg/sparsematrix.h"
 #include "strakon/base/fatal_testing.h"
 #include "strakon/base/messages.h"
+#include "strakon/solvers/models_testing.h"
 #include "strakon/solvers/pcgsolve.h"
 #include "strakon/solvers/sparsesolver.h"
-#include "strakon/solvers/models_testing.h"
 
 namespace strakon {
 namespace {

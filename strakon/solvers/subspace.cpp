@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "fluvane/base/threads.h"
+#include "ground/base/threads.h"
 #include "strakon/base/messages.h"
 #include "strakon/base/progress.h"
 #include "strakon/solvers/eigenjacobi.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "fluvane/base/threads.h"
+#include "ground/base/threads.h"
 #include "strakon/solvers/densekernels.h"
 
 namespace strakon {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace strakon {
 

@@ -2,12 +2,12 @@
 #include <cmath>
 #include <memory>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/units.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -5,13 +5,13 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/outputfiles.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/alloc.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

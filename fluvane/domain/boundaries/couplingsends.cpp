@@ -2,16 +2,16 @@
 
 #include <cstdint>
 
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/reavec.h"
-#include "fluvane/base/sort.h"
 #include "coupling/coupling.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluidfunction.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/base/reavec.h"
+#include "ground/base/sort.h"
 
 namespace fluvane {
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/error_testing.h"
 #include "coupling/coupling.h"
 #include "coupling/peerprocess_testing.h"
-#include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/boundaries/couplingsends.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/domain/model/fluidfunction.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

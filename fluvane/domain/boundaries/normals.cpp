@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

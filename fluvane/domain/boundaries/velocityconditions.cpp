@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

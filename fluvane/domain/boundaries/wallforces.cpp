@@ -2,15 +2,15 @@
 #include <cmath>
 #include <vector>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/freesmesh.h"
-#include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/domain/model/outputfiles.h"
+#include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/units.h"
-#include "fluvane/linalg/matrix.h"
+#include "ground/base/error.h"
+#include "ground/linalg/matrix.h"
 
 namespace fluvane {
 

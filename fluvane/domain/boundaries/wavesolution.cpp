@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "fluvane/assembly/or_gauss.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/freesmesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
-#include "fluvane/linalg/matrix.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/linalg/matrix.h"
 
 namespace fluvane {
 

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "fluvane/assembly/elementkernel.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/reavec.h"
-#include "fluvane/base/threads.h"
-#include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/equations/momentum.h"
+#include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/integrate.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
+#include "ground/base/clock.h"
+#include "ground/base/reavec.h"
+#include "ground/base/threads.h"
 
 namespace fluvane {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/flowcore_testing.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

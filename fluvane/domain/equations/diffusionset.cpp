@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "fluvane/assembly/diffusion.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/threads.h"
 #include "fluvane/domain/equations/diffusionset.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/integrate.h"
+#include "ground/base/error.h"
+#include "ground/base/threads.h"
 
 namespace fluvane {
 

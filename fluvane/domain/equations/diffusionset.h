@@ -5,9 +5,9 @@
 #include "fluvane/assembly/diffusion.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/setpattern.h"
-#include "fluvane/linalg/sparsematrix.h"
-#include "fluvane/linalg/sparsematrixstruct.h"
 #include "fluvane/mesh/mesh.h"
+#include "ground/linalg/sparsematrix.h"
+#include "ground/linalg/sparsematrixstruct.h"
 
 namespace fluvane {
 

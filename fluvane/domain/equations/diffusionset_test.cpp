@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/error_testing.h"
-#include "fluvane/base/threads.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/domain/model/integrate.h"
+#include "ground/base/error_testing.h"
+#include "ground/base/threads.h"
 
 namespace fluvane {
 namespace {

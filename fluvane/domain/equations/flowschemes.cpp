@@ -6,16 +6,16 @@
 #include <array>
 #include <cmath>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/reavec.h"
-#include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/equations/momentum.h"
 #include "fluvane/domain/equations/transport.h"
+#include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/linalg/solver.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

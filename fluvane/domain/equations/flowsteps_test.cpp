@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/flowcore_testing.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/reavec.h"
-#include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/equations/improve.h"
+#include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/clock.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/functions/runstate.h"
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/intvec.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace fluvane {
 

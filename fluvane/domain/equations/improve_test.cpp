@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/equations/improve.h"
 #include "fluvane/domain/equations/nodechain_testing.h"
 #include "fluvane/domain/model/flowcore_testing.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -26,12 +26,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "fluvane/base/error.h"
-#include "fluvane/base/heaplist.h"
-#include "fluvane/base/clock.h"
 #include "fluvane/domain/equations/levelset.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/base/heaplist.h"
 
 namespace fluvane {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/functions/runstate.h"
-#include "fluvane/linalg/sparsematrix.h"
-#include "fluvane/linalg/sparsematrixstruct.h"
 #include "fluvane/mesh/node.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/intvec.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrix.h"
+#include "ground/linalg/sparsematrixstruct.h"
 
 namespace fluvane {
 

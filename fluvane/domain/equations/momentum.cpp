@@ -30,18 +30,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/reavec.h"
+#include "fluvane/domain/equations/momentum.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/domain/equations/momentum.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
-#include "fluvane/linalg/matrix.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/matrix.h"
 
 namespace fluvane {
 

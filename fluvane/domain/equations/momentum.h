@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "fluvane/base/reavec.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "fluvane/base/error_testing.h"
-#include "fluvane/domain/model/flowcore_testing.h"
 #include "fluvane/domain/equations/momentum.h"
 #include "fluvane/domain/equations/pressure.h"
-#include "fluvane/linalg/matrix.h"
+#include "fluvane/domain/model/flowcore_testing.h"
+#include "ground/base/error_testing.h"
+#include "ground/linalg/matrix.h"
 
 namespace fluvane {
 namespace {

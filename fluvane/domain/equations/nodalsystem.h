@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace fluvane {
 

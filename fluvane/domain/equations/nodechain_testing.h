@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/reavec.h"
-#include "fluvane/linalg/sparsematrix.h"
-#include "fluvane/linalg/sparsematrixstruct.h"
+#include "ground/base/alloc.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrix.h"
+#include "ground/linalg/sparsematrixstruct.h"
 
 namespace fluvane::test {
 

@@ -23,13 +23,13 @@
 #include <span>
 #include <utility>
 
-#include "fluvane/base/clock.h"
 #include "fluvane/domain/equations/phisolve.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/phiproblem.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/clock.h"
 
 namespace fluvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/equations/nodalsystem.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

@@ -5,12 +5,12 @@
 #include <limits>
 #include <string>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/linalg/solver.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

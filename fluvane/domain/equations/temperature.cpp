@@ -25,8 +25,6 @@
 #include <array>
 #include <cstdint>
 
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/equations/temperature.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/interfmesh.h"
@@ -34,6 +32,8 @@
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

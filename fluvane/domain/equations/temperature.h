@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/equations/nodalsystem.h"
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace fluvane {
 

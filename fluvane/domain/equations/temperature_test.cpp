@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/plex.h"
 #include "fluvane/domain/equations/nodechain_testing.h"
 #include "fluvane/domain/equations/temperature.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/plex.h"
 
 namespace fluvane {
 namespace {

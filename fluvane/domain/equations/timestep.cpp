@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/equations/timestep.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

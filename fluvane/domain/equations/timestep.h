@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/intvec.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

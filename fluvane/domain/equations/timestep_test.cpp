@@ -10,8 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "testing/capture.h"
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/equations/nodechain_testing.h"
 #include "fluvane/domain/equations/timestep.h"
 #include "fluvane/domain/model/domain_testing.h"
@@ -19,6 +17,8 @@
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"
+#include "ground/base/error_testing.h"
+#include "testing/capture.h"
 
 namespace fluvane {
 namespace {

@@ -18,11 +18,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fluvane/base/reavec.h"
-#include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/equations/momentum.h"
 #include "fluvane/domain/equations/transport.h"
+#include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/linalg/solver.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fluvane/base/reavec.h"
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace fluvane {
 

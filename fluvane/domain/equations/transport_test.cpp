@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "fluvane/base/error_testing.h"
-#include "fluvane/domain/model/flowcore_testing.h"
 #include "fluvane/domain/equations/momentum.h"
 #include "fluvane/domain/equations/nodechain_testing.h"
 #include "fluvane/domain/equations/transport.h"
+#include "fluvane/domain/model/flowcore_testing.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -27,7 +27,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fluvane/base/clock.h"
+#include "ground/base/clock.h"
 
 namespace fluvane {
 

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/linalg/solver.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane::turbulence {
 

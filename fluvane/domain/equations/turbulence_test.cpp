@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/equations/nodechain_testing.h"
 #include "fluvane/domain/equations/turbulence.h"
 #include "fluvane/domain/model/bodydomain_testing.h"
@@ -17,6 +16,7 @@
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

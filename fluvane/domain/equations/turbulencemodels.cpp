@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fluvane/base/clock.h"
 #include "fluvane/domain/equations/turbulence.h"
+#include "ground/base/clock.h"
 
 namespace fluvane {
 

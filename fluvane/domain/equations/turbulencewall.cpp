@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fluvane/base/clock.h"
-#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/equations/turbulence.h"
+#include "fluvane/domain/model/bodymesh.h"
+#include "ground/base/clock.h"
 
 namespace fluvane {
 

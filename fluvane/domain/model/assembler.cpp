@@ -1,8 +1,8 @@
-#include "fluvane/base/clock.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/integrate.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/clock.h"
 
 namespace fluvane {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

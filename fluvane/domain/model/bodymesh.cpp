@@ -5,14 +5,14 @@
 #include <iostream>
 #include <utility>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/domain/model/totaldomain.h"
+#include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/units.h"
 #include "fluvane/mesh/openedges.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

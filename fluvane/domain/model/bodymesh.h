@@ -6,13 +6,13 @@
 #include <ostream>
 #include <string>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/owningplex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluxmesh.h"
 #include "fluvane/domain/model/walllaw.h"
 #include "fluvane/functions/inputfunction.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/owningplex.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

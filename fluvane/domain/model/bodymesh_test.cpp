@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/alloc.h"
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/fluidfunction.h"
 #include "fluvane/domain/model/totaldomain.h"
-#include "fluvane/functions/instruction.h"
-#include "fluvane/linalg/matrix.h"
 #include "fluvane/domain/model/walllaw.h"
+#include "fluvane/functions/instruction.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/alloc.h"
+#include "ground/base/error_testing.h"
+#include "ground/linalg/matrix.h"
 
 namespace fluvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace fluvane {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "fluvane/base/reavec.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

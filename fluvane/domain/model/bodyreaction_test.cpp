@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fluvane/base/reavec.h"
-#include "fluvane/linalg/sparsematrix.h"
-#include "fluvane/linalg/sparsematrixstruct.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrix.h"
+#include "ground/linalg/sparsematrixstruct.h"
 
 namespace fluvane {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "fluvane/assembly/or_gauss.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/heaplist.h"
 #include "fluvane/mesh/nodegraph.h"
 #include "fluvane/mesh/openedges.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/base/heaplist.h"
 
 namespace fluvane {
 

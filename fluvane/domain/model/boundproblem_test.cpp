@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "fluvane/base/owningplex.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
-#include "fluvane/mesh/mesh.h"
 #include "fluvane/functions/runstate.h"
+#include "fluvane/mesh/mesh.h"
 #include "fluvane/mesh/node.h"
+#include "ground/base/owningplex.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

@@ -5,14 +5,14 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/plex.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
 #include "fluvane/mesh/nodegraph.h"
+#include "ground/base/intvec.h"
+#include "ground/base/plex.h"
 
 namespace fluvane::test {
 

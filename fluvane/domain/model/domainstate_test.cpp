@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/intvec.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 namespace {

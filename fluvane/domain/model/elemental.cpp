@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "fluvane/assembly/elementalmatrices.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/integrate.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

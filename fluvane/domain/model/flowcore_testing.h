@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "fluvane/base/alloc.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/linalg/solver.h"
+#include "ground/base/alloc.h"
 
 namespace fluvane::test {
 

@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <memory>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/freesmesh.h"
 #include "fluvane/domain/model/mbodymesh.h"
@@ -14,6 +13,7 @@
 #include "fluvane/input/keywords.h"
 #include "fluvane/input/number.h"
 #include "fluvane/mesh/nodegraph.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/bodyreaction.h"
 #include "fluvane/domain/model/domain.h"
 #include "fluvane/domain/model/equationflags.h"
 #include "fluvane/domain/model/fluidfunction.h"
 #include "fluvane/domain/model/fluidmesh.h"
-#include "fluvane/domain/model/setpattern.h"
 #include "fluvane/domain/model/phiproblem.h"
+#include "fluvane/domain/model/setpattern.h"
 #include "fluvane/linalg/solver.h"
-#include "fluvane/linalg/sparsematrix.h"
-#include "fluvane/linalg/sparsematrixstruct.h"
 #include "fluvane/linalg/startspace.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/intvec.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrix.h"
+#include "ground/linalg/sparsematrixstruct.h"
 
 namespace fluvane {
 

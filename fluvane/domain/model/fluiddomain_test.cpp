@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "fluvane/base/error_testing.h"
-#include "fluvane/base/owningplex.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/mesh/meshfile.h"
+#include "ground/base/error_testing.h"
+#include "ground/base/owningplex.h"
 
 namespace fluvane {
 namespace {

@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "fluvane/base/error.h"
-#include "fluvane/domain/model/bodymesh.h"
 #include "coupling/coupling.h"
+#include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/evaluation.h"
@@ -13,7 +12,8 @@
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/input/number.h"
-#include "fluvane/linalg/matrix.h"
+#include "ground/base/error.h"
+#include "ground/linalg/matrix.h"
 
 namespace fluvane {
 

@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/base/owningplex.h"
-#include "fluvane/base/plex.h"
 #include "fluvane/functions/compiler.h"
-#include "fluvane/functions/function.h"
 #include "fluvane/functions/functbl.h"
+#include "fluvane/functions/function.h"
 #include "fluvane/input/units.h"
+#include "ground/base/owningplex.h"
+#include "ground/base/plex.h"
 
 namespace fluvane {
 

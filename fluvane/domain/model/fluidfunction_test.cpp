@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "fluvane/base/error_testing.h"
 #include "coupling/coupling.h"
 #include "coupling/peerprocess_testing.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

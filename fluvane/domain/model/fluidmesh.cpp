@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/input/units.h"
-#include "fluvane/linalg/matrix.h"
+#include "ground/base/error.h"
+#include "ground/linalg/matrix.h"
 
 namespace fluvane {
 

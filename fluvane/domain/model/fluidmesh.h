@@ -5,10 +5,10 @@
 #include <ostream>
 #include <string>
 
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluidfunction.h"
 #include "fluvane/mesh/mesh.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

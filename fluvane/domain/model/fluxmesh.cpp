@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/input/units.h"
 #include "fluvane/mesh/nodegraph.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

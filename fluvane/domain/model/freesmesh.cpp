@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
@@ -14,6 +13,7 @@
 #include "fluvane/input/keywords.h"
 #include "fluvane/mesh/nodegraph.h"
 #include "fluvane/mesh/openedges.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

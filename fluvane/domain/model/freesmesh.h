@@ -5,15 +5,15 @@
 #include <ostream>
 #include <string>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/owningplex.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/linalg/solver.h"
-#include "fluvane/linalg/sparsematrix.h"
-#include "fluvane/linalg/sparsematrixstruct.h"
 #include "fluvane/mesh/mesh.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/intvec.h"
+#include "ground/base/owningplex.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrix.h"
+#include "ground/linalg/sparsematrixstruct.h"
 
 namespace fluvane {
 

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/freesmesh.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

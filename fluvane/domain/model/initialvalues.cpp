@@ -1,12 +1,12 @@
 #include <cstdint>
 #include <utility>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fluvane/assembly/elementkernel.h"
-#include "fluvane/base/error.h"
 #include "fluvane/mesh/elem.h"
 #include "fluvane/mesh/mesh.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

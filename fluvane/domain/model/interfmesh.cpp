@@ -8,13 +8,13 @@
 #include <string>
 #include <iostream>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/elem.h"
 #include "fluvane/mesh/nodegraph.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

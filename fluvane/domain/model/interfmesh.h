@@ -5,12 +5,12 @@
 #include <ostream>
 #include <string>
 
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluidfunction.h"
-#include "fluvane/linalg/sparsematrix.h"
-#include "fluvane/linalg/sparsematrixstruct.h"
 #include "fluvane/mesh/mesh.h"
+#include "ground/base/intvec.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrix.h"
+#include "ground/linalg/sparsematrixstruct.h"
 
 namespace fluvane {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "fluvane/base/owningplex.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/units.h"
+#include "ground/base/error.h"
+#include "ground/base/owningplex.h"
 
 namespace fluvane {
 

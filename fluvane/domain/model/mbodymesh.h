@@ -6,12 +6,12 @@
 #include <ostream>
 #include <string>
 
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/owningplex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/functions/inputfunction.h"
-#include "fluvane/linalg/matrix.h"
+#include "ground/base/intvec.h"
+#include "ground/base/owningplex.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/matrix.h"
 
 namespace fluvane {
 

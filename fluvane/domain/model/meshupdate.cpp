@@ -5,9 +5,6 @@
 #include <iostream>
 #include <utility>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/boundproblem.h"
 #include "fluvane/domain/model/fluiddomain.h"
@@ -15,6 +12,9 @@
 #include "fluvane/domain/model/mbodymesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/mesh/propagate.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -5,13 +5,13 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/fluidfunction.h"
 #include "fluvane/domain/model/mbodymesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/mesh/distancefield.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -5,12 +5,12 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/base/error_testing.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/owningplex.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
+#include "ground/base/error_testing.h"
+#include "ground/base/intvec.h"
+#include "ground/base/owningplex.h"
 
 namespace fluvane::test {
 

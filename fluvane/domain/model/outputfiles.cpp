@@ -1,7 +1,7 @@
 #include "fluvane/domain/model/outputfiles.h"
 
-#include "fluvane/base/error.h"
-#include "fluvane/base/outputfile.h"
+#include "ground/base/error.h"
+#include "ground/base/outputfile.h"
 
 namespace fluvane {
 

@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <iostream>
 
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

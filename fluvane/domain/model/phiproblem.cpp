@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <iostream>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/fluidfunction.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

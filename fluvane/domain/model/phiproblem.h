@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/base/bitvec.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/input/units.h"
+#include "ground/base/bitvec.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

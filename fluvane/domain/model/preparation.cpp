@@ -2,13 +2,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/mesh/distancefield.h"
 #include "fluvane/mesh/orientation.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

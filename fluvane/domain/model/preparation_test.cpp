@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -2,7 +2,6 @@
 #include <memory>
 #include <string>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
@@ -10,6 +9,7 @@
 #include "fluvane/input/number.h"
 #include "fluvane/input/solvercard.h"
 #include "fluvane/input/units.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

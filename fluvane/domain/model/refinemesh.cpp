@@ -10,15 +10,15 @@
 #include <ostream>
 #include <sstream>
 
-#include "fluvane/base/clock.h"
-#include "fluvane/base/error.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/outputfiles.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
 #include "fluvane/input/units.h"
-#include "fluvane/linalg/sparsematrix.h"
+#include "ground/base/clock.h"
+#include "ground/base/error.h"
+#include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace fluvane {
 

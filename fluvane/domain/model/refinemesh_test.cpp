@@ -9,11 +9,11 @@
 #include <string>
 #include <tuple>
 
-#include "fluvane/base/error_testing.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/error_testing.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 namespace {

@@ -3,12 +3,12 @@
 #include <ostream>
 #include <string>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/freesmesh.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/number.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -5,12 +5,12 @@
 #include <ostream>
 #include <string>
 
-#include "fluvane/base/charplex.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/units.h"
+#include "ground/base/charplex.h"
+#include "ground/base/error.h"
 #include "postfile/postinterface.h"
 
 namespace fluvane {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "fluvane/base/threads.h"
-#include "fluvane/linalg/sparsematrixstruct.h"
 #include "fluvane/mesh/elem.h"
 #include "fluvane/mesh/mesh.h"
+#include "ground/base/threads.h"
+#include "ground/linalg/sparsematrixstruct.h"
 
 namespace fluvane {
 

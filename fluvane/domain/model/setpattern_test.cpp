@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/flowcore_testing.h"
 #include "fluvane/domain/model/setpattern.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "fluvane/base/error_testing.h"
 #include "fluvane/domain/model/soliddomain_testing.h"
 #include "fluvane/functions/runstate.h"
+#include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {

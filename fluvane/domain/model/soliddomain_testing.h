@@ -4,14 +4,14 @@
 #include <sstream>
 #include <string>
 
-#include "fluvane/base/error_testing.h"
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/owningplex.h"
 #include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
+#include "ground/base/error_testing.h"
+#include "ground/base/intvec.h"
+#include "ground/base/owningplex.h"
 
 namespace fluvane::test {
 

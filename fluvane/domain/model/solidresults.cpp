@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "fluvane/base/charplex.h"
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/units.h"
+#include "ground/base/charplex.h"
+#include "ground/base/error.h"
 #include "postfile/postinterface.h"
 
 namespace fluvane {

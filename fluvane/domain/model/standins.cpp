@@ -1,8 +1,8 @@
 // The solid-structure step of equation flag 10, which no data option sets:
 // nothing while the flag is clear, otherwise the run stops with
 // "<operation>: not implemented yet".
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/soliddomain.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

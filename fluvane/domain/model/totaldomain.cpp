@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "fluvane/base/error.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/interfmesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/number.h"
+#include "ground/base/error.h"
 
 namespace fluvane {
 

@@ -3,12 +3,12 @@
 #include <ostream>
 #include <string>
 
-#include "fluvane/base/intvec.h"
-#include "fluvane/base/plex.h"
-#include "fluvane/base/reavec.h"
 #include "fluvane/domain/model/domain.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/soliddomain.h"
+#include "ground/base/intvec.h"
+#include "ground/base/plex.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

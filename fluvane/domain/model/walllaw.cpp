@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "fluvane/base/error.h"
-#include "fluvane/base/reavec.h"
-#include "fluvane/domain/model/fluxmesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/domain/model/fluxmesh.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/units.h"
+#include "ground/base/error.h"
+#include "ground/base/reavec.h"
 
 namespace fluvane {
 

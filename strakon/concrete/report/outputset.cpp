@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fluvane/base/outputfile.h"
+#include "ground/base/outputfile.h"
 #include "strakon/base/messages.h"
 
 namespace strakon {

@@ -1,0 +1,40 @@
+#include "fluvane/linalg/solvelog.h"
+
+#include <algorithm>
+
+namespace fluvane {
+
+void SolveLog::Note(const std::string& label, int iterations)
+{
+  auto it = std::find_if(systems_.begin(), systems_.end(), [&](const System& s) { return s.label == label; });
+  if (it == systems_.end()) {
+    systems_.push_back({label, {}});
+    it = systems_.end() - 1;
+  }
+  it->iterations.push_back(iterations);
+}
+
+std::string SolveLog::Summary() const
+{
+  std::string text;
+  for (const System& s : systems_) {
+    if (!text.empty())
+      text += ", ";
+    text += s.label;
+    char separator = ' ';
+    for (int n : s.iterations) {
+      text += separator;
+      text += std::to_string(n);
+      separator = '+';
+    }
+  }
+  return text;
+}
+
+SolveLog& TheSolveLog()
+{
+  static SolveLog log;
+  return log;
+}
+
+}  // namespace fluvane

@@ -1,0 +1,140 @@
+#include "ground/base/threads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <new>
+#include <vector>
+
+#include "platform/fatal/fatal.h"
+
+namespace fluvane {
+namespace {
+
+// Two threads at most, as the tests run side by side.
+class TeamOfTwo : public testing::Test {
+ protected:
+  void SetUp() override { SetThreadCount(2); }
+  void TearDown() override { SetThreadCount(threads_); }
+
+ private:
+  int threads_ = ThreadCount();
+};
+
+constexpr int kItems = 64 * kBlockLength;
+
+std::size_t Impossible()
+{
+  return std::size_t(1) << 62;
+}
+
+// A fatal report or a failed allocation inside the blocks, tasks or forked
+// tasks of a region reaches the calling thread as the first error of the
+// region, whatever thread met it.
+TEST_F(TeamOfTwo, EveryKindOfRegionCarriesItsFirstErrorOut)
+{
+  platform::ThrowOnFatal fatal;
+  const auto failAt = [](int at, int k) {
+    if (k == at)
+      platform::EndFatal(9);
+  };
+  const std::vector<std::function<void()>> regions = {
+      [&] { ForBlocks(kItems, [&](int begin, int) { failAt(40 * kBlockLength, begin); }); },
+      [&] { ForTasks(16, true, [&](int k) { failAt(11, k); }); },
+      [&] { ForTaskPhases(8, 16, true, [&](int k) { failAt(3, k); }); },
+      [&] {
+        SumThenForBlocks(
+            kItems, [](int, int) { return 1.0; }, [&](double, int begin, int) { failAt(50 * kBlockLength, begin); });
+      },
+      [&] {
+        RunTeamTasks(true,
+                     [&] { ForkTasks(4, [&](int k) { ForkChunks(64, 8, [&](int j) { failAt(45, 16 * k + j); }); }); });
+      },
+  };
+  for (std::size_t r = 0; r < regions.size(); ++r) {
+    try {
+      regions[r]();
+      ADD_FAILURE() << "region " << r << " ended without its error";
+    } catch (const platform::FatalExit& e) {
+      EXPECT_EQ(e.code, 9) << "region " << r;
+    }
+  }
+  EXPECT_FALSE(platform::InWorker());
+}
+
+// The work left after an error is skipped: on one thread, the tasks after
+// the failed one do not run.
+TEST_F(TeamOfTwo, WorkAfterTheFirstErrorIsSkipped)
+{
+  platform::ThrowOnFatal fatal;
+  SetThreadCount(1);
+  int ran = 0;
+  EXPECT_THROW(ForTasks(1000, true,
+                        [&](int k) {
+                          ++ran;
+                          if (k == 2)
+                            platform::EndFatal(2);
+                        }),
+               platform::FatalExit);
+  EXPECT_EQ(ran, 3);
+}
+
+void ReportNoMemory()
+{
+  std::fputs("No memory for the blocks.\n", stderr);
+  platform::EndFatal(6);
+}
+
+// A failed allocation on a thread of the team ends the process through the
+// program's report with its code, not through std::terminate. The
+// sanitizers' operator new ends the process itself.
+TEST_F(TeamOfTwo, FailedAllocationInABlockEndsThroughTheProgramsReport)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's operator new does not return";
+#endif
+  // A child started anew: the team's threads do not survive a fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::InstallOutOfMemoryReport(&ReportNoMemory);
+        ForBlocks(kItems, [](int begin, int) {
+          if (begin == 60 * kBlockLength) {
+            volatile char* p = new char[Impossible()];
+            p[0] = 1;
+          }
+        });
+      },
+      testing::ExitedWithCode(6), "No memory for the blocks.");
+}
+
+// A fatal report in a forked task ends the process with its code once the
+// team is done.
+TEST_F(TeamOfTwo, FatalReportInATaskEndsTheProcessWithItsCode)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunTeamTasks(true,
+                           [] {
+                             ForkTasks(8, [](int k) {
+                               if (k == 5)
+                                 platform::EndFatal(3);
+                             });
+                           }),
+              testing::ExitedWithCode(3), "");
+}
+
+// The same sums on one and on two threads.
+TEST_F(TeamOfTwo, ForkedTasksDoEveryTaskOnce)
+{
+  for (int threads : {1, 2}) {
+    SetThreadCount(threads);
+    std::vector<int> done(300, 0);
+    RunTeamTasks(threads > 1,
+                 [&] { ForkTasks(3, [&](int k) { ForkChunks(100, 7, [&](int j) { ++done[100 * k + j]; }); }); });
+    EXPECT_EQ(done, std::vector<int>(300, 1)) << threads << " threads";
+  }
+}
+
+}  // namespace
+}  // namespace fluvane
