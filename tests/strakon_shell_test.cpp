@@ -539,8 +539,9 @@ double PinchedHemisphere(const std::string& kind, int n)
   const double ux = NodeValue(blocks, "Displacements", g.Node(0, 0), 0);
   // The quadrilateral meshes are symmetric about the plane x = y; the
   // triangles' diagonals are not.
-  if (kind != "T6")
+  if (kind != "T6") {
     EXPECT_NEAR(NodeValue(blocks, "Displacements", g.Node(last, 0), 1), -ux, 1e-6 * std::fabs(ux)) << kind << n;
+  }
   return ux / 0.094;
 }
 
