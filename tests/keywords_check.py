@@ -34,10 +34,10 @@ FLUVANE_READERS = [
     "fluvane/domain/model/problemoptions.cpp", "fluvane/domain/model/fluiddomain.cpp",
     "fluvane/domain/model/fluidfunction.cpp", "fluvane/domain/model/fluidmesh.cpp",
     "fluvane/domain/model/soliddomain.cpp", "fluvane/domain/model/totaldomain.cpp",
-    "fluvane/domain/boundaries/bodymesh.cpp", "fluvane/domain/boundaries/boundaryblock.cpp",
-    "fluvane/domain/boundaries/freesmesh.cpp", "fluvane/domain/boundaries/interfmesh.cpp",
-    "fluvane/domain/boundaries/mbodymesh.cpp", "fluvane/domain/boundaries/walllaw.cpp",
-    "fluvane/domain/boundaries/fluxmesh.cpp", "fluvane/domain/equations/phiproblem.cpp",
+    "fluvane/domain/model/bodymesh.cpp", "fluvane/domain/boundaries/boundaryblock.cpp",
+    "fluvane/domain/model/freesmesh.cpp", "fluvane/domain/model/interfmesh.cpp",
+    "fluvane/domain/model/mbodymesh.cpp", "fluvane/domain/model/walllaw.cpp",
+    "fluvane/domain/model/fluxmesh.cpp", "fluvane/domain/model/phiproblem.cpp",
 ]
 
 

@@ -131,7 +131,9 @@ TEST(SolveUnknown, PoolVectorKeptAcrossTheSolveTripsTheGuard)
     kept[1] = 2.0;
   };
   // In a child: the stale vector's destructor trips the guard again while
-  // the first report unwinds, which ends the process.
+  // the first report unwinds, which ends the process. A child started
+  // afresh, as earlier tests of the process may have started threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(keepAcrossTheSolve(), testing::ExitedWithCode(1), test::FatalReport("PoolReaVec used after pool reset"));
 }
 
