@@ -251,7 +251,7 @@ void FluidDomain::SolveFractionalStepPressure()
     for (int k = 0; k < 3; ++k)
       change[k].SetDifference(*u[k], *start[k]);
     AddDivergence(Gradients(*this), difference, r, true, -1.0);
-    if (IntegrationScheme == 2)
+    if (IntegrationScheme == timescheme::CrankNicolson)
       r *= 2.0;
     AddDivergence(Gradients(*this), start, r, false, 1.0);
     b.SubProduct(Dn, r);
