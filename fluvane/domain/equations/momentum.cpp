@@ -72,19 +72,124 @@ void LocalFrame(double (&r)[3][3], const double* d, int dimension)
     x /= norm;
 }
 
-// The three components of a direction plex entry (a 2D entry has z = 0).
-void Direction(const ReaVec& v, double (&d)[3])
+// The node's local frame: the direction d of its condition, the frame's
+// rows r and the velocity u at the node.
+struct NodeFrame {
+  double d[3], r[3][3], u[3];
+};
+
+// Row i of component k at a node of prescribed normal velocity u_n: the
+// node's velocity first takes u_n; the row keeps the tangential projection
+// P = r_2 r_2^T + r_3 r_3^T of the equations, its diagonal restoring u_n
+// along the normal. Returns the row's right-hand side.
+double FoldNormalRow(const MomentumView& v, int k, int i, NodeFrame& f, double un)
+{
+  const int dimension = v.dimension;
+  ReaVec* const* u = v.velocity;
+  ReaVec* const* b = v.rhs;
+  double(&r)[3][3] = f.r;
+  double* ui = f.u;
+  const double delta = un - (f.d[0] * ui[0] + f.d[1] * ui[1] + f.d[2] * ui[2]);
+  for (int e = 0; e < dimension; ++e)
+    u[e]->Data()[i] = ui[e] += delta * f.d[e];
+  const auto P = [&](int a, int e) { return r[1][a] * r[1][e] + r[2][a] * r[2][e]; };
+  const double diagonal = v.momentum->ScaleRowOffDiagonal(i, P(k, k));
+  double sum = 0.0, along = un;
+  for (int e = 0; e < dimension; ++e)
+    if (e != k) {
+      sum += P(k, e) * (b[e]->Data()[i] - v.system->RowProduct(i, *u[e]));
+      along -= r[0][e] * ui[e];
+    }
+  return P(k, k) * b[k]->Data()[i] + sum + diagonal * r[0][k] * along;
+}
+
+// Row i of component k at a node moving along a line e = r_1: the node's
+// velocity first becomes (u . e) e; the row keeps the projection e e^T of
+// the equations, its diagonal removing the components across the line.
+// Returns the row's right-hand side.
+double FoldLineRow(const MomentumView& v, int k, int i, NodeFrame& f)
+{
+  const int dimension = v.dimension;
+  ReaVec* const* u = v.velocity;
+  ReaVec* const* b = v.rhs;
+  double(&r)[3][3] = f.r;
+  double* ui = f.u;
+  const double m = f.d[0] * ui[0] + f.d[1] * ui[1] + f.d[2] * ui[2];
+  for (int e = 0; e < dimension; ++e)
+    u[e]->Data()[i] = ui[e] = m * f.d[e];
+  const double diagonal = v.momentum->ScaleRowOffDiagonal(i, r[0][k] * r[0][k]);
+  double sum = 0.0, across = 0.0;
+  for (int e = 0; e < dimension; ++e)
+    if (e != k)
+      sum += r[0][k] * r[0][e] * (b[e]->Data()[i] - v.system->RowProduct(i, *u[e]));
+  for (int j = 1; j < 3; ++j) {
+    double s = 0.0;
+    for (int e = 0; e < dimension; ++e)
+      if (e != k)
+        s += r[j][e] * ui[e];
+    across += r[j][k] * s;
+  }
+  return r[0][k] * r[0][k] * b[k]->Data()[i] + sum - diagonal * across;
+}
+
+// Gauss-Seidel updates of the free components at node i; a component whose
+// change relative to the largest value s so far is below e marks the node
+// converged. Returns the largest relative change of the others.
+double SweepNode(const MomentumView& v, int i, double e, double& s)
+{
+  double largest = 1e-14;
+  for (int c = 0; c < 3; ++c) {
+    if (v.conditions.fixed[c]->Test0(i))
+      continue;
+    double* x = v.velocity[c]->Data();
+    const double old = x[i];
+    x[i] = v.rhs[c]->Data()[i] - v.system->RowProduct(i, *v.velocity[c]);
+    s = std::max(s, std::fabs(x[i]));
+    const double r = std::fabs(x[i] - old) / s;
+    if (r < e)
+      v.converged.Set(i + 1);
+    else
+      largest = std::max(largest, r);
+  }
+  return largest;
+}
+
+// Node i back on its line, then on its normal velocity (free components).
+void ReconditionNode(const MomentumView& v, int i)
+{
+  const VelocityConditionsView& c = v.conditions;
+  ReaVec* const* u = v.velocity;
+  const int node = i + 1;
+  double d[3];
+  if (c.lineNodes.Test0(i)) {
+    DirectionOf(*c.lines.Get(node), d);
+    const double m = d[0] * u[0]->Data()[i] + d[1] * u[1]->Data()[i] + d[2] * u[2]->Data()[i];
+    for (int k = 0; k < 3; ++k)
+      if (!c.fixed[k]->Test0(i))
+        u[k]->Data()[i] = m * d[k];
+  }
+  if (c.normalNodes.Test0(i)) {
+    DirectionOf(*c.normals.Get(node), d);
+    const double p =
+        d[0] * u[0]->Data()[i] + d[1] * u[1]->Data()[i] + d[2] * u[2]->Data()[i] - *c.normalVelocities.Get(node);
+    for (int k = 0; k < 3; ++k)
+      if (!c.fixed[k]->Test0(i))
+        u[k]->Data()[i] -= p * d[k];
+  }
+}
+
+}  // namespace
+
+void DirectionOf(const ReaVec& v, double (&d)[3])
 {
   for (std::uint32_t c = 0; c < 3; ++c)
     d[c] = c < v.Length() ? v.Data()[c] : 0.0;
 }
 
-}  // namespace
-
 void BuildLocalFrame(Matrix& R, const ReaVec& d, int dimension)
 {
   double direction[3], r[3][3];
-  Direction(d, direction);
+  DirectionOf(d, direction);
   LocalFrame(r, direction, dimension);
   R.Resize(3, 3);
   for (int i = 0; i < 3; ++i)
@@ -117,35 +222,152 @@ void TotalDomain::SolveMomentum()
   step(Solid, "Solving Solid-Velocity (Momentum Equation)");
 }
 
-void FluidDomain::EffectiveViscosity(ReaVec& nu) const
+void EffectiveViscosity(const ReaVec& laminar, const ReaVec& eddy, ReaVec& nu)
 {
-  if (KVs.Length() != 0 && Vt.Length() != 0)
-    nu.SetSum(KVs, Vt);
-  else if (KVs.Length() != 0)
-    nu = KVs;
-  else if (Vt.Length() != 0)
-    nu = Vt;
+  if (laminar.Length() != 0 && eddy.Length() != 0)
+    nu.SetSum(laminar, eddy);
+  else if (laminar.Length() != 0)
+    nu = laminar;
+  else if (eddy.Length() != 0)
+    nu = eddy;
   else
     nu = 0.0;
 }
 
+VelocityConditionsView VelocityConditionsOf(FluidDomain& d)
+{
+  return {d.NodeCount,
+          {&d.FixedVx, &d.FixedVy, &d.FixedVz},
+          {&d.Vx_, &d.Vy_, &d.Vz_},
+          d.HasNormalOrLineConditions != 0,
+          d.NormalVelocityNodes,
+          d.VelocityLineNodes,
+          d.NormalToSurface,
+          d.FixedVelocityLine,
+          d.NormalVelocity};
+}
+
+MomentumView MomentumOf(FluidDomain& d)
+{
+  return {d.SystemMatrix.get(),
+          d.MomentumMatrix.get(),
+          d.MassMatrix.get(),
+          d.LaplacianMatrix.get(),
+          d.ConvectiveA.get(),
+          d.ConvectiveB.get(),
+          {d.Dx.get(), d.Dy.get(), d.Dz.get()},
+          {&d.Vx, &d.Vy, &d.Vz},
+          {&d.Work1, &d.Work2, &d.Work3},
+          {&d.WorkX, &d.WorkY, &d.WorkZ},
+          {&d.MomentumRhsX, &d.MomentumRhsY, &d.MomentumRhsZ},
+          d.Pr,
+          d.KVs,
+          d.Vt,
+          d.Tau,
+          d.ElementSize,
+          d.TauV,
+          d.TauVMin,
+          d.TauVMax,
+          d.InvDtTheta,
+          d.SplitPressure != 0,
+          d.State.spaceDimension,
+          VelocityConditionsOf(d),
+          d.FreeTurbulenceNodes,
+          d.ProblemValuesB};
+}
+
+void BuildMomentumMatrix(const MomentumView& v, bool withMass)
+{
+  const auto n = static_cast<std::uint32_t>(v.conditions.nodeCount);
+  PoolReaVec nu(n);
+  EffectiveViscosity(v.laminar, v.eddy, nu);
+  if (withMass)
+    v.system->SetScaledMapped(*v.mass, v.invDtTheta);
+  else
+    v.system->SetScaledRowsMapped(nu, *v.laplacian);
+  if (withMass)
+    v.system->AddScaledRowsMapped(nu, *v.laplacian);
+  v.system->AddValues(*v.convectiveA);
+  SizeTo(v.tauV, n);
+  for (std::uint32_t i = 0; i < n; ++i)
+    v.tauV.Data()[i] = CalcStabilisationTau(v.tau.Data()[i], nu.Data()[i], v.elementSize.Data()[i]);
+  v.tauV.limit(v.tauVMax, v.tauVMin);
+  v.system->AddScaledRows(v.tauV, *v.convectiveB);
+}
+
+void AddMomentumSources(const MomentumView& v)
+{
+  for (int k = 0; k < 3; ++k) {
+    v.mass->MultiplyAddTo(*v.force[k], *v.rhs[k]);
+    if (!v.splitPressure && v.pressure.Length() != 0)
+      v.gradient[k]->MultiplySubtractFrom(v.pressure, *v.rhs[k]);
+  }
+}
+
+void FoldVelocityConditions(const MomentumView& v, int k)
+{
+  const VelocityConditionsView& c = v.conditions;
+  ReaVec& w = *v.work[k];
+  v.momentum->CopyValues(*v.system);
+  w = *v.rhs[k];
+  for (int i = 0; i < c.nodeCount; ++i) {
+    const int node = i + 1;
+    if (c.fixed[k]->Test0(i)) {
+      w.Data()[i] = v.velocity[k]->Data()[i];
+      v.momentum->UnitRow(i);
+      continue;
+    }
+    const bool normal = c.normalOrLine && c.normalNodes.Test0(i);
+    const bool line = c.normalOrLine && !normal && c.lineNodes.Test0(i);
+    if (!normal && !line)
+      continue;
+    NodeFrame f;
+    DirectionOf(normal ? *c.normals.Get(node) : *c.lines.Get(node), f.d);
+    LocalFrame(f.r, f.d, v.dimension);
+    for (int e = 0; e < 3; ++e)
+      f.u[e] = v.velocity[e]->Length() != 0 ? v.velocity[e]->Data()[i] : 0.0;
+    w.Data()[i] = normal ? FoldNormalRow(v, k, i, f, *c.normalVelocities.Get(node)) : FoldLineRow(v, k, i, f);
+  }
+}
+
+void CalcVelocityBoundaries(const MomentumView& v)
+{
+  if (!v.conditions.normalOrLine)
+    return;
+  TimeTable timer("Velocity Boundaries");
+  const auto n = static_cast<std::uint32_t>(v.conditions.nodeCount);
+  {
+    PoolReaVec g(n);
+    v.system->GetDiagonal(g, 1);
+    g.Invert();
+    v.system->ScaleRows(g);
+    for (ReaVec* b : v.rhs)
+      *b *= g;
+  }
+  v.converged.ClearAll();
+  const double e = std::max({v.norms[1], v.norms[2], v.norms[3]});
+  double s = 1e-14;
+  for (int sweep = 0; sweep < 10; ++sweep) {
+    double largest = 1e-14;
+    for (int i = 0; i < v.conditions.nodeCount; ++i) {
+      if (v.converged.Test0(i))
+        continue;
+      largest = std::max(largest, SweepNode(v, i, e, s));
+      ReconditionNode(v, i);
+    }
+    if (largest < e)
+      break;
+  }
+}
+
+void FluidDomain::EffectiveViscosity(ReaVec& nu) const
+{
+  fluvane::EffectiveViscosity(KVs, Vt, nu);
+}
+
 void FluidDomain::BuildMomentumMatrix(bool withMass)
 {
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  PoolReaVec nu(n);
-  EffectiveViscosity(nu);
-  if (withMass)
-    SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
-  else
-    SystemMatrix->SetScaledRowsMapped(nu, *LaplacianMatrix);
-  if (withMass)
-    SystemMatrix->AddScaledRowsMapped(nu, *LaplacianMatrix);
-  SystemMatrix->AddValues(*ConvectiveA);
-  SizeTo(TauV, n);
-  for (std::uint32_t i = 0; i < n; ++i)
-    TauV.Data()[i] = CalcStabilisationTau(Tau.Data()[i], nu.Data()[i], ElementSize.Data()[i]);
-  TauV.limit(TauVMax, TauVMin);
-  SystemMatrix->AddScaledRows(TauV, *ConvectiveB);
+  fluvane::BuildMomentumMatrix(MomentumOf(*this), withMass);
 }
 
 void FluidDomain::BuildMomentumRhs()
@@ -193,14 +415,7 @@ void FluidDomain::AddMomentumSources()
 {
   CalcWallTerms(Work1, Work2, Work3);
   CalcVolumeForces(MomentumRhsX, MomentumRhsY, MomentumRhsZ);
-  ReaVec* const b[3] = {&Work1, &Work2, &Work3};
-  const ReaVec* const f[3] = {&MomentumRhsX, &MomentumRhsY, &MomentumRhsZ};
-  const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
-  for (int k = 0; k < 3; ++k) {
-    MassMatrix->MultiplyAddTo(*f[k], *b[k]);
-    if (SplitPressure == 0 && Pr.Length() != 0)
-      D[k]->MultiplySubtractFrom(Pr, *b[k]);
-  }
+  fluvane::AddMomentumSources(MomentumOf(*this));
 }
 
 void FluidDomain::SolveVelocityX(int prepareOnly)
@@ -224,73 +439,16 @@ void FluidDomain::SolveVelocity(int c, int prepareOnly)
 {
   if (EquationFlags[equation::Velocity] == 0)
     return;
-  const int dimension = State.spaceDimension;
-  ReaVec* const u[3] = {&Vx, &Vy, &Vz};
-  const ReaVec* const b[3] = {&Work1, &Work2, &Work3};
-  ReaVec* const work[3] = {&WorkX, &WorkY, &WorkZ};
-  const BitVec* const fixed[3] = {&FixedVx, &FixedVy, &FixedVz};
+  const MomentumView v = MomentumOf(*this);
   const int k = c - 1;
-  ReaVec& uc = *u[k];
-  ReaVec& w = *work[k];
-  MomentumMatrix->CopyValues(*SystemMatrix);
-  w = *b[k];
-  for (int i = 0; i < NodeCount; ++i) {
-    const int node = i + 1;
-    if (fixed[k]->Test0(i)) {
-      w.Data()[i] = uc.Data()[i];
-      MomentumMatrix->UnitRow(i);
-      continue;
-    }
-    const bool normal = HasNormalOrLineConditions && NormalVelocityNodes.Test0(i);
-    const bool line = HasNormalOrLineConditions && !normal && VelocityLineNodes.Test0(i);
-    if (!normal && !line)
-      continue;
-    double d[3], r[3][3], ui[3];
-    Direction(normal ? *NormalToSurface.Get(node) : *FixedVelocityLine.Get(node), d);
-    LocalFrame(r, d, dimension);
-    for (int e = 0; e < 3; ++e)
-      ui[e] = u[e]->Length() != 0 ? u[e]->Data()[i] : 0.0;
-    double sum = 0.0;
-    if (normal) {
-      const double un = *NormalVelocity.Get(node);
-      const double delta = un - (d[0] * ui[0] + d[1] * ui[1] + d[2] * ui[2]);
-      for (int e = 0; e < dimension; ++e)
-        u[e]->Data()[i] = ui[e] += delta * d[e];
-      const auto P = [&](int a, int e) { return r[1][a] * r[1][e] + r[2][a] * r[2][e]; };
-      const double diagonal = MomentumMatrix->ScaleRowOffDiagonal(i, P(k, k));
-      double along = un;
-      for (int e = 0; e < dimension; ++e)
-        if (e != k) {
-          sum += P(k, e) * (b[e]->Data()[i] - SystemMatrix->RowProduct(i, *u[e]));
-          along -= r[0][e] * ui[e];
-        }
-      w.Data()[i] = P(k, k) * b[k]->Data()[i] + sum + diagonal * r[0][k] * along;
-    } else {
-      const double m = d[0] * ui[0] + d[1] * ui[1] + d[2] * ui[2];
-      for (int e = 0; e < dimension; ++e)
-        u[e]->Data()[i] = ui[e] = m * d[e];
-      const double diagonal = MomentumMatrix->ScaleRowOffDiagonal(i, r[0][k] * r[0][k]);
-      double across = 0.0;
-      for (int e = 0; e < dimension; ++e)
-        if (e != k)
-          sum += r[0][k] * r[0][e] * (b[e]->Data()[i] - SystemMatrix->RowProduct(i, *u[e]));
-      for (int j = 1; j < 3; ++j) {
-        double s = 0.0;
-        for (int e = 0; e < dimension; ++e)
-          if (e != k)
-            s += r[j][e] * ui[e];
-        across += r[j][k] * s;
-      }
-      w.Data()[i] = r[0][k] * r[0][k] * b[k]->Data()[i] + sum - diagonal * across;
-    }
-  }
+  FoldVelocityConditions(v, k);
   if (c == 3)
     CalcVelocityBoundaries();
   if (prepareOnly != 0)
     return;
-  SolveUnknown(c, uc, *MomentumMatrix, w, *fixed[k], kVelocityNames[k]);
+  SolveUnknown(c, *v.velocity[k], *v.momentum, *v.work[k], *v.conditions.fixed[k], kVelocityNames[k]);
   if (VelocitySmoothing != 0)
-    ImproveResults(uc, FreeTurbulenceNodes, VelocitySmoothing);
+    ImproveResults(*v.velocity[k], FreeTurbulenceNodes, VelocitySmoothing);
 }
 
 void FluidDomain::CalcVolumeForces(ReaVec& fx, ReaVec& fy, ReaVec& fz)
@@ -375,7 +533,7 @@ void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
       GiveVelocityGradient(e, g[0][i], g[1][i], g[2][i]);
       double normal[3] = {0.0, 0.0, 0.0};
       if (const ReaVec* v = NormalToSurface.Get(e))
-        Direction(*v, normal);
+        DirectionOf(*v, normal);
       if (Pr.Length() != 0)
         Pr[i] = PrFixed[i] = g[0][i] * normal[0] + g[1][i] * normal[1] + g[2][i] * normal[2];
     }
@@ -388,62 +546,7 @@ void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
 
 void FluidDomain::CalcVelocityBoundaries()
 {
-  if (!HasNormalOrLineConditions)
-    return;
-  TimeTable timer("Velocity Boundaries");
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  ReaVec* const b[3] = {&Work1, &Work2, &Work3};
-  ReaVec* const u[3] = {&Vx, &Vy, &Vz};
-  const BitVec* const fixed[3] = {&FixedVx, &FixedVy, &FixedVz};
-  {
-    PoolReaVec g(n);
-    SystemMatrix->GetDiagonal(g, 1);
-    g.Invert();
-    SystemMatrix->ScaleRows(g);
-    for (ReaVec* v : b)
-      *v *= g;
-  }
-  FreeTurbulenceNodes.ClearAll();
-  const double e = std::max({ProblemValuesB[1], ProblemValuesB[2], ProblemValuesB[3]});
-  double s = 1e-14;
-  for (int sweep = 0; sweep < 10; ++sweep) {
-    double largest = 1e-14;
-    for (int i = 0; i < NodeCount; ++i) {
-      if (FreeTurbulenceNodes.Test0(i))
-        continue;
-      const int node = i + 1;
-      for (int c = 0; c < 3; ++c) {
-        if (fixed[c]->Test0(i))
-          continue;
-        double* v = u[c]->Data();
-        const double old = v[i];
-        v[i] = b[c]->Data()[i] - SystemMatrix->RowProduct(i, *u[c]);
-        s = std::max(s, std::fabs(v[i]));
-        const double r = std::fabs(v[i] - old) / s;
-        if (r < e)
-          FreeTurbulenceNodes.Set(node);
-        else
-          largest = std::max(largest, r);
-      }
-      double d[3];
-      if (VelocityLineNodes.Test0(i)) {
-        Direction(*FixedVelocityLine.Get(node), d);
-        const double m = d[0] * Vx.Data()[i] + d[1] * Vy.Data()[i] + d[2] * Vz.Data()[i];
-        for (int c = 0; c < 3; ++c)
-          if (!fixed[c]->Test0(i))
-            u[c]->Data()[i] = m * d[c];
-      }
-      if (NormalVelocityNodes.Test0(i)) {
-        Direction(*NormalToSurface.Get(node), d);
-        const double p = d[0] * Vx.Data()[i] + d[1] * Vy.Data()[i] + d[2] * Vz.Data()[i] - *NormalVelocity.Get(node);
-        for (int c = 0; c < 3; ++c)
-          if (!fixed[c]->Test0(i))
-            u[c]->Data()[i] -= p * d[c];
-      }
-    }
-    if (largest < e)
-      break;
-  }
+  fluvane::CalcVelocityBoundaries(MomentumOf(*this));
 }
 
 }  // namespace fluvane

@@ -3,9 +3,12 @@
 #include <cmath>
 
 #include "fluvane/domain/equations/momentum.h"
+#include "fluvane/domain/equations/nodechain_testing.h"
 #include "fluvane/domain/equations/pressure.h"
 #include "fluvane/domain/model/flowcore_testing.h"
+#include "ground/base/bitvec.h"
 #include "ground/base/error_testing.h"
+#include "ground/base/plex.h"
 #include "ground/linalg/matrix.h"
 
 namespace fluvane {
@@ -71,6 +74,181 @@ TEST(FlowFields, LocalFrames)
   EXPECT_EQ(R(2, 1), -0.8);
   EXPECT_EQ(R(2, 2), 0.6);
   EXPECT_EQ(R(3, 3), 0.0);
+}
+
+// Entry (i, j) of a sparse matrix (0-based), the row's product with e_j.
+double Entry(const SparseMatrix& a, int i, int j)
+{
+  ReaVec e(3, 0.0);
+  e.Data()[j] = 1.0;
+  return a.RowProduct(i, e);
+}
+
+// The momentum view over the three-node chain in 2D: theta dt = 1/2,
+// nu = 1/4 (laminar only), tau = h = 1, and D_x = C, which with the unit
+// velocity is the gradient matrix int N_a dN_b/dx of the linear elements
+// (D_y = D_z = 0). Node 1 has prescribed components, node 2 a normal
+// velocity 0.3 along n = (1, 0), node 3 a line along (0, 1).
+struct MomentumChain {
+  MomentumChain()
+  {
+    for (BitVec& b : fixed)
+      b.Set(1);
+    normal.Set(2);
+    line.Set(3);
+    normals.Put(2, &n);
+    lines.Put(3, &e);
+    normalVelocities.Put(2, &un);
+  }
+  MomentumView View(double tauVMax)
+  {
+    return {&chain.system,
+            &working,
+            &chain.mass,
+            &chain.laplacian,
+            &chain.convection,
+            &chain.streamline,
+            {&chain.convection, &zero, &zero},
+            {&u[0], &u[1], &u[2]},
+            {&b[0], &b[1], &b[2]},
+            {&w[0], &w[1], &w[2]},
+            {&f[0], &f[1], &f[2]},
+            p,
+            laminar,
+            eddy,
+            ones,
+            ones,
+            tauV,
+            0.0,
+            tauVMax,
+            2.0,
+            split,
+            2,
+            {3,
+             {&fixed[0], &fixed[1], &fixed[2]},
+             {&start[0], &start[1], &start[2]},
+             true,
+             normal,
+             line,
+             normals,
+             lines,
+             normalVelocities},
+            converged,
+            norms};
+  }
+
+  test::NodeChain chain;
+  SystemSparseMatrix working{chain.pattern}, zero{chain.pattern};
+  ReaVec u[3] = {ReaVec(3, 0.0), ReaVec(3, 0.0), ReaVec(3, 0.0)}, start[3] = {u[0], u[1], u[2]},
+         b[3] = {u[0], u[1], u[2]}, w[3] = {u[0], u[1], u[2]}, f[3] = {u[0], u[1], u[2]};
+  ReaVec p = test::NodeChain::Values({0, 1, 0}), laminar = test::NodeChain::Values({0.25, 0.25, 0.25}), eddy,
+         ones = test::NodeChain::Values({1, 1, 1}), tauV, norms = ReaVec(4, 0.0);
+  ReaVec n = test::NodeChain::Values({1, 0}), e = test::NodeChain::Values({0, 1});
+  double un = 0.3;
+  bool split = false;
+  BitVec fixed[3] = {BitVec(3), BitVec(3), BitVec(3)}, normal{3}, line{3}, converged{3};
+  Plex<ReaVec> normals{4}, lines{4};
+  Plex<double> normalVelocities{4};
+};
+
+// A = M/(theta dt) + K(nu) + C + tauV S with S = K on the chain; tauV =
+// 1 / (4 nu / h^2 + 1 / tau) = 1/2 (to 1e-14), or clamped to 0.4. Without
+// the mass term the matrix is K(nu) + C + tauV S.
+TEST(Momentum, MatrixAndSourcesOnAThreeNodeView)
+{
+  MomentumChain c;
+  const auto& M = c.chain.M;
+  const auto& K = c.chain.K;
+  const auto& C = c.chain.C;
+  for (const bool withMass : {true, false}) {
+    SCOPED_TRACE(withMass);
+    const double tauV = withMass ? 0.4 : 0.5;
+    BuildMomentumMatrix(c.View(withMass ? 0.4 : 10.0), withMass);
+    for (std::uint32_t i = 1; i <= 3; ++i)
+      EXPECT_NEAR(c.tauV[i], tauV, 1e-13);
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j)
+        EXPECT_NEAR(Entry(c.chain.system, static_cast<int>(i), static_cast<int>(j)),
+                    (withMass ? 2.0 * M[i][j] : 0.0) + 0.25 * K[i][j] + C[i][j] + tauV * K[i][j], 1e-13)
+            << i << "," << j;
+  }
+  // b_x = M f_x - D_x p with f_x = (1, 0, 0), p = (0, 1, 0):
+  // (1/3, 1/6, 0) - (1/2, 0, -1/2); split pressure keeps M f_x alone.
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split);
+    c.split = split;
+    c.f[0] = test::NodeChain::Values({1, 0, 0});
+    for (ReaVec& b : c.b)
+      b = 0.0;
+    AddMomentumSources(c.View(10.0));
+    const double expected[3] = {1.0 / 3 - (split ? 0.0 : 0.5), 1.0 / 6, split ? 0.0 : 0.5};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(c.b[0].Data()[i], expected[i], 1e-15) << i;
+      EXPECT_EQ(c.b[1].Data()[i], 0.0);
+    }
+  }
+}
+
+// The conditions folded into a component's working system, by hand on the
+// chain: node 1 prescribed (identity row, its value); node 2 with u . n =
+// 0.3, n = (1, 0): the x row keeps its diagonal alone with b = A_22 0.3,
+// the y row is the equation itself (P = e_y e_y^T); node 3 on the line
+// (0, 1): the x row keeps its diagonal with b = 0, the y row the equation.
+TEST(Momentum, VelocityConditionsFoldedOnAThreeNodeView)
+{
+  MomentumChain c;
+  const MomentumView v = c.View(10.0);
+  BuildMomentumMatrix(v, true);
+  c.b[0] = test::NodeChain::Values({1, 2, 3});
+  c.b[1] = test::NodeChain::Values({4, 5, 6});
+  c.u[0] = test::NodeChain::Values({0.7, 0.1, 0.2});
+  c.u[1] = test::NodeChain::Values({0.5, 0.6, 0.8});
+  const SystemSparseMatrix& A = c.chain.system;
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    FoldVelocityConditions(v, k);
+    const double rows[3][3] = {{1, 0, 0},
+                               {k == 0 ? 0.0 : Entry(A, 1, 0), Entry(A, 1, 1), k == 0 ? 0.0 : Entry(A, 1, 2)},
+                               {0, k == 0 ? 0.0 : Entry(A, 2, 1), Entry(A, 2, 2)}};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(Entry(c.working, i, j), rows[i][j], 1e-15) << i << "," << j;
+    const double b[2][3] = {{0.7, Entry(A, 1, 1) * 0.3, 0.0}, {0.5, 5.0, 6.0}};
+    for (std::uint32_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(c.w[k].Data()[i], b[k][i], 1e-15) << i;
+  }
+  // The velocity itself is put on its conditions: u_x = 0.3 at node 2 and 0
+  // on the line.
+  EXPECT_EQ(c.u[0][1], 0.7);
+  EXPECT_NEAR(c.u[0][2], 0.3, 1e-15);
+  EXPECT_EQ(c.u[0][3], 0.0);
+  EXPECT_EQ(c.u[1][3], 0.8);
+}
+
+// The boundary sweeps on a diagonal system A = 2 I: u = b / 2 at the free
+// components, then node 2 back on u . n = 0.3 and node 3 on its line. A
+// component that does not change (here z) marks its node converged, which
+// the next sweep skips; node 1, all prescribed, is never marked.
+TEST(Momentum, VelocityBoundariesOnAThreeNodeView)
+{
+  MomentumChain c;
+  c.chain.system.SetScaledMapped(c.chain.mass, 0.0);
+  for (int i = 0; i < 3; ++i)
+    c.chain.system.UnitRow(i);
+  c.chain.system.DivideValues(0.5);
+  c.b[0] = test::NodeChain::Values({2, 4, 6});
+  c.b[1] = test::NodeChain::Values({2, 2, 2});
+  c.u[0] = test::NodeChain::Values({0.7, 0, 0});
+  c.u[1] = test::NodeChain::Values({0.5, 0, 0});
+  c.norms = 1e-3;
+  CalcVelocityBoundaries(c.View(10.0));
+  const double expected[2][3] = {{0.7, 0.3, 0.0}, {0.5, 1.0, 1.0}};
+  for (int k = 0; k < 2; ++k)
+    for (std::uint32_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(c.u[k].Data()[i], expected[k][i], 1e-15) << k << " " << i;
+  EXPECT_FALSE(c.converged.Test(1));
+  EXPECT_TRUE(c.converged.Test(2));
+  EXPECT_TRUE(c.converged.Test(3));
 }
 
 }  // namespace

@@ -38,40 +38,72 @@ namespace fluvane {
 
 namespace {
 
-// The unit direction of a plex entry as three components.
-void Components(const ReaVec& v, double (&d)[3])
-{
-  for (std::uint32_t c = 0; c < 3; ++c)
-    d[c] = c < v.Length() ? v.Data()[c] : 0.0;
-}
-
 // Line, normal and fixed-component rules at node i (0-based) of a
 // velocity triple; fixed components take the start-of-step values.
-void ConstrainNode(FluidDomain& d, int i, ReaVec* const u[3])
+void ConstrainNode(const VelocityConditionsView& d, int i, ReaVec* const u[3])
 {
   const int node = i + 1;
   double v[3], e[3];
   for (int c = 0; c < 3; ++c)
     v[c] = u[c]->Length() != 0 ? u[c]->Data()[i] : 0.0;
-  if (d.VelocityLineNodes.Test0(i)) {
-    Components(*d.FixedVelocityLine.Get(node), e);
+  if (d.lineNodes.Test0(i)) {
+    DirectionOf(*d.lines.Get(node), e);
     const double m = e[0] * v[0] + e[1] * v[1] + e[2] * v[2];
     for (int c = 0; c < 3; ++c)
       v[c] = m * e[c];
   }
-  if (d.NormalVelocityNodes.Test0(i)) {
-    Components(*d.NormalToSurface.Get(node), e);
-    const double p = *d.NormalVelocity.Get(node) - (e[0] * v[0] + e[1] * v[1] + e[2] * v[2]);
+  if (d.normalNodes.Test0(i)) {
+    DirectionOf(*d.normals.Get(node), e);
+    const double p = *d.normalVelocities.Get(node) - (e[0] * v[0] + e[1] * v[1] + e[2] * v[2]);
     for (int c = 0; c < 3; ++c)
       v[c] += p * e[c];
   }
-  const BitVec* const fixed[3] = {&d.FixedVx, &d.FixedVy, &d.FixedVz};
-  const ReaVec* const start[3] = {&d.Vx_, &d.Vy_, &d.Vz_};
   for (int c = 0; c < 3; ++c) {
     if (u[c]->Length() == 0)
       continue;
-    u[c]->Data()[i] = fixed[c]->Test0(i) ? start[c]->Data()[i] : v[c];
+    u[c]->Data()[i] = d.fixed[c]->Test0(i) ? d.start[c]->Data()[i] : v[c];
   }
+}
+
+// The right-hand side of the nodal pressure system, b / (dt + tauP); A
+// holds L.
+void BuildPressureRhs(const PressureView& v)
+{
+  const auto n = static_cast<std::uint32_t>(v.nodeCount);
+  const SparseMatrix* const* D = v.gradient;
+  ReaVec& bp = v.rhs;
+  bp = 0.0;
+  PoolReaVec t(n);
+  if (v.projected) {
+    for (int k = 0; k < 3; ++k) {
+      D[k]->Multiply(v.pressure, t);
+      t *= v.invLumpedMass;
+      D[k]->TransMultiplyAdd(t, bp);
+    }
+    bp *= v.tauP;
+  }
+  v.system->MultiplyAdd(v.iterate, bp, v.dt);
+  PoolReaVec r(n, 0.0);
+  for (int k = 0; k < 3; ++k) {
+    t.SetDifference(*v.velocity[k], *v.start[k]);
+    D[k]->TransMultiplyAdd(t, r);
+  }
+  if (v.crankNicolson)
+    r *= 2.0;
+  for (int k = 0; k < 3; ++k)
+    D[k]->MultiplySubtractFrom(*v.start[k], r);
+  bp += r;
+  v.tauP += v.dt;
+  bp /= v.tauP;
+  if (v.compressibility.Length() == 0)
+    return;
+  // c / (dt (dt + tauP)) M (p - p_c)
+  PoolReaVec c(v.compressibility);
+  c *= v.invDt;
+  c /= v.tauP;
+  v.system->AddScaledRowsMapped(c, *v.mass);
+  v.mass->Multiply(v.startPressure, t);
+  bp.AddProduct(c, t);
 }
 
 }  // namespace
@@ -91,6 +123,146 @@ double CalcPressureTauDiffusive(double nu, double, double h)
   return 1.0 / (4.0 * nu / (h * h));
 }
 
+PressureView PressureOf(FluidDomain& d)
+{
+  return {d.NodeCount,
+          d.SystemMatrix.get(),
+          d.Work1,
+          d.LaplacianMatrix.get(),
+          {d.LaplacianXX.get(), d.LaplacianYY.get(), d.LaplacianZZ.get()},
+          d.MassMatrix.get(),
+          {d.Dx.get(), d.Dy.get(), d.Dz.get()},
+          d.LumpedMass,
+          d.InvLumpedMass,
+          d.ElementSize,
+          d.Tau,
+          d.TauV,
+          d.TauPMin,
+          d.MinTauPRatio,
+          {&d.Vx, &d.Vy, &d.Vz},
+          {&d.Vx_, &d.Vy_, &d.Vz_},
+          d.EquationFlags[equation::MeshDeformation] != 0,
+          {&d.Mx, &d.My, &d.Mz},
+          d.KVs,
+          d.Vt,
+          d.Pr,
+          d.PrFixed,
+          d.Prc,
+          d.FixedPr,
+          d.Cm,
+          d.Dn,
+          d.Dn_,
+          d.NSPressStab != 0,
+          d.IntegrationScheme == timescheme::CrankNicolson,
+          d.Dt,
+          d.InvDt,
+          d.DtTheta,
+          d.InvDtTheta,
+          d.State};
+}
+
+void SetPressureTau(const PressureView& v, const ReaVec& nu)
+{
+  const auto n = static_cast<std::uint32_t>(v.nodeCount);
+  SizeTo(v.tauP, n);
+  PoolReaVec q(n);
+  q.SetModule(*v.velocity[0], *v.velocity[1], *v.velocity[2]);
+  if (v.meshMoves) {
+    PoolReaVec r(n);
+    q = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      r = *v.velocity[k];
+      r.SubScaled(*v.meshDisplacement[k], v.invDtTheta);
+      q.AddProduct(r, r);
+    }
+    q.sqroot();
+  }
+  const double* h = v.elementSize.Data();
+  if (v.tau.Length() != 0) {
+    for (std::uint32_t i = 0; i < n; ++i)
+      v.tauP.Data()[i] = CalcPressureTau(v.tau.Data()[i], nu.Data()[i], q.Data()[i], h[i], v.run.meanSpeed);
+  } else {
+    for (std::uint32_t i = 0; i < n; ++i)
+      v.tauP.Data()[i] = CalcPressureTauDiffusive(nu.Data()[i], q.Data()[i], h[i]);
+    double weighted = 0.0;
+    for (std::uint32_t i = 0; i < n; ++i)
+      weighted += v.lumpedMass.Data()[i] * v.tauP.Data()[i];
+    v.tauPMin = weighted / v.lumpedMass.Sum() * v.minTauPRatio;
+  }
+  v.tauP.LimitMin(v.tauPMin);
+}
+
+void BuildPressureSystem(const PressureView& v, bool directional)
+{
+  if (directional) {
+    v.system->CopyValuesMapped(*v.directional[0]);
+    v.system->AddValuesMapped(*v.directional[1]);
+    if (v.run.spaceDimension == 3)
+      v.system->AddValuesMapped(*v.directional[2]);
+  } else {
+    v.system->CopyValuesMapped(*v.laplacian);
+  }
+  BuildPressureRhs(v);
+}
+
+void FixPressure(const PressureView& v, ReaVec& b)
+{
+  if (v.fixed.IsEmpty()) {
+    b -= b.Sum() / v.nodeCount;
+    return;
+  }
+  for (int i = 0; i < v.nodeCount; ++i)
+    if (v.fixed.Test0(i)) {
+      b.Data()[i] = v.pressure.Data()[i];
+      v.system->UnitRow(i);
+    }
+}
+
+void FinishPressure(const PressureView& v, bool free)
+{
+  // Without a fixed node the first node's pressure is 0, or with total
+  // pressure the value the start-up pressure referred to the origin.
+  if (free)
+    v.pressure -= v.pressure[1] - (v.run.useTotalPressure != 0 ? v.iterate[1] : 0.0);
+  if (v.compressibility.Length() == 0)
+    return;
+  const double* c = v.compressibility.Data();
+  const double* p = v.pressure.Data();
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(v.nodeCount); ++i)
+    v.density.Data()[i] = v.startDensity.Data()[i] * (1.0 + c[i] * (p[i] - v.startPressure.Data()[i]));
+}
+
+void ProjectVelocity(const PressureView& v, const ReaVec& change)
+{
+  PoolReaVec g(change.Length());
+  for (int k = 0; k < 3; ++k) {
+    v.gradient[k]->Multiply(change, g);
+    g *= v.invLumpedMass;
+    v.velocity[k]->SubScaled(g, v.dtTheta);
+  }
+}
+
+void ConstrainVelocity(const VelocityConditionsView& v, ReaVec* const u[3])
+{
+  for (int i = 0; i < v.nodeCount; ++i)
+    ConstrainNode(v, i, u);
+}
+
+void ImposeVelocityConditions(const VelocityConditionsView& v, ReaVec* const u[3])
+{
+  if (v.normalOrLine) {
+    ConstrainVelocity(v, u);
+    return;
+  }
+  for (int c = 0; c < 3; ++c) {
+    if (u[c]->Length() == 0)
+      continue;
+    for (int i = 0; i < v.nodeCount; ++i)
+      if (v.fixed[c]->Test0(i))
+        u[c]->Data()[i] = v.start[c]->Data()[i];
+  }
+}
+
 void TotalDomain::SolvePressure()
 {
   if (Fluid)
@@ -104,114 +276,32 @@ void FluidDomain::SolvePressure(int domainKind)
   if (EquationFlags[equation::Pressure] == 0)
     return;
   TimeTable timer("Solving Pressure (Divergence Free)");
-  const RunState& run = State;
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
-  const ReaVec* const u[3] = {&Vx, &Vy, &Vz};
-  const ReaVec* const start[3] = {&Vx_, &Vy_, &Vz_};
-  ReaVec& bp = Work1;
-  SizeTo(TauV, n);
+  const PressureView v = PressureOf(*this);
   {
-    PoolReaVec q(n), nu(n);
-    q.SetModule(Vx, Vy, Vz);
-    if (EquationFlags[equation::MeshDeformation] != 0) {
-      const ReaVec* const mesh[3] = {&Mx, &My, &Mz};
-      PoolReaVec r(n);
-      q = 0.0;
-      for (int k = 0; k < 3; ++k) {
-        r = *u[k];
-        r.SubScaled(*mesh[k], InvDtTheta);
-        q.AddProduct(r, r);
-      }
-      q.sqroot();
-    }
+    PoolReaVec nu(static_cast<std::uint32_t>(NodeCount));
     EffectiveViscosity(nu);
-    const double* h = ElementSize.Data();
-    if (Tau.Length() != 0) {
-      for (std::uint32_t i = 0; i < n; ++i)
-        TauV.Data()[i] = CalcPressureTau(Tau.Data()[i], nu.Data()[i], q.Data()[i], h[i], run.meanSpeed);
-    } else {
-      for (std::uint32_t i = 0; i < n; ++i)
-        TauV.Data()[i] = CalcPressureTauDiffusive(nu.Data()[i], q.Data()[i], h[i]);
-      double weighted = 0.0;
-      for (std::uint32_t i = 0; i < n; ++i)
-        weighted += LumpedMass.Data()[i] * TauV.Data()[i];
-      TauPMin = weighted / LumpedMass.Sum() * MinTauPRatio;
-    }
-    TauV.LimitMin(TauPMin);
+    SetPressureTau(v, nu);
     PrFixed = Pr;
-    if (run.assemblingType == assembling::Elemental) {
+    if (State.assemblingType == assembling::Elemental) {
       // Element by element from the pressure of the step's start, p*, the
-      // compressibility (0 without one) into SystemMatrix and bp.
-      PoolReaVec c(n, 0.0);
+      // compressibility (0 without one) into SystemMatrix and Work1.
+      PoolReaVec c(static_cast<std::uint32_t>(NodeCount), 0.0);
       if (Cm.Length() != 0)
         c = Cm;
-      AssemblePressureSystem(Prc, PrFixed, nu, c, bp);
+      AssemblePressureSystem(Prc, PrFixed, nu, c, Work1);
     } else {
-      if (domainKind == 1) {
-        SystemMatrix->CopyValuesMapped(*LaplacianXX);
-        SystemMatrix->AddValuesMapped(*LaplacianYY);
-        if (run.spaceDimension == 3)
-          SystemMatrix->AddValuesMapped(*LaplacianZZ);
-      } else {
-        SystemMatrix->CopyValuesMapped(*LaplacianMatrix);
-      }
-      bp = 0.0;
-      PoolReaVec t(n);
-      if (NSPressStab != 0) {
-        for (int k = 0; k < 3; ++k) {
-          D[k]->Multiply(Pr, t);
-          t *= InvLumpedMass;
-          D[k]->TransMultiplyAdd(t, bp);
-        }
-        bp *= TauV;
-      }
-      SystemMatrix->MultiplyAdd(PrFixed, bp, Dt);
-      PoolReaVec r(n, 0.0);
-      for (int k = 0; k < 3; ++k) {
-        t.SetDifference(*u[k], *start[k]);
-        D[k]->TransMultiplyAdd(t, r);
-      }
-      if (IntegrationScheme == timescheme::CrankNicolson)
-        r *= 2.0;
-      for (int k = 0; k < 3; ++k)
-        D[k]->MultiplySubtractFrom(*start[k], r);
-      bp += r;
-      TauV += Dt;
-      bp /= TauV;
-      if (Cm.Length() != 0) {
-        PoolReaVec c(Cm);
-        c *= InvDt;
-        c /= TauV;
-        SystemMatrix->AddScaledRowsMapped(c, *MassMatrix);
-        MassMatrix->Multiply(Prc, t);
-        bp.AddProduct(c, t);
-      }
+      BuildPressureSystem(v, domainKind == 1);
     }
   }
   const bool free = FixedPr.IsEmpty() != 0;
-  FixPressure(bp);
-  SolveUnknown(unknown::Pressure, Pr, *SystemMatrix, bp, FixedPr, "Pressure");
-  // Without a fixed node the first node's pressure is 0, or with total
-  // pressure the value the start-up pressure referred to the origin.
-  if (free)
-    Pr -= Pr[1] - (run.useTotalPressure != 0 ? PrFixed[1] : 0.0);
-  if (Cm.Length() != 0)
-    for (std::uint32_t i = 0; i < n; ++i)
-      Dn.Data()[i] = Dn_.Data()[i] * (1.0 + Cm.Data()[i] * (Pr.Data()[i] - Prc.Data()[i]));
+  FixPressure(Work1);
+  SolveUnknown(unknown::Pressure, Pr, *SystemMatrix, Work1, FixedPr, "Pressure");
+  FinishPressure(v, free);
 }
 
 void FluidDomain::FixPressure(ReaVec& b)
 {
-  if (FixedPr.IsEmpty()) {
-    b -= b.Sum() / NodeCount;
-    return;
-  }
-  for (int i = 0; i < NodeCount; ++i)
-    if (FixedPr.Test0(i)) {
-      b.Data()[i] = Pr.Data()[i];
-      SystemMatrix->UnitRow(i);
-    }
+  fluvane::FixPressure(PressureOf(*this), b);
 }
 
 void FluidDomain::SolveVelocityProjection()
@@ -229,41 +319,20 @@ void FluidDomain::SolveVelocityProjection()
 
 void FluidDomain::ProjectVelocity(const ReaVec& change)
 {
-  PoolReaVec g(change.Length());
-  const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
-  ReaVec* const u[3] = {&Vx, &Vy, &Vz};
-  for (int k = 0; k < 3; ++k) {
-    D[k]->Multiply(change, g);
-    g *= InvLumpedMass;
-    u[k]->SubScaled(g, DtTheta);
-  }
+  fluvane::ProjectVelocity(PressureOf(*this), change);
   ImposeVelocityConditions();
 }
 
 void FluidDomain::ImposeVelocityConditions()
 {
   ReaVec* const u[3] = {&Vx, &Vy, &Vz};
-  if (HasNormalOrLineConditions) {
-    for (int i = 0; i < NodeCount; ++i)
-      ConstrainNode(*this, i, u);
-    return;
-  }
-  const BitVec* const fixed[3] = {&FixedVx, &FixedVy, &FixedVz};
-  const ReaVec* const start[3] = {&Vx_, &Vy_, &Vz_};
-  for (int c = 0; c < 3; ++c) {
-    if (u[c]->Length() == 0)
-      continue;
-    for (int i = 0; i < NodeCount; ++i)
-      if (fixed[c]->Test0(i))
-        u[c]->Data()[i] = start[c]->Data()[i];
-  }
+  fluvane::ImposeVelocityConditions(VelocityConditionsOf(*this), u);
 }
 
 void FluidDomain::ImposeVelocityConstraints(ReaVec& ux, ReaVec& uy, ReaVec& uz)
 {
   ReaVec* const u[3] = {&ux, &uy, &uz};
-  for (int i = 0; i < NodeCount; ++i)
-    ConstrainNode(*this, i, u);
+  fluvane::ConstrainVelocity(VelocityConditionsOf(*this), u);
 }
 
 void FluidDomain::ConstrainVelocity(ReaVec& ux, ReaVec& uy, ReaVec& uz)

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "fluvane/domain/equations/solveunknown.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
@@ -17,21 +18,21 @@ namespace fluvane {
 namespace {
 
 // Steps after the solve; old holds the values before it, mask may be null.
-void FinishUnknown(FluidDomain& d, int code, ReaVec& x, const ReaVec& old, const BitVec* mask)
+void FinishUnknown(const UnknownSolveView& v, int code, ReaVec& x, const ReaVec& old, const BitVec* mask)
 {
   const int i = GiveUnkIndex(code);
   // Codes 7 and 8 index other variables; the turbulence steps solve in place.
   assert(code <= 5);
-  const RunState& run = d.State;
+  const RunState& run = v.run;
   const auto k = static_cast<std::size_t>(i);
-  double h = run.convergenceNorms[k] * d.ControlIncrement;
+  double h = run.convergenceNorms[k] * v.controlIncrement;
   if (run.maxIterations > 1 && run.iteration == 1)
     h = 1e100;
   const double lower = run.minLimits[k], upper = run.maxLimits[k], reference = run.referenceValues[k];
-  const bool limited = lower != 1e100, damped = d.ControlIncrement > 0.0;
+  const bool limited = lower != 1e100, damped = v.controlIncrement > 0.0;
   double* xv = x.Data();
   const double* ov = old.Data();
-  const double* w = d.LumpedMass.Data();
+  const double* w = v.lumpedMass.Data();
   double norm = 0.0;
   for (std::uint32_t n = 0; n < x.Length(); ++n) {
     if (mask && mask->Test0(static_cast<int>(n))) {
@@ -51,8 +52,8 @@ void FinishUnknown(FluidDomain& d, int code, ReaVec& x, const ReaVec& old, const
     }
     norm += w[n] * std::fabs(xv[n] - ov[n]);
   }
-  d.ProblemValuesA[static_cast<std::uint32_t>(code)] = d.ProblemValuesB[static_cast<std::uint32_t>(code)];
-  d.ProblemValuesB[static_cast<std::uint32_t>(code)] = norm;
+  v.lastNorms[static_cast<std::uint32_t>(code)] = v.norms[static_cast<std::uint32_t>(code)];
+  v.norms[static_cast<std::uint32_t>(code)] = norm;
 }
 
 // The start space of an unknown's solves, if it has one.
@@ -86,22 +87,36 @@ bool Solvable(ReaVec& x, ReaVec& b)
 
 }  // namespace
 
-void FluidDomain::SolveUnknown(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, const BitVec& mask,
-                               const std::string& text)
+void SolveUnknown(const UnknownSolveView& v, int code, ReaVec& x, SparseMatrix& A, ReaVec& b, const BitVec* mask,
+                  int refresh, const std::string& text)
 {
   GiveUnkIndex(code);
   if (Solvable(x, b))
-    ConvectionDiffusionSolver->SolveInPlace(b, x, A, 1, text, LumpedMass, StartsOf(*this, code));
-  FinishUnknown(*this, code, x, b, &mask);
+    v.solver->SolveInPlace(b, x, A, refresh, text, v.lumpedMass, v.starts);
+  FinishUnknown(v, code, x, b, mask);
+}
+
+UnknownSolveView UnknownSolveOf(FluidDomain& d, int code)
+{
+  return {d.ConvectionDiffusionSolver.get(),
+          StartsOf(d, code),
+          d.LumpedMass,
+          d.State,
+          d.ControlIncrement,
+          d.ProblemValuesA,
+          d.ProblemValuesB};
+}
+
+void FluidDomain::SolveUnknown(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, const BitVec& mask,
+                               const std::string& text)
+{
+  fluvane::SolveUnknown(UnknownSolveOf(*this, code), code, x, A, b, &mask, 1, text);
 }
 
 void FluidDomain::SolveUnknownFree(int code, ReaVec& x, SparseMatrix& A, ReaVec& b, int refresh,
                                    const std::string& text)
 {
-  GiveUnkIndex(code);
-  if (Solvable(x, b))
-    ConvectionDiffusionSolver->SolveInPlace(b, x, A, refresh, text, LumpedMass, StartsOf(*this, code));
-  FinishUnknown(*this, code, x, b, nullptr);
+  fluvane::SolveUnknown(UnknownSolveOf(*this, code), code, x, A, b, nullptr, refresh, text);
 }
 
 }  // namespace fluvane

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "fluvane/domain/equations/nodechain_testing.h"
+#include "fluvane/domain/equations/solveunknown.h"
 #include "fluvane/domain/model/flowcore_testing.h"
+#include "fluvane/input/keywords.h"
+#include "fluvane/linalg/solver.h"
 #include "ground/base/error_testing.h"
 
 namespace fluvane {
@@ -113,6 +117,41 @@ TEST(SolveUnknown, NonFiniteRightHandSide)
   EXPECT_TRUE(std::isnan(x[2]));
   EXPECT_EQ(b[3], 1.0);
   EXPECT_TRUE(std::isnan(d.ProblemValuesB[1]));
+}
+
+// On the three-node view, A = M and b = M (1, 2, 3) from x_old = (1, 1, 1):
+// the solve gives (1, 2, 3), the norm sum M_L |x - x_old| = 1 + 0.5 2 = 2.
+// With increment control 0.5, norm 0.1 and reference 2 the change is
+// capped at |x - x_old| / 2 <= 0.05: both free nodes end at 1.1 and the
+// norm is 1 0.1 + 0.5 0.1 = 0.15. Node 1 is masked.
+TEST(SolveUnknown, SolveMaskAndDampingOnAThreeNodeView)
+{
+  for (const double control : {-1.0, 0.5}) {
+    SCOPED_TRACE(control);
+    test::NodeChain chain;
+    chain.system.SetScaledMapped(chain.mass, 1.0);
+    Solver solver({Solver::ConjugateGradient, Solver::Diagonal, 100, 0, 1e-10, Solver::DefaultTolerance2(1e-10)},
+                  "chain");
+    RunState run;
+    run.maxIterations = 1;
+    run.iteration = 1;
+    run.referenceValues[1] = 2.0;
+    run.convergenceNorms[1] = 0.1;
+    ReaVec last(5, 0.0), norms(5, 0.0);
+    norms[1] = 7.0;
+    const UnknownSolveView view{&solver, nullptr, chain.lumped, run, control, last, norms};
+    ReaVec x = test::NodeChain::Values({1, 1, 1}), b(3);
+    chain.mass.Multiply(test::NodeChain::Values({1, 2, 3}), b);
+    BitVec mask(3);
+    mask.Set(1);
+    SolveUnknown(view, unknown::VelocityX, x, chain.system, b, &mask, 1, "chain");
+    const bool damped = control > 0.0;
+    EXPECT_EQ(x[1], 1.0);
+    EXPECT_NEAR(x[2], damped ? 1.1 : 2.0, 1e-9);
+    EXPECT_NEAR(x[3], damped ? 1.1 : 3.0, 1e-9);
+    EXPECT_NEAR(norms[1], damped ? 0.15 : 2.0, 1e-9);
+    EXPECT_EQ(last[1], 7.0);
+  }
 }
 
 TEST(SolveUnknown, PoolVectorKeptAcrossTheSolveTripsTheGuard)
