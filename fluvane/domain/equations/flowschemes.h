@@ -49,21 +49,21 @@ struct FlowSchemeView {
   const SymmetricSparseMatrix* laplacian;  // L
   const SparseMatrix* gradient[3];         // D_x, D_y, D_z
   Solver* diffusionSolver;
-  const BitVec* fixed[3];          // prescribed velocity
+  const BitVec* fixed[3];          // prescribed velocity components
   const BitVec& fixedPressure;     // prescribed pressure
   const BitVec& normalVelocity;    // prescribed normal velocity
   const BitVec& velocityLine;      // velocity along a line
   const BitVec& symmetry;          // symmetry and null-gradient nodes
   const BitVec& symmetryPlane;     // nodes of a symmetry plane
-  BitVec& exempt;                  // written: the marks of a smoothing or solve
+  BitVec& exempt;                  // written: the nodes a smoothing skips or a solve holds
   const Plex<ReaVec>& directions;  // the null-gradient direction of a node
   ReaVec& problemValuesA;          // written: the last problem values
   ReaVec& problemValuesB;          // written: the problem values
   bool levelSet;                   // pseudoconcentration solved
   int velocitySmoothing;           // level of the velocity smoothing
   bool splitPressure;              // the pressure apart from the momentum
-  bool pressureStabilisation;      // NSPressStab
-  bool crankNicolson;              // the integration scheme
+  bool pressureStabilisation;      // the projected pressure gradient term
+  bool crankNicolson;              // the integration scheme is Crank-Nicolson
   double dt, invDt, dtTheta, invDtTheta;
   double tauPMin;  // lower limit of the pressure's tau
   RunState& run;
