@@ -127,9 +127,10 @@ TEST(BoundaryBlock, SymmetryPlanes)
   {
     Strip strip;
     strip.ReadBoundaries("Boundary;\nXPlane_VSym 1.0 [m];\nYPlane_VSym 1.0 [m];\nEndBoundary;\n");
-    EXPECT_DOUBLE_EQ(ProgramRunState().minElementSizeX, 0.49);
-    EXPECT_DOUBLE_EQ(ProgramRunState().minElementSizeZ, 0.0);
-    EXPECT_DOUBLE_EQ(ProgramRunState().minimumLength, 0.49e-5);
+    const RunState& run = strip->State;
+    EXPECT_DOUBLE_EQ(run.minElementSizeX, 0.49);
+    EXPECT_DOUBLE_EQ(run.minElementSizeZ, 0.0);
+    EXPECT_DOUBLE_EQ(run.minimumLength, 0.49e-5);
     FluidDomain& f = *strip;
     const int corner = strip.Local(6);  // on x = 1 and y = 1
     EXPECT_EQ(f.FixedVx.Test(corner), 1);
@@ -197,8 +198,8 @@ TEST(BoundaryBlock, BadDataStops)
           std::string("Boundary Conditions Error: Node ") + node + ": not a node of the geometry (1 to 9)");
   EXPECT_FATAL(
       {
-        ProgramRunState().startUpControl = 1;
         Box box("None_Wall");
+        box->State.startUpControl = 1;
         box.Read("Node 7 TVel 0 0 0 1 0 0;\n");
       },
       1,
@@ -273,14 +274,14 @@ TEST(FinalFiles, SinkAndTrim)
   Box box("YplusWall Yplus 50");
   box->Dn = 1.0;
   box->Pr = 2.0;
-  ProgramRunState().referenceVelocityVector = {-1.0, 0.0, 0.0};
+  box->State.referenceVelocityVector = {-1.0, 0.0, 0.0};
   const std::string name = test::ScratchName("sat");
   std::ostringstream out;
   {
     Logs logs(name);
     box->WriteSinkAndTrim(out);
   }
-  ProgramRunState().referenceVelocityVector = {0.0, 0.0, 0.0};
+  box->State.referenceVelocityVector = {0.0, 0.0, 0.0};
   const std::string text = out.str();
   EXPECT_EQ(text.rfind("Sink_and_Trim V 2.0\nUnitsFactor 1;\nBody Hull;\nForces  0, 0, 0;\n", 0), 0u) << text;
   EXPECT_NE(text.find("VolumeData;\n0.5  0.5  0.5;\n0.5  -0.5  0.5;\n-0.5  -0.5  0.5;\n-0.5  0.5  0.5;\n"

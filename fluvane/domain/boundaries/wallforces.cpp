@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "fluvane/domain/boundaries/wallforces.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/freesmesh.h"
@@ -184,40 +185,54 @@ ReaVec& FluidDomain::CalcHydrostaticPressure(const ReaVec& x0)
   return WorkX;
 }
 
+WallShearView WallShearOf(const FluidDomain& d)
+{
+  return {d.State.spaceDimension, {d.Dx.get(), d.Dy.get(), d.Dz.get()}, {&d.Vx, &d.Vy, &d.Vz}, d.InvLumpedMass, d.KVs,
+          d.NormalToSurface};
+}
+
+Traction WallTraction(const WallShearView& v, int i)
+{
+  const ReaVec& n = *v.normals.Get(i);
+  const auto k = static_cast<std::uint32_t>(i);
+  const double w = v.invLumpedMass[k] * v.viscosity[k];
+  const int r = i - 1;
+  const SparseMatrix &Dx = *v.gradient[0], &Dy = *v.gradient[1], &Dz = *v.gradient[2];
+  const ReaVec &vx = *v.velocity[0], &vy = *v.velocity[1], &vz = *v.velocity[2];
+  const double dxu = Dx.RowProduct(r, vx), dyu = Dy.RowProduct(r, vx);
+  const double dxv = Dx.RowProduct(r, vy), dyv = Dy.RowProduct(r, vy);
+  const double l = dyu + dxv;
+  if (v.dimension == 2)
+    return {w * (2.0 * dxu * n[1] + l * n[2]), w * (2.0 * dyv * n[2] + l * n[1]), 0.0};
+  const double dzu = Dz.RowProduct(r, vx), dzv = Dz.RowProduct(r, vy);
+  const double dxw = Dx.RowProduct(r, vz), dyw = Dy.RowProduct(r, vz), dzw = Dz.RowProduct(r, vz);
+  const double a = dzu + dxw, b = dyw + dzv;
+  return {w * (2.0 * dxu * n[1] + l * n[2] + a * n[3]), w * (2.0 * dyv * n[2] + b * n[3] + l * n[1]),
+          w * (2.0 * dzw * n[3] + b * n[2] + a * n[1])};
+}
+
+Matrix VelocityGradientMatrix(const WallShearView& v, int i)
+{
+  const int d = v.dimension;
+  Matrix g(d, d);
+  const double inverse = v.invLumpedMass[static_cast<std::uint32_t>(i)];
+  for (int r = 1; r <= d; ++r)
+    for (int c = 1; c <= d; ++c)
+      g(r, c) = v.gradient[c - 1]->RowProduct(i - 1, *v.velocity[r - 1]) * inverse;
+  return g;
+}
+
 void FluidDomain::GiveVelocityGradient(int i, double& tx, double& ty, double& tz)
 {
-  const ReaVec& n = *NormalToSurface.Get(i);
-  const auto k = static_cast<std::uint32_t>(i);
-  const double w = InvLumpedMass[k] * KVs[k];
-  const int r = i - 1;
-  const double dxu = Dx->RowProduct(r, Vx), dyu = Dy->RowProduct(r, Vx);
-  const double dxv = Dx->RowProduct(r, Vy), dyv = Dy->RowProduct(r, Vy);
-  const double l = dyu + dxv;
-  if (State.spaceDimension == 2) {
-    tx = w * (2.0 * dxu * n[1] + l * n[2]);
-    ty = w * (2.0 * dyv * n[2] + l * n[1]);
-    tz = 0.0;
-    return;
-  }
-  const double dzu = Dz->RowProduct(r, Vx), dzv = Dz->RowProduct(r, Vy);
-  const double dxw = Dx->RowProduct(r, Vz), dyw = Dy->RowProduct(r, Vz), dzw = Dz->RowProduct(r, Vz);
-  const double a = dzu + dxw, b = dyw + dzv;
-  tx = w * (2.0 * dxu * n[1] + l * n[2] + a * n[3]);
-  ty = w * (2.0 * dyv * n[2] + b * n[3] + l * n[1]);
-  tz = w * (2.0 * dzw * n[3] + b * n[2] + a * n[1]);
+  const Traction t = WallTraction(WallShearOf(*this), i);
+  tx = t.x;
+  ty = t.y;
+  tz = t.z;
 }
 
 Matrix FluidDomain::GiveVelocityGradientMatrix(int i)
 {
-  const int d = State.spaceDimension;
-  Matrix g(d, d);
-  const SystemSparseMatrix* derivative[] = {Dx.get(), Dy.get(), Dz.get()};
-  const ReaVec* velocity[] = {&Vx, &Vy, &Vz};
-  const double inverse = InvLumpedMass[static_cast<std::uint32_t>(i)];
-  for (int r = 1; r <= d; ++r)
-    for (int c = 1; c <= d; ++c)
-      g(r, c) = derivative[c - 1]->RowProduct(i - 1, *velocity[r - 1]) * inverse;
-  return g;
+  return VelocityGradientMatrix(WallShearOf(*this), i);
 }
 
 void FluidDomain::WriteForces(std::ostream& stream)

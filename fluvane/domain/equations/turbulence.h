@@ -113,4 +113,33 @@ void Gradient(const TurbulenceView& v, int k, const ReaVec& u, ReaVec& g);
 // the nodes), S the strain rate from the nodal gradients.
 void CalcStrainRateInvariant(const TurbulenceView& v, const ReaVec* const (&u)[3], ReaVec& out);
 
+// What the algebraic models and the wall damping of the eddy viscosity
+// read beside the gradients: the velocity, the kinematic viscosity, the
+// wall distance, the element size, the eddy length and the wall-friction
+// coefficient that the momentum step's wall terms left (empty without
+// them); they write the eddy viscosity. Nothing is owned.
+struct EddyViscosityView {
+  TurbulenceView gradients;
+  const ReaVec* velocity[3];      // u, v, w
+  const ReaVec& viscosity;        // nu
+  const ReaVec& wallDistance;     // y
+  const ReaVec& elementSize;      // h
+  const ReaVec& length;           // L
+  const ReaVec& wallCoefficient;  // f
+  ReaVec& eddyViscosity;          // nu_t, written
+};
+// The domain's view.
+EddyViscosityView EddyViscosityOf(FluidDomain& d);
+
+// Smagorinsky (1963): nu_t = l^2 |S|, l = min(0.17 h, 0.41 y); clamped.
+void Smagorinsky(const EddyViscosityView& v);
+// Prandtl's mixing length: nu_t = L |S|; clamped.
+void MixingLength(const EddyViscosityView& v);
+// The friction velocity u* = sqrt(f |u|) per node, 0 without a wall-friction
+// coefficient.
+ReaVec FrictionVelocity(const EddyViscosityView& v);
+// Van Driest (1956) damping of nu_t near walls with the friction velocity
+// u*: nu_t = 0.2 a^2 nu_t, a = 1 - exp(-y u* / (26 nu)).
+void VanDriestDamping(const EddyViscosityView& v, const ReaVec& frictionVelocity);
+
 }  // namespace fluvane::turbulence
