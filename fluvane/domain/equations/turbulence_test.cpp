@@ -15,6 +15,7 @@
 #include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
+#include "fluvane/linalg/solver.h"
 #include "fluvane/mesh/meshfile.h"
 #include "ground/base/error_testing.h"
 #include "ground/base/intvec.h"
@@ -390,6 +391,71 @@ TEST(TurbulenceView, AlgebraicModelsAndWallDampingOnAChain)
   turbulence::VanDriestDamping(view, u);
   const double a = 1.0 - std::exp(-1.0), b = 1.0 - std::exp(-4.0);
   expect({0.0, 0.2 * a * a, 0.2 * b * b}, "Van Driest");
+}
+
+// One K_KT step over a view of the chain with a lumped, point-implicit
+// assembly in place of the domain's (a_ii = M_L,i (1/dt + R_i), b_i = M_L,i
+// (phi^n_i / dt + P_i)), dt = 1, no prescribed or wall nodes, the limits
+// wide: each equation's solution is (phi^n + P) / (1 + R). From k^n = 1,
+// nu_t = 0.1, P_k = 0.2, k-tau^n = 2, by hand:
+//   k:     R = 0.09 k / nu_t = 0.9, P = P_k = 0.2:  k = 1.2 / 1.9
+//   k-tau: P = 0.225 k^n, R = 0.173 P_k / k:  k-tau = 2.225 / (1 + R)
+//   nu_t = 0.09 k-tau.
+TEST(TurbulenceView, KKtStepOnAChainWithALumpedAssembly)
+{
+  ChainView chain;
+  RunState& run = chain.run;
+  for (turbulence::Limit e : {turbulence::kKinetic, turbulence::kKt, turbulence::kEddyViscosity}) {
+    run.minLimits[e] = 1e-14;
+    run.maxLimits[e] = 1e6;
+  }
+  run.productionLimits[turbulence::kLk] = 1e30;
+  Solver solver(Solver::BiConjugateGradient, 1e-14, 100, "chain");
+  turbulence::TurbulenceView rows = chain.View();
+  rows.solver = &solver;
+  SystemSparseMatrix& a = chain.chain.system;
+  const ReaVec& lumped = chain.chain.lumped;
+  const auto lumpedAssembly = [&](const ReaVec&, const ReaVec& previous, ReaVec&, const ReaVec& source,
+                                  const ReaVec& reaction, ReaVec& rhs) {
+    a.Zero();
+    for (std::uint32_t i = 1; i <= 3; ++i) {
+      *a.Diagonal(static_cast<int>(i) - 1) = lumped[i] * (1.0 + reaction[i]);
+      rhs[i] = lumped[i] * (previous[i] + source[i]);
+    }
+  };
+  ReaVec k(3, 1.0), k_(3, 1.0), kt(3, 2.0), kt_(3, 2.0), nut(3, 0.1), unused(3, 0.0);
+  const ReaVec production(3, 0.2), nu(3, 0.01);
+  const BitVec none(3);
+  const turbulence::ModelView view{rows,
+                                   lumpedAssembly,
+                                   chain.chain.pattern,
+                                   k,
+                                   k_,
+                                   unused,
+                                   unused,
+                                   unused,
+                                   unused,
+                                   kt,
+                                   kt_,
+                                   unused,
+                                   unused,
+                                   nut,
+                                   production,
+                                   unused,
+                                   nu,
+                                   unused,
+                                   unused,
+                                   none,
+                                   none,
+                                   none,
+                                   false};
+  turbulence::SolveKKt(view);
+  const double kNew = 1.2 / 1.9, ktNew = 2.225 / (1.0 + 0.173 * 0.2 / kNew);
+  for (std::uint32_t i = 1; i <= 3; ++i) {
+    EXPECT_NEAR(k[i], kNew, 1e-12) << i;
+    EXPECT_NEAR(kt[i], ktNew, 1e-12) << i;
+    EXPECT_NEAR(nut[i], 0.09 * ktNew, 1e-12) << i;
+  }
 }
 
 }  // namespace
