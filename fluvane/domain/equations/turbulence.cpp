@@ -98,6 +98,7 @@ ModelView ModelOf(FluidDomain& d)
   return {TurbulenceOf(d),
           assemble,
           *d.Structure,
+          d.BodyMeshes,
           d.KE,
           d.KE_,
           d.EP,

@@ -84,15 +84,17 @@ ReaVec SolveRows(const TurbulenceView& v, const ReaVec& phi, ReaVec& rhs, const 
 // equations: each model variable with its start-of-step copy (the copy
 // named with a trailing _), the eddy viscosity, the momentum step's
 // production P_k and vorticity magnitude W, nu, the wall distance y and
-// the eddy length L, the prescribed and wall nodes, the node graph that
-// bounds a value by its neighbours, and the assembly of one equation (the
-// domain's own). Nothing is owned.
+// the eddy length L, the prescribed and wall nodes, the bodies whose wall
+// laws give the wall values, the node graph that bounds a value by its
+// neighbours, and the assembly of one equation (the domain's own). Nothing
+// is owned.
 struct ModelView {
   using Assembly = std::function<void(const ReaVec& phi, const ReaVec& previous, ReaVec& diffusivity,
                                       const ReaVec& source, ReaVec& reaction, ReaVec& rhs)>;
   TurbulenceView rows;
   Assembly assemble;  // as Assemble above
   const SparseMatrixStruct& graph;
+  const Plex<BodyMesh>& bodies;
   ReaVec &KE, &KE_;              // k
   ReaVec &EP, &EP_;              // epsilon
   ReaVec &OM, &OM_;              // omega
@@ -115,6 +117,11 @@ void ForEachNode(const ModelView& v, F f)
   for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(v.rows.nodeCount); ++i)
     f(i);
 }
+
+// The wall values of the bodies' wall laws from the friction velocity u*
+// (k only, unless they are held at the walls), then every variable clamped
+// to its limits.
+void SetWallValues(const ModelView& v, const ReaVec& frictionVelocity);
 
 // Assembly, rows and solve of one equation.
 ReaVec Solve(const ModelView& v, const ReaVec& phi, const ReaVec& previous, Coefficients& c, const BitVec& prescribed,

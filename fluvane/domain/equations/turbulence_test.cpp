@@ -426,9 +426,11 @@ TEST(TurbulenceView, KKtStepOnAChainWithALumpedAssembly)
   ReaVec k(3, 1.0), k_(3, 1.0), kt(3, 2.0), kt_(3, 2.0), nut(3, 0.1), unused(3, 0.0);
   const ReaVec production(3, 0.2), nu(3, 0.01);
   const BitVec none(3);
+  const Plex<BodyMesh> bodies(1, "Body Meshes");
   const turbulence::ModelView view{rows,
                                    lumpedAssembly,
                                    chain.chain.pattern,
+                                   bodies,
                                    k,
                                    k_,
                                    unused,

@@ -59,6 +59,24 @@ void VanDriestDamping(const EddyViscosityView& v, const ReaVec& frictionVelocity
   }
 }
 
+void SetWallValues(const ModelView& v, const ReaVec& frictionVelocity)
+{
+  ReaVec none;
+  int cursor = 0;
+  while (BodyMesh* body = v.bodies.Next(cursor)) {
+    if (v.fixOnWalls)
+      body->SetWallTurbulence(v.EP, v.KE, v.OM, v.KT, v.Vt, frictionVelocity, v.KVs);
+    else
+      body->SetWallTurbulence(none, v.KE, none, none, none, frictionVelocity, v.KVs);
+  }
+  const RunState& run = v.rows.run;
+  Clamp(run, v.KE, kKinetic);
+  Clamp(run, v.KT, kKt);
+  Clamp(run, v.EP, kEpsilon);
+  Clamp(run, v.OM, kOmega);
+  Clamp(run, v.Vt, kEddyViscosity);
+}
+
 }  // namespace turbulence
 
 void FluidDomain::CalcStrainRateInvariant(ReaVec& out)
@@ -84,20 +102,7 @@ void FluidDomain::SolveMixingLengthModel()
 
 void FluidDomain::SetTurbulenceWallValues()
 {
-  ReaVec frictionVelocity = FrictionVelocity(EddyViscosityOf(*this));
-  ReaVec none;
-  int cursor = 0;
-  while (BodyMesh* body = NextBodyMesh(cursor)) {
-    if (FixTurbulenceOnBodies)
-      body->SetWallTurbulence(EP, KE, OM, KT, Vt, frictionVelocity, KVs);
-    else
-      body->SetWallTurbulence(none, KE, none, none, none, frictionVelocity, KVs);
-  }
-  Clamp(State, KE, kKinetic);
-  Clamp(State, KT, kKt);
-  Clamp(State, EP, kEpsilon);
-  Clamp(State, OM, kOmega);
-  Clamp(State, Vt, kEddyViscosity);
+  SetWallValues(ModelOf(*this), FrictionVelocity(EddyViscosityOf(*this)));
 }
 
 void FluidDomain::CalcEddyViscosity(const ReaVec& frictionVelocity)
