@@ -289,17 +289,18 @@ void FluidDomain::CheckVelocityConditions()
   fluvane::CheckVelocityConditions(VelocityConditionsOf(*this));
 }
 
-int FluidDomain::InitUnknowns()
+namespace {
+
+// The nodes far from the bodies (or from the domain's centre without
+// bodies), which keep their value.
+BitVec FarNodes(const FluidDomain& d)
 {
-  if (!State.smoothField)
-    return 0;
-  // Nodes far from the bodies (or from the domain's centre) keep their value.
   ReaVec centre(3, 0.0);
   double radius = 0.0;
-  if (BodyMeshes.Count() > 0) {
+  if (d.BodyMeshes.Count() > 0) {
     ReaVec lowest(3, 1e100), highest(3, -1e100);
     int cursor = 0;
-    while (BodyMesh* body = NextBodyMesh(cursor)) {
+    while (BodyMesh* body = d.NextBodyMesh(cursor)) {
       ReaVec largest, smallest;
       CalcCoordinateBounds(body->GiveNodes(), largest, smallest);
       lowest.MinWith(smallest);
@@ -309,33 +310,58 @@ int FluidDomain::InitUnknowns()
     centre *= 0.5;
     radius = 1.25 * (highest - lowest).Norm();
   } else {
-    centre.SetSum(MaxCoordinates, MinCoordinates);
+    centre.SetSum(d.MaxCoordinates, d.MinCoordinates);
     centre *= 0.5;
-    radius = 0.3 * (MaxCoordinates - MinCoordinates).Norm();
+    radius = 0.3 * (d.MaxCoordinates - d.MinCoordinates).Norm();
   }
-  BitVec far(static_cast<std::uint32_t>(NodeCount));
-  for (int j = 1; j <= NodeCount; ++j) {
-    const Node& x = *Nodes.Get((*LocalToGlobal)[j]);
+  BitVec far(static_cast<std::uint32_t>(d.NodeCount));
+  for (int j = 1; j <= d.NodeCount; ++j) {
+    const Node& x = *d.Nodes.Get((*d.LocalToGlobal)[j]);
     double d2 = 0.0;
     for (std::uint32_t c = 1; c <= x.Length() && c <= 3; ++c)
       d2 += (x[c] - centre[c]) * (x[c] - centre[c]);
     if (std::sqrt(d2) > radius)
       far.Set(j);
   }
-  const std::array<std::pair<ReaVec*, const BitVec*>, 3> components{
-      {{&Vx, &FixedVx}, {&Vy, &FixedVy}, {&Vz, &FixedVz}}};
-  for (const auto& [v, fixed] : components) {
-    SystemMatrix->CopyValuesMapped(*LaplacianMatrix);
-    Work1 = 0.0;
-    for (int j = 1; j <= NodeCount; ++j)
-      if (fixed->Test(j) || NormalVelocityNodes.Test(j) || VelocityLineNodes.Test(j) || far.Test(j)) {
-        const auto u = static_cast<std::uint32_t>(j);
-        Work1[u] = (*v)[u];
-        SystemMatrix->ZeroRow(j - 1);
-        *SystemMatrix->Diagonal(j - 1) = 1.0;
+  return far;
+}
+
+}  // namespace
+
+SmoothFieldView SmoothFieldOf(FluidDomain& d)
+{
+  return {d.NodeCount,
+          {&d.Vx, &d.Vy, &d.Vz},
+          {&d.FixedVx, &d.FixedVy, &d.FixedVz},
+          d.NormalVelocityNodes,
+          d.VelocityLineNodes,
+          *d.LaplacianMatrix,
+          d.SystemMatrix.get(),
+          d.ConvectionDiffusionSolver.get(),
+          d.Work1};
+}
+
+void SmoothVelocity(const SmoothFieldView& v, const BitVec& far)
+{
+  for (int k = 0; k < 3; ++k) {
+    ReaVec& u = *v.velocity[k];
+    v.system->CopyValuesMapped(v.laplacian);
+    v.rhs = 0.0;
+    for (int j = 1; j <= v.nodeCount; ++j)
+      if (v.fixed[k]->Test(j) || v.normalNodes.Test(j) || v.lineNodes.Test(j) || far.Test(j)) {
+        const auto i = static_cast<std::uint32_t>(j);
+        v.rhs[i] = u[i];
+        v.system->ZeroRow(j - 1);
+        *v.system->Diagonal(j - 1) = 1.0;
       }
-    ConvectionDiffusionSolver->SolveInPlace(Work1, *v, *SystemMatrix, 1, "", EmptyReaVec);
+    v.solver->SolveInPlace(v.rhs, u, *v.system, 1, "", EmptyReaVec);
   }
+}
+
+int FluidDomain::InitUnknowns()
+{
+  if (State.smoothField)
+    SmoothVelocity(SmoothFieldOf(*this), FarNodes(*this));
   return 0;
 }
 

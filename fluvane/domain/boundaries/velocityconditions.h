@@ -1,10 +1,12 @@
 #pragma once
 
 #include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/linalg/solver.h"
 #include "ground/base/bitvec.h"
 #include "ground/base/intvec.h"
 #include "ground/base/owningplex.h"
 #include "ground/base/reavec.h"
+#include "ground/linalg/sparsematrix.h"
 
 namespace fluvane {
 
@@ -35,5 +37,28 @@ VelocityConditionsView VelocityConditionsOf(FluidDomain& d);
 // d (u = (u . d) d) or normal (u + (v_n - u . n) n). Conflicts are warned
 // with their nodes' global numbers.
 void CheckVelocityConditions(const VelocityConditionsView& v);
+
+// What the smoothing of the initial velocity reads and writes: the
+// velocity, its prescribed components, the normal-velocity and direction
+// nodes, the Laplacian with the system matrix and the solver it is solved
+// in, and a work vector for the right-hand side. Nothing is owned.
+struct SmoothFieldView {
+  int nodeCount;
+  ReaVec* velocity[3];        // u, v, w
+  const BitVec* fixed[3];     // prescribed components
+  const BitVec& normalNodes;  // u . n = v_n
+  const BitVec& lineNodes;    // u along a direction
+  const SparseMatrix& laplacian;
+  SystemSparseMatrix* system;  // written
+  Solver* solver;
+  ReaVec& rhs;  // written
+};
+// The domain's view.
+SmoothFieldView SmoothFieldOf(FluidDomain& d);
+
+// Each velocity component harmonic, L u = 0, at its free nodes; held where
+// it is prescribed, where a normal or direction condition holds and at the
+// far nodes.
+void SmoothVelocity(const SmoothFieldView& v, const BitVec& far);
 
 }  // namespace fluvane

@@ -1,12 +1,15 @@
-// The reconciliation of the velocity conditions on a view of its own, no
-// domain.
+// The reconciliation of the velocity conditions and the smoothing of the
+// initial velocity on views of their own, no domain.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 
 #include "fluvane/domain/boundaries/velocityconditions.h"
+#include "ground/base/alloc.h"
+#include "ground/linalg/sparsematrixstruct.h"
 
 namespace fluvane {
 namespace {
@@ -69,6 +72,48 @@ TEST(VelocityConditionsView, ComponentsNormalsAndDirections)
   EXPECT_EQ(lineNodes.Test(1), 0);
   EXPECT_EQ(normalNodes.Test(2), 1);
   EXPECT_EQ(lineNodes.Test(3), 1);
+}
+
+// The smoothing of the initial velocity on a chain of three nodes (its
+// Laplacian [1 -1 0; -1 2 -1; 0 -1 1]): a free middle node takes the mean
+// of its held neighbours, -u_1 + 2 u_2 - u_3 = 0. Held are u at nodes 1 and
+// 3 (prescribed, 1 and 3: u_2 = 2), v at node 1 (a normal condition, 5) and
+// node 3 (far, 1: v_2 = 3), w at node 1 (a direction, 0) and node 3
+// (prescribed, 4: w_2 = 2).
+TEST(SmoothFieldView, FreeNodesTakeTheHarmonicMean)
+{
+  RunPool pool{1 << 20};
+  SparseMatrixStruct pattern{3, 3, 1, 1, 0};
+  for (int i = 0; i < 2; ++i) {
+    pattern.AddPosition(i, i + 1);
+    pattern.AddPosition(i + 1, i);
+  }
+  SymmetricSparseMatrix laplacian{pattern};
+  for (auto [i, j, c] : {std::tuple{0, 0, 1.0}, {0, 1, -1.0}, {1, 1, 2.0}, {1, 2, -1.0}, {2, 2, 1.0}})
+    laplacian.addValue(i, j, c);
+  SystemSparseMatrix system{pattern};
+  Solver solver(Solver::BiConjugateGradient, 1e-14, 100, "smooth");
+  ReaVec u(3, 0.0), v(3, 0.0), w(3, 0.0), rhs(3);
+  BitVec fixed[3] = {BitVec(3), BitVec(3), BitVec(3)}, normalNodes(3), lineNodes(3), far(3);
+  u[1] = 1.0;
+  u[3] = 3.0;
+  fixed[0].Set(1);
+  fixed[0].Set(3);
+  v[1] = 5.0;
+  v[3] = 1.0;
+  normalNodes.Set(1);
+  far.Set(3);
+  w[3] = 4.0;
+  lineNodes.Set(1);
+  fixed[2].Set(3);
+  SmoothVelocity(
+      {3, {&u, &v, &w}, {&fixed[0], &fixed[1], &fixed[2]}, normalNodes, lineNodes, laplacian, &system, &solver, rhs},
+      far);
+  const double expected[3][3] = {{1, 2, 3}, {5, 3, 1}, {0, 2, 4}};
+  const ReaVec* const components[3] = {&u, &v, &w};
+  for (int k = 0; k < 3; ++k)
+    for (std::uint32_t i = 1; i <= 3; ++i)
+      EXPECT_NEAR((*components[k])[i], expected[k][i - 1], 1e-12) << "component " << k << " node " << i;
 }
 
 }  // namespace
