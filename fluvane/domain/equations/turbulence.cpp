@@ -58,18 +58,6 @@ void Cap(const TurbulenceView& v, const ReaVec& phi, double phiMax, ReaVec& sour
   }
 }
 
-void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec& diffusivity, const ReaVec& source,
-              ReaVec& reaction, ReaVec& rhs)
-{
-  d.ImproveResult(phi, diffusivity, reaction, diffusivity, d.TurbulenceSmoothing);
-  if (d.State.assemblingType == assembling::Elemental) {
-    const ReaVec ones(static_cast<std::uint32_t>(d.NodeCount), 1.0);
-    d.AssembleConvectionDiffusionSystem(previous, ones, ones, source, diffusivity, reaction, rhs);
-  } else {
-    d.SetupTransport(phi, previous, source, diffusivity, reaction, rhs, d.TBAdvecStab);
-  }
-}
-
 ReaVec SolveRows(const TurbulenceView& v, const ReaVec& phi, ReaVec& rhs, const BitVec& prescribed,
                  const BitVec* alsoPrescribed, const std::string& text)
 {
@@ -89,6 +77,23 @@ ReaVec SolveRows(const TurbulenceView& v, const ReaVec& phi, ReaVec& rhs, const 
   v.solver->SolveInPlace(rhs, solution, a, 1, text, v.lumpedMass);
   return solution;
 }
+
+namespace {
+
+// The domain's assembly of a turbulence equation, elemental or nodal.
+void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec& diffusivity, const ReaVec& source,
+              ReaVec& reaction, ReaVec& rhs)
+{
+  d.ImproveResult(phi, diffusivity, reaction, diffusivity, d.TurbulenceSmoothing);
+  if (d.State.assemblingType == assembling::Elemental) {
+    const ReaVec ones(static_cast<std::uint32_t>(d.NodeCount), 1.0);
+    d.AssembleConvectionDiffusionSystem(previous, ones, ones, source, diffusivity, reaction, rhs);
+  } else {
+    d.SetupTransport(phi, previous, source, diffusivity, reaction, rhs, d.TBAdvecStab);
+  }
+}
+
+}  // namespace
 
 ModelView ModelOf(FluidDomain& d)
 {

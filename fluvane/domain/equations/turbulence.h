@@ -44,8 +44,7 @@ inline void Clamp(const RunState& run, ReaVec& v, Limit e)
 // nodal volumes, the symmetry nodes with their directions, the time factor
 // and the run state (the limits and production-limit factors). Rows of the
 // system run 0..n-1 for nodes 1..n. Nothing is owned. The assembly of an
-// equation stays with the domain: it runs the elemental or the nodal
-// transport set-up.
+// equation comes with the models' view below.
 struct TurbulenceView {
   int nodeCount;
   SystemSparseMatrix* system;       // written: A
@@ -70,10 +69,6 @@ struct Coefficients {
 // Source at most 0.5 phiMax / (theta dt), reaction at most that over phi.
 void Cap(const TurbulenceView& v, const ReaVec& phi, double phiMax, ReaVec& source, ReaVec& reaction);
 
-// Result improvement of the diffusivity, then SystemMatrix and rhs of phi
-// over its start-of-step values (elemental or nodal).
-void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec& diffusivity, const ReaVec& source,
-              ReaVec& reaction, ReaVec& rhs);
 // The rows of the prescribed nodes (identity, value phi) and of the
 // symmetry nodes, and the in-place solve; the solution starts from phi. It
 // is a heap vector: it lives across the solve.
@@ -92,7 +87,9 @@ struct ModelView {
   using Assembly = std::function<void(const ReaVec& phi, const ReaVec& previous, ReaVec& diffusivity,
                                       const ReaVec& source, ReaVec& reaction, ReaVec& rhs)>;
   TurbulenceView rows;
-  Assembly assemble;  // as Assemble above
+  // Result improvement of the diffusivity, then the system matrix and rhs
+  // of phi over its start-of-step values.
+  Assembly assemble;
   const SparseMatrixStruct& graph;
   const Plex<BodyMesh>& bodies;
   ReaVec &KE, &KE_;              // k
