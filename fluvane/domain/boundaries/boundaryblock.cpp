@@ -2,6 +2,7 @@
 #include <cmath>
 #include <memory>
 
+#include "fluvane/domain/boundaries/boundaryblock.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
@@ -415,10 +416,24 @@ void FluidDomain::ReadBoundaries(Input& input)
   BoundaryReader(*this, input).Read();
 }
 
-void FluidDomain::SetBodyConditions()
+BodyConditionsView BodyConditionsOf(FluidDomain& d)
+{
+  return {d.BodyMeshes,
+          d.DomainNumber,
+          d.EquationFlags[equation::Pressure] != 0,
+          d.EquationFlags[equation::Velocity] != 0,
+          d.NormalToSurface,
+          d.FixedPr,
+          d.NormalVelocity,
+          d.NormalVelocityNodes,
+          {&d.Vx, &d.Vy, &d.Vz, &d.Vx_, &d.Vy_, &d.Vz_},
+          {&d.FixedVx, &d.FixedVy, &d.FixedVz}};
+}
+
+void SetBodyConditions(const BodyConditionsView& v)
 {
   int cursor = 0;
-  while (BodyMesh* body = NextBodyMesh(cursor)) {
+  while (BodyMesh* body = v.bodies.Next(cursor)) {
     const bool outflow = body->GiveWallType() == OutFBound;
     const bool wall = body->IsWall() != 0;
     const bool prescribed = body->IsVelocityFixed() != 0;
@@ -435,30 +450,33 @@ void FluidDomain::SetBodyConditions()
     };
     int inBody = 0;
     while (const Node* node = body->GiveNodes().Next(inBody)) {
-      const int n = node->number[DomainNumber];
+      const int n = node->number[v.domainNumber];
       const auto i = static_cast<std::uint32_t>(n);
-      if (EquationFlags[equation::Pressure] && outflow)
-        FixedPr.Set(n);
-      if (!EquationFlags[equation::Velocity])
+      if (v.pressure && outflow)
+        v.fixedPressure.Set(n);
+      if (!v.velocity)
         continue;
       if (wall) {
-        if (NormalVelocity.IsFree(n)) {
+        if (v.normalVelocity.IsFree(n)) {
           bodyVelocity(*node);
-          NormalVelocity.Put(n, std::make_unique<double>(ReaVec::Dot(w, *NormalToSurface.Get(n))));
+          v.normalVelocity.Put(n, std::make_unique<double>(ReaVec::Dot(w, *v.normals.Get(n))));
         }
-        NormalVelocityNodes.Set(n);
+        v.normalNodes.Set(n);
       }
       if (prescribed) {
         bodyVelocity(*node);
-        Vx[i] = Vx_[i] = w[1];
-        Vy[i] = Vy_[i] = w[2];
-        Vz[i] = Vz_[i] = w[3];
-        FixedVx.Set(n);
-        FixedVy.Set(n);
-        FixedVz.Set(n);
+        for (std::uint32_t k = 1; k <= 3; ++k) {
+          (*v.values[k - 1])[i] = (*v.values[k + 2])[i] = w[k];
+          v.fixed[k - 1]->Set(n);
+        }
       }
     }
   }
+}
+
+void FluidDomain::SetBodyConditions()
+{
+  fluvane::SetBodyConditions(BodyConditionsOf(*this));
 }
 
 }  // namespace fluvane

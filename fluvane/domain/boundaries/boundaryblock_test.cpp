@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "fluvane/domain/boundaries/boundaryblock.h"
 #include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
@@ -127,9 +129,10 @@ TEST(BoundaryBlock, SymmetryPlanes)
   {
     Strip strip;
     strip.ReadBoundaries("Boundary;\nXPlane_VSym 1.0 [m];\nYPlane_VSym 1.0 [m];\nEndBoundary;\n");
-    EXPECT_DOUBLE_EQ(ProgramRunState().minElementSizeX, 0.49);
-    EXPECT_DOUBLE_EQ(ProgramRunState().minElementSizeZ, 0.0);
-    EXPECT_DOUBLE_EQ(ProgramRunState().minimumLength, 0.49e-5);
+    const RunState& run = strip->State;
+    EXPECT_DOUBLE_EQ(run.minElementSizeX, 0.49);
+    EXPECT_DOUBLE_EQ(run.minElementSizeZ, 0.0);
+    EXPECT_DOUBLE_EQ(run.minimumLength, 0.49e-5);
     FluidDomain& f = *strip;
     const int corner = strip.Local(6);  // on x = 1 and y = 1
     EXPECT_EQ(f.FixedVx.Test(corner), 1);
@@ -197,14 +200,60 @@ TEST(BoundaryBlock, BadDataStops)
           std::string("Boundary Conditions Error: Node ") + node + ": not a node of the geometry (1 to 9)");
   EXPECT_FATAL(
       {
-        ProgramRunState().startUpControl = 1;
         Box box("None_Wall");
+        box->State.startUpControl = 1;
         box.Read("Node 7 TVel 0 0 0 1 0 0;\n");
       },
       1,
       test::FatalReport(
           "Fix Velocity Field conditions do not work with smoothed start up.\n\tSet Data>Problem Data>Start_Up_Control "
           "option to None."));
+}
+
+// The conditions of the bottom face (nodes 1-4, a body at rest) into
+// containers of the test's own, by hand: a body with a fixed velocity holds
+// u = 0 (both copies), a wall gives the normal velocity w . n = 0 where
+// none is given (node 2 has 0.5), an outflow holds the pressure; the other
+// nodes keep what they had.
+TEST(BodyConditionsView, WallOutflowAndFixedVelocityOfABodyAtRest)
+{
+  Quiet quiet;
+  struct Case {
+    const char* words;
+    bool wall, prescribed, outflow;
+  };
+  for (const Case& c : {Case{"V_fixWall", false, true, false}, Case{"YplusWall Yplus 50", true, false, false},
+                        Case{"OutFBound", false, false, true}}) {
+    Box box(c.words);
+    const auto n = static_cast<std::uint32_t>(box->NodeCount);
+    ReaVec values[6] = {ReaVec(n, 7.0), ReaVec(n, 7.0), ReaVec(n, 7.0), ReaVec(n, 7.0), ReaVec(n, 7.0), ReaVec(n, 7.0)};
+    BitVec fixed[3] = {BitVec(n), BitVec(n), BitVec(n)}, fixedPressure(n), normalNodes(n);
+    OwningPlex<double> normalVelocity(8, "Normal velocities");
+    normalVelocity.Put(box.Local(2), std::make_unique<double>(0.5));
+    SetBodyConditions({box->BodyMeshes,
+                       box->DomainNumber,
+                       true,
+                       true,
+                       box->NormalToSurface,
+                       fixedPressure,
+                       normalVelocity,
+                       normalNodes,
+                       {&values[0], &values[1], &values[2], &values[3], &values[4], &values[5]},
+                       {&fixed[0], &fixed[1], &fixed[2]}});
+    for (int g = 1; g <= 8; ++g) {
+      const bool bottom = g <= 4;
+      const int i = box.Local(g);
+      for (const ReaVec& v : values)
+        EXPECT_EQ(v[box.At(g)], bottom && c.prescribed ? 0.0 : 7.0) << c.words << " node " << g;
+      for (const BitVec& b : fixed)
+        EXPECT_EQ(b.Test(i), bottom && c.prescribed) << c.words << " node " << g;
+      EXPECT_EQ(fixedPressure.Test(i), bottom && c.outflow) << c.words << " node " << g;
+      EXPECT_EQ(normalNodes.Test(i), bottom && c.wall) << c.words << " node " << g;
+      if (bottom && c.wall) {
+        EXPECT_EQ(*normalVelocity.Get(i), g == 2 ? 0.5 : 0.0) << c.words << " node " << g;
+      }
+    }
+  }
 }
 
 TEST(BodyConditions, WallsOutflowsAndPrescribedVelocity)
@@ -273,14 +322,14 @@ TEST(FinalFiles, SinkAndTrim)
   Box box("YplusWall Yplus 50");
   box->Dn = 1.0;
   box->Pr = 2.0;
-  ProgramRunState().referenceVelocityVector = {-1.0, 0.0, 0.0};
+  box->State.referenceVelocityVector = {-1.0, 0.0, 0.0};
   const std::string name = test::ScratchName("sat");
   std::ostringstream out;
   {
     Logs logs(name);
     box->WriteSinkAndTrim(out);
   }
-  ProgramRunState().referenceVelocityVector = {0.0, 0.0, 0.0};
+  box->State.referenceVelocityVector = {0.0, 0.0, 0.0};
   const std::string text = out.str();
   EXPECT_EQ(text.rfind("Sink_and_Trim V 2.0\nUnitsFactor 1;\nBody Hull;\nForces  0, 0, 0;\n", 0), 0u) << text;
   EXPECT_NE(text.find("VolumeData;\n0.5  0.5  0.5;\n0.5  -0.5  0.5;\n-0.5  -0.5  0.5;\n-0.5  0.5  0.5;\n"

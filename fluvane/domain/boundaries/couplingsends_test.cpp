@@ -97,7 +97,8 @@ struct Solid {
     for (std::uint32_t k = 1; k <= 4; ++k)
       s.Tm[k] = 100.0 * k;
   }
-  test::HandDomain hand{kSolidNodes, kSolidSet, test::ScratchName("solid.dat"), true, 1};
+  RunState run{};  // the solid's own
+  test::HandDomain hand{kSolidNodes, kSolidSet, test::ScratchName("solid.dat"), true, 1, run};
 };
 
 // Steps 1-6 of t = step / 4, the solid sending at each.
@@ -105,7 +106,7 @@ void SixSteps(int couplingStep, int flag13 = 1)
 {
   Solid solid(couplingStep);
   solid.hand.Solid().EquationFlags[13] = flag13;
-  RunState& run = ProgramRunState();
+  RunState& run = solid.run;
   run.numberOfSteps = 6;
   for (run.step = 1; run.step <= 6; ++run.step) {
     run.time = run.step / 4.0;
@@ -169,8 +170,8 @@ void ExchangeOnce()
 {
   Solid solid(1);
   solid.hand.Solid().EquationFlags[15] = 1;
-  ProgramRunState().step = 1;
-  ProgramRunState().time = 0.5;
+  solid.run.step = 1;
+  solid.run.time = 0.5;
   solid.hand.Solid().ExchangeWithKorvi();
 }
 
@@ -270,7 +271,7 @@ struct CoupledCube {
     cube->CouplingFunctionX = std::move(x);
     cube->CouplingFunctionFx = std::move(value);
     cube->ConditionalCoupling = std::move(condition);
-    ProgramRunState().time = 2.0;
+    cube->State.time = 2.0;
     cube->SendCouplingFunctions();
   }
   test::BodyDomain cube{test::kCubeNodes, test::FluidBlock(1, "Tetrahedra", 4, test::kCubeTetrahedra), {1, 2}};
@@ -339,7 +340,7 @@ TEST(SendCouplingFunctions, BodyMeshSendsOverItsNodes)
                           test::FluidBlock(1, "Tetrahedra", 4, test::kCubeTetrahedra) +
                               test::BodyBlock(2, words, "Triangle", 3, "1 1 3 2\n2 1 4 3\n"),
                           {1, 2});
-    ProgramRunState().time = 1.0;
+    cube->State.time = 1.0;
     cube.Body(2).SendCouplingFunctions();
   };
   std::string log;

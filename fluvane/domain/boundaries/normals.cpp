@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "fluvane/domain/boundaries/normals.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "ground/base/error.h"
@@ -60,13 +61,26 @@ void WrongNormal(const Node& node)
 
 }  // namespace
 
-void FluidDomain::ClearBodyNormals()
+NormalsView NormalsOf(FluidDomain& d)
+{
+  return {d.BodyMeshes,
+          d.DomainNumber,
+          d.Name,
+          d.NormalToSurface,
+          d.CornerNodes,
+          {&d.FixedVx, &d.FixedVy, &d.FixedVz},
+          {&d.Vx, &d.Vy, &d.Vz, &d.Vx_, &d.Vy_, &d.Vz_},
+          d.VelocityLineNodes,
+          d.FixedVelocityLine};
+}
+
+void ClearBodyNormals(const NormalsView& v)
 {
   int cursor = 0;
-  while (BodyMesh* body = NextBodyMesh(cursor)) {
+  while (BodyMesh* body = v.bodies.Next(cursor)) {
     int inBody = 0;
     while (const Node* node = body->GiveNodes().Next(inBody))
-      *NormalToSurface.Get(node->number[DomainNumber]) = 0.0;
+      *v.normals.Get(node->number[v.domainNumber]) = 0.0;
   }
 }
 
@@ -87,10 +101,10 @@ ReaVec& NodeNormal(OwningPlex<ReaVec>& normals, const Node& node, int k, const B
 
 // Every element of every body set with its geometry, in container order.
 template <class Visitor>
-void VisitBodyFaces(const FluidDomain& domain, Visitor visit)
+void VisitBodyFaces(const Plex<BodyMesh>& bodies, Visitor visit)
 {
   int cursor = 0;
-  while (const BodyMesh* body = domain.NextBodyMesh(cursor)) {
+  while (const BodyMesh* body = bodies.Next(cursor)) {
     int inBody = 0;
     while (const Elem* e = body->GiveElements().Next(inBody))
       visit(body, e, FaceGeometry(*e));
@@ -99,9 +113,9 @@ void VisitBodyFaces(const FluidDomain& domain, Visitor visit)
 
 }  // namespace
 
-void FluidDomain::CalcNormals2D()
+void CalcNormals2D(const NormalsView& v)
 {
-  VisitBodyFaces(*this, [&](const BodyMesh* body, const Elem* e, const FaceGeometry& face) {
+  VisitBodyFaces(v.bodies, [&](const BodyMesh* body, const Elem* e, const FaceGeometry& face) {
     const double sharp = body->GiveSharpAngleCos();
     const double lineFix = body->GiveLineFixAngleCos();
     const int lineFixGiven = body->GiveLineFixGiven();
@@ -112,8 +126,8 @@ void FluidDomain::CalcNormals2D()
     Scale(g, 1.0 / length);
     for (int k = 0; k < face.nodes; ++k) {
       const Node& node = *e->GiveNode(k + 1);
-      ReaVec& n = NodeNormal(NormalToSurface, node, DomainNumber, *body, Name);
-      const int local = node.number[DomainNumber];
+      ReaVec& n = NodeNormal(v.normals, node, v.domainNumber, *body, v.domainName);
+      const int local = node.number[v.domainNumber];
       double sum[3] = {n[1], n[2], n[3]};
       const double norm = Length(sum);
       if (norm >= 1e-14) {
@@ -128,17 +142,16 @@ void FluidDomain::CalcNormals2D()
           for (int c = 0; c < 3; ++c)
             sum[c] += sign * g[c];
           if (q < sharp)
-            CornerNodes.Set(local);
+            v.corners.Set(local);
         } else if (q >= lineFix || !lineFixGiven) {
           for (int c = 0; c < 3; ++c)
             sum[c] += g[c];
         } else {
-          FixedVx.Set(local);
-          FixedVy.Set(local);
-          FixedVz.Set(local);
-          if (Vx.Length() > 0)
-            for (ReaVec* v : {&Vx, &Vy, &Vz, &Vx_, &Vy_, &Vz_})
-              (*v)[static_cast<std::uint32_t>(local)] = 0.0;
+          for (BitVec* fixed : v.fixed)
+            fixed->Set(local);
+          if (v.velocity[0]->Length() > 0)
+            for (ReaVec* u : v.velocity)
+              (*u)[static_cast<std::uint32_t>(local)] = 0.0;
         }
       } else {
         for (int c = 0; c < 3; ++c)
@@ -155,9 +168,9 @@ void FluidDomain::CalcNormals2D()
   });
 }
 
-void FluidDomain::CalcNormals3D()
+void CalcNormals3D(const NormalsView& v)
 {
-  VisitBodyFaces(*this, [&](const BodyMesh* body, const Elem* e, const FaceGeometry& face) {
+  VisitBodyFaces(v.bodies, [&](const BodyMesh* body, const Elem* e, const FaceGeometry& face) {
     const double sharp = body->GiveSharpAngleCos();
     const double lineFix = body->GiveLineFixAngleCos();
     const int lineFixGiven = body->GiveLineFixGiven();
@@ -173,8 +186,8 @@ void FluidDomain::CalcNormals3D()
     const double ne[3] = {d[0] / length, d[1] / length, d[2] / length};
     for (int k = 0; k < face.nodes; ++k) {
       const Node& node = *e->GiveNode(k + 1);
-      ReaVec& n = NodeNormal(NormalToSurface, node, DomainNumber, *body, Name);
-      const int local = node.number[DomainNumber];
+      ReaVec& n = NodeNormal(v.normals, node, v.domainNumber, *body, v.domainName);
+      const int local = node.number[v.domainNumber];
       double sum[3] = {n[1], n[2], n[3]};
       double p[3] = {d[0], d[1], d[2]};
       const double norm = Length(sum);
@@ -195,23 +208,23 @@ void FluidDomain::CalcNormals3D()
             Scale(p, 0.0);
           } else if (m < sharp) {
             Scale(p, -1.0);
-            CornerNodes.Set(local);
+            v.corners.Set(local);
           }
-        } else if (m < lineFix && !CornerNodes.Test(local) && lineFixGiven) {
+        } else if (m < lineFix && !v.corners.Test(local) && lineFixGiven) {
           double t[3];
           Cross(f, d, t);
           if (const double lt = Length(t); lt > 0.0)
             Scale(t, 1.0 / lt);
-          if (VelocityLineNodes.Test(local)) {
-            ReaVec& line = *FixedVelocityLine.Get(local);
+          if (v.lineNodes.Test(local)) {
+            ReaVec& line = *v.lines.Get(local);
             for (std::uint32_t c = 1; c <= 3; ++c)
               line[c] += t[c - 1];
             line.normalise();
           } else {
-            VelocityLineNodes.Set(local);
-            if (FixedVelocityLine.IsFree(local))
-              FixedVelocityLine.Put(local, std::make_unique<ReaVec>(3, 0.0));
-            ReaVec& line = *FixedVelocityLine.Get(local);
+            v.lineNodes.Set(local);
+            if (v.lines.IsFree(local))
+              v.lines.Put(local, std::make_unique<ReaVec>(3, 0.0));
+            ReaVec& line = *v.lines.Get(local);
             for (std::uint32_t c = 1; c <= 3; ++c)
               line[c] = t[c - 1];
           }
@@ -229,6 +242,21 @@ void FluidDomain::CalcNormals3D()
         n[c] = sum[c - 1] / unit;
     }
   });
+}
+
+void FluidDomain::ClearBodyNormals()
+{
+  fluvane::ClearBodyNormals(NormalsOf(*this));
+}
+
+void FluidDomain::CalcNormals2D()
+{
+  fluvane::CalcNormals2D(NormalsOf(*this));
+}
+
+void FluidDomain::CalcNormals3D()
+{
+  fluvane::CalcNormals3D(NormalsOf(*this));
 }
 
 }  // namespace fluvane

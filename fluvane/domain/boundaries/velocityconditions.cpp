@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fluvane/domain/boundaries/velocityconditions.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/functions/runstate.h"
@@ -158,66 +159,92 @@ void Reconcile(NodeConditions& c, bool xByFunction, std::array<std::vector<int>,
 
 }  // namespace
 
-void FluidDomain::CheckVelocityConditions()
+namespace {
+
+std::uint32_t At(int node)
 {
-  std::array<std::vector<int>, 4> lists;
-  std::array<ReaVec*, 3> velocity{&Vx, &Vy, &Vz};
-  std::array<BitVec*, 3> fixedMarks{&FixedVx, &FixedVy, &FixedVz};
-  for (int node = 1; node <= NodeCount; ++node) {
-    const auto u = static_cast<std::uint32_t>(node);
+  return static_cast<std::uint32_t>(node);
+}
+
+// The value of a velocity component at a node, 0 where it is not sized.
+double Component(const ReaVec& w, int node)
+{
+  return w.Length() >= At(node) ? w[At(node)] : 0.0;
+}
+
+bool HasNormal(const VelocityConditionsView& v, int node)
+{
+  return v.normalNodes.Test(node) && !v.normals.IsFree(node) && !v.normalVelocity.IsFree(node);
+}
+
+bool HasDirection(const VelocityConditionsView& v, int node)
+{
+  return v.lineNodes.Test(node) && !v.lines.IsFree(node);
+}
+
+// Reconciles each node's conditions in place; the conflicts go to lists.
+void ReconcileNodes(const VelocityConditionsView& v, std::array<std::vector<int>, 4>& lists)
+{
+  for (int node = 1; node <= v.nodeCount; ++node) {
     NodeConditions c{};
     for (int k = 0; k < 3; ++k) {
-      c.fixed[k] = fixedMarks[k]->Test(node);
-      c.v[k] = velocity[k]->Length() >= u ? (*velocity[k])[u] : 0.0;
+      c.fixed[k] = v.fixed[k]->Test(node);
+      c.v[k] = Component(*v.velocity[k], node);
     }
-    c.hasNormal = NormalVelocityNodes.Test(node) && !NormalToSurface.IsFree(node) && !NormalVelocity.IsFree(node);
-    c.hasDirection = VelocityLineNodes.Test(node) && !FixedVelocityLine.IsFree(node);
+    c.hasNormal = HasNormal(v, node);
+    c.hasDirection = HasDirection(v, node);
     if (c.hasNormal) {
-      c.n = ToVec3(*NormalToSurface.Get(node));
-      c.vn = *NormalVelocity.Get(node);
+      c.n = ToVec3(*v.normals.Get(node));
+      c.vn = *v.normalVelocity.Get(node);
     }
     if (c.hasDirection)
-      c.d = ToVec3(*FixedVelocityLine.Get(node));
-    Reconcile(c, FunctionVx.Test(node) != 0, lists, node);
+      c.d = ToVec3(*v.lines.Get(node));
+    Reconcile(c, v.functionX.Test(node) != 0, lists, node);
     if (!c.hasNormal)
-      NormalVelocityNodes.Clear(node);
+      v.normalNodes.Clear(node);
     if (!c.hasDirection)
-      VelocityLineNodes.Clear(node);
+      v.lineNodes.Clear(node);
     for (int k = 0; k < 3; ++k)
       if (c.fixed[k]) {
-        fixedMarks[k]->Set(node);
-        if (velocity[k]->Length() >= u)
-          (*velocity[k])[u] = c.v[k];
+        v.fixed[k]->Set(node);
+        if (v.velocity[k]->Length() >= At(node))
+          (*v.velocity[k])[At(node)] = c.v[k];
       }
   }
-  // The free components take the remaining direction or normal condition.
-  std::array<ReaVec*, 3> previous{&Vx_, &Vy_, &Vz_};
-  for (int node = 1; node <= NodeCount; ++node) {
-    const auto u = static_cast<std::uint32_t>(node);
-    const bool direction = VelocityLineNodes.Test(node) && !FixedVelocityLine.IsFree(node);
-    const bool normal = NormalVelocityNodes.Test(node) && !NormalToSurface.IsFree(node) && !NormalVelocity.IsFree(node);
+}
+
+// The free components take the remaining direction or normal condition.
+void ApplyRemainingConditions(const VelocityConditionsView& v)
+{
+  for (int node = 1; node <= v.nodeCount; ++node) {
+    const bool direction = HasDirection(v, node);
+    const bool normal = HasNormal(v, node);
     if (!direction && !normal)
       continue;
-    Vec3 v{};
+    Vec3 u{};
     for (int k = 0; k < 3; ++k)
-      v[k] = velocity[k]->Length() >= u ? (*velocity[k])[u] : 0.0;
+      u[k] = Component(*v.velocity[k], node);
     Vec3 target{};
     if (direction) {
-      const Vec3 d = ToVec3(*FixedVelocityLine.Get(node));
+      const Vec3 d = ToVec3(*v.lines.Get(node));
       for (int k = 0; k < 3; ++k)
-        target[k] = Dot(v, d) * d[k];
+        target[k] = Dot(u, d) * d[k];
     } else {
-      const Vec3 n = ToVec3(*NormalToSurface.Get(node));
-      const double vn = *NormalVelocity.Get(node);
+      const Vec3 n = ToVec3(*v.normals.Get(node));
+      const double vn = *v.normalVelocity.Get(node);
       for (int k = 0; k < 3; ++k)
-        target[k] = v[k] + (vn - Dot(v, n)) * n[k];
+        target[k] = u[k] + (vn - Dot(u, n)) * n[k];
     }
     for (int k = 0; k < 3; ++k)
-      if (!fixedMarks[k]->Test(node))
-        for (ReaVec* w : {velocity[k], previous[k]})
-          if (w->Length() >= u)
-            (*w)[u] = target[k];
+      if (!v.fixed[k]->Test(node))
+        for (ReaVec* w : {v.velocity[k], v.previous[k]})
+          if (w->Length() >= At(node))
+            (*w)[At(node)] = target[k];
   }
+}
+
+void WarnConflicts(const VelocityConditionsView& v, const std::array<std::vector<int>, 4>& lists)
+{
   static constexpr const char* kTexts[4] = {
       "Velocity Field and Fix Velocity Direction or Fix Velocity Component condition found."
       "\n\tThis combination may cause problems.\n\tList of nodes is:\n\t",
@@ -235,22 +262,45 @@ void FluidDomain::CheckVelocityConditions()
     LogStream warning = WarningStream(3);
     warning << kTexts[l];
     for (int node : lists[l])
-      warning << (*LocalToGlobal)[node] << ' ';
+      warning << v.localToGlobal[node] << ' ';
     warning << "\n";
   }
 }
 
-int FluidDomain::InitUnknowns()
+}  // namespace
+
+VelocityConditionsView VelocityConditionsOf(FluidDomain& d)
 {
-  if (!State.smoothField)
-    return 0;
-  // Nodes far from the bodies (or from the domain's centre) keep their value.
+  return {d.NodeCount,           {&d.Vx, &d.Vy, &d.Vz}, {&d.Vx_, &d.Vy_, &d.Vz_}, {&d.FixedVx, &d.FixedVy, &d.FixedVz},
+          d.NormalVelocityNodes, d.VelocityLineNodes,   d.NormalToSurface,        d.NormalVelocity,
+          d.FixedVelocityLine,   d.FunctionVx,          *d.LocalToGlobal};
+}
+
+void CheckVelocityConditions(const VelocityConditionsView& v)
+{
+  std::array<std::vector<int>, 4> lists;
+  ReconcileNodes(v, lists);
+  ApplyRemainingConditions(v);
+  WarnConflicts(v, lists);
+}
+
+void FluidDomain::CheckVelocityConditions()
+{
+  fluvane::CheckVelocityConditions(VelocityConditionsOf(*this));
+}
+
+namespace {
+
+// The nodes far from the bodies (or from the domain's centre without
+// bodies), which keep their value.
+BitVec FarNodes(const FluidDomain& d)
+{
   ReaVec centre(3, 0.0);
   double radius = 0.0;
-  if (BodyMeshes.Count() > 0) {
+  if (d.BodyMeshes.Count() > 0) {
     ReaVec lowest(3, 1e100), highest(3, -1e100);
     int cursor = 0;
-    while (BodyMesh* body = NextBodyMesh(cursor)) {
+    while (BodyMesh* body = d.NextBodyMesh(cursor)) {
       ReaVec largest, smallest;
       CalcCoordinateBounds(body->GiveNodes(), largest, smallest);
       lowest.MinWith(smallest);
@@ -260,33 +310,58 @@ int FluidDomain::InitUnknowns()
     centre *= 0.5;
     radius = 1.25 * (highest - lowest).Norm();
   } else {
-    centre.SetSum(MaxCoordinates, MinCoordinates);
+    centre.SetSum(d.MaxCoordinates, d.MinCoordinates);
     centre *= 0.5;
-    radius = 0.3 * (MaxCoordinates - MinCoordinates).Norm();
+    radius = 0.3 * (d.MaxCoordinates - d.MinCoordinates).Norm();
   }
-  BitVec far(static_cast<std::uint32_t>(NodeCount));
-  for (int j = 1; j <= NodeCount; ++j) {
-    const Node& x = *Nodes.Get((*LocalToGlobal)[j]);
+  BitVec far(static_cast<std::uint32_t>(d.NodeCount));
+  for (int j = 1; j <= d.NodeCount; ++j) {
+    const Node& x = *d.Nodes.Get((*d.LocalToGlobal)[j]);
     double d2 = 0.0;
     for (std::uint32_t c = 1; c <= x.Length() && c <= 3; ++c)
       d2 += (x[c] - centre[c]) * (x[c] - centre[c]);
     if (std::sqrt(d2) > radius)
       far.Set(j);
   }
-  const std::array<std::pair<ReaVec*, const BitVec*>, 3> components{
-      {{&Vx, &FixedVx}, {&Vy, &FixedVy}, {&Vz, &FixedVz}}};
-  for (const auto& [v, fixed] : components) {
-    SystemMatrix->CopyValuesMapped(*LaplacianMatrix);
-    Work1 = 0.0;
-    for (int j = 1; j <= NodeCount; ++j)
-      if (fixed->Test(j) || NormalVelocityNodes.Test(j) || VelocityLineNodes.Test(j) || far.Test(j)) {
-        const auto u = static_cast<std::uint32_t>(j);
-        Work1[u] = (*v)[u];
-        SystemMatrix->ZeroRow(j - 1);
-        *SystemMatrix->Diagonal(j - 1) = 1.0;
+  return far;
+}
+
+}  // namespace
+
+SmoothFieldView SmoothFieldOf(FluidDomain& d)
+{
+  return {d.NodeCount,
+          {&d.Vx, &d.Vy, &d.Vz},
+          {&d.FixedVx, &d.FixedVy, &d.FixedVz},
+          d.NormalVelocityNodes,
+          d.VelocityLineNodes,
+          *d.LaplacianMatrix,
+          d.SystemMatrix.get(),
+          d.ConvectionDiffusionSolver.get(),
+          d.Work1};
+}
+
+void SmoothVelocity(const SmoothFieldView& v, const BitVec& far)
+{
+  for (int k = 0; k < 3; ++k) {
+    ReaVec& u = *v.velocity[k];
+    v.system->CopyValuesMapped(v.laplacian);
+    v.rhs = 0.0;
+    for (int j = 1; j <= v.nodeCount; ++j)
+      if (v.fixed[k]->Test(j) || v.normalNodes.Test(j) || v.lineNodes.Test(j) || far.Test(j)) {
+        const auto i = static_cast<std::uint32_t>(j);
+        v.rhs[i] = u[i];
+        v.system->ZeroRow(j - 1);
+        *v.system->Diagonal(j - 1) = 1.0;
       }
-    ConvectionDiffusionSolver->SolveInPlace(Work1, *v, *SystemMatrix, 1, "", EmptyReaVec);
+    v.solver->SolveInPlace(v.rhs, u, *v.system, 1, "", EmptyReaVec);
   }
+}
+
+int FluidDomain::InitUnknowns()
+{
+  if (State.smoothField)
+    SmoothVelocity(SmoothFieldOf(*this), FarNodes(*this));
   return 0;
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "fluvane/domain/boundaries/wallforces.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/freesmesh.h"
@@ -74,96 +75,145 @@ void FluidDomain::RecordBodyReactions(const ReaVec* const b[3])
   Reactions.Record(rows, *SystemMatrix, b, d, State.spaceDimension, pressureInRhs ? &Pr : nullptr);
 }
 
-bool FluidDomain::TakesReaction(const BodyMesh& body) const
+WallForcesView WallForcesOf(FluidDomain& d)
 {
-  if (!Reactions.IsRecorded() || GivesWallLawForces(body, State))
+  return {WallShearOf(d),
+          d.NodeCount,
+          d.BodyMeshes,
+          d.DomainNumber,
+          d.EquationFlags[equation::MeshDeformation] != 0,
+          d.EquationFlags[equation::Transpiration] != 0,
+          d.Dn,
+          d.Pr,
+          d.KE,
+          d.WallCoefficient,
+          d.CornerNodes,
+          d.Reactions,
+          {&d.WorkX, &d.WorkY, &d.WorkZ},
+          d.Work1,
+          d.Work2,
+          d.State};
+}
+
+bool TakesReaction(const BodyReaction& reactions, const BodyMesh& body, int k, const RunState& run)
+{
+  if (!reactions.IsRecorded() || GivesWallLawForces(body, run))
     return false;
   int cursor = 0;
   while (const Node* node = body.GiveNodes().Next(cursor))
-    if (Reactions.Slot(node->number[DomainNumber] - 1) < 0)
+    if (reactions.Slot(node->number[k] - 1) < 0)
       return false;
   return true;
 }
 
-void FluidDomain::CalcReactionShear()
+void CalcReactionShear(const WallForcesView& v)
 {
-  const auto n = static_cast<std::uint32_t>(NodeCount);
+  const auto n = static_cast<std::uint32_t>(v.nodeCount);
   PoolReaVec area(n, 0.0);
   int cursor = 0;
-  while (const BodyMesh* body = NextBodyMesh(cursor))
-    if (TakesReaction(*body))
+  while (const BodyMesh* body = v.bodies.Next(cursor))
+    if (TakesReaction(v.reactions, *body, v.domainNumber, v.run))
       body->AddNodalAreas(area);
-  const ReaVec* const u[3] = {&Vx, &Vy, &Vz};
-  ReaVec* const shear[3] = {&WorkX, &WorkY, &WorkZ};
-  const SparseMatrix* const d[3] = {Dx.get(), Dy.get(), Dz.get()};
-  const int dimension = State.spaceDimension;
   for (std::uint32_t i = 1; i <= n; ++i) {
-    const int slot = area[i] > 0.0 ? Reactions.Slot(static_cast<int>(i) - 1) : -1;
+    const int slot = area[i] > 0.0 ? v.reactions.Slot(static_cast<int>(i) - 1) : -1;
     if (slot < 0)
       continue;
     // Traction of the body on the fluid: rho r_i over the node's share of the wall.
-    for (int c = 0; c < dimension; ++c)
-      (*shear[c])[i] = Dn[i] * Reactions.Residual(slot, c, *u[c], *d[c], Pr) / area[i];
+    for (int c = 0; c < v.shear.dimension; ++c)
+      (*v.traction[c])[i] =
+          v.density[i] *
+          v.reactions.Residual(slot, c, *v.shear.velocity[c], *v.shear.gradient[c], v.kinematicPressure) / area[i];
   }
+}
+
+namespace {
+
+// The velocity the wall sees: relative to the moving bodies, else the
+// fluid's.
+void WallVelocity(const WallForcesView& v, PoolReaVec& u, PoolReaVec& w, PoolReaVec& z)
+{
+  const ReaVec &vx = *v.shear.velocity[0], &vy = *v.shear.velocity[1], &vz = *v.shear.velocity[2];
+  int cursor = 0;
+  if (v.moving) {
+    while (BodyMesh* body = v.bodies.Next(cursor))
+      body->CalcRelativeVelocity(vx, vy, vz, u, w, z);
+  } else {
+    u = vx;
+    w = vy;
+    z = vz;
+  }
+}
+
+// One body's loads at its nodes.
+void BodyLoads(const WallForcesView& v, BodyMesh& body, const ReaVec* const u[3], int mode)
+{
+  const bool wallLaw = GivesWallLawForces(body, v.run);
+  const bool reaction = TakesReaction(v.reactions, body, v.domainNumber, v.run);
+  body.SetReactionShear(reaction);
+  const ReaVec& p = v.kinematicPressure;
+  // Each body starts from the plain pressure: a node shared by two bodies
+  // carries rho p once.
+  int inBody = 0;
+  while (const Node* node = body.GiveNodes().Next(inBody)) {
+    const auto i = static_cast<std::uint32_t>(node->number[v.domainNumber]);
+    v.pressure[i] = p.Length() > 0 ? p[i] : 0.0;
+  }
+  CalcWallPressures(body.GiveNodes(), v.pressure, v.hydrostatic, v.density, v.k, v.domainNumber, mode, v.run);
+  while (const Node* node = body.GiveNodes().Next(inBody)) {
+    const int local = node->number[v.domainNumber];
+    const auto i = static_cast<std::uint32_t>(local);
+    v.shear.normals.Get(local);  // a wall node has its normal
+    const double rho = v.density[i];
+    if (wallLaw) {
+      const double c = rho * v.wallCoefficient[i] * (v.run.oldLawOfTheWall ? 0.6 : 1.0);
+      for (int d = 0; d < 3; ++d)
+        (*v.traction[d])[i] = -c * (*u[d])[i];
+    } else if (!reaction) {
+      const Traction t = WallTraction(v.shear, local);
+      (*v.traction[0])[i] = -rho * t.x;
+      (*v.traction[1])[i] = -rho * t.y;
+      (*v.traction[2])[i] = -rho * t.z;
+    }
+    if (v.corners.Test(local))
+      v.pressure[i] = 0.0;
+  }
+}
+
+}  // namespace
+
+void CalcNodalForces(const WallForcesView& v)
+{
+  const auto n = static_cast<std::uint32_t>(v.nodeCount);
+  PoolReaVec u(n, 0.0), w(n, 0.0), z(n, 0.0);
+  WallVelocity(v, u, w, z);
+  for (ReaVec* t : v.traction)
+    *t = 0.0;
+  v.hydrostatic = 0.0;
+  if (v.kinematicPressure.Length() > 0)
+    v.pressure = v.kinematicPressure;
+  else
+    v.pressure = 0.0;
+  const int mode = v.run.pressureOriginGiven || v.transpiration ? 1 : 0;
+  const ReaVec* const relative[3] = {&u, &w, &z};
+  int cursor = 0;
+  while (BodyMesh* body = v.bodies.Next(cursor))
+    BodyLoads(v, *body, relative, mode);
+  CalcReactionShear(v);
+}
+
+bool FluidDomain::TakesReaction(const BodyMesh& body) const
+{
+  return fluvane::TakesReaction(Reactions, body, DomainNumber, State);
+}
+
+void FluidDomain::CalcReactionShear()
+{
+  fluvane::CalcReactionShear(WallForcesOf(*this));
 }
 
 void FluidDomain::CalcNodalForces()
 {
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  PoolReaVec u(n, 0.0), v(n, 0.0), w(n, 0.0);
-  int cursor = 0;
-  if (EquationFlags[equation::MeshDeformation]) {
-    while (BodyMesh* body = NextBodyMesh(cursor))
-      body->CalcRelativeVelocity(Vx, Vy, Vz, u, v, w);
-  } else {
-    u = Vx;
-    v = Vy;
-    w = Vz;
-  }
-  WorkX = 0.0;
-  WorkY = 0.0;
-  WorkZ = 0.0;
-  Work2 = 0.0;
-  if (Pr.Length() > 0)
-    Work1 = Pr;
-  else
-    Work1 = 0.0;
-  const RunState& run = State;
-  const int mode = run.pressureOriginGiven || EquationFlags[equation::Transpiration] ? 1 : 0;
-  while (BodyMesh* body = NextBodyMesh(cursor)) {
-    const bool wallLaw = GivesWallLawForces(*body, State);
-    const bool reaction = TakesReaction(*body);
-    body->SetReactionShear(reaction);
-    // Each body starts from the plain pressure: a node shared by two bodies
-    // carries rho p once.
-    int inBody = 0;
-    while (const Node* node = body->GiveNodes().Next(inBody)) {
-      const auto i = static_cast<std::uint32_t>(node->number[DomainNumber]);
-      Work1[i] = Pr.Length() > 0 ? Pr[i] : 0.0;
-    }
-    CalcWallPressures(body->GiveNodes(), Work1, Work2, Dn, KE, DomainNumber, mode, State);
-    while (const Node* node = body->GiveNodes().Next(inBody)) {
-      const int local = node->number[DomainNumber];
-      const auto i = static_cast<std::uint32_t>(local);
-      NormalToSurface.Get(local);
-      const double rho = Dn[i];
-      if (wallLaw) {
-        const double c = rho * WallCoefficient[i] * (run.oldLawOfTheWall ? 0.6 : 1.0);
-        WorkX[i] = -c * u[i];
-        WorkY[i] = -c * v[i];
-        WorkZ[i] = -c * w[i];
-      } else if (!reaction) {
-        double tx = 0.0, ty = 0.0, tz = 0.0;
-        GiveVelocityGradient(local, tx, ty, tz);
-        WorkX[i] = -rho * tx;
-        WorkY[i] = -rho * ty;
-        WorkZ[i] = -rho * tz;
-      }
-      if (CornerNodes.Test(local))
-        Work1[i] = 0.0;
-    }
-  }
-  CalcReactionShear();
+  fluvane::CalcNodalForces(WallForcesOf(*this));
 }
 
 ReaVec& FluidDomain::CalcHydrostaticPressure(const ReaVec& x0)
@@ -184,40 +234,54 @@ ReaVec& FluidDomain::CalcHydrostaticPressure(const ReaVec& x0)
   return WorkX;
 }
 
+WallShearView WallShearOf(const FluidDomain& d)
+{
+  return {d.State.spaceDimension, {d.Dx.get(), d.Dy.get(), d.Dz.get()}, {&d.Vx, &d.Vy, &d.Vz}, d.InvLumpedMass, d.KVs,
+          d.NormalToSurface};
+}
+
+Traction WallTraction(const WallShearView& v, int i)
+{
+  const ReaVec& n = *v.normals.Get(i);
+  const auto k = static_cast<std::uint32_t>(i);
+  const double w = v.invLumpedMass[k] * v.viscosity[k];
+  const int r = i - 1;
+  const SparseMatrix &Dx = *v.gradient[0], &Dy = *v.gradient[1], &Dz = *v.gradient[2];
+  const ReaVec &vx = *v.velocity[0], &vy = *v.velocity[1], &vz = *v.velocity[2];
+  const double dxu = Dx.RowProduct(r, vx), dyu = Dy.RowProduct(r, vx);
+  const double dxv = Dx.RowProduct(r, vy), dyv = Dy.RowProduct(r, vy);
+  const double l = dyu + dxv;
+  if (v.dimension == 2)
+    return {w * (2.0 * dxu * n[1] + l * n[2]), w * (2.0 * dyv * n[2] + l * n[1]), 0.0};
+  const double dzu = Dz.RowProduct(r, vx), dzv = Dz.RowProduct(r, vy);
+  const double dxw = Dx.RowProduct(r, vz), dyw = Dy.RowProduct(r, vz), dzw = Dz.RowProduct(r, vz);
+  const double a = dzu + dxw, b = dyw + dzv;
+  return {w * (2.0 * dxu * n[1] + l * n[2] + a * n[3]), w * (2.0 * dyv * n[2] + b * n[3] + l * n[1]),
+          w * (2.0 * dzw * n[3] + b * n[2] + a * n[1])};
+}
+
+Matrix VelocityGradientMatrix(const WallShearView& v, int i)
+{
+  const int d = v.dimension;
+  Matrix g(d, d);
+  const double inverse = v.invLumpedMass[static_cast<std::uint32_t>(i)];
+  for (int r = 1; r <= d; ++r)
+    for (int c = 1; c <= d; ++c)
+      g(r, c) = v.gradient[c - 1]->RowProduct(i - 1, *v.velocity[r - 1]) * inverse;
+  return g;
+}
+
 void FluidDomain::GiveVelocityGradient(int i, double& tx, double& ty, double& tz)
 {
-  const ReaVec& n = *NormalToSurface.Get(i);
-  const auto k = static_cast<std::uint32_t>(i);
-  const double w = InvLumpedMass[k] * KVs[k];
-  const int r = i - 1;
-  const double dxu = Dx->RowProduct(r, Vx), dyu = Dy->RowProduct(r, Vx);
-  const double dxv = Dx->RowProduct(r, Vy), dyv = Dy->RowProduct(r, Vy);
-  const double l = dyu + dxv;
-  if (State.spaceDimension == 2) {
-    tx = w * (2.0 * dxu * n[1] + l * n[2]);
-    ty = w * (2.0 * dyv * n[2] + l * n[1]);
-    tz = 0.0;
-    return;
-  }
-  const double dzu = Dz->RowProduct(r, Vx), dzv = Dz->RowProduct(r, Vy);
-  const double dxw = Dx->RowProduct(r, Vz), dyw = Dy->RowProduct(r, Vz), dzw = Dz->RowProduct(r, Vz);
-  const double a = dzu + dxw, b = dyw + dzv;
-  tx = w * (2.0 * dxu * n[1] + l * n[2] + a * n[3]);
-  ty = w * (2.0 * dyv * n[2] + b * n[3] + l * n[1]);
-  tz = w * (2.0 * dzw * n[3] + b * n[2] + a * n[1]);
+  const Traction t = WallTraction(WallShearOf(*this), i);
+  tx = t.x;
+  ty = t.y;
+  tz = t.z;
 }
 
 Matrix FluidDomain::GiveVelocityGradientMatrix(int i)
 {
-  const int d = State.spaceDimension;
-  Matrix g(d, d);
-  const SystemSparseMatrix* derivative[] = {Dx.get(), Dy.get(), Dz.get()};
-  const ReaVec* velocity[] = {&Vx, &Vy, &Vz};
-  const double inverse = InvLumpedMass[static_cast<std::uint32_t>(i)];
-  for (int r = 1; r <= d; ++r)
-    for (int c = 1; c <= d; ++c)
-      g(r, c) = derivative[c - 1]->RowProduct(i - 1, *velocity[r - 1]) * inverse;
-  return g;
+  return VelocityGradientMatrix(WallShearOf(*this), i);
 }
 
 void FluidDomain::WriteForces(std::ostream& stream)

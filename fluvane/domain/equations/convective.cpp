@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fluvane/assembly/elementkernel.h"
+#include "fluvane/domain/equations/convective.h"
 #include "fluvane/domain/equations/momentum.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/integrate.h"
@@ -208,89 +209,95 @@ bool ConvectiveKernel<D>::Compute(const int* rows, const double* records, double
   return true;
 }
 
+// One set's elements into C, S and tau (D = 2, 3 closed forms, 0 the
+// Gauss rule).
+template <int D>
+void AssembleConvectiveSet(const ConvectiveView& v, FluidMesh& set, const ReaVec* const u[3]);
+
 }  // namespace
 
-void FluidDomain::CalcConvectiveMatrixes(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz)
+void CalcConvectiveMatrixes(const ConvectiveView& v, const ReaVec& vx, const ReaVec& vy, const ReaVec& vz)
 {
-  TimeTable timer("Assembling Convective Matrixes");
-  const RunState& run = State;
-  if (run.incrementRatios[1] < AdvectionNorm) {
+  if (v.run.incrementRatios[1] < v.advectionNorm) {
     std::cout << "CalcConvectiveMatrixes jumped" << std::endl;
     return;
   }
-  ConvectiveA->Zero();
-  ConvectiveB->Zero();
-  SizeTo(Tau, static_cast<std::uint32_t>(NodeCount));
-  Tau = 0.0;
+  v.convectiveA->Zero();
+  v.convectiveB->Zero();
+  SizeTo(v.tau, static_cast<std::uint32_t>(v.nodeCount));
+  v.tau = 0.0;
   const ReaVec* u[3] = {&vx, &vy, &vz};
-  const auto n = static_cast<std::uint32_t>(NodeCount);
+  const auto n = static_cast<std::uint32_t>(v.nodeCount);
   PoolReaVec relative[3] = {PoolReaVec(0), PoolReaVec(0), PoolReaVec(0)};
-  if (EquationFlags[equation::MeshDeformation] != 0) {
-    const ReaVec* mesh[3] = {&Mx, &My, &Mz};
+  if (v.meshDeforms) {
     for (int c = 0; c < 3; ++c) {
       relative[c].Resize(n);
       relative[c] = *u[c];
-      relative[c].SubScaled(*mesh[c], InvDtTheta);
+      relative[c].SubScaled(*v.mesh[c], v.invDtTheta);
       u[c] = &relative[c];
     }
   }
   int cursor = 0;
-  while (FluidMesh* set = NextFluidMesh(cursor)) {
+  while (FluidMesh* set = v.sets.Next(cursor)) {
     switch (set->GiveElementKind()) {
       case 3:
-        AssembleConvectiveTriangle(*set, *u[0], *u[1], *u[2]);
+        AssembleConvectiveTriangle(v, *set, u);
         break;
       case 8:
-        AssembleConvectiveTetrahedra(*set, *u[0], *u[1], *u[2]);
+        AssembleConvectiveTetrahedra(v, *set, u);
         break;
       default:
-        AssembleConvectiveGeneral(*set, *u[0], *u[1], *u[2]);
+        AssembleConvectiveGeneral(v, *set, u);
     }
   }
-  MeanTau = Tau.Sum() / LumpedMass.Sum();
-  Tau *= InvLumpedMass;
-  TauVMax = MaxTauVRatio * MeanTau;
-  TauVMin = std::max(MinTauVRatio * MeanTau, 1e-14);
-  TauPMax = MaxTauPRatio * MeanTau;
-  TauPMin = std::max(MinTauPRatio * MeanTau, 1e-14);
-  if (TauVMax < TauVMin)
-    TauVMax = TauVMin = DtTheta;
-  if (TauPMax < TauPMin)
-    TauPMax = TauPMin = DtTheta;
+  SetTauLimits(v);
 }
 
-void FluidDomain::AssembleConvectiveTriangle(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz)
+void SetTauLimits(const ConvectiveView& v)
 {
-  const ReaVec* const u[3] = {&ux, &uy, &uz};
-  AssembleConvectiveSet<2>(set, u);
+  v.meanTau = v.tau.Sum() / v.lumpedMass.Sum();
+  v.tau *= v.invLumpedMass;
+  v.tauVMax = v.maxTauVRatio * v.meanTau;
+  v.tauVMin = std::max(v.minTauVRatio * v.meanTau, 1e-14);
+  v.tauPMax = v.maxTauPRatio * v.meanTau;
+  v.tauPMin = std::max(v.minTauPRatio * v.meanTau, 1e-14);
+  if (v.tauVMax < v.tauVMin)
+    v.tauVMax = v.tauVMin = v.dtTheta;
+  if (v.tauPMax < v.tauPMin)
+    v.tauPMax = v.tauPMin = v.dtTheta;
 }
 
-void FluidDomain::AssembleConvectiveTetrahedra(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz)
+void AssembleConvectiveTriangle(const ConvectiveView& v, FluidMesh& set, const ReaVec* const u[3])
 {
-  const ReaVec* const u[3] = {&ux, &uy, &uz};
-  AssembleConvectiveSet<3>(set, u);
+  AssembleConvectiveSet<2>(v, set, u);
 }
 
-void FluidDomain::AssembleConvectiveGeneral(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz)
+void AssembleConvectiveTetrahedra(const ConvectiveView& v, FluidMesh& set, const ReaVec* const u[3])
 {
-  const ReaVec* const u[3] = {&ux, &uy, &uz};
-  AssembleConvectiveSet<0>(set, u);
+  AssembleConvectiveSet<3>(v, set, u);
 }
+
+void AssembleConvectiveGeneral(const ConvectiveView& v, FluidMesh& set, const ReaVec* const u[3])
+{
+  AssembleConvectiveSet<0>(v, set, u);
+}
+
+namespace {
 
 // Coordinates and velocity of the set's nodes into their records; a node's
 // coordinates beyond its length and a velocity without values read 0.
-const double* FluidDomain::PackNodeRecords(const FluidMesh& set, const ReaVec* const u[3])
+const double* PackNodeRecords(const ConvectiveView& v, const FluidMesh& set, const ReaVec* const u[3])
 {
-  NodeRecords.resize(static_cast<std::size_t>(NodeCount) * kRecord);
+  v.records.resize(static_cast<std::size_t>(v.nodeCount) * kRecord);
   int cursor = 0;
   while (const Node* node = set.GiveNodes().Next(cursor)) {
-    double* const record = NodeRecords.data() + static_cast<std::size_t>(node->number[DomainNumber] - 1) * kRecord;
+    double* const record = v.records.data() + static_cast<std::size_t>(node->number[v.domainNumber] - 1) * kRecord;
     for (std::uint32_t c = 0; c < 3; ++c) {
       record[c] = c < node->Length() ? (*node)[c + 1] : 0.0;
-      record[3 + c] = u[c]->Length() ? u[c]->Data()[node->number[DomainNumber] - 1] : 0.0;
+      record[3 + c] = u[c]->Length() ? u[c]->Data()[node->number[v.domainNumber] - 1] : 0.0;
     }
   }
-  return NodeRecords.data();
+  return v.records.data();
 }
 
 // The elements' entries side by side in fixed blocks of elements, each into
@@ -298,22 +305,22 @@ const double* FluidDomain::PackNodeRecords(const FluidMesh& set, const ReaVec* c
 // in element order: the sums of one pass over the elements, on any thread
 // count. Of several failing elements the first is reported.
 template <int D>
-void FluidDomain::AssembleConvectiveSet(FluidMesh& set, const ReaVec* const u[3])
+void AssembleConvectiveSet(const ConvectiveView& v, FluidMesh& set, const ReaVec* const u[3])
 {
   const int kind = set.GiveElementKind();
-  const double reference = State.referenceVelocity;
-  const int n = ConvectiveKernel<D>(kind, DtTheta, reference).Nodes();
-  const SetPatterns::Pattern& pattern = ElementPatterns.Of(set, n, DomainNumber, *Structure);
-  const double* const records = PackNodeRecords(set, u);
+  const double reference = v.run.referenceVelocity;
+  const int n = ConvectiveKernel<D>(kind, v.dtTheta, reference).Nodes();
+  const SetPatterns::Pattern& pattern = v.patterns.Of(set, n, v.domainNumber, *v.structure);
+  const double* const records = PackNodeRecords(v, set, u);
   const std::size_t count = pattern.Count(), square = static_cast<std::size_t>(n * n);
-  ElementSlots.resize(count * (2 * square + static_cast<std::size_t>(n)));
-  double* const slotsC = ElementSlots.data();
+  v.slots.resize(count * (2 * square + static_cast<std::size_t>(n)));
+  double* const slotsC = v.slots.data();
   double* const slotsS = slotsC + count * square;
   double* const slotsTau = slotsS + count * square;
   const int elements = static_cast<int>(count);
   std::vector<int> failed(static_cast<std::size_t>(BlockCount(elements)), elements);
   ForBlocks(elements, [&](int begin, int end) {
-    ConvectiveKernel<D> kernel(kind, DtTheta, reference);
+    ConvectiveKernel<D> kernel(kind, v.dtTheta, reference);
     for (int e = begin; e < end; ++e) {
       if (static_cast<std::size_t>(e) + kPrefetchDistance < count) {
         const int* const ahead = pattern.Rows(static_cast<std::size_t>(e) + kPrefetchDistance);
@@ -333,34 +340,30 @@ void FluidDomain::AssembleConvectiveSet(FluidMesh& set, const ReaVec* const u[3]
     ShapeFunctionError(*pattern.elements[static_cast<std::size_t>(first)]);
   const double* const slots[2] = {slotsC, slotsS};
   // The system matrices store the structure's full pattern.
-  double* const values[2] = {ConvectiveA->StoredValues(), ConvectiveB->StoredValues()};
+  double* const values[2] = {v.convectiveA->StoredValues(), v.convectiveB->StoredValues()};
   pattern.AddByPosition(2, slots, values);
   const double* const tauSlots[1] = {slotsTau};
-  double* const tau[1] = {Tau.Data()};
+  double* const tau[1] = {v.tau.Data()};
   pattern.AddByRow(1, tauSlots, tau);
 }
 
-void FluidDomain::AssembleAuxiliaryMatrixes()
+}  // namespace
+
+void AssembleAuxiliaryMatrixes(const AuxiliaryView& v)
 {
-  TimeTable timer("Assembling System Matrixes");
-  if (!LaplacianXX)
-    for (auto* m : {&LaplacianXX, &LaplacianYY, &LaplacianZZ})
-      *m = std::make_unique<SymmetricSparseMatrix>(*Structure);
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  for (ReaVec* v : {&AuxiliaryX, &AuxiliaryY, &AuxiliaryZ})
-    v->Resize(n, 0.0);
+  const auto n = static_cast<std::uint32_t>(v.nodeCount);
+  for (ReaVec* x : v.auxiliary)
+    x->Resize(n, 0.0);
   int cursor = 0;
-  while (FluidMesh* set = NextFluidMesh(cursor))
-    AssembleAuxiliaryGeneral(*set);
-  for (ReaVec* v : {&AuxiliaryX, &AuxiliaryY, &AuxiliaryZ})
-    *v *= InvLumpedMass;
+  while (FluidMesh* set = v.sets.Next(cursor))
+    AssembleAuxiliaryGeneral(v, *set);
+  for (ReaVec* x : v.auxiliary)
+    *x *= v.invLumpedMass;
 }
 
-void FluidDomain::AssembleAuxiliaryGeneral(FluidMesh& set)
+void AssembleAuxiliaryGeneral(const AuxiliaryView& v, FluidMesh& set)
 {
-  SymmetricSparseMatrix* const laplacian[3] = {LaplacianXX.get(), LaplacianYY.get(), LaplacianZZ.get()};
-  ReaVec* const auxiliary[3] = {&AuxiliaryX, &AuxiliaryY, &AuxiliaryZ};
-  IntegrateSet<0>(set, DomainNumber, "fluid", "\n\tCheck surface normal orientation and mesh data",
+  IntegrateSet<0>(set, v.domainNumber, "fluid", "\n\tCheck surface normal orientation and mesh data",
                   [&](const Elem& e, const int* rows, const ElementIntegrals& I) {
                     const int nodes = I.Nodes(), d = I.Dimension();
                     double extent[3] = {0.0, 0.0, 0.0};
@@ -374,14 +377,99 @@ void FluidDomain::AssembleAuxiliaryGeneral(FluidMesh& set)
                     }
                     for (int a = 0; a < nodes; ++a) {
                       for (int c = 0; c < 3; ++c)
-                        auxiliary[c]->Data()[rows[a]] += I.Weight(a) * extent[c];
+                        v.auxiliary[c]->Data()[rows[a]] += I.Weight(a) * extent[c];
                       for (int b = 0; b < nodes; ++b) {
-                        Structure->Position(rows[a], rows[b]);
+                        v.structure->Position(rows[a], rows[b]);
                         for (int c = 0; c < d; ++c)
-                          laplacian[c]->AddAtLast(I.Product(c, c, a, b));
+                          v.laplacian[c]->AddAtLast(I.Product(c, c, a, b));
                       }
                     }
                   });
+}
+
+namespace {
+
+// The domain's views.
+ConvectiveView ConvectiveOf(FluidDomain& d)
+{
+  return {d.FluidMeshes,
+          d.NodeCount,
+          d.DomainNumber,
+          d.Structure.get(),
+          d.ElementPatterns,
+          d.NodeRecords,
+          d.ElementSlots,
+          d.ConvectiveA.get(),
+          d.ConvectiveB.get(),
+          d.Tau,
+          {&d.Mx, &d.My, &d.Mz},
+          d.EquationFlags[equation::MeshDeformation] != 0,
+          d.LumpedMass,
+          d.InvLumpedMass,
+          d.DtTheta,
+          d.InvDtTheta,
+          d.AdvectionNorm,
+          d.MinTauVRatio,
+          d.MaxTauVRatio,
+          d.MinTauPRatio,
+          d.MaxTauPRatio,
+          d.MeanTau,
+          d.TauVMin,
+          d.TauVMax,
+          d.TauPMin,
+          d.TauPMax,
+          d.State};
+}
+
+AuxiliaryView AuxiliaryOf(FluidDomain& d)
+{
+  return {d.FluidMeshes,
+          d.NodeCount,
+          d.DomainNumber,
+          d.Structure.get(),
+          {d.LaplacianXX.get(), d.LaplacianYY.get(), d.LaplacianZZ.get()},
+          {&d.AuxiliaryX, &d.AuxiliaryY, &d.AuxiliaryZ},
+          d.InvLumpedMass};
+}
+
+}  // namespace
+
+void FluidDomain::CalcConvectiveMatrixes(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz)
+{
+  TimeTable timer("Assembling Convective Matrixes");
+  fluvane::CalcConvectiveMatrixes(ConvectiveOf(*this), vx, vy, vz);
+}
+
+void FluidDomain::AssembleConvectiveTriangle(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz)
+{
+  const ReaVec* const u[3] = {&ux, &uy, &uz};
+  fluvane::AssembleConvectiveTriangle(ConvectiveOf(*this), set, u);
+}
+
+void FluidDomain::AssembleConvectiveTetrahedra(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz)
+{
+  const ReaVec* const u[3] = {&ux, &uy, &uz};
+  fluvane::AssembleConvectiveTetrahedra(ConvectiveOf(*this), set, u);
+}
+
+void FluidDomain::AssembleConvectiveGeneral(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz)
+{
+  const ReaVec* const u[3] = {&ux, &uy, &uz};
+  fluvane::AssembleConvectiveGeneral(ConvectiveOf(*this), set, u);
+}
+
+void FluidDomain::AssembleAuxiliaryMatrixes()
+{
+  TimeTable timer("Assembling System Matrixes");
+  if (!LaplacianXX)
+    for (auto* m : {&LaplacianXX, &LaplacianYY, &LaplacianZZ})
+      *m = std::make_unique<SymmetricSparseMatrix>(*Structure);
+  fluvane::AssembleAuxiliaryMatrixes(AuxiliaryOf(*this));
+}
+
+void FluidDomain::AssembleAuxiliaryGeneral(FluidMesh& set)
+{
+  fluvane::AssembleAuxiliaryGeneral(AuxiliaryOf(*this), set);
 }
 
 }  // namespace fluvane

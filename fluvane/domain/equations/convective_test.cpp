@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "fluvane/domain/equations/convective.h"
+#include "fluvane/domain/equations/nodechain_testing.h"
+#include "fluvane/domain/model/domain_testing.h"
 #include "fluvane/domain/model/flowcore_testing.h"
 #include "ground/base/error_testing.h"
 
@@ -144,6 +148,132 @@ TEST(AuxiliaryMatrixes, UnitSquare)
     EXPECT_NEAR(d.AuxiliaryX[i], 1.0, 1e-12);
     EXPECT_NEAR(d.AuxiliaryY[i], 1.0, 1e-12);
     EXPECT_EQ(d.AuxiliaryZ[i], 0.0);
+  }
+}
+
+// Entry (r, c) of a sparse matrix, 0 off its pattern.
+double Entry(const SparseMatrix& m, int r, int c)
+{
+  for (int p = *m.RowPointer(r); p < *m.RowPointer(r + 1); ++p)
+    if (*m.ColumnIndex(p) == c)
+      return *m.Value(p);
+  return 0.0;
+}
+
+// The three-node chain as a set of two line elements of length 1 (the
+// order-2 Gauss rule), on the chain's own pattern, run state and matrices.
+struct LineChain {
+  LineChain()
+  {
+    run.referenceVelocity = 1.0;
+    hand = std::make_unique<test::HandDomain>(
+        "1 0 0 0\n2 1 0 0\n3 2 0 0\n", "ElmSet 1 ElmType Linear NNode 2;\nElements\n1 1 2\n2 2 3\nEnd Elements\nEnd;\n",
+        test::ScratchName("chain.dat"), false, 0, run);
+  }
+  // theta dt = 1/2; the limits' ratios 0.025 and 25 (velocity), 0.05 and 5
+  // (pressure).
+  ConvectiveView View(const ReaVec& mesh, bool meshDeforms)
+  {
+    FluidDomain& d = **hand;
+    return {d.FluidMeshes,
+            3,
+            d.DomainNumber,
+            &chain.pattern,
+            patterns,
+            records,
+            slots,
+            &chain.convection,
+            &chain.streamline,
+            tau,
+            {&mesh, &mesh, &mesh},
+            meshDeforms,
+            chain.lumped,
+            chain.inverse,
+            0.5,
+            2.0,
+            0.0,
+            0.025,
+            25.0,
+            0.05,
+            5.0,
+            mean,
+            tauVMin,
+            tauVMax,
+            tauPMin,
+            tauPMax,
+            run};
+  }
+  test::NodeChain chain;
+  RunState run{};
+  std::unique_ptr<test::HandDomain> hand;
+  SetPatterns patterns;
+  std::vector<double> records, slots;
+  ReaVec tau;
+  double mean = 0.0, tauVMin = 0.0, tauVMax = 0.0, tauPMin = 0.0, tauPMax = 0.0;
+};
+
+// With u = 1 along the chain, by hand: C = int N_a dN_b/dx and S = u^2 K are
+// the chain's C and K; tau_e = h / (2 |u|) = 1/2 on both elements, so the
+// nodal tau and its mean are 1/2 and the limits the ratios times 1/2. A mesh
+// moving with the fluid (M = theta dt u) leaves no relative velocity: C = S
+// = 0 and tau the fallback theta dt / 2 = 1/4.
+TEST(ConvectiveView, LineChainWithAUniformVelocity)
+{
+  LineChain line;
+  const auto Values = test::NodeChain::Values;
+  const ReaVec u = Values({1, 1, 1}), none, mesh = Values({0.5, 0.5, 0.5});
+  const test::NodeChain& chain = line.chain;
+  CalcConvectiveMatrixes(line.View(mesh, false), u, none, none);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      const auto R = static_cast<std::size_t>(r), C = static_cast<std::size_t>(c);
+      EXPECT_NEAR(Entry(chain.convection, r, c), chain.C[R][C], 1e-14) << r << "," << c;
+      EXPECT_NEAR(Entry(chain.streamline, r, c), chain.K[R][C], 1e-14) << r << "," << c;
+    }
+  for (std::uint32_t i = 1; i <= 3; ++i)
+    EXPECT_NEAR(line.tau[i], 0.5, 1e-14) << i;
+  EXPECT_NEAR(line.mean, 0.5, 1e-14);
+  EXPECT_NEAR(line.tauVMin, 0.0125, 1e-15);
+  EXPECT_NEAR(line.tauVMax, 12.5, 1e-13);
+  EXPECT_NEAR(line.tauPMin, 0.025, 1e-15);
+  EXPECT_NEAR(line.tauPMax, 2.5, 1e-14);
+
+  CalcConvectiveMatrixes(line.View(mesh, true), u, none, none);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(Entry(chain.convection, r, c), 0.0) << r << "," << c;
+      EXPECT_EQ(Entry(chain.streamline, r, c), 0.0) << r << "," << c;
+    }
+  for (std::uint32_t i = 1; i <= 3; ++i)
+    EXPECT_NEAR(line.tau[i], 0.25, 1e-15) << i;
+}
+
+// The auxiliary matrices of the same chain: L_xx = K, nothing in y and z;
+// the nodal extents M_L^-1 int N_a e are 1 in x, 0 in y and z.
+TEST(ConvectiveView, AuxiliaryMatricesOfTheLineChain)
+{
+  LineChain line;
+  test::NodeChain& chain = line.chain;
+  SymmetricSparseMatrix xx(chain.pattern), yy(chain.pattern), zz(chain.pattern);
+  ReaVec extents[3];
+  FluidDomain& d = **line.hand;
+  AssembleAuxiliaryMatrixes({d.FluidMeshes,
+                             3,
+                             d.DomainNumber,
+                             &chain.pattern,
+                             {&xx, &yy, &zz},
+                             {&extents[0], &extents[1], &extents[2]},
+                             chain.inverse});
+  for (int r = 0; r < 3; ++r)
+    for (int c = r; c < 3; ++c) {
+      EXPECT_NEAR(Entry(xx, r, c), chain.K[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], 1e-14);
+      EXPECT_EQ(Entry(yy, r, c), 0.0);
+      EXPECT_EQ(Entry(zz, r, c), 0.0);
+    }
+  for (std::uint32_t i = 1; i <= 3; ++i) {
+    EXPECT_NEAR(extents[0][i], 1.0, 1e-14) << i;
+    EXPECT_EQ(extents[1][i], 0.0);
+    EXPECT_EQ(extents[2][i], 0.0);
   }
 }
 

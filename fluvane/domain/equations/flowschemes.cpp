@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "fluvane/domain/equations/flowschemes.h"
 #include "fluvane/domain/equations/momentum.h"
 #include "fluvane/domain/equations/transport.h"
 #include "fluvane/domain/model/fluiddomain.h"
@@ -23,57 +24,331 @@ namespace {
 
 const char* const kVelocityNames[3] = {"Fluid Velocity X", "Fluid Velocity Y", "Fluid Velocity Z"};
 
-// Per velocity component: the unknown, its right-hand side, its working
-// right-hand side and its fixed set; count 2 in 2D.
-struct Components {
-  explicit Components(FluidDomain& d)
-      : u{&d.Vx, &d.Vy, &d.Vz},
-        b{&d.Work1, &d.Work2, &d.Work3},
-        w{&d.WorkX, &d.WorkY, &d.WorkZ},
-        fixed{&d.FixedVx, &d.FixedVy, &d.FixedVz},
-        count(d.State.spaceDimension == 2 ? 2 : 3)
-  {}
-  ReaVec* u[3];
-  const ReaVec* b[3];
-  ReaVec* w[3];
-  const BitVec* fixed[3];
-  int count;
-};
-
-// The smoothing of a solved component: its exempt set is the component's
-// fixed set with the normal and line nodes.
-void SmoothComponent(FluidDomain& d, ReaVec& u, const BitVec& fixed)
-{
-  if (d.VelocitySmoothing == 0)
-    return;
-  d.FreeTurbulenceNodes = fixed;
-  for (int i = 1; i <= d.NodeCount; ++i)
-    if (d.NormalVelocityNodes.Test(i) || d.VelocityLineNodes.Test(i))
-      d.FreeTurbulenceNodes.Set(i);
-  d.ImproveResults(u, d.FreeTurbulenceNodes, d.VelocitySmoothing);
-}
-
-// The domain's gradient matrices D_x, D_y, D_z.
-std::array<const SparseMatrix*, 3> Gradients(const FluidDomain& d)
-{
-  return {d.Dx.get(), d.Dy.get(), d.Dz.get()};
-}
-
 // b += sign sum_k D_k^T u_k (transposed) or sum_k D_k u_k, D the gradient
 // matrices.
-void AddDivergence(const std::array<const SparseMatrix*, 3>& D, ReaVec* const u[3], ReaVec& b, bool transposed,
-                   double sign)
+void AddDivergence(const FlowSchemeView& v, const ReaVec* const u[3], ReaVec& b, bool transposed, double sign)
 {
   PoolReaVec t(b.Length());
   for (int k = 0; k < 3; ++k) {
     if (u[k]->Length() == 0)
       continue;
     if (transposed)
-      D[k]->TransMultiply(*u[k], t);
+      v.gradient[k]->TransMultiply(*u[k], t);
     else
-      D[k]->Multiply(*u[k], t);
+      v.gradient[k]->Multiply(*u[k], t);
     b.AddScaled(t, sign);
   }
+}
+
+// |u| at node i; an empty z component counts 0.
+double Speed(const FlowSchemeView& v, int i)
+{
+  const ReaVec &x = *v.velocity[0], &y = *v.velocity[1], &z = *v.velocity[2];
+  return std::sqrt(x.Data()[i] * x.Data()[i] + y.Data()[i] * y.Data()[i] +
+                   (z.Length() ? z.Data()[i] * z.Data()[i] : 0.0));
+}
+
+}  // namespace
+
+void RecordProblemValue(const FlowSchemeView& v, std::uint32_t code, double value)
+{
+  v.problemValuesA[code] = v.problemValuesB[code];
+  v.problemValuesB[code] = value;
+}
+
+void SolveInitialPressure(const FlowSchemeView& v)
+{
+  const RunState& run = v.run;
+  const auto n = static_cast<std::uint32_t>(v.nodeCount);
+  v.system->CopyValuesMapped(*v.laplacian);
+  ReaVec b(n, 0.0), c(n, 0.0);
+  {
+    ReaVec g(n);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+      g = run.gravity[k + 1];
+      v.gradient[k]->TransMultiplyAdd(g, b);
+    }
+  }
+  BitVec& W = v.exempt;
+  W = v.fixedPressure;
+  if (v.levelSet)
+    for (int i = 0; i < v.nodeCount; ++i)
+      if (std::fabs(v.pseudoconcentration.Data()[i]) < 0.25 * run.psedLength)
+        W.Set(i + 1);
+  if (W.IsEmpty())
+    b -= b.Sum() / n;
+  for (int i = 0; i < v.nodeCount; ++i)
+    if (W.Test0(i)) {
+      b.Data()[i] = 0.0;
+      v.system->UnitRow(i);
+    }
+  v.diffusionSolver->Solve(b, c, *v.system, v.fixedPressure, v.lumpedMass, 1, "");
+  for (int i = 0; i < v.nodeCount; ++i)
+    if (!v.fixedPressure.Test0(i))
+      v.pressure.Data()[i] += c.Data()[i];
+}
+
+void ShiftToPressureOrigin(const FlowSchemeView& v, const double (&first)[3])
+{
+  double height = 0.0;
+  for (std::uint32_t k = 0; k < 3; ++k)
+    height += v.run.gravity[k + 1] * (first[k] - v.run.pressureOrigin[k + 1]);
+  v.pressure -= v.pressure[1] - height;
+}
+
+void SetBasicPressureVelocity(const FlowSchemeView& v, const ReaVec (&old)[3])
+{
+  for (int k = 0; k < 3; ++k) {
+    v.work[k]->SetDifference(old[k], *v.forces[k]);
+    *v.work[k] *= v.dtTheta;
+    *v.work[k] -= *v.velocity[k];
+  }
+  v.system->CopyValuesMapped(*v.laplacian);
+  ReaVec& b = *v.rhs[0];
+  b = 0.0;
+  AddDivergence(v, v.work, b, true, -1.0);
+}
+
+void AddBasicPressureRhs(const FlowSchemeView& v)
+{
+  ReaVec& b = *v.rhs[0];
+  AddDivergence(v, v.work, b, true, 1.0);
+  AddDivergence(v, v.work, b, false, 1.0);
+  b *= v.invDt;
+  v.laplacian->MultiplyAddTo(v.pressure, b);
+}
+
+void SetComponentSystem(const FlowSchemeView& v, int k)
+{
+  ReaVec& u = *v.velocity[k];
+  ReaVec& w = *v.work[k];
+  const BitVec& fixed = *v.fixed[k];
+  v.momentum->CopyValues(*v.system);
+  w = *v.rhs[k];
+  for (int i = 0; i < v.nodeCount; ++i) {
+    if (fixed.Test0(i)) {
+      w.Data()[i] = u.Data()[i];
+      v.momentum->UnitRow(i);
+    } else if (v.symmetry.Test0(i) && !v.symmetryPlane.Test0(i) && !v.directions.IsFree(i + 1)) {
+      w.Data()[i] = 0.0;
+      v.momentum->SetDirectionalRow(i, *v.directions.Get(i + 1), *v.gradient[0], *v.gradient[1], *v.gradient[2]);
+    }
+  }
+}
+
+double LargestChange(const FlowSchemeView& v, int k, const ReaVec& before)
+{
+  const ReaVec& u = *v.velocity[k];
+  double largest = 0.0;
+  for (int i = 0; i < v.nodeCount; ++i)
+    if (!v.exempt.Test0(i) || v.velocitySmoothing == 0)
+      largest = std::max(largest, std::fabs(u.Data()[i] - before.Data()[i]));
+  return largest;
+}
+
+void SetFractionalStepPressure(const FlowSchemeView& v, const ReaVec& nu)
+{
+  const auto n = static_cast<std::uint32_t>(v.nodeCount);
+  ReaVec& tau = v.tauV;
+  SizeTo(tau, n);
+  const bool stabilised = v.run.step > 1 && !v.splitPressure;
+  ReaVec& b = *v.rhs[0];
+  b = 0.0;
+  PoolReaVec t(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const double h = v.elementSize.Data()[i];
+    tau.Data()[i] =
+        stabilised ? std::max(1.0 / (4.0 * nu.Data()[i] / (h * h) + 1.0 / (v.tau.Data()[i] + 1e-14)), v.tauPMin) : 0.0;
+  }
+  v.system->CopyValuesMapped(*v.laplacian);
+  if (v.pressureStabilisation && !v.splitPressure) {
+    for (int k = 0; k < 3; ++k) {
+      v.gradient[k]->Multiply(v.pressure, t);
+      t *= v.invLumpedMass;
+      v.gradient[k]->TransMultiplyAdd(t, b);
+    }
+    b *= tau;
+  }
+  if (!v.splitPressure)
+    v.laplacian->MultiplyAddScaled(v.startPressure, b, v.dt);
+  PoolReaVec r(n, 0.0), change[3] = {PoolReaVec(n), PoolReaVec(n), PoolReaVec(n)};
+  ReaVec* const difference[3] = {&change[0], &change[1], &change[2]};
+  for (int k = 0; k < 3; ++k)
+    change[k].SetDifference(*v.velocity[k], *v.start[k]);
+  AddDivergence(v, difference, r, true, -1.0);
+  if (v.crankNicolson)
+    r *= 2.0;
+  AddDivergence(v, v.start, r, false, 1.0);
+  b.SubProduct(v.density, r);
+  t = tau;
+  t += v.dt;
+  b /= t;
+  if (v.compressibility.Length() != 0) {
+    PoolReaVec c(v.compressibility);
+    c *= v.invDtTheta * v.invDtTheta;
+    v.system->AddScaledRowsMapped(c, *v.mass);
+    v.mass->Multiply(v.startPressure, t);
+    b.AddProduct(c, t);
+  }
+}
+
+void UpdateCompressibleDensity(const FlowSchemeView& v)
+{
+  if (v.compressibility.Length() == 0)
+    return;
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(v.nodeCount); ++i)
+    v.density.Data()[i] =
+        v.startDensity.Data()[i] + v.compressibility.Data()[i] * (v.pressure.Data()[i] - v.startPressure.Data()[i]);
+}
+
+void SetProjectionIncrement(const FlowSchemeView& v, ReaVec& change)
+{
+  if (!v.splitPressure)
+    change -= v.startPressure;
+  change.DivideBounded(v.density, 1e-14);
+}
+
+int ExplicitSubsteps(const FlowSchemeView& v)
+{
+  return static_cast<int>(std::floor(v.dtTheta / (0.35 * v.tau.Min()))) + 1;
+}
+
+void AdvanceExplicitly(const FlowSchemeView& v, const ReaVec& s, double delta)
+{
+  PoolReaVec r(static_cast<std::uint32_t>(v.nodeCount));
+  for (int k = 0; k < 3; ++k) {
+    v.system->Multiply(*v.velocity[k], r);
+    r.SetDifference(*v.rhs[k], r);
+    r /= s;
+    v.velocity[k]->AddScaled(r, delta);
+  }
+}
+
+void SetStokesMatrix(const FlowSchemeView& v)
+{
+  if (!(v.dynamicViscosity.Min() > 0.0))
+    FatalError("Cannot solve Stokes problem with null viscosity");
+  v.system->SetScaledMapped(*v.mass, v.invDtTheta);
+  v.system->AddScaledRowsMapped(v.viscosity, *v.laplacian);
+}
+
+void SetStokesTau(const FlowSchemeView& v)
+{
+  const double reference = v.run.referenceVelocity;
+  for (int i = 0; i < v.nodeCount; ++i) {
+    const double h = v.elementSize.Data()[i], q = std::max(Speed(v, i), 0.001 * reference) / h;
+    v.tau.Data()[i] = 1.0 / (4.0 * v.viscosity.Data()[i] / (h * h) + 2.0 * q);
+  }
+}
+
+void SetPenaltyPressureSystem(const FlowSchemeView& v, double epsilon)
+{
+  v.system->CopyValuesMapped(*v.mass);
+  v.heldPressure = v.pressure;
+  ReaVec& b = *v.rhs[0];
+  b = 0.0;
+  AddDivergence(v, v.velocity, b, false, 1.0 / epsilon);
+  v.mass->MultiplyAddTo(v.heldPressure, b);
+}
+
+void SetExplicitVelocity(const FlowSchemeView& v, ReaVec& before)
+{
+  PoolReaVec s(v.invLumpedMass);
+  s *= v.dtTheta;
+  s /= v.density;
+  before.SetModule(*v.velocity[0], *v.velocity[1], *v.velocity[2]);
+  for (int k = 0; k < 3; ++k)
+    v.velocity[k]->SetProduct(*v.rhs[k], s);
+}
+
+void AddSpeedIncrement(const FlowSchemeView& v, const ReaVec& before)
+{
+  const ReaVec &x = *v.velocity[0], &y = *v.velocity[1], &z = *v.velocity[2];
+  double sum = 0.0;
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(v.nodeCount); ++i) {
+    const double speed = std::sqrt(x.Data()[i] * x.Data()[i] + y.Data()[i] * y.Data()[i] + z.Data()[i] * z.Data()[i]);
+    sum += v.lumpedMass.Data()[i] * std::fabs(speed - before.Data()[i]);
+  }
+  v.run.incrementSums[1] += sum;
+}
+
+void SetPotentialTau(const FlowSchemeView& v)
+{
+  const double mean = v.run.meanSpeed;
+  const double floor = mean < 1e-14 ? 1e-14 : 0.05 * v.elementSize.Min() / mean;
+  for (int i = 0; i < v.nodeCount; ++i) {
+    const double speed = Speed(v, i);
+    const double t = std::tanh(speed / (0.06 * mean));
+    v.tau.Data()[i] = std::max(0.5 * v.elementSize.Data()[i] * t * t / (speed + 1e-14), floor);
+  }
+}
+
+namespace {
+
+// The domain's view.
+FlowSchemeView FlowSchemeOf(FluidDomain& d)
+{
+  return {d.NodeCount,
+          d.State.spaceDimension == 2 ? 2 : 3,
+          {&d.Vx, &d.Vy, &d.Vz},
+          {&d.Vx_, &d.Vy_, &d.Vz_},
+          {&d.Work1, &d.Work2, &d.Work3},
+          {&d.WorkX, &d.WorkY, &d.WorkZ},
+          {&d.MomentumRhsX, &d.MomentumRhsY, &d.MomentumRhsZ},
+          d.Pr,
+          d.Prc,
+          d.PrFixed,
+          d.Ps,
+          d.Dn,
+          d.Dn_,
+          d.Cm,
+          d.Tau,
+          d.TauV,
+          d.KVs,
+          d.Vs,
+          d.ElementSize,
+          d.LumpedMass,
+          d.InvLumpedMass,
+          d.SystemMatrix.get(),
+          d.MomentumMatrix.get(),
+          d.MassMatrix.get(),
+          d.LaplacianMatrix.get(),
+          {d.Dx.get(), d.Dy.get(), d.Dz.get()},
+          d.DiffusionSolver.get(),
+          {&d.FixedVx, &d.FixedVy, &d.FixedVz},
+          d.FixedPr,
+          d.NormalVelocityNodes,
+          d.VelocityLineNodes,
+          d.SymmetryNodes,
+          d.SymmetryPlaneNodes,
+          d.FreeTurbulenceNodes,
+          d.FixedGradientVariables,
+          d.ProblemValuesA,
+          d.ProblemValuesB,
+          d.EquationFlags[equation::Pseudoconcentration] != 0,
+          d.VelocitySmoothing,
+          d.SplitPressure != 0,
+          d.NSPressStab != 0,
+          d.IntegrationScheme == timescheme::CrankNicolson,
+          d.Dt,
+          d.InvDt,
+          d.DtTheta,
+          d.InvDtTheta,
+          d.TauPMin,
+          d.State};
+}
+
+// The smoothing of a solved component: its exempt set is the component's
+// fixed set with the normal and line nodes.
+void SmoothComponent(FluidDomain& d, const FlowSchemeView& v, int k)
+{
+  if (v.velocitySmoothing == 0)
+    return;
+  v.exempt = *v.fixed[k];
+  for (int i = 1; i <= v.nodeCount; ++i)
+    if (v.normalVelocity.Test(i) || v.velocityLine.Test(i))
+      v.exempt.Set(i);
+  d.ImproveResults(*v.velocity[k], v.exempt, v.velocitySmoothing);
 }
 
 }  // namespace
@@ -86,41 +361,10 @@ void FluidDomain::SolveInitialPressure()
   if (run.useTotalPressure == 0 || EquationFlags[equation::Pressure] == 0)
     return;
   TimeTable timer("Solving Initial Pressure");
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  SystemMatrix->CopyValuesMapped(*LaplacianMatrix);
-  ReaVec b(n, 0.0), c(n, 0.0);
-  {
-    ReaVec g(n);
-    const auto D = Gradients(*this);
-    for (std::uint32_t k = 0; k < 3; ++k) {
-      g = run.gravity[k + 1];
-      D[k]->TransMultiplyAdd(g, b);
-    }
-  }
-  BitVec& W = FreeTurbulenceNodes;
-  W = FixedPr;
-  if (EquationFlags[equation::Pseudoconcentration] != 0)
-    for (int i = 0; i < NodeCount; ++i)
-      if (std::fabs(Ps.Data()[i]) < 0.25 * run.psedLength)
-        W.Set(i + 1);
-  if (W.IsEmpty())
-    b -= b.Sum() / n;
-  for (int i = 0; i < NodeCount; ++i)
-    if (W.Test0(i)) {
-      b.Data()[i] = 0.0;
-      SystemMatrix->UnitRow(i);
-    }
-  DiffusionSolver->Solve(b, c, *SystemMatrix, FixedPr, LumpedMass, 1, "");
-  for (int i = 0; i < NodeCount; ++i)
-    if (!FixedPr.Test0(i))
-      Pr.Data()[i] += c.Data()[i];
-  if (run.pressureOriginGiven != 0 && run.pressureOrigin.Length() == 3) {
-    double height = 0.0;
-    const double* x[3] = {GiveNodeX(1, 1), GiveNodeY(1, 1), GiveNodeZ(1, 1)};
-    for (std::uint32_t k = 0; k < 3; ++k)
-      height += run.gravity[k + 1] * (*x[k] - run.pressureOrigin[k + 1]);
-    Pr -= Pr[1] - height;
-  }
+  const FlowSchemeView v = FlowSchemeOf(*this);
+  fluvane::SolveInitialPressure(v);
+  if (run.pressureOriginGiven != 0 && run.pressureOrigin.Length() == 3)
+    ShiftToPressureOrigin(v, {*GiveNodeX(1, 1), *GiveNodeY(1, 1), *GiveNodeZ(1, 1)});
 }
 
 void FluidDomain::SolveBasicPressure(int prepareOnly)
@@ -130,25 +374,12 @@ void FluidDomain::SolveBasicPressure(int prepareOnly)
   CalcVolumeForces(MomentumRhsX, MomentumRhsY, MomentumRhsZ);
   if (prepareOnly != 0)
     return;
-  ReaVec* const w[3] = {&WorkX, &WorkY, &WorkZ};
-  const ReaVec* const f[3] = {&MomentumRhsX, &MomentumRhsY, &MomentumRhsZ};
-  const ReaVec* const u[3] = {&Vx, &Vy, &Vz};
-  for (int k = 0; k < 3; ++k) {
-    w[k]->SetDifference(old[k], *f[k]);
-    *w[k] *= DtTheta;
-    *w[k] -= *u[k];
-  }
-  SystemMatrix->CopyValuesMapped(*LaplacianMatrix);
-  ReaVec& b = Work1;
-  b = 0.0;
-  AddDivergence(Gradients(*this), w, b, true, -1.0);
+  const FlowSchemeView v = FlowSchemeOf(*this);
+  SetBasicPressureVelocity(v, old);
   ConstrainVelocity(WorkX, WorkY, WorkZ);
-  AddDivergence(Gradients(*this), w, b, true, 1.0);
-  AddDivergence(Gradients(*this), w, b, false, 1.0);
-  b *= InvDt;
-  LaplacianMatrix->MultiplyAddTo(Pr, b);
-  FixPressure(b);
-  DiffusionSolver->SolveInPlace(b, Pr, *SystemMatrix, 1, "Pressure (Initial)", LumpedMass);
+  AddBasicPressureRhs(v);
+  FixPressure(Work1);
+  DiffusionSolver->SolveInPlace(Work1, Pr, *SystemMatrix, 1, "Pressure (Initial)", LumpedMass);
 }
 
 void FluidDomain::SolveFractionalStepMomentum()
@@ -162,11 +393,12 @@ void FluidDomain::SolveFractionalStepMomentum()
       TimeTable assembling("Assembling System");
       BuildMomentumSetUp();
     }
-    const Components c(*this);
-    for (int k = 0; k < c.count; ++k) {
-      *c.w[k] = *c.b[k];
-      SolveUnknownFree(unknown::VelocityX + k, *c.u[k], *SystemMatrix, *c.w[k], k == 0 ? 1 : 0, kVelocityNames[k]);
-      SmoothComponent(*this, *c.u[k], *c.fixed[k]);
+    const FlowSchemeView v = FlowSchemeOf(*this);
+    for (int k = 0; k < v.components; ++k) {
+      *v.work[k] = *v.rhs[k];
+      SolveUnknownFree(unknown::VelocityX + k, *v.velocity[k], *SystemMatrix, *v.work[k], k == 0 ? 1 : 0,
+                       kVelocityNames[k]);
+      SmoothComponent(*this, v, k);
     }
   }
   SolveFractionalStepPressure();
@@ -180,32 +412,13 @@ void FluidDomain::SolveMomentum()
   TimeTable timer("Solving Velocity (Momentum Equation)");
   TimeTable inner("Solving Momentum Equation");
   BuildMomentumSetUp();
-  const Components c(*this);
-  ReaVec* const* u = c.u;
-  ReaVec* const* w = c.w;
-  const BitVec* const* fixed = c.fixed;
-  for (int k = 0; k < c.count; ++k) {
-    MomentumMatrix->CopyValues(*SystemMatrix);
-    *w[k] = *c.b[k];
-    for (int i = 0; i < NodeCount; ++i) {
-      if (fixed[k]->Test0(i)) {
-        w[k]->Data()[i] = u[k]->Data()[i];
-        MomentumMatrix->UnitRow(i);
-      } else if (SymmetryNodes.Test0(i) && !SymmetryPlaneNodes.Test0(i) && !FixedGradientVariables.IsFree(i + 1)) {
-        w[k]->Data()[i] = 0.0;
-        MomentumMatrix->SetDirectionalRow(i, *FixedGradientVariables.Get(i + 1), *Dx, *Dy, *Dz);
-      }
-    }
-    const ReaVec before(*u[k]);
-    SolveUnknown(unknown::VelocityX + k, *u[k], *MomentumMatrix, *w[k], *fixed[k], kVelocityNames[k]);
-    SmoothComponent(*this, *u[k], *fixed[k]);
-    double largest = 0.0;
-    for (int i = 0; i < NodeCount; ++i)
-      if (!FreeTurbulenceNodes.Test0(i) || VelocitySmoothing == 0)
-        largest = std::max(largest, std::fabs(u[k]->Data()[i] - before.Data()[i]));
-    const auto code = static_cast<std::uint32_t>(k + 1);
-    ProblemValuesA[code] = ProblemValuesB[code];
-    ProblemValuesB[code] = largest;
+  const FlowSchemeView v = FlowSchemeOf(*this);
+  for (int k = 0; k < v.components; ++k) {
+    SetComponentSystem(v, k);
+    const ReaVec before(*v.velocity[k]);
+    SolveUnknown(unknown::VelocityX + k, *v.velocity[k], *MomentumMatrix, *v.work[k], *v.fixed[k], kVelocityNames[k]);
+    SmoothComponent(*this, v, k);
+    RecordProblemValue(v, static_cast<std::uint32_t>(k + 1), LargestChange(v, k, before));
   }
   ImposeVelocityConditions();
   if (IntegrationScheme != timescheme::ForwardEuler)
@@ -217,60 +430,15 @@ void FluidDomain::SolveFractionalStepPressure()
   if (EquationFlags[equation::FractionalStep] == 0)
     return;
   TimeTable timer("Solving Fractional Step Pressure");
-  const RunState& run = State;
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  ReaVec& tau = TauV;
-  SizeTo(tau, n);
-  const bool stabilised = run.step > 1 && SplitPressure == 0;
-  ReaVec& b = Work1;
-  b = 0.0;
+  const FlowSchemeView v = FlowSchemeOf(*this);
   {
-    PoolReaVec nu(n), t(n);
+    PoolReaVec nu(static_cast<std::uint32_t>(NodeCount));
     EffectiveViscosity(nu);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const double h = ElementSize.Data()[i];
-      tau.Data()[i] =
-          stabilised ? std::max(1.0 / (4.0 * nu.Data()[i] / (h * h) + 1.0 / (Tau.Data()[i] + 1e-14)), TauPMin) : 0.0;
-    }
-    SystemMatrix->CopyValuesMapped(*LaplacianMatrix);
-    const auto D = Gradients(*this);
-    if (NSPressStab != 0 && SplitPressure == 0) {
-      for (int k = 0; k < 3; ++k) {
-        D[k]->Multiply(Pr, t);
-        t *= InvLumpedMass;
-        D[k]->TransMultiplyAdd(t, b);
-      }
-      b *= tau;
-    }
-    if (SplitPressure == 0)
-      LaplacianMatrix->MultiplyAddScaled(Prc, b, Dt);
-    ReaVec* const u[3] = {&Vx, &Vy, &Vz};
-    ReaVec* const start[3] = {&Vx_, &Vy_, &Vz_};
-    PoolReaVec r(n, 0.0), change[3] = {PoolReaVec(n), PoolReaVec(n), PoolReaVec(n)};
-    ReaVec* const difference[3] = {&change[0], &change[1], &change[2]};
-    for (int k = 0; k < 3; ++k)
-      change[k].SetDifference(*u[k], *start[k]);
-    AddDivergence(Gradients(*this), difference, r, true, -1.0);
-    if (IntegrationScheme == timescheme::CrankNicolson)
-      r *= 2.0;
-    AddDivergence(Gradients(*this), start, r, false, 1.0);
-    b.SubProduct(Dn, r);
-    t = tau;
-    t += Dt;
-    b /= t;
-    if (Cm.Length() != 0) {
-      PoolReaVec c(Cm);
-      c *= InvDtTheta * InvDtTheta;
-      SystemMatrix->AddScaledRowsMapped(c, *MassMatrix);
-      MassMatrix->Multiply(Prc, t);
-      b.AddProduct(c, t);
-    }
+    SetFractionalStepPressure(v, nu);
   }
-  FixPressure(b);
-  DiffusionSolver->Solve(b, Pr, *SystemMatrix, FixedPr, LumpedMass, 1, "Pressure");
-  if (Cm.Length() != 0)
-    for (std::uint32_t i = 0; i < n; ++i)
-      Dn.Data()[i] = Dn_.Data()[i] + Cm.Data()[i] * (Pr.Data()[i] - Prc.Data()[i]);
+  FixPressure(Work1);
+  DiffusionSolver->Solve(Work1, Pr, *SystemMatrix, FixedPr, LumpedMass, 1, "Pressure");
+  UpdateCompressibleDensity(v);
 }
 
 void FluidDomain::SolveFractionalStepProjection()
@@ -279,9 +447,7 @@ void FluidDomain::SolveFractionalStepProjection()
     return;
   TimeTable timer("Solving Fractional Step Projection");
   PoolReaVec change(Pr);
-  if (SplitPressure == 0)
-    change -= Prc;
-  change.DivideBounded(Dn, 1e-14);
+  SetProjectionIncrement(FlowSchemeOf(*this), change);
   ProjectVelocity(change);
 }
 
@@ -295,34 +461,26 @@ void FluidDomain::SolveNavierStokesIteration()
   if (EquationFlags[equation::NavierStokes] == 0)
     return;
   TimeTable timer("Solving Momentum Navier Stokes");
-  const int substeps = static_cast<int>(std::floor(DtTheta / (0.35 * Tau.Min()))) + 1;
+  const FlowSchemeView v = FlowSchemeOf(*this);
+  const int substeps = ExplicitSubsteps(v);
   const double delta = DtTheta / substeps;
-  ReaVec* const u[3] = {&Vx, &Vy, &Vz};
-  ReaVec* const b[3] = {&Work1, &Work2, &Work3};
-  ReaVec* const kept[3] = {&WorkX, &WorkY, &WorkZ};
   {
     TimeTable assembling("Assembling System");
     BuildMomentumMatrix(false);
     for (int k = 0; k < 3; ++k)
-      BuildNavierStokesRhs(*u[k], EmptyReaVec, *b[k], NSAdvecStab);
+      BuildNavierStokesRhs(*v.velocity[k], EmptyReaVec, *v.rhs[k], NSAdvecStab);
     CalcWallTerms(Work1, Work2, Work3);
     for (int k = 0; k < 3; ++k)
-      *kept[k] = *b[k];
+      *v.work[k] = *v.rhs[k];
   }
   TimeTable solving("Solving");
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  PoolReaVec s(n), r(n);
+  PoolReaVec s(static_cast<std::uint32_t>(NodeCount));
   s.SetProduct(LumpedMass, Dn);
   for (int step = 0; step < substeps; ++step) {
-    for (int k = 0; k < 3; ++k) {
-      SystemMatrix->Multiply(*u[k], r);
-      r.SetDifference(*b[k], r);
-      r /= s;
-      u[k]->AddScaled(r, delta);
-    }
+    AdvanceExplicitly(v, s, delta);
     ImposeVelocityConditions();
     for (int k = 0; k < 3; ++k)
-      *b[k] = *kept[k];
+      *v.rhs[k] = *v.work[k];
   }
   for (std::uint32_t code = 1; code <= 3; ++code)
     ProblemValuesA[code] = ProblemValuesB[code] = 0.0;
@@ -333,21 +491,13 @@ void FluidDomain::SolveMomentumStokes()
   if (EquationFlags[equation::Stokes] == 0)
     return;
   TimeTable timer("Solving Momentum Stokes");
-  if (!(Vs.Min() > 0.0))
-    FatalError("Cannot solve Stokes problem with null viscosity");
-  SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
-  SystemMatrix->AddScaledRowsMapped(KVs, *LaplacianMatrix);
+  const FlowSchemeView v = FlowSchemeOf(*this);
+  SetStokesMatrix(v);
   BuildMassRhs(Vx_, EmptyReaVec, Work1);
   BuildMassRhs(Vy_, EmptyReaVec, Work2);
   BuildMassRhs(Vz_, EmptyReaVec, Work3);
   CalcWallTerms(Work1, Work2, Work3);
-  const double reference = State.referenceVelocity;
-  for (int i = 0; i < NodeCount; ++i) {
-    const double speed = std::sqrt(Vx.Data()[i] * Vx.Data()[i] + Vy.Data()[i] * Vy.Data()[i] +
-                                   (Vz.Length() ? Vz.Data()[i] * Vz.Data()[i] : 0.0));
-    const double h = ElementSize.Data()[i], q = std::max(speed, 0.001 * reference) / h;
-    Tau.Data()[i] = 1.0 / (4.0 * KVs.Data()[i] / (h * h) + 2.0 * q);
-  }
+  SetStokesTau(v);
   SolveNavierStokesMonolithic();
 }
 
@@ -366,17 +516,10 @@ void FluidDomain::SolvePenaltyPressure(double epsilon)
   if (EquationFlags[equation::Pressure] == 0)
     return;
   TimeTable timer("Solving Pressure (Penalty Method)");
-  SystemMatrix->CopyValuesMapped(*MassMatrix);
-  PrFixed = Pr;
-  ReaVec& b = Work1;
-  b = 0.0;
-  ReaVec* const u[3] = {&Vx, &Vy, &Vz};
-  AddDivergence(Gradients(*this), u, b, false, 1.0 / epsilon);
-  MassMatrix->MultiplyAddTo(PrFixed, b);
-  FixPressure(b);
-  const double norm = DiffusionSolver->Solve(b, Pr, *SystemMatrix, FixedPr, LumpedMass, 1, "Pressure");
-  ProblemValuesA[4] = ProblemValuesB[4];
-  ProblemValuesB[4] = norm;
+  const FlowSchemeView v = FlowSchemeOf(*this);
+  SetPenaltyPressureSystem(v, epsilon);
+  FixPressure(Work1);
+  RecordProblemValue(v, 4, DiffusionSolver->Solve(Work1, Pr, *SystemMatrix, FixedPr, LumpedMass, 1, "Pressure"));
   if (FixedPr.IsEmpty())
     Pr -= Pr[1];
 }
@@ -394,22 +537,11 @@ void FluidDomain::SolveSimplifiedEuler()
   Pr -= Prc;
   CalcWallTerms(Work1, Work2, Work3);
   Pr = pressure;
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  PoolReaVec s(InvLumpedMass), before(n);
-  s *= DtTheta;
-  s /= Dn;
-  before.SetModule(Vx, Vy, Vz);
-  Vx.SetProduct(Work1, s);
-  Vy.SetProduct(Work2, s);
-  Vz.SetProduct(Work3, s);
+  const FlowSchemeView v = FlowSchemeOf(*this);
+  PoolReaVec before(static_cast<std::uint32_t>(NodeCount));
+  SetExplicitVelocity(v, before);
   ImposeVelocityConditions();
-  double sum = 0.0;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const double speed =
-        std::sqrt(Vx.Data()[i] * Vx.Data()[i] + Vy.Data()[i] * Vy.Data()[i] + Vz.Data()[i] * Vz.Data()[i]);
-    sum += LumpedMass.Data()[i] * std::fabs(speed - before.Data()[i]);
-  }
-  State.incrementSums[1] += sum;
+  AddSpeedIncrement(v, before);
 }
 
 void FluidDomain::SolvePotentialPressure()
@@ -417,14 +549,7 @@ void FluidDomain::SolvePotentialPressure()
   if (EquationFlags[equation::SimplifiedEuler] == 0)
     return;
   TimeTable timer("Solving Potential Pressure");
-  const double mean = State.meanSpeed;
-  const double floor = mean < 1e-14 ? 1e-14 : 0.05 * ElementSize.Min() / mean;
-  for (int i = 0; i < NodeCount; ++i) {
-    const double speed = std::sqrt(Vx.Data()[i] * Vx.Data()[i] + Vy.Data()[i] * Vy.Data()[i] +
-                                   (Vz.Length() ? Vz.Data()[i] * Vz.Data()[i] : 0.0));
-    const double t = std::tanh(speed / (0.06 * mean));
-    Tau.Data()[i] = std::max(0.5 * ElementSize.Data()[i] * t * t / (speed + 1e-14), floor);
-  }
+  SetPotentialTau(FlowSchemeOf(*this));
   SolvePressure(0);
 }
 

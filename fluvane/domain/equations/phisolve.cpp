@@ -41,46 +41,46 @@ using Role = std::pair<Coefficient, ReaVec*>;
 // The roles' vectors over every set that has all of them for the index:
 // weighted, the sum of value times the node's share, times the inverse
 // nodal volume; otherwise the value of the last set at each node.
-void Collect(FluidDomain& d, int index, bool species, std::span<const Role> roles, bool weighted)
+void Collect(const PhiCoefficientView& v, std::span<const Role> roles, bool weighted)
 {
   for (const Role& role : roles)
     *role.second = 0.0;
   int cursor = 0;
-  while (FluidMesh* set = d.NextFluidMesh(cursor)) {
+  while (FluidMesh* set = v.sets.Next(cursor)) {
     bool all = true;
     for (const Role& role : roles) {
-      const FluidFunctionList* list = set->GiveCoefficients(species, role.first);
-      all = all && list && !list->IsFree(index);
+      const FluidFunctionList* list = set->GiveCoefficients(v.species, role.first);
+      all = all && list && !list->IsFree(v.index);
     }
     if (!all)
       continue;
     const ReaVec& share = set->GiveNodalValues();
     for (const Role& role : roles) {
-      FluidFunction* f = set->GiveCoefficients(species, role.first)->Get(index);
-      ReaVec& v = *role.second;
+      FluidFunction* f = set->GiveCoefficients(v.species, role.first)->Get(v.index);
+      ReaVec& values = *role.second;
       std::uint32_t k = 0;
       int inSet = 0;
       while (const Node* node = set->GiveNodes().Next(inSet)) {
-        const int e = node->number[d.DomainNumber];
+        const int e = node->number[v.domainNumber];
         const double x = f->EvaluateFluid(e);
         ++k;
         if (weighted)
-          v[static_cast<std::uint32_t>(e)] += x * share[k];
+          values[static_cast<std::uint32_t>(e)] += x * share[k];
         else
-          v[static_cast<std::uint32_t>(e)] = x;
+          values[static_cast<std::uint32_t>(e)] = x;
       }
     }
   }
   if (weighted)
     for (const Role& role : roles)
-      *role.second *= d.InvLumpedMass;
+      *role.second *= v.invLumpedMass;
 }
 
 // The roles' functions of one set at its nodes; a missing one is fatal.
-void Bind(FluidMesh& set, int index, bool species, std::span<const Role> roles)
+void Bind(const PhiCoefficientView& v, FluidMesh& set, std::span<const Role> roles)
 {
   for (const Role& role : roles)
-    set.EvaluateFunction(set.GiveCoefficients(species, role.first)->Get(index), *role.second);
+    set.EvaluateFunction(set.GiveCoefficients(v.species, role.first)->Get(v.index), *role.second);
 }
 
 // The fluid roles; the first five without F5 (Phi).
@@ -109,9 +109,15 @@ std::array<Role, 9> SolidRoles(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f
            {Coefficient::F2zz, &f2zz}}};
 }
 
-std::size_t SolidRoleCount(const RunState& run)
+std::size_t SolidRoleCount(const PhiCoefficientView& v)
 {
-  return run.spaceDimension == 3 ? 9 : 6;
+  return v.space3 ? 9 : 6;
+}
+
+// The view of problem index (a species or Phi) in the domain.
+PhiCoefficientView CoefficientsOf(const FluidDomain& d, int index, bool species)
+{
+  return {d.FluidMeshes, d.DomainNumber, d.InvLumpedMass, index, species, StateOf(&d).spaceDimension == 3};
 }
 
 }  // namespace
@@ -129,34 +135,57 @@ void BuildPhiDiffusionSystem(const NodalSystemView& v, const ReaVec& previous, R
   v.mass->MultiplyAddTo(f4, v.rhs);
 }
 
+void CollectFluidCoefficients(const PhiCoefficientView& v, ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4,
+                              ReaVec& f5)
+{
+  const auto roles = FluidRoles(f1t, f1c, f2, f3, f4, f5);
+  Collect(v, std::span(roles).first(v.species ? 6 : 5), true);
+}
+
+void CollectSolidCoefficients(const PhiCoefficientView& v, ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz,
+                              ReaVec& f2yy, ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
+{
+  const auto roles = SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4);
+  Collect(v, std::span(roles).first(SolidRoleCount(v)), !v.species);
+}
+
+void BindFluidSetFunctions(const PhiCoefficientView& v, FluidMesh& set, ReaVec& f1t, ReaVec& f1c, ReaVec& f2,
+                           ReaVec& f3, ReaVec& f4, ReaVec& f5)
+{
+  const auto roles = FluidRoles(f1t, f1c, f2, f3, f4, f5);
+  Bind(v, set, std::span(roles).first(v.species ? 6 : 5));
+}
+
+void BindSolidSetFunctions(const PhiCoefficientView& v, FluidMesh& set, ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy,
+                           ReaVec& f2xz, ReaVec& f2yy, ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
+{
+  const auto roles = SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4);
+  Bind(v, set, std::span(roles).first(SolidRoleCount(v)));
+}
+
 void PhiProblem::CollectFluidCoefficients(ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4, ReaVec& f5)
 {
-  const bool species = IsSpecies();
-  const auto roles = FluidRoles(f1t, f1c, f2, f3, f4, f5);
-  Collect(*domain_, index_, species, std::span(roles).first(species ? 6 : 5), true);
+  fluvane::CollectFluidCoefficients(CoefficientsOf(*domain_, index_, IsSpecies()), f1t, f1c, f2, f3, f4, f5);
 }
 
 void PhiProblem::CollectSolidCoefficients(ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz, ReaVec& f2yy,
                                           ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
 {
-  const bool species = IsSpecies();
-  const auto roles = SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4);
-  Collect(*domain_, index_, species, std::span(roles).first(SolidRoleCount(StateOf(domain_))), !species);
+  fluvane::CollectSolidCoefficients(CoefficientsOf(*domain_, index_, IsSpecies()), f1, f2xx, f2xy, f2xz, f2yy, f2yz,
+                                    f2zz, f3, f4);
 }
 
 void PhiProblem::BindFluidSetFunctions(FluidMesh& set, ReaVec& f1t, ReaVec& f1c, ReaVec& f2, ReaVec& f3, ReaVec& f4,
                                        ReaVec& f5)
 {
-  const bool species = IsSpecies();
-  const auto roles = FluidRoles(f1t, f1c, f2, f3, f4, f5);
-  Bind(set, index_, species, std::span(roles).first(species ? 6 : 5));
+  fluvane::BindFluidSetFunctions(CoefficientsOf(*domain_, index_, IsSpecies()), set, f1t, f1c, f2, f3, f4, f5);
 }
 
 void PhiProblem::BindSolidSetFunctions(FluidMesh& set, ReaVec& f1, ReaVec& f2xx, ReaVec& f2xy, ReaVec& f2xz,
                                        ReaVec& f2yy, ReaVec& f2yz, ReaVec& f2zz, ReaVec& f3, ReaVec& f4)
 {
-  const auto roles = SolidRoles(f1, f2xx, f2xy, f2xz, f2yy, f2yz, f2zz, f3, f4);
-  Bind(set, index_, IsSpecies(), std::span(roles).first(SolidRoleCount(StateOf(domain_))));
+  fluvane::BindSolidSetFunctions(CoefficientsOf(*domain_, index_, IsSpecies()), set, f1, f2xx, f2xy, f2xz, f2yy, f2yz,
+                                 f2zz, f3, f4);
 }
 
 void PhiProblem::AddBoundaryTerms(ReaVec& f, ReaVec& r, ReaVec& qf, ReaVec& qr)

@@ -58,18 +58,6 @@ void Cap(const TurbulenceView& v, const ReaVec& phi, double phiMax, ReaVec& sour
   }
 }
 
-void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec& diffusivity, const ReaVec& source,
-              ReaVec& reaction, ReaVec& rhs)
-{
-  d.ImproveResult(phi, diffusivity, reaction, diffusivity, d.TurbulenceSmoothing);
-  if (d.State.assemblingType == assembling::Elemental) {
-    const ReaVec ones(static_cast<std::uint32_t>(d.NodeCount), 1.0);
-    d.AssembleConvectionDiffusionSystem(previous, ones, ones, source, diffusivity, reaction, rhs);
-  } else {
-    d.SetupTransport(phi, previous, source, diffusivity, reaction, rhs, d.TBAdvecStab);
-  }
-}
-
 ReaVec SolveRows(const TurbulenceView& v, const ReaVec& phi, ReaVec& rhs, const BitVec& prescribed,
                  const BitVec* alsoPrescribed, const std::string& text)
 {
@@ -90,12 +78,60 @@ ReaVec SolveRows(const TurbulenceView& v, const ReaVec& phi, ReaVec& rhs, const 
   return solution;
 }
 
-ReaVec Solve(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, Coefficients& c, const BitVec& prescribed,
+namespace {
+
+// The domain's assembly of a turbulence equation, elemental or nodal.
+void Assemble(FluidDomain& d, const ReaVec& phi, const ReaVec& previous, ReaVec& diffusivity, const ReaVec& source,
+              ReaVec& reaction, ReaVec& rhs)
+{
+  d.ImproveResult(phi, diffusivity, reaction, diffusivity, d.TurbulenceSmoothing);
+  if (d.State.assemblingType == assembling::Elemental) {
+    const ReaVec ones(static_cast<std::uint32_t>(d.NodeCount), 1.0);
+    d.AssembleConvectionDiffusionSystem(previous, ones, ones, source, diffusivity, reaction, rhs);
+  } else {
+    d.SetupTransport(phi, previous, source, diffusivity, reaction, rhs, d.TBAdvecStab);
+  }
+}
+
+}  // namespace
+
+ModelView ModelOf(FluidDomain& d)
+{
+  const auto assemble = [&d](const ReaVec& phi, const ReaVec& previous, ReaVec& diffusivity, const ReaVec& source,
+                             ReaVec& reaction,
+                             ReaVec& rhs) { Assemble(d, phi, previous, diffusivity, source, reaction, rhs); };
+  return {TurbulenceOf(d),
+          assemble,
+          *d.Structure,
+          d.BodyMeshes,
+          d.KE,
+          d.KE_,
+          d.EP,
+          d.EP_,
+          d.OM,
+          d.OM_,
+          d.KT,
+          d.KT_,
+          d.Vc,
+          d.Vc_,
+          d.Vt,
+          d.PK,
+          d.Wc,
+          d.KVs,
+          d.Ds,
+          d.TurbulenceWork,
+          d.FixedKE,
+          d.FixedTurbulence,
+          d.WallNodes,
+          d.FixTurbulenceOnBodies != 0};
+}
+
+ReaVec Solve(const ModelView& v, const ReaVec& phi, const ReaVec& previous, Coefficients& c, const BitVec& prescribed,
              const BitVec* alsoPrescribed, const std::string& text)
 {
   ReaVec rhs(phi.Length(), 0.0);
-  Assemble(d, phi, previous, c.diffusivity, c.source, c.reaction, rhs);
-  return SolveRows(TurbulenceOf(d), phi, rhs, prescribed, alsoPrescribed, text);
+  v.assemble(phi, previous, c.diffusivity, c.source, c.reaction, rhs);
+  return SolveRows(v.rows, phi, rhs, prescribed, alsoPrescribed, text);
 }
 
 void CopyFree(const RunState& run, const ReaVec& solution, ReaVec& phi, const BitVec& prescribed,
@@ -140,6 +176,123 @@ void CalcStrainRateInvariant(const TurbulenceView& v, const ReaVec* const (&u)[3
   }
 }
 
+void SolveEddyKineticEnergy(const ModelView& v, ReaVec& diffusivity, ReaVec& production, ReaVec& reaction)
+{
+  const RunState& run = v.rows.run;
+  const double kMin = MinLimit(run, kKinetic), kMax = MaxLimit(run, kKinetic);
+  Cap(v.rows, v.KE, kMax, production, reaction);
+  ReaVec rhs(v.KE.Length(), 0.0);
+  v.assemble(v.KE, v.KE_, diffusivity, production, reaction, rhs);
+  const ReaVec x = SolveRows(v.rows, v.KE, rhs, v.FixedKE, &v.WallNodes, "Fluid turbulence: Eddy Kinetic Energy");
+  ForEachNode(v, [&](std::uint32_t i) {
+    const int node = static_cast<int>(i);
+    if (v.FixedKE.Test(node) || v.WallNodes.Test(node))
+      return;
+    v.KE[i] = x[i] >= kMin ? std::min(x[i], kMax) : std::max(v.graph.NeighbourMin(node - 1, x), kMin);
+  });
+}
+
+namespace {
+
+// Constants of the k-epsilon model; C1 = 1.45 rather than the often quoted
+// 1.44, as the model has always been run.
+constexpr double kCmu = 0.09, kSigmaK = 1.0, kSigmaEpsilon = 1.3, kC1 = 1.45, kC2 = 1.92;
+
+// The k equation of the k-epsilon models: D = nu_t + nu, P_k = min(P,
+// Lk (eps_ + 2e-14)), R_k = eps / k_.
+void KEpsilonKineticEnergy(const ModelView& v)
+{
+  SolveKineticEnergy(
+      v, [&v](std::uint32_t i) { return v.Vt[i] / kSigmaK + v.KVs[i]; },
+      [&v](std::uint32_t i) { return v.EP[i] / v.KE_[i]; }, [&v](std::uint32_t i) { return v.EP_[i]; }, 2e-14);
+}
+
+// The damping functions of node i.
+EpsilonDamping DampingAt(const ModelView& v, LowReynolds damping, std::uint32_t i)
+{
+  switch (damping) {
+    case LowReynolds::LaunderSharma:
+      return LaunderSharmaDamping(CalcTurbulentReynolds(v.KE[i], v.EP[i], v.KVs[i]));
+    case LowReynolds::LamBremhorst:
+      return LamBremhorstDamping(CalcTurbulentReynolds(v.KE[i], v.EP[i], v.KVs[i]),
+                                 CalcWallReynolds(v.KE[i], v.Ds[i], v.KVs[i]));
+    case LowReynolds::None:
+      break;
+  }
+  return EpsilonDamping{1.0, 1.0, 1.0};
+}
+
+}  // namespace
+
+void CalcEpsilonCoefficients(const ModelView& v, LowReynolds damping, ReaVec& D, ReaVec& source, ReaVec& reaction,
+                             ReaVec& fmu)
+{
+  const RunState& run = v.rows.run;
+  const double lp = Factor(run, kLep), lr = Factor(run, kLer);
+  ForEachNode(v, [&](std::uint32_t i) {
+    const EpsilonDamping f = DampingAt(v, damping, i);
+    fmu[i] = f.fmu;
+    D[i] = v.Vt[i] / kSigmaEpsilon + v.KVs[i];
+    const double k = v.KE[i], eps = v.EP[i];
+    const SourceReaction r = SplitRates(eps, kC1 * f.f1 * v.PK[i] / k, kC2 * f.f2 * eps / k, lp, lr);
+    source[i] = r.source;
+    reaction[i] = r.reaction;
+  });
+  Cap(v.rows, v.EP, MaxLimit(run, kEpsilon), source, reaction);
+}
+
+void SolveKEpsilon(const ModelView& v, LowReynolds damping)
+{
+  const RunState& run = v.rows.run;
+  KEpsilonKineticEnergy(v);
+  const auto n = static_cast<std::uint32_t>(v.rows.nodeCount);
+  Coefficients c(n);
+  ReaVec fmu(n);
+  CalcEpsilonCoefficients(v, damping, c.diffusivity, c.source, c.reaction, fmu);
+  const BitVec* walls = v.fixOnWalls ? &v.WallNodes : nullptr;
+  const ReaVec x = Solve(v, v.EP, v.EP_, c, v.FixedTurbulence, walls, "Fluid turbulence: Epsilon");
+  const double epsMin = MinLimit(run, kEpsilon), epsMax = MaxLimit(run, kEpsilon);
+  ForEachNode(v, [&](std::uint32_t i) {
+    const int node = static_cast<int>(i);
+    if (v.FixedTurbulence.Test(node) || (walls && walls->Test(node)))
+      return;
+    v.EP[i] = x[i] >= epsMin ? std::min(x[i], epsMax) : v.graph.NeighbourSmallestAbove(node - 1, x, epsMin);
+  });
+  ForEachNode(v, [&](std::uint32_t i) {
+    const double k = v.KE[i], eps = v.EP[i];
+    v.Vt[i] = k >= 1e-14 && eps >= 1e-14 ? fmu[i] * kCmu * k * k / eps : 1e-14;
+  });
+  Clamp(run, v.Vt, kEddyViscosity);
+}
+
+void SolveKEpsilon2L(const ModelView& v)
+{
+  const RunState& run = v.rows.run;
+  KEpsilonKineticEnergy(v);
+  const auto n = static_cast<std::uint32_t>(v.rows.nodeCount);
+  Coefficients c(n);
+  ReaVec fmu(n), rhs(n, 0.0);
+  CalcEpsilonCoefficients(v, LowReynolds::None, c.diffusivity, c.source, c.reaction, fmu);
+  v.assemble(v.EP, v.EP_, c.diffusivity, c.source, c.reaction, rhs);
+  // The near-wall layer (Re_y <= 200, and every wall node) takes the
+  // algebraic epsilon as a prescribed value.
+  const double epsMin = MinLimit(run, kEpsilon), epsMax = MaxLimit(run, kEpsilon);
+  ReaVec wallReynolds(n);
+  BitVec layer(n);
+  ForEachNode(v, [&](std::uint32_t i) {
+    const int node = static_cast<int>(i);
+    wallReynolds[i] = CalcWallReynolds(v.KE[i], v.Ds[i], v.KVs[i]);
+    if (v.FixedTurbulence.Test(node) || (wallReynolds[i] > 200.0 && !v.WallNodes.Test(node)))
+      return;
+    layer.Set(node);
+    v.EP[i] = TwoLayerEpsilon(v.KE[i], v.Ds[i], wallReynolds[i], epsMin, epsMax);
+  });
+  const ReaVec x = SolveRows(v.rows, v.EP, rhs, v.FixedTurbulence, &layer, "Fluid turbulence: Epsilon");
+  CopyFree(run, x, v.EP, v.FixedTurbulence, &v.WallNodes, kEpsilon);
+  ForEachNode(v, [&](std::uint32_t i) { v.Vt[i] = TwoLayerEddyViscosity(v.KE[i], v.EP[i], v.Ds[i], wallReynolds[i]); });
+  Clamp(run, v.Vt, kEddyViscosity);
+}
+
 }  // namespace turbulence
 
 using namespace turbulence;
@@ -159,136 +312,35 @@ void FluidDomain::SolveTurbulence()
 
 void FluidDomain::SolveEddyKineticEnergy(ReaVec& diffusivity, ReaVec& production, ReaVec& reaction)
 {
-  const TurbulenceView view = TurbulenceOf(*this);
-  const double kMin = MinLimit(State, kKinetic), kMax = MaxLimit(State, kKinetic);
-  Cap(view, KE, kMax, production, reaction);
-  ReaVec rhs(KE.Length(), 0.0);
-  Assemble(*this, KE, KE_, diffusivity, production, reaction, rhs);
-  const ReaVec x = SolveRows(view, KE, rhs, FixedKE, &WallNodes, "Fluid turbulence: Eddy Kinetic Energy");
-  ForEachNode(*this, [&](std::uint32_t i) {
-    const int node = static_cast<int>(i);
-    if (FixedKE.Test(node) || WallNodes.Test(node))
-      return;
-    KE[i] = x[i] >= kMin ? std::min(x[i], kMax) : std::max(Structure->NeighbourMin(node - 1, x), kMin);
-  });
+  turbulence::SolveEddyKineticEnergy(ModelOf(*this), diffusivity, production, reaction);
 }
-
-namespace {
-
-// Constants of the k-epsilon model; C1 = 1.45 rather than the often quoted
-// 1.44, as the model has always been run.
-constexpr double kCmu = 0.09, kSigmaK = 1.0, kSigmaEpsilon = 1.3, kC1 = 1.45, kC2 = 1.92;
-
-// The k equation of the k-epsilon models: D = nu_t + nu, P_k = min(P,
-// Lk (eps_ + 2e-14)), R_k = eps / k_.
-void KEpsilonKineticEnergy(FluidDomain& d)
-{
-  SolveKineticEnergy(
-      d, [&d](std::uint32_t i) { return d.Vt[i] / kSigmaK + d.KVs[i]; },
-      [&d](std::uint32_t i) { return d.EP[i] / d.KE_[i]; }, [&d](std::uint32_t i) { return d.EP_[i]; }, 2e-14);
-}
-
-// Per node the damping of the epsilon equation, then its coefficients.
-template <class Damping>
-void EpsilonCoefficients(FluidDomain& d, ReaVec& D, ReaVec& source, ReaVec& reaction, ReaVec& fmu, Damping damping)
-{
-  const double lp = Factor(d.State, kLep), lr = Factor(d.State, kLer);
-  ForEachNode(d, [&](std::uint32_t i) {
-    const EpsilonDamping f = damping(i);
-    fmu[i] = f.fmu;
-    D[i] = d.Vt[i] / kSigmaEpsilon + d.KVs[i];
-    const double k = d.KE[i], eps = d.EP[i];
-    const SourceReaction r = SplitRates(eps, kC1 * f.f1 * d.PK[i] / k, kC2 * f.f2 * eps / k, lp, lr);
-    source[i] = r.source;
-    reaction[i] = r.reaction;
-  });
-  Cap(TurbulenceOf(d), d.EP, MaxLimit(d.State, kEpsilon), source, reaction);
-}
-
-}  // namespace
 
 void FluidDomain::CalcEpsilonCoefficients(ReaVec& diffusivity, ReaVec& source, ReaVec& reaction, ReaVec& fmu)
 {
-  EpsilonCoefficients(*this, diffusivity, source, reaction, fmu, [](std::uint32_t) {
-    return EpsilonDamping{1.0, 1.0, 1.0};
-  });
+  turbulence::CalcEpsilonCoefficients(ModelOf(*this), LowReynolds::None, diffusivity, source, reaction, fmu);
 }
 
 void FluidDomain::CalcEpsilonCoefficientsLS(ReaVec& diffusivity, ReaVec& source, ReaVec& reaction, ReaVec& fmu)
 {
-  EpsilonCoefficients(*this, diffusivity, source, reaction, fmu, [this](std::uint32_t i) {
-    return LaunderSharmaDamping(CalcTurbulentReynolds(KE[i], EP[i], KVs[i]));
-  });
+  turbulence::CalcEpsilonCoefficients(ModelOf(*this), LowReynolds::LaunderSharma, diffusivity, source, reaction, fmu);
 }
 
 void FluidDomain::CalcEpsilonCoefficientsLB(ReaVec& diffusivity, ReaVec& source, ReaVec& reaction, ReaVec& fmu)
 {
-  EpsilonCoefficients(*this, diffusivity, source, reaction, fmu, [this](std::uint32_t i) {
-    return LamBremhorstDamping(CalcTurbulentReynolds(KE[i], EP[i], KVs[i]), CalcWallReynolds(KE[i], Ds[i], KVs[i]));
-  });
+  turbulence::CalcEpsilonCoefficients(ModelOf(*this), LowReynolds::LamBremhorst, diffusivity, source, reaction, fmu);
 }
 
 void FluidDomain::SolveKEpsilonModel()
 {
-  if (EquationFlags[equation::KEpsilon] == 0)
-    return;
-  TimeTable timer("Solving Turbulence");
-  SetTurbulenceWallValues();
-  KEpsilonKineticEnergy(*this);
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  Coefficients c(n);
-  ReaVec fmu(n);
-  if (EquationFlags[equation::KEpsilonLB] != 0)
-    CalcEpsilonCoefficientsLB(c.diffusivity, c.source, c.reaction, fmu);
-  else if (EquationFlags[equation::KEpsilonLS] != 0)
-    CalcEpsilonCoefficientsLS(c.diffusivity, c.source, c.reaction, fmu);
-  else
-    CalcEpsilonCoefficients(c.diffusivity, c.source, c.reaction, fmu);
-  const BitVec* walls = FixTurbulenceOnBodies ? &WallNodes : nullptr;
-  const ReaVec x = Solve(*this, EP, EP_, c, FixedTurbulence, walls, "Fluid turbulence: Epsilon");
-  const double epsMin = MinLimit(State, kEpsilon), epsMax = MaxLimit(State, kEpsilon);
-  ForEachNode(*this, [&](std::uint32_t i) {
-    const int node = static_cast<int>(i);
-    if (FixedTurbulence.Test(node) || (walls && walls->Test(node)))
-      return;
-    EP[i] = x[i] >= epsMin ? std::min(x[i], epsMax) : Structure->NeighbourSmallestAbove(node - 1, x, epsMin);
-  });
-  ForEachNode(*this, [&](std::uint32_t i) {
-    const double k = KE[i], eps = EP[i];
-    Vt[i] = k >= 1e-14 && eps >= 1e-14 ? fmu[i] * kCmu * k * k / eps : 1e-14;
-  });
-  Clamp(State, Vt, kEddyViscosity);
+  const LowReynolds damping = EquationFlags[equation::KEpsilonLB] != 0   ? LowReynolds::LamBremhorst
+                              : EquationFlags[equation::KEpsilonLS] != 0 ? LowReynolds::LaunderSharma
+                                                                         : LowReynolds::None;
+  ModelStep(*this, equation::KEpsilon, [damping](const ModelView& v) { SolveKEpsilon(v, damping); });
 }
 
 void FluidDomain::SolveKEpsilon2LModel()
 {
-  if (EquationFlags[equation::KEpsilon2L] == 0)
-    return;
-  TimeTable timer("Solving Turbulence");
-  SetTurbulenceWallValues();
-  KEpsilonKineticEnergy(*this);
-  const auto n = static_cast<std::uint32_t>(NodeCount);
-  Coefficients c(n);
-  ReaVec fmu(n), rhs(n, 0.0);
-  CalcEpsilonCoefficients(c.diffusivity, c.source, c.reaction, fmu);
-  Assemble(*this, EP, EP_, c.diffusivity, c.source, c.reaction, rhs);
-  // The near-wall layer (Re_y <= 200, and every wall node) takes the
-  // algebraic epsilon as a prescribed value.
-  const double epsMin = MinLimit(State, kEpsilon), epsMax = MaxLimit(State, kEpsilon);
-  ReaVec wallReynolds(n);
-  BitVec layer(n);
-  ForEachNode(*this, [&](std::uint32_t i) {
-    const int node = static_cast<int>(i);
-    wallReynolds[i] = CalcWallReynolds(KE[i], Ds[i], KVs[i]);
-    if (FixedTurbulence.Test(node) || (wallReynolds[i] > 200.0 && !WallNodes.Test(node)))
-      return;
-    layer.Set(node);
-    EP[i] = TwoLayerEpsilon(KE[i], Ds[i], wallReynolds[i], epsMin, epsMax);
-  });
-  const ReaVec x = SolveRows(TurbulenceOf(*this), EP, rhs, FixedTurbulence, &layer, "Fluid turbulence: Epsilon");
-  CopyFree(State, x, EP, FixedTurbulence, &WallNodes, kEpsilon);
-  ForEachNode(*this, [&](std::uint32_t i) { Vt[i] = TwoLayerEddyViscosity(KE[i], EP[i], Ds[i], wallReynolds[i]); });
-  Clamp(State, Vt, kEddyViscosity);
+  ModelStep(*this, equation::KEpsilon2L, SolveKEpsilon2L);
 }
 
 }  // namespace fluvane

@@ -5,21 +5,63 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fluvane/domain/equations/nodechain_testing.h"
 #include "fluvane/domain/equations/turbulence.h"
 #include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
-#include "fluvane/domain/model/optionsdomain_testing.h"
 #include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
+#include "fluvane/linalg/solver.h"
 #include "fluvane/mesh/meshfile.h"
 #include "ground/base/error_testing.h"
+#include "ground/base/intvec.h"
+#include "ground/base/owningplex.h"
 
 namespace fluvane {
 namespace {
+
+// A 2 x 2 square of unit quadrilaterals read with its options, initial
+// data and properties (viscosity 0.1, density 2), on a run state of its own:
+// the limits and lengths a test sets stay with it.
+struct Options {
+  Options(const std::string& options, const std::string& initial)
+  {
+    std::istringstream nodeLines("1 0 0 0\n2 1 0 0\n3 2 0 0\n4 0 1 0\n5 1 1 0\n6 2 1 0\n7 0 2 0\n8 1 2 0\n9 2 2 0\n");
+    ReadNodes(nodeLines, geometry, 1.0, 3);
+    g2l.Resize(geometry.Last(), 0);
+    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &l2g, &g2l, 1, 0, run);
+    const std::string name = test::ScratchName("turbulence.dat");
+    std::ofstream(name) << "FluidDefinition Solve_NavierStokes " << options
+                        << " Integration_Scheme Backward_Euler;\nInitialDataFunctions;\n"
+                        << initial
+                        << "EndInitialDataFunctions;\nElmSets;\n"
+                           "Set 1 Type Fluid ElmType Quadrilateral NNode 4;\nPhysicalPropertiesFunctions;\n"
+                           "Function Density \"2\" [Kg/m3];\nFunction Viscosity \"0.1\" [Kg/m.s];\n"
+                           "EndPhysicalPropertiesFunctions;\nElements\n1 1 2 5 4\n2 2 3 6 5\n3 4 5 8 7\n"
+                           "4 5 6 9 8\nEnd Elements\nEndElmSets;\n";
+    Input input(name);
+    input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
+    input.NextLine();
+    input.GiveFirstWord();
+    domain->ReadProblemData(input);
+    domain->ReadElementSets(input);
+    domain->NumberNodes(input);
+    domain->InitData();
+    domain->SetInitialValues();
+  }
+  FluidDomain& operator*() { return *domain; }
+  FluidDomain* operator->() { return domain.get(); }
+
+  RunState run{};
+  // The domain goes before the nodes it refers to.
+  OwningPlex<Node> geometry{100, "All the Nodes of the geometry"};
+  IntVec l2g, g2l;
+  std::unique_ptr<FluidDomain> domain;
+};
 
 const char* kKAndLength = "Function EddyKineticEnergy \"1+x\" [m2/s2];\nFunction EddyLength \"0.09\" [m];\n";
 
@@ -28,7 +70,7 @@ const char* kKAndLength = "Function EddyKineticEnergy \"1+x\" [m2/s2];\nFunction
 TEST(TurbulenceInitialValues, SecondVariablesFromKAndLength)
 {
   {
-    test::OptionsDomain d("Solve_K_Epsilon", kKAndLength);
+    Options d("Solve_K_Epsilon", kKAndLength);
     for (std::uint32_t i = 1; i <= 9; ++i) {
       const double k = 1.0 + *d->GiveNodeX(static_cast<int>(i), 1);
       EXPECT_DOUBLE_EQ(d->Vt[i], std::sqrt(k) * 0.09);
@@ -38,16 +80,16 @@ TEST(TurbulenceInitialValues, SecondVariablesFromKAndLength)
     }
   }
   {
-    test::OptionsDomain d("Solve_K_Omega_SST", kKAndLength);
+    Options d("Solve_K_Omega_SST", kKAndLength);
     EXPECT_DOUBLE_EQ(d->OM[1], 1.0 / 0.09);
     EXPECT_EQ(d->OM_[1], d->OM[1]);
   }
   {
-    test::OptionsDomain d("Solve_K_KT", kKAndLength);
+    Options d("Solve_K_KT", kKAndLength);
     EXPECT_NEAR(d->KT[1], 1.0, 1e-14);  // sqrt(1) 0.09 / 0.09
   }
   {
-    test::OptionsDomain d("Solve_Spalart_Allmaras", kKAndLength);
+    Options d("Solve_Spalart_Allmaras", kKAndLength);
     EXPECT_EQ(d->KE.Length(), 0u);
     for (std::uint32_t i = 1; i <= 9; ++i) {
       EXPECT_NEAR(CalcSAEddyViscosity(d->Vc[i], d->KVs[i]) / d->Vt[i], 1.0, 1e-3);
@@ -56,7 +98,7 @@ TEST(TurbulenceInitialValues, SecondVariablesFromKAndLength)
   }
   {
     // Without a length function L is raised to 1e-14.
-    test::OptionsDomain d("Solve_Smagorinsky", "Function EddyKineticEnergy \"4\" [m2/s2];\n");
+    Options d("Solve_Smagorinsky", "Function EddyKineticEnergy \"4\" [m2/s2];\n");
     EXPECT_EQ(d->KE.Length(), 0u);
     EXPECT_DOUBLE_EQ(d->Vt[1], 2e-14);
   }
@@ -66,9 +108,7 @@ TEST(TurbulenceInitialValues, SecondVariablesFromKAndLength)
 // prescribed values), dt 0.01, Backward Euler, in the given assembly mode.
 void Decay(FluidDomain& d, int steps, int assemblingType)
 {
-  RunState& run = ProgramRunState();
-  const int previousType = run.assemblingType;
-  run.assemblingType = assemblingType;
+  d.State.assemblingType = assemblingType;
   d.SetTurbulenceLimits();
   d.Dt = d.DtTheta = 0.01;
   d.InvDt = d.InvDtTheta = 100.0;
@@ -77,7 +117,6 @@ void Decay(FluidDomain& d, int steps, int assemblingType)
     d.UpdateUnknowns(1.0);
     d.SolveTurbulence();
   }
-  run.assemblingType = previousType;
 }
 
 // Free decay of homogeneous turbulence: the production is 0, so epsilon and
@@ -92,7 +131,7 @@ TEST(TurbulenceDecay, KEpsilonFollowsTheAnalyticDecay)
   const double exact = std::pow(1.0 + 0.92, -1.0 / 0.92);
   EXPECT_NEAR(exact, 0.49211, 1e-5);
   for (int type : {1, 2}) {
-    test::OptionsDomain d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
+    Options d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
     Decay(*d, 100, type);
     EXPECT_NEAR(d->KE[1] / exact, 1.0, 0.01) << "assembly " << type;
     EXPECT_LT(d->KE.Max() - d->KE.Min(), 1e-8);
@@ -104,7 +143,7 @@ TEST(TurbulenceDecay, KOmegaFollowsTheAnalyticDecay)
 {
   // omega0 = sqrt(k0) / L = 1 / 0.09; k = k0 (1 + 0.075 omega0 t)^-1.2.
   const double omega0 = 1.0 / 0.09, a = 1.0 + 0.075 * omega0;
-  test::OptionsDomain d(std::string("Solve_K_Omega ") + kOpenLimits, kDecayStart);
+  Options d(std::string("Solve_K_Omega ") + kOpenLimits, kDecayStart);
   Decay(*d, 100, 1);
   EXPECT_NEAR(d->KE[1] / std::pow(a, -1.2), 1.0, 0.01);
   EXPECT_NEAR(d->OM[1] / (omega0 / a), 1.0, 0.01);
@@ -114,7 +153,7 @@ TEST(TurbulenceDecay, KOmegaFollowsTheAnalyticDecay)
 // Without an opened reaction limit epsilon's destruction is 1e-28: it stays.
 TEST(TurbulenceDecay, EpsilonFreezesUnderTheDefaultLimits)
 {
-  test::OptionsDomain d("Solve_K_Epsilon EddyKEnergy_Production_Limit 1", kDecayStart);
+  Options d("Solve_K_Epsilon EddyKEnergy_Production_Limit 1", kDecayStart);
   Decay(*d, 10, 1);
   EXPECT_NEAR(d->EP[1], 1.0, 1e-12);
   EXPECT_LT(d->KE[1], 0.95);
@@ -127,14 +166,14 @@ TEST(TurbulenceAlgebraic, SmagorinskyAndMixingLength)
 {
   const char* start = "Function EddyKineticEnergy \"1\" [m2/s2];\nFunction EddyLength \"0.5\" [m];\n";
   for (const char* model : {"Solve_Smagorinsky", "Solve_Mixing_Length"}) {
-    test::OptionsDomain d(std::string(model) + " TVscMaximum 10", start);
+    Options d(std::string(model) + " TVscMaximum 10", start);
     const bool smagorinsky = model[6] == 'S';
     d->SetTurbulenceLimits();
     d->Ds.Resize(9);
     d->Ds = 1e100;
     d->Vx = 1.0;
     smagorinsky ? d->SolveSmagorinskyModel() : d->SolveMixingLengthModel();
-    const double lower = ProgramRunState().minLimits[11];
+    const double lower = d.run.minLimits[11];
     EXPECT_NEAR(lower, 0.5 * 1e-14 + 1e-14, 1e-20);
     EXPECT_EQ(d->Vt.Max(), lower) << model;
     for (std::uint32_t i = 1; i <= 9; ++i)
@@ -152,7 +191,7 @@ TEST(TurbulenceAlgebraic, SmagorinskyAndMixingLength)
 TEST(TurbulenceModels, KKtGrowsFromItsSource)
 {
   for (const double maximum : {100.0, 1.001}) {
-    test::OptionsDomain d("Solve_K_KT TVscMaximum 100 KtauMaximum " + std::to_string(maximum), kDecayStart);
+    Options d("Solve_K_KT TVscMaximum 100 KtauMaximum " + std::to_string(maximum), kDecayStart);
     ASSERT_NEAR(d->KT[1], 1.0, 1e-14);
     Decay(*d, 1, 1);
     for (std::uint32_t i = 1; i <= 9; ++i) {
@@ -166,12 +205,11 @@ TEST(TurbulenceModels, KKtGrowsFromItsSource)
 // uniform or finite; Baldwin-Lomax changes nothing.
 TEST(TurbulenceModels, EveryModelStepsAHomogeneousField)
 {
-  RunState& run = ProgramRunState();
-  run.minimumLength = 1e-5;
   for (const char* model :
        {"Solve_K_Omega_SST", "Solve_Spalart_Allmaras", "Solve_Kinetic_Energy", "Solve_Kinetic_Energy_2L",
         "Solve_K_Epsilon_2L", "Solve_K_Epsilon_LS", "Solve_K_Epsilon_LB", "Solve_Baldwin_Lomax"}) {
-    test::OptionsDomain d(model, kDecayStart);
+    Options d(model, kDecayStart);
+    d.run.minimumLength = 1e-5;
     if (d->Ds.Length() > 0)
       d->Ds = 1.0;
     const double nut = d->Vt[1];
@@ -184,7 +222,6 @@ TEST(TurbulenceModels, EveryModelStepsAHomogeneousField)
       EXPECT_EQ(d->Vt[1], nut);
     }
   }
-  run.minimumLength = 0.0;
 }
 
 // The wall values: u* = sqrt(f |u|) from the momentum step's wall friction
@@ -195,14 +232,17 @@ TEST(TurbulenceWallValues, FromTheFrictionCoefficient)
   const std::string nodes = "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 1 1 0\n";
   const std::string sets = test::FluidBlock(1, "Triangle", 3, "1 1 2 4\n2 1 4 3\n") +
                            test::BodyBlock(2, "Name Plate YplusWall Yplus 50", "Linear", 2, "3 1 2\n");
-  RunState& run = ProgramRunState();
-  for (int e : {6, 7, 11}) {
-    run.minLimits[static_cast<std::size_t>(e)] = 1e-12;
-    run.maxLimits[static_cast<std::size_t>(e)] = 1e6;
-  }
+  // The domain's own limits opened wide for k, epsilon and nu_t.
+  const auto wide = [](RunState& run) {
+    for (int e : {6, 7, 11}) {
+      run.minLimits[static_cast<std::size_t>(e)] = 1e-12;
+      run.maxLimits[static_cast<std::size_t>(e)] = 1e6;
+    }
+  };
   for (const int fix : {0, 1}) {
     test::BodyDomain body(nodes, sets, {1, 2, 5, 22}, 2);
     FluidDomain& d = *body;
+    wide(d.State);
     d.FixTurbulenceOnBodies = fix;
     d.Vx = 2.0;
     d.KVs = 1e-6;
@@ -223,20 +263,21 @@ TEST(TurbulenceWallValues, FromTheFrictionCoefficient)
   // A maximum limit below the wall value of k clamps it.
   test::BodyDomain body(nodes, sets, {1, 2, 5, 22}, 2);
   FluidDomain& d = *body;
+  wide(d.State);
   d.Vx = 2.0;
   d.KVs = 1e-6;
   d.WallCoefficient = 0.005;
-  run.maxLimits[6] = 0.02;
+  d.State.maxLimits[6] = 0.02;
   d.SetTurbulenceWallValues();
   EXPECT_EQ(d.KE[static_cast<std::uint32_t>(body.Local(1))], 0.02);
-  run.maxLimits[6] = 1e6;
+  d.State.maxLimits[6] = 1e6;
 }
 
 // A fixed-gradient node needs its direction: without one the step stops
 // with the container's message (nodes 1 and 9 have one).
 TEST(TurbulenceRows, FixedGradientWithoutDirectionIsFatal)
 {
-  test::OptionsDomain d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
+  Options d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
   for (int node : {1, 9}) {
     d->SymmetryNodes.Set(node);
     d->FixedGradientVariables.Put(node, std::make_unique<ReaVec>(3, 0.0));
@@ -255,13 +296,29 @@ TEST(TurbulenceRows, FixedGradientWithoutDirectionIsFatal)
 // (26 nu))^2.
 TEST(TurbulenceModels, VanDriestDamping)
 {
-  test::OptionsDomain d("Solve_K_Epsilon_LB", kDecayStart);  // LB sizes the wall distance
+  Options d("Solve_K_Epsilon_LB", kDecayStart);  // LB sizes the wall distance
   d->Ds = 2.0;
   const ReaVec frictionVelocity(9, 0.2);
   const double nut = d->Vt[1], a = DampingExp(-2.0 * 0.2 / (26.0 * d->KVs[1]));
   d->CalcEddyViscosity(frictionVelocity);
   EXPECT_DOUBLE_EQ(d->Vt[1], nut * 0.2 * a * a);
 }
+
+// The turbulence view of the three-node chain: D_x = C, D_y = D_z = 0, no
+// symmetry nodes, 1/(theta dt) = 1, a run state of its own.
+struct ChainView {
+  turbulence::TurbulenceView View()
+  {
+    return {
+        3,        &chain.system, nullptr, {&chain.convection, &zero, &zero}, chain.lumped, chain.inverse, directions,
+        symmetry, 1.0,           run};
+  }
+  test::NodeChain chain;
+  const SystemSparseMatrix zero{chain.pattern};
+  const Plex<ReaVec> directions{1, "Directions"};
+  const BitVec symmetry;
+  RunState run{};
+};
 
 // The nodal gradients and the strain rate on a view of their own, no
 // domain: on the three-node chain D_x is C, so for u = x the gradient
@@ -271,15 +328,10 @@ TEST(TurbulenceModels, VanDriestDamping)
 // view's own run state.
 TEST(TurbulenceView, GradientAndStrainRateOfALinearField)
 {
-  test::NodeChain chain;
+  ChainView chain;
+  RunState& run = chain.run;
   const auto Values = test::NodeChain::Values;
-  const SystemSparseMatrix zero{chain.pattern};
-  const Plex<ReaVec> directions(1, "Directions");
-  const BitVec symmetry;
-  RunState run{};
-  const turbulence::TurbulenceView view{
-      3,        &chain.system, nullptr, {&chain.convection, &zero, &zero}, chain.lumped, chain.inverse, directions,
-      symmetry, 1.0,           run};
+  const turbulence::TurbulenceView view = chain.View();
   const ReaVec x = Values({0, 1, 2}), none = Values({0, 0, 0});
   ReaVec g(3), s;
   turbulence::Gradient(view, 0, x, g);
@@ -302,6 +354,110 @@ TEST(TurbulenceView, GradientAndStrainRateOfALinearField)
   EXPECT_EQ(s[1], 0.5);
   EXPECT_EQ(s[2], 1.0);
   EXPECT_EQ(s[3], 1.2);
+}
+
+// The algebraic models and the wall damping on the chain, a shear u_y = x
+// (|S| = 1 at every node, as above), nu = 0.01, h = 1, y = (0.1, 2.6, 5.2),
+// L = (0.5, 0.5, 2), f = (0.5, 0.01, 0.02), nu_t within [1e-14, 1.2]; by
+// hand:
+//   Smagorinsky  l = min(0.17, 0.41 y) = (0.041, 0.17, 0.17), nu_t = l^2
+//   mixing       nu_t = L = (0.5, 0.5, 1.2 clamped)
+//   u*           sqrt(f |u|) = (0, 0.1, 0.2)
+//   Van Driest   y u* / (26 nu) = (0, 1, 4): nu_t = 0.2 (1 - e^-x)^2 nu_t.
+TEST(TurbulenceView, AlgebraicModelsAndWallDampingOnAChain)
+{
+  ChainView chain;
+  const auto Values = test::NodeChain::Values;
+  chain.run.minLimits[turbulence::kEddyViscosity] = 1e-14;
+  chain.run.maxLimits[turbulence::kEddyViscosity] = 1.2;
+  const ReaVec shear = Values({0, 1, 2}), none = Values({0, 0, 0}), nu = Values({0.01, 0.01, 0.01}),
+               h = Values({1, 1, 1}), y = Values({0.1, 2.6, 5.2}), L = Values({0.5, 0.5, 2}),
+               f = Values({0.5, 0.01, 0.02});
+  ReaVec nut;
+  const turbulence::EddyViscosityView view{chain.View(), {&none, &shear, &none}, nu, y, h, L, f, nut};
+  const auto expect = [&nut](const std::vector<double>& values, const char* what) {
+    ASSERT_EQ(nut.Length(), 3u) << what;
+    for (std::uint32_t i = 1; i <= 3; ++i)
+      EXPECT_NEAR(nut[i], values[i - 1], 1e-14) << what << " node " << i;
+  };
+  turbulence::Smagorinsky(view);
+  expect({0.041 * 0.041, 0.17 * 0.17, 0.17 * 0.17}, "Smagorinsky");
+  turbulence::MixingLength(view);
+  expect({0.5, 0.5, 1.2}, "mixing length");
+  const ReaVec u = turbulence::FrictionVelocity(view);
+  for (std::uint32_t i = 1; i <= 3; ++i)
+    EXPECT_NEAR(u[i], 0.1 * (i - 1), 1e-15) << i;
+  nut = 1.0;
+  turbulence::VanDriestDamping(view, u);
+  const double a = 1.0 - std::exp(-1.0), b = 1.0 - std::exp(-4.0);
+  expect({0.0, 0.2 * a * a, 0.2 * b * b}, "Van Driest");
+}
+
+// One K_KT step over a view of the chain with a lumped, point-implicit
+// assembly in place of the domain's (a_ii = M_L,i (1/dt + R_i), b_i = M_L,i
+// (phi^n_i / dt + P_i)), dt = 1, no prescribed or wall nodes, the limits
+// wide: each equation's solution is (phi^n + P) / (1 + R). From k^n = 1,
+// nu_t = 0.1, P_k = 0.2, k-tau^n = 2, by hand:
+//   k:     R = 0.09 k / nu_t = 0.9, P = P_k = 0.2:  k = 1.2 / 1.9
+//   k-tau: P = 0.225 k^n, R = 0.173 P_k / k:  k-tau = 2.225 / (1 + R)
+//   nu_t = 0.09 k-tau.
+TEST(TurbulenceView, KKtStepOnAChainWithALumpedAssembly)
+{
+  ChainView chain;
+  RunState& run = chain.run;
+  for (turbulence::Limit e : {turbulence::kKinetic, turbulence::kKt, turbulence::kEddyViscosity}) {
+    run.minLimits[e] = 1e-14;
+    run.maxLimits[e] = 1e6;
+  }
+  run.productionLimits[turbulence::kLk] = 1e30;
+  Solver solver(Solver::BiConjugateGradient, 1e-14, 100, "chain");
+  turbulence::TurbulenceView rows = chain.View();
+  rows.solver = &solver;
+  SystemSparseMatrix& a = chain.chain.system;
+  const ReaVec& lumped = chain.chain.lumped;
+  const auto lumpedAssembly = [&](const ReaVec&, const ReaVec& previous, ReaVec&, const ReaVec& source,
+                                  const ReaVec& reaction, ReaVec& rhs) {
+    a.Zero();
+    for (std::uint32_t i = 1; i <= 3; ++i) {
+      *a.Diagonal(static_cast<int>(i) - 1) = lumped[i] * (1.0 + reaction[i]);
+      rhs[i] = lumped[i] * (previous[i] + source[i]);
+    }
+  };
+  ReaVec k(3, 1.0), k_(3, 1.0), kt(3, 2.0), kt_(3, 2.0), nut(3, 0.1), unused(3, 0.0);
+  const ReaVec production(3, 0.2), nu(3, 0.01);
+  const BitVec none(3);
+  const Plex<BodyMesh> bodies(1, "Body Meshes");
+  const turbulence::ModelView view{rows,
+                                   lumpedAssembly,
+                                   chain.chain.pattern,
+                                   bodies,
+                                   k,
+                                   k_,
+                                   unused,
+                                   unused,
+                                   unused,
+                                   unused,
+                                   kt,
+                                   kt_,
+                                   unused,
+                                   unused,
+                                   nut,
+                                   production,
+                                   unused,
+                                   nu,
+                                   unused,
+                                   unused,
+                                   none,
+                                   none,
+                                   none,
+                                   false};
+  turbulence::SolveKKt(view);
+  const double kNew = 1.2 / 1.9, ktNew = 2.225 / (1.0 + 0.173 * 0.2 / kNew);
+  for (std::uint32_t i = 1; i <= 3; ++i) {
+    EXPECT_NEAR(k[i], kNew, 1e-12) << i;
+    EXPECT_NEAR(kt[i], ktNew, 1e-12) << i;
+    EXPECT_NEAR(nut[i], 0.09 * ktNew, 1e-12) << i;
+  }
 }
 
 }  // namespace

@@ -11,23 +11,73 @@ namespace fluvane {
 
 using namespace turbulence;
 
-namespace {
+namespace turbulence {
 
-// u* = sqrt(f |u|) per node, f the wall-friction coefficient the momentum
-// step's wall terms left (0 without one).
-ReaVec FrictionVelocity(const FluidDomain& d)
+EddyViscosityView EddyViscosityOf(FluidDomain& d)
 {
-  ReaVec u(static_cast<std::uint32_t>(d.NodeCount), 0.0);
-  if (d.WallCoefficient.Length() == 0)
+  return {TurbulenceOf(d),  {&d.Vx, &d.Vy, &d.Vz}, d.KVs, d.Ds, d.ElementSize,
+          d.TurbulenceWork, d.WallCoefficient,     d.Vt};
+}
+
+void Smagorinsky(const EddyViscosityView& v)
+{
+  ReaVec& nut = v.eddyViscosity;
+  CalcStrainRateInvariant(v.gradients, v.velocity, nut);
+  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(v.gradients.nodeCount); ++i) {
+    const double l = std::min(0.17 * v.elementSize[i], 0.41 * v.wallDistance[i]);
+    nut[i] *= l * l;
+  }
+  Clamp(v.gradients.run, nut, kEddyViscosity);
+}
+
+void MixingLength(const EddyViscosityView& v)
+{
+  CalcStrainRateInvariant(v.gradients, v.velocity, v.eddyViscosity);
+  v.eddyViscosity *= v.length;
+  Clamp(v.gradients.run, v.eddyViscosity, kEddyViscosity);
+}
+
+ReaVec FrictionVelocity(const EddyViscosityView& v)
+{
+  const auto n = static_cast<std::uint32_t>(v.gradients.nodeCount);
+  ReaVec u(n, 0.0);
+  if (v.wallCoefficient.Length() == 0)
     return u;
-  ForEachNode(d, [&](std::uint32_t i) {
-    const double speed = std::sqrt(d.Vx[i] * d.Vx[i] + d.Vy[i] * d.Vy[i] + d.Vz[i] * d.Vz[i]);
-    u[i] = std::sqrt(d.WallCoefficient[i] * speed);
-  });
+  const ReaVec &vx = *v.velocity[0], &vy = *v.velocity[1], &vz = *v.velocity[2];
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    const double speed = std::sqrt(vx[i] * vx[i] + vy[i] * vy[i] + vz[i] * vz[i]);
+    u[i] = std::sqrt(v.wallCoefficient[i] * speed);
+  }
   return u;
 }
 
-}  // namespace
+void VanDriestDamping(const EddyViscosityView& v, const ReaVec& frictionVelocity)
+{
+  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(v.gradients.nodeCount); ++i) {
+    const double a = DampingExp(-v.wallDistance[i] * frictionVelocity[i] / (26.0 * v.viscosity[i]));
+    v.eddyViscosity[i] *= 0.2 * a * a;
+  }
+}
+
+void SetWallValues(const ModelView& v, const ReaVec& frictionVelocity)
+{
+  ReaVec none;
+  int cursor = 0;
+  while (BodyMesh* body = v.bodies.Next(cursor)) {
+    if (v.fixOnWalls)
+      body->SetWallTurbulence(v.EP, v.KE, v.OM, v.KT, v.Vt, frictionVelocity, v.KVs);
+    else
+      body->SetWallTurbulence(none, v.KE, none, none, none, frictionVelocity, v.KVs);
+  }
+  const RunState& run = v.rows.run;
+  Clamp(run, v.KE, kKinetic);
+  Clamp(run, v.KT, kKt);
+  Clamp(run, v.EP, kEpsilon);
+  Clamp(run, v.OM, kOmega);
+  Clamp(run, v.Vt, kEddyViscosity);
+}
+
+}  // namespace turbulence
 
 void FluidDomain::CalcStrainRateInvariant(ReaVec& out)
 {
@@ -39,12 +89,7 @@ void FluidDomain::SolveSmagorinskyModel()
   if (EquationFlags[equation::Smagorinsky] == 0)
     return;
   TimeTable timer("Solving Turbulence");
-  CalcStrainRateInvariant(Vt);
-  ForEachNode(*this, [&](std::uint32_t i) {
-    const double l = std::min(0.17 * ElementSize[i], 0.41 * Ds[i]);
-    Vt[i] *= l * l;
-  });
-  Clamp(State, Vt, kEddyViscosity);
+  Smagorinsky(EddyViscosityOf(*this));
 }
 
 void FluidDomain::SolveMixingLengthModel()
@@ -52,42 +97,25 @@ void FluidDomain::SolveMixingLengthModel()
   if (EquationFlags[equation::MixingLength] == 0)
     return;
   TimeTable timer("Solving Turbulence");
-  CalcStrainRateInvariant(Vt);
-  Vt *= TurbulenceWork;
-  Clamp(State, Vt, kEddyViscosity);
+  MixingLength(EddyViscosityOf(*this));
 }
 
 void FluidDomain::SetTurbulenceWallValues()
 {
-  ReaVec frictionVelocity = FrictionVelocity(*this);
-  ReaVec none;
-  int cursor = 0;
-  while (BodyMesh* body = NextBodyMesh(cursor)) {
-    if (FixTurbulenceOnBodies)
-      body->SetWallTurbulence(EP, KE, OM, KT, Vt, frictionVelocity, KVs);
-    else
-      body->SetWallTurbulence(none, KE, none, none, none, frictionVelocity, KVs);
-  }
-  Clamp(State, KE, kKinetic);
-  Clamp(State, KT, kKt);
-  Clamp(State, EP, kEpsilon);
-  Clamp(State, OM, kOmega);
-  Clamp(State, Vt, kEddyViscosity);
+  SetWallValues(ModelOf(*this), FrictionVelocity(EddyViscosityOf(*this)));
 }
 
 void FluidDomain::CalcEddyViscosity(const ReaVec& frictionVelocity)
 {
-  // Without one, u* is that of the nearest wall node.
-  ReaVec nearest;
-  if (frictionVelocity.Length() == 0) {
-    nearest.Resize(static_cast<std::uint32_t>(NodeCount));
-    MapNodalVector(FrictionVelocity(*this), nearest);
+  const EddyViscosityView view = EddyViscosityOf(*this);
+  if (frictionVelocity.Length() > 0) {
+    VanDriestDamping(view, frictionVelocity);
+    return;
   }
-  const ReaVec& u = frictionVelocity.Length() > 0 ? frictionVelocity : nearest;
-  ForEachNode(*this, [&](std::uint32_t i) {
-    const double a = DampingExp(-Ds[i] * u[i] / (26.0 * KVs[i]));
-    Vt[i] *= 0.2 * a * a;
-  });
+  // Without one, u* is that of the nearest wall node.
+  ReaVec nearest(static_cast<std::uint32_t>(NodeCount), 0.0);
+  MapNodalVector(FrictionVelocity(view), nearest);
+  VanDriestDamping(view, nearest);
 }
 
 }  // namespace fluvane

@@ -461,6 +461,9 @@ class FluidDomain : public Domain {
   IntVec* GlobalToLocal;  // not owned
   std::int32_t DomainNumber;
   std::unique_ptr<FluidFunction> CouplingFunctionX, CouplingFunctionFx, ConditionalCoupling;
+  // Per node x, y, z, u_x, u_y, u_z, so that an element of the convective
+  // assembly reads one record a node.
+  std::vector<double> NodeRecords;
 
   ReaVec ProblemValuesA, ProblemValuesB;
   ReaVec Vx, Vy, Vz, Vx_, Vy_, Vz_;
@@ -576,8 +579,7 @@ class FluidDomain : public Domain {
   // system, then the prescribed and zero-gradient rows.
   void AddTemperatureBoundaries();
   // Flow core helpers: KVs + Vt (either may be empty) into nu; one
-  // velocity component's working system and solve; the convective
-  // assembly of one set (D = 2, 3 closed forms, 0 the Gauss rule).
+  // velocity component's working system and solve.
   void EffectiveViscosity(ReaVec& nu) const;
   // Reference sizes of the convergence test over a domain of the given
   // volume W: velocity W max(0.2 U, M) (with mesh motion the mean of M and
@@ -600,12 +602,6 @@ class FluidDomain : public Domain {
   // Prescribed pressure: identity rows, or a zero-sum b without a fixed node.
   void FixPressure(ReaVec& b);
   void SolveVelocity(int c, int prepareOnly);
-  template <int D>
-  void AssembleConvectiveSet(FluidMesh& set, const ReaVec* const u[3]);
-  // Per node x, y, z, u_x, u_y, u_z, so that an element of the convective
-  // assembly reads one record a node.
-  const double* PackNodeRecords(const FluidMesh& set, const ReaVec* const u[3]);
-  std::vector<double> NodeRecords;
 
   // Steps of NewTimeStep: the function-valued boundary values, and the
   // bodies' coupling functions and wall distances.
