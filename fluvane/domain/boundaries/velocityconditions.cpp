@@ -271,9 +271,18 @@ void WarnConflicts(const VelocityConditionsView& v, const std::array<std::vector
 
 VelocityConditionsView VelocityConditionsOf(FluidDomain& d)
 {
-  return {d.NodeCount,           {&d.Vx, &d.Vy, &d.Vz}, {&d.Vx_, &d.Vy_, &d.Vz_}, {&d.FixedVx, &d.FixedVy, &d.FixedVz},
-          d.NormalVelocityNodes, d.VelocityLineNodes,   d.NormalToSurface,        d.NormalVelocity,
-          d.FixedVelocityLine,   d.FunctionVx,          *d.LocalToGlobal};
+  return {d.NodeCount,
+          d.HasNormalOrLineConditions != 0,
+          {&d.Vx, &d.Vy, &d.Vz},
+          {&d.Vx_, &d.Vy_, &d.Vz_},
+          {&d.FixedVx, &d.FixedVy, &d.FixedVz},
+          d.NormalVelocityNodes,
+          d.VelocityLineNodes,
+          d.NormalToSurface,
+          d.NormalVelocity,
+          d.FixedVelocityLine,
+          d.FunctionVx,
+          *d.LocalToGlobal};
 }
 
 void CheckVelocityConditions(const VelocityConditionsView& v)

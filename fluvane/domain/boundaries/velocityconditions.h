@@ -14,9 +14,11 @@ namespace fluvane {
 // and writes: the prescribed components with their values and start-of-step
 // copies, the normal-velocity nodes with their normals and normal speeds,
 // the direction nodes with their directions, the nodes whose u is a
-// function, and the global numbers that the report names. Nothing is owned.
+// function, and the global numbers that the report names. The momentum and
+// pressure steps read the same conditions through it. Nothing is owned.
 struct VelocityConditionsView {
   int nodeCount;
+  bool normalOrLine;                   // any normal or direction condition
   ReaVec* velocity[3];                 // u, v, w
   ReaVec* previous[3];                 // u^n, v^n, w^n
   BitVec* fixed[3];                    // prescribed components

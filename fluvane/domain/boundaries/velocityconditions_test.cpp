@@ -48,6 +48,7 @@ TEST(VelocityConditionsView, ComponentsNormalsAndDirections)
   u[0][3] = u[1][3] = 1.0;
   u[2][3] = 3.0;
   CheckVelocityConditions({3,
+                           true,
                            {&u[0], &u[1], &u[2]},
                            {&previous[0], &previous[1], &previous[2]},
                            {&fixed[0], &fixed[1], &fixed[2]},

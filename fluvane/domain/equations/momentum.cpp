@@ -171,7 +171,7 @@ void ReconditionNode(const MomentumView& v, int i)
   if (c.normalNodes.Test0(i)) {
     DirectionOf(*c.normals.Get(node), d);
     const double p =
-        d[0] * u[0]->Data()[i] + d[1] * u[1]->Data()[i] + d[2] * u[2]->Data()[i] - *c.normalVelocities.Get(node);
+        d[0] * u[0]->Data()[i] + d[1] * u[1]->Data()[i] + d[2] * u[2]->Data()[i] - *c.normalVelocity.Get(node);
     for (int k = 0; k < 3; ++k)
       if (!c.fixed[k]->Test0(i))
         u[k]->Data()[i] -= p * d[k];
@@ -232,19 +232,6 @@ void EffectiveViscosity(const ReaVec& laminar, const ReaVec& eddy, ReaVec& nu)
     nu = eddy;
   else
     nu = 0.0;
-}
-
-VelocityConditionsView VelocityConditionsOf(FluidDomain& d)
-{
-  return {d.NodeCount,
-          {&d.FixedVx, &d.FixedVy, &d.FixedVz},
-          {&d.Vx_, &d.Vy_, &d.Vz_},
-          d.HasNormalOrLineConditions != 0,
-          d.NormalVelocityNodes,
-          d.VelocityLineNodes,
-          d.NormalToSurface,
-          d.FixedVelocityLine,
-          d.NormalVelocity};
 }
 
 MomentumView MomentumOf(FluidDomain& d)
@@ -326,7 +313,7 @@ void FoldVelocityConditions(const MomentumView& v, int k)
     LocalFrame(f.r, f.d, v.dimension);
     for (int e = 0; e < 3; ++e)
       f.u[e] = v.velocity[e]->Length() != 0 ? v.velocity[e]->Data()[i] : 0.0;
-    w.Data()[i] = normal ? FoldNormalRow(v, k, i, f, *c.normalVelocities.Get(node)) : FoldLineRow(v, k, i, f);
+    w.Data()[i] = normal ? FoldNormalRow(v, k, i, f, *c.normalVelocity.Get(node)) : FoldLineRow(v, k, i, f);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "fluvane/domain/boundaries/velocityconditions.h"
 #include "ground/base/bitvec.h"
 #include "ground/base/plex.h"
 #include "ground/base/reavec.h"
@@ -40,24 +41,6 @@ void VelocityGradientAt(const FluidDomain& domain, int i, double w, double (&g)[
 
 // nu = laminar + eddy viscosity; an empty part counts 0.
 void EffectiveViscosity(const ReaVec& laminar, const ReaVec& eddy, ReaVec& nu);
-
-// What the velocity conditions of nodes 1..nodeCount read: the prescribed
-// components with their start-of-step values, and with normal or line
-// conditions the nodes of each, their directions and the prescribed normal
-// velocity (all keyed by local node number). Nothing is owned.
-struct VelocityConditionsView {
-  int nodeCount;
-  const BitVec* fixed[3];                // prescribed u_x, u_y, u_z
-  const ReaVec* start[3];                // u^n, the prescribed values
-  bool normalOrLine;                     // any normal or line condition
-  const BitVec& normalNodes;             // u . n prescribed
-  const BitVec& lineNodes;               // u along a line
-  const Plex<ReaVec>& normals;           // n of the normal nodes
-  const Plex<ReaVec>& lines;             // direction of the line nodes
-  const Plex<double>& normalVelocities;  // u . n of the normal nodes
-};
-// The domain's view of its velocity conditions.
-VelocityConditionsView VelocityConditionsOf(FluidDomain& d);
 
 // What the momentum step reads and writes: the system matrix and its
 // working copy with a component's conditions, the operator matrices, the

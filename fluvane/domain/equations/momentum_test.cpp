@@ -8,6 +8,7 @@
 #include "fluvane/domain/model/flowcore_testing.h"
 #include "ground/base/bitvec.h"
 #include "ground/base/error_testing.h"
+#include "ground/base/intvec.h"
 #include "ground/base/plex.h"
 #include "ground/linalg/matrix.h"
 
@@ -125,14 +126,17 @@ struct MomentumChain {
             split,
             2,
             {3,
-             {&fixed[0], &fixed[1], &fixed[2]},
-             {&start[0], &start[1], &start[2]},
              true,
+             {&u[0], &u[1], &u[2]},
+             {&start[0], &start[1], &start[2]},
+             {&fixed[0], &fixed[1], &fixed[2]},
              normal,
              line,
              normals,
+             normalVelocities,
              lines,
-             normalVelocities},
+             functionX,
+             localToGlobal},
             converged,
             norms};
   }
@@ -146,7 +150,8 @@ struct MomentumChain {
   ReaVec n = test::NodeChain::Values({1, 0}), e = test::NodeChain::Values({0, 1});
   double un = 0.3;
   bool split = false;
-  BitVec fixed[3] = {BitVec(3), BitVec(3), BitVec(3)}, normal{3}, line{3}, converged{3};
+  BitVec fixed[3] = {BitVec(3), BitVec(3), BitVec(3)}, normal{3}, line{3}, converged{3}, functionX{3};
+  IntVec localToGlobal{3, 0};
   Plex<ReaVec> normals{4}, lines{4};
   Plex<double> normalVelocities{4};
 };

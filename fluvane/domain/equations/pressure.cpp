@@ -54,14 +54,14 @@ void ConstrainNode(const VelocityConditionsView& d, int i, ReaVec* const u[3])
   }
   if (d.normalNodes.Test0(i)) {
     DirectionOf(*d.normals.Get(node), e);
-    const double p = *d.normalVelocities.Get(node) - (e[0] * v[0] + e[1] * v[1] + e[2] * v[2]);
+    const double p = *d.normalVelocity.Get(node) - (e[0] * v[0] + e[1] * v[1] + e[2] * v[2]);
     for (int c = 0; c < 3; ++c)
       v[c] += p * e[c];
   }
   for (int c = 0; c < 3; ++c) {
     if (u[c]->Length() == 0)
       continue;
-    u[c]->Data()[i] = d.fixed[c]->Test0(i) ? d.start[c]->Data()[i] : v[c];
+    u[c]->Data()[i] = d.fixed[c]->Test0(i) ? d.previous[c]->Data()[i] : v[c];
   }
 }
 
@@ -259,7 +259,7 @@ void ImposeVelocityConditions(const VelocityConditionsView& v, ReaVec* const u[3
       continue;
     for (int i = 0; i < v.nodeCount; ++i)
       if (v.fixed[c]->Test0(i))
-        u[c]->Data()[i] = v.start[c]->Data()[i];
+        u[c]->Data()[i] = v.previous[c]->Data()[i];
   }
 }
 
