@@ -105,7 +105,10 @@ def write_ccx_nodes(f, pts):
 
 
 def write_ccx_elements(f, shape, els, elset="EALL"):
-    f.write("*ELEMENT,TYPE=%s,ELSET=%s\n" % (shape, elset) + "".join(",".join(map(str, e)) + "\n" for e in els))
+    """Rows (e, nodes...); ccx reads at most 16 entries a line, and a longer
+    row goes on over the next line."""
+    f.write("*ELEMENT,TYPE=%s,ELSET=%s\n" % (shape, elset))
+    f.write("".join(",\n".join(",".join(map(str, e[k:k + 16])) for k in range(0, len(e), 16)) + "\n" for e in els))
 
 
 def write_ccx_shell_section(f, e, nu, t, density=None):
