@@ -31,12 +31,103 @@ Sparse, Automatic); else strakon chooses.
   tetblock SIZE  a unit cube of SIZE^3 cubes of ten-noded tetrahedra,
                fixed at x = 0, a unit force along z at the middle of the far
                face's top edge.
+
+Its writers serve the other ccx_* scripts too: shell meshes on a grid of
+cells for strakon's Q4, Q8, Q9, T6 and CalculiX's S4, S8R, S6, and the blocks
+of both programs' inputs.
 """
 import math
 import sys
 
 E, NU, T, DENSITY = 2.0e10, 0.2, 0.1, 2500.0
 STATIC = "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\n"
+
+# Shell kinds: strakon's and CalculiX's element of each shape.
+QUADRATIC = ("Q8", "Q9", "T6", "S8R", "S6")
+CCX_SHELLS = ("S4", "S8R", "S6")
+NNODE = {"Q4": 4, "Q8": 8, "Q9": 9, "T6": 6}
+
+
+def shell_grid(kind, rows, cols, point, closed=False):
+    """Nodes and elements of a shell kind on rows x cols cells (T6 and S6 two
+    triangles a cell); point(a, b) is the position at cell coordinates a, b,
+    which run in halves for the quadratic kinds (Q8 and S8R without the cell
+    middles); a closed grid's last line of a is its first. Returns the grid
+    positions per cell, the node number of each grid position (i, j), the
+    numbered nodes (k, x, y, z) and elements (e, nodes...)."""
+    s = 2 if kind in QUADRATIC else 1
+    number, pts = {}, []
+    for i in range(s * rows + 1):
+        for j in range(s * cols + 1):
+            if kind in ("Q8", "S8R") and i % 2 == 1 and j % 2 == 1:
+                continue
+            if closed and i == s * rows:
+                number[(i, j)] = number[(0, j)]
+                continue
+            pts.append((len(pts) + 1,) + tuple(point(i / s, j / s)))
+            number[(i, j)] = len(pts)
+    els = []
+    for I in range(rows):
+        for J in range(cols):
+            i, j = I * s, J * s
+            c = lambda di, dj: number[(i + di, j + dj)]
+            if kind in ("Q4", "S4"):
+                cell = [[c(0, 0), c(1, 0), c(1, 1), c(0, 1)]]
+            elif kind in ("T6", "S6"):
+                cell = [[c(0, 0), c(2, 0), c(2, 2), c(1, 0), c(2, 1), c(1, 1)],
+                        [c(0, 0), c(2, 2), c(0, 2), c(1, 1), c(1, 2), c(0, 1)]]
+            else:
+                cell = [[c(0, 0), c(2, 0), c(2, 2), c(0, 2), c(1, 0), c(2, 1), c(1, 2), c(0, 1)] +
+                        ([c(1, 1)] if kind == "Q9" else [])]
+            for nodes in cell:
+                els.append(tuple([len(els) + 1] + nodes))
+    return s, number, pts, els
+
+
+def shell_shape(kind):
+    """strakon's element type line of a shell kind."""
+    return "%s Nnode = %d" % ("Triangle" if kind == "T6" else "Quadrilateral", NNODE[kind])
+
+
+def held_flags(degrees):
+    """The flags "ux uy uz rx ry rz" of a set of held degrees (1-based)."""
+    return "".join("1" if d in degrees else "0" for d in range(1, 7))
+
+
+def write_strakon_held(f, held):
+    """strakon's constraints, held flags by node, every imposed value 0."""
+    f.write("constraints\n" + "".join("%d %s%s\n" % (n, flags, " 0" * len(flags))
+                                      for n, flags in sorted(held.items())) + "end\n")
+
+
+def write_ccx_nodes(f, pts):
+    f.write("*NODE\n" + "".join("%d,%.12g,%.12g,%.12g\n" % p for p in pts))
+
+
+def write_ccx_elements(f, shape, els, elset="EALL"):
+    """Rows (e, nodes...); ccx reads at most 16 entries a line, and a longer
+    row goes on over the next line."""
+    f.write("*ELEMENT,TYPE=%s,ELSET=%s\n" % (shape, elset))
+    f.write("".join(",\n".join(",".join(map(str, e[k:k + 16])) for k in range(0, len(e), 16)) + "\n" for e in els))
+
+
+def write_ccx_shell_section(f, e, nu, t, density=None):
+    """Material M, with its density when given, as every element's shell of
+    thickness t."""
+    f.write("*MATERIAL,NAME=M\n*ELASTIC\n%.12g,%.12g\n" % (e, nu))
+    if density is not None:
+        f.write("*DENSITY\n%.12g\n" % density)
+    f.write("*SHELL SECTION,ELSET=EALL,MATERIAL=M\n%.12g\n" % t)
+
+
+def write_ccx_shell_held(f, held):
+    """The *BOUNDARY block of held flags by shell node. ccx expands a shell
+    into a solid layer and holds a translation on all of a node's expanded
+    nodes, which keeps the fibre in a symmetry plane; holding its rotation
+    about z as well over-constrains the expansion, so that degree is left to
+    the translations."""
+    f.write("*BOUNDARY\n" + "".join("%d,%d,%d\n" % (n, d, d) for n, flags in sorted(held.items())
+                                    for d, c in enumerate(flags[:5], 1) if c == "1"))
 
 
 def roof(m):
@@ -167,26 +258,19 @@ def write_strakon(f, kind, pts, els, held, centre, solver):
         f.write("materials\n1 E=1e6 nu=0.3 t=0.1\nend\n")
     else:
         f.write("materials\n1 E=%g nu=%g t=%g Weight=%g\nend\n" % (E, NU, T, DENSITY * 9.81))
-    f.write("constraints\n" + "".join("%d %s 0 0 0 0 0 0\n" % (n, flags) for n, flags in sorted(held.items())))
-    f.write("end\n")
+    write_strakon_held(f, held)
     if kind != "modal":
         f.write("static_load\nglobal_pressure_loads\n" + "".join("%d 0 0 -1\n" % e[0] for e in els) + "end\nend\n")
 
 
 def write_ccx(f, kind, pts, els, held, centre):
-    f.write("*NODE\n" + "".join("%d,%.12g,%.12g,%.12g\n" % p for p in pts))
-    shape = "S3" if kind == "modal" else "S4"
-    f.write("*ELEMENT,TYPE=%s,ELSET=EALL\n" % shape + "".join(",".join(map(str, e)) + "\n" for e in els))
+    write_ccx_nodes(f, pts)
+    write_ccx_elements(f, "S3" if kind == "modal" else "S4", els)
     if kind == "plate":
-        f.write("*MATERIAL,NAME=M\n*ELASTIC\n1e6,0.3\n*SHELL SECTION,ELSET=EALL,MATERIAL=M\n0.1\n")
+        write_ccx_shell_section(f, 1e6, 0.3, 0.1)
     else:
-        f.write("*MATERIAL,NAME=M\n*ELASTIC\n%g,%g\n*DENSITY\n%g\n" % (E, NU, DENSITY))
-        f.write("*SHELL SECTION,ELSET=EALL,MATERIAL=M\n%g\n" % T)
-    f.write("*BOUNDARY\n")
-    for n, flags in sorted(held.items()):
-        for k, c in enumerate(flags):
-            if c == "1":
-                f.write("%d,%d,%d\n" % (n, k + 1, k + 1))
+        write_ccx_shell_section(f, E, NU, T, DENSITY)
+    write_ccx_shell_held(f, held)
     f.write("*NSET,NSET=CENTRE\n%d\n*STEP\n" % centre)
     if kind == "modal":
         f.write("*FREQUENCY\n10\n*END STEP\n")
@@ -205,15 +289,15 @@ def write_frame(directory, name, pts, els, held, loaded, centre, solver):
         write_strakon_mesh(f, STATIC, solver, "Linear Nnode = 2", pts, els)
         f.write("materials\n1 E=%g Iy=%g Iz=%g G=%g J=%g A=%g\nend\n"
                 % (STEEL_E, INERTIA, INERTIA, STEEL_E / (2 * (1 + STEEL_NU)), TORSION, AREA))
-        f.write("constraints\n" + "".join("%d %s 0 0 0 0 0 0\n" % (n, flags) for n, flags in sorted(held.items())))
-        f.write("end\nnodal_point_loads\n" + "".join("%d 1 0 0 0 0 0\n" % n for n in loaded) + "end\n")
+        write_strakon_held(f, held)
+        f.write("nodal_point_loads\n" + "".join("%d 1 0 0 0 0 0\n" % n for n in loaded) + "end\n")
     z = {p[0]: p[3] for p in pts}
     columns = [e for e in els if z[e[1]] != z[e[2]]]
     beams = [e for e in els if z[e[1]] == z[e[2]]]
     with open("%s/ccx_%s.inp" % (directory, name), "w") as f:
-        f.write("*NODE\n" + "".join("%d,%.12g,%.12g,%.12g\n" % p for p in pts))
+        write_ccx_nodes(f, pts)
         for elset, members in (("COLUMNS", columns), ("BEAMS", beams)):
-            f.write("*ELEMENT,TYPE=B31,ELSET=%s\n" % elset + "".join("%d,%d,%d\n" % e for e in members))
+            write_ccx_elements(f, "B31", members, elset)
         f.write("*MATERIAL,NAME=M\n*ELASTIC\n%g,%g\n" % (STEEL_E, STEEL_NU))
         for elset, normal in (("COLUMNS", "1,0,0"), ("BEAMS", "0,0,1")):
             f.write("*BEAM SECTION,ELSET=%s,MATERIAL=M,SECTION=RECT\n%g,%g\n%s\n" % (elset, SIDE, SIDE, normal))
@@ -226,11 +310,11 @@ def write_tetrahedra(directory, name, pts, els, held, centre, solver):
     with open("%s/%s.dat" % (directory, name), "w") as f:
         write_strakon_mesh(f, STATIC, solver, "Tetrahedra Nnode = 10", pts, els)
         f.write("materials\n1 E=1e6 nu=0.3\nend\n")
-        f.write("constraints\n" + "".join("%d %s 0 0 0\n" % (n, flags) for n, flags in sorted(held.items())))
-        f.write("end\nnodal_point_loads\n%d 0 0 -1\nend\n" % centre)
+        write_strakon_held(f, held)
+        f.write("nodal_point_loads\n%d 0 0 -1\nend\n" % centre)
     with open("%s/ccx_%s.inp" % (directory, name), "w") as f:
-        f.write("*NODE\n" + "".join("%d,%.12g,%.12g,%.12g\n" % p for p in pts))
-        f.write("*ELEMENT,TYPE=C3D10,ELSET=EALL\n" + "".join(",".join(map(str, e)) + "\n" for e in els))
+        write_ccx_nodes(f, pts)
+        write_ccx_elements(f, "C3D10", els)
         f.write("*MATERIAL,NAME=M\n*ELASTIC\n1e6,0.3\n*SOLID SECTION,ELSET=EALL,MATERIAL=M\n*BOUNDARY\n")
         f.write("".join("%d,1,3\n" % n for n in sorted(held)))
         f.write("*NSET,NSET=CENTRE\n%d\n*STEP\n*STATIC\n*CLOAD\n%d,3,-1.0\n" % (centre, centre))

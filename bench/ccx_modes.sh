@@ -16,8 +16,10 @@
 # Prints "peer absent: skipped" when ccx is missing.
 set -euo pipefail
 . "$(dirname "$0")/ccx_peer.sh" "${1:-}" build/dev
-python3 - "$WORK" "$BIN/strakon" "$CCX" <<'PY'
-import itertools, math, os, re, subprocess, sys
+PYTHONPATH="$ROOT/bench" python3 - "$WORK" "$BIN/strakon" "$CCX" <<'PY'
+import io, itertools, math, os, re, subprocess, sys
+from ccx_models import (write_ccx_elements, write_ccx_nodes, write_ccx_shell_held, write_ccx_shell_section,
+                        write_strakon_held, write_strakon_mesh)
 work, strakon, ccx = sys.argv[1:4]
 E, nu, rho = 2e11, 0.3, 7850.0
 HEADER = ("analysis_type Dynamic\ndynamics_analysis_type Modal_Analysis\nnumber_of_modes {modes}\n"
@@ -75,28 +77,26 @@ def mindlin(a, t, modes):
 
 def plate(kind, n, a=1.0, t=0.05):
     quadratic = kind == "S8"
-    s, l = (2 if quadratic else 1), Lattice()
+    l = Lattice()
     for J, I in itertools.product(range(n), repeat=2):
         l.add([(2 * I + 1 + x, 2 * J + 1 + y) for x, y in QUAD[:8 if quadratic else 4]])
-    x = {k: (p[0] * a / (2 * n), p[1] * a / (2 * n)) for p, k in l.number.items()}
-    edges = {k: (p[0] in (0, 2 * n), p[1] in (0, 2 * n)) for p, k in l.number.items()}
-    deck = "*NODE\n" + "".join(f"{k},{x[k][0]},{x[k][1]},0\n" for k in sorted(x))
-    deck += f"*ELEMENT,TYPE={kind},ELSET=EALL\n" + "".join(f"{e + 1}," + ",".join(map(str, v)) + "\n"
-                                                          for e, v in enumerate(l.elements))
-    deck += f"*MATERIAL,NAME=M\n*ELASTIC\n{E},{nu}\n*DENSITY\n{rho}\n*SHELL SECTION,ELSET=EALL,MATERIAL=M\n{t}\n*BOUNDARY\n"
-    model = (f"problem type: Plates\n" + HEADER.format(modes=6, storage="Consistent") +
-             f"mesh\nMESH dimension = 3 ElemType Quadrilateral Nnode = {8 if quadratic else 4}\nCoordinates\n" +
-             "".join(f"{k} {x[k][0]} {x[k][1]} 0\n" for k in sorted(x)) + "end coordinates\nElements\n" +
-             "".join(f"{e + 1} " + " ".join(map(str, v)) + " 1\n" for e, v in enumerate(l.elements)) +
-             f"end elements\nmaterials\n1 E={E} nu={nu} t={t} Weight={rho * 9.8}\nend\nconstraints\n")
-    for k in sorted(x):
-        ex, ey = edges[k]
-        if ex or ey:
-            deck += f"{k},1,3\n" + (f"{k},4,4\n" if ex else "") + (f"{k},5,5\n" if ey else "")
-            model += f"{k} 001{int(ex)}{int(ey)}0 0 0 0 0 0 0\n"
-    deck += "*STEP\n*FREQUENCY\n6\n*END STEP\n"
-    model += "end\n"
-    return peer(f"plate{kind}{n}", deck, 6), frequencies(f"plate{kind}{n}s", model, 6), mindlin(a, t, 6)
+    pts = [(k, p[0] * a / (2 * n), p[1] * a / (2 * n), 0.0) for p, k in l.number.items()]
+    els = [(e + 1, *v) for e, v in enumerate(l.elements)]
+    # Simply supported: w and the tangential rotation held on the edges; ccx
+    # holds the in-plane motion there too, which strakon's plates lack.
+    edges = {k: "%d%d" % (p[0] in (0, 2 * n), p[1] in (0, 2 * n)) for p, k in l.number.items()}
+    deck, model = io.StringIO(), io.StringIO()
+    write_ccx_nodes(deck, pts)
+    write_ccx_elements(deck, kind, els)
+    write_ccx_shell_section(deck, E, nu, t, rho)
+    write_ccx_shell_held(deck, {k: "111" + xy + "0" for k, xy in edges.items() if xy != "00"})
+    deck.write("*STEP\n*FREQUENCY\n6\n*END STEP\n")
+    write_strakon_mesh(model, "problem type: Plates\n" + HEADER.format(modes=6, storage="Consistent"), "",
+                       "Quadrilateral Nnode = %d" % (8 if quadratic else 4), pts, els)
+    model.write(f"materials\n1 E={E} nu={nu} t={t} Weight={rho * 9.8}\nend\n")
+    write_strakon_held(model, {k: "001" + xy + "0" for k, xy in edges.items() if xy != "00"})
+    return (peer(f"plate{kind}{n}", deck.getvalue(), 6), frequencies(f"plate{kind}{n}s", model.getvalue(), 6),
+            mindlin(a, t, 6))
 
 
 def cantilever(kind, nx, ny, L=1.0, h=0.05):
@@ -113,28 +113,22 @@ def cantilever(kind, nx, ny, L=1.0, h=0.05):
             if sum(axes[u] > axes[v] for u in range(3) for v in range(u + 1, 3)) % 2:
                 t[1], t[2] = t[2], t[1]
             l.add(t + [tuple((t[u][c] + t[v][c]) // 2 for c in range(3)) for u, v in TETRA_EDGES])
-    x = {k: (p[0] * L / (2 * nx), p[1] * h / (2 * ny), p[2] * h / (2 * ny)) for p, k in l.number.items()}
-    clamped = [k for p, k in l.number.items() if p[0] == 0]
+    pts = [(k, p[0] * L / (2 * nx), p[1] * h / (2 * ny), p[2] * h / (2 * ny)) for p, k in l.number.items()]
+    clamped = {k: "111" for p, k in l.number.items() if p[0] == 0}
     # CalculiX's 20-noded layout puts the vertical edges after the top ones.
     order = list(range(12)) + list(range(16, 20)) + list(range(12, 16)) if kind == "C3D20" else list(range(10))
-    deck = "*NODE\n" + "".join(f"{k},{x[k][0]},{x[k][1]},{x[k][2]}\n" for k in sorted(x))
-    deck += f"*ELEMENT,TYPE={kind},ELSET=EALL\n"
-    for e, v in enumerate(l.elements):
-        nodes = [str(v[i]) for i in order]
-        deck += f"{e + 1}," + ",".join(nodes[:15]) + ("," if len(nodes) > 15 else "") + "\n"
-        if len(nodes) > 15:
-            deck += ",".join(nodes[15:]) + "\n"
-    deck += f"*MATERIAL,NAME=M\n*ELASTIC\n{E},{nu}\n*DENSITY\n{rho}\n*SOLID SECTION,ELSET=EALL,MATERIAL=M\n*BOUNDARY\n"
-    deck += "".join(f"{k},1,3\n" for k in clamped) + "*STEP\n*FREQUENCY\n2\n*END STEP\n"
-    model = ("problem type: 3d\n" + HEADER.format(modes=2, storage="Consistent") +
-             f"mesh\nMESH dimension = 3 ElemType {'Hexahedra' if kind == 'C3D20' else 'Tetrahedra'} "
-             f"Nnode = {20 if kind == 'C3D20' else 10}\nCoordinates\n" +
-             "".join(f"{k} {x[k][0]} {x[k][1]} {x[k][2]}\n" for k in sorted(x)) + "end coordinates\nElements\n" +
-             "".join(f"{e + 1} " + " ".join(map(str, v)) + " 1\n" for e, v in enumerate(l.elements)) +
-             f"end elements\nmaterials\n1 E={E} nu={nu} Weight={rho * 9.8}\nend\nconstraints\n" +
-             "".join(f"{k} 111 0 0 0\n" for k in clamped) + "end\n")
+    deck, model = io.StringIO(), io.StringIO()
+    write_ccx_nodes(deck, pts)
+    write_ccx_elements(deck, kind, [(e + 1, *(v[i] for i in order)) for e, v in enumerate(l.elements)])
+    deck.write(f"*MATERIAL,NAME=M\n*ELASTIC\n{E},{nu}\n*DENSITY\n{rho}\n*SOLID SECTION,ELSET=EALL,MATERIAL=M\n"
+               "*BOUNDARY\n" + "".join(f"{k},1,3\n" for k in clamped) + "*STEP\n*FREQUENCY\n2\n*END STEP\n")
+    write_strakon_mesh(model, "problem type: 3d\n" + HEADER.format(modes=2, storage="Consistent"), "",
+                       "Hexahedra Nnode = 20" if kind == "C3D20" else "Tetrahedra Nnode = 10", pts,
+                       [(e + 1, *v) for e, v in enumerate(l.elements)])
+    model.write(f"materials\n1 E={E} nu={nu} Weight={rho * 9.8}\nend\n")
+    write_strakon_held(model, clamped)
     euler = 1.875104 ** 2 / (2 * math.pi * L * L) * math.sqrt(E * h ** 4 / 12 / (rho * h * h))
-    return peer(f"beam{kind}", deck, 1), frequencies(f"beam{kind}s", model, 1), [euler]
+    return peer(f"beam{kind}", deck.getvalue(), 1), frequencies(f"beam{kind}s", model.getvalue(), 1), [euler]
 
 
 for kind, n in [("S4", 8), ("S4", 16), ("S4", 32), ("S8", 8), ("S8", 16)]:

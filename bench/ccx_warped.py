@@ -24,68 +24,20 @@ KIND: strakon's Q4, Q8, Q9, T6 (two per cell) or ccx's S4, S8R, S6.
 import math
 import sys
 
-QUADRATIC = ("Q8", "Q9", "T6", "S8R", "S6")
-
-
-def twist(n):
-    """Points (i along the length, j across) and the held and loaded lines."""
-    rows, cols = 6 * n, n
-    pts = {}
-    for i in range(rows + 1):
-        for j in range(cols + 1):
-            x, s = 12.0 * i / rows, 1.1 * (j / cols - 0.5)
-            phi = 0.5 * math.pi * x / 12.0
-            pts[(i, j)] = (x, s * math.cos(phi), s * math.sin(phi))
-    return rows, cols, pts
-
-
-def sphere(n):
-    """4n cells along the longitude (i, 0 on y = 0), n along the latitude."""
-    return 4 * n, n, None
-
-
-def mesh(kind, rows, cols, grid, closed):
-    """Nodes numbered on the (refined) grid and the elements over the cells;
-    a closed grid's last line of i is its first."""
-    quadratic = kind in QUADRATIC
-    s = 2 if quadratic else 1
-    number, points = {}, []
-    for i in range(s * rows + 1):
-        for j in range(s * cols + 1):
-            if kind in ("Q8", "S8R") and i % 2 == 1 and j % 2 == 1:
-                continue
-            if closed and i == s * rows:    # the seam of the hemisphere
-                number[(i, j)] = number[(0, j)]
-                continue
-            points.append(grid(i / s, j / s))
-            number[(i, j)] = len(points)
-    elements = []
-    for I in range(rows):
-        for J in range(cols):
-            i, j = I * s, J * s
-            c = lambda di, dj: number[(i + di, j + dj)]
-            if kind in ("Q4", "S4"):
-                elements.append([c(0, 0), c(1, 0), c(1, 1), c(0, 1)])
-            elif kind in ("T6", "S6"):
-                elements.append([c(0, 0), c(2, 0), c(2, 2), c(1, 0), c(2, 1), c(1, 1)])
-                elements.append([c(0, 0), c(2, 2), c(0, 2), c(1, 1), c(1, 2), c(0, 1)])
-            else:
-                elements.append([c(0, 0), c(2, 0), c(2, 2), c(0, 2), c(1, 0), c(2, 1), c(1, 2), c(0, 1)] +
-                                ([c(1, 1)] if kind == "Q9" else []))
-    return s, number, points, elements
+from ccx_models import (CCX_SHELLS, STATIC, held_flags, shell_grid, shell_shape, write_ccx_elements, write_ccx_nodes,
+                        write_ccx_shell_held, write_ccx_shell_section, write_strakon_held, write_strakon_mesh)
 
 
 def model(name, kind, n):
-    if name.startswith("twist"):
-        rows, cols, pts = twist(n)
-        # Positions between grid lines of the coarse grid by the same map.
-        grid = lambda a, b: twist_point(a / rows, b / cols)
-    else:
-        rows, cols, pts = sphere(n)
-        grid = lambda a, b: sphere_point(a / rows, b / cols)
-    s, number, points, elements = mesh(kind, rows, cols, grid, not name.startswith("twist"))
+    # The strip: 6n cells along the length (i), n across (j). The
+    # hemisphere: 4n cells along the longitude (i, 0 on y = 0), n along the
+    # latitude. Points of the cells' coordinates (a, b) by the map of each.
+    twisted = name.startswith("twist")
+    rows, cols, point = (6 * n, n, twist_point) if twisted else (4 * n, n, sphere_point)
+    grid = lambda a, b: point(a / rows, b / cols)
+    s, number, points, elements = shell_grid(kind, rows, cols, grid, not twisted)
     fixed, loads = {}, {}
-    if name.startswith("twist"):
+    if twisted:
         ends = [k for (i, j), k in number.items() if i == s * rows]
         for (i, j), k in number.items():
             if i == 0:
@@ -130,33 +82,22 @@ def main():
     name, kind, n, path = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
     points, elements, fixed, loads, centre, direction, reference, _ = model(name, kind, n)
     E, nu, t = (29e6, 0.22, 0.32) if name.startswith("twist") else (6.825e7, 0.3, 0.04)
-    if kind in ("S4", "S8R", "S6"):
+    held = {k: held_flags(f) for k, f in fixed.items()}
+    if kind in CCX_SHELLS:
         with open(path + ".inp", "w") as out:
-            out.write("*NODE\n" + "".join(f"{k},{x:.12g},{y:.12g},{z:.12g}\n" for k, (x, y, z) in enumerate(points, 1)))
-            out.write(f"*ELEMENT,TYPE={kind},ELSET=EALL\n" +
-                      "".join(",".join(map(str, [e] + v)) + "\n" for e, v in enumerate(elements, 1)))
-            out.write(f"*MATERIAL,NAME=M\n*ELASTIC\n{E},{nu}\n*SHELL SECTION,ELSET=EALL,MATERIAL=M\n{t}\n"
-                      "*BOUNDARY\n")
-            # ccx holds a degree on all of a node's expanded nodes; the
-            # rotation about z is left to the translations (see
-            # ccx_scordelis.sh).
-            out.write("".join(f"{k},{d},{d}\n" for k, f in sorted(fixed.items()) for d in sorted(f)
-                              if d != 6))
+            write_ccx_nodes(out, points)
+            write_ccx_elements(out, kind, elements)
+            write_ccx_shell_section(out, E, nu, t)
+            write_ccx_shell_held(out, held)
             out.write(f"*NSET,NSET=PICK\n{centre}\n*STEP\n*STATIC\n*CLOAD\n" +
                       "".join(f"{k},{d},{w!r}\n" for k, (d, w) in sorted(loads.items())) +
                       "*NODE PRINT,NSET=PICK\nU\n*END STEP\n")
     else:
         with open(path + ".dat", "w") as out:
-            out.write("problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nmesh\n")
-            out.write("MESH dimension = 3 ElemType %s Nnode = %d\nCoordinates\n" %
-                      ("Triangle" if kind == "T6" else "Quadrilateral", len(elements[0])))
-            out.write("".join(f"{k} {x:.12g} {y:.12g} {z:.12g}\n" for k, (x, y, z) in enumerate(points, 1)))
-            out.write("end coordinates\nElements\n" +
-                      "".join(" ".join(map(str, [e] + v)) + " 1\n" for e, v in enumerate(elements, 1)))
-            out.write(f"end elements\nmaterials\n1 E={E} nu={nu} t={t}\nend\nconstraints\n")
-            out.write("".join(f"{k} {''.join('1' if d in f else '0' for d in range(1, 7))} 0 0 0 0 0 0\n"
-                              for k, f in sorted(fixed.items())))
-            out.write("end\nnodal_point_loads\n")
+            write_strakon_mesh(out, STATIC, "", shell_shape(kind), points, elements)
+            out.write(f"materials\n1 E={E} nu={nu} t={t}\nend\n")
+            write_strakon_held(out, held)
+            out.write("nodal_point_loads\n")
             for k, (d, w) in sorted(loads.items()):
                 values = [0.0] * 6
                 values[d - 1] = w

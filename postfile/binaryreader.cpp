@@ -20,7 +20,7 @@ bool StartsWith(std::string_view text, std::string_view prefix)
   return text.substr(0, prefix.size()) == prefix;
 }
 
-class Decoder {
+class Decoder : public PostDecoder {
  public:
   explicit Decoder(std::span<const unsigned char> stream) : data_(stream) {}
 
@@ -36,7 +36,7 @@ class Decoder {
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& what) const
+  [[noreturn]] void Fail(const std::string& what) const override
   {
     throw std::runtime_error("binary result stream: " + what + " at byte " + std::to_string(pos_));
   }
@@ -121,22 +121,6 @@ class Decoder {
     Fail("unexpected string \"" + line + "\"");
   }
 
-  BinaryMesh& LastMesh()
-  {
-    if (out_.meshes.empty())
-      Fail("mesh rows without a MESH line");
-    return out_.meshes.back();
-  }
-
-  void Mesh(const std::string& line)
-  {
-    BinaryMesh mesh;
-    mesh.line = line;
-    if (!ParseMeshLine(line, mesh))
-      Fail("MESH line without Nnode");
-    out_.meshes.push_back(std::move(mesh));
-  }
-
   void Coordinates()
   {
     BinaryMesh& mesh = LastMesh();
@@ -199,14 +183,6 @@ class Decoder {
     out_.ranges_tables.push_back(std::move(table));
   }
 
-  int32_t PointsOf(const std::string& set_name)
-  {
-    for (const BinaryGaussSet& set : out_.gauss_sets)
-      if (set.name == set_name)
-        return set.npoints;
-    Fail("result on the unknown Gauss-point set \"" + set_name + "\"");
-  }
-
   void Result(const std::string& line)
   {
     BinaryResult result;
@@ -233,7 +209,6 @@ class Decoder {
 
   std::span<const unsigned char> data_;
   std::size_t pos_ = 0;
-  BinaryPostData out_;
 };
 
 }  // namespace

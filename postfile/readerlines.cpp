@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <utility>
 
 namespace postfile {
 
@@ -108,6 +109,30 @@ std::string ParseResultLine(const std::string& line, BinaryResult& result)
     return "unknown location \"" + result.location + "\"";
   }
   return {};
+}
+
+BinaryMesh& PostDecoder::LastMesh()
+{
+  if (out_.meshes.empty())
+    Fail("mesh rows without a MESH line");
+  return out_.meshes.back();
+}
+
+void PostDecoder::Mesh(const std::string& line)
+{
+  BinaryMesh mesh;
+  mesh.line = line;
+  if (!ParseMeshLine(line, mesh))
+    Fail("MESH line without Nnode");
+  out_.meshes.push_back(std::move(mesh));
+}
+
+int32_t PostDecoder::PointsOf(const std::string& set_name)
+{
+  for (const BinaryGaussSet& set : out_.gauss_sets)
+    if (set.name == set_name)
+      return set.npoints;
+  Fail("result on the unknown Gauss-point set \"" + set_name + "\"");
 }
 
 }  // namespace postfile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,27 @@ bool ParseMeshLine(const std::string& line, BinaryMesh& mesh);
 // Fills the names, step, type, location and set of the result from its Result
 // line; the message of what is wrong, empty when nothing is.
 std::string ParseResultLine(const std::string& line, BinaryResult& result);
+
+// The part of a decoder that both forms share: the data decoded so far and
+// the blocks that later blocks refer to. Fail reports a fault at the
+// decoder's own position (a byte offset, a line number) and throws.
+class PostDecoder {
+ public:
+  virtual ~PostDecoder() = default;
+
+ protected:
+  [[noreturn]] virtual void Fail(const std::string& what) const = 0;
+
+  // The mesh that coordinates and elements rows belong to: the last one.
+  BinaryMesh& LastMesh();
+
+  // Adds the mesh of a MESH line.
+  void Mesh(const std::string& line);
+
+  // The number of points of a Gauss-point set decoded before.
+  int32_t PointsOf(const std::string& set_name);
+
+  BinaryPostData out_;
+};
 
 }  // namespace postfile

@@ -28,7 +28,7 @@ std::vector<float> ToFloats(const std::vector<double>& values)
   return out;
 }
 
-class TextDecoder {
+class TextDecoder : public PostDecoder {
  public:
   explicit TextDecoder(std::string_view text) : text_(text) {}
 
@@ -61,7 +61,7 @@ class TextDecoder {
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& what) const
+  [[noreturn]] void Fail(const std::string& what) const override
   {
     throw std::runtime_error("text result file: " + what + " at line " + std::to_string(line_number_));
   }
@@ -123,22 +123,6 @@ class TextDecoder {
     if (!(value >= INT32_MIN && value <= INT32_MAX) || value != std::floor(value))
       Fail("bad entity number");
     return static_cast<int32_t>(value);
-  }
-
-  BinaryMesh& LastMesh()
-  {
-    if (out_.meshes.empty())
-      Fail("mesh rows without a MESH line");
-    return out_.meshes.back();
-  }
-
-  void Mesh(const std::string& line)
-  {
-    BinaryMesh mesh;
-    mesh.line = line;
-    if (!ParseMeshLine(line, mesh))
-      Fail("MESH line without Nnode");
-    out_.meshes.push_back(std::move(mesh));
   }
 
   // Rows "node x y [z]" up to "end coordinates".
@@ -220,14 +204,6 @@ class TextDecoder {
     out_.ranges_tables.push_back(std::move(table));
   }
 
-  int32_t PointsOf(const std::string& set_name)
-  {
-    for (const BinaryGaussSet& set : out_.gauss_sets)
-      if (set.name == set_name)
-        return set.npoints;
-    Fail("result on the unknown Gauss-point set \"" + set_name + "\"");
-  }
-
   // Header lines up to "Values": the ranges table and the component names.
   void ResultHeader(BinaryResult& result)
   {
@@ -280,7 +256,6 @@ class TextDecoder {
   std::string_view text_;
   std::size_t pos_ = 0;
   int line_number_ = 0;
-  BinaryPostData out_;
 };
 
 }  // namespace

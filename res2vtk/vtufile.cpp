@@ -7,6 +7,8 @@
 #include <span>
 #include <stdexcept>
 
+#include "ground/base/xmltext.h"
+
 namespace res2vtk {
 
 namespace {
@@ -27,41 +29,30 @@ bool IsUtf8(const std::string& text)
   return true;
 }
 
-// The text as UTF-8 with XML's five special characters escaped, for an
-// attribute. The structural solver writes its names in Latin-1 ("N\xb7m"):
-// text that is not UTF-8 is read as Latin-1.
-std::string Escaped(const std::string& text)
+// The text as UTF-8. The structural solver writes its names in Latin-1
+// ("N\xb7m"): text that is not UTF-8 is read as Latin-1, whose byte b above
+// 0x7f is the two bytes 0xc0 | b >> 6, 0x80 | b & 0x3f.
+std::string AsUtf8(const std::string& text)
 {
-  const bool utf8 = IsUtf8(text);
+  if (IsUtf8(text))
+    return text;
   std::string out;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 && !utf8) {
-      out += static_cast<char>(0xc0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3f));
+    if (byte < 0x80) {
+      out += c;
       continue;
     }
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
+    out += static_cast<char>(0xc0 | (byte >> 6));
+    out += static_cast<char>(0x80 | (byte & 0x3f));
   }
   return out;
+}
+
+// The text as UTF-8 with XML's special characters escaped, for an attribute.
+std::string Escaped(const std::string& text)
+{
+  return fluvane::EscapeXml(AsUtf8(text));
 }
 
 std::string Number(double value)

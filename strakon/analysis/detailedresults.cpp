@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ground/base/xmltext.h"
 #include "strakon/analysis/filenames.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/gausstonodes.h"
@@ -13,6 +14,8 @@
 namespace strakon {
 
 namespace {
+
+using fluvane::EscapeXml;
 
 constexpr char DiskFull[] = "error: Failed writing to disk. Probably the disk is full\n";
 
@@ -31,34 +34,6 @@ int ComponentCount(int kind, int current)
 }
 
 }  // namespace
-
-std::string EscapeXml(const std::string& text)
-{
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 OutputDetailedResults::OutputDetailedResults(const DetailedResultsNodes& nodes)
     : ids_(nodes.Ids), sums_(nodes.Ids.size() * MaxComponents, 0.0), counts_(nodes.Ids.size(), 0)

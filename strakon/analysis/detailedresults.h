@@ -81,7 +81,4 @@ class OutputDetailedResults {
   ReaVec work_;
 };
 
-// The text with &, <, >, " and ' as XML entities.
-std::string EscapeXml(const std::string& text);
-
 }  // namespace strakon

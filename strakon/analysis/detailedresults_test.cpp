@@ -197,10 +197,5 @@ TEST(DetailedResults, BlockReading)
   EXPECT_FATAL(nodes.Read(unended), 2, FatalOutput("can't find word ***end*** in input file\n"));
 }
 
-TEST(DetailedResults, Escaping)
-{
-  EXPECT_EQ(EscapeXml("a&b<c>\"d'"), "a&amp;b&lt;c&gt;&quot;d&apos;");
-}
-
 }  // namespace
 }  // namespace strakon

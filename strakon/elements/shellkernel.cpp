@@ -348,17 +348,42 @@ Family InteriorInPlane()
   return Family(modes, samples);
 }
 
-struct Scheme {
-  std::vector<Family> families;
+// The weights H of every family at a point.
+struct TieWeights {
+  double H[MaxFamilies][Slots][MaxSamples];
 };
 
-const Scheme& SchemeOf(int nnode)
+// The most points of an element's rule (the kernel's point arrays).
+constexpr int32_t MaxPoints = 9;
+
+// An element's tying: its families and their weights H at the points of
+// every rule, which depend on nothing else and so are formed once.
+struct Scheme {
+  Scheme(int32_t nnode, std::vector<Family> tying) : families(std::move(tying))
+  {
+    for (int32_t points = 1; points <= MaxPoints; ++points) {
+      for (int32_t g = 1; g <= points; ++g) {
+        double xi, eta;
+        GiveShellPoint(nnode, points, g, xi, eta);
+        TieWeights& weights = rules[points].emplace_back();
+        for (std::size_t f = 0; f < families.size(); ++f)
+          families[f].Weights(xi, eta, weights.H[f]);
+      }
+    }
+  }
+
+  std::vector<Family> families;
+  std::vector<TieWeights> rules[MaxPoints + 1];  // rules[n][g - 1]: point g of the rule of n points
+};
+
+const Scheme& SchemeOf(int32_t nnode)
 {
-  static const Scheme mitc4{{Grid(RT, {0.0}, {-1.0, 1.0}), Grid(ST, {-1.0, 1.0}, {0.0})}};
-  static const Scheme mitc6{{InteriorInPlane(), Mitc6Shear()}};
-  static const Scheme mitc9{{Grid(RR, {-TieA, TieA}, {-TieB, 0.0, TieB}), Grid(SS, {-TieB, 0.0, TieB}, {-TieA, TieA}),
+  static const Scheme mitc4(4, {Grid(RT, {0.0}, {-1.0, 1.0}), Grid(ST, {-1.0, 1.0}, {0.0})});
+  static const Scheme mitc6(6, {InteriorInPlane(), Mitc6Shear()});
+  static const Scheme mitc9(9,
+                            {Grid(RR, {-TieA, TieA}, {-TieB, 0.0, TieB}), Grid(SS, {-TieB, 0.0, TieB}, {-TieA, TieA}),
                              Grid(RS, {-TieA, TieA}, {-TieA, TieA}), Grid(RT, {-TieA, TieA}, {-TieB, 0.0, TieB}),
-                             Grid(ST, {-TieB, 0.0, TieB}, {-TieA, TieA})}};
+                             Grid(ST, {-TieB, 0.0, TieB}, {-TieA, TieA})});
   switch (nnode) {
     case 4:
       return mitc4;
@@ -367,15 +392,6 @@ const Scheme& SchemeOf(int nnode)
     default:
       return mitc9;
   }
-}
-
-// The weights H of every family at a point.
-using TieWeights = double[MaxFamilies][Slots][MaxSamples];
-
-void Weights(const Scheme& scheme, double xi, double eta, TieWeights& H)
-{
-  for (std::size_t f = 0; f < scheme.families.size(); ++f)
-    scheme.families[f].Weights(xi, eta, H[f]);
 }
 
 // The sampled rows of node a at sample k of family f: for each row of a
@@ -403,7 +419,7 @@ void SampleRows(const Family& family, const Sample& sample, const Rows& r, doubl
   }
 }
 
-void TieRows(const Scheme& scheme, const TieWeights& H, const std::vector<double>& tied, int32_t nnode, int32_t a,
+void TieRows(const Scheme& scheme, const TieWeights& weights, const std::vector<double>& tied, int32_t nnode, int32_t a,
              Rows& r)
 {
   for (std::size_t f = 0; f < scheme.families.size(); ++f) {
@@ -411,7 +427,7 @@ void TieRows(const Scheme& scheme, const TieWeights& H, const std::vector<double
     for (int c = 0; c < Components; ++c) {
       if (!family.Covers(SlotOf[c]))
         continue;
-      const double* h = H[f][SlotOf[c]];
+      const double* h = weights.H[f][SlotOf[c]];
       for (int d = 0; d < 6; ++d) {
         double sum = 0.0;
         for (int k = 0; k < family.Count(); ++k)
@@ -587,11 +603,10 @@ void ShellKernel::FormCurved(const Elem& elem)
       FatalMessage("error: element ", elem.Number, " has jacobian 0 (", detJ, ")\n");
     weight[g - 1] = detJ * w;
     s.Axes(T, e, t, t33);
-    TieWeights H;
-    Weights(scheme, xi, eta, H);
+    const TieWeights& weights = scheme.rules[points][g - 1];
     for (int32_t a = 0; a < nnode; ++a) {
       s.CovariantRows(a, director, r);
-      TieRows(scheme, H, tied_, nnode, a, r);
+      TieRows(scheme, weights, tied_, nnode, a, r);
       Matriu& Bm = bm_[Index(a + 1, g)];
       Matriu& Bb = bb_[Index(a + 1, g)];
       Matriu& Bs = bs_[Index(a + 1, g)];

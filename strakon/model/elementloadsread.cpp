@@ -6,6 +6,7 @@
 #include "strakon/model/inputwords.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/project.h"
+#include "strakon/model/supportwords.h"
 
 namespace strakon {
 
@@ -38,13 +39,9 @@ void Project::ReadElementLoads(std::istream& is, const std::string& keyword, boo
   TimeFunction function;
   std::string line;
   for (;;) {
-    SkipSeparators(is);
     int32_t number = 0;
-    if (!(is >> number)) {
-      is.clear();
-      SkipToEndOfBlock(is);
+    if (!ReadListNumber(is, number))
       return;
-    }
     const Elem* elem = GiveElem(number);
     if (!elem)
       FatalMessage("error: trying to assign load to element number ", number, " and it does not exist\n");

@@ -7,6 +7,7 @@
 #include "strakon/model/inputwords.h"
 #include "strakon/model/node.h"
 #include "strakon/model/project.h"
+#include "strakon/model/supportwords.h"
 
 namespace strakon {
 
@@ -72,13 +73,9 @@ void ReadNodalMasses(Project& p, std::istream& is)
 {
   const Units& u = p.units;
   for (;;) {
-    SkipSeparators(is);
     int32_t number = 0;
-    if (!(is >> number)) {
-      is.clear();
-      SkipToEndOfBlock(is);
+    if (!ReadListNumber(is, number))
       return;
-    }
     if (!p.GiveNode(number))
       FatalMessage("error: Trying to assign Mass to unknown node\n");
     std::string line;

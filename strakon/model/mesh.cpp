@@ -46,7 +46,7 @@ int32_t ReadNumberAfter(std::istream& is, const char* item)
 
 }  // namespace
 
-int32_t ReadElemType(std::istream& is)
+int32_t ReadElemTypeWord(std::istream& is)
 {
   std::string w;
   ReadWord(is, w);
@@ -61,6 +61,13 @@ int32_t ReadElemType(std::istream& is)
     return Triangle;
   if (w[0] == 't' && w[1] == 'e')
     return Tetrahedra;
+  return 0;
+}
+
+int32_t ReadElemType(std::istream& is)
+{
+  if (const int32_t type = ReadElemTypeWord(is))
+    return type;
   FatalMessage("ElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra or Hexahedra\n");
 }
 

@@ -25,8 +25,10 @@ enum ElemTypeCode : int32_t { Linear = 1, Triangle = 2, Quadrilateral = 3, Tetra
 
 // Name of an element type in the mesh files; empty outside 1 to 5.
 const char* ElemTypeName(int32_t type);
-// Reads one element-type word and gives its code by its first letters; any
-// other word is fatal.
+// Reads one element-type word and gives its code by its first letters (l,
+// tr, q, te, h in any case); 0 for any other word.
+int32_t ReadElemTypeWord(std::istream& is);
+// Reads one element-type word and gives its code; any other word is fatal.
 int32_t ReadElemType(std::istream& is);
 
 using NodeList = TypedPlex<Node>;

@@ -9,6 +9,7 @@
 #include "strakon/model/node.h"
 #include "strakon/model/nodeload.h"
 #include "strakon/model/project.h"
+#include "strakon/model/supportwords.h"
 
 namespace strakon {
 
@@ -27,12 +28,8 @@ struct LoadLine {
 // (the block is then closed).
 bool ReadLoadNode(std::istream& is, Project& project, int32_t& number)
 {
-  SkipSeparators(is);
-  if (!(is >> number)) {
-    is.clear();
-    SkipToEndOfBlock(is);
+  if (!ReadListNumber(is, number))
     return false;
-  }
   if (!project.GiveNode(number))
     FatalMessage("error: Trying to assign Load to unknown node\n");
   return true;

@@ -41,19 +41,8 @@ bool ReadNumberAfter(std::istream& is, int32_t& value)
 
 int32_t TypeFromWord(std::istream& is)
 {
-  std::string w;
-  ReadWord(is, w);
-  w = Lower(w) + "  ";
-  if (w[0] == 'l')
-    return Linear;
-  if (w[0] == 'q')
-    return Quadrilateral;
-  if (w[0] == 'h')
-    return Hexahedra;
-  if (w[0] == 't' && w[1] == 'r')
-    return Triangle;
-  if (w[0] == 't' && w[1] == 'e')
-    return Tetrahedra;
+  if (const int32_t type = ReadElemTypeWord(is))
+    return type;
   ProjectionError("TElemType must be: Linear,Triangle,Quadrilateral, Tetrahedra or Hexahedra\n");
 }
 

@@ -36,15 +36,17 @@ void EddyViscosityFromOmega(const ModelView& v, Omega omega)
   Clamp(v.rows.run, v.Vt, kEddyViscosity);
 }
 
-// The sum over the directions of the products of the gradients of a and b.
+// The sum over the directions of the products of the gradients of a and b
+// (of a alone when b is a).
 ReaVec GradientProduct(const TurbulenceView& view, const ReaVec& a, const ReaVec& b)
 {
   const auto n = static_cast<std::uint32_t>(view.nodeCount);
-  ReaVec product(n, 0.0), ga(n), gb(n);
+  ReaVec product(n, 0.0), ga(n), gb(&b == &a ? 0 : n);
   for (int c = 0; c < 3; ++c) {
     Gradient(view, c, a, ga);
-    Gradient(view, c, b, gb);
-    product.AddProduct(ga, gb);
+    if (&b != &a)
+      Gradient(view, c, b, gb);
+    product.AddProduct(ga, &b == &a ? ga : gb);
   }
   return product;
 }
