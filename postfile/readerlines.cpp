@@ -1,5 +1,6 @@
 #include "postfile/readerlines.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <utility>
@@ -129,10 +130,11 @@ void PostDecoder::Mesh(const std::string& line)
 
 int32_t PostDecoder::PointsOf(const std::string& set_name)
 {
-  for (const BinaryGaussSet& set : out_.gauss_sets)
-    if (set.name == set_name)
-      return set.npoints;
-  Fail("result on the unknown Gauss-point set \"" + set_name + "\"");
+  const auto set = std::find_if(out_.gauss_sets.begin(), out_.gauss_sets.end(),
+                                [&](const BinaryGaussSet& s) { return s.name == set_name; });
+  if (set == out_.gauss_sets.end())
+    Fail("result on the unknown Gauss-point set \"" + set_name + "\"");
+  return set->npoints;
 }
 
 }  // namespace postfile
