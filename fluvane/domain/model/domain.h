@@ -16,7 +16,7 @@ namespace fluvane {
 // nodes, its node count and bounding box.
 class Domain {
  public:
-  explicit Domain(Plex<Node>* geometryNodes, RunState& state = ProgramRunState());
+  Domain(Plex<Node>* geometryNodes, RunState& state);
   virtual ~Domain();
   Domain(const Domain&) = delete;
   Domain& operator=(const Domain&) = delete;
