@@ -428,6 +428,29 @@ TEST(TimeStepView, ReferenceSizesOfAThreeNodeChain)
   EXPECT_NEAR(PressureReference(Values({0, -3, 1}), Values({1000, 1000, 1000}), run, 2.0), 4000.0, 1e-9);
 }
 
+// The step lengths at dt = 0.1: theta 1/2 only for Crank-Nicolson after
+// the start-up, so theta dt = 0.05 and 1/(theta dt) = 20, else 0.1 and 10.
+TEST(TimeStepView, FactorsOfTheIntegrationScheme)
+{
+  struct Case {
+    bool crankNicolson;
+    int startUp;
+    double theta, invDtTheta;
+  };
+  for (const Case& c : {Case{true, 0, 0.5, 20.0}, Case{true, 1, 1.0, 10.0}, Case{false, 0, 1.0, 10.0}}) {
+    SCOPED_TRACE(testing::Message() << "Crank-Nicolson " << c.crankNicolson << " start-up " << c.startUp);
+    RunState run{};
+    run.timeIncrement = 0.1;
+    run.startUpFlag = c.startUp;
+    const TimeFactors f = StepTimeFactors(c.crankNicolson, run);
+    EXPECT_EQ(f.theta, c.theta);
+    EXPECT_EQ(f.dt, 0.1);
+    EXPECT_NEAR(f.dtTheta, 0.1 * c.theta, 1e-17);
+    EXPECT_NEAR(f.invDtTheta, c.invDtTheta, 1e-12);
+    EXPECT_NEAR(f.invDt, 10.0, 1e-12);
+  }
+}
+
 // Linked nodes: node 2 takes node 1's value, node 3 has none.
 TEST(TimeStepView, LinkedNodesMapAndCopy)
 {

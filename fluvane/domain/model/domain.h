@@ -30,10 +30,10 @@ class Domain {
   OwningPlex<Mesh> Meshes{5, "Domain Meshes"};  // last: the sets go first
 };
 
-// The run state of a set's domain; the program's for a set without one.
+// The run state of a set's domain (every set has one).
 inline RunState& StateOf(const Domain* domain)
 {
-  return domain ? domain->State : ProgramRunState();
+  return domain->State;
 }
 
 }  // namespace fluvane

@@ -280,10 +280,13 @@ void ReadSet(const std::string& text, bool solid = false)
   input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
   input.NextLine();
   input.GiveInt("ElmSet");
+  RunState run;
+  IntVec l2g, g2l;
+  FluidDomain domain(nullptr, nullptr, &l2g, &g2l, 1, 0, run);
   if (solid)
-    SolidMesh(nullptr, 1, input, 4, 4, 2, 1);
+    SolidMesh(&domain, 1, input, 4, 4, 2, 1);
   else
-    FluidMesh(nullptr, 1, input, 4, 4, 1, 1);
+    FluidMesh(&domain, 1, input, 4, 4, 1, 1);
 }
 
 void ReadOld(const std::string& text)
