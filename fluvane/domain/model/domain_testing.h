@@ -24,9 +24,14 @@ namespace fluvane::test {
 class HandDomain {
  public:
   // With read set the sets' blocks follow their cards; the domain runs on
-  // the fixture's own run state.
+  // the fixture's own run state, or on the one given.
   HandDomain(const std::string& nodeLines, const std::string& sets, const std::string& file, bool solid = false,
              int read = 0)
+      : HandDomain(nodeLines, sets, file, solid, read, own_)
+  {}
+  HandDomain(const std::string& nodeLines, const std::string& sets, const std::string& file, bool solid, int read,
+             RunState& state)
+      : run(state)
   {
     std::istringstream stream(nodeLines);
     ReadNodes(stream, geometry, 1.0, 3);
@@ -54,7 +59,12 @@ class HandDomain {
     NodeList() : Plex(100, "All the Nodes of the geometry") {}
     ~NodeList() { DeleteEntries(*this); }
   };
-  RunState run;  // the domain's
+
+ private:
+  RunState own_;  // the domain's when none is given
+
+ public:
+  RunState& run;  // the domain's
   NodeList geometry;
   IntVec localToGlobal, globalToLocal;
   std::unique_ptr<FluidDomain> domain;
