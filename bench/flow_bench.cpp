@@ -17,7 +17,6 @@
 namespace {
 
 using fluvane::FluidDomain;
-using fluvane::ProgramRunState;
 using fluvane::ReaVec;
 
 struct Cavity {
@@ -41,9 +40,9 @@ struct Cavity {
         d.Vx[k] = d.Vx_[k] = y == 1.0 && x > 0.0 && x < 1.0 ? 1.0 : 0.0;
       }
     }
-    ProgramRunState().totalFluidVolume = d.LumpedMass.Sum();
-    ProgramRunState().referenceLength = 1.0;
-    total = std::make_unique<fluvane::TotalDomain>(&d, nullptr, nullptr, nullptr);
+    d.State.totalFluidVolume = d.LumpedMass.Sum();
+    d.State.referenceLength = 1.0;
+    total = std::make_unique<fluvane::TotalDomain>(&d, nullptr, nullptr, nullptr, d.State);
     // Developed enough for representative solver work: 2 s of flow.
     for (int step = 0; step < 100; ++step)
       Step();

@@ -38,10 +38,10 @@ void RunExample(benchmark::State& state, const fs::path& file, int dimension, in
   fluvane::SetVerbosity(2);
   fluvane::TimeTable::SetOff(true);
   for (auto _ : state) {
-    fluvane::ProgramRunState() = fluvane::RunState{};
-    fluvane::ProgramRunState().spaceDimension = dimension;
+    fluvane::RunState run;
+    run.spaceDimension = dimension;
     fluvane::Input input(file.filename().string());
-    fluvane::Problem problem(&input, file.filename().string());
+    fluvane::Problem problem(&input, file.filename().string(), run);
     problem.Run();
   }
   state.counters["step"] = benchmark::Counter(double(steps) * double(state.iterations()),

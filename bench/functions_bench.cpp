@@ -4,6 +4,7 @@
 
 #include "fluvane/functions/checkcompiler.h"
 #include "fluvane/functions/function.h"
+#include "fluvane/functions/runstate.h"
 
 namespace {
 
@@ -18,13 +19,14 @@ void BM_EvaluateAtPoints(benchmark::State& state)
     state.SkipWithError("expression is not 20 instructions");
   fluvane::EvaluationPoint point;
   point.t = 0.3;
+  const fluvane::RunState run{};
   for (auto _ : state) {
     double sum = 0.0;
     for (int i = 0; i < kPoints; ++i) {
       point.x = i * 1e-6;
       point.y = 1.0 - i * 1e-6;
       point.z = 0.5;
-      sum += f.Evaluate(point);
+      sum += f.Evaluate(point, run);
     }
     benchmark::DoNotOptimize(sum);
   }

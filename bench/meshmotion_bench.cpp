@@ -141,22 +141,21 @@ void BM_MeshDeformationByAllData(benchmark::State& state)
   std::ofstream("box.dat") << text.str();
   fluvane::SetVerbosity(2);
   fluvane::TimeTable::SetOff(true);
-  fluvane::ProgramRunState() = fluvane::RunState{};
-  fluvane::ProgramRunState().spaceDimension = 3;
+  fluvane::RunState run;
+  run.spaceDimension = 3;
   {
     fluvane::Input input("box.dat");
-    fluvane::Problem problem(&input, "box.dat");
+    fluvane::Problem problem(&input, "box.dat", run);
     problem.ReadData();
     problem.ReadDomains();
     problem.InitDomains();
-    fluvane::ProgramRunState().step = 1;
+    run.step = 1;
     for (auto _ : state) {
       problem.Fluid->SolveMeshDeformation(2);
       benchmark::DoNotOptimize(problem.Fluid->Mz.Data());
     }
     state.SetItemsProcessed(state.iterations() * m * m * m);
   }
-  fluvane::ProgramRunState() = fluvane::RunState{};
 }
 // 47^3 = 103 823 nodes.
 BENCHMARK(BM_MeshDeformationByAllData)->Arg(46)->Unit(benchmark::kMillisecond);

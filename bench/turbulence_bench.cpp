@@ -84,7 +84,7 @@ FluidDomain& Cube()
   d.InvDt = d.InvDtTheta = 100.0;
   d.ConvectionDiffusionSolver =
       std::make_unique<fluvane::Solver>(fluvane::Solver::BiConjugateGradient, 1e-8, 500, "cd");
-  fluvane::RunState& run = fluvane::ProgramRunState();
+  fluvane::RunState& run = d.State;
   run.referenceVelocity = 1.0;
   for (int e : {6, 7, 11}) {
     run.minLimits[static_cast<std::size_t>(e)] = 1e-10;
@@ -95,7 +95,7 @@ FluidDomain& Cube()
 
 void SetMode(benchmark::State& state)
 {
-  fluvane::ProgramRunState().assemblingType = static_cast<int>(state.range(0));
+  Cube().State.assemblingType = static_cast<int>(state.range(0));
   state.SetLabel(state.range(0) == 2 ? "elemental" : "nodal");
   state.counters["nodes"] = Cube().NodeCount;
 }

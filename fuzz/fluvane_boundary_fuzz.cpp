@@ -55,7 +55,9 @@ void Run(const std::string& file)
   fluvane::ReadNodes(nodes, geometry, 1.0, 3);
   fluvane::IntVec localToGlobal, globalToLocal;
   globalToLocal.Resize(geometry.Last(), 0);
-  fluvane::FluidDomain d(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0);
+  fluvane::RunState run;
+  run.gravity[3] = -9.81;
+  fluvane::FluidDomain d(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0, run);
   d.Name = "Fluid Domain";
   for (fluvane::equation::Flag flag : {fluvane::equation::Velocity, fluvane::equation::Pressure,
                                        fluvane::equation::Temperature, fluvane::equation::Turbulence})
@@ -90,8 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   platform::SetFatalAction(platform::FatalAction::Throw);
   fluvane::SetVerbosity(2);
   fluvane::AllocInit(1 << 20);
-  fluvane::RunState& run = fluvane::ProgramRunState();
-  run.gravity[3] = -9.81;
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (MentionsInclude(text))
     return 0;  // includes may name any file

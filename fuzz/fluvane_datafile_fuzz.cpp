@@ -38,13 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const std::string lower = Lower(text);
   if (lower.find("include") != std::string::npos)
     return 0;  // includes may name any file
-  fluvane::ProgramRunState() = fluvane::RunState{};
-  fluvane::ProgramRunState().spaceDimension = lower.find("fluvane_3d") != std::string::npos ? 3 : 2;
+  fluvane::RunState run;
+  run.spaceDimension = lower.find("fluvane_3d") != std::string::npos ? 3 : 2;
   const std::string name = "datafile.dat";
   std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
   try {
     fluvane::Input input(name);
-    fluvane::Problem problem(&input, name);
+    fluvane::Problem problem(&input, name, run);
     problem.ReadData();
     problem.ReadDomains();
   } catch (const platform::FatalExit&) {

@@ -7,6 +7,7 @@
 
 #include "fluvane/functions/checkcompiler.h"
 #include "fluvane/functions/functbl.h"
+#include "fluvane/functions/runstate.h"
 #include "fuzz/catchfatal.h"
 #include "ground/base/error.h"
 
@@ -20,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fluvane::CheckCompiler compiler;
     fluvane::Function f(compiler.Compile(line.GiveFirstWord()));
     fluvane::EvaluationPoint point{1.5, -2.0, 0.25, 0.0, 3.0, 2.0, 0.1};
+    const fluvane::RunState run{};
     f.IsVariable();
-    f.Evaluate(point);
-    f.Evaluate(point);
+    f.Evaluate(point, run);
+    f.Evaluate(point, run);
     fluvane::FuncTbl table(std::make_unique<fluvane::Compiler>(), 4, "Fuzz functions");
-    f.EvaluateTime(3.0, 2.0, 0.1, 4, table);
+    f.EvaluateTime(3.0, 2.0, 0.1, 4, table, run);
   } catch (const platform::FatalExit&) {
   }
   return 0;

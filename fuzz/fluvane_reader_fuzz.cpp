@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fluvane/functions/inputfunction.h"
+#include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fuzz/catchfatal.h"
 #include "fuzz/scratchdir.h"
@@ -40,7 +41,7 @@ void ReadCard(fluvane::Input& input)
     k = k * 31 + static_cast<unsigned char>(w->Text().empty() ? 0 : w->Text()[0]);
     const int magnitude = static_cast<int>(k % (fluvane::magnitude::Count + 1)) - 1;
     if (fluvane::SameWord(w->Text(), "Function") && w->PeekNext())
-      input.GiveFunction("Function", magnitude)->EvaluateTimeConverted(1.0, 0.0, 0.5, 1);
+      input.GiveFunction("Function", magnitude)->EvaluateTimeConverted(1.0, 0.0, 0.5, 1, fluvane::RunState{});
     else if (w->GiveNumberCount() == 1)
       input.GiveReal(w->Text(), magnitude);
     else if (w->GiveNumberCount() > 1)

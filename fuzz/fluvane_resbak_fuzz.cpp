@@ -32,11 +32,12 @@ const char* const kModel =
 // run state at exit would touch a destroyed object.
 fluvane::Problem& Model()
 {
+  static fluvane::RunState run;
   static fluvane::Problem* problem = [] {
     std::ofstream("model.dat") << kModel;
-    fluvane::ProgramRunState().spaceDimension = 2;
+    run.spaceDimension = 2;
     auto* input = new fluvane::Input("model.dat");
-    auto* model = new fluvane::Problem(input, "model.dat");
+    auto* model = new fluvane::Problem(input, "model.dat", run);
     model->ReadData();
     model->ReadDomains();
     model->InitDomains();

@@ -62,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const std::string name = "tank.dat";
   std::ofstream(name, std::ios::binary | std::ios::trunc) << tank;
   fuzzing::WriteInputFile("tank.dat.rst", data, size);
-  fluvane::ProgramRunState() = fluvane::RunState{};
-  fluvane::ProgramRunState().spaceDimension = 2;
+  fluvane::RunState run;
+  run.spaceDimension = 2;
   try {
     fluvane::Input input(name);
-    fluvane::Problem problem(&input, name);
+    fluvane::Problem problem(&input, name, run);
     problem.ReadData();
     problem.ReadDomains();
     // What was read is written in the file's own form and read back.

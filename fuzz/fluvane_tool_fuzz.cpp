@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::ostringstream sink;
   std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
   try {
-    fluvane::Problem problem("", tool);
+    fluvane::RunState run;
+    fluvane::Problem problem("", tool, run);
     problem.RunTool(tool, arguments);
   } catch (const platform::FatalExit&) {
   }

@@ -107,7 +107,7 @@ void DumpBoundaries(std::ostream& out, FluidDomain& f)
 void Dump(std::ostream& out, Problem& problem)
 {
   out.precision(17);
-  const RunState& run = ProgramRunState();
+  const RunState& run = problem.State;
   out << "run Number_of_Steps " << run.numberOfSteps << " Current_Step " << run.step << " TimeIncrement "
       << run.timeIncrement << " PreviousIncrement " << run.previousIncrement << " StartUpFlag " << run.startUpFlag
       << " SpeedRampFlag " << run.speedRampFlag << " Max_Iterations " << run.maxIterations << " IterationCounter "
@@ -234,12 +234,13 @@ void Dump(std::ostream& out, Problem& problem)
 int main(int argc, char** argv)
 {
   const char* name = nullptr;
-  ProgramRunState().spaceDimension = 2;
+  RunState& run = ProgramRunState();
+  run.spaceDimension = 2;
   for (int i = 1; i < argc; ++i) {
     if (strcasecmp(argv[i], "-2D") == 0) {
-      ProgramRunState().spaceDimension = 2;
+      run.spaceDimension = 2;
     } else if (strcasecmp(argv[i], "-3D") == 0) {
-      ProgramRunState().spaceDimension = 3;
+      run.spaceDimension = 3;
     } else if (strcasecmp(argv[i], "-name") == 0 && i + 1 < argc) {
       name = argv[++i];
     } else if (strcasecmp(argv[i], "-verbose") == 0 && i + 1 < argc) {
@@ -256,7 +257,7 @@ int main(int argc, char** argv)
   ErrorInit(name);
   {
     Input input(name);
-    Problem problem(&input, name);
+    Problem problem(&input, name, run);
     problem.ReadData();
     problem.ReadDomains();
     problem.OpenOutputs();

@@ -182,12 +182,12 @@ int main(int argc, char** argv)
     std::optional<TimeTable> timer;
     if (line.name)
       timer.emplace(line.name->c_str());
-    Problem problem(line.name.value_or(""), *line.tool);
+    Problem problem(line.name.value_or(""), *line.tool, run);
     problem.RunTool(*line.tool, line.toolArguments);
   } else {
     Input input(*line.name);
     TimeTable timer(line.name->c_str());
-    Problem problem(&input, *line.name);
+    Problem problem(&input, *line.name, run);
     problem.Run();
   }
   ErrorEnd();

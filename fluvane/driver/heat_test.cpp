@@ -99,28 +99,22 @@ std::string Total(const std::string& sets = "")
   return "TotalDefinition TM_Inner_Iterations 1;\nToleranceData;\nElmSets;\n" + sets + "EndElmSets;\n";
 }
 
-// A fresh run state in the dimension for a run, fresh again when the run
-// ends or stops.
-class FreshRunState {
- public:
-  explicit FreshRunState(int dimension)
-  {
-    ProgramRunState() = RunState{};
-    ProgramRunState().spaceDimension = dimension;
-  }
-  ~FreshRunState() { ProgramRunState() = RunState{}; }
-  FreshRunState(const FreshRunState&) = delete;
-  FreshRunState& operator=(const FreshRunState&) = delete;
-};
+// A fresh run state in the dimension for a run.
+RunState FreshRunState(int dimension)
+{
+  RunState run;
+  run.spaceDimension = dimension;
+  return run;
+}
 
 // A whole run of the text; the body checks the problem afterwards.
 void RunText(int dimension, const std::string& text, const std::function<void(Problem&)>& check)
 {
-  const FreshRunState state(dimension);
+  RunState run = FreshRunState(dimension);
   const test::VerbosityScope quiet(2);
   const std::string name = test::WriteScratch("run.dat", text);
   Input input(name);
-  Problem problem(&input, name);
+  Problem problem(&input, name, run);
   problem.Run();
   check(problem);
 }
@@ -444,10 +438,10 @@ namespace {
 // The problem of the text read (data and domains), not run.
 void ReadText(int dimension, const std::string& text, const std::function<void(Problem&)>& check)
 {
-  const FreshRunState state(dimension);
+  RunState run = FreshRunState(dimension);
   const std::string name = test::WriteScratch("read.dat", text);
   Input input(name);
-  Problem problem(&input, name);
+  Problem problem(&input, name, run);
   problem.ReadData();
   problem.ReadDomains();
   check(problem);

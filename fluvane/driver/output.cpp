@@ -51,7 +51,7 @@ void Problem::WriteInitialResults()
 void Problem::WriteResults()
 {
   TimeTable timer("Printing Results");
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const bool output = (run.step == run.numberOfSteps || run.step % OutPut_Step == 0) && run.step >= OutPut_Start;
   if (output) {
     if (Fluid)
@@ -69,7 +69,7 @@ void Problem::WriteResults()
 
 void Problem::WriteRestart()
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   std::ostringstream text;
   text << "Problem;\n";
   // The time with every digit, so that a restart continues at it exactly.
@@ -86,7 +86,7 @@ void Problem::WriteRestart()
 
 void Problem::WriteForcesAndMotion()
 {
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   struct Record {
     const char* extension;
     double time;
@@ -126,7 +126,7 @@ void Problem::WriteFinalFiles()
     WriteCheckedFile(Name + ".skon.res", [&](std::ostream& out) { out << result.str(); });
     WriteCheckedFile(Name + ".skon.msh", [&](std::ostream& out) { out << mesh.str(); });
   }
-  if (ProgramRunState().backgroundMeshType != 0) {
+  if (State.backgroundMeshType != 0) {
     std::ostringstream mesh;
     if (Fluid)
       Fluid->CalcBackgroundMesh(mesh);

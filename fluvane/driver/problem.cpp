@@ -96,7 +96,7 @@ void CreateEmptyFile(const std::string& name, const char* extension)
   std::ofstream(name + extension, std::ios::trunc);
 }
 
-Problem::Problem(Input* input, const std::string& name) : DataInput(input), Name(name) {}
+Problem::Problem(Input* input, const std::string& name, RunState& run) : State(run), DataInput(input), Name(name) {}
 
 Problem::~Problem()
 {
@@ -106,7 +106,7 @@ Problem::~Problem()
   DeleteEntries(GeometryNodes);
   if (resultFileOpen_)
     postfile::PostCloseResultFile();
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   for (auto [pointer, owned] :
        {std::pair{&run.outputUnits, OutputUnits.get()}, std::pair{&run.internalUnits, InternalUnits.get()},
         std::pair{&run.geometryUnits, GeometryUnits.get()}})
@@ -125,7 +125,7 @@ void Problem::ReadData()
     Warning(0, ThreadsWarning());
   for (const char* extension : {".rst", ".skon.res", ".skon.msh", ".bgm", ".sat"})
     RemoveStaleTemporary(Name + extension);
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   Input& input = *DataInput;
   input.NextLine();
   const bool space = run.spaceDimension == 3;
@@ -163,7 +163,7 @@ void Problem::OpenOutputs()
 {
   for (const char* extension : {".for", ".mov"})
     CreateEmptyFile(Name, extension);
-  const RunState& run = ProgramRunState();
+  const RunState& run = State;
   const std::string result = Name + ".res";
   if (RestartFlag)
     KeepEarlierResults(result, run.step - 1);
@@ -176,14 +176,14 @@ void Problem::OpenOutputs()
 
 void Problem::ReadGeneralData()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   Input& input = *DataInput;
   run.numberOfSteps = input.GiveInt("Number_of_Steps");
   if (run.numberOfSteps < 1)
     FatalError("Wrong Number of Steps");
   RefuseEndlessCount("Number_of_Steps", run.numberOfSteps);
   TimeIncrementFunction = input.GiveFunction("Time_Increment", magnitude::Time);
-  const double dt = TimeIncrementFunction->EvaluateTimeConverted(0.0, 0.0, 0.0, 0);
+  const double dt = TimeIncrementFunction->EvaluateTimeConverted(0.0, 0.0, 0.0, 0, run);
   if (!(dt >= 1e-14))  // a not-a-number fails too
     FatalError("Too Small Time Increment found");
   run.timeIncrement = run.previousIncrement = dt;
@@ -227,7 +227,7 @@ void Problem::ReadGeneralData()
 
 void Problem::ReadPhysicalData()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   Input& input = *DataInput;
   run.gravity = ReaVec(3, 0.0);
   run.gravityDirection = ReaVec(3, 0.0);
@@ -265,7 +265,7 @@ void Problem::ReadPhysicalData()
 
 void Problem::ReadResultsData()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   Input& input = *DataInput;
   run.writeResultsFlags.fill(1);
   if (input.IsCard("WriteResultsData"))
@@ -281,7 +281,7 @@ void Problem::ReadResultsData()
 
 void Problem::ReadDomains()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   Input& input = *DataInput;
   input.ExpectCard("Nodes");
   const std::string unit = input.GiveWord("CoordinateUnits", "[m]");
@@ -296,7 +296,8 @@ void Problem::ReadDomains()
   input.NextLine();
   if (input.HasWord("FluidDefinition")) {
     TimeTable timer("Reading Fluid");
-    Fluid = std::make_unique<FluidDomain>(&GeometryNodes, &input, &FluidLocalToGlobal, &FluidGlobalToLocal, 1, 1);
+    Fluid =
+        std::make_unique<FluidDomain>(&GeometryNodes, &input, &FluidLocalToGlobal, &FluidGlobalToLocal, 1, 1, State);
     Fluid->SetInitialValues();
     if (RestartFlag)
       Fluid->ReadRestart(*RestartInput, "Fluid");
@@ -306,7 +307,8 @@ void Problem::ReadDomains()
   }
   if (input.HasWord("SolidDefinition")) {
     TimeTable timer("Reading Solid");
-    Solid = std::make_unique<SolidDomain>(&GeometryNodes, &input, &SolidLocalToGlobal, &SolidGlobalToLocal, 2, 1);
+    Solid =
+        std::make_unique<SolidDomain>(&GeometryNodes, &input, &SolidLocalToGlobal, &SolidGlobalToLocal, 2, 1, State);
     Solid->SetInitialValues();
     if (RestartFlag)
       Solid->ReadRestart(*RestartInput, "Solid");
@@ -319,7 +321,7 @@ void Problem::ReadDomains()
     FatalError("Wrong input file found. TotalDefinition is missing.");
   {
     TimeTable timer("Reading Total");
-    Total = std::make_unique<TotalDomain>(Fluid.get(), Solid.get(), &GeometryNodes, &input);
+    Total = std::make_unique<TotalDomain>(Fluid.get(), Solid.get(), &GeometryNodes, &input, State);
   }
   if (RestartFlag)
     RestartInput->ExpectCard("EndProblem");
@@ -327,7 +329,7 @@ void Problem::ReadDomains()
 
 void Problem::ReadRestartHeader()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   RestartInput = std::make_unique<Input>(Name + ".rst");
   RestartInput->ExpectCard("Problem");
   RestartInput->NextLine();

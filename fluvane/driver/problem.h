@@ -24,13 +24,14 @@ namespace fluvane {
 void CreateEmptyFile(const std::string& name, const char* extension);
 
 // The driver of one flow analysis: reads the top level of the data file
-// into the run state and builds the domains. Owns the node list, the
-// domains and the restart reader; the data reader is the caller's.
+// into the run state and builds the domains on it. Owns the node list, the
+// domains and the restart reader; the data reader and the run state are the
+// caller's.
 class Problem {
  public:
-  Problem(Input* input, const std::string& name);
+  Problem(Input* input, const std::string& name, RunState& run);
   // Tool mode: the data-file name (empty for none) and the tool's name.
-  Problem(const std::string& name, const std::string& tool);
+  Problem(const std::string& name, const std::string& tool, RunState& run);
   ~Problem();
   Problem(const Problem&) = delete;
   Problem& operator=(const Problem&) = delete;
@@ -69,6 +70,7 @@ class Problem {
   // answer of Check_Units, 0 for a conversion of factor 0.
   int RunTool(const std::string& tool, const std::vector<std::string>& arguments);
 
+  RunState& State;  // not owned
   // The run's memory pool, given back with the run after the domains.
   std::optional<RunPool> Pool;
   std::unique_ptr<TotalDomain> Total;

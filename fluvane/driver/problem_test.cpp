@@ -30,21 +30,21 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 void ReadData(const std::string& text)
 {
   const std::string name = test::WriteScratch("top.dat", text);
-  ProgramRunState().spaceDimension = 2;
+  RunState run;
+  run.spaceDimension = 2;
   Input input(name);
-  Problem problem(&input, name);
+  Problem problem(&input, name, run);
   problem.ReadData();
-  ProgramRunState().spaceDimension = 3;
 }
 
 TEST(ProblemData, GeneralAndPhysicalData)
 {
   const std::string name = test::WriteScratch("top.dat", kTop);
-  RunState& run = ProgramRunState();
+  RunState run;
   run.spaceDimension = 2;
   {
     Input input(name);
-    Problem problem(&input, name);
+    Problem problem(&input, name, run);
     problem.ReadData();
     EXPECT_EQ(run.numberOfSteps, 100);
     EXPECT_EQ(run.timeIncrement, 0.25);
@@ -60,8 +60,6 @@ TEST(ProblemData, GeneralAndPhysicalData)
     EXPECT_DOUBLE_EQ(run.outputUnits->GiveConversionTo(*run.internalUnits, magnitude::Length).Apply(1.0), 1000.0);
     EXPECT_EQ(test::ReadText(name + ".war"), "");
   }
-  run.spaceDimension = 3;
-  run.backgroundMeshType = 0;
 }
 
 TEST(ProblemData, BadTopLevelStopsTheRun)

@@ -42,7 +42,7 @@ void Problem::Run()
   OpenOutputs();
   InitialPhase();
   WriteInitialResults();
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   wall.StartLoop(run.step);
   while (run.step <= run.numberOfSteps) {
     int iterations = 0;
@@ -87,8 +87,9 @@ void Problem::InitDomains()
 
 void Problem::EvaluateTimeIncrement()
 {
-  RunState& run = ProgramRunState();
-  run.timeIncrement = TimeIncrementFunction->EvaluateTimeConverted(run.time, run.runTime, run.timeIncrement, run.step);
+  RunState& run = State;
+  run.timeIncrement =
+      TimeIncrementFunction->EvaluateTimeConverted(run.time, run.runTime, run.timeIncrement, run.step, run);
   if (!(run.timeIncrement >= 1e-14))  // a not-a-number fails too
     FatalError("Too Small Time Increment found");
 }
@@ -114,7 +115,7 @@ void Problem::SolveInterval(bool withBeginIteration)
 
 void Problem::InitialPhase()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   run.startUpCounter = 1;
   run.speedRampFlag = run.startUpControl != 0 ? 1 : 0;
   if (run.step == 1) {
@@ -148,7 +149,7 @@ void Problem::InitialPhase()
 void Problem::NewTimeStep()
 {
   TimeTable timer("Initialising New Time Step");
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   Print("****************** Initialising New Time Step ******************");
   run.previousIncrement = run.timeIncrement;
   run.speedRampFlag = 0;
@@ -189,7 +190,7 @@ void Problem::SolvePostUncoupled()
 int Problem::CheckConvergence()
 {
   TimeTable timer("Checking Convergence");
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   const int converged = Total->CheckConvergence();
   if (run.startUpFlag) {
     Message("INITIAL PHASE: ", run.startUpCounter, " of ", run.initialSteps);
@@ -223,7 +224,7 @@ void Problem::CheckSteadyState()
 {
   if (!Total->CheckSteadyState())
     return;
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   const std::string line = Compose("STEP = ", run.step, ", TIME = ", run.outputTime, ": Steady State Found.");
   Message(line);
   Print(line);
@@ -243,7 +244,7 @@ void Problem::FinishTimeStep()
 
 void Problem::AccelerationPhase()
 {
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   Print("****************** Finishing  This  Time Step ******************");
   if (run.step < run.numberOfSteps || AccelerationIndex >= static_cast<int>(NewRunVelocities.Length()))
     return;

@@ -24,8 +24,8 @@ constexpr char kTop[] =
 // Records the velocity ratio and the start-up flag of every new step.
 class Recorder : public FluidDomain {
  public:
-  Recorder() : FluidDomain(nullptr, nullptr, &map, &map, 1, 0) {}
-  void NewTimeStep() override { steps.push_back({ProgramRunState().velocityRatio, ProgramRunState().startUpFlag}); }
+  explicit Recorder(RunState& run) : FluidDomain(nullptr, nullptr, &map, &map, 1, 0, run) {}
+  void NewTimeStep() override { steps.push_back({State.velocityRatio, State.startUpFlag}); }
   void CalcReferenceValues() override {}
   void FinishTimeStep() override { ++finished; }
 
@@ -41,7 +41,7 @@ class Recorder : public FluidDomain {
 // Answers the convergence test from a script (1 when it runs out).
 class ScriptedTotal : public TotalDomain {
  public:
-  explicit ScriptedTotal(FluidDomain* fluid) : TotalDomain(fluid, nullptr, nullptr, nullptr) {}
+  ScriptedTotal(FluidDomain* fluid, RunState& run) : TotalDomain(fluid, nullptr, nullptr, nullptr, run) {}
   int CheckConvergence() override
   {
     ++checks;
@@ -63,27 +63,25 @@ class Driver : public ::testing::Test {
     std::remove((log + ".war").c_str());
     ErrorInit(log.c_str());
     SetVerbosity(0);
-    saved = ProgramRunState();
-    ProgramRunState().spaceDimension = 2;
-    problem = std::make_unique<Problem>(&input, log);
+    runState.spaceDimension = 2;
+    problem = std::make_unique<Problem>(&input, log, runState);
     problem->ReadData();
-    auto fluid = std::make_unique<Recorder>();
+    auto fluid = std::make_unique<Recorder>(runState);
     recorder = fluid.get();
     problem->Fluid = std::move(fluid);
-    auto total = std::make_unique<ScriptedTotal>(recorder);
+    auto total = std::make_unique<ScriptedTotal>(recorder, runState);
     scripted = total.get();
     problem->Total = std::move(total);
   }
   ~Driver() override
   {
     problem.reset();
-    ProgramRunState() = saved;
     ErrorEnd();
   }
 
   std::string log;
   Input input;
-  RunState saved;
+  RunState runState;  // the run's, owned by the test
   std::unique_ptr<Problem> problem;
   Recorder* recorder;
   ScriptedTotal* scripted;
@@ -91,7 +89,7 @@ class Driver : public ::testing::Test {
 
 TEST_F(Driver, StartUpRampOnSpeed)
 {
-  RunState& run = ProgramRunState();
+  RunState& run = runState;
   run.initialSteps = 3;
   run.startUpControl = 1;  // "Speed"
   problem->InitialPhase();
@@ -114,7 +112,7 @@ TEST_F(Driver, StartUpRampOnSpeed)
 
 TEST_F(Driver, StartUpOnTimeKeepsTheVelocity)
 {
-  RunState& run = ProgramRunState();
+  RunState& run = runState;
   run.initialSteps = 2;
   run.startUpControl = 2;  // "Time"
   problem->InitialPhase();
@@ -125,7 +123,7 @@ TEST_F(Driver, StartUpOnTimeKeepsTheVelocity)
 
 TEST_F(Driver, IterationLimit)
 {
-  RunState& run = ProgramRunState();
+  RunState& run = runState;
   run.startUpFlag = 0;
   run.step = 2;
   run.outputTime = 0.5;
@@ -152,7 +150,7 @@ TEST_F(Driver, IterationLimit)
 
 TEST_F(Driver, AccelerationPhaseDoublesOnceAndAddsSteps)
 {
-  RunState& run = ProgramRunState();
+  RunState& run = runState;
   problem->NewRunVelocities = ReaVec(2, 1.0);
   problem->NewRunVelocities[2] = 2.0;
   problem->StepsNewRunVelocities = 50;
@@ -184,7 +182,7 @@ TEST_F(Driver, TooSmallTimeIncrementInTheStartUpPhase)
   ErrorEnd();  // the fixture's log closed: the report goes to standard error
   EXPECT_FATAL(
       {
-        RunState& run = ProgramRunState();
+        RunState& run = runState;
         run.initialSteps = 1;
         problem->TimeIncrementFunction.reset();
         Input small(test::WriteScratch("small.dat", "GeneralData Time_Increment \"1e-15\" [s];\n"));

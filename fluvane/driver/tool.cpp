@@ -127,7 +127,8 @@ struct ToolNodes : OwningPlex<Node> {
 
 }  // namespace
 
-Problem::Problem(const std::string& name, const std::string& tool) : DataInput(nullptr), Name(name)
+Problem::Problem(const std::string& name, const std::string& tool, RunState& run)
+    : State(run), DataInput(nullptr), Name(name)
 {
   if (!ReadsDataFile(GiveToolType(tool)))
     return;
@@ -203,7 +204,7 @@ void Problem::CreateRestartFromResults()
   InitDomains();
   Input saved(Name + ".res.bak");
   ReadSavedResults(saved.GiveStream(), Fluid.get(), FluidGlobalToLocal, GeometryNodes.Last());
-  RunState& run = ProgramRunState();
+  RunState& run = State;
   run.step = 0;
   run.time = 0.0;
   WriteRestart();

@@ -37,11 +37,11 @@ void FuncTbl::Read(Input& input)
   functions_.Put(n, std::make_unique<Function>(compiler_->Compile(input.GiveLine().FindWord("="))));
 }
 
-void FuncTbl::EvaluateAll(double t, double it, double dt, int step)
+void FuncTbl::EvaluateAll(double t, double it, double dt, int step, const RunState& run)
 {
   int cursor = 0;
   while (Function* f = functions_.Next(cursor))
-    f->EvaluateTime(t, it, dt, step, *this);
+    f->EvaluateTime(t, it, dt, step, *this, run);
 }
 
 Function* FuncTbl::GiveFunction(int n)
@@ -80,7 +80,7 @@ double FuncTbl::GiveChange(int n)
 }
 
 void FuncTbl::value(int n, double t, double it, double dt, const ReaVec& x, const ReaVec& y, const ReaVec& z,
-                    const ReaVec& w, ReaVec& res, double def)
+                    const ReaVec& w, ReaVec& res, double def, const RunState& run)
 {
   if (res.Length() == 0)
     FatalError("FuncTbl::value res vector is not correct");
@@ -97,7 +97,7 @@ void FuncTbl::value(int n, double t, double it, double dt, const ReaVec& x, cons
     if (t > 0.0)
       return;
     if (f.IsConstant() == 1) {
-      res = f.Evaluate(point);
+      res = f.Evaluate(point, run);
       return;
     }
   }
@@ -108,16 +108,16 @@ void FuncTbl::value(int n, double t, double it, double dt, const ReaVec& x, cons
     point.y = at(y, i);
     point.z = at(z, i);
     point.w = at(w, i);
-    res[i] = f.Evaluate(point);
+    res[i] = f.Evaluate(point, run);
   }
 }
 
-double FuncTbl::EvaluateAt(int n, const EvaluationPoint& point, double def)
+double FuncTbl::EvaluateAt(int n, const EvaluationPoint& point, double def, const RunState& run)
 {
   if (!Exists(n))
     return def;
   Function& f = *functions_.Get(n);
-  f.Evaluate(point);
+  f.Evaluate(point, run);
   return f.GiveValue();
 }
 

@@ -24,8 +24,9 @@ class FuncTbl {
 
   // Reads one definition "F ( n ) = expression" from the current card.
   virtual void Read(Input& input);
-  // Evaluates every function in ascending number at a time.
-  virtual void EvaluateAll(double t, double it, double dt, int step);
+  // Evaluates every function in ascending number at a time. The
+  // evaluations read MaxV and Autodt from the run state they are given.
+  virtual void EvaluateAll(double t, double it, double dt, int step, const RunState& run);
   virtual Function* GiveFunction(int n);
   virtual int Exists(int n);
   virtual int IsConstant(int n);
@@ -38,8 +39,8 @@ class FuncTbl {
   // Fills res with function n over a set of nodes (the default where a
   // coordinate vector is shorter than res, or everywhere when n is missing).
   virtual void value(int n, double t, double it, double dt, const ReaVec& x, const ReaVec& y, const ReaVec& z,
-                     const ReaVec& w, ReaVec& res, double def);
-  virtual double EvaluateAt(int n, const EvaluationPoint& point, double def);
+                     const ReaVec& w, ReaVec& res, double def, const RunState& run);
+  virtual double EvaluateAt(int n, const EvaluationPoint& point, double def, const RunState& run);
   virtual void Clear();
 
   Compiler& GiveCompiler() { return *compiler_; }

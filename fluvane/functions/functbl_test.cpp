@@ -5,11 +5,14 @@
 #include <fstream>
 
 #include "fluvane/functions/checkcompiler.h"
+#include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {
+
+const RunState kRun{};  // of no run
 
 using test::WriteScratch;
 
@@ -31,11 +34,11 @@ TEST(FuncTblTest, FunctionsReferToEachOtherInAscendingOrder)
   FuncTbl table(std::make_unique<Compiler>(), 4, "Test functions");
   ReadAll(table, "F(1) = 2*F(2);\nf ( 2.7 ) = t ;\nF(3) = F(0) + dF(2) + 3;\n");
   EXPECT_EQ(table.Exists(2), 1);
-  table.EvaluateAll(1.0, 0.0, 0.0, 1);
+  table.EvaluateAll(1.0, 0.0, 0.0, 1, kRun);
   EXPECT_EQ(table.GiveValue(1), 0.0);  // function 2 not yet evaluated
   EXPECT_EQ(table.GiveValue(2), 1.0);
   EXPECT_EQ(table.GiveValue(3), 1.0 + 1.0 + 3.0);
-  table.EvaluateAll(1.0, 0.0, 0.0, 2);
+  table.EvaluateAll(1.0, 0.0, 0.0, 2, kRun);
   EXPECT_EQ(table.GiveValue(1), 2.0);
   EXPECT_EQ(table.GiveChange(2), 0.0);
   EXPECT_EQ(table.IsConstant(1), 0);
@@ -51,9 +54,9 @@ TEST(FuncTblTest, QueriesOnMissingFunctionsGiveDefaults)
   EXPECT_EQ(table.IsConstant(7), 1);
   EXPECT_EQ(table.IsVariable(7), 0);
   EXPECT_EQ(table.UsesNodalValues(7, 0), 1);
-  EXPECT_EQ(table.EvaluateAt(7, EvaluationPoint{}, 2.5), 2.5);
+  EXPECT_EQ(table.EvaluateAt(7, EvaluationPoint{}, 2.5, kRun), 2.5);
   ReaVec res(3, 0.0);
-  table.value(7, 0, 0, 0, ReaVec(), ReaVec(), ReaVec(), ReaVec(), res, -1.0);
+  table.value(7, 0, 0, 0, ReaVec(), ReaVec(), ReaVec(), ReaVec(), res, -1.0, kRun);
   EXPECT_EQ(res[3], -1.0);
 }
 
@@ -65,18 +68,18 @@ TEST(FuncTblTest, ValuesOverNodes)
           "F(4) = Interpolate(#0 0 1 1D1#t) ! 2.5 at 0.25\n;\n");
   ReaVec res(4, 0.0);
   const ReaVec x3(3, 1.0), x4(4, 3.0);
-  table.value(1, 1.0, 0, 0, x3, res, res, res, res, 9.0);
+  table.value(1, 1.0, 0, 0, x3, res, res, res, res, 9.0, kRun);
   EXPECT_EQ(res[4], 5.0);
   // x shorter than res: every node takes the default as x.
-  table.value(2, 2.0, 0, 0, x3, res, res, res, res, 9.0);
+  table.value(2, 2.0, 0, 0, x3, res, res, res, res, 9.0, kRun);
   EXPECT_EQ(res[1], 3.0);
-  table.value(3, 2.0, 0, 0, x3, res, res, res, res, 9.0);
+  table.value(3, 2.0, 0, 0, x3, res, res, res, res, 9.0, kRun);
   EXPECT_EQ(res[4], 20.0);
-  table.value(3, 2.0, 0, 0, x4, res, res, res, res, 9.0);
+  table.value(3, 2.0, 0, 0, x4, res, res, res, res, 9.0, kRun);
   EXPECT_EQ(res[4], 8.0);
-  EXPECT_DOUBLE_EQ(table.EvaluateAt(2, EvaluationPoint{0, 0, 0, 0, 1.5, 0, 0}, 0.0), 2.5);
+  EXPECT_DOUBLE_EQ(table.EvaluateAt(2, EvaluationPoint{0, 0, 0, 0, 1.5, 0, 0}, 0.0, kRun), 2.5);
   // A table written in a card: its pairs are read as plain numbers between the '#'.
-  table.value(4, 0.25, 0, 0, x4, res, res, res, res, 9.0);
+  table.value(4, 0.25, 0, 0, x4, res, res, res, res, 9.0, kRun);
   EXPECT_DOUBLE_EQ(res[1], 2.5);
 }
 
@@ -85,11 +88,11 @@ TEST(FuncTblTest, FunctionsOfPositionAreEvaluatedOnceAfterTheStart)
   FuncTbl table(std::make_unique<CheckCompiler>(), 4, "Test functions");
   ReadAll(table, "F(1) = 2 * X;\n");
   ReaVec res(2, 0.0);
-  table.value(1, 1.0, 0, 0, ReaVec(2, 1.0), res, res, res, res, 0.0);
+  table.value(1, 1.0, 0, 0, ReaVec(2, 1.0), res, res, res, res, 0.0, kRun);
   EXPECT_EQ(res[2], 2.0);
-  table.value(1, 1.0, 0, 0, ReaVec(2, 5.0), res, res, res, res, 0.0);
+  table.value(1, 1.0, 0, 0, ReaVec(2, 5.0), res, res, res, res, 0.0, kRun);
   EXPECT_EQ(res[2], 2.0);
-  table.value(1, 0.0, 0, 0, ReaVec(2, 5.0), res, res, res, res, 0.0);
+  table.value(1, 0.0, 0, 0, ReaVec(2, 5.0), res, res, res, res, 0.0, kRun);
   EXPECT_EQ(res[2], 10.0);
 }
 
@@ -108,7 +111,7 @@ TEST(FuncTblTest, BadDefinitionsAreFatal)
         table.Read(input);
       }
       input.GiveFirstWord();
-      table.EvaluateAll(0, 0, 0, 1);
+      table.EvaluateAll(0, 0, 0, 1, kRun);
     };
   };
   const struct {
@@ -130,7 +133,7 @@ TEST(FuncTblTest, BadDefinitionsAreFatal)
       {[] {
          FuncTbl table(std::make_unique<Compiler>(), 4, "Test functions");
          ReaVec empty;
-         table.value(1, 0, 0, 0, empty, empty, empty, empty, empty, 0.0);
+         table.value(1, 0, 0, 0, empty, empty, empty, empty, empty, 0.0, kRun);
        },
        "FuncTbl::value res vector is not correct"},
   };

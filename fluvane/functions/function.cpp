@@ -24,9 +24,8 @@ bool ExecuteRandom(int op, EvaluationStack& s)
   return false;
 }
 
-double AutoIncrement(double v)
+double AutoIncrement(double v, const RunState& run)
 {
-  const RunState& run = ProgramRunState();
   if (run.time == 0.0)
     return v * run.autoFactor;
   return std::max(run.timeIncrement * run.autoFactor, v * 0.001);
@@ -35,6 +34,7 @@ double AutoIncrement(double v)
 struct PointContext {
   static constexpr const char* kCannot = "Function error: Can not evaluate instruction ";
   const EvaluationPoint& p;
+  const RunState& run;
   bool Execute(const Instruction& ins, EvaluationStack& s)
   {
     switch (ins.opcode) {
@@ -57,7 +57,7 @@ struct PointContext {
         s.Push(p.z);
         return true;
       case opcode::Autodt:
-        s.Push(AutoIncrement(s.Pop()));
+        s.Push(AutoIncrement(s.Pop(), run));
         return true;
       default:
         return ExecuteRandom(ins.opcode, s);
@@ -105,10 +105,10 @@ bool TimeContext::Execute(const Instruction& ins, EvaluationStack& s)
       s.Push(step);
       return true;
     case opcode::MaxV:
-      s.Push(ProgramRunState().maxVelocity);
+      s.Push(run.maxVelocity);
       return true;
     case opcode::Autodt:
-      s.Push(AutoIncrement(s.Pop()));
+      s.Push(AutoIncrement(s.Pop(), run));
       return true;
     case opcode::F:
     case opcode::dF: {
@@ -148,23 +148,23 @@ void Function::Store(double result)
   value_ = result;
 }
 
-double Function::Evaluate(const EvaluationPoint& point)
+double Function::Evaluate(const EvaluationPoint& point, const RunState& run)
 {
   double result = 0.0;
   if (ConstantShortcut(result))
     return result;
-  PointContext context{point};
+  PointContext context{point, run};
   result = ExecuteList(*list_, context);
   Store(result);
   return result;
 }
 
-double Function::EvaluateTime(double t, double it, double dt, int step, FuncTbl& table)
+double Function::EvaluateTime(double t, double it, double dt, int step, FuncTbl& table, const RunState& run)
 {
   double result = 0.0;
   if (ConstantShortcut(result))
     return result;
-  TimeContext context{t, it, dt, step, &table};
+  TimeContext context{t, it, dt, step, &table, run};
   result = ExecuteList(*list_, context);
   Store(result);
   return result;
@@ -181,19 +181,19 @@ double Function::EvaluateConstant()
   return result;
 }
 
-double Function::GiveValueAt(const EvaluationPoint& point, double* cache, int flag)
+double Function::GiveValueAt(const EvaluationPoint& point, double* cache, int flag, const RunState& run)
 {
   if (flag == 0 || IsVariable() == 0)
     return *cache;
-  *cache = Evaluate(point);
+  *cache = Evaluate(point, run);
   return *cache;
 }
 
-int Function::UpdateAt(const EvaluationPoint& point, double* out, int flag)
+int Function::UpdateAt(const EvaluationPoint& point, double* out, int flag, const RunState& run)
 {
   if (flag == 0 || IsVariable() == 0)
     return 0;
-  *out = Evaluate(point);
+  *out = Evaluate(point, run);
   return 1;
 }
 

@@ -8,11 +8,12 @@
 namespace fluvane {
 
 class FuncTbl;
+struct RunState;
 
 // A compiled user expression with the state its evaluations leave: the last
 // value, the change from the value before, and the cached verdicts whether
 // it is constant and whether it depends on time, step, random numbers or
-// the solution.
+// the solution. MaxV and Autodt read the run state an evaluation is given.
 class Function {
  public:
   explicit Function(std::unique_ptr<InstructionList> list) : list_(std::move(list)) {}
@@ -21,15 +22,15 @@ class Function {
   virtual ~Function() = default;
 
   // At a point: position and time values.
-  virtual double Evaluate(const EvaluationPoint& point);
+  virtual double Evaluate(const EvaluationPoint& point, const RunState& run);
   // At a time; the table answers F(n) and dF(n).
-  virtual double EvaluateTime(double t, double it, double dt, int step, FuncTbl& table);
+  virtual double EvaluateTime(double t, double it, double dt, int step, FuncTbl& table, const RunState& run);
   // Without input; the change becomes 0.
   virtual double EvaluateConstant();
   // The cache unless the flag is set and the function is variable.
-  virtual double GiveValueAt(const EvaluationPoint& point, double* cache, int flag);
+  virtual double GiveValueAt(const EvaluationPoint& point, double* cache, int flag, const RunState& run);
   // 1 and out updated when the flag is set and the function is variable.
-  virtual int UpdateAt(const EvaluationPoint& point, double* out, int flag);
+  virtual int UpdateAt(const EvaluationPoint& point, double* out, int flag, const RunState& run);
   virtual int IsConstant();
   virtual int IsZero();
   // 1 or 0 once analysed; -1 on the analysing call of a function that is
@@ -57,12 +58,14 @@ class Function {
   double change_ = 0.0;
 };
 
-// Executes the instructions of a time evaluation; F and dF need a table.
+// Executes the instructions of a time evaluation; F and dF need a table,
+// MaxV and Autodt the run state.
 struct TimeContext {
   static constexpr const char* kCannot = "Function evaluation: Can not evaluate instruction ";
   double t, it, dt;
   int step;
   FuncTbl* table;
+  const RunState& run;
   bool Execute(const Instruction& ins, EvaluationStack& s);
 };
 

@@ -22,11 +22,14 @@ std::unique_ptr<Function> Make(const std::string& text)
   return std::make_unique<Function>(compiler.Compile(line.GiveFirstWord()));
 }
 
-double At(const std::string& text, double t = 0.0)
+// A run state of no run: time 0, automatic factor 1.
+const RunState kRun{};
+
+double At(const std::string& text, double t = 0.0, const RunState& run = kRun)
 {
   EvaluationPoint point;
   point.t = t;
-  return Make(text)->Evaluate(point);
+  return Make(text)->Evaluate(point, run);
 }
 
 TEST(FunctionTest, OperatorsAndFunctionsMatchHandValues)
@@ -84,17 +87,17 @@ TEST(FunctionTest, OperatorsAndFunctionsMatchHandValues)
 TEST(FunctionTest, PointValuesAndRunState)
 {
   EvaluationPoint point{1, 2, 3, 4, 5, 6, 7};
-  EXPECT_DOUBLE_EQ(Make("x + 10*y + 100*z + 1000*t + 1e4*it + 1e5*dt")->Evaluate(point), 765321.0);
-  RunState& run = ProgramRunState();
-  const RunState saved = run;
-  run.time = 0.0;
-  run.autoFactor = 1.0;
+  EXPECT_DOUBLE_EQ(Make("x + 10*y + 100*z + 1000*t + 1e4*it + 1e5*dt")->Evaluate(point, kRun), 765321.0);
   EXPECT_DOUBLE_EQ(At("autodt(1)"), 1.0);
+  RunState run;
   run.time = 2.0;
   run.timeIncrement = 0.5;
   run.autoFactor = 0.5;
-  EXPECT_DOUBLE_EQ(At("autodt(1000)"), 1.0);  // larger of 0.25 and 1
-  run = saved;
+  run.maxVelocity = 3.0;
+  EXPECT_DOUBLE_EQ(At("autodt(1000)", 0.0, run), 1.0);  // larger of 0.25 and 1
+  EXPECT_DOUBLE_EQ(At("autodt(1)", 0.0, run), 0.25);
+  FuncTbl table(std::make_unique<Compiler>(), 4, "Table");
+  EXPECT_DOUBLE_EQ(Make("2 * maxV")->EvaluateTime(0, 0, 0, 1, table, run), 6.0);
 }
 
 TEST(FunctionTest, RandomNumbersFollowTheSharedGenerator)
@@ -102,9 +105,9 @@ TEST(FunctionTest, RandomNumbersFollowTheSharedGenerator)
   ProgramRandom().Seed(1);
   std::unique_ptr<Function> f = Make("rand");
   const EvaluationPoint point;
-  EXPECT_EQ(f->Evaluate(point), 41);
-  EXPECT_EQ(f->Evaluate(point), 18467);
-  EXPECT_EQ(f->Evaluate(point), 6334);
+  EXPECT_EQ(f->Evaluate(point, kRun), 41);
+  EXPECT_EQ(f->Evaluate(point, kRun), 18467);
+  EXPECT_EQ(f->Evaluate(point, kRun), 6334);
   // 5 * 214013 + 2531011 = 3601076, >> 16 is 54.
   EXPECT_EQ(At("srand(5)"), 54);
   EXPECT_EQ(At("srand(5) - srand(5)"), 0);
@@ -115,9 +118,9 @@ TEST(FunctionTest, ConstantAndVariableAnalyses)
   const EvaluationPoint point;
   std::unique_ptr<Function> constant = Make("2 + 3");
   EXPECT_EQ(constant->IsAnalysed(), 0);
-  EXPECT_EQ(constant->Evaluate(point), 5);
+  EXPECT_EQ(constant->Evaluate(point, kRun), 5);
   EXPECT_EQ(constant->GiveChange(), 5);
-  EXPECT_EQ(constant->Evaluate(point), 5);
+  EXPECT_EQ(constant->Evaluate(point, kRun), 5);
   EXPECT_EQ(constant->GiveChange(), 0);
   EXPECT_EQ(constant->IsConstant(), 1);
   EXPECT_EQ(constant->IsVariable(), 0);
@@ -142,12 +145,12 @@ TEST(FunctionTest, ConstantAndVariableAnalyses)
   EvaluationPoint later;
   later.t = 3.0;
   double cache = -1.0;
-  EXPECT_EQ(time->GiveValueAt(later, &cache, 0), -1.0);
-  EXPECT_EQ(time->GiveValueAt(later, &cache, 1), 6.0);
+  EXPECT_EQ(time->GiveValueAt(later, &cache, 0, kRun), -1.0);
+  EXPECT_EQ(time->GiveValueAt(later, &cache, 1, kRun), 6.0);
   EXPECT_EQ(cache, 6.0);
   double out = -1.0;
-  EXPECT_EQ(constant->UpdateAt(later, &out, 1), 0);
-  EXPECT_EQ(time->UpdateAt(later, &out, 1), 1);
+  EXPECT_EQ(constant->UpdateAt(later, &out, 1, kRun), 0);
+  EXPECT_EQ(time->UpdateAt(later, &out, 1, kRun), 1);
   EXPECT_EQ(out, 6.0);
   EXPECT_EQ(time->GiveChange(), 0.0);
 }
@@ -176,7 +179,7 @@ TEST(FunctionTest, EvaluationErrorsAreFatal)
       {evaluate("asinh(1)"), "Constant Function evaluation error: Can not evaluate instruction asinh(.)"},
       {[] {
          FuncTbl table(std::make_unique<Compiler>(), 4, "Table");
-         Make("t + X")->EvaluateTime(0, 0, 0, 1, table);
+         Make("t + X")->EvaluateTime(0, 0, 0, 1, table, kRun);
        },
        "Function evaluation: Can not evaluate instruction x"},
   };

@@ -5,11 +5,11 @@
 
 namespace fluvane {
 
-double InputFunction::EvaluateTimeConverted(double t, double it, double dt, int step)
+double InputFunction::EvaluateTimeConverted(double t, double it, double dt, int step, const RunState& run)
 {
   double result = 0.0;
   if (!ConstantShortcut(result)) {
-    TimeContext context{t, it, dt, step, nullptr};
+    TimeContext context{t, it, dt, step, nullptr, run};
     result = ExecuteList(*list_, context);
     Store(result);
   }

@@ -17,7 +17,7 @@ class InputFunction : public Function {
   double GiveChange() override { return conversion_.Apply(change_); }
   // The time evaluation without a table, returning the converted value; the
   // function keeps the unconverted value and change.
-  virtual double EvaluateTimeConverted(double t, double it, double dt, int step);
+  virtual double EvaluateTimeConverted(double t, double it, double dt, int step, const RunState& run);
 
   const UnitConversion& GiveConversion() const { return conversion_; }
 

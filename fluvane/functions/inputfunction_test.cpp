@@ -4,11 +4,14 @@
 
 #include <fstream>
 
+#include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "ground/base/error_testing.h"
 
 namespace fluvane {
 namespace {
+
+const RunState kRun{};  // of no run
 
 using test::WriteScratch;
 
@@ -22,14 +25,14 @@ TEST(InputFunctionTest, FunctionsCompileWithTheirUnits)
   std::unique_ptr<InputFunction> plain = input.GiveFunction("plain", magnitude::None);
   std::unique_ptr<InputFunction> hot = input.GiveFunction("hot", magnitude::Temperature);
   input.CheckLine();
-  EXPECT_DOUBLE_EQ(speed->EvaluateTimeConverted(0.5, 0.0, 0.0, 1), 1.0 / 3.6);
-  EXPECT_DOUBLE_EQ(speed->EvaluateTimeConverted(5.0, 0.0, 0.0, 2), 10.0);
+  EXPECT_DOUBLE_EQ(speed->EvaluateTimeConverted(0.5, 0.0, 0.0, 1, kRun), 1.0 / 3.6);
+  EXPECT_DOUBLE_EQ(speed->EvaluateTimeConverted(5.0, 0.0, 0.0, 2, kRun), 10.0);
   EXPECT_DOUBLE_EQ(speed->GiveValue(), 10.0);
   EXPECT_DOUBLE_EQ(speed->GiveChange(), (36.0 - 1.0) / 3.6);
-  EXPECT_DOUBLE_EQ(plain->EvaluateTimeConverted(3.0, 0.0, 0.0, 1), 6.0);
+  EXPECT_DOUBLE_EQ(plain->EvaluateTimeConverted(3.0, 0.0, 0.0, 1, kRun), 6.0);
   // A constant keeps its unconverted value and hands it out converted.
-  EXPECT_NEAR(hot->EvaluateTimeConverted(1.0, 0.0, 0.0, 1), 300.0 - 273.16, 1e-12);
-  EXPECT_NEAR(hot->EvaluateTimeConverted(2.0, 0.0, 0.0, 2), 300.0 - 273.16, 1e-12);
+  EXPECT_NEAR(hot->EvaluateTimeConverted(1.0, 0.0, 0.0, 1, kRun), 300.0 - 273.16, 1e-12);
+  EXPECT_NEAR(hot->EvaluateTimeConverted(2.0, 0.0, 0.0, 2, kRun), 300.0 - 273.16, 1e-12);
   EXPECT_EQ(hot->IsConstant(), 1);
 }
 
@@ -41,7 +44,7 @@ TEST(InputFunctionTest, BadFunctionCardsAreFatal)
     return [name, word, k] {
       Input input(name);
       input.NextLine();
-      input.GiveFunction(word, k)->EvaluateTimeConverted(0.0, 0.0, 0.0, 1);
+      input.GiveFunction(word, k)->EvaluateTimeConverted(0.0, 0.0, 0.0, 1, kRun);
     };
   };
   const struct {

@@ -34,13 +34,11 @@ struct Channel {
 
   Channel() : domain(Grid().nodes, Sets(), {1, 2, 4}, 2)
   {
-    ProgramRunState().spaceDimension = 2;
     const int verbosity = Verbosity();
     SetVerbosity(2);
     domain->PrepareBoundaries();
     SetVerbosity(verbosity);
   }
-  ~Channel() { ProgramRunState().psedLength = 1e-14; }
   double Y(std::uint32_t local) { return (*domain->GiveNode(static_cast<int>(local), 0))[2]; }
   void Fill(ReaVec& v, double (*f)(double y))
   {
@@ -57,7 +55,6 @@ TEST(LevelSet, SignedDistanceIsKeptByRedistancingAndBandIsRebuilt)
   FluidDomain& d = *c.domain;
   c.Fill(d.Ps, [](double y) { return y - 0.5; });
   d.Ps_ = d.Ps;
-  ProgramRunState().psedLength = 1e-14;
   d.RedistancePseudoconcentration();
   int band = 0;
   for (std::uint32_t i = 1; i <= d.Ps.Length(); ++i) {
@@ -66,7 +63,7 @@ TEST(LevelSet, SignedDistanceIsKeptByRedistancingAndBandIsRebuilt)
     band += d.PsWork.Test(static_cast<int>(i));
   }
   EXPECT_EQ(band, Channel::nx + 1);  // the row y = 0.5
-  EXPECT_EQ(ProgramRunState().psedLength, 0.1);
+  EXPECT_EQ(c.domain.run.psedLength, 0.1);
 }
 
 TEST(LevelSet, WallAndFixedNodesKeepTheirValues)

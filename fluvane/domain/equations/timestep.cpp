@@ -1,6 +1,7 @@
-// The time step of a fluid domain's unknowns: new step, end of step,
+// The time step of a fluid or solid domain's unknowns: new step, end of step,
 // conditional boundary values, linked-node maps and the reference sizes of
 // the convergence test.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -8,6 +9,7 @@
 #include "fluvane/domain/equations/timestep.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/functions/runstate.h"
 #include "fluvane/input/keywords.h"
 #include "ground/base/error.h"
@@ -242,6 +244,43 @@ void FluidDomain::UpdateWallDistances()
       WorkZ[U(i)] += WorkZ[U(k)] - Ds[U(k)];
   }
   Ds = WorkZ;
+}
+
+void SolidDomain::NewTimeStep()
+{
+  const TimeFactors factors = StepTimeFactors(IntegrationScheme == timescheme::CrankNicolson, State);
+  Theta = factors.theta;
+  Dt = factors.dt;
+  DtTheta = factors.dtTheta;
+  InvDtTheta = factors.invDtTheta;
+  TauVMax = MaxTauVRatio * DtTheta;
+  TauVMin = std::max(MinTauVRatio * DtTheta, 1e-14);
+  TauPMax = MaxTauPRatio * DtTheta;
+  TauPMin = std::max(MinTauPRatio * DtTheta, 1e-14);
+  // Function-driven boundary values of the new time.
+  const auto refresh = [this](int code, ReaVec& v, const BitVec& driven) {
+    FluidFunction* f = InitialDataFunctions ? InitialDataFunctions->GiveFluidFunction(code) : nullptr;
+    if (!f || v.Length() == 0)
+      return;
+    for (int i = 1; i <= NodeCount; ++i) {
+      double& value = v[static_cast<std::uint32_t>(i)];
+      value = f->GiveFluidValue(i, &value, driven.Test(i));
+    }
+  };
+  if (EquationFlags[equation::Velocity]) {
+    refresh(unknown::VelocityX, Vx, FunctionVx);
+    refresh(unknown::VelocityY, Vy, FunctionVy);
+    refresh(unknown::VelocityZ, Vz, FunctionVz);
+  }
+  if (EquationFlags[equation::Pressure])
+    refresh(unknown::Pressure, Pr, FunctionPr);
+  if (EquationFlags[equation::Temperature])
+    refresh(unknown::Temperature, Tm, FunctionTm);
+  MaterialFields(true);
+  UpdateUnknowns(Theta);
+  CheckProblemsInitialData();
+  UpdateProblems(Theta);
+  WidenTemperatureRange();
 }
 
 void FluidDomain::FinishTimeStep()

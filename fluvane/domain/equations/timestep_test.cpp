@@ -50,8 +50,7 @@ class Square : public ::testing::Test {
     std::remove((log + ".war").c_str());
     ErrorInit(log.c_str());
     SetVerbosity(0);
-    RunState& run = ProgramRunState();
-    saved = run;
+    RunState& run = hand.run;
     run.totalFluidVolume = 1.0;
     run.timeIncrement = 0.1;
     run.startUpFlag = 0;
@@ -59,11 +58,7 @@ class Square : public ::testing::Test {
     run.time = 0.0;
     run.spaceDimension = 2;
   }
-  ~Square() override
-  {
-    ProgramRunState() = saved;
-    ErrorEnd();
-  }
+  ~Square() override { ErrorEnd(); }
 
   // The warnings written so far.
   std::string Warnings() const { return test::ReadText(log + ".war"); }
@@ -81,7 +76,6 @@ class Square : public ::testing::Test {
 
   std::string log;
   test::HandDomain hand;
-  RunState saved;
 };
 
 TEST_F(Square, CrankNicolsonExtrapolatesOutsideTheAccelerationPhase)
@@ -89,7 +83,7 @@ TEST_F(Square, CrankNicolsonExtrapolatesOutsideTheAccelerationPhase)
   FluidDomain& d = *hand;
   d.IntegrationScheme = timescheme::CrankNicolson;
   for (int startUp : {0, 1}) {
-    ProgramRunState().startUpFlag = startUp;
+    hand.run.startUpFlag = startUp;
     d.NewTimeStep();
     EXPECT_EQ(d.Theta, startUp ? 1.0 : 0.5);
     EXPECT_DOUBLE_EQ(d.DtTheta, 0.1 * d.Theta);
@@ -105,7 +99,7 @@ TEST_F(Square, CrankNicolsonExtrapolatesOutsideTheAccelerationPhase)
 TEST_F(Square, SpeedRampScalesVelocityAndPreviousCopy)
 {
   FluidDomain& d = *hand;
-  RunState& run = ProgramRunState();
+  RunState& run = hand.run;
   d.Vx = 2.0;
   d.Vx_ = 7.0;
   run.speedRampFlag = 0;
@@ -143,7 +137,7 @@ TEST_F(Square, ConditionalFunctionsFixFreeOrLeave)
 TEST_F(Square, InitialiseWithoutBodies)
 {
   FluidDomain& d = *hand;
-  RunState& run = ProgramRunState();
+  RunState& run = hand.run;
   run.pressureOrigin.Resize(0);
   d.MaxCoordinates = ReaVec(3, 1.0);
   d.MaxCoordinates[3] = 0.0;
@@ -174,7 +168,7 @@ TEST_F(Square, TotalDomainPositionWarning)
     d.MaxCoordinates = ReaVec(3, 1.0 + shift);
     d.MinCoordinates = ReaVec(3, shift);
     std::remove((log + ".war").c_str());
-    TotalDomain total(&d, nullptr, nullptr, nullptr);
+    TotalDomain total(&d, nullptr, nullptr, nullptr, hand.run);
     total.Initialise();
     EXPECT_EQ(total.MaxCoordinates[1], 1.0 + shift);
     EXPECT_EQ(Warnings().find("Geometry position may reduce calculation precision.\n\t"
@@ -275,9 +269,9 @@ TEST_F(Square, VelocityConditionsNormalAndDirection)
 // The convergence test with synthetic increment norms (reference values 1).
 class Convergence : public Square {
  protected:
-  Convergence() : total(&*hand, nullptr, nullptr, nullptr)
+  Convergence() : total(&*hand, nullptr, nullptr, nullptr, hand.run)
   {
-    RunState& run = ProgramRunState();
+    RunState& run = hand.run;
     run.referenceValues = RunState::Filled(1.0);
     run.convergenceNorms = RunState::Filled(0.1);
     run.convergenceNorms[1] = run.convergenceNorms[2] = 1e-3;
@@ -299,7 +293,7 @@ TEST_F(Convergence, AllIncrementsZeroGiveTheLargestFactor)
   std::string out;
   EXPECT_EQ(Check(out), 1);
   EXPECT_EQ(out, "VarIncrRatio(Vel) 0\nVarIncrRatio(Pre) 0\nVarIncrRatio(Tem) 0\nAutoFact_Time_Increment 10\n");
-  EXPECT_EQ(ProgramRunState().autoFactor, 10.0);
+  EXPECT_EQ(hand.run.autoFactor, 10.0);
 }
 
 TEST_F(Convergence, VelocityRatioAboveOneIsCapped)
@@ -308,7 +302,7 @@ TEST_F(Convergence, VelocityRatioAboveOneIsCapped)
   std::string out;
   EXPECT_EQ(Check(out), 0);
   EXPECT_EQ(out, "VarIncrRatio(Vel) 5\n");
-  const RunState& run = ProgramRunState();
+  const RunState& run = hand.run;
   EXPECT_EQ(run.incrementRatios[1], 1.0);
   EXPECT_DOUBLE_EQ(run.autoFactor, 0.1);  // (1e-3 / 1)^3 raised to 0.1
   EXPECT_NEAR(run.meanSpeed, 5.0, 1e-12);
@@ -321,7 +315,7 @@ TEST_F(Convergence, PressureRatioEqualToItsNormConverges)
   std::string out;
   EXPECT_EQ(Check(out), 1);
   EXPECT_EQ(out, "VarIncrRatio(Vel) 0.0001\nVarIncrRatio(Pre) 0.001\nVarIncrRatio(Tem) 0\nAutoFact_Time_Increment 1\n");
-  EXPECT_DOUBLE_EQ(ProgramRunState().autoFactor, 1.0);
+  EXPECT_DOUBLE_EQ(hand.run.autoFactor, 1.0);
 }
 
 TEST_F(Convergence, NotANumberDiverges)
@@ -432,6 +426,29 @@ TEST(TimeStepView, ReferenceSizesOfAThreeNodeChain)
   }
   run.referenceVelocity = 2.0;
   EXPECT_NEAR(PressureReference(Values({0, -3, 1}), Values({1000, 1000, 1000}), run, 2.0), 4000.0, 1e-9);
+}
+
+// The step lengths at dt = 0.1: theta 1/2 only for Crank-Nicolson after
+// the start-up, so theta dt = 0.05 and 1/(theta dt) = 20, else 0.1 and 10.
+TEST(TimeStepView, FactorsOfTheIntegrationScheme)
+{
+  struct Case {
+    bool crankNicolson;
+    int startUp;
+    double theta, invDtTheta;
+  };
+  for (const Case& c : {Case{true, 0, 0.5, 20.0}, Case{true, 1, 1.0, 10.0}, Case{false, 0, 1.0, 10.0}}) {
+    SCOPED_TRACE(testing::Message() << "Crank-Nicolson " << c.crankNicolson << " start-up " << c.startUp);
+    RunState run{};
+    run.timeIncrement = 0.1;
+    run.startUpFlag = c.startUp;
+    const TimeFactors f = StepTimeFactors(c.crankNicolson, run);
+    EXPECT_EQ(f.theta, c.theta);
+    EXPECT_EQ(f.dt, 0.1);
+    EXPECT_NEAR(f.dtTheta, 0.1 * c.theta, 1e-17);
+    EXPECT_NEAR(f.invDtTheta, c.invDtTheta, 1e-12);
+    EXPECT_NEAR(f.invDt, 10.0, 1e-12);
+  }
 }
 
 // Linked nodes: node 2 takes node 1's value, node 3 has none.

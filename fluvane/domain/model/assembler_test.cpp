@@ -159,7 +159,7 @@ TEST(SystemMatrixes, UnitSquareAndCube)
     square->AssembleSystemMatrixes();
     CheckOperators(*square, 2, 1.0);
     CheckLaplacian(*square, 2, 1.0);
-    const RunState& run = ProgramRunState();
+    const RunState& run = square.run;
     EXPECT_NEAR(run.totalFluidVolume, 1.0, 1e-14);
     EXPECT_NEAR(run.maxElementSize, (2.0 + std::sqrt(2.0)) / 3.0, 1e-14);
     EXPECT_NEAR(run.minElementSize, run.maxElementSize, 1e-14);
@@ -171,8 +171,8 @@ TEST(SystemMatrixes, UnitSquareAndCube)
   domain->AssembleSystemMatrixes();
   CheckOperators(*domain, 3, 1.0);
   CheckLaplacian(*domain, 3, 1.0);
-  EXPECT_NEAR(ProgramRunState().totalFluidVolume, 1.0, 1e-14);
-  EXPECT_NEAR(ProgramRunState().maxElementSize, ProgramRunState().minElementSize, 1e-14);
+  EXPECT_NEAR(domain.run.totalFluidVolume, 1.0, 1e-14);
+  EXPECT_NEAR(domain.run.maxElementSize, domain.run.minElementSize, 1e-14);
 }
 
 TEST(SystemMatrixes, EveryOtherVolumeKind)
@@ -189,7 +189,7 @@ TEST(SystemMatrixes, EveryOtherVolumeKind)
     const double tolerance = k.kind == 4 ? 1e-8 * volume : 1e-12;
     CheckOperators(*domain, d, volume, tolerance);
     CheckLaplacian(*domain, d, volume, tolerance);
-    EXPECT_NEAR(ProgramRunState().totalFluidVolume, volume, tolerance);
+    EXPECT_NEAR(domain.run.totalFluidVolume, volume, tolerance);
   }
 }
 
@@ -237,7 +237,7 @@ TEST(SolidMatrixes, DirectionalLaplaciansAndGradients)
   test::HandDomain solid(cube.nodes, cube.sets, test::ScratchName("solid.dat"), true);
   fluid->AssembleSystemMatrixes();
   solid->AssembleSystemMatrixes();
-  EXPECT_NEAR(ProgramRunState().totalSolidVolume, 1.0, 1e-14);
+  EXPECT_NEAR(solid.run.totalSolidVolume, 1.0, 1e-14);
   CheckOperators(*solid, 3, 1.0);
   const SparseMatrix& l = *fluid->LaplacianMatrix;
   for (int p = 0; p < l.StoredCount(); ++p)

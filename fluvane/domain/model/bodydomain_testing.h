@@ -79,17 +79,20 @@ struct TriangleGrid {
 // A fluid domain of the space dimension over the geometry's nodes ("n x y z"
 // lines) with the element sets of an "ElmSets" block, numbered and sized for
 // the equation flags, its sets initialised (construction warnings
-// suppressed). Restores the run state's dimension at its end.
+// suppressed). The domain runs on the fixture's own run state, which
+// starts as the given one in the space dimension.
 class BodyDomain {
  public:
-  BodyDomain(const std::string& nodes, const std::string& sets, std::initializer_list<int> flags, int dimension = 3)
-      : dimension_(dimension)
+  BodyDomain(const std::string& nodes, const std::string& sets, std::initializer_list<int> flags, int dimension = 3,
+             const RunState& start = RunState{})
+      : run(start)
   {
+    run.spaceDimension = dimension;
     const VerbosityScope quiet(2);  // construction warnings are not under test
     std::istringstream stream(nodes);
     ReadNodes(stream, geometry, 1.0, 3);
     globalToLocal.Resize(geometry.Last(), 0);
-    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0);
+    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0, run);
     domain->Name = "Fluid Domain";
     for (int f : flags)
       domain->EquationFlags[f] = 1;
@@ -104,8 +107,6 @@ class BodyDomain {
     while (BodyMesh* body = domain->NextBodyMesh(cursor))
       body->Initialise();
   }
-  // The domain goes while the dimension it was built in holds.
-  ~BodyDomain() { domain.reset(); }
   BodyDomain(const BodyDomain&) = delete;
   BodyDomain& operator=(const BodyDomain&) = delete;
 
@@ -117,7 +118,7 @@ class BodyDomain {
   // Normals as the boundary preparation leaves them: unit vectors.
   void CalcNormals()
   {
-    if (ProgramRunState().spaceDimension == 2)
+    if (run.spaceDimension == 2)
       domain->CalcNormals2D();
     else
       domain->CalcNormals3D();
@@ -133,12 +134,10 @@ class BodyDomain {
     domain->ReadBoundaries(input);
   }
 
+  RunState run;  // the domain's
   OwningPlex<Node> geometry{100, "All the Nodes of the geometry"};
   IntVec localToGlobal, globalToLocal;
   std::unique_ptr<FluidDomain> domain;
-
- private:
-  SpaceDimension dimension_;
 };
 
 }  // namespace fluvane::test

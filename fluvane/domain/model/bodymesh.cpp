@@ -80,9 +80,10 @@ BodyMesh::BodyMesh(FluidDomain* domain, int number, Input& input, int numberingI
     centreFunctionX_ = input.GiveFunction("GOX", magnitude::Length);
     centreFunctionY_ = input.GiveFunction("GOY", magnitude::Length);
     centreFunctionZ_ = input.GiveFunction("GOZ", magnitude::Length);
-    centre_[1] = centreFunctionX_->EvaluateTimeConverted(0.0, 0.0, 0.0, 0);
-    centre_[2] = centreFunctionY_->EvaluateTimeConverted(0.0, 0.0, 0.0, 0);
-    centre_[3] = centreFunctionZ_->EvaluateTimeConverted(0.0, 0.0, 0.0, 0);
+    const RunState& run = StateOf(domain_);
+    centre_[1] = centreFunctionX_->EvaluateTimeConverted(0.0, 0.0, 0.0, 0, run);
+    centre_[2] = centreFunctionY_->EvaluateTimeConverted(0.0, 0.0, 0.0, 0, run);
+    centre_[3] = centreFunctionZ_->EvaluateTimeConverted(0.0, 0.0, 0.0, 0, run);
   }
   if (input.HasWord("Roughness")) {
     roughness_ = input.GiveReal("Roughness", magnitude::Length);
@@ -275,7 +276,7 @@ void BodyMesh::AddCouplingFunctions()
   const RunState& run = StateOf(domain_);
   InputFunction* functions[] = {centreFunctionX_.get(), centreFunctionY_.get(), centreFunctionZ_.get()};
   for (std::uint32_t c = 1; c <= 3; ++c) {
-    functions[c - 1]->EvaluateTimeConverted(run.time, run.time, run.timeIncrement, run.step);
+    functions[c - 1]->EvaluateTimeConverted(run.time, run.time, run.timeIncrement, run.step, run);
     centre_[c] += functions[c - 1]->GiveChange();
   }
 }

@@ -41,41 +41,40 @@ struct StripBody : BodyDomain {
   WallLaw& Law() { return *Body(2).GiveWallLaw(); }
 };
 
-// The run's reference velocity and mean velocity for a test.
-struct Reference {
-  explicit Reference(double speed)
-  {
-    ProgramRunState().maxVelocity = speed;
-    ProgramRunState().meanVelocity = ReaVec(3, 0.0);
-    ProgramRunState().meanVelocity[1] = speed;
-  }
-  ~Reference()
-  {
-    ProgramRunState().maxVelocity = 0.0;
-    ProgramRunState().meanVelocity.Resize(0);
-  }
+// The run's reference velocity, and its mean velocity along x.
+void SetReference(RunState& run, double speed)
+{
+  run.maxVelocity = speed;
+  run.meanVelocity = ReaVec(3, 0.0);
+  run.meanVelocity[1] = speed;
+}
+
+// A strip body of the wall law's words under the reference speed.
+struct ReferenceStrip : StripBody {
+  ReferenceStrip(const std::string& words, double speed) : StripBody(words) { SetReference(run, speed); }
 };
 
 TEST(WallLaws, ClosedForms)
 {
   EXPECT_NEAR(ReichardtProfile(30.0), 13.758243, 1e-6);
-  Reference reference(3.0);
-  EXPECT_NEAR(WallDamping(3.0), 1.0, 1e-15);
-  EXPECT_NEAR(WallDamping(0.003), std::pow(std::tanh(0.1), 2), 1e-15);
-  EXPECT_NEAR(WallDamping(0.003), 0.0099337, 1e-7);
+  RunState run;
+  SetReference(run, 3.0);
+  EXPECT_NEAR(WallDamping(3.0, run), 1.0, 1e-15);
+  EXPECT_NEAR(WallDamping(0.003, run), std::pow(std::tanh(0.1), 2), 1e-15);
+  EXPECT_NEAR(WallDamping(0.003, run), 0.0099337, 1e-7);
   {
-    StripBody body("YplusWall Yplus 30");
+    ReferenceStrip body("YplusWall Yplus 30", 3.0);
     EXPECT_NEAR(body.Law().Solve(1e-6, 3.0), 3.0 / 13.758243, 1e-6);
     EXPECT_DOUBLE_EQ(body.Law().GiveYplus(), 30.0);
     EXPECT_EQ(body.Law().Solve(1e-6, 0.0), 0.0);
   }
   {
-    StripBody body("Cw_U2Wall Cw 0.0025");
+    ReferenceStrip body("Cw_U2Wall Cw 0.0025", 3.0);
     EXPECT_NEAR(body.Law().Solve(1e-6, 2.0), 0.1, 1e-15);
   }
   {
     // L = 100 along the mean flow, Re = 2e8: the ITTC-57 line.
-    StripBody body("ITTC_Wall Cw 0.075 Yplus 50");
+    ReferenceStrip body("ITTC_Wall Cw 0.075 Yplus 50", 3.0);
     const double u = body.Law().Solve(1e-6, 2.0);
     EXPECT_NEAR(u * u / 4.0, 0.075 / std::pow(std::log10(2e8) - 2.0, 2), 1e-12);
     EXPECT_NEAR(body.Law().WallFunction(1e-6, u), u * u / (0.41 * 50.0), 1e-15);
@@ -84,23 +83,22 @@ TEST(WallLaws, ClosedForms)
 
 TEST(WallLaws, IterativeLawsSolveTheirProfiles)
 {
-  Reference reference(1.0);
   {
     // Delta = k: U/u* = 8.4 before damping (damping 1 at U = Uref).
-    StripBody body("RoughWall Delta 0.5 [m] Roughness 0.5 [m]");
+    ReferenceStrip body("RoughWall Delta 0.5 [m] Roughness 0.5 [m]", 1.0);
     body.Law().SetLimits(2.5, 1e-14);
     EXPECT_NEAR(1.0 / body.Law().Solve(1e-6, 1.0), 8.4, 1e-3);
     EXPECT_DOUBLE_EQ(body.Law().GiveDelta(), 0.5);
   }
   {
-    StripBody body("DeltaWall Delta 0.01 [m]");
+    ReferenceStrip body("DeltaWall Delta 0.01 [m]", 1.0);
     body.Law().SetLimits(2.5, 1e-14);
     const double u = body.Law().Solve(1e-5, 1.0);
     EXPECT_NEAR(ReichardtProfile(u * 0.01 / 1e-5) * u, 1.0, 1e-3);
     EXPECT_DOUBLE_EQ(body.Law().WallFunction(1e-5, 0.0005), 0.0005 * 0.0005);  // Delta+ = 0.5
   }
   {
-    StripBody body("Scho_Wall Yplus 50");
+    ReferenceStrip body("Scho_Wall Yplus 50", 1.0);
     const double u = body.Law().Solve(1e-6, 1.0);
     const double cf = 2.0 * u * u;
     const double re = 1.0 * 50.0 / 1e-6;
@@ -130,7 +128,7 @@ TEST(WallLaws, BadDataStops)
       1, test::FatalReport("Wrong Limits"));
   EXPECT_FATAL(
       {
-        StripBody body("Scho_Wall Yplus 50");
+        ReferenceStrip body("Scho_Wall Yplus 50", 1.0);
         body.Law().Solve(1e-6, -1.0);
       },
       1, test::FatalReport("SchoenherrWallLaw, body Hull: Wrong call to Solve(). \xBFProblem diverged?"));
@@ -190,8 +188,7 @@ TEST(BodySets, ElementOnANodeOutsideTheDomainDisappears)
 
 TEST(BodySets, WallFrictionOfAFixedYplusWall)
 {
-  Reference reference(2.0);
-  StripBody body("YplusWall Yplus 50");
+  ReferenceStrip body("YplusWall Yplus 50", 2.0);
   FluidDomain& f = *body;
   f.Vx = 2.0;
   f.KVs = 1e-6;
@@ -203,9 +200,8 @@ TEST(BodySets, WallFrictionOfAFixedYplusWall)
   EXPECT_NEAR(friction[k], u * u / (2.0 + 1e-14), 1e-14);
   EXPECT_NEAR(wall[k], body.Law().WallFunction(1e-6, u) / (2.0 + 1e-14), 1e-14);
   EXPECT_EQ(friction[static_cast<std::uint32_t>(body.Local(1))], 0.0);
-  ProgramRunState().oldLawOfTheWall = 1;
+  body.run.oldLawOfTheWall = 1;
   body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction);
-  ProgramRunState().oldLawOfTheWall = 0;
   EXPECT_EQ(wall[k], friction[k]);
 }
 
@@ -375,28 +371,20 @@ TEST(Forces, ConstantPressureOnClosedBodiesGivesNoForce)
   EXPECT_EQ(cube.Body(2).GiveViscousForce().Norm(), 0.0);
 }
 
-struct Gravity {
-  Gravity()
+// The cube under gravity -9.81 along z, pressure origin (0, 0, 1).
+struct GravityCube : Cube {
+  GravityCube()
   {
-    RunState& run = ProgramRunState();
     run.gravity[3] = -9.81;
     run.pressureOrigin = ReaVec(3, 0.0);
     run.pressureOrigin[3] = 1.0;
     run.pressureOriginGiven = 1;
   }
-  ~Gravity()
-  {
-    RunState& run = ProgramRunState();
-    run.gravity = 0.0;
-    run.pressureOrigin.Resize(0);
-    run.pressureOriginGiven = 0;
-  }
 };
 
 TEST(Forces, SubmergedBoxCarriesItsBuoyancy)
 {
-  Gravity gravity;
-  Cube cube;
+  GravityCube cube;
   cube->MoveBodies();
   const BodyMesh& body = cube.Body(2);
   // Outward faces: the hydrostatic load rho V g, along g, no moment about
@@ -459,24 +447,23 @@ TEST(Forces, BodyForceInstructionsGiveTheNegatedLoads)
   ReaVec p(8, 0.0), zero(8, 0.0), shear(8, 0.5);
   p[static_cast<std::uint32_t>(cube.Local(1))] = 12.0;
   cube.Body(2).IntegrateWallForces(cube->Dn, p, zero, shear, zero, zero);
-  TotalDomain total(cube.domain.get(), nullptr, nullptr, nullptr);
+  TotalDomain total(cube.domain.get(), nullptr, nullptr, nullptr, cube.run);
   total.InitData();
   const ReaVec* loads[] = {&cube.Body(2).GivePressureForce(), &cube.Body(2).GiveViscousForce(),
                            &cube.Body(2).GivePressureMoment(), &cube.Body(2).GiveViscousMoment()};
   for (int op = opcode::Pfx; op <= opcode::Vmz; ++op) {
     const int k = op - opcode::Pfx;
-    EXPECT_EQ(GlobalInfoFunction(BodyForceInstruction(op, "hull"), 0, 0, 0, 0, "F"),
+    EXPECT_EQ(GlobalInfoFunction(BodyForceInstruction(op, "hull"), 0, 0, 0, 0, "F", cube.run),
               -(*loads[k / 3])[static_cast<std::uint32_t>(k % 3 + 1)])
         << op;
   }
-  EXPECT_FATAL(GlobalInfoFunction(BodyForceInstruction(opcode::Pfx, "Keel"), 0, 0, 0, 0, "F"), 1,
+  EXPECT_FATAL(GlobalInfoFunction(BodyForceInstruction(opcode::Pfx, "Keel"), 0, 0, 0, 0, "F", cube.run), 1,
                test::FatalReport("Function F error: Unknown body Keel.\n\tCheck spelling."));
 }
 
 TEST(Forces, NodalPressureIntegralAndItsCentre)
 {
-  Gravity gravity;
-  Cube cube;
+  GravityCube cube;
   // q = 1 at the bottom nodes: the bottom face carries (0, 0, -1), the
   // side faces cancel, and the gravity-weighted centre is the bottom's.
   ReaVec q(8, 0.0);
@@ -537,9 +524,8 @@ TEST(WallForces, FixedWallShearUnderMeshMotionUsesTheFluidVelocity)
   f.EquationFlags[12] = 1;
   f.Vx = 2.0;
   f.WallCoefficient = 0.01;
-  ProgramRunState().giveWallLawForces = 1;
+  cube.run.giveWallLawForces = 1;
   f.CalcNodalForces();
-  ProgramRunState().giveWallLawForces = 0;
   for (int g = 1; g <= 8; ++g)
     EXPECT_DOUBLE_EQ(f.WorkX[static_cast<std::uint32_t>(cube.Local(g))], -20.0) << g;
 }

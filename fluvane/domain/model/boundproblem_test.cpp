@@ -94,7 +94,7 @@ TEST(ShapeOptimisation, ChangesTheShapeAtTheOptimisationPeriod)
 {
   PlateBox box;
   FluidDomain& d = *box.domain;
-  RunState& run = ProgramRunState();
+  RunState& run = box.domain.run;
   run.shapeOptimisationInterval = 1 + static_cast<int>(0.1 * 100);
   ProgramRandom().Seed(1);
   testing::internal::CaptureStdout();
@@ -107,8 +107,6 @@ TEST(ShapeOptimisation, ChangesTheShapeAtTheOptimisationPeriod)
     }
   }
   const std::string out = testing::internal::GetCapturedStdout();
-  run.step = 0;
-  run.shapeOptimisationInterval = 0;
   size_t focus = 0, at = 0;
   while ((at = out.find("Focus inode = ", at)) != std::string::npos) {
     ++focus;

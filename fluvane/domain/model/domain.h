@@ -16,7 +16,7 @@ namespace fluvane {
 // nodes, its node count and bounding box.
 class Domain {
  public:
-  explicit Domain(Plex<Node>* geometryNodes, RunState& state = ProgramRunState());
+  Domain(Plex<Node>* geometryNodes, RunState& state);
   virtual ~Domain();
   Domain(const Domain&) = delete;
   Domain& operator=(const Domain&) = delete;
@@ -30,10 +30,10 @@ class Domain {
   OwningPlex<Mesh> Meshes{5, "Domain Meshes"};  // last: the sets go first
 };
 
-// The run state of a set's domain; the program's for a set without one.
+// The run state of a set's domain (every set has one).
 inline RunState& StateOf(const Domain* domain)
 {
-  return domain ? domain->State : ProgramRunState();
+  return domain->State;
 }
 
 }  // namespace fluvane

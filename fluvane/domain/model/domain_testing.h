@@ -16,22 +16,6 @@
 
 namespace fluvane::test {
 
-// The run state's space dimension for a fixture's lifetime: the one before
-// comes back when the fixture goes, also when its constructor stops.
-class SpaceDimension {
- public:
-  explicit SpaceDimension(int dimension) : before_(ProgramRunState().spaceDimension)
-  {
-    ProgramRunState().spaceDimension = dimension;
-  }
-  ~SpaceDimension() { ProgramRunState().spaceDimension = before_; }
-  SpaceDimension(const SpaceDimension&) = delete;
-  SpaceDimension& operator=(const SpaceDimension&) = delete;
-
- private:
-  int before_;
-};
-
 // A fluid or solid domain filled by hand: the geometry's nodes ("n x y z"
 // lines), element sets read from a data-file text ("ElmSet k ElmType T NNode
 // n;" cards, each followed by its element list, ended by "End;"), the set
@@ -40,17 +24,22 @@ class SpaceDimension {
 class HandDomain {
  public:
   // With read set the sets' blocks follow their cards; the domain runs on
-  // the given state.
+  // the fixture's own run state, or on the one given.
   HandDomain(const std::string& nodeLines, const std::string& sets, const std::string& file, bool solid = false,
-             int read = 0, RunState& state = ProgramRunState())
+             int read = 0)
+      : HandDomain(nodeLines, sets, file, solid, read, own_)
+  {}
+  HandDomain(const std::string& nodeLines, const std::string& sets, const std::string& file, bool solid, int read,
+             RunState& state)
+      : run(state)
   {
     std::istringstream stream(nodeLines);
     ReadNodes(stream, geometry, 1.0, 3);
     const int k = solid ? 2 : 1;
     if (solid)
-      domain = std::make_unique<SolidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 2, 0, state);
+      domain = std::make_unique<SolidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 2, 0, run);
     else
-      domain = std::make_unique<FluidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0, state);
+      domain = std::make_unique<FluidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0, run);
     std::ofstream(file) << sets;
     Input input(file);
     input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
@@ -70,6 +59,12 @@ class HandDomain {
     NodeList() : Plex(100, "All the Nodes of the geometry") {}
     ~NodeList() { DeleteEntries(*this); }
   };
+
+ private:
+  RunState own_;  // the domain's when none is given
+
+ public:
+  RunState& run;  // the domain's
   NodeList geometry;
   IntVec localToGlobal, globalToLocal;
   std::unique_ptr<FluidDomain> domain;

@@ -37,7 +37,6 @@ TEST(DomainRunState, DomainsReadAndWriteTheStateTheyAreGiven)
   EXPECT_EQ(own.globalInfo, nullptr);  // the total domain unregisters itself
   EXPECT_EQ(program.pressureOrigin.Length(), programOrigin);
   EXPECT_EQ(&StateOf(&fluid), &own);
-  EXPECT_EQ(&StateOf(nullptr), &ProgramRunState());
 }
 
 }  // namespace

@@ -55,9 +55,8 @@ struct ElementalDomain {
       d.AssembleSystemMatrixes();
     d.Dt = d.DtTheta = 0.5;
     d.InvDt = d.InvDtTheta = 2.0;
-    ProgramRunState().referenceVelocity = 1.0;
+    hand.run.referenceVelocity = 1.0;
   }
-  ~ElementalDomain() { ProgramRunState().referenceVelocity = 0.0; }
   FluidDomain& operator*() { return *hand; }
   FluidDomain* operator->() { return hand.operator->(); }
   ReaVec Vector(double value) const { return ReaVec(n, value); }

@@ -43,9 +43,9 @@ inline std::pair<std::string, std::string> TriangleGrid(int nx, int ny, double a
 class FlowDomain {
  public:
   FlowDomain(const std::string& nodes, const std::string& sets, const std::string& file, int dimension, double dt = 0.1)
-      : hand_(nodes, sets, file, false, 0, run_)
+      : hand_(nodes, sets, file)
   {
-    run_.spaceDimension = dimension;
+    hand_.run.spaceDimension = dimension;
     FluidDomain& d = *hand_;
     d.EquationFlags[equation::Velocity] = d.EquationFlags[equation::Pressure] =
         d.EquationFlags[equation::NavierStokes] = 1;
@@ -89,9 +89,8 @@ class FlowDomain {
   }
 
  private:
-  // The domain's own pool and run state, as a run has them.
+  // The domain's own pool, as a run has it; the hand domain owns its run state.
   RunPool pool_{1 << 20};
-  RunState run_{};
   HandDomain hand_;
 };
 

@@ -42,7 +42,7 @@ class FluidDomain : public Domain {
   // Builds the empty containers; with read set the domain's data follow
   // from the reader.
   FluidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localToGlobal, IntVec* globalToLocal, int domainNumber,
-              int read, RunState& state = ProgramRunState());
+              int read, RunState& state);
 
   // The options line and the blocks after it: equation flags, schemes,
   // stabilisation orders, limits, functions and the two solvers.

@@ -35,14 +35,16 @@ std::string FluidSet(int number, const std::string& type, int nnode, const std::
 }
 
 // A fluid domain over the grid read from an "ElmSets" block, numbered and
-// sized for the given equation flags.
+// sized for the given equation flags, on its own run state that starts as
+// the given one.
 struct ReadDomain {
-  ReadDomain(const std::string& block, std::initializer_list<int> flags)
+  ReadDomain(const std::string& block, std::initializer_list<int> flags, const RunState& start = RunState{})
+      : run(start)
   {
     std::istringstream nodes(Grid());
     ReadNodes(nodes, geometry, 1.0, 3);
     globalToLocal.Resize(geometry.Last(), 0);
-    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0);
+    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &localToGlobal, &globalToLocal, 1, 0, run);
     for (int f : flags)
       domain->EquationFlags[f] = 1;
     const std::string name = test::ScratchName("sets.dat");
@@ -55,7 +57,8 @@ struct ReadDomain {
     domain->NumberNodes(input);
     domain->InitData();
   }
-  // The domain goes before the nodes it refers to.
+  // The domain goes before the nodes and the run state it refers to.
+  RunState run;
   OwningPlex<Node> geometry{100, "All the Nodes of the geometry"};
   IntVec localToGlobal, globalToLocal;
   std::unique_ptr<FluidDomain> domain;
@@ -84,7 +87,7 @@ TEST(ElementSets, NumberingFollowsSetsThenGlobalOrder)
   EXPECT_EQ(f.IsNodeInSet(2, 1), 1);  // node 2 (local 1) is shared
   EXPECT_EQ(f.IsNodeInSet(2, 2), 0);
   EXPECT_EQ(f.IsNodeInSet(2, 100), 0);
-  EXPECT_NEAR(ProgramRunState().totalFluidVolume, 4.0, 1e-14);
+  EXPECT_NEAR(d.run.totalFluidVolume, 4.0, 1e-14);
 }
 
 TEST(ElementSets, NodeOrderOfTheLastSetHoldingANode)
@@ -99,10 +102,9 @@ TEST(ElementSets, NodeOrderOfTheLastSetHoldingANode)
 
 TEST(ElementSets, VectorsAndMarksFollowTheFlags)
 {
-  RunState& run = ProgramRunState();
-  run.writeResultsFlags[19] = 1;
-  ReadDomain d(FluidSet(1, "Quadrilateral", 4, "1 1 2 6 5\n"), {1, 2, 16});
-  run.writeResultsFlags[19] = 0;
+  RunState start;
+  start.writeResultsFlags[19] = 1;
+  ReadDomain d(FluidSet(1, "Quadrilateral", 4, "1 1 2 6 5\n"), {1, 2, 16}, start);
   FluidDomain& f = *d.domain;
   for (const ReaVec* v : {&f.Vx, &f.Vx_, &f.Dn, &f.Vs, &f.KVs, &f.Pr, &f.Prc, &f.Ds, &f.LumpedMass})
     EXPECT_EQ(v->Length(), 4u);
@@ -136,7 +138,8 @@ TEST(ElementSets, BadBlocksStopTheRun)
 
 // A domain that reads its options line and the blocks after it.
 struct Options {
-  explicit Options(const std::string& line, const std::string& blocks = "")
+  explicit Options(const std::string& line, const std::string& blocks = "", const RunState& start = RunState{})
+      : run(start)
   {
     const std::string name = test::ScratchName("options.dat");
     std::ofstream(name) << "FluidDefinition " << line << ";\nInitialDataFunctions;\nEndInitialDataFunctions;\n"
@@ -157,9 +160,10 @@ struct Options {
         set.push_back(k);
     return set;
   }
+  RunState run;
   IntVec l2g, g2l;
   Plex<Node> nodes{10, "All the Nodes of the geometry"};
-  FluidDomain domain{&nodes, nullptr, &l2g, &g2l, 1, 0};
+  FluidDomain domain{&nodes, nullptr, &l2g, &g2l, 1, 0, run};
   std::string next;
 };
 
@@ -193,15 +197,16 @@ TEST(ProblemOptions, FlagsAndDefaults)
 
 TEST(ProblemOptions, ValuesAndBlocks)
 {
-  RunState& run = ProgramRunState();
-  run.numberOfSteps = 25;
+  RunState start;
+  start.numberOfSteps = 25;
   const Options o(
       "Solve_NavierStokes Integration_Scheme Backward_Euler NS_AdvecStab_2nd_Order NS_AdvecStab_Auto "
       "MinTauV_Ratio 0 MinTauP_Ratio 30 SteadyNorm 0.5 Control_Increment Medium Solve_Shape_Optimisation "
       "Coupling_Type Steady_State Coupling_Step 3 UpdateMeshEvery 2",
       "VariableInitialData 4 Value 1;\nMeshDeformationFunctions MeshDeformationX \"x\" [m] "
       "MeshDeformationY \"0\" [m] MeshDeformationZ \"0\" [m];\nCustomisedResultsFunctions;\n"
-      "CustomRes \"2*x\" Name Twice;\nEndCustomisedResultsFunctions;\n");
+      "CustomRes \"2*x\" Name Twice;\nEndCustomisedResultsFunctions;\n",
+      start);
   const FluidDomain& d = o.domain;
   EXPECT_EQ(d.NSAdvecStab, 2);
   EXPECT_EQ(d.MinTauVRatio, 1e-14);
@@ -211,25 +216,23 @@ TEST(ProblemOptions, ValuesAndBlocks)
   EXPECT_EQ(d.ControlIncrement, 0.1);
   EXPECT_EQ(d.CouplingStep, 25);
   EXPECT_EQ(d.UpdateMeshEvery, 2);
-  EXPECT_EQ(run.shapeOptimisationInterval, 3);
+  EXPECT_EQ(o.run.shapeOptimisationInterval, 3);
   EXPECT_EQ(d.MeshDeformationFunctions.Count(), 3);
   EXPECT_EQ(d.CustomisedResults.Count(), 1);
   EXPECT_EQ(*d.CustomisedResultNames.Get(1), "Twice");
   EXPECT_EQ(o.next, "ElmSets");
-  run.numberOfSteps = 1;
-  run.shapeOptimisationInterval = 0;
 
   // Transpiration turns the total pressure off, pseudoconcentration on again.
-  run.useTotalPressure = 1;
-  Options("Solve_Transpiration Integration_Scheme Backward_Euler");
-  EXPECT_EQ(run.useTotalPressure, 0);
-  run.pressureOrigin = ReaVec(3, 1.0);
-  run.pressureOriginGiven = 1;
-  Options("Solve_Transpiration Solve_Pseudoconcentration Integration_Scheme Backward_Euler");
-  EXPECT_EQ(run.useTotalPressure, 1);
-  EXPECT_EQ(run.pressureOrigin.Length(), 0u);
-  EXPECT_EQ(run.pressureOriginGiven, 0);
-  run.useTotalPressure = 0;
+  RunState total;
+  total.useTotalPressure = 1;
+  EXPECT_EQ(Options("Solve_Transpiration Integration_Scheme Backward_Euler", "", total).run.useTotalPressure, 0);
+  RunState origin;
+  origin.pressureOrigin = ReaVec(3, 1.0);
+  origin.pressureOriginGiven = 1;
+  const Options pseudo("Solve_Transpiration Solve_Pseudoconcentration Integration_Scheme Backward_Euler", "", origin);
+  EXPECT_EQ(pseudo.run.useTotalPressure, 1);
+  EXPECT_EQ(pseudo.run.pressureOrigin.Length(), 0u);
+  EXPECT_EQ(pseudo.run.pressureOriginGiven, 0);
 }
 
 TEST(ProblemOptions, HighStabilisationRatiosWarn)
@@ -257,7 +260,8 @@ TEST(InitialValues, FunctionsAndPropertiesFillTheUnknowns)
   ReadNodes(nodeLines, geometry, 1.0, 3);
   IntVec l2g, g2l(geometry.Last(), 0);
   {
-    FluidDomain d(&geometry, nullptr, &l2g, &g2l, 1, 0);
+    RunState run;
+    FluidDomain d(&geometry, nullptr, &l2g, &g2l, 1, 0, run);
     const std::string name = test::ScratchName("initial.dat");
     std::ofstream(name) << "FluidDefinition Solve_NavierStokes Integration_Scheme Backward_Euler;\n"
                            "InitialDataFunctions;\nFunction VelocityX \"6*y*(1-y)\" [m/s];\n"
@@ -283,8 +287,7 @@ TEST(InitialValues, FunctionsAndPropertiesFillTheUnknowns)
     }
     EXPECT_EQ(d.Vy.Sum(), 0.0);
     // y runs 0, 1, 2: the largest magnitude is -12 at y = 2.
-    EXPECT_EQ(ProgramRunState().referenceVelocityVector[0], -12.0);
-    ProgramRunState().referenceVelocityVector = {};
+    EXPECT_EQ(run.referenceVelocityVector[0], -12.0);
   }
 }
 
@@ -298,8 +301,9 @@ TEST(ProblemOptions, BadOptionsStopTheRun)
     Input input(name);
     input.NextLine();
     input.GiveFirstWord();
+    RunState run;
     IntVec l2g, g2l;
-    FluidDomain d(nullptr, nullptr, &l2g, &g2l, 1, 0);
+    FluidDomain d(nullptr, nullptr, &l2g, &g2l, 1, 0, run);
     d.ReadProblemData(input);
   };
   EXPECT_FATAL(withoutInitialData(), 1, test::FatalReport("Wrong \"InitialDataFunctions\" card"));

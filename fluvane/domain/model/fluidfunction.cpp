@@ -318,12 +318,12 @@ bool FluidContext::Execute(const Instruction& ins, EvaluationStack& s)
     }
     default:
       if (op >= opcode::Pfx && op <= opcode::Vmz) {
-        s.Push(GlobalInfoFunction(ins, 0, 0, 0, 0, function.GiveName()));
+        s.Push(GlobalInfoFunction(ins, 0, 0, 0, 0, function.GiveName(), run));
         return true;
       }
       if (op == opcode::F || op == opcode::dF || op > opcode::Comm)
         return false;
-      TimeContext time{run.time, static_cast<double>(run.iteration), d.Dt, run.step, nullptr};
+      TimeContext time{run.time, static_cast<double>(run.iteration), d.Dt, run.step, nullptr, run};
       return time.Execute(ins, s);
   }
 }
@@ -543,9 +543,10 @@ void FluidFuncTbl::ReadOldFunctions(Input& input, const std::string& endWord, co
   }
 }
 
-double GlobalInfoFunction(const Instruction& instruction, int, int, int, int, const std::string& functionName)
+double GlobalInfoFunction(const Instruction& instruction, int, int, int, int, const std::string& functionName,
+                          const RunState& run)
 {
-  const TotalDomain* total = ProgramRunState().globalInfo;
+  const TotalDomain* total = run.globalInfo;
   const int op = instruction.opcode;
   if (op == opcode::Material) {
     if (!total)

@@ -14,6 +14,7 @@ namespace fluvane {
 
 class FluidDomain;
 class Input;
+struct RunState;
 
 // The compiler of the words that need a domain: coordinates, normals,
 // strain-rate invariants, nodal variables by name, their gradients,
@@ -100,7 +101,8 @@ std::unique_ptr<FluidFunction> GiveFluidFunction(Input& input, const std::string
 const char* UnknownFieldName(int n);
 
 // The value of a material (84) or body-force (100-111) instruction through
-// the registered total domain.
-double GlobalInfoFunction(const Instruction& instruction, int, int, int, int, const std::string& functionName);
+// the total domain registered in the run state.
+double GlobalInfoFunction(const Instruction& instruction, int, int, int, int, const std::string& functionName,
+                          const RunState& run);
 
 }  // namespace fluvane

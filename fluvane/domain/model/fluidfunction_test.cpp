@@ -167,15 +167,15 @@ TEST(GlobalInfo, MaterialsThroughTheTotalDomain)
   test::HandDomain d(kSquareNodes, TwoSets(UserFunction("2"), UserFunction("4")), test::ScratchName("total.dat"), false,
                      1);
   const MaterialInstruction oil("OIL");
-  EXPECT_EQ(GlobalInfoFunction(oil, 0, 0, 0, 0, "F"), -2.0);
+  EXPECT_EQ(GlobalInfoFunction(oil, 0, 0, 0, 0, "F", d.run), -2.0);
   {
-    TotalDomain total(d.domain.get(), nullptr, nullptr, nullptr);
+    TotalDomain total(d.domain.get(), nullptr, nullptr, nullptr, d.run);
     total.InitData();
-    EXPECT_EQ(GlobalInfoFunction(oil, 0, 0, 0, 0, "F"), 0.0);
-    EXPECT_FATAL(GlobalInfoFunction(MaterialInstruction("Air"), 0, 0, 0, 0, "F"), 1,
+    EXPECT_EQ(GlobalInfoFunction(oil, 0, 0, 0, 0, "F", d.run), 0.0);
+    EXPECT_FATAL(GlobalInfoFunction(MaterialInstruction("Air"), 0, 0, 0, 0, "F", d.run), 1,
                  test::FatalReport("Function F error: Unknown material Air.\n\tCheck spelling."));
   }
-  EXPECT_EQ(ProgramRunState().globalInfo, nullptr);
+  EXPECT_EQ(d.run.globalInfo, nullptr);
 }
 
 // One step of comm(t, 1) against a peer thread that sends its table.
@@ -208,7 +208,7 @@ void CommExchange()
   ASSERT_EQ(InitCouplingLibrary(port, 5000, error), 0) << error;
   Square square;
   Compiled comm(*square.domain, UserFunction("comm(t, 1)"));
-  RunState& run = ProgramRunState();
+  RunState& run = square.domain.run;
   run.step = 7;
   const struct {
     double t;
@@ -221,8 +221,6 @@ void CommExchange()
   }
   peer.join();
   EXPECT_EQ(confirmations.size(), 2u);
-  run.time = 0.0;
-  run.step = 0;
 }
 
 // The connection is the process's one: the exchange runs in a child, so
@@ -282,10 +280,13 @@ void ReadSet(const std::string& text, bool solid = false)
   input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
   input.NextLine();
   input.GiveInt("ElmSet");
+  RunState run;
+  IntVec l2g, g2l;
+  FluidDomain domain(nullptr, nullptr, &l2g, &g2l, 1, 0, run);
   if (solid)
-    SolidMesh(nullptr, 1, input, 4, 4, 2, 1);
+    SolidMesh(&domain, 1, input, 4, 4, 2, 1);
   else
-    FluidMesh(nullptr, 1, input, 4, 4, 1, 1);
+    FluidMesh(&domain, 1, input, 4, 4, 1, 1);
 }
 
 void ReadOld(const std::string& text)

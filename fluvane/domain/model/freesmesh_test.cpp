@@ -66,21 +66,21 @@ struct Tank {
            "Set 2 Type FreeS Name Surface " + words + ";\nElements\n" + top.str() + "End Elements\n";
   }
   // The surface takes its reference level from the run's pressure origin:
-  // none of an earlier run.
-  static void Physics()
+  // none given.
+  static RunState Physics()
   {
-    RunState& run = ProgramRunState();
-    run.pressureOrigin = ReaVec();
-    run.gravity = ReaVec(3, 0.0);
+    RunState run;
     run.gravity[3] = -9.81;
     run.timeIncrement = 1.0;
     run.startUpFlag = 0;
     run.speedRampFlag = 0;
     run.step = 2;
     run.initialSteps = 1;
+    return run;
   }
-  Tank(const std::string& words, double w, std::initializer_list<int> flags = {7}, double lx = 1.0)
-      : domain((Physics(), Nodes(lx)), Sets(words), flags)
+  Tank(const std::string& words, double w, std::initializer_list<int> flags = {7}, double lx = 1.0,
+       const RunState& start = Physics())
+      : domain(Nodes(lx), Sets(words), flags, 3, start)
   {
     FluidDomain& d = *domain;
     d.Vz = w;
@@ -92,17 +92,6 @@ struct Tank {
     int cursor = 0;
     while (const Node* node = surface->GiveNodes().Next(cursor))
       d.PsWork.Set(node->number[1]);
-  }
-  ~Tank()
-  {
-    RunState& run = ProgramRunState();
-    run.gravity = ReaVec(3, 0.0);
-    run.pressureOrigin = ReaVec();
-    run.timeIncrement = 0.0;
-    run.startUpFlag = 1;
-    run.step = 0;
-    run.initialSteps = 0;
-    run.referenceVelocityVector = {};
   }
   void Prepare()
   {
@@ -139,7 +128,7 @@ TEST(FreeSurface, ReadsItsSettingsAndReferenceLevel)
   EXPECT_EQ(s.GiveReferenceLevel(), 1.0);
   for (std::uint32_t i = 1; i <= s.GiveEta().Length(); ++i)
     EXPECT_EQ(s.GiveEta()[i], 0.0);
-  EXPECT_EQ(ProgramRunState().pressureOriginGiven, 0);
+  EXPECT_EQ(tank.domain.run.pressureOriginGiven, 0);
 }
 
 TEST(FreeSurface, SettingsErrorsAndWarnings)
@@ -164,14 +153,12 @@ TEST(FreeSurface, SettingsErrorsAndWarnings)
   }
   EXPECT_FATAL(
       {
-        RunState& run = ProgramRunState();
-        Tank::Physics();
+        RunState run = Tank::Physics();
         run.gravity[2] = -9.81;
         run.gravity[3] = 0.0;
-        test::BodyDomain d(Tank::Nodes(1.0), Tank::Sets("Integration_Scheme Backward_Euler"), {7});
+        test::BodyDomain d(Tank::Nodes(1.0), Tank::Sets("Integration_Scheme Backward_Euler"), {7}, 3, run);
       },
       1, test::FatalReport("Vertical gravity is required to solve Transpiration Free Surface problem"));
-  ProgramRunState().gravity = ReaVec(3, 0.0);
 }
 
 TEST(FreeSurface, ExplicitSubSteps)
@@ -192,9 +179,10 @@ TEST(FreeSurface, DampingZone)
 {
   // L = 10, Damping_Length 2, Damping_Factor 1, flow towards +x: the zone
   // starts at x = 30 - 20; a node 5 inside it gets 20 x 25 / 20^3.
-  ProgramRunState().referenceVelocityVector = {1.0, 0.0, 0.0};
-  Tank tank("Integration_Scheme Backward_Euler Charact_Length 10 [m] Damping_Length 2 Damping_Factor 1", 0.0, {7},
-            30.0);
+  RunState run = Tank::Physics();
+  run.referenceVelocityVector = {1.0, 0.0, 0.0};
+  Tank tank("Integration_Scheme Backward_Euler Charact_Length 10 [m] Damping_Length 2 Damping_Factor 1", 0.0, {7}, 30.0,
+            run);
   tank.Prepare();
   const ReaVec& d = tank.surface->GiveDamping();
   int cursor = 0;
@@ -256,8 +244,7 @@ TEST(FreeSurface, LineSetInTwoDimensions)
 {
   // [0, 1] x [0, 1] in 4 x 4 squares of triangles, the top a FreeS line set.
   const test::TriangleGrid grid(4, 4, 1.0, 1.0);
-  RunState& run = ProgramRunState();
-  Tank::Physics();
+  RunState run = Tank::Physics();
   run.gravity[2] = -9.81;
   run.gravity[3] = 0.0;
   {
@@ -266,7 +253,7 @@ TEST(FreeSurface, LineSetInTwoDimensions)
                                 "Set 2 Type FreeS Name Line Integration_Scheme Backward_Euler ElmType Linear NNode 2;\n"
                                 "Elements\n" +
                                 grid.top + "End Elements\n",
-                            {7}, 2);
+                            {7}, 2, run);
     FluidDomain& d = *domain;
     d.Vy = 0.01;
     auto& surface = static_cast<FreeSMesh&>(*d.GiveFreeSurfaceMesh(2));
@@ -284,16 +271,12 @@ TEST(FreeSurface, LineSetInTwoDimensions)
         EXPECT_NEAR(d.Bt[static_cast<std::uint32_t>(domain.Local(grid.Id(i, 4)))], 0.01 * step, 1e-12) << i;
     }
   }
-  run.gravity = ReaVec(3, 0.0);
-  run.pressureOrigin = ReaVec();
-  run.spaceDimension = 3;
 }
 
 TEST(FreeSurface, ControlIncrementCutsTheChange)
 {
   Tank tank("Integration_Scheme Backward_Euler", 0.01);
-  RunState& run = ProgramRunState();
-  const double norm = run.convergenceNorms[12], reference = run.referenceValues[12];
+  RunState& run = tank.domain.run;
   run.convergenceNorms[12] = 0.1;
   run.referenceValues[12] = 1.0;
   tank.domain->ControlIncrement = 0.01;  // "High": the limit is 0.001, a tenth of the change
@@ -303,8 +286,6 @@ TEST(FreeSurface, ControlIncrementCutsTheChange)
     tank.Step();
     EXPECT_NE(warnings.Text().find("FreeS Control_Increment = 0.01"), std::string::npos);
   }
-  run.convergenceNorms[12] = norm;
-  run.referenceValues[12] = reference;
   EXPECT_NEAR(tank.Bt(1, 1), 0.001, 1e-12);
 }
 
@@ -347,7 +328,6 @@ std::string WallPattern(Tank& tank)
 
 TEST(FreeSurface, TransomEdgesFacingTheFlowBecomeWall)
 {
-  RunState& run = ProgramRunState();
   constexpr int n = Tank::n;
   // Side faces of the stern x = 1 with the edge (1, 0, 1)-(1, 0.5, 1) on the
   // surface. Taken in this order the edge's normal is +x, whichever third
@@ -370,14 +350,14 @@ TEST(FreeSurface, TransomEdgesFacingTheFlowBecomeWall)
                {{2.0, 0.0, 0.0}, {below, inside, Tank::Id(n, 0, n - 2)}, 0}};  // no node on the surface
   for (const Case& c : cases) {
     Tank tank("Integration_Scheme Backward_Euler", 0.0);
-    run.referenceVelocityVector = c.velocity;
+    tank.domain.run.referenceVelocityVector = c.velocity;
     Triangle t(tank, c.nodes[0], c.nodes[1], c.nodes[2]);
     EXPECT_EQ(tank.surface->MarkTransomElement(t.element), c.marked) << c.velocity[0] << ' ' << c.velocity[1];
     EXPECT_EQ(WallPattern(tank), c.marked ? "001001000" : "000000000");
   }
-  const auto degenerate = [&run] {
+  const auto degenerate = [] {
     Tank tank("Integration_Scheme Backward_Euler", 0.0);
-    run.referenceVelocityVector = {1.0, 0.0, 0.0};
+    tank.domain.run.referenceVelocityVector = {1.0, 0.0, 0.0};
     Triangle t(tank, Tank::Id(n, 0, n), Tank::Id(n, 0, n), Tank::Id(n, 0, n - 1));
     tank.surface->MarkTransomElement(t.element);
   };
@@ -394,7 +374,7 @@ TEST(FreeSurface, TransomTriangleOnTheSurfaceTriesItsOtherEdges)
   } cases[] = {{{0.0, -1.0, 0.0}, 1}, {{-1.0, 1.0, 0.0}, 1}, {{1.0, 0.0, 0.0}, 1}, {{1.0, 1.6, 0.0}, 0}};
   for (const Case& c : cases) {
     Tank tank("Integration_Scheme Backward_Euler", 0.0);
-    ProgramRunState().referenceVelocityVector = c.velocity;
+    tank.domain.run.referenceVelocityVector = c.velocity;
     Triangle t(tank, Tank::Id(0, 0, Tank::n), Tank::Id(1, 0, Tank::n), Tank::Id(1, 1, Tank::n));
     EXPECT_EQ(tank.surface->MarkTransomElement(t.element), c.marked) << c.velocity[0] << ' ' << c.velocity[1];
     EXPECT_EQ(WallPattern(tank), c.marked ? "110010000" : "000000000");

@@ -190,7 +190,7 @@ void MBodyMesh::AddCouplingFunctions()
   for (auto* functions : {&displacementFunctions_, &rotationFunctions_})
     for (auto& f : *functions)
       if (f)
-        f->EvaluateTimeConverted(run.time, run.time, run.timeIncrement, run.step);
+        f->EvaluateTimeConverted(run.time, run.time, run.timeIncrement, run.step, run);
 }
 
 void MBodyMesh::StorePrevious()
@@ -288,14 +288,15 @@ void MBodyMesh::UpdateMotion()
 
 int MBodyMesh::InitialDisplacement()
 {
-  const auto initial = [this](const IntVec& modes, std::array<std::unique_ptr<InputFunction>, 3>& functions,
-                              ReaVec& increment) {
+  const RunState& run = StateOf(domain_);
+  const auto initial = [&run, this](const IntVec& modes, std::array<std::unique_ptr<InputFunction>, 3>& functions,
+                                    ReaVec& increment) {
     for (int i = 1; i <= 3; ++i) {
       if (modes[i] != 1 && modes[i] != 2)
         continue;
       if (!functions[i - 1])
         FatalError("Wrong definition of given displacement for ", name_);
-      increment[static_cast<std::uint32_t>(i)] = functions[i - 1]->EvaluateTimeConverted(0.0, 0.0, 0.0, 0);
+      increment[static_cast<std::uint32_t>(i)] = functions[i - 1]->EvaluateTimeConverted(0.0, 0.0, 0.0, 0, run);
     }
   };
   initial(displacementModes_, displacementFunctions_, translationIncrement_);
@@ -320,8 +321,8 @@ int MBodyMesh::GivenDisplacement()
       InputFunction* f = displacementFunctions_[c - 1].get();
       if (!f)
         FatalError("Wrong definition of given displacement for ", name_);
-      totalTranslation_[c] = f->EvaluateTimeConverted(t - dt, dt, -dt, n - 2);
-      f->EvaluateTimeConverted(t, dt, 0.0, n - 1);
+      totalTranslation_[c] = f->EvaluateTimeConverted(t - dt, dt, -dt, n - 2, run);
+      f->EvaluateTimeConverted(t, dt, 0.0, n - 1, run);
       translationIncrement_[c] = f->GiveChange();
       iterationVelocity_[c] = velocity_[c] = translationIncrement_[c] / dt;
     }
@@ -329,8 +330,8 @@ int MBodyMesh::GivenDisplacement()
       InputFunction* f = rotationFunctions_[c - 1].get();
       if (!f)
         FatalError("Wrong definition of given displacement for ", name_);
-      totalRotation_[c] = f->EvaluateTimeConverted(t, dt, 0.0, n - 1);
-      f->EvaluateTimeConverted(t + dt, dt, dt, n);
+      totalRotation_[c] = f->EvaluateTimeConverted(t, dt, 0.0, n - 1, run);
+      f->EvaluateTimeConverted(t + dt, dt, dt, n, run);
       rotationIncrement_[c] = f->GiveChange();
       iterationAngularVelocity_[c] = angularVelocity_[c] = rotationIncrement_[c] / dt;
     }

@@ -31,24 +31,15 @@ struct Falling : test::BodyDomain {
   explicit Falling(const std::string& words, std::initializer_list<int> flags = {12})
       : BodyDomain(kCubeNodes, test::FluidBlock(1, "Tetrahedra", 4, kCubeTetrahedra) + MovingBlock(words), flags)
   {
-    RunState& run = ProgramRunState();
-    run.gravity = ReaVec(3, 0.0);
     run.gravity[3] = -9.81;
     run.maxIterations = 1;
     run.iteration = 1;
     domain->DtTheta = 0.1;
   }
-  ~Falling()
-  {
-    RunState& run = ProgramRunState();
-    run.gravity = ReaVec(3, 0.0);
-    run.step = 0;
-    run.iteration = 0;
-  }
   MBodyMesh& Moving() { return static_cast<MBodyMesh&>(Body(2)); }
   void Step(int k)
   {
-    ProgramRunState().step = k;
+    run.step = k;
     Moving().AddCouplingFunctions();
     Moving().UpdateMotion();
   }
@@ -99,7 +90,7 @@ TEST(MovingBody, DryElementsLeaveTheSetAndTheirNodesMoveWithTheBody)
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->number[0], 9);
   EXPECT_EQ(m.NextMovedNode(cursor), nullptr);
-  RunState& run = ProgramRunState();
+  RunState& run = body.run;
   run.maxIterations = run.iteration = run.step = 1;
   run.time = 1.0;
   run.timeIncrement = 0.5;
@@ -111,8 +102,6 @@ TEST(MovingBody, DryElementsLeaveTheSetAndTheirNodesMoveWithTheBody)
   m.UpdateMotion();
   testing::internal::GetCapturedStdout();
   m.MoveNodes();
-  run.time = run.timeIncrement = 0.0;
-  run.step = run.iteration = 0;
   EXPECT_NEAR((*moved)[3], -0.5 + 0.5, 1e-12);  // the change of t over the step
   std::ostringstream mesh;
   m.WriteMesh(mesh, 0);
@@ -193,7 +182,7 @@ TEST(MovingBody, PrescribedRotationMovesTheNodesRigidly)
 
   Falling body("Mass 1 [Kg] Radii_of_Gyration 1 1 1 [m] Rotation_OZ 2 ROZ \"0.5*t\" [rad]");
   MBodyMesh& m = body.Moving();
-  RunState& run = ProgramRunState();
+  RunState& run = body.run;
   run.time = 1.0;
   run.timeIncrement = 0.1;
   testing::internal::CaptureStdout();
@@ -201,8 +190,6 @@ TEST(MovingBody, PrescribedRotationMovesTheNodesRigidly)
   run.time = 1.1;
   body.Step(2);
   testing::internal::GetCapturedStdout();
-  run.time = 0.0;
-  run.timeIncrement = 0.0;
   EXPECT_NEAR(m.GiveRotationIncrement()[3], 0.05, 1e-12);
   EXPECT_NEAR(m.GiveRotation()[3], 0.5, 1e-12);  // the change over theta dt
   FluidDomain& f = *body;

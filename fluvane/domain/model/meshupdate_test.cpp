@@ -35,8 +35,7 @@ struct Plate {
   Plate(int type, const std::string& fx, const std::string& fy = "0", bool wall = false)
       : domain(Grid().nodes, Sets(wall), {1, 12}, 2)
   {
-    RunState& run = ProgramRunState();
-    run.spaceDimension = 2;
+    RunState& run = domain.run;
     run.step = 1;
     run.timeIncrement = 1.0;
     FluidDomain& d = *domain;
@@ -54,17 +53,12 @@ struct Plate {
     for (const char* word : {"MeshDeformationX", "MeshDeformationY", "MeshDeformationZ"})
       d.MeshDeformationFunctions.Append(GiveFluidFunction(input, word, &d, magnitude::Length, nullptr, nullptr));
   }
-  ~Plate()
-  {
-    ProgramRunState().step = 0;
-    ProgramRunState().timeIncrement = 0.0;
-  }
   int Local(int i, int j) { return domain.Local(Grid().Id(i, j)); }
   const Node& At(int i, int j) { return *domain->GiveNode(Local(i, j), 0); }
   // One step: the displacement, then the update.
   void Step(int k, double theta)
   {
-    ProgramRunState().step = k;
+    domain.run.step = k;
     domain->SolveMeshDeformation(0);
     domain->UpdateMesh(theta);
   }
@@ -175,8 +169,7 @@ TEST(MeshMotion, OneTranslatingBodyMovesEveryNodeWithoutReassembly)
                             test::kCubeFaces + "End Elements\n",
                         {12});
   FluidDomain& d = *cube;
-  RunState& run = ProgramRunState();
-  run.gravity = ReaVec(3, 0.0);
+  RunState& run = cube.run;
   run.gravity[3] = -9.81;
   run.maxIterations = 1;
   run.iteration = 1;
@@ -193,9 +186,6 @@ TEST(MeshMotion, OneTranslatingBodyMovesEveryNodeWithoutReassembly)
   const double z = (*d.GiveNode(1, 0))[3];
   d.UpdateMesh(1.0);
   testing::internal::GetCapturedStdout();
-  run.gravity = ReaVec(3, 0.0);
-  run.step = 0;
-  run.iteration = 0;
   for (std::uint32_t i = 1; i <= 8; ++i)
     EXPECT_NEAR(d.Mz[i], -9.81 * 0.01, 1e-12) << i;
   EXPECT_NEAR((*d.GiveNode(1, 0))[3], z - 0.0981, 1e-12);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/functions/runstate.h"
 #include "fluvane/input/input.h"
 #include "fluvane/mesh/meshfile.h"
 #include "ground/base/error_testing.h"
@@ -15,14 +16,14 @@
 namespace fluvane::test {
 
 // A 2 x 2 square of unit quadrilaterals read with its options, initial
-// data and properties (viscosity 0.1, density 2).
+// data and properties (viscosity 0.1, density 2), on its own run state.
 struct OptionsDomain {
   OptionsDomain(const std::string& options, const std::string& initial)
   {
     std::istringstream nodeLines("1 0 0 0\n2 1 0 0\n3 2 0 0\n4 0 1 0\n5 1 1 0\n6 2 1 0\n7 0 2 0\n8 1 2 0\n9 2 2 0\n");
     ReadNodes(nodeLines, geometry, 1.0, 3);
     g2l.Resize(geometry.Last(), 0);
-    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &l2g, &g2l, 1, 0);
+    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &l2g, &g2l, 1, 0, run);
     const std::string name = test::ScratchName("turbulence.dat");
     std::ofstream(name) << "FluidDefinition Solve_NavierStokes " << options
                         << " Integration_Scheme Backward_Euler;\nInitialDataFunctions;\n"
@@ -45,7 +46,8 @@ struct OptionsDomain {
   FluidDomain& operator*() { return *domain; }
   FluidDomain* operator->() { return domain.get(); }
 
-  // The domain goes before the nodes it refers to.
+  // The domain goes before the nodes and the run state it refers to.
+  RunState run;
   OwningPlex<Node> geometry{100, "All the Nodes of the geometry"};
   IntVec l2g, g2l;
   std::unique_ptr<FluidDomain> domain;

@@ -33,7 +33,6 @@ struct Definition {
 
 TEST(PhiProblem, DefinitionLine)
 {
-  ProgramRunState().convergenceNorms[22] = 0.1;
   Definition d(
       "NewPhiDefinition Index 2 Name Dye AdvecStab_2nd_Order AdvecStab_Auto Convergence_Norm 1e-6 "
       "MaxLimit 5 MinLimit -1 InnerIterations 3 Phi_Smoothing 2");
@@ -46,7 +45,7 @@ TEST(PhiProblem, DefinitionLine)
   EXPECT_EQ(p.GiveInnerIterations(), 3);
   EXPECT_EQ(p.GiveMaximum(), 5.0);
   EXPECT_EQ(p.GiveMinimum(), -1.0);
-  EXPECT_EQ(ProgramRunState().convergenceNorms[22], 1e-6);
+  EXPECT_EQ(d.domain.run.convergenceNorms[22], 1e-6);
   EXPECT_EQ(p.GiveValues().Length(), 3u);
   EXPECT_EQ(p.IsKindOf("phiproblem"), 1);
   // The default norm is the smallest allowed.

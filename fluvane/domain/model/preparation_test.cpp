@@ -30,7 +30,9 @@ struct Channel {
     std::istringstream lines(grid.str());
     ReadNodes(lines, geometry, 1.0, 3);
     g2l.Resize(geometry.Last(), 0);
-    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &l2g, &g2l, 1, 0);
+    run.spaceDimension = 2;
+    run.writeResultsFlags[19] = 1;
+    domain = std::make_unique<FluidDomain>(&geometry, nullptr, &l2g, &g2l, 1, 0, run);
     const std::string name = test::ScratchName("channel.dat");
     std::ofstream(name) << "ElmSets;\nSet 1 Type Fluid ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
                            "EndPhysicalPropertiesFunctions;\nElements\n"
@@ -41,8 +43,6 @@ struct Channel {
                            "Elements\n1 2 1\n2 3 2\n3 4 3\nEnd Elements\nEndElmSets;\n";
     Input input(name);
     input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
-    ProgramRunState().spaceDimension = 2;
-    ProgramRunState().writeResultsFlags[19] = 1;
     domain->EquationFlags[1] = 1;
     {
       const test::VerbosityScope quiet(2);
@@ -51,14 +51,13 @@ struct Channel {
     domain->NumberNodes(input);
     domain->InitData();
     domain->PrepareBoundaries();
-    ProgramRunState().writeResultsFlags[19] = 0;
-    ProgramRunState().spaceDimension = 3;
   }
   ~Channel()
   {
     domain.reset();
     DeleteEntries(geometry);
   }
+  RunState run;
   Plex<Node> geometry{100, "All the Nodes of the geometry"};
   IntVec l2g, g2l;
   std::unique_ptr<FluidDomain> domain;
@@ -90,9 +89,9 @@ TEST(DistanceField, WithoutActiveWallsEveryNodeIsFar)
 
 TEST(TurbulenceLimits, FromTheStartingFields)
 {
-  RunState& run = ProgramRunState();
+  RunState run;
   IntVec l2g, g2l;
-  FluidDomain d(nullptr, nullptr, &l2g, &g2l, 1, 0);
+  FluidDomain d(nullptr, nullptr, &l2g, &g2l, 1, 0, run);
   const auto reset = [&run] {
     run.minLimits = RunState::Filled(1e100);
     run.maxLimits = RunState::Filled(-1e100);
@@ -132,7 +131,6 @@ TEST(TurbulenceLimits, FromTheStartingFields)
   d.Vs[2] = 0.0;
   EXPECT_FATAL(d.SetTurbulenceLimits(), 1,
                test::FatalReport("Turbulence can not be solved if physical viscosity is zero somewhere"));
-  reset();
 }
 
 // Nodes at y = 0, 1, 2 of domain 1 with local numbers 1, 2, 3.
@@ -152,9 +150,8 @@ struct Column {
 
 TEST(NodalPressures, ModesByHand)
 {
-  RunState& run = ProgramRunState();
+  RunState run;
   const Column column;
-  run.gravity = ReaVec(3, 0.0);
   run.gravity[2] = -10.0;
   run.pressureOrigin = ReaVec(3, 0.0);
   run.pressureOrigin[2] = 1.0;
@@ -163,58 +160,51 @@ TEST(NodalPressures, ModesByHand)
   const double h[3] = {10.0, 0.0, -10.0};
   for (int mode : {0, 1, 2}) {
     ReaVec p(3, 3.0);
-    CalcNodalPressures(column.nodes, p, density, energy, 1, mode);
+    CalcNodalPressures(column.nodes, p, density, energy, 1, mode, run);
     for (std::uint32_t i = 1; i <= 3; ++i) {
       const double hydrostatic = mode == 0 ? 2 * h[i - 1] : mode == 1 ? 2 * std::max(h[i - 1], 0.0) : 0.0;
       EXPECT_DOUBLE_EQ(p[i], 6.0 + hydrostatic - (mode == 2 ? 0.4 : 0.0)) << mode << ' ' << i;
     }
   }
   ReaVec p(3, 3.0), q(3, 0.0);
-  CalcNodalPressures(column.nodes, p, density, none, 1, 2);
+  CalcNodalPressures(column.nodes, p, density, none, 1, 2, run);
   EXPECT_EQ(p[1], 6.0);
 
   // Total pressure: no hydrostatic part; floatability: the reference density.
   run.useTotalPressure = 1;
   p = 3.0;
-  CalcWallPressures(column.nodes, p, q, density, none, 1, 0);
+  CalcWallPressures(column.nodes, p, q, density, none, 1, 0, run);
   EXPECT_EQ(p[1], 6.0);
   EXPECT_EQ(q[1], 0.0);
   run.useTotalPressure = 0;
   run.floatabilityByDensity = 1;
   run.referenceDensity = 1000.0;
   p = 3.0;
-  CalcWallPressures(column.nodes, p, q, density, none, 1, 1);
+  CalcWallPressures(column.nodes, p, q, density, none, 1, 1, run);
   EXPECT_EQ(p[3], 6.0);
   EXPECT_EQ(q[1], 1000.0 * 10.0);
   EXPECT_EQ(q[3], 0.0);
-  run.floatabilityByDensity = 0;
-  run.referenceDensity = 0.0;
-  run.gravity = ReaVec(3, 0.0);
-  run.pressureOrigin.Resize(0);
 }
 
 TEST(NodalPressures, MissingOriginIsTheFluidDomainsCorner)
 {
-  RunState& run = ProgramRunState();
-  run.pressureOrigin.Resize(0);
-  run.pressureOriginGiven = 0;
-  EXPECT_EQ(GivePressureOrigin().Length(), 3u);  // no domain: the origin
-  EXPECT_EQ(GivePressureOrigin().Norm(), 0.0);
+  RunState run;
+  EXPECT_EQ(GivePressureOrigin(run).Length(), 3u);  // no domain: the origin
+  EXPECT_EQ(GivePressureOrigin(run).Norm(), 0.0);
   run.pressureOrigin.Resize(0);
   IntVec l2g, g2l;
-  FluidDomain fluid(nullptr, nullptr, &l2g, &g2l, 1, 0);
+  FluidDomain fluid(nullptr, nullptr, &l2g, &g2l, 1, 0, run);
   fluid.MaxCoordinates[1] = 4.0;
   fluid.MaxCoordinates[2] = 1.0;
   fluid.MaxCoordinates[3] = 0.5;
   {
-    TotalDomain total(&fluid, nullptr, nullptr, nullptr);
+    TotalDomain total(&fluid, nullptr, nullptr, nullptr, run);
     total.InitData();
-    const ReaVec& origin = GivePressureOrigin();
+    const ReaVec& origin = GivePressureOrigin(run);
     EXPECT_EQ(origin[1], 4.0);
     EXPECT_EQ(origin[3], 0.5);
     EXPECT_EQ(run.pressureOriginGiven, 0);
   }
-  run.pressureOrigin.Resize(0);
 }
 
 }  // namespace

@@ -126,17 +126,13 @@ struct ShearStep : Square {
     }
     f.Dt = 0.1;
   }
-  // The file for a background-mesh type, the run state restored after.
+  // The file for a background-mesh type.
   std::string File(int type, int assembling = 1)
   {
-    RunState& run = ProgramRunState();
-    const int savedType = run.backgroundMeshType, savedAssembling = run.assemblingType;
-    run.backgroundMeshType = type;
-    run.assemblingType = assembling;
+    d.run.backgroundMeshType = type;
+    d.run.assemblingType = assembling;
     std::ostringstream out;
     d->CalcBackgroundMesh(out);
-    run.backgroundMeshType = savedType;
-    run.assemblingType = savedAssembling;
     return out.str();
   }
 };

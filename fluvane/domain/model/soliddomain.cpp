@@ -239,43 +239,6 @@ void SolidDomain::SetInitialValues()
   }
 }
 
-void SolidDomain::NewTimeStep()
-{
-  const RunState& run = State;
-  Theta = IntegrationScheme == timescheme::CrankNicolson && !run.startUpFlag ? 0.5 : 1.0;
-  Dt = run.timeIncrement;
-  DtTheta = Dt * Theta;
-  InvDtTheta = 1.0 / DtTheta;
-  TauVMax = MaxTauVRatio * DtTheta;
-  TauVMin = std::max(MinTauVRatio * DtTheta, 1e-14);
-  TauPMax = MaxTauPRatio * DtTheta;
-  TauPMin = std::max(MinTauPRatio * DtTheta, 1e-14);
-  // Function-driven boundary values of the new time.
-  const auto refresh = [this](int code, ReaVec& v, const BitVec& driven) {
-    FluidFunction* f = InitialDataFunctions ? InitialDataFunctions->GiveFluidFunction(code) : nullptr;
-    if (!f || v.Length() == 0)
-      return;
-    for (int i = 1; i <= NodeCount; ++i) {
-      double& value = v[static_cast<std::uint32_t>(i)];
-      value = f->GiveFluidValue(i, &value, driven.Test(i));
-    }
-  };
-  if (EquationFlags[equation::Velocity]) {
-    refresh(unknown::VelocityX, Vx, FunctionVx);
-    refresh(unknown::VelocityY, Vy, FunctionVy);
-    refresh(unknown::VelocityZ, Vz, FunctionVz);
-  }
-  if (EquationFlags[equation::Pressure])
-    refresh(unknown::Pressure, Pr, FunctionPr);
-  if (EquationFlags[equation::Temperature])
-    refresh(unknown::Temperature, Tm, FunctionTm);
-  MaterialFields(true);
-  UpdateUnknowns(Theta);
-  CheckProblemsInitialData();
-  UpdateProblems(Theta);
-  WidenTemperatureRange();
-}
-
 }  // namespace fluvane
 
 namespace fluvane {

@@ -16,7 +16,7 @@ class SolidDomain : public FluidDomain {
   // With read set: the problem options, the solid sets, their numbering,
   // the sized vectors and assembled matrices, and the boundary preparation.
   SolidDomain(Plex<Node>* geometryNodes, Input* input, IntVec* localToGlobal, IntVec* globalToLocal, int domainNumber,
-              int read, RunState& state = ProgramRunState());
+              int read, RunState& state);
 
   ReaVec* GiveVariable(const std::string& name) override;
 

@@ -58,18 +58,18 @@ TEST(SolidDomain, ReadsSetsNumbersAndSizes)
   EXPECT_FALSE(s.ConvectiveA);
   ASSERT_TRUE(s.LaplacianXX && s.SystemMatrix && s.MomentumMatrix);
   EXPECT_NEAR(s.LumpedMass.Sum(), 0.1, 1e-14);
-  EXPECT_NEAR(ProgramRunState().totalSolidVolume, 0.1, 1e-14);
+  EXPECT_NEAR(solid.run.totalSolidVolume, 0.1, 1e-14);
 
   s.SetInitialValues();
   EXPECT_EQ(s.Tm[3], 7.0);
   EXPECT_EQ(s.Tm_[3], 7.0);
   EXPECT_EQ(s.SDn[1], 2.0);
   EXPECT_EQ(s.Kxy[22], -1.0);  // a negative mixed component is accepted
-  ProgramRunState().timeIncrement = 0.5;
-  ProgramRunState().startUpFlag = 0;
+  solid.run.timeIncrement = 0.5;
+  solid.run.startUpFlag = 0;
   s.NewTimeStep();
   EXPECT_EQ(s.InvDtTheta, 2.0);
-  EXPECT_EQ(ProgramRunState().minLimits[3], 7.0);
+  EXPECT_EQ(solid.run.minLimits[3], 7.0);
   // Without a source the right-hand side is M u / (theta dt).
   ReaVec u(22), b(22), expected(22);
   for (std::uint32_t i = 1; i <= 22; ++i)
@@ -91,7 +91,7 @@ TEST(SolidDomain, ReferenceValuesAddToTheFluids)
                              BarSet(1, std::string(kProperties) +
                                            "Function Density \"4\" [Kg/m3];\nFunction Viscosity \"0.1\" [Kg/m.s];\n")));
   SolidDomain& s = *solid;
-  RunState& run = ProgramRunState();
+  RunState& run = solid.run;
   s.SetInitialValues();
   run.timeIncrement = 1.0;
   s.NewTimeStep();
@@ -139,7 +139,7 @@ void ExpectStepFatal(const std::string& properties, const std::string& message)
         const test::VerbosityScope quiet(2);
         test::SolidText solid(kBar.nodes, Definition("Solve_Temperature", BarSet(1, properties)));
         solid->SetInitialValues();
-        ProgramRunState().timeIncrement = 1.0;
+        solid.run.timeIncrement = 1.0;
         solid->NewTimeStep();
       },
       1, test::FatalReport(message));
@@ -170,7 +170,7 @@ TEST(SolidDomain, NullSpecificHeatWarnedEveryStep)
                                                "[J/Kg.Gt];\nFunction ConductivityXX \"1\" [W/m.Gt];\nFunction "
                                                "ConductivityYY \"1\" [W/m.Gt];\n")));
     solid->SetInitialValues();
-    ProgramRunState().timeIncrement = 1.0;
+    solid.run.timeIncrement = 1.0;
     solid->NewTimeStep();
     solid->NewTimeStep();
   }

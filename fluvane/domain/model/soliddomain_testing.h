@@ -52,11 +52,12 @@ inline std::string SolidBlock(int number, const std::string& type, int nnode, co
 
 // A solid domain read from the text of its definition (from the
 // "SolidDefinition" line through "EndElmSets") over the geometry's nodes.
-// Restores the run state's dimension at its end.
+// The domain runs on the fixture's own run state.
 class SolidText {
  public:
-  SolidText(const std::string& nodes, const std::string& definition, int dimension = 2) : dimension_(dimension)
+  SolidText(const std::string& nodes, const std::string& definition, int dimension = 2)
   {
+    run.spaceDimension = dimension;
     std::istringstream stream(nodes);
     ReadNodes(stream, geometry, 1.0, 3);
     globalToLocal.Resize(geometry.Last(), 0);
@@ -64,22 +65,18 @@ class SolidText {
     input.SetUnits(std::make_unique<Units>("[m]", "[s]", "[Kg]", "[rad]", "[Gt]"));
     input.NextLine();
     input.HasWord("SolidDefinition");
-    domain = std::make_unique<SolidDomain>(&geometry, &input, &localToGlobal, &globalToLocal, 2, 1);
+    domain = std::make_unique<SolidDomain>(&geometry, &input, &localToGlobal, &globalToLocal, 2, 1, run);
   }
-  // The domain goes while the dimension it was built in holds.
-  ~SolidText() { domain.reset(); }
   SolidText(const SolidText&) = delete;
   SolidText& operator=(const SolidText&) = delete;
 
   SolidDomain* operator->() { return domain.get(); }
   SolidDomain& operator*() { return *domain; }
 
+  RunState run;  // the domain's
   OwningPlex<Node> geometry{100, "All the Nodes of the geometry"};
   IntVec localToGlobal, globalToLocal;
   std::unique_ptr<SolidDomain> domain;
-
- private:
-  SpaceDimension dimension_;
 };
 
 }  // namespace fluvane::test

@@ -24,8 +24,7 @@ class TotalDomain : public Domain {
  public:
   // With a reader, reads the total definition from its current line (the
   // one holding "TotalDefinition") through the "EndElmSets" line.
-  TotalDomain(FluidDomain* fluid, SolidDomain* solid, Plex<Node>* geometryNodes, Input* input,
-              RunState& state = ProgramRunState());
+  TotalDomain(FluidDomain* fluid, SolidDomain* solid, Plex<Node>* geometryNodes, Input* input, RunState& state);
   ~TotalDomain() override;
 
   // Inner-iteration counts, "ToleranceData" (convergence norms), the
@@ -98,16 +97,16 @@ class TotalDomain : public Domain {
 // The run state's pressure origin as three values: when none was given, the
 // fluid domain's largest coordinates (the solid domain's without a fluid
 // domain) fill it on first use; the given-flag is left as it is.
-const ReaVec& GivePressureOrigin(RunState& run = ProgramRunState());
+const ReaVec& GivePressureOrigin(RunState& run);
 
 // Physical pressure at the nodes of a plex from the kinematic pressure, in
 // place: rho p plus the hydrostatic part c h (mode 0), c max(h, 0) (mode 1),
 // or minus 2/3 rho k without hydrostatic part (mode 2). i is the node's
 // number in domain k; h = g . (x - origin).
 void CalcNodalPressures(const Plex<Node>& nodes, ReaVec& pressure, const ReaVec& density, const ReaVec& energy, int k,
-                        int mode, RunState& run = ProgramRunState());
+                        int mode, RunState& run);
 // The same split into the dynamic part (in place) and the hydrostatic part.
 void CalcWallPressures(const Plex<Node>& nodes, ReaVec& pressure, ReaVec& hydrostatic, const ReaVec& density,
-                       const ReaVec& energy, int k, int mode, RunState& run = ProgramRunState());
+                       const ReaVec& energy, int k, int mode, RunState& run);
 
 }  // namespace fluvane

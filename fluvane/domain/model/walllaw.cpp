@@ -46,7 +46,7 @@ double WallDamping(double speed, const RunState& run)
 
 const RunState& WallLaw::State() const
 {
-  return StateOf(body_ ? body_->GiveDomain() : nullptr);
+  return StateOf(body_->GiveDomain());
 }
 
 const std::string& WallLaw::Name() const

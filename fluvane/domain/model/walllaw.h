@@ -127,6 +127,6 @@ class SchoenherrWallLaw : public WallLaw {
 // Reichardt's velocity profile u+(y+).
 double ReichardtProfile(double yplus);
 // Damping of the friction velocity in nearly still fluid, tanh(100 U/Uref)^2.
-double WallDamping(double speed, const RunState& run = ProgramRunState());
+double WallDamping(double speed, const RunState& run);
 
 }  // namespace fluvane
