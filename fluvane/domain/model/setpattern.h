@@ -47,7 +47,7 @@ class SetPatterns {
     // positions, and one array of nodes * width entries, added to rows at
     // the element's rows (a row's width entries in turn).
     struct Sums {
-      int matrices;
+      int matrices;  // 1 to kMaxMatrices
       double* const* values;
       double* rows;
       int width = 1;
