@@ -503,7 +503,7 @@ PEER(BM_Eigen_BiCGSTAB_ILUT, Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMil
 BENCHMARK(BM_GMRES20_ILU)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Assemble)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlowSolve)
-    ->ArgsProduct({{0, 1}, {65, 133, 265}, {1, 2, 4, 8}, {1, 8}})
+    ->ArgsProduct({{0, 1}, {65, 133, 265}, {1, 2, 4, 8, 16, 32}, {1, 8}})
     ->ArgNames({"momentum", "m", "parts", "threads"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderedKernels)

@@ -14,6 +14,7 @@
 #include "ground/base/clock.h"
 #include "ground/base/error.h"
 #include "ground/base/reavec.h"
+#include "ground/base/threads.h"
 #include "ground/linalg/gen_solvers.h"
 #include "ground/linalg/orderedsystem.h"
 #include "ground/linalg/preconditioner.h"
@@ -48,7 +49,10 @@ constexpr int kOrderedMinimum = 1000;
 // every thread). Their number is fixed, so that every thread count gets
 // the same answer; more parts would put more separator rows last, where the
 // no-fill factors couple them weakly (16 parts on 103k equations left the
-// 300th iterate of the pressure solve with 5 to 7 times the residual of 8).
+// 300th iterate of the pressure solve with 5 to 7 times the residual of 8;
+// on 17.7k equations 16 and 32 parts took 12 and 32 % more pressure and 5
+// and 26 % more velocity iterations than 8, while 8 parts already give
+// every one of 8 threads a part).
 constexpr int kParts = 8;
 constexpr int kPartedMinimum = 1500 * kParts;
 
@@ -103,7 +107,7 @@ class OrderedPreconditioner : public Preconditioner {
     loadedFrom_ = -1;
     Load(matrix, active_);
     kept.factors->New_Matrix(system_->Matrix());
-    kept.values.assign(matrix.StoredValues(), matrix.StoredValues() + matrix.StoredCount());
+    AssignBlocks(kept.values, matrix.StoredValues(), matrix.StoredCount());
   }
   // The factors of matrix's values for the equation: kept ones made from
   // them, else the equation's own (or a new or the least recently used
@@ -154,7 +158,7 @@ class OrderedPreconditioner : public Preconditioner {
   bool Holds(int k, const SparseMatrix& A) const
   {
     const std::vector<double>& v = kept_[k]->values;
-    return static_cast<int>(v.size()) == A.StoredCount() && std::equal(v.begin(), v.end(), A.StoredValues());
+    return static_cast<int>(v.size()) == A.StoredCount() && EqualBlocks(v.data(), A.StoredValues(), A.StoredCount());
   }
   // The copy takes A's values, which are kept set k's (-1: others), unless
   // it holds them already.
@@ -170,7 +174,7 @@ class OrderedPreconditioner : public Preconditioner {
   {
     auto kept = std::make_unique<Kept>();
     kept->factors = MakeOf(type_, system_->Matrix(), system_->Ranges());
-    kept->values.assign(A.StoredValues(), A.StoredValues() + A.StoredCount());
+    AssignBlocks(kept->values, A.StoredValues(), A.StoredCount());
     kept->equation = equation;
     kept_.push_back(std::move(kept));
     return Count() - 1;
@@ -246,7 +250,7 @@ SolveResult RunStarted(const Solver& solver, const SparseMatrix& A, const Precon
     return RunMethod(solver, A, M, b, x, count, t, tolerance2, weights);
   const int n = A.Dimension();
   double* start = Work(n);
-  std::copy(x, x + n, start);
+  CopyBlocks(x, start, n);
   starts->Improve(A, b, x);
   const SolveResult result = RunMethod(solver, A, M, b, x, count, t, tolerance2, weights);
   starts->Keep(A, start, x);

@@ -79,7 +79,7 @@ bool StartSpace::Holds(const SparseMatrix& A) const
   if (size_ == 0 || A.Dimension() != n_ || A.StoredRowPointers() != rowPointers_ ||
       A.StoredColumnIndices() != columns_ || A.StoredCount() != stored_)
     return false;
-  return norm_ == Norm::Residual || std::equal(values_.begin(), values_.end(), A.StoredValues());
+  return norm_ == Norm::Residual || EqualBlocks(values_.data(), A.StoredValues(), stored_);
 }
 
 void StartSpace::Restart(const SparseMatrix& A)
@@ -98,7 +98,7 @@ void StartSpace::Restart(const SparseMatrix& A)
   step_.resize(n);
   trial_.resize(norm_ == Norm::Residual ? n : 0);
   if (norm_ == Norm::Energy)
-    values_.assign(A.StoredValues(), A.StoredValues() + stored_);
+    AssignBlocks(values_, A.StoredValues(), stored_);
 }
 
 void StartSpace::Project(const std::vector<double>& rows, const double* v, double* g) const

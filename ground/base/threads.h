@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace fluvane {
 
@@ -47,6 +49,12 @@ void SetThreadCount(int threads);
 inline int BlockCount(int n)
 {
   return (n + kBlockLength - 1) / kBlockLength;
+}
+
+// Whether ForBlocks runs the blocks of [0, n) on several threads.
+inline bool BlocksInParallel(int n)
+{
+  return ThreadCount() > 1 && BlockCount(n) >= kParallelBlocks;
 }
 
 namespace detail {
@@ -168,6 +176,28 @@ void SumBlocksMany(int n, int m, const F& f, double* sums)
   for (int b = 0; b < blocks; ++b)
     for (int k = 0; k < m; ++k)
       sums[k] += partial[m * b + k];
+}
+
+// b[i] := a[i] for i < n, by the blocks of [0, n); a and b do not overlap.
+template <class T>
+void CopyBlocks(const T* a, T* b, int n)
+{
+  ForBlocks(n, [&](int begin, int end) { std::copy(a + begin, a + end, b + begin); });
+}
+
+// to := from[0, n), copied by the blocks of [0, n).
+template <class T>
+void AssignBlocks(std::vector<T>& to, const T* from, int n)
+{
+  to.resize(static_cast<std::size_t>(n));
+  CopyBlocks(from, to.data(), n);
+}
+
+// Whether a[i] == b[i] for every i < n, compared by the blocks of [0, n).
+template <class T>
+bool EqualBlocks(const T* a, const T* b, int n)
+{
+  return SumBlocks(n, [&](int begin, int end) { return std::equal(a + begin, a + end, b + begin) ? 0.0 : 1.0; }) == 0.0;
 }
 
 // Two sums in one pass, as SumBlocksMany adds them.

@@ -136,5 +136,27 @@ TEST_F(TeamOfTwo, ForkedTasksDoEveryTaskOnce)
   }
 }
 
+// A copy and a comparison by blocks see every entry, the short last block's
+// included, on one thread and on two.
+TEST_F(TeamOfTwo, BlockCopiesAndComparisonsSeeEveryEntry)
+{
+  const int n = kParallelBlocks * kBlockLength + 5;
+  std::vector<double> a(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    a[static_cast<std::size_t>(i)] = i + 0.5;
+  for (int threads : {1, 2}) {
+    SetThreadCount(threads);
+    std::vector<double> b;
+    AssignBlocks(b, a.data(), n);
+    EXPECT_EQ(b, a) << threads << " threads";
+    EXPECT_TRUE(EqualBlocks(a.data(), b.data(), n));
+    for (const int i : {0, kBlockLength, n - 1}) {
+      b[static_cast<std::size_t>(i)] += 1.0;
+      EXPECT_FALSE(EqualBlocks(a.data(), b.data(), n)) << "entry " << i << ", " << threads << " threads";
+      b[static_cast<std::size_t>(i)] = a[static_cast<std::size_t>(i)];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fluvane

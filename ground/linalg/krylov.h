@@ -77,10 +77,7 @@ inline std::array<double, 2> DotAndSquare(const double* t, const double* s, int 
 
 inline void Copy(const double* a, double* b, int n)
 {
-  ForBlocks(n, [&](int begin, int end) {
-    for (int i = begin; i < end; ++i)
-      b[i] = a[i];
-  });
+  CopyBlocks(a, b, n);
 }
 
 // f(k) for every k < n.

@@ -412,8 +412,8 @@ void ILUPreconditioner::CopyAndFactor(const SparseMatrix& matrix)
   const bool changed = moved || std::find(pattern.begin(), pattern.end(), 1) != pattern.end();
   if (!changed && std::find(values.begin(), values.end(), 1) == values.end() && factored_)
     return;
-  lower_.values = lower_.source;
-  upper_.values = upper_.source;
+  for (Part* part : {&lower_, &upper_})
+    AssignBlocks(part->values, part->source.data(), part->entries);
   Forward([&](int begin, int end) { FactorRows(begin, end); });
   if (changed || !factored_)
     FindMirrors();

@@ -650,7 +650,7 @@ void ColumnLists::Build(int rowCount, int columnCount, const int* rp, const int*
 
 bool SparseMatrix::ByColumns() const
 {
-  return ThreadCount() > 1 && BlockCount(columns_) >= kParallelBlocks;
+  return BlocksInParallel(columns_);
 }
 
 const ColumnLists& SparseMatrix::FullColumns() const

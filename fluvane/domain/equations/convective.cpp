@@ -300,10 +300,9 @@ const double* PackNodeRecords(const ConvectiveView& v, const FluidMesh& set, con
   return v.records.data();
 }
 
-// The elements' entries side by side in fixed blocks of elements, each into
-// its own slots, then added to the matrices and to tau position by position
-// in element order: the sums of one pass over the elements, on any thread
-// count. Of several failing elements the first is reported.
+// The elements' entries added to the matrices and to tau as one pass over
+// the elements in element order adds them, on any thread count. Of several
+// failing elements the first is reported.
 template <int D>
 void AssembleConvectiveSet(const ConvectiveView& v, FluidMesh& set, const ReaVec* const u[3])
 {
@@ -312,39 +311,21 @@ void AssembleConvectiveSet(const ConvectiveView& v, FluidMesh& set, const ReaVec
   const int n = ConvectiveKernel<D>(kind, v.dtTheta, reference).Nodes();
   const SetPatterns::Pattern& pattern = v.patterns.Of(set, n, v.domainNumber, *v.structure);
   const double* const records = PackNodeRecords(v, set, u);
-  const std::size_t count = pattern.Count(), square = static_cast<std::size_t>(n * n);
-  v.slots.resize(count * (2 * square + static_cast<std::size_t>(n)));
-  double* const slotsC = v.slots.data();
-  double* const slotsS = slotsC + count * square;
-  double* const slotsTau = slotsS + count * square;
-  const int elements = static_cast<int>(count);
-  std::vector<int> failed(static_cast<std::size_t>(BlockCount(elements)), elements);
-  ForBlocks(elements, [&](int begin, int end) {
-    ConvectiveKernel<D> kernel(kind, v.dtTheta, reference);
-    for (int e = begin; e < end; ++e) {
-      if (static_cast<std::size_t>(e) + kPrefetchDistance < count) {
-        const int* const ahead = pattern.Rows(static_cast<std::size_t>(e) + kPrefetchDistance);
+  const std::size_t count = pattern.Count();
+  // The system matrices store the structure's full pattern.
+  double* const values[2] = {v.convectiveA->StoredValues(), v.convectiveB->StoredValues()};
+  const std::size_t first = pattern.Assemble({2, values, v.tau.Data()}, v.slots, [&] {
+    return [&, kernel = ConvectiveKernel<D>(kind, v.dtTheta, reference)](std::size_t e, double* const* at) mutable {
+      if (e + kPrefetchDistance < count) {
+        const int* const ahead = pattern.Rows(e + kPrefetchDistance);
         for (int a = 0; a < n; ++a)
           __builtin_prefetch(records + static_cast<std::size_t>(ahead[a]) * kRecord);
       }
-      const auto at = static_cast<std::size_t>(e);
-      if (!kernel.Compute(pattern.Rows(at), records, slotsC + at * square, slotsS + at * square,
-                          slotsTau + at * static_cast<std::size_t>(n))) {
-        failed[static_cast<std::size_t>(begin / kBlockLength)] = e;
-        return;
-      }
-    }
+      return kernel.Compute(pattern.Rows(e), records, at[0], at[1], at[2]);
+    };
   });
-  const int first = *std::min_element(failed.begin(), failed.end());
-  if (first < elements)
-    ShapeFunctionError(*pattern.elements[static_cast<std::size_t>(first)]);
-  const double* const slots[2] = {slotsC, slotsS};
-  // The system matrices store the structure's full pattern.
-  double* const values[2] = {v.convectiveA->StoredValues(), v.convectiveB->StoredValues()};
-  pattern.AddByPosition(2, slots, values);
-  const double* const tauSlots[1] = {slotsTau};
-  double* const tau[1] = {v.tau.Data()};
-  pattern.AddByRow(1, tauSlots, tau);
+  if (first < count)
+    ShapeFunctionError(*pattern.elements[first]);
 }
 
 }  // namespace

@@ -65,43 +65,28 @@ DiffusionElement::Status DiffusionEntries(double invDtTheta, const Elem& e, cons
 
 }  // namespace
 
-// The elements of a set through one diffusion kernel, side by side in fixed
-// blocks of elements, each into its own slots; then added to the matrix and
-// the right-hand side position by position (row by row) in element order,
-// as one pass over the elements adds them. Of several failing elements the
-// first is reported.
+// The elements of a set through one diffusion kernel, added to the matrix
+// and the right-hand side as one pass over the elements in element order
+// adds them, on any thread count. Of several failing elements the first is
+// reported.
 void AssembleDiffusionElements(const DiffusionView& v, const Mesh& set, DiffusionElement& kernel,
                                const FluidDomain::DiffusionTerms& t)
 {
   const int n = kernel.Nodes();
   const SetPatterns::Pattern& pattern = v.patterns.Of(set, n, v.domainNumber, v.pattern);
-  const std::size_t count = pattern.Count(), square = static_cast<std::size_t>(n * n);
-  v.slots.resize(2 * count * square);
-  double* const slotsValues = v.slots.data();
-  double* const slotsRhs = slotsValues + count * square;
-  const int elements = static_cast<int>(count);
-  std::vector<int> failed(static_cast<std::size_t>(BlockCount(elements)), elements);
-  std::vector<DiffusionElement::Status> status(failed.size(), DiffusionElement::kOk);
-  ForBlocks(elements, [&](int begin, int end) {
-    DiffusionElement local(kernel.Kind());
-    const auto block = static_cast<std::size_t>(begin / kBlockLength);
-    for (int e = begin; e < end && status[block] == DiffusionElement::kOk; ++e) {
-      const auto at = static_cast<std::size_t>(e);
-      status[block] = DiffusionEntries(v.invDtTheta, *pattern.elements[at], pattern.Rows(at), local, t,
-                                       slotsValues + at * square, slotsRhs + at * square);
-      failed[block] = status[block] == DiffusionElement::kOk ? elements : e;
-    }
-  });
-  const auto first = static_cast<std::size_t>(std::min_element(failed.begin(), failed.end()) - failed.begin());
-  if (failed[first] < elements)
-    DiffusionError(set, *pattern.elements[static_cast<std::size_t>(failed[first])], status[first]);
-  const double* const values[1] = {slotsValues};
+  std::vector<DiffusionElement::Status> status(static_cast<std::size_t>(BlockCount(static_cast<int>(pattern.Count()))),
+                                               DiffusionElement::kOk);
   // The system matrix stores the structure's full pattern.
   double* const matrix[1] = {v.system.StoredValues()};
-  pattern.AddByPosition(1, values, matrix);
-  const double* const rhs[1] = {slotsRhs};
-  double* const into[1] = {t.rhs.Data()};
-  pattern.AddByRow(1, rhs, into, n);
+  const std::size_t first = pattern.Assemble({1, matrix, t.rhs.Data(), n}, v.slots, [&] {
+    return [&, local = DiffusionElement(kernel.Kind())](std::size_t e, double* const* at) mutable {
+      DiffusionElement::Status& s = status[e / kBlockLength];
+      s = DiffusionEntries(v.invDtTheta, *pattern.elements[e], pattern.Rows(e), local, t, at[0], at[1]);
+      return s == DiffusionElement::kOk;
+    };
+  });
+  if (first < pattern.Count())
+    DiffusionError(set, *pattern.elements[first], status[first / kBlockLength]);
 }
 
 // The domain's diffusion sets over its own patterns and system matrix.

@@ -100,6 +100,19 @@ void SetPatterns::Pattern::AddByRow(int count, const double* const* slots, doubl
   Add(rowTerms, count, slots, values, width);
 }
 
+void SetPatterns::Pattern::AddElement(std::size_t e, const Sums& sums, const double* const* entries) const
+{
+  const int* const at = Positions(e);
+  for (int k = 0; k < sums.matrices; ++k)
+    for (int i = 0; i < nodes * nodes; ++i)
+      sums.values[k][at[i]] += entries[k][i];
+  const int* const rows = Rows(e);
+  const double* r = entries[sums.matrices];
+  for (int a = 0; a < nodes; ++a)
+    for (int w = 0; w < sums.width; ++w)
+      sums.rows[rows[a]] += *r++;
+}
+
 void SetPatterns::Clear()
 {
   structure_ = nullptr;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
+
+#include "ground/base/threads.h"
 
 namespace fluvane {
 
@@ -39,6 +42,30 @@ class SetPatterns {
     {
       return positions.data() + e * static_cast<std::size_t>(nodes) * static_cast<std::size_t>(nodes);
     }
+    // Where an assembly adds its element entries: per element `matrices`
+    // arrays of nodes^2 entries, added to values[k] at the element's
+    // positions, and one array of nodes * width entries, added to rows at
+    // the element's rows (a row's width entries in turn).
+    struct Sums {
+      int matrices;  // 1 to kMaxMatrices
+      double* const* values;
+      double* rows;
+      int width = 1;
+    };
+    static constexpr int kMaxMatrices = 2;
+    // The element entries by fixed blocks of elements, each block through
+    // its own kernel = make(): kernel(e, entries) fills entries[k] of
+    // element e (k < matrices: the matrices' arrays, k = matrices: the rows'
+    // array) and returns false when the element fails. They are added into
+    // sums as one pass over the elements adds them in element order, on any
+    // thread count: blocks on the threads fill slots, added position by
+    // position afterwards; on one thread each element is added as soon as it
+    // is computed. Returns the first failing element (then the sums are
+    // incomplete), Count() when none fails.
+    template <class Make>
+    std::size_t Assemble(const Sums& sums, std::vector<double>& slots, const Make& make) const;
+
+   private:
     // values[k][p] += slots[k][t] over the terms t of every position p
     // (AddByRow: of every row), for k < count: the sums that adding each
     // element's entries in element order forms, the positions side by side.
@@ -46,6 +73,9 @@ class SetPatterns {
     // added in turn.
     void AddByPosition(int count, const double* const* slots, double* const* values) const;
     void AddByRow(int count, const double* const* slots, double* const* values, int width = 1) const;
+    // entries[k] of element e into sums, in the order of AddByPosition and
+    // AddByRow.
+    void AddElement(std::size_t e, const Sums& sums, const double* const* entries) const;
   };
 
   // The pattern of set (nodes per element, rows in node numbering k minus
@@ -60,5 +90,52 @@ class SetPatterns {
   const SparseMatrixStruct* structure_ = nullptr;
   std::vector<Pattern> patterns_;
 };
+
+template <class Make>
+std::size_t SetPatterns::Pattern::Assemble(const Sums& sums, std::vector<double>& slots, const Make& make) const
+{
+  const std::size_t count = Count(), square = static_cast<std::size_t>(nodes) * static_cast<std::size_t>(nodes);
+  const std::size_t rowEntries = static_cast<std::size_t>(nodes) * static_cast<std::size_t>(sums.width);
+  const int elements = static_cast<int>(count);
+  double* entries[kMaxMatrices + 1];
+  if (!BlocksInParallel(elements)) {
+    slots.resize(static_cast<std::size_t>(sums.matrices) * square + rowEntries);
+    for (int k = 0; k <= sums.matrices; ++k)
+      entries[k] = slots.data() + static_cast<std::size_t>(k) * square;
+    for (std::size_t begin = 0; begin < count; begin += kBlockLength) {
+      auto kernel = make();
+      for (std::size_t e = begin; e < std::min(count, begin + kBlockLength); ++e) {
+        if (!kernel(e, entries))
+          return e;
+        AddElement(e, sums, entries);
+      }
+    }
+    return count;
+  }
+  slots.resize(count * (static_cast<std::size_t>(sums.matrices) * square + rowEntries));
+  for (int k = 0; k <= sums.matrices; ++k)
+    entries[k] = slots.data() + static_cast<std::size_t>(k) * count * square;
+  std::vector<std::size_t> failed(static_cast<std::size_t>(BlockCount(elements)), count);
+  ForBlocks(elements, [&](int begin, int end) {
+    auto kernel = make();
+    double* at[kMaxMatrices + 1];
+    for (auto e = static_cast<std::size_t>(begin); e < static_cast<std::size_t>(end); ++e) {
+      for (int k = 0; k < sums.matrices; ++k)
+        at[k] = entries[k] + e * square;
+      at[sums.matrices] = entries[sums.matrices] + e * rowEntries;
+      if (!kernel(e, at)) {
+        failed[static_cast<std::size_t>(begin / kBlockLength)] = e;
+        return;
+      }
+    }
+  });
+  const std::size_t first = *std::min_element(failed.begin(), failed.end());
+  if (first < count)
+    return first;
+  AddByPosition(sums.matrices, entries, sums.values);
+  double* const rows[1] = {sums.rows};
+  AddByRow(1, entries + sums.matrices, rows, sums.width);
+  return count;
+}
 
 }  // namespace fluvane
