@@ -134,12 +134,12 @@ class Frame {
     return SolveResult::Converged;
   }
   // A breakdown unless the residual itself has vanished, which the correction
-  // measure of a weighted solve may not see. BiCG counts the step.
+  // measure of a weighted solve may not see. CG and BiCG count the step.
   SolveResult Breakdown(int i, const double* r)
   {
-    if (method_ == Method::BiCG)
+    if (method_ == Method::BiCG || method_ == Method::CG)
       count_ = i;
-    return Stop(Norm(r, n_) < 1e-14 ? SolveResult::Converged : SolveResult::Breakdown, r);
+    return Stop(Dot(r, r, n_) < krylov::kVanishedSquared ? SolveResult::Converged : SolveResult::Breakdown, r);
   }
   SolveResult ZeroOmega(int, const double* r) { return Stop(SolveResult::ZeroOmega, r); }
   SolveResult Finish(SolveResult result = SolveResult::LimitPassed)

@@ -131,7 +131,7 @@ TEST_F(IterativeSolvers, WeightedCorrectionMeasure)
 // breakdown.
 TEST_F(IterativeSolvers, ExactStepWithWeightsIsASolution)
 {
-  for (Krylov method : {SolveBiCG, SolveBiCGSTAB, SolveCGS}) {
+  for (Krylov method : {SolveCG, SolveBiCG, SolveBiCGSTAB, SolveCGS}) {
     SparseMatrixStruct structure(4, 4, 1, 1, 0);
     SystemSparseMatrix A(structure);
     for (int i = 0; i < 4; ++i)

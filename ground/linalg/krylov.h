@@ -176,6 +176,10 @@ inline double MultiplyDot(const SparseMatrix& A, const double* x, double* y)
   return Dot(x, y, A.Dimension());
 }
 
+// |r|^2 below which a residual has vanished: the frames' breakdown test
+// takes such a step as converged.
+inline constexpr double kVanishedSquared = 1e-28;
+
 // Preconditioned conjugate gradients from the residual r = b - A x already
 // formed, with work vectors z, p, q. BiCG with its shadow taken as its
 // primal sequence (ShadowIsPrimal) is this iteration, with BiCG's test of
@@ -200,8 +204,11 @@ SolveResult CGSteps(const SparseMatrix& A, double* x, const Preconditioner& M, F
       for (int k = begin; k < end; ++k)
         p[k] = z[k] + beta * p[k];
     });
+    // rho = 0: BiCG stops; CG stops only where r itself has vanished (a
+    // preconditioner that solves exactly, as ILU(0) of a tridiagonal or M of
+    // a diagonal matrix, leaves r = 0 after one step), else p := z.
     if (rho == 0.0) {
-      if (breakdown)
+      if (breakdown || Dot(r, r, n) < kVanishedSquared)
         return frame.Breakdown(i, r);
       Copy(z, p, n);
     }
