@@ -1,26 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fluvane/domain/equations/nodechain_testing.h"
 #include "fluvane/domain/equations/turbulence.h"
-#include "fluvane/domain/model/optionsdomain_testing.h"
 #include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/domain/model/optionsdomain_testing.h"
 #include "fluvane/domain/model/turbulenceformulas.h"
 #include "fluvane/functions/runstate.h"
-#include "fluvane/input/input.h"
 #include "fluvane/linalg/solver.h"
-#include "fluvane/mesh/meshfile.h"
 #include "ground/base/error_testing.h"
-#include "ground/base/intvec.h"
-#include "ground/base/owningplex.h"
 
 namespace fluvane {
 namespace {
