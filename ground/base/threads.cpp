@@ -1,9 +1,12 @@
 #include "ground/base/threads.h"
 
 #include <omp.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <strings.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +17,10 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "ground/base/error.h"
@@ -95,12 +101,19 @@ int StackRoomThreads()
 
 std::string warning;
 
+// Set on the workers of the team, and on the caller while it runs its share
+// of a job: work started there runs on its own thread.
+thread_local bool inJob = false;
+
 // The team is cut to one thread while other processes keep taking its
 // threads off their cores: a thread that waits at the end of a parallel loop
 // for one that has lost its core spins through the other's time slice. The
 // contention is read from the involuntary context switches of the process
-// (getrusage) every kPaceInterval; after a cut the full team is tried again
-// after a wait that doubles, up to kLongestWait, while the contention lasts.
+// (getrusage) every kPaceInterval, as a rate over the time since the last
+// reading: a long serial stretch (reading the input, writing results), in
+// which the idle threads spin until they sleep, counts at the same rate as a
+// short one. After a cut the full team is tried again after a wait that
+// doubles, up to kLongestWait, while the contention lasts.
 constexpr auto kPaceInterval = std::chrono::milliseconds(50);
 constexpr auto kFirstWait = std::chrono::milliseconds(400);
 constexpr auto kLongestWait = std::chrono::milliseconds(6400);
@@ -115,6 +128,7 @@ struct Pacing {
   int full = 1;
   int team = 1;
   long switches = 0;
+  Clock::time_point last{};
   Clock::time_point next{};
   Clock::duration wait = kFirstWait;
 };
@@ -137,15 +151,17 @@ void SetTeam(int threads)
 // Called by the initial thread before it starts a team.
 void PaceTeam()
 {
-  if (!pacing.on || omp_get_level() != 0)
+  if (!pacing.on || inJob || omp_get_level() != 0)
     return;
   const Clock::time_point now = Clock::now();
   if (now < pacing.next)
     return;
   const long switches = InvoluntarySwitches();
   const long recent = switches - pacing.switches;
+  const double intervals = std::chrono::duration<double>(now - pacing.last) / kPaceInterval;
   pacing.switches = switches;
-  if (pacing.team > 1 && recent > kContendedSwitches * pacing.team) {
+  pacing.last = now;
+  if (pacing.team > 1 && static_cast<double>(recent) > kContendedSwitches * pacing.team * intervals) {
     SetTeam(1);
     pacing.next = now + pacing.wait;
     pacing.wait = std::min<Clock::duration>(2 * pacing.wait, kLongestWait);
@@ -195,6 +211,214 @@ class FirstError {
   std::exception_ptr error_;
 };
 
+// The threads of the block kernels: workers that stay for the whole run and
+// watch one ticket, the job's generation and thread count. The caller
+// publishes a job by storing a new ticket, runs share 0 itself and waits
+// until every worker has marked the ticket done. A job costs about a
+// microsecond on 8 cores against about four for a parallel region of the
+// OpenMP runtime, and a Krylov iteration runs five jobs. Idle workers spin
+// for kSpinTime, then sleep on the ticket (a futex, which neither yields
+// nor spins as std::atomic::wait does); under the passive wait policy
+// (OMP_WAIT_POLICY=passive, see ConfigureThreads) they sleep at once.
+constexpr int kTicketThreadBits = 8;
+constexpr int kMaxTeam = (1 << kTicketThreadBits) - 1;
+constexpr unsigned kGenerationMask = (1u << (32 - kTicketThreadBits)) - 1;
+constexpr auto kSpinTime = std::chrono::milliseconds(1);
+constexpr int kPausesPerClockRead = 1024;
+
+using Job = void (*)(const void* body, int thread, int threads);
+
+inline void Pause()
+{
+  __builtin_ia32_pause();
+}
+
+bool PassiveWaitPolicy()
+{
+  const char* policy = std::getenv("OMP_WAIT_POLICY");
+  return policy != nullptr && strcasecmp(policy, "passive") == 0;
+}
+
+class Team {
+ public:
+  Team() : spin_(PassiveWaitPolicy() ? Clock::duration::zero() : Clock::duration(kSpinTime))
+  {
+    pthread_atfork(nullptr, nullptr, [] { Instance().ForgetWorkers(); });
+  }
+
+  // Never destroyed: the workers wait on it until the process ends.
+  static Team& Instance()
+  {
+    static Team* team = new Team;
+    return *team;
+  }
+
+  // Workers for a team of threads, as far as threads can be started; the
+  // threads a job can have.
+  int Grow(int threads)
+  {
+    threads = std::min(threads, kMaxTeam);
+    const unsigned ticket = ticket_.load(std::memory_order_relaxed);
+    try {
+      for (; workers_ < threads - 1; ++workers_) {
+        const int t = workers_ + 1;
+        done_[t].ticket.store(ticket, std::memory_order_relaxed);
+        std::thread([this, t, ticket] { Work(t, ticket); }).detach();
+      }
+    } catch (const std::system_error&) {
+    }
+    return workers_ + 1;
+  }
+
+  // job(body, t, threads) for t in [0, threads): t = 0 on the calling
+  // thread. Returns false, having run nothing, while another thread's job
+  // runs.
+  bool Run(int threads, Job job, const void* body)
+  {
+    if (busy_.exchange(true, std::memory_order_acquire))
+      return false;
+    threads = std::min(threads, Grow(threads));
+    job_ = job;
+    body_ = body;
+    generation_ = (generation_ + 1) & kGenerationMask;
+    const unsigned ticket = generation_ << kTicketThreadBits | static_cast<unsigned>(threads);
+    ticket_.store(ticket, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) > 0)
+      syscall(SYS_futex, &ticket_, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    inJob = true;
+    job(body, 0, threads);
+    inJob = false;
+    for (int t = 1; t <= workers_; ++t)
+      while (done_[t].ticket.load(std::memory_order_acquire) != ticket)
+        Pause();
+    busy_.store(false, std::memory_order_release);
+    return true;
+  }
+
+  // Inside a job: returns once all of its threads have called it.
+  void Barrier(int threads)
+  {
+    const unsigned phase = phase_.load(std::memory_order_acquire);
+    if (arrived_.fetch_add(1, std::memory_order_acq_rel) == threads - 1) {
+      arrived_.store(0, std::memory_order_relaxed);
+      phase_.store(phase + 1, std::memory_order_release);
+      return;
+    }
+    while (phase_.load(std::memory_order_acquire) == phase)
+      Pause();
+  }
+
+ private:
+  struct alignas(64) DoneMark {
+    std::atomic<unsigned> ticket{0};
+  };
+
+  // Every worker marks every ticket done, those beyond the job's threads
+  // without touching the job: the caller writes the next job only after all
+  // marks.
+  [[noreturn]] void Work(int t, unsigned seen)
+  {
+    inJob = true;
+    for (;;) {
+      seen = Next(seen);
+      const int threads = static_cast<int>(seen & kMaxTeam);
+      if (t < threads)
+        job_(body_, t, threads);
+      done_[t].ticket.store(seen, std::memory_order_release);
+    }
+  }
+
+  unsigned Next(unsigned seen)
+  {
+    const Clock::time_point until = Clock::now() + spin_;
+    for (int i = 1;; ++i) {
+      const unsigned ticket = ticket_.load(std::memory_order_acquire);
+      if (ticket != seen)
+        return ticket;
+      if (i % kPausesPerClockRead == 0 && Clock::now() >= until)
+        break;
+      Pause();
+    }
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    unsigned ticket = seen;
+    while ((ticket = ticket_.load(std::memory_order_seq_cst)) == seen)
+      syscall(SYS_futex, &ticket_, FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+    sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    return ticket;
+  }
+
+  // In the child of a fork only the forking thread goes on.
+  void ForgetWorkers()
+  {
+    workers_ = 0;
+    busy_.store(false, std::memory_order_relaxed);
+    sleepers_.store(0, std::memory_order_relaxed);
+    arrived_.store(0, std::memory_order_relaxed);
+  }
+
+  const Clock::duration spin_;
+  std::atomic<bool> busy_{false};
+  alignas(64) std::atomic<unsigned> ticket_{0};
+  std::atomic<int> sleepers_{0};
+  alignas(64) std::atomic<int> arrived_{0};
+  alignas(64) std::atomic<unsigned> phase_{0};
+  Job job_ = nullptr;
+  const void* body_ = nullptr;
+  unsigned generation_ = 0;
+  int workers_ = 0;
+  DoneMark done_[kMaxTeam + 1];
+};
+
+// Whether the jobs run on the threads of the OpenMP runtime: from the first
+// task region on (RunTeam), whose threads are the runtime's, so that one set
+// of threads, not two, waits for work between the regions and the jobs.
+std::atomic<bool> onRuntimeThreads{false};
+
+// f(t, threads) on threads threads, t = 0 the calling thread; on the calling
+// thread alone (t = 0, threads = 1) for one thread, inside a job or a region
+// of the OpenMP runtime, and while another thread's job runs.
+template <class F>
+void OnTeam(int threads, const F& f)
+{
+  if (threads < 2 || inJob || omp_in_parallel()) {
+    f(0, 1);
+    return;
+  }
+  if (onRuntimeThreads.load(std::memory_order_relaxed)) {
+#pragma omp parallel num_threads(threads)
+    f(omp_get_thread_num(), omp_get_num_threads());
+    return;
+  }
+  if (!Team::Instance().Run(
+          threads, [](const void* body, int t, int n) { (*static_cast<const F*>(body))(t, n); }, &f))
+    f(0, 1);
+}
+
+// Inside OnTeam's f: returns once all of its threads have called it.
+void JobBarrier(int threads)
+{
+  if (threads < 2)
+    return;
+  if (omp_in_parallel()) {
+#pragma omp barrier
+    return;
+  }
+  Team::Instance().Barrier(threads);
+}
+
+// Thread t's contiguous share [first, last) of count items: the static
+// schedule, the same items to the same thread on every call.
+struct Share {
+  int first;
+  int last;
+};
+
+Share ShareOf(int count, int t, int threads)
+{
+  const auto at = [&](int k) { return static_cast<int>(static_cast<long long>(count) * k / threads); };
+  return {at(t), at(t + 1)};
+}
+
 }  // namespace
 
 void ConfigureThreads(char** argv)
@@ -221,10 +445,12 @@ void ConfigureThreads(char** argv)
   int started = 0;
 #pragma omp parallel reduction(+ : started) if (team > 1)
   started += 1;
+  started = Team::Instance().Grow(started);
   SetThreadCount(started);
   pacing.on = started > 1;
   pacing.switches = InvoluntarySwitches();
-  pacing.next = Clock::now() + kPaceInterval;
+  pacing.last = Clock::now();
+  pacing.next = pacing.last + kPaceInterval;
 }
 
 const std::string& ThreadsWarning()
@@ -250,19 +476,25 @@ void RunBlocks(int n, void (*run)(const void* body, int begin, int end), const v
   PaceTeam();
   const int blocks = BlockCount(n);
   FirstError error;
-#pragma omp parallel for schedule(static) if (blocks >= kParallelBlocks)
-  for (int b = 0; b < blocks; ++b)
-    error.Run([&] { run(body, b * kBlockLength, std::min(n, (b + 1) * kBlockLength)); });
+  OnTeam(blocks >= kParallelBlocks ? ThreadCount() : 1, [&](int t, int threads) {
+    const Share share = ShareOf(blocks, t, threads);
+    for (int b = share.first; b < share.last; ++b)
+      error.Run([&] { run(body, b * kBlockLength, std::min(n, (b + 1) * kBlockLength)); });
+  });
   error.Raise();
 }
 
+// Tasks taken in turn from a shared counter: tasks of unequal work.
 void RunTasks(int count, bool parallel, void (*run)(const void* body, int task), const void* body)
 {
   PaceTeam();
   FirstError error;
-#pragma omp parallel for schedule(dynamic, 1) if (parallel && count > 1)
-  for (int k = 0; k < count; ++k)
-    error.Run([&] { run(body, k); });
+  std::atomic<int> next{0};
+  OnTeam(parallel && count > 1 ? ThreadCount() : 1, [&](int, int) {
+    for (int k = next.fetch_add(1, std::memory_order_relaxed); k < count;
+         k = next.fetch_add(1, std::memory_order_relaxed))
+      error.Run([&] { run(body, k); });
+  });
   error.Raise();
 }
 
@@ -273,15 +505,15 @@ void RunTaskPhases(int first, int count, bool parallel, void (*run)(const void* 
 {
   PaceTeam();
   FirstError error;
-#pragma omp parallel if (parallel && count > 1)
-  {
-#pragma omp for schedule(static)
-    for (int k = 0; k < first; ++k)
+  OnTeam(parallel && count > 1 ? ThreadCount() : 1, [&](int t, int threads) {
+    const Share before = ShareOf(first, t, threads);
+    for (int k = before.first; k < before.last; ++k)
       error.Run([&] { run(body, k); });
-#pragma omp for schedule(static) nowait
-    for (int k = first; k < count; ++k)
+    JobBarrier(threads);
+    const Share after = ShareOf(count - first, t, threads);
+    for (int k = first + after.first; k < first + after.last; ++k)
       error.Run([&] { run(body, k); });
-  }
+  });
   error.Raise();
 }
 
@@ -293,20 +525,19 @@ double RunSumThenBlocks(int n, double* partial, double (*sum)(const void* body, 
   const int blocks = BlockCount(n);
   double total = 0.0;
   FirstError error;
-#pragma omp parallel if (blocks >= kParallelBlocks)
-  {
-#pragma omp for schedule(static)
-    for (int b = 0; b < blocks; ++b)
+  OnTeam(blocks >= kParallelBlocks ? ThreadCount() : 1, [&](int t, int threads) {
+    const Share share = ShareOf(blocks, t, threads);
+    for (int b = share.first; b < share.last; ++b)
       error.Run([&] { partial[b] = sum(sumBody, b * kBlockLength, std::min(n, (b + 1) * kBlockLength)); });
+    JobBarrier(threads);
     double s = 0.0;
     for (int b = 0; b < blocks; ++b)
       s += partial[b];
-#pragma omp master
-    total = s;
-#pragma omp for schedule(static) nowait
-    for (int b = 0; b < blocks; ++b)
+    if (t == 0)
+      total = s;
+    for (int b = share.first; b < share.last; ++b)
       error.Run([&] { then(thenBody, s, b * kBlockLength, std::min(n, (b + 1) * kBlockLength)); });
-  }
+  });
   error.Raise();
   return total;
 }
@@ -314,6 +545,8 @@ double RunSumThenBlocks(int n, double* partial, double (*sum)(const void* body, 
 void RunTeam(bool parallel, void (*run)(const void* body), const void* body)
 {
   PaceTeam();
+  if (parallel)
+    onRuntimeThreads.store(true, std::memory_order_relaxed);
   FirstError error;
 #pragma omp parallel if (parallel)
 #pragma omp single

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/fatal/fatal.h"
@@ -133,6 +135,37 @@ TEST_F(TeamOfTwo, ForkedTasksDoEveryTaskOnce)
     RunTeamTasks(threads > 1,
                  [&] { ForkTasks(3, [&](int k) { ForkChunks(100, 7, [&](int j) { ++done[100 * k + j]; }); }); });
     EXPECT_EQ(done, std::vector<int>(300, 1)) << threads << " threads";
+  }
+}
+
+// The second phase of tasks starts once the whole first has run, every
+// block takes the same sum, and every task runs once: on the program's own
+// threads, and on the OpenMP runtime's once a task region has run.
+TEST_F(TeamOfTwo, PhasesMeetAndSumsAgreeOnBothSetsOfThreads)
+{
+  const int n = kParallelBlocks * kBlockLength + 5;
+  for (const char* threads : {"own", "runtime"}) {
+    if (std::string(threads) == "runtime")
+      RunTeamTasks(true, [] {});
+    std::atomic<int> firstDone{0};
+    std::vector<int> seen(16, -1);
+    ForTaskPhases(6, 16, true, [&](int k) {
+      if (k < 6)
+        firstDone.fetch_add(1);
+      else
+        seen[static_cast<std::size_t>(k)] = firstDone.load();
+    });
+    EXPECT_EQ(std::vector<int>(seen.begin() + 6, seen.end()), std::vector<int>(10, 6)) << threads;
+    std::vector<double> sums(static_cast<std::size_t>(BlockCount(n)), 0.0);
+    const double total = SumThenForBlocks(
+        n, [](int begin, int end) { return static_cast<double>(end - begin); },
+        [&](double s, int begin, int) { sums[static_cast<std::size_t>(begin / kBlockLength)] = s; });
+    EXPECT_EQ(total, n) << threads;
+    EXPECT_EQ(sums, std::vector<double>(sums.size(), n)) << threads;
+    std::vector<std::atomic<int>> runs(40);
+    ForTasks(40, true, [&](int k) { runs[static_cast<std::size_t>(k)].fetch_add(1); });
+    for (const std::atomic<int>& r : runs)
+      EXPECT_EQ(r.load(), 1) << threads;
   }
 }
 
