@@ -117,17 +117,26 @@ thread_local bool inJob = false;
 constexpr auto kPaceInterval = std::chrono::milliseconds(50);
 constexpr auto kFirstWait = std::chrono::milliseconds(400);
 constexpr auto kLongestWait = std::chrono::milliseconds(6400);
-// Involuntary switches per thread and interval above which the cores are
-// taken as shared: alone on its cores a thread is switched out by the
-// kernel's own work a few times a second, sharing a core about every
-// scheduler slice (a few milliseconds).
+// Involuntary switches per thread and interval above which the cores may
+// be shared: alone on its cores a thread is switched out by the kernel's
+// own work (daemons, page faults of new memory, writing back files) a few
+// times a second to a few times an interval, sharing a core about every
+// scheduler slice (a few milliseconds). As the kernel's own work is light,
+// the cores count as shared only when the team also got less than
+// kContendedShare of its cores' time (its idle workers spin, so alone it
+// gets nearly all), and the team is cut on the second such interval in a
+// row, or on the first while a cut is recent (its wait not yet back at
+// kFirstWait): bursts of the kernel's work pass for one interval.
 constexpr long kContendedSwitches = 2;
+constexpr double kContendedShare = 0.75;
 
 struct Pacing {
   bool on = false;
   int full = 1;
   int team = 1;
   long switches = 0;
+  double cpu = 0.0;        // seconds of the process, user and system
+  bool contended = false;  // at the last reading
   Clock::time_point last{};
   Clock::time_point next{};
   Clock::duration wait = kFirstWait;
@@ -135,11 +144,20 @@ struct Pacing {
 
 Pacing pacing;
 
-long InvoluntarySwitches()
+// Involuntary context switches and CPU seconds of the process so far.
+struct Usage {
+  long switches;
+  double cpu;
+};
+
+Usage ProcessUsage()
 {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_nivcsw;
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+  };
+  return {usage.ru_nivcsw, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 void SetTeam(int threads)
@@ -156,12 +174,18 @@ void PaceTeam()
   const Clock::time_point now = Clock::now();
   if (now < pacing.next)
     return;
-  const long switches = InvoluntarySwitches();
-  const long recent = switches - pacing.switches;
-  const double intervals = std::chrono::duration<double>(now - pacing.last) / kPaceInterval;
-  pacing.switches = switches;
+  const Usage usage = ProcessUsage();
+  const double seconds = std::chrono::duration<double>(now - pacing.last).count();
+  const double intervals = seconds / std::chrono::duration<double>(kPaceInterval).count();
+  const auto switches = static_cast<double>(usage.switches - pacing.switches);
+  const bool contended = switches > kContendedSwitches * pacing.team * intervals &&
+                         usage.cpu - pacing.cpu < kContendedShare * pacing.team * seconds;
+  pacing.switches = usage.switches;
+  pacing.cpu = usage.cpu;
   pacing.last = now;
-  if (pacing.team > 1 && static_cast<double>(recent) > kContendedSwitches * pacing.team * intervals) {
+  const bool cut = pacing.team > 1 && contended && (pacing.contended || pacing.wait > kFirstWait);
+  pacing.contended = contended;
+  if (cut) {
     SetTeam(1);
     pacing.next = now + pacing.wait;
     pacing.wait = std::min<Clock::duration>(2 * pacing.wait, kLongestWait);
@@ -448,7 +472,9 @@ void ConfigureThreads(char** argv)
   started = Team::Instance().Grow(started);
   SetThreadCount(started);
   pacing.on = started > 1;
-  pacing.switches = InvoluntarySwitches();
+  const Usage usage = ProcessUsage();
+  pacing.switches = usage.switches;
+  pacing.cpu = usage.cpu;
   pacing.last = Clock::now();
   pacing.next = pacing.last + kPaceInterval;
 }
