@@ -450,6 +450,25 @@ void BM_OrderedKernels(benchmark::State& state)
   SetThreadCount(threads);
 }
 
+// The start of the team alone: ForBlocks over kParallelBlocks blocks that do
+// nothing, and SumThenForBlocks (a reduction, a barrier, a second pass), on
+// a number of threads (argument 1); argument 0 picks the kind. What every
+// job of a Krylov iteration pays before its work.
+void BM_EmptyJob(benchmark::State& state)
+{
+  const int threads = ThreadCount();
+  SetThreadCount(static_cast<int>(state.range(1)));
+  const int n = kParallelBlocks * kBlockLength;
+  for (auto _ : state) {
+    if (state.range(0) == 0)
+      ForBlocks(n, [](int, int) {});
+    else
+      benchmark::DoNotOptimize(SumThenForBlocks(
+          n, [](int begin, int end) { return static_cast<double>(end - begin); }, [](double, int, int) {}));
+  }
+  SetThreadCount(threads);
+}
+
 // Whole solves as the flow solver runs them with its default card (BiCG with
 // ILU(0), 1e-10 on the weighted correction, from x = 0) through its ordered
 // copy: argument 0 the pressure step's matrix (BiCG then runs as CG) or the
@@ -506,6 +525,7 @@ BENCHMARK(BM_FlowSolve)
     ->ArgsProduct({{0, 1}, {65, 133, 265}, {1, 2, 4, 8, 16, 32}, {1, 8}})
     ->ArgNames({"momentum", "m", "parts", "threads"})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyJob)->ArgsProduct({{0, 1}, {2, 8}})->ArgNames({"reduction", "threads"});
 BENCHMARK(BM_OrderedKernels)
     ->ArgsProduct({{0, 1, 2}, {1, 8}})
     ->ArgNames({"kernel", "threads"})
