@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
