@@ -10,8 +10,9 @@
 source "$(dirname "$0")/setup.sh"
 # LibreOffice converts the workbook of talvex in its end-to-end test; ezdxf
 # reads back the concrete design's DXF drawing; html5lib parses its report;
-# VTK reads back the files of res2vtk.
-install_packages "${BUILD_PACKAGES[@]}" libreoffice-calc-nogui python3-ezdxf python3-html5lib python3-vtk9
+# VTK and NumPy read back the files of res2vtk.
+install_packages "${BUILD_PACKAGES[@]}" libreoffice-calc-nogui python3-ezdxf python3-html5lib python3-vtk9 \
+  python3-numpy
 "$ROOT/scripts/check-format.sh"
 python3 "$ROOT/scripts/check-deps.py"
 BUILD="$ROOT/build/test"
