@@ -256,15 +256,16 @@ inline void Pause()
   __builtin_ia32_pause();
 }
 
-bool PassiveWaitPolicy()
+// Whether OMP_WAIT_POLICY names the policy (passive or active).
+bool WaitPolicyIs(const char* name)
 {
   const char* policy = std::getenv("OMP_WAIT_POLICY");
-  return policy != nullptr && strcasecmp(policy, "passive") == 0;
+  return policy != nullptr && strcasecmp(policy, name) == 0;
 }
 
 class Team {
  public:
-  Team() : spin_(PassiveWaitPolicy() ? Clock::duration::zero() : Clock::duration(kSpinTime))
+  Team() : spin_(WaitPolicyIs("passive") ? Clock::duration::zero() : Clock::duration(kSpinTime))
   {
     pthread_atfork(nullptr, nullptr, [] { Instance().ForgetWorkers(); });
   }
@@ -394,7 +395,9 @@ class Team {
 
 // Whether the jobs run on the threads of the OpenMP runtime: from the first
 // task region on (RunTeam), whose threads are the runtime's, so that one set
-// of threads, not two, waits for work between the regions and the jobs.
+// of threads, not two, waits for work between the regions and the jobs; from
+// the start under the active wait policy, whose runtime threads spin without
+// end once started (beside spinning workers a run took 7 to 10 times as long).
 std::atomic<bool> onRuntimeThreads{false};
 
 // f(t, threads) on threads threads, t = 0 the calling thread; on the calling
@@ -468,7 +471,10 @@ void ConfigureThreads(char** argv)
   int started = 0;
 #pragma omp parallel reduction(+ : started) if (team > 1)
   started += 1;
-  started = Team::Instance().Grow(started);
+  if (WaitPolicyIs("active"))
+    onRuntimeThreads.store(true, std::memory_order_relaxed);
+  else
+    started = Team::Instance().Grow(started);
   SetThreadCount(started);
   pacing.on = started > 1;
   const Usage usage = ProcessUsage();

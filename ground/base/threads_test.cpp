@@ -1,9 +1,11 @@
 #include "ground/base/threads.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <new>
 #include <string>
@@ -189,6 +191,32 @@ TEST_F(TeamOfTwo, BlockCopiesAndComparisonsSeeEveryEntry)
       b[static_cast<std::size_t>(i)] = a[static_cast<std::size_t>(i)];
     }
   }
+}
+
+// Under the active wait policy the runtime's threads, once started, spin
+// without end: the blocks then run on them, not beside them on a second set
+// of spinning threads. Exits with 0 when every block ran in a region of the
+// runtime on a team of two.
+[[noreturn]] void BlocksUnderTheActivePolicy()
+{
+  setenv("OMP_WAIT_POLICY", "active", 1);
+  setenv("OMP_NUM_THREADS", "2", 1);
+  omp_set_num_threads(2);
+  char name[] = "threads_test";
+  char* argv[] = {name, nullptr};
+  ConfigureThreads(argv);
+  std::atomic<int> outside{0};
+  ForBlocks(kItems, [&](int, int) {
+    if (!omp_in_parallel())
+      outside.fetch_add(1);
+  });
+  std::exit(ThreadCount() == 2 && outside.load() == 0 ? 0 : 1);
+}
+
+TEST(WaitPolicy, ActiveRunsTheBlocksOnTheRuntimesThreads)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(BlocksUnderTheActivePolicy(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
