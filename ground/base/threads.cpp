@@ -532,18 +532,19 @@ void RunTasks(int count, bool parallel, void (*run)(const void* body, int task),
 // Static shares: the same thread takes the same tasks on every call, so that
 // the rows of a sweep's parts meet the vector entries that the thread's
 // blocks of the vector work (ForBlocks, static as well) left in its cache.
-void RunTaskPhases(int first, int count, bool parallel, void (*run)(const void* body, int task), const void* body)
+void RunTaskPhases(const int* ends, int phases, bool parallel, void (*run)(const void* body, int task),
+                   const void* body)
 {
   PaceTeam();
   FirstError error;
-  OnTeam(parallel && count > 1 ? ThreadCount() : 1, [&](int t, int threads) {
-    const Share before = ShareOf(first, t, threads);
-    for (int k = before.first; k < before.last; ++k)
-      error.Run([&] { run(body, k); });
-    JobBarrier(threads);
-    const Share after = ShareOf(count - first, t, threads);
-    for (int k = first + after.first; k < first + after.last; ++k)
-      error.Run([&] { run(body, k); });
+  OnTeam(parallel && ends[phases - 1] > 1 ? ThreadCount() : 1, [&](int t, int threads) {
+    for (int p = 0, begin = 0; p < phases; begin = ends[p++]) {
+      if (p > 0)
+        JobBarrier(threads);
+      const Share share = ShareOf(ends[p] - begin, t, threads);
+      for (int k = begin + share.first; k < begin + share.last; ++k)
+        error.Run([&] { run(body, k); });
+    }
   });
   error.Raise();
 }

@@ -67,7 +67,8 @@ namespace detail {
 // (platform::EndWithError); the threads skip what work is left.
 void RunBlocks(int n, void (*run)(const void* body, int begin, int end), const void* body);
 void RunTasks(int count, bool parallel, void (*run)(const void* body, int task), const void* body);
-void RunTaskPhases(int first, int count, bool parallel, void (*run)(const void* body, int task), const void* body);
+void RunTaskPhases(const int* ends, int phases, bool parallel, void (*run)(const void* body, int task),
+                   const void* body);
 double RunSumThenBlocks(int n, double* partial, double (*sum)(const void* body, int begin, int end),
                         const void* sumBody, void (*then)(const void* body, double s, int begin, int end),
                         const void* thenBody);
@@ -91,13 +92,22 @@ void ForTasks(int count, bool parallel, const F& f)
       count, parallel, [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
 }
 
-// f(k) for k in [0, first), then, once all of those have returned, for k in
-// [first, count): two dependent phases of tasks in one start of the team.
+// f(k) for k in [0, ends[0]), then, once all of those have returned, for k
+// in [ends[0], ends[1]), and so on: dependent phases of tasks in one start
+// of the team. Task k of a phase goes to the same thread on every call.
+template <std::size_t P, class F>
+void ForTaskPhases(const std::array<int, P>& ends, bool parallel, const F& f)
+{
+  detail::RunTaskPhases(
+      ends.data(), static_cast<int>(P), parallel,
+      [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
+}
+
+// Two phases: [0, first), then [first, count).
 template <class F>
 void ForTaskPhases(int first, int count, bool parallel, const F& f)
 {
-  detail::RunTaskPhases(
-      first, count, parallel, [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
+  ForTaskPhases(std::array<int, 2>{first, count}, parallel, f);
 }
 
 // f() on one thread of a team started for it when parallel holds; the other

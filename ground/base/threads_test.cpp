@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -140,7 +141,7 @@ TEST_F(TeamOfTwo, ForkedTasksDoEveryTaskOnce)
   }
 }
 
-// The second phase of tasks starts once the whole first has run, every
+// Each phase of tasks starts once the whole phase before has run, every
 // block takes the same sum, and every task runs once: on the program's own
 // threads, and on the OpenMP runtime's once a task region has run.
 TEST_F(TeamOfTwo, PhasesMeetAndSumsAgreeOnBothSetsOfThreads)
@@ -149,15 +150,15 @@ TEST_F(TeamOfTwo, PhasesMeetAndSumsAgreeOnBothSetsOfThreads)
   for (const char* threads : {"own", "runtime"}) {
     if (std::string(threads) == "runtime")
       RunTeamTasks(true, [] {});
-    std::atomic<int> firstDone{0};
+    // Each task records how many tasks had returned when it started.
+    std::atomic<int> done{0};
     std::vector<int> seen(16, -1);
-    ForTaskPhases(6, 16, true, [&](int k) {
-      if (k < 6)
-        firstDone.fetch_add(1);
-      else
-        seen[static_cast<std::size_t>(k)] = firstDone.load();
+    ForTaskPhases(std::array<int, 3>{6, 10, 16}, true, [&](int k) {
+      seen[static_cast<std::size_t>(k)] = done.load();
+      done.fetch_add(1);
     });
-    EXPECT_EQ(std::vector<int>(seen.begin() + 6, seen.end()), std::vector<int>(10, 6)) << threads;
+    for (int k = 6; k < 16; ++k)
+      EXPECT_GE(seen[static_cast<std::size_t>(k)], k < 10 ? 6 : 10) << threads << " task " << k;
     std::vector<double> sums(static_cast<std::size_t>(BlockCount(n)), 0.0);
     const double total = SumThenForBlocks(
         n, [](int begin, int end) { return static_cast<double>(end - begin); },

@@ -1,6 +1,7 @@
 #include "ground/linalg/preconditioner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <utility>
@@ -383,16 +384,23 @@ void ILUPreconditioner::Forward(Rows rows) const
   ForTaskPhases(ranges_.parts, ranges_.Ranges(), parallel_, [&](int k) { rows(s[k], s[k + 1]); });
 }
 
-template <class Rows>
-void ILUPreconditioner::Backward(Rows rows) const
+// The parts down; each separator down and at once up, as its rows meet no
+// other separator's and the parts are done; then the parts up: tasks k <
+// parts, parts <= k < ranges, and ranges <= k, part k - ranges.
+template <class Down, class Up>
+void ILUPreconditioner::Sweeps(Down down, Up up) const
 {
-  // The separators, then the parts: task k takes range (k + parts) mod ranges.
   const int* s = ranges_.starts.data();
   const int parts = ranges_.parts;
   const int ranges = ranges_.Ranges();
-  ForTaskPhases(ranges - parts, ranges, parallel_, [&](int k) {
-    const int range = (k + parts) % ranges;
-    rows(s[range], s[range + 1]);
+  ForTaskPhases(std::array<int, 3>{parts, ranges, ranges + parts}, parallel_, [&](int k) {
+    if (k >= ranges) {
+      up(s[k - ranges], s[k - ranges + 1]);
+      return;
+    }
+    down(s[k], s[k + 1]);
+    if (k >= parts)
+      up(s[k], s[k + 1]);
   });
 }
 
@@ -456,14 +464,15 @@ void ILUPreconditioner::Solve(const double* r, double* z) const
 {
   const SweepArrays a = Arrays();
   // z := L^-1 r, then z := U^-1 z.
-  Forward([&](int begin, int end) {
-    for (int i = begin; i < end; ++i)
-      z[i] = RowSweep(r[i], a.lv, a.lc, a.ls[i], a.ls[i + 1], z);
-  });
-  Backward([&](int begin, int end) {
-    for (int i = end - 1; i >= begin; --i)
-      z[i] = RowSweep(z[i], a.uv, a.uc, a.us[i] + 1, a.us[i + 1], z) * a.dInverse[i];
-  });
+  Sweeps(
+      [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+          z[i] = RowSweep(r[i], a.lv, a.lc, a.ls[i], a.ls[i + 1], z);
+      },
+      [&](int begin, int end) {
+        for (int i = end - 1; i >= begin; --i)
+          z[i] = RowSweep(z[i], a.uv, a.uc, a.us[i] + 1, a.us[i + 1], z) * a.dInverse[i];
+      });
 }
 
 void ILUPreconditioner::TransSolve(const double* r, double* z) const
@@ -476,14 +485,15 @@ void ILUPreconditioner::TransSolve(const double* r, double* z) const
   }
   const SweepArrays a = Arrays();
   // z := U^-T r, then z := L^-T z.
-  Forward([&](int begin, int end) {
-    for (int i = begin; i < end; ++i)
-      z[i] = RowSweep(r[i], a.ut, a.lc, a.ls[i], a.ls[i + 1], z) * a.dInverse[i];
-  });
-  Backward([&](int begin, int end) {
-    for (int i = end - 1; i >= begin; --i)
-      z[i] = RowSweepDescending(z[i], a.lt, a.uc, a.us[i] + 1, a.us[i + 1], z);
-  });
+  Sweeps(
+      [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+          z[i] = RowSweep(r[i], a.ut, a.lc, a.ls[i], a.ls[i + 1], z) * a.dInverse[i];
+      },
+      [&](int begin, int end) {
+        for (int i = end - 1; i >= begin; --i)
+          z[i] = RowSweepDescending(z[i], a.lt, a.uc, a.us[i] + 1, a.us[i + 1], z);
+      });
 }
 
 // Both solves in one pass over each triangle: row i of L and row i of U^T
@@ -495,30 +505,31 @@ void ILUPreconditioner::SolveBoth(const double* r, double* z, const double* rt, 
     return;
   }
   const SweepArrays a = Arrays();
-  Forward([&](int begin, int end) {
-    for (int i = begin; i < end; ++i) {
-      double s = r[i], t = rt[i];
-      for (int q = a.ls[i]; q < a.ls[i + 1]; ++q) {
-        const int c = a.lc[q];
-        s -= a.lv[q] * z[c];
-        t -= a.ut[q] * zt[c];
-      }
-      z[i] = s;
-      zt[i] = t * a.dInverse[i];
-    }
-  });
-  Backward([&](int begin, int end) {
-    for (int i = end - 1; i >= begin; --i) {
-      double s = z[i], t = zt[i];
-      const int first = a.us[i] + 1, last = a.us[i + 1] - 1;
-      for (int k = 0; first + k <= last; ++k) {
-        s -= a.uv[first + k] * z[a.uc[first + k]];
-        t -= a.lt[last - k] * zt[a.uc[last - k]];
-      }
-      z[i] = s * a.dInverse[i];
-      zt[i] = t;
-    }
-  });
+  Sweeps(
+      [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+          double s = r[i], t = rt[i];
+          for (int q = a.ls[i]; q < a.ls[i + 1]; ++q) {
+            const int c = a.lc[q];
+            s -= a.lv[q] * z[c];
+            t -= a.ut[q] * zt[c];
+          }
+          z[i] = s;
+          zt[i] = t * a.dInverse[i];
+        }
+      },
+      [&](int begin, int end) {
+        for (int i = end - 1; i >= begin; --i) {
+          double s = z[i], t = zt[i];
+          const int first = a.us[i] + 1, last = a.us[i + 1] - 1;
+          for (int k = 0; first + k <= last; ++k) {
+            s -= a.uv[first + k] * z[a.uc[first + k]];
+            t -= a.lt[last - k] * zt[a.uc[last - k]];
+          }
+          z[i] = s * a.dInverse[i];
+          zt[i] = t;
+        }
+      });
 }
 
 }  // namespace fluvane

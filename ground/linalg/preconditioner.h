@@ -142,11 +142,13 @@ class ILUPreconditioner : public Preconditioner {
     const double* dInverse;
   };
   SweepArrays Arrays() const;
-  // rows(begin, end) over the ranges in the order of a forward (backward) sweep.
+  // rows(begin, end) over the ranges in the order of a forward sweep.
   template <class Rows>
   void Forward(Rows rows) const;
-  template <class Rows>
-  void Backward(Rows rows) const;
+  // A forward sweep, then a backward one: down(begin, end) and up(begin,
+  // end) over the ranges, in one start of the team.
+  template <class Down, class Up>
+  void Sweeps(Down down, Up up) const;
 
   Part lower_;
   Part upper_;
