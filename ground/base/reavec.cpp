@@ -9,6 +9,7 @@
 #include "ground/base/alloc.h"
 #include "ground/base/bitvec.h"
 #include "ground/base/error.h"
+#include "ground/base/threads.h"
 
 namespace fluvane {
 
@@ -42,12 +43,26 @@ double* PoolArray(std::uint32_t n)
   return n == 0 ? nullptr : static_cast<double*>(New(std::size_t{n} * sizeof(double)));
 }
 
+// span(begin, end) over [0, n): by the blocks on the team for long vectors,
+// in one call on this thread for the others, which are most.
+template <class Span>
+void Spans(std::uint32_t n, const Span& span)
+{
+  const auto length = static_cast<int>(n);
+  if (BlocksInParallel(length))
+    ForBlocks(length, span);
+  else
+    span(0, length);
+}
+
 // out_i = f(out_i, in_i...) for i < n.
 template <class F, class... In>
 void Loop(std::uint32_t n, double* out, F f, const In*... in)
 {
-  for (std::uint32_t i = 0; i < n; ++i)
-    out[i] = f(out[i], in[i]...);
+  Spans(n, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i)
+      out[i] = f(out[i], in[i]...);
+  });
 }
 
 void CheckLengths(const ReaVec& a, const ReaVec& b)
@@ -115,7 +130,8 @@ ReaVec& ReaVec::operator=(const ReaVec& a)
     return *this;
   if (length_ != a.length_)
     Resize(a.length_);
-  std::copy(a.begin(), a.end(), values_);
+  const double* from = a.values_;
+  Spans(length_, [&](int begin, int end) { std::copy(from + begin, from + end, values_ + begin); });
   return *this;
 }
 
@@ -135,7 +151,7 @@ ReaVec& ReaVec::operator=(double x)
 {
   if (length_ == 0)
     FatalError("Can't fill with ", x, " a zero lenght vector.");
-  std::fill_n(values_, length_, x);
+  Spans(length_, [&](int begin, int end) { std::fill(values_ + begin, values_ + end, x); });
   return *this;
 }
 

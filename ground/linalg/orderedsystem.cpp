@@ -269,8 +269,8 @@ void OrderedSystem::Copy(const SparseMatrix& A)
 bool OrderedSystem::Fits(const SparseMatrix& A) const
 {
   const int n = A.Dimension();
-  return n == n_ && std::equal(rowPointers_.begin(), rowPointers_.end(), A.RowPointer(0)) &&
-         std::equal(columns_.begin(), columns_.end(), A.ColumnIndex(0));
+  return n == n_ && EqualBlocks(rowPointers_.data(), A.RowPointer(0), n + 1) &&
+         EqualBlocks(columns_.data(), A.ColumnIndex(0), static_cast<int>(columns_.size()));
 }
 
 void OrderedSystem::Load(const SparseMatrix& A)

@@ -169,7 +169,7 @@ double SparseMatrix::DiagonalScale() const
 
 void SparseMatrix::Zero()
 {
-  std::fill(values_.begin(), values_.end(), 0.0);
+  ForStored([&](int k) { values_[k] = 0.0; });
 }
 
 void SparseMatrix::ZeroRow(int r)
@@ -512,7 +512,7 @@ void SparseMatrix::AddValues(const SparseMatrix& other)
 void SparseMatrix::CopyValues(const SparseMatrix& other)
 {
   RequireSamePattern(other);
-  values_ = other.values_;
+  CopyBlocks(other.values_.data(), values_.data(), stored_);
 }
 
 void SparseMatrix::AddScaledRows(const ReaVec& x, const SparseMatrix& other)
