@@ -237,12 +237,14 @@ class FirstError {
 // The threads of the block kernels: workers that stay for the whole run and
 // watch one ticket, the job's generation and thread count. The caller
 // publishes a job by storing a new ticket, runs share 0 itself and waits
-// until every worker has marked the ticket done. A job costs about a
-// microsecond on 8 cores against about four for a parallel region of the
-// OpenMP runtime, and a Krylov iteration runs five jobs. Idle workers spin
-// for kSpinTime, then sleep on the ticket (a futex, which neither yields
-// nor spins as std::atomic::wait does); under the passive wait policy
-// (OMP_WAIT_POLICY=passive, see ConfigureThreads) they sleep at once.
+// until every worker has marked the ticket done. An empty job costs about
+// 1.6 us on 8 cores against about 4.8 for a parallel region of the OpenMP
+// runtime (BM_EmptyJob), and a CG or BiCG iteration runs four jobs (the
+// preconditioner's sweeps, the dot product and new direction, the product,
+// the update). Idle workers spin for kSpinTime, then sleep on the ticket (a
+// futex, which neither yields nor spins as std::atomic::wait does); under the
+// passive wait policy (OMP_WAIT_POLICY=passive, see ConfigureThreads) they
+// sleep at once.
 constexpr int kTicketThreadBits = 8;
 constexpr int kMaxTeam = (1 << kTicketThreadBits) - 1;
 constexpr unsigned kGenerationMask = (1u << (32 - kTicketThreadBits)) - 1;

@@ -25,18 +25,19 @@ inline constexpr int kParallelBlocks = 8;
 // program to write among its warnings. Unless OMP_NUM_THREADS is set, the team
 // takes the cores that other runnable processes leave idle, at least one. The
 // blocks and tasks below run on the program's own team, started here, whose
-// jobs start in a quarter of the time of a region of the OpenMP runtime; the
+// jobs start in a third of the time of a region of the OpenMP runtime; the
 // task regions (RunTeamTasks) run on the runtime's threads, and once one has
-// run the blocks do too. Idle threads of either spin for a while before they
-// sleep: on cores of their own that answers the next job soonest (2.6 times
-// one thread's speed on 8 cores against 1.6 with sleeping threads), but on
-// cores busy with other work the spinning keeps the threads that have work off
-// the cores, so that a run becomes many times slower than on one thread. The
-// wait policy is read only when the program starts: when the team is larger
-// than the idle cores (by more than one) and neither OMP_WAIT_POLICY nor
-// GOMP_SPINCOUNT is set, the program is started anew with
-// OMP_WAIT_POLICY=passive, whose idle threads sleep at once. Work that starts
-// later on the same cores is met while the run goes: see PaceTeam.
+// run the blocks do too (from the start under OMP_WAIT_POLICY=active). Idle
+// threads of either spin for a while before they sleep: on cores of their own
+// that answers the next job soonest (2.6 times one thread's speed on 8 cores
+// against 1.6 with sleeping threads), but on cores busy with other work the
+// spinning keeps the threads that have work off the cores, so that a run
+// becomes many times slower than on one thread. The wait policy is read only
+// when the program starts: when the team is larger than the idle cores (by
+// more than one) and neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT is set, the
+// program is started anew with OMP_WAIT_POLICY=passive, whose idle threads
+// sleep at once. Work that starts later on the same cores is met while the
+// run goes: see PaceTeam.
 void ConfigureThreads(char** argv);
 
 // The warning of ConfigureThreads when it ran fewer threads than asked for;
