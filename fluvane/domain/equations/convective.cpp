@@ -286,18 +286,26 @@ namespace {
 
 // Coordinates and velocity of the set's nodes into their records; a node's
 // coordinates beyond its length and a velocity without values read 0.
-const double* PackNodeRecords(const ConvectiveView& v, const FluidMesh& set, const ReaVec* const u[3])
+const double* PackNodeRecords(const ConvectiveView& v, const SetPatterns::Pattern& pattern, const ReaVec* const u[3])
 {
   v.records.resize(static_cast<std::size_t>(v.nodeCount) * kRecord);
-  int cursor = 0;
-  while (const Node* node = set.GiveNodes().Next(cursor)) {
-    double* const record = v.records.data() + static_cast<std::size_t>(node->number[v.domainNumber] - 1) * kRecord;
-    for (std::uint32_t c = 0; c < 3; ++c) {
-      record[c] = c < node->Length() ? (*node)[c + 1] : 0.0;
-      record[3 + c] = u[c]->Length() ? u[c]->Data()[node->number[v.domainNumber] - 1] : 0.0;
+  const double* velocity[3];
+  for (int c = 0; c < 3; ++c)
+    velocity[c] = u[c]->Length() ? u[c]->Data() : nullptr;
+  double* const records = v.records.data();
+  const Node* const* const nodes = pattern.setNodes.data();
+  ForBlocks(static_cast<int>(pattern.setNodes.size()), [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      const Node& node = *nodes[i];
+      const auto row = static_cast<std::size_t>(node.number[v.domainNumber] - 1);
+      double* const record = records + row * kRecord;
+      for (std::uint32_t c = 0; c < 3; ++c) {
+        record[c] = c < node.Length() ? node[c + 1] : 0.0;
+        record[3 + c] = velocity[c] ? velocity[c][row] : 0.0;
+      }
     }
-  }
-  return v.records.data();
+  });
+  return records;
 }
 
 // The elements' entries added to the matrices and to tau as one pass over
@@ -310,7 +318,7 @@ void AssembleConvectiveSet(const ConvectiveView& v, FluidMesh& set, const ReaVec
   const double reference = v.run.referenceVelocity;
   const int n = ConvectiveKernel<D>(kind, v.dtTheta, reference).Nodes();
   const SetPatterns::Pattern& pattern = v.patterns.Of(set, n, v.domainNumber, *v.structure);
-  const double* const records = PackNodeRecords(v, set, u);
+  const double* const records = PackNodeRecords(v, pattern, u);
   const std::size_t count = pattern.Count();
   // The system matrices store the structure's full pattern.
   double* const values[2] = {v.convectiveA->StoredValues(), v.convectiveB->StoredValues()};

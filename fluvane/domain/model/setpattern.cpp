@@ -4,6 +4,7 @@
 
 #include "fluvane/mesh/elem.h"
 #include "fluvane/mesh/mesh.h"
+#include "fluvane/mesh/node.h"
 #include "ground/base/threads.h"
 #include "ground/linalg/sparsematrixstruct.h"
 
@@ -11,8 +12,8 @@ namespace fluvane {
 
 namespace {
 
-// Terms of targets[0], targets[1], ...: slot s adds to target targets[s].
-// A counting sort, stable in the slots, keeps the element order.
+// Terms of targets[0], targets[1], ...: entry s adds to target targets[s].
+// A counting sort, stable in the entries, keeps the element order.
 void Sort(const std::vector<int>& targets, SetPatterns::Pattern::Terms& terms)
 {
   const int size = targets.empty() ? 0 : *std::max_element(targets.begin(), targets.end()) + 1;
@@ -22,25 +23,26 @@ void Sort(const std::vector<int>& targets, SetPatterns::Pattern::Terms& terms)
   for (int t = 0; t < size; ++t)
     terms.starts[t + 1] += terms.starts[t];
   std::vector<int> next(terms.starts.begin(), terms.starts.end() - 1);
-  terms.slots.resize(targets.size());
+  terms.places.resize(targets.size());
   for (std::size_t s = 0; s < targets.size(); ++s)
-    terms.slots[static_cast<std::size_t>(next[targets[s]]++)] = static_cast<int>(s);
+    terms.places[s] = next[static_cast<std::size_t>(targets[s])]++;
 }
 
+// The slots are in term order: a target's terms are one run.
 void Add(const SetPatterns::Pattern::Terms& terms, int count, const double* const* slots, double* const* values,
          int width)
 {
   const int* starts = terms.starts.data();
-  const int* from = terms.slots.data();
   ForBlocks(static_cast<int>(terms.starts.size()) - 1, [&](int begin, int end) {
-    for (int p = begin; p < end; ++p)
-      for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < count; ++k) {
+      const double* term = slots[k] + static_cast<std::size_t>(starts[begin]) * width;
+      for (int p = begin; p < end; ++p) {
         double v = values[k][p];
-        for (int t = starts[p]; t < starts[p + 1]; ++t)
-          for (int w = 0; w < width; ++w)
-            v += slots[k][static_cast<std::size_t>(from[t]) * width + w];
+        for (int t = starts[p] * width; t < starts[p + 1] * width; ++t)
+          v += *term++;
         values[k][p] = v;
       }
+    }
   });
 }
 
@@ -66,6 +68,10 @@ void Build(SetPatterns::Pattern& p, const Mesh& set, int nodes, int k, const Spa
       for (int b = 0; b < nodes; ++b)
         *positions++ = structure.give_uns_position(rows[a], rows[b]);
   }
+  p.setNodes.clear();
+  cursor = 0;
+  while (const Node* node = set.GiveNodes().Next(cursor))
+    p.setNodes.push_back(node);
   Sort(p.positions, p.positionTerms);
   Sort(p.rows, p.rowTerms);
 }
@@ -111,6 +117,21 @@ void SetPatterns::Pattern::AddElement(std::size_t e, const Sums& sums, const dou
   for (int a = 0; a < nodes; ++a)
     for (int w = 0; w < sums.width; ++w)
       sums.rows[rows[a]] += *r++;
+}
+
+void SetPatterns::Pattern::PlaceElement(std::size_t e, const Sums& sums, const double* const* entries,
+                                        double* const* slots) const
+{
+  const std::size_t square = static_cast<std::size_t>(nodes) * static_cast<std::size_t>(nodes);
+  const int* const places = positionTerms.places.data() + e * square;
+  for (int k = 0; k < sums.matrices; ++k)
+    for (std::size_t i = 0; i < square; ++i)
+      slots[k][places[i]] = entries[k][i];
+  const int* const rowPlaces = rowTerms.places.data() + e * static_cast<std::size_t>(nodes);
+  const double* r = entries[sums.matrices];
+  for (int a = 0; a < nodes; ++a)
+    for (int w = 0; w < sums.width; ++w)
+      slots[sums.matrices][static_cast<std::size_t>(rowPlaces[a]) * sums.width + w] = *r++;
 }
 
 void SetPatterns::Clear()

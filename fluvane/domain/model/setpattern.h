@@ -10,6 +10,7 @@ namespace fluvane {
 
 class Elem;
 class Mesh;
+class Node;
 class SparseMatrixStruct;
 
 // Element rows and full-pattern positions of each element set, for the
@@ -24,14 +25,18 @@ class SetPatterns {
     const Mesh* set = nullptr;
     int nodes = 0;
     std::vector<const Elem*> elements;
+    // The set's nodes in the set's node order.
+    std::vector<const Node*> setNodes;
     std::vector<int> rows;
     std::vector<int> positions;
     // The element entries that add to each position (each row), in element
-    // order: entry t of terms is slot e nodes^2 + a nodes + b (e nodes + a)
-    // of an array of element values, terms[starts[p]] ... of position p.
+    // order: the terms starts[p] ... starts[p + 1] - 1 of position p. Entry
+    // e nodes^2 + a nodes + b (e nodes + a) of the elements is term
+    // places[e nodes^2 + a nodes + b], so that the terms of a position lie
+    // side by side in an array of element values kept in term order.
     struct Terms {
       std::vector<int> starts;
-      std::vector<int> slots;
+      std::vector<int> places;
     };
     Terms positionTerms;
     Terms rowTerms;
@@ -58,7 +63,8 @@ class SetPatterns {
     // element e (k < matrices: the matrices' arrays, k = matrices: the rows'
     // array) and returns false when the element fails. They are added into
     // sums as one pass over the elements adds them in element order, on any
-    // thread count: blocks on the threads fill slots, added position by
+    // thread count: blocks on the threads put each element's entries in
+    // their places in slots (term order), whose runs are added position by
     // position afterwards; on one thread each element is added as soon as it
     // is computed. Returns the first failing element (then the sums are
     // incomplete), Count() when none fails.
@@ -73,6 +79,8 @@ class SetPatterns {
     // added in turn.
     void AddByPosition(int count, const double* const* slots, double* const* values) const;
     void AddByRow(int count, const double* const* slots, double* const* values, int width = 1) const;
+    // entries[k] of element e into their places in slots[k] (term order).
+    void PlaceElement(std::size_t e, const Sums& sums, const double* const* entries, double* const* slots) const;
     // entries[k] of element e into sums, in the order of AddByPosition and
     // AddByRow.
     void AddElement(std::size_t e, const Sums& sums, const double* const* entries) const;
@@ -118,15 +126,16 @@ std::size_t SetPatterns::Pattern::Assemble(const Sums& sums, std::vector<double>
   std::vector<std::size_t> failed(static_cast<std::size_t>(BlockCount(elements)), count);
   ForBlocks(elements, [&](int begin, int end) {
     auto kernel = make();
+    std::vector<double> local(static_cast<std::size_t>(sums.matrices) * square + rowEntries);
     double* at[kMaxMatrices + 1];
+    for (int k = 0; k <= sums.matrices; ++k)
+      at[k] = local.data() + static_cast<std::size_t>(k) * square;
     for (auto e = static_cast<std::size_t>(begin); e < static_cast<std::size_t>(end); ++e) {
-      for (int k = 0; k < sums.matrices; ++k)
-        at[k] = entries[k] + e * square;
-      at[sums.matrices] = entries[sums.matrices] + e * rowEntries;
       if (!kernel(e, at)) {
         failed[static_cast<std::size_t>(begin / kBlockLength)] = e;
         return;
       }
+      PlaceElement(e, sums, at, entries);
     }
   });
   const std::size_t first = *std::min_element(failed.begin(), failed.end());
