@@ -236,13 +236,18 @@ bool ILUPreconditioner::CountRows(const SparseMatrix& matrix)
   return changed;
 }
 
+// The marks are kept local and stored once: the blocks' marks share a cache
+// line, which a store per row would pass between the threads' cores.
 void ILUPreconditioner::CopyRows(const SparseMatrix& matrix, int begin, int end, char& pattern, char& values)
 {
+  char patternChanged = 0, valuesChanged = 0;
   for (int i = begin; i < end; ++i)
-    if (!CopyRowInPlace(matrix, i, values)) {
-      CopyRowSorted(matrix, i, values);
-      pattern = 1;
+    if (!CopyRowInPlace(matrix, i, valuesChanged)) {
+      CopyRowSorted(matrix, i, valuesChanged);
+      patternChanged = 1;
     }
+  pattern = patternChanged;
+  values = valuesChanged;
 }
 
 bool ILUPreconditioner::CopyRowInPlace(const SparseMatrix& matrix, int i, char& values)

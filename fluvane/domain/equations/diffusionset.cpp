@@ -80,8 +80,11 @@ void AssembleDiffusionElements(const DiffusionView& v, const Mesh& set, Diffusio
   double* const matrix[1] = {v.system.StoredValues()};
   const std::size_t first = pattern.Assemble({1, matrix, t.rhs.Data(), n}, v.slots, [&] {
     return [&, local = DiffusionElement(kernel.Kind())](std::size_t e, double* const* at) mutable {
-      DiffusionElement::Status& s = status[e / kBlockLength];
-      s = DiffusionEntries(v.invDtTheta, *pattern.elements[e], pattern.Rows(e), local, t, at[0], at[1]);
+      // Stored on failure only: the blocks' marks share a cache line.
+      const DiffusionElement::Status s =
+          DiffusionEntries(v.invDtTheta, *pattern.elements[e], pattern.Rows(e), local, t, at[0], at[1]);
+      if (s != DiffusionElement::kOk)
+        status[e / kBlockLength] = s;
       return s == DiffusionElement::kOk;
     };
   });
