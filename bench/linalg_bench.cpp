@@ -450,15 +450,15 @@ void BM_OrderedKernels(benchmark::State& state)
   SetThreadCount(threads);
 }
 
-// The start of the team alone: ForBlocks over kParallelBlocks blocks that do
-// nothing, and SumThenForBlocks (a reduction, a barrier, a second pass), on
-// a number of threads (argument 1); argument 0 picks the kind. What every
-// job of a Krylov iteration pays before its work.
+// The start of the team alone: ForBlocks over the fewest items that run on
+// the team, doing nothing, and SumThenForBlocks (a reduction, a barrier, a
+// second pass), on a number of threads (argument 1); argument 0 picks the
+// kind. What every job of a Krylov iteration pays before its work.
 void BM_EmptyJob(benchmark::State& state)
 {
   const int threads = ThreadCount();
   SetThreadCount(static_cast<int>(state.range(1)));
-  const int n = kParallelBlocks * kBlockLength;
+  const int n = kParallelItems;
   for (auto _ : state) {
     if (state.range(0) == 0)
       ForBlocks(n, [](int, int) {});

@@ -525,7 +525,7 @@ TEST(SolverOrdered, SameBitsOnOneAndTwoThreads)
   const RunPool pool(1 << 22);  // its own pool: the ordered system needs larger blocks
   const int kept = ThreadCount();
   const test::TriangleGrid g(230);
-  EXPECT_GE(BlockCount(g.n), kParallelBlocks);
+  EXPECT_GE(g.n, kParallelItems);
   const std::vector<double> b = test::Wave(g.n, 0.5);
   for (const int type : {Solver::BiConjugateGradient, Solver::StabBiConjugateGradient}) {
     SCOPED_TRACE(type);

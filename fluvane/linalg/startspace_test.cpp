@@ -154,7 +154,7 @@ class StartSpaceThreads : public ::testing::Test {
 TEST_F(StartSpaceThreads, SolvesMatchAndDoNotDependOnTheThreads)
 {
   const Grid g(130, 0.0);
-  ASSERT_GE(BlockCount(g.n), kParallelBlocks);
+  ASSERT_GE(g.n, kParallelItems);
   const auto n = static_cast<std::uint32_t>(g.n);
   std::vector<std::vector<double>> results;
   for (const int threads : {1, 2, 0}) {

@@ -509,7 +509,7 @@ void RunBlocks(int n, void (*run)(const void* body, int begin, int end), const v
   PaceTeam();
   const int blocks = BlockCount(n);
   FirstError error;
-  OnTeam(blocks >= kParallelBlocks ? ThreadCount() : 1, [&](int t, int threads) {
+  OnTeam(BlocksInParallel(n) ? ThreadCount() : 1, [&](int t, int threads) {
     const Share share = ShareOf(blocks, t, threads);
     for (int b = share.first; b < share.last; ++b)
       error.Run([&] { run(body, b * kBlockLength, std::min(n, (b + 1) * kBlockLength)); });
@@ -559,7 +559,7 @@ double RunSumThenBlocks(int n, double* partial, double (*sum)(const void* body, 
   const int blocks = BlockCount(n);
   double total = 0.0;
   FirstError error;
-  OnTeam(blocks >= kParallelBlocks ? ThreadCount() : 1, [&](int t, int threads) {
+  OnTeam(BlocksInParallel(n) ? ThreadCount() : 1, [&](int t, int threads) {
     const Share share = ShareOf(blocks, t, threads);
     for (int b = share.first; b < share.last; ++b)
       error.Run([&] { partial[b] = sum(sumBody, b * kBlockLength, std::min(n, (b + 1) * kBlockLength)); });

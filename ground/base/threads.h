@@ -13,10 +13,12 @@ namespace fluvane {
 // reduction forms each block's partial result on its own and then combines
 // the partial results in block order. Every result is therefore the same for
 // any thread count, one thread included.
-inline constexpr int kBlockLength = 2048;
-// Below this many blocks the work runs on the calling thread: starting the
-// team would cost more than it saves.
-inline constexpr int kParallelBlocks = 8;
+inline constexpr int kBlockLength = 512;
+// Below this many items the work runs on the calling thread: starting the
+// team would cost more than it saves. Above it, blocks short against a
+// thread's share keep the shares even and the threads' rows close to the
+// sweeps' parts.
+inline constexpr int kParallelItems = 16384;
 
 // Settles the team of a program before any parallel work; called first in main
 // with its arguments. The team never exceeds the cores of the process's
@@ -58,7 +60,7 @@ inline int BlockCount(int n)
 // Whether ForBlocks runs the blocks of [0, n) on several threads.
 inline bool BlocksInParallel(int n)
 {
-  return ThreadCount() > 1 && BlockCount(n) >= kParallelBlocks;
+  return ThreadCount() > 1 && n >= kParallelItems;
 }
 
 namespace detail {

@@ -146,7 +146,7 @@ TEST_F(TeamOfTwo, ForkedTasksDoEveryTaskOnce)
 // threads, and on the OpenMP runtime's once a task region has run.
 TEST_F(TeamOfTwo, PhasesMeetAndSumsAgreeOnBothSetsOfThreads)
 {
-  const int n = kParallelBlocks * kBlockLength + 5;
+  const int n = kParallelItems + 5;
   for (const char* threads : {"own", "runtime"}) {
     if (std::string(threads) == "runtime")
       RunTeamTasks(true, [] {});
@@ -176,7 +176,7 @@ TEST_F(TeamOfTwo, PhasesMeetAndSumsAgreeOnBothSetsOfThreads)
 // included, on one thread and on two.
 TEST_F(TeamOfTwo, BlockCopiesAndComparisonsSeeEveryEntry)
 {
-  const int n = kParallelBlocks * kBlockLength + 5;
+  const int n = kParallelItems + 5;
   std::vector<double> a(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
     a[static_cast<std::size_t>(i)] = i + 0.5;

@@ -76,7 +76,7 @@ TEST(DiffusionSet, SameBitsOnOneAndTwoThreads)
              "\n";
     }
   set += "End Elements\nEnd;\n";
-  ASSERT_GE(BlockCount(element), kParallelBlocks);
+  ASSERT_GE(element, kParallelItems);
   test::HandDomain domain(nodes, set, test::ScratchName("grid.dat"), true);
   FluidDomain& d = *domain;
   d.InvDtTheta = 3.0;
