@@ -37,8 +37,9 @@ void Add(const SetPatterns::Pattern::Terms& terms, int count, const double* cons
     for (int k = 0; k < count; ++k) {
       const double* term = slots[k] + static_cast<std::size_t>(starts[begin]) * width;
       for (int p = begin; p < end; ++p) {
+        const double* const last = term + static_cast<std::size_t>(starts[p + 1] - starts[p]) * width;
         double v = values[k][p];
-        for (int t = starts[p] * width; t < starts[p + 1] * width; ++t)
+        while (term < last)
           v += *term++;
         values[k][p] = v;
       }
