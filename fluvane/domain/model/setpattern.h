@@ -105,45 +105,51 @@ std::size_t SetPatterns::Pattern::Assemble(const Sums& sums, std::vector<double>
   const std::size_t count = Count(), square = static_cast<std::size_t>(nodes) * static_cast<std::size_t>(nodes);
   const std::size_t rowEntries = static_cast<std::size_t>(nodes) * static_cast<std::size_t>(sums.width);
   const int elements = static_cast<int>(count);
-  double* entries[kMaxMatrices + 1];
-  if (!BlocksInParallel(elements)) {
-    slots.resize(static_cast<std::size_t>(sums.matrices) * square + rowEntries);
+  // One element's entries in scratch: the matrices' arrays, then the rows'.
+  const auto holdEntries = [&](std::vector<double>& scratch, double*(&at)[kMaxMatrices + 1]) {
+    scratch.resize(static_cast<std::size_t>(sums.matrices) * square + rowEntries);
     for (int k = 0; k <= sums.matrices; ++k)
-      entries[k] = slots.data() + static_cast<std::size_t>(k) * square;
+      at[k] = scratch.data() + static_cast<std::size_t>(k) * square;
+  };
+  if (!BlocksInParallel(elements)) {
+    double* at[kMaxMatrices + 1];
+    holdEntries(slots, at);
     for (std::size_t begin = 0; begin < count; begin += kBlockLength) {
       auto kernel = make();
       for (std::size_t e = begin; e < std::min(count, begin + kBlockLength); ++e) {
-        if (!kernel(e, entries))
+        if (!kernel(e, at))
           return e;
-        AddElement(e, sums, entries);
+        AddElement(e, sums, at);
       }
     }
     return count;
   }
+  // Every element's entries in term order: the matrices' arrays of count
+  // nodes^2 terms, then the rows'.
   slots.resize(count * (static_cast<std::size_t>(sums.matrices) * square + rowEntries));
+  double* terms[kMaxMatrices + 1];
   for (int k = 0; k <= sums.matrices; ++k)
-    entries[k] = slots.data() + static_cast<std::size_t>(k) * count * square;
+    terms[k] = slots.data() + static_cast<std::size_t>(k) * count * square;
   std::vector<std::size_t> failed(static_cast<std::size_t>(BlockCount(elements)), count);
   ForBlocks(elements, [&](int begin, int end) {
     auto kernel = make();
-    std::vector<double> local(static_cast<std::size_t>(sums.matrices) * square + rowEntries);
+    std::vector<double> local;
     double* at[kMaxMatrices + 1];
-    for (int k = 0; k <= sums.matrices; ++k)
-      at[k] = local.data() + static_cast<std::size_t>(k) * square;
+    holdEntries(local, at);
     for (auto e = static_cast<std::size_t>(begin); e < static_cast<std::size_t>(end); ++e) {
       if (!kernel(e, at)) {
         failed[static_cast<std::size_t>(begin / kBlockLength)] = e;
         return;
       }
-      PlaceElement(e, sums, at, entries);
+      PlaceElement(e, sums, at, terms);
     }
   });
   const std::size_t first = *std::min_element(failed.begin(), failed.end());
   if (first < count)
     return first;
-  AddByPosition(sums.matrices, entries, sums.values);
+  AddByPosition(sums.matrices, terms, sums.values);
   double* const rows[1] = {sums.rows};
-  AddByRow(1, entries + sums.matrices, rows, sums.width);
+  AddByRow(1, terms + sums.matrices, rows, sums.width);
   return count;
 }
 
