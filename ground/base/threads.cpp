@@ -14,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -531,21 +532,69 @@ void RunTasks(int count, bool parallel, void (*run)(const void* body, int task),
   error.Raise();
 }
 
+// The tasks of one caller's runs of phases that have returned: each mark
+// holds the number of the last run that finished its task, on a cache line
+// of its own.
+class TaskMarks {
+ public:
+  // Marks for count tasks; the number of a new run.
+  std::uint64_t Start(int count)
+  {
+    if (marks_.size() < static_cast<std::size_t>(count))
+      marks_ = std::vector<Mark>(static_cast<std::size_t>(count));
+    return ++run_;
+  }
+
+  void WaitFor(const TaskNeeds& needs, int task, std::uint64_t run) const
+  {
+    for (int q = needs.starts[task]; q < needs.starts[task + 1]; ++q)
+      while (marks_[static_cast<std::size_t>(needs.tasks[q])].run.load(std::memory_order_acquire) != run)
+        Pause();
+  }
+
+  void Done(int task, std::uint64_t run)
+  {
+    marks_[static_cast<std::size_t>(task)].run.store(run, std::memory_order_release);
+  }
+
+ private:
+  struct alignas(64) Mark {
+    std::atomic<std::uint64_t> run{0};
+  };
+  std::vector<Mark> marks_;
+  std::uint64_t run_ = 0;
+};
+
 // Static shares: the same thread takes the same tasks on every call, so that
 // the rows of a sweep's parts meet the vector entries that the thread's
 // blocks of the vector work (ForBlocks, static as well) left in its cache.
-void RunTaskPhases(const int* ends, int phases, bool parallel, void (*run)(const void* body, int task),
-                   const void* body)
+// With needs, a task waits for the tasks it needs instead of the whole phase
+// before; every task is marked done, run or skipped after an error, so that
+// no thread waits for ever.
+void RunTaskPhases(const int* ends, int phases, const TaskNeeds* needs, bool parallel,
+                   void (*run)(const void* body, int task), const void* body)
 {
   PaceTeam();
   FirstError error;
+  // The caller's own marks, handed to the team by address (a name of a
+  // thread_local object means each thread's own): a second caller that meets
+  // a busy team runs alone, on marks of its own.
+  thread_local TaskMarks callerMarks;
+  TaskMarks& marks = callerMarks;
+  const std::uint64_t now = needs ? marks.Start(ends[phases - 1]) : 0;
   OnTeam(parallel && ends[phases - 1] > 1 ? ThreadCount() : 1, [&](int t, int threads) {
+    const bool waits = needs && threads > 1;
     for (int p = 0, begin = 0; p < phases; begin = ends[p++]) {
-      if (p > 0)
+      if (p > 0 && !waits)
         JobBarrier(threads);
       const Share share = ShareOf(ends[p] - begin, t, threads);
-      for (int k = begin + share.first; k < begin + share.last; ++k)
+      for (int k = begin + share.first; k < begin + share.last; ++k) {
+        if (waits)
+          marks.WaitFor(*needs, k, now);
         error.Run([&] { run(body, k); });
+        if (waits)
+          marks.Done(k, now);
+      }
     }
   });
   error.Raise();

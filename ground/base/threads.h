@@ -63,6 +63,14 @@ inline bool BlocksInParallel(int n)
   return ThreadCount() > 1 && n >= kParallelItems;
 }
 
+// What each task of a run of phases waits for: task k starts once the tasks
+// tasks[starts[k]], ..., tasks[starts[k + 1] - 1] (of earlier phases) have
+// returned.
+struct TaskNeeds {
+  std::vector<int> starts;
+  std::vector<int> tasks;
+};
+
 namespace detail {
 // The team runs body over the blocks of [0, n) (over the tasks [0, count)).
 // Every Run* carries the first error of its threads (a fatal report, a failed
@@ -70,8 +78,8 @@ namespace detail {
 // (platform::EndWithError); the threads skip what work is left.
 void RunBlocks(int n, void (*run)(const void* body, int begin, int end), const void* body);
 void RunTasks(int count, bool parallel, void (*run)(const void* body, int task), const void* body);
-void RunTaskPhases(const int* ends, int phases, bool parallel, void (*run)(const void* body, int task),
-                   const void* body);
+void RunTaskPhases(const int* ends, int phases, const TaskNeeds* needs, bool parallel,
+                   void (*run)(const void* body, int task), const void* body);
 double RunSumThenBlocks(int n, double* partial, double (*sum)(const void* body, int begin, int end),
                         const void* sumBody, void (*then)(const void* body, double s, int begin, int end),
                         const void* thenBody);
@@ -102,7 +110,19 @@ template <std::size_t P, class F>
 void ForTaskPhases(const std::array<int, P>& ends, bool parallel, const F& f)
 {
   detail::RunTaskPhases(
-      ends.data(), static_cast<int>(P), parallel,
+      ends.data(), static_cast<int>(P), nullptr, parallel,
+      [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
+}
+
+// As ForTaskPhases, but task k waits only for the tasks that needs lists,
+// not for the whole phase before: a thread whose needs are met goes on while
+// a slower one is still on its share. needs must list every task that
+// writes what task k reads or reads what it overwrites.
+template <std::size_t P, class F>
+void ForTaskPhases(const std::array<int, P>& ends, const TaskNeeds& needs, bool parallel, const F& f)
+{
+  detail::RunTaskPhases(
+      ends.data(), static_cast<int>(P), &needs, parallel,
       [](const void* body, int task) { (*static_cast<const F*>(body))(task); }, &f);
 }
 

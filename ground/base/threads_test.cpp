@@ -5,11 +5,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fatal/fatal.h"
@@ -169,6 +171,51 @@ TEST_F(TeamOfTwo, PhasesMeetAndSumsAgreeOnBothSetsOfThreads)
     ForTasks(40, true, [&](int k) { runs[static_cast<std::size_t>(k)].fetch_add(1); });
     for (const std::atomic<int>& r : runs)
       EXPECT_EQ(r.load(), 1) << threads;
+  }
+}
+
+// With needs, a task waits for the tasks it needs, on whichever thread they
+// run, and for no other: task 1 holds its thread until task 2 of the next
+// phase has started (which waiting for the whole phase would never allow),
+// while tasks that need a slow task of the other thread see it done.
+TEST_F(TeamOfTwo, TasksWaitForWhatTheyNeedAndNoMore)
+{
+  using namespace std::chrono_literals;
+  for (const char* threads : {"own", "runtime"}) {
+    if (std::string(threads) == "runtime")
+      RunTeamTasks(true, [] {});
+    std::array<std::atomic<int>, 4> started{}, done{};
+    std::atomic<bool> heldTooLong{false};
+    // Task k of 0, 1 on threads 0, 1; task 2 on thread 0, task 3 on thread 1.
+    const auto run = [&](const TaskNeeds& needs, int slow, bool holdTask1) {
+      for (auto* marks : {&started, &done})
+        for (std::atomic<int>& m : *marks)
+          m.store(0);
+      std::array<int, 4> sawNeedsDone{};
+      ForTaskPhases(std::array<int, 2>{2, 4}, needs, true, [&](int k) {
+        started[static_cast<std::size_t>(k)].store(1);
+        bool all = true;
+        for (int q = needs.starts[k]; q < needs.starts[k + 1]; ++q)
+          all = all && done[static_cast<std::size_t>(needs.tasks[q])].load() == 1;
+        sawNeedsDone[static_cast<std::size_t>(k)] = all;
+        if (k == slow)
+          std::this_thread::sleep_for(50ms);
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (holdTask1 && k == 1 && !started[2].load())
+          if (std::chrono::steady_clock::now() > until) {
+            heldTooLong.store(true);
+            break;
+          }
+        done[static_cast<std::size_t>(k)].store(1);
+      });
+      return sawNeedsDone;
+    };
+    run(TaskNeeds{{0, 0, 0, 1, 2}, {0, 1}}, -1, true);
+    EXPECT_FALSE(heldTooLong.load()) << threads << ": task 2 waited for task 1, which it does not need";
+    for (const int slow : {0, 1}) {
+      const std::array<int, 4> saw = run(TaskNeeds{{0, 0, 0, 1, 2}, {1, 0}}, slow, false);
+      EXPECT_EQ(saw, (std::array<int, 4>{1, 1, 1, 1})) << threads << ", task " << slow << " slow";
+    }
   }
 }
 

@@ -389,16 +389,63 @@ void ILUPreconditioner::Forward(Rows rows) const
   ForTaskPhases(ranges_.parts, ranges_.Ranges(), parallel_, [&](int k) { rows(s[k], s[k + 1]); });
 }
 
+// Which separators and parts meet: an entry of either's rows in the other's
+// columns, in L or U. A separator's sweeps then wait for the down sweeps of
+// the parts it meets (they write the entries it reads), a part's up sweep for
+// the separators it meets (they read the entries it overwrites and write
+// those it reads), and for no other task.
+void ILUPreconditioner::FindSweepNeeds()
+{
+  const int parts = ranges_.parts;
+  const int ranges = ranges_.Ranges();
+  const std::vector<int>& s = ranges_.starts;
+  const int separatorRows = s[static_cast<std::size_t>(parts)];
+  const auto rangeOf = [&](int row) {
+    return static_cast<int>(std::upper_bound(s.begin(), s.end(), row) - s.begin()) - 1;
+  };
+  // meets[separator * parts + part]
+  std::vector<char> meets(static_cast<std::size_t>((ranges - parts) * parts), 0);
+  for (const Part* part : {&lower_, &upper_})
+    for (int r = 0; r < ranges; ++r)
+      for (int i = s[static_cast<std::size_t>(r)]; i < s[static_cast<std::size_t>(r) + 1]; ++i)
+        for (int q = part->rowStarts[static_cast<std::size_t>(i)]; q < part->rowStarts[static_cast<std::size_t>(i) + 1];
+             ++q) {
+          const int column = part->columns[static_cast<std::size_t>(q)];
+          if ((r < parts) == (column < separatorRows))
+            continue;
+          const int c = rangeOf(column);
+          meets[static_cast<std::size_t>((std::max(r, c) - parts) * parts + std::min(r, c))] = 1;
+        }
+  // Tasks as Sweeps numbers them.
+  sweepNeeds_.starts.assign(1, 0);
+  sweepNeeds_.tasks.clear();
+  const auto close = [&] { sweepNeeds_.starts.push_back(static_cast<int>(sweepNeeds_.tasks.size())); };
+  for (int k = 0; k < parts; ++k)
+    close();
+  for (int separator = 0; separator < ranges - parts; ++separator) {
+    for (int k = 0; k < parts; ++k)
+      if (meets[static_cast<std::size_t>(separator * parts + k)])
+        sweepNeeds_.tasks.push_back(k);
+    close();
+  }
+  for (int k = 0; k < parts; ++k) {
+    for (int separator = 0; separator < ranges - parts; ++separator)
+      if (meets[static_cast<std::size_t>(separator * parts + k)])
+        sweepNeeds_.tasks.push_back(parts + separator);
+    close();
+  }
+}
+
 // The parts down; each separator down and at once up, as its rows meet no
-// other separator's and the parts are done; then the parts up: tasks k <
-// parts, parts <= k < ranges, and ranges <= k, part k - ranges.
+// other separator's and the parts it meets are done; then the parts up:
+// tasks k < parts, parts <= k < ranges, and ranges <= k, part k - ranges.
 template <class Down, class Up>
 void ILUPreconditioner::Sweeps(Down down, Up up) const
 {
   const int* s = ranges_.starts.data();
   const int parts = ranges_.parts;
   const int ranges = ranges_.Ranges();
-  ForTaskPhases(std::array<int, 3>{parts, ranges, ranges + parts}, parallel_, [&](int k) {
+  ForTaskPhases(std::array<int, 3>{parts, ranges, ranges + parts}, sweepNeeds_, parallel_, [&](int k) {
     if (k >= ranges) {
       up(s[k - ranges], s[k - ranges + 1]);
       return;
@@ -428,8 +475,10 @@ void ILUPreconditioner::CopyAndFactor(const SparseMatrix& matrix)
   for (Part* part : {&lower_, &upper_})
     AssignBlocks(part->values, part->source.data(), part->entries);
   Forward([&](int begin, int end) { FactorRows(begin, end); });
-  if (changed || !factored_)
+  if (changed || !factored_) {
     FindMirrors();
+    FindSweepNeeds();
+  }
   ForBlocks(n_, [&](int begin, int end) { Transpose(begin, end); });
   factored_ = true;
 }

@@ -3,6 +3,8 @@
 #include <limits>
 #include <vector>
 
+#include "ground/base/threads.h"
+
 namespace fluvane {
 
 class SparseMatrix;
@@ -128,6 +130,8 @@ class ILUPreconditioner : public Preconditioner {
   void CopyRowSorted(const SparseMatrix& matrix, int i, char& values);
   void FactorRows(int begin, int end);
   void FindMirrors();
+  // The tasks of Sweeps that each of its tasks waits for.
+  void FindSweepNeeds();
   void Transpose(int begin, int end);
   // The arrays the sweeps read: L, U, U^T's and L^T's values, 1 / U's diagonal.
   struct SweepArrays {
@@ -154,6 +158,7 @@ class ILUPreconditioner : public Preconditioner {
   Part upper_;
   SweepRanges ranges_;
   bool parallel_;
+  TaskNeeds sweepNeeds_;
   bool factored_ = false;
   // 1 / u_ii: the sweeps multiply, because each row waits for the one
   // before it, and a division's latency is several times a product's.
