@@ -477,7 +477,9 @@ void ILUPreconditioner::CopyAndFactor(const SparseMatrix& matrix)
   Forward([&](int begin, int end) { FactorRows(begin, end); });
   if (changed || !factored_) {
     FindMirrors();
-    FindSweepNeeds();
+    // One part sweeps on one thread, which waits for nothing.
+    if (parallel_)
+      FindSweepNeeds();
   }
   ForBlocks(n_, [&](int begin, int end) { Transpose(begin, end); });
   factored_ = true;
