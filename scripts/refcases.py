@@ -28,6 +28,9 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "examples", "strakon"))
 import benchmarks  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import refmodels  # noqa: E402
+
 
 # ---------------------------------------------------------------- reading
 
@@ -183,14 +186,50 @@ def phistrip(d):
     return out
 
 
+def decay_history(d, result):
+    history = blocks(read(os.path.join(d, "decay.dat.res")), result)
+    return [t for t, _ in history], [rows[1][0] for _, rows in history]
+
+
+def decay_case(d, model, law, source):
+    """Homogeneous turbulence at rest in the closed box: k(t) by the model's
+    closed form (k0 = 1, eps0 = 1, omega0 = sqrt(k0) / L0 = 1 / 0.09)."""
+    times, k = decay_history(d, "Eddy Energy ")
+    grid = [i / 50 for i in range(51)]
+    return {"checks": [(f"k at t = 1, {model}, m^2/s^2 ({source})", k[-1], law(1.0), 0.01, "rel")],
+            "plot": ("time (s)", "turbulent kinetic energy k (m^2/s^2)",
+                     [(f"fluvane, {model}", times, k, "o"), ("closed form", grid, [law(t) for t in grid], "-")])}
+
+
+OMEGA0 = 1 / 0.09
+
+
 def decay(d):
-    history = blocks(read(os.path.join(d, "decay.dat.res")), "Eddy Energy ")
-    exact = lambda t: (1 + 0.92 * t) ** (-1 / 0.92)  # noqa: E731
-    times = [t for t, _ in history]
-    k = [rows[1][0] for _, rows in history]
-    return {"checks": [("k at t = 1 (k0 (1 + (C2 - 1) t)^(-1/(C2 - 1)))", k[-1], exact(1.0), 0.01, "rel")],
-            "plot": ("time (s)", "turbulent kinetic energy k (m^2/s^2)", [("fluvane", times, k, "o"),
-                                ("analytic", [i / 50 for i in range(51)], [exact(i / 50) for i in range(51)], "-")])}
+    return decay_case(d, "k-epsilon", lambda t: (1 + 0.92 * t) ** (-1 / 0.92),
+                      "k0 (1 + (C2 - 1) t)^(-1/(C2 - 1)), Launder & Spalding 1974")
+
+
+def decay_komega(d):
+    return decay_case(d, "k-omega", lambda t: (1 + 0.075 * OMEGA0 * t) ** (-0.09 / 0.075),
+                      "k0 (1 + beta omega0 t)^(-beta*/beta), beta = 0.075, Wilcox 1988")
+
+
+def decay_sst(d):
+    # Far from walls the blending F1 is 0: the k-epsilon branch's beta_2.
+    return decay_case(d, "SST", lambda t: (1 + 0.0828 * OMEGA0 * t) ** (-0.09 / 0.0828),
+                      "k0 (1 + beta2 omega0 t)^(-beta*/beta2), beta2 = 0.0828, Menter 1994")
+
+
+def decay_sa(d):
+    """Without vorticity and far from walls the Spalart-Allmaras variable is
+    neither produced nor destroyed: nu_t keeps its initial sqrt(k0) L0."""
+    times, nut = decay_history(d, "Eddy Viscosity")
+    initial = math.sqrt(1.0) * 0.09
+    return {"checks": [("eddy viscosity at t = 1, Spalart-Allmaras, m^2/s (no production or destruction without "
+                        "shear or wall: sqrt(k0) L0 = 0.09; Spalart & Allmaras 1992)", nut[-1], initial, 1e-6,
+                        "rel")],
+            "plot": ("time (s)", "eddy viscosity nu_t (m^2/s)",
+                     [("fluvane, Spalart-Allmaras", times, nut, "o"), ("closed form", [0, 1], [initial] * 2, "-")])}
 
 
 def plate_friction(d):
@@ -292,14 +331,78 @@ def modal(d):
             "integer_x": True}
 
 
+# The bundled beam (examples/strakon/concrete/beam.dat) by hand, to EHE as the
+# design implements it: fcd = fck / 1.5, fyd = fyk / 1.15, the rectangular
+# stress block 0.85 fcd over 0.8 x (EHE 39.5, 42.1), the nominal covering
+# r_min + delta r = 25 + 10 mm for class IIa and normal control (EHE 37.2.4),
+# one row of bars whose centroid lies the covering plus half a diameter in.
+CONCRETE = dict(fck=25e6, fyk=500e6, gamma_c=1.5, gamma_s=1.15, Es=2e11, b=0.30, h=0.50, covering=0.025 + 0.010,
+                separation=0.02, moment=30e3 * 6.0 ** 2 / 8)
+
+
+def bar_area(diameter):
+    return math.pi * (0.0005 * diameter) ** 2
+
+
+def description_bars(text, face):
+    """(count, diameter mm) of each entry of a face ("As" or "A's") of a
+    section description."""
+    m = re.search(r"(?:^|\s)" + re.escape(face) + r"=(\S+)", text)
+    return [(int(n), int(dia)) for n, dia in re.findall(r"(\d+)D(\d+)", m.group(1))] if m else []
+
+
+def design_strengths():
+    c = CONCRETE
+    return c["fck"] / c["gamma_c"], c["fyk"] / c["gamma_s"]
+
+
+def required_steel(depth):
+    """The tension steel that carries the design moment with the block:
+    M = 0.85 fcd b y (d - y/2), As = 0.85 fcd b y / fyd; the neutral axis
+    y / 0.8 must leave the steel yielded (eps_s >= fyd / Es)."""
+    c = CONCRETE
+    fcd, fyd = design_strengths()
+    y = depth * (1 - math.sqrt(1 - 2 * c["moment"] / (0.85 * fcd * c["b"] * depth ** 2)))
+    x = y / 0.8
+    assert 0.0035 * (depth - x) / x >= fyd / c["Es"], "the hand calculation assumes yielded steel"
+    return 0.85 * fcd * c["b"] * y / fyd
+
+
+def hand_capacity(bars):
+    """(effective depth, area, ultimate moment) of one row of tension bars,
+    compressed bars left out: y = As fyd / (0.85 fcd b), Mu = As fyd (d - y/2)."""
+    c = CONCRETE
+    fcd, fyd = design_strengths()
+    area = sum(n * bar_area(dia) for n, dia in bars)
+    largest = max(dia for _, dia in bars) / 1000
+    width = sum(n * dia / 1000 for n, dia in bars) + (sum(n for n, _ in bars) - 1) * max(c["separation"], largest)
+    assert width <= c["b"] - 2 * c["covering"] + 1e-9, "the hand calculation assumes one row of bars"
+    cover = c["covering"] + sum(n * bar_area(dia) * dia / 2000 for n, dia in bars) / area
+    depth = c["h"] - cover
+    y = area * fyd / (0.85 * fcd * c["b"])
+    return depth, area, area * fyd * (depth - y / 2)
+
+
 def concrete(d):
-    """The designed beam's global safety coefficient (">10.0" reads as 10):
-    at least 1 under its largest moment q L^2 / 8 = 135 kN m."""
+    """The midspan section (Section1) of the designed beam under q L^2 / 8 =
+    135 kN m: its bottom bars against the area required by hand, and its
+    capacity ratio against the hand capacity of those bars."""
     lines = read(os.path.join(d, "beam.res")).splitlines()
-    cs = [line for line in lines if line.startswith("CS Global ")][0].split()[2]
-    value = 10.0 if cs.startswith(">") else float(cs)
-    return {"checks": [("global safety coefficient of the designed beam", value, 1.0, 0.0, "atleast")],
-            "bars": "global safety coefficient (-)"}
+    section = next(line for line in lines if line.startswith("Section1 "))
+    ratio = float(next(line for line in lines if line.startswith("SEC 1: CS Longitudinal ")).split()[-1])
+    bars = description_bars(section, "As")
+    depth, area, capacity = hand_capacity(bars)
+    required = required_steel(depth)
+    counts = {}
+    for n, dia in bars:
+        counts[dia] = counts.get(dia, 0) + n
+    chosen = " + ".join(f"{n} bars of {dia} mm" for dia, n in sorted(counts.items()))
+    return {"checks": [(f"tension steel the design chose ({chosen}), cm2, at least the area required by hand "
+                        f"(EHE block, d = {depth:.4f} m)", area * 1e4, required * 1e4, 0.0, "atleast"),
+                       ("capacity ratio Mu/Md of Section 1 (CS Longitudinal) beside the hand Mu of those bars "
+                        f"(compressed bars left out) over Md = 135 kN m", ratio, capacity / CONCRETE["moment"],
+                        0.01, "rel")],
+            "bars": "steel area (cm2) / ratio (-)"}
 
 
 def particulars(d):
@@ -412,6 +515,137 @@ def wigley(d):
     return {"checks": checks,
             "plot": ("x (m)", "wave elevation on the first cut (m)", [("panel chain", x, z, "-")]),
             "marks": (marks, f"crests every 2 pi U^2 / g = {wavelength:.2f} m")}
+
+
+def panelpost(d):
+    """panelpost's wave pattern (z / L) on the free surface's row nearest the
+    centreline behind the stern, fitted with one wavelength."""
+    length, _, _, knots = particulars(d)
+    speed = knots * 1852 / 3600
+    wavelength = 2 * math.pi * speed ** 2 / G
+    mesh = read(os.path.join(d, "dawson.moravel.bon")).splitlines()
+    points = {int(f[0]): [float(v) for v in f[1:4]] for f in (line.split() for line in
+              mesh[mesh.index("coordenadas") + 1:mesh.index("conectividades")])}
+    result = read(os.path.join(d, "dawson.moravel.res")).splitlines()
+    start = next(i for i, line in enumerate(result) if line.startswith("Wave_Pattern_")) + 1
+    wave = {int(f[0]): float(f[1]) for f in (line.split() for line in result[start:start + len(points)])}
+    surface = [n for n, v in wave.items() if points[n][0] < -length / 2 - wavelength]
+    row = min(abs(points[n][1]) for n in surface)
+    cut = sorted((points[n][0], wave[n] * length) for n in surface if abs(points[n][1]) - row < 1e-9)
+    fitted = fitted_wavelength([a for a, _ in cut], [b for _, b in cut], 2 * math.pi / wavelength)
+    return {"checks": [(f"wavelength of panelpost's wave pattern at y = {row:.3g} m behind the stern, m "
+                        "(transverse Kelvin waves 2 pi U^2 / g)", fitted, wavelength, 0.04, "rel")],
+            "plot": ("x (m)", "wave elevation (m)", [("panelpost, Wave_Pattern_ x L", [a for a, _ in cut],
+                                                       [b for _, b in cut], ".-")])}
+
+
+XLSX = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+        "r": "http://schemas.openxmlformats.org/officeDocument/2006/relationships"}
+
+
+def xlsx_cells(path, sheet):
+    """{cell reference: stored value} of a worksheet of an Office Open XML
+    workbook, read with the standard library."""
+    import xml.etree.ElementTree as ET
+    import zipfile
+    with zipfile.ZipFile(path) as z:
+        book = ET.fromstring(z.read("xl/workbook.xml"))
+        targets = {r.get("Id"): r.get("Target") for r in ET.fromstring(z.read("xl/_rels/workbook.xml.rels"))}
+        rid = next(s.get("{%s}id" % XLSX["r"]) for s in book.find("m:sheets", XLSX) if s.get("name") == sheet)
+        root = ET.fromstring(z.read("xl/" + targets[rid].split("xl/")[-1]))
+    return {c.get("r"): c.find("m:v", XLSX).text for c in root.iter("{%s}c" % XLSX["m"])
+            if c.find("m:v", XLSX) is not None}
+
+
+def talvex(d):
+    """The workbook's 1 - X/L and Z/L columns of the first cut against the
+    cut file by hand."""
+    length = particulars(d)[0]
+    cut = sorted(f for f in os.listdir(d) if re.match(r"long_cut_.*B\.dat$", f))[0]
+    stations = {}
+    for line in read(os.path.join(d, cut)).splitlines():
+        fields = line.split()
+        if len(fields) == 4 and float(fields[0]) > 0:
+            stations[int(float(fields[0]))] = (float(fields[1]), float(fields[3]))
+    cells = xlsx_cells(os.path.join(d, "Longitudinal_wave_cuts.xlsx"), cut[:-4])
+    worst, rows, r = 0.0, 0, 7
+    while f"A{r}" in cells:
+        x, z = stations[int(float(cells[f"A{r}"]))]
+        worst = max(worst, abs(float(cells[f"E{r}"]) - (1 - x / length)), abs(float(cells[f"F{r}"]) - z / length))
+        rows, r = rows + 1, r + 1
+    return {"checks": [(f"largest |cell - hand value| of 1 - X/L and Z/L over the {rows} rows of sheet "
+                        f"{cut[:-4]} (the cut file over L by hand)", worst, 0.0, 1e-6, "abs"),
+                       ("rows of the sheet beside the stations of the cut file", rows, len(stations), 0, "abs")],
+            "bars": "deviation (-) / rows"}
+
+
+def vtk_collections(d):
+    """{collection file: [(time, .vtu path)]} of the .pvd files in d/vtk."""
+    import xml.etree.ElementTree as ET
+    out = {}
+    for name in sorted(os.listdir(os.path.join(d, "vtk"))):
+        if name.endswith(".pvd"):
+            sets = ET.parse(os.path.join(d, "vtk", name)).getroot().iter("DataSet")
+            out[name] = [(float(s.get("timestep")), os.path.join(d, "vtk", s.get("file"))) for s in sets]
+    return out
+
+
+def vtu_point_arrays(path):
+    """(points, {array name: rows}) of a .vtu file read by VTK."""
+    from vtkmodules.util.numpy_support import vtk_to_numpy
+    from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
+    reader = vtkXMLUnstructuredGridReader()
+    reader.SetFileName(path)
+    reader.Update()
+    grid = reader.GetOutput()
+    data = grid.GetPointData()
+    arrays = {data.GetArrayName(k): vtk_to_numpy(data.GetArray(k)).reshape(grid.GetNumberOfPoints(), -1)
+              for k in range(data.GetNumberOfArrays())}
+    return vtk_to_numpy(grid.GetPoints().GetData()), arrays
+
+
+def round_trip(d, collection, points, values, result):
+    """The largest difference between a nodal result of the text files and
+    the array of the collection's last .vtu, over the largest value; the
+    points are matched by their coordinates."""
+    import numpy as np
+    xyz, arrays = vtu_point_arrays(vtk_collections(d)[collection][-1][1])
+    name = next(a for a in arrays if a == result or a.startswith(result + " "))
+    nodes = sorted(points)
+    where = np.array([points[n] for n in nodes])
+    worst = largest = 0.0
+    for k, p in enumerate(xyz):
+        text = values[nodes[int(np.argmin(((where - p) ** 2).sum(axis=1)))]]
+        for c, v in enumerate(text):
+            worst = max(worst, abs(float(arrays[name][k][c]) - v))
+            largest = max(largest, abs(v))
+    return worst / largest, len(xyz), name
+
+
+def res2vtk(d):
+    """res2vtk's files read back by VTK (python3-vtk9) against the text
+    results: the roof's displacements (strakon) and the cavity's velocity
+    and pressure (fluvane)."""
+    try:
+        import vtkmodules.vtkIOXML  # noqa: F401
+    except ImportError:
+        return {"checks": [("VTK's reader (python3-vtk9) absent: round trip not made", 0.0, 0.0, None, "abs")],
+                "bars": "deviation (-)"}
+    checks = []
+    roof = strakon_text(d, "roof4")
+    points, _ = strakon_mesh(os.path.join(d, "roof4.moravel.msh"))
+    worst, count, name = round_trip(d, "roof4.moravel.Estatic.pvd", points, last(roof, "Displacements"),
+                                    "Displacements")
+    checks.append((f"roof4 (strakon): largest |VTK - .res| of \"{name}\" at {count} points, over the largest value",
+                   worst, 0.0, 1e-6, "abs"))
+    cavity = read(os.path.join(d, "cavity.dat.res"))
+    points, _ = fluvane_mesh(os.path.join(d, "cavity.dat"))
+    for result in ("Velocity", "Pressure"):
+        values = {n: v[:2] if result == "Velocity" else v for n, v in last(cavity, result + " (").items()}
+        worst, count, name = round_trip(d, "cavity.dat.TURVEX.pvd", points, values, result)
+        checks.append((f"cavity (fluvane): largest |VTK - .res| of \"{name}\" at {count} points, over the largest "
+                       "value", worst, 0.0, 1e-6, "abs"))
+    return {"checks": checks, "bars": "deviation (-)"}
 
 
 # ---------------------------------------------------------------- meshes
@@ -584,28 +818,240 @@ def platemodes(d):
             "integer_x": True, "field": ("mode", "platemodes", "Vibration_Mode_1")}
 
 
-# The drag force of c_D = 5.57953523384 (John 2004) at the mean inflow 0.2 m/s,
-# density 1 and diameter 0.1 m.
-REFERENCE_DRAG = 5.57953523384 * 0.2 ** 2 * 0.1 / 2
+# ---------------------------------------------------------------- generated strakon models
+
+
+def gauss_rows(text, name):
+    """{element: [values of each Gauss point]} of the last result block whose
+    name starts with name: a row with the element number opens an element,
+    the rows of its further points follow without it."""
+    start = [m.end() for m in re.finditer(r'^Result "' + re.escape(name) + r'[^\n]*\n', text, re.M)][-1]
+    start = text.index("Values\n", start) + 7
+    rows = [[float(x) for x in line.split()] for line in text[start:text.index("End Values", start)].splitlines()
+            if line.split()]
+    width, out, element = len(rows[0]), {}, None
+    for row in rows:
+        if len(row) == width:
+            element = int(row[0])
+            out[element] = [row[1:]]
+        else:
+            out[element].append(row)
+    return out
+
+
+def strakon_text(d, name):
+    return read(os.path.join(d, name + ".moravel.res"))
+
+
+# Lagrange factors of the 3 x 3 Gauss points of a quadrilateral, in the
+# order of strakon's points, at the corner (-1, -1): a 3-point rule's
+# polynomial through its points, evaluated outside them.
+QUAD9_POINTS = [(0, 0), (2, 0), (2, 2), (0, 2), (1, 0), (2, 1), (1, 2), (0, 1), (1, 1)]
+
+
+def corner_value(values):
+    x = -1 / math.sqrt(0.6)
+    factor = [0.5 * x * (x - 1), 1 - x * x, 0.5 * x * (x + 1)]
+    return sum(v * factor[a] * factor[b] for v, (a, b) in zip(values, QUAD9_POINTS))
+
+
+def le1(d):
+    membrane = gauss_rows(strakon_text(d, "le1"), "Axial_Force")
+    sigma = corner_value([v[1] / refmodels.LE1["thickness"] for v in membrane[1]]) / 1e6
+    return {"checks": [("sigma yy at D, MPa, 16 x 16 eight-noded plane-stress quadrilaterals (NAFEMS LE1 "
+                        "elliptic membrane, NAFEMS 1990: 92.7)", sigma, 92.7, 0.02, "rel")],
+            "bars": "stress (MPa)"}
+
+
+def lame(d):
+    u = last(strakon_text(d, "lame"), "Displacements")
+    points, _ = mesh_of(d, "lame")
+    on_axis = sorted((p[0], u[n][0]) for n, p in points.items() if abs(p[1]) < 1e-12)
+    c = refmodels.LAME
+    radii = [c["a"] + (c["b"] - c["a"]) * k / 50 for k in range(51)]
+    return {"checks": [("radial displacement of the bore, m, plane strain (Lame; Timoshenko & Goodier 1951)",
+                        on_axis[0][1], refmodels.lame_displacement(c["a"]), 0.005, "rel"),
+                       ("radial displacement of the outer face, m (Lame)", on_axis[-1][1],
+                        refmodels.lame_displacement(c["b"]), 0.005, "rel")],
+            "plot": ("radius (m)", "radial displacement (m)",
+                     [("strakon, 8 x 8 eight-noded plane-strain quadrilaterals", [a for a, _ in on_axis],
+                       [b for _, b in on_axis], "o"),
+                      ("Lame", radii, [refmodels.lame_displacement(r) for r in radii], "-")])}
+
+
+def dkt(d):
+    p = refmodels.DKT
+    flexural = p["E"] * p["t"] ** 3 / (12 * (1 - p["nu"] ** 2))
+    _, centre = refmodels.dkt()
+    w = -last(strakon_text(d, "dkt"), "Displacements")[centre][2]
+    return {"checks": [("centre deflection, m, 16 x 16 cells of 3-noded DKT triangles (Navier's series, "
+                        "Timoshenko & Woinowsky-Krieger 1959: 0.00406 q a^4 / D)", w, navier(0.5, 0.5) / flexural,
+                        0.01, "rel")],
+            "bars": "deflection (m)"}
+
+
+def patch_case(d, name, kind):
+    stresses = gauss_rows(strakon_text(d, name), "Stresses")
+    normal, shear = refmodels.PATCH_STRESS
+    worst = max(abs(v[c] - (normal if c < 3 else shear)) for points in stresses.values() for v in points
+                for c in range(6))
+    count = sum(len(points) for points in stresses.values())
+    return {"checks": [(f"largest |stress - exact| over the {count} Gauss points of the {kind}, Pa (MacNeal & "
+                        "Harder 1985 patch: 2000 normal, 400 shear)", worst, 0.0, 1e-4, "abs")],
+            "bars": "stress deviation (Pa)"}
+
+
+def patch8(d):
+    return patch_case(d, "patch8", "7 eight-noded hexahedra")
+
+
+def patch4(d):
+    return patch_case(d, "patch4", "42 four-noded tetrahedra")
+
+
+def hex27beam(d):
+    _, centre = refmodels.hex27_beam()
+    w = -last(strakon_text(d, "hex27beam"), "Displacements")[centre][2]
+    return {"checks": [("end deflection, m, 10 x 2 x 2 27-noded hexahedra (Timoshenko beam P L^3 / (3 E I) + "
+                        "P L / (kappa G A))", w, benchmarks.beam_tip_deflection(), 0.02, "rel")],
+            "bars": "deflection (m)"}
+
+
+def hinge(d):
+    """examples/strakon/hinge: the hinge at B frees element 2's rotation, so
+    A carries P as a cantilever of length L and C reacts nothing."""
+    text = strakon_text(d, "hinge")
+    P, L, EI = 3000.0, 2.0, 2e6
+    return {"checks": [("deflection of the hinge B, m (cantilever P L^3 / (3 E I))",
+                        -last(text, "Displacements")[2][1], P * L ** 3 / (3 * EI), 1e-6, "rel"),
+                       ("reaction of the prop C beyond the hinge, N (0: BC carries no shear)",
+                        last(text, "Reactions")[3][1], 0.0, 1e-6 * P, "abs")],
+            "bars": "deflection (m) / reaction (N)"}
+
+
+def pdelta(d):
+    sway = last(strakon_text(d, "pdelta"), "Displacements")[11][0]
+    P, H = refmodels.column_loads()
+    first_order = H * refmodels.COLUMN["L"] ** 3 / (3 * refmodels.COLUMN["EI"])
+    return {"checks": [("head sway with P-Delta, P = 0.4 P_cr, m (beam-column H / (P k) (tan kL - kL), "
+                        "Timoshenko & Gere 1961)", sway, refmodels.beam_column_sway(), 1e-4, "rel"),
+                       ("first-order sway H L^3 / (3 E I), m, shown", first_order, first_order, None, "rel")],
+            "bars": "sway (m)"}
+
+
+def thermal(d):
+    stresses = gauss_rows(strakon_text(d, "thermal"), "Stresses")
+    t = refmodels.THERMAL
+    exact = -t["E"] * t["alpha"] * t["dT"]
+    values = [v for points in stresses.values() for v in points]
+    worst = max(abs(v[0] - exact) for v in values)
+    others = max(abs(v[c]) for v in values for c in range(1, 6))
+    return {"checks": [("largest |sigma x + E alpha dT| of the bar held at both ends, Pa (E alpha dT = 1000)", worst,
+                        0.0, 1e-6 * abs(exact), "abs"),
+                       ("largest other stress component, Pa (0)", others, 0.0, 1e-6 * abs(exact), "abs")],
+            "bars": "stress deviation (Pa)"}
+
+
+def projection(d):
+    """strakon -t: the nodal forces of test.moravel.res and the element loads
+    against minus the linear wall force at the nodes and at the centroids."""
+    points, cells = refmodels.projection_mesh()
+    used = {n for cell in cells for n in cell}
+    rows = [[float(v) for v in line.split()] for line in read(os.path.join(d, "test.moravel.res")).splitlines()[4:]]
+    scale = max(abs(c) for p in points.values() for c in refmodels.wall_force(p[0], p[1]))
+    nodal = max(abs(r[1 + c] + refmodels.wall_force(*points[int(r[0])][:2])[c]) for r in rows if int(r[0]) in used
+                for c in range(3))
+    loads = [[float(v) for v in line.split()] for line in read(os.path.join(d, "loads.txt")).splitlines()]
+    worst = 0.0
+    for row in loads:
+        cell = cells[int(row[0]) - 1]
+        x, y = (sum(points[n][c] for n in cell) / 3 for c in range(2))
+        worst = max(worst, max(abs(row[1 + c] + refmodels.wall_force(x, y)[c]) for c in range(3)))
+    return {"checks": [(f"largest |F + f| at the {len(used)} structural nodes over the largest |f| (f linear: exact)",
+                        nodal / scale, 0.0, 1e-5, "abs"),
+                       ("largest |load + f(centroid)| of the 64 element loads over the largest |f|", worst / scale,
+                        0.0, 1e-5, "abs")],
+            "bars": "relative deviation (-)"}
+
+
+def compare(d):
+    """strakon -d: the cantilever's results against the closed form of a 10 %
+    larger load; Dmax and Drel,max of the displacements by hand."""
+    dmax, drel = refmodels.compared_by_hand(d)
+    report = read(os.path.join(d, "compare.log"))
+    at = report.index('name: "Displacements')
+    dmax_tool = float(re.search(r"Dmax=(\S+)", report[at:]).group(1))
+    drel_tool = float(re.search(r"Drel,max=(\S+)%", report[at:]).group(1))
+    return {"checks": [("Dmax of the displacements, m, beside the largest difference by hand", dmax_tool, dmax, 5e-3,
+                        "rel"),
+                       ("Drel,max of the displacements, %, beside Dmax / Vmax by hand", drel_tool, 100 * drel, 5e-3,
+                        "rel")],
+            "bars": "difference (m) / (%)"}
+
+
+def peer_beam(d, name, kind):
+    """The end deflection beside CalculiX's on the same mesh and forces; when
+    ccx is absent the row is shown without it."""
+    _, _, _, _, centre = refmodels.linear_beam(name.startswith("tet"))
+    w = -last(strakon_text(d, name), "Displacements")[centre][2]
+    listing = os.path.join(d, "ccx.dat")
+    if not os.path.exists(listing):
+        return {"checks": [(f"end deflection, m, {kind}: CalculiX absent, shown only", w, w, None, "rel")],
+                "bars": "deflection (m)"}
+    peer = -float(read(listing).split()[-1])
+    return {"checks": [(f"end deflection, m, {kind}, beside CalculiX (ccx) on the same mesh and forces", w, peer, 1e-5,
+                        "rel")],
+            "bars": "deflection (m)"}
+
+
+def hex8beam(d):
+    return peer_beam(d, "hex8beam", "10 x 2 x 2 eight-noded hexahedra (C3D8)")
+
+
+def tet4beam(d):
+    return peer_beam(d, "tet4beam", "six four-noded tetrahedra a cell (C3D4)")
+
+
+# The drag coefficient of the benchmark 2D-1 (Schaefer & Turek 1996) on the
+# finest grids (John 2004, Int. J. Numer. Meth. Fluids 44, 777-788), and its
+# force at the mean inflow 0.2 m/s, density 1 and diameter 0.1 m.
+JOHN_CD = 5.57953523384
+JOHN_2004 = "Schaefer & Turek 1996 2D-1; John 2004: 5.5795"
+REFERENCE_DRAG = JOHN_CD * 0.2 ** 2 * 0.1 / 2
 
 
 def bodychannel(d):
-    """The consistent drag of the cylinder (the ".for" force, the reaction of
-    the discrete momentum equations) and its volume integral by drag.py."""
+    """The drag coefficient of the cylinder from the ".for" force and from
+    the volume integral of the last fields (drag.py), each beside the
+    benchmark's value."""
     out = subprocess.run([sys.executable, os.path.join(ROOT, "examples", "fluvane", "bodychannel", "drag.py"),
                           "bodychannel.dat"], cwd=d, capture_output=True, text=True, check=True).stdout.split()
     recorded, volume, cd_for = float(out[1]), float(out[4]), float(out[7])
     cd_volume = cd_for * volume / recorded
     # Pressure plus viscous force along x of every step.
     drag = [r[1] + r[7] for r in records(os.path.join(d, "bodychannel.dat.for"), "\t")]
-    return {"checks": [("drag coefficient of the cylinder, Re 20 (Schaefer & Turek 1996; John 2004 5.5795)", cd_for,
-                        5.57953523384, 0.02, "rel"),
-                       ("drag coefficient by the volume integral of the fields (drag.py)", cd_volume, cd_for, 2e-3,
-                        "rel")],
+    return {"checks": [(f"drag coefficient of the cylinder, Re 20, from .for ({JOHN_2004})", cd_for, JOHN_CD, 0.02,
+                        "rel"),
+                       (f"drag coefficient by the volume integral of the fields, drag.py ({JOHN_2004})", cd_volume,
+                        JOHN_CD, 0.02, "rel")],
             "plot": ("time step", "drag force on the cylinder (N)",
                      [("fluvane, .for", list(range(1, len(drag) + 1)), drag, "-"),
                       ("John 2004: c_D rho Ubar^2 D / 2", [1, len(drag)], [REFERENCE_DRAG] * 2, "--")]),
             "integer_x": True, "field": ("flow", "bodychannel.dat", "Velocity (")}
+
+
+def bodychannel3d(d):
+    """The same flow in one layer of tetrahedra between symmetry planes: the
+    drag per depth is the two-dimensional benchmark's."""
+    rows = records(os.path.join(d, "bodychannel3d.dat.for"), "\t")
+    drag = [r[1] + r[7] for r in rows]
+    scale = 2 / (0.2 ** 2 * 0.1 * refmodels.DEPTH)
+    return {"checks": [("drag coefficient of the cylinder in 3D tetrahedra between symmetry planes, Re 20 "
+                        f"({JOHN_2004})", drag[-1] * scale, JOHN_CD, 0.02, "rel")],
+            "plot": ("time step", "drag force per depth (N/m)",
+                     [("fluvane 3D, .for", list(range(1, len(drag) + 1)), [f / refmodels.DEPTH for f in drag], "-"),
+                      ("John 2004", [1, len(drag)], [REFERENCE_DRAG] * 2, "--")]),
+            "integer_x": True}
 
 
 def transpiration(d):
@@ -624,14 +1070,32 @@ def transpiration(d):
                      [("fluvane", t, z, "o"), ("w t", [0, t[-1]], [0, 0.01 * t[-1]], "-")])}
 
 
+# The cases in report order, each with the program it checks.
 CASES = {
     "cavity": cavity, "channel": channel, "solidchannel": solidchannel, "conduction": conduction,
-    "slabs": slabs, "phistrip": phistrip, "decay": decay, "plate_friction": plate_friction,
-    "freefall": freefall, "archimedes": archimedes, "sinktrim": sinktrim, "shapebump": shapebump,
-    "tank": tank, "cantilever": cantilever, "plate": plate, "modal": modal, "concrete": concrete,
-    "wigley": wigley, "roof4": roof4, "roof8": roof8, "tetbeam": tetbeam, "hexbeam": hexbeam, "newmark": newmark,
-    "spectrum": spectrum, "platemodes": platemodes, "bodychannel": bodychannel, "transpiration": transpiration,
+    "slabs": slabs, "phistrip": phistrip, "decay": decay, "decay_komega": decay_komega, "decay_sst": decay_sst,
+    "decay_sa": decay_sa, "plate_friction": plate_friction, "freefall": freefall, "archimedes": archimedes,
+    "sinktrim": sinktrim, "shapebump": shapebump, "tank": tank, "bodychannel": bodychannel,
+    "bodychannel3d": bodychannel3d, "transpiration": transpiration,
+    "cantilever": cantilever, "plate": plate, "modal": modal, "concrete": concrete, "roof4": roof4, "roof8": roof8,
+    "le1": le1, "lame": lame, "dkt": dkt, "patch8": patch8, "patch4": patch4, "tetbeam": tetbeam, "hexbeam": hexbeam,
+    "hex27beam": hex27beam, "hex8beam": hex8beam, "tet4beam": tet4beam, "hinge": hinge, "pdelta": pdelta,
+    "thermal": thermal, "newmark": newmark, "spectrum": spectrum, "platemodes": platemodes,
+    "projection": projection, "compare": compare,
+    "wigley": wigley, "panelpost": panelpost, "talvex": talvex, "res2vtk": res2vtk,
 }
+
+PROGRAMS = {"projection": "strakon -t", "compare": "strakon -d", "concrete": "strakon -c",
+            "wigley": "panelprep, panelsolver, ondrix", "panelpost": "panelpost", "talvex": "talvex",
+            "res2vtk": "res2vtk"}
+STRAKON_CASES = ("cantilever", "plate", "modal", "roof4", "roof8", "le1", "lame", "dkt", "patch8", "patch4",
+                 "tetbeam", "hexbeam", "hex27beam", "hex8beam", "tet4beam", "hinge", "pdelta", "thermal", "newmark",
+                 "spectrum", "platemodes")
+PROGRAMS.update({case: "strakon" for case in STRAKON_CASES})
+
+
+def program(case):
+    return PROGRAMS.get(case, "fluvane")
 
 
 # ---------------------------------------------------------------- output
@@ -649,11 +1113,16 @@ def within(check):
     return check[3] is None or error(check) <= check[3]
 
 
+# The error's kind as the table names it: relative |c - r| / |r|, absolute
+# |c - r| in the quantity's unit, or the shortfall below a lower bound.
+ERROR_KINDS = {"rel": "relative", "abs": "absolute", "atleast": "shortfall below"}
+
+
 def limit(check):
     tolerance, kind = check[3], check[4]
     if tolerance is None:
         return "shown only"
-    return {"rel": f"{tolerance:g} relative", "abs": f"{tolerance:g}", "atleast": "at least the reference"}[kind]
+    return "at least the reference" if kind == "atleast" else f"{tolerance:g}"
 
 
 def verdict(check):
@@ -663,15 +1132,10 @@ def verdict(check):
     return "yes" if within(check) else "<b>NO</b>"
 
 
-PROGRAMS = {"cantilever": "strakon", "plate": "strakon", "modal": "strakon", "concrete": "strakon",
-            "wigley": "panel chain", "roof4": "strakon", "roof8": "strakon", "tetbeam": "strakon",
-            "hexbeam": "strakon", "newmark": "strakon", "spectrum": "strakon", "platemodes": "strakon"}
-
-
 def figure(case, d):
     check = CASES[case](d)["checks"][0]
     quantity, computed, reference = check[:3]
-    print(f"{PROGRAMS.get(case, 'fluvane')} {case}: {quantity}: {computed:.6g} beside {reference:.6g}"
+    print(f"{program(case)} {case}: {quantity}: {computed:.6g} beside {reference:.6g}"
           f"{'' if within(check) else ' (outside the tolerance ' + limit(check) + ')'}")
 
 
@@ -687,9 +1151,8 @@ def bars(ax, checks, ylabel):
     its whole label."""
     for k, check in enumerate(checks):
         ax.bar([k - 0.2], [check[1]], 0.4, color="C0", label="computed" if k == 0 else None)
-        ax.bar([k + 0.2], [check[2]], 0.4, color="C1",
-               label=("required at least" if check[4] == "atleast" else "reference") if k == 0 else None)
-    ax.set_xticks(range(len(checks)), [textwrap.fill(c[0], 32) for c in checks], fontsize=8)
+        ax.bar([k + 0.2], [check[2]], 0.4, color="C1", label="reference" if k == 0 else None)
+    ax.set_xticks(range(len(checks)), [textwrap.fill(c[0], 40) for c in checks], fontsize=8)
     ax.set_xlim(-1, len(checks))
     ax.set_xlabel("quantity checked")
     ax.set_ylabel(ylabel)
@@ -698,7 +1161,9 @@ def bars(ax, checks, ylabel):
 def plot(case, result, out):
     from matplotlib.ticker import MaxNLocator
     plt = pyplot()
-    fig, ax = plt.subplots(figsize=(6, 4.2))
+    # Bars: room for each check's whole label under its pair.
+    width = 6 if "plot" in result else max(6, 3.4 * len(result["checks"]))
+    fig, ax = plt.subplots(figsize=(width, 4.2))
     if "plot" in result:
         xlabel, ylabel, series = result["plot"]
         for label, xs, ys, style in series:
@@ -717,7 +1182,7 @@ def plot(case, result, out):
     ax.grid(True, alpha=0.3)
     ax.legend(fontsize=8)
     fig.tight_layout()
-    fig.savefig(os.path.join(out, case + ".png"), dpi=90)
+    fig.savefig(os.path.join(out, case + ".png"), dpi=90, bbox_inches="tight")
     plt.close(fig)
 
 
@@ -823,7 +1288,7 @@ def mode_picture(ax, d, name, result):
     ax.set_aspect("equal")
     ax.set_xlabel("x (m)")
     ax.set_ylabel("y (m)")
-    ax.figure.colorbar(filled, ax=ax, label="deflection w of the mode, scaled to a largest component of 1 (m)")
+    ax.figure.colorbar(filled, ax=ax, label="mode's deflection w (m),\nscaled to a largest component of 1")
 
 
 FIELD_PICTURES = {"flow": (flow_picture, "speed and streamlines of the last step"),
@@ -841,7 +1306,7 @@ def field_picture(case, result, d, out):
     draw(ax, d, name, quantity)
     ax.set_title(f"{case}: {caption}")
     fig.tight_layout()
-    fig.savefig(os.path.join(out, case + "_field.png"), dpi=90)
+    fig.savefig(os.path.join(out, case + "_field.png"), dpi=90, bbox_inches="tight")
     plt.close(fig)
     return f"{case}: {caption}"
 
@@ -849,8 +1314,22 @@ def field_picture(case, result, d, out):
 # ---------------------------------------------------------------- report
 
 
-def provenance():
-    """The commit (marked when the tree has changes), the date and the cores."""
+def thread_counts(root):
+    """The thread counts the programs ran with: OMP_NUM_THREADS as
+    scripts/validate.sh set it, lowered where a run's warnings say the cap
+    cut it ("... running N threads")."""
+    asked = os.environ.get("OMP_NUM_THREADS", "")
+    counts = set()
+    for folder, _, files in os.walk(root):
+        for name in files:
+            if name.endswith((".war", ".log", ".info")):
+                counts.update(int(n) for n in re.findall(r"running (\d+) threads", read(os.path.join(folder, name))))
+    return asked, sorted(counts)
+
+
+def provenance(root):
+    """The commit (marked when the tree has changes), the date, the cores the
+    runs could use and the threads they ran with."""
     def git(*args):
         try:
             return subprocess.run(["git", "-C", ROOT] + list(args), capture_output=True, text=True,
@@ -861,7 +1340,13 @@ def provenance():
     if git("status", "--porcelain", "--untracked-files=no"):
         commit += " with uncommitted changes"
     date = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    return f"commit {commit}, {date}, on a machine of {os.cpu_count()} cores"
+    cores = len(os.sched_getaffinity(0))
+    asked, capped = thread_counts(root)
+    threads = (f"the programs ran with OMP_NUM_THREADS={asked}" if asked
+               else "OMP_NUM_THREADS unset: each program took the cores that were idle at its start")
+    if capped:
+        threads += " (capped by the cores to " + ", ".join(map(str, capped)) + ")"
+    return f"commit {commit}, {date}; {cores} cores available to the runs (of {os.cpu_count()} in the machine); {threads}"
 
 
 def figure_html(name, caption):
@@ -881,10 +1366,11 @@ def report(root, out):
             ok = within(check)
             failed += not ok
             quantity, computed, reference = check[:3]
-            rows.append(f"<tr><td>{case}</td><td>{html.escape(quantity)}</td><td>{computed:.6g}</td>"
-                        f"<td>{reference:.6g}</td><td>{error(check):.3g}</td><td>{limit(check)}</td>"
-                        f"<td>{verdict(check)}</td></tr>")
-            print(f"{case}: {quantity}: {computed:.6g}, reference {reference:.6g}, error {error(check):.3g}, "
+            kind = ERROR_KINDS[check[4]]
+            rows.append(f"<tr><td>{case}</td><td>{html.escape(program(case))}</td><td>{html.escape(quantity)}</td>"
+                        f"<td>{computed:.6g}</td><td>{reference:.6g}</td><td>{error(check):.3g}</td><td>{kind}</td>"
+                        f"<td>{limit(check)}</td><td>{verdict(check)}</td></tr>")
+            print(f"{case}: {quantity}: {computed:.6g}, reference {reference:.6g}, {kind} error {error(check):.3g}, "
                   f"tolerance {limit(check)}: {'shown' if check[3] is None else 'within' if ok else 'OUTSIDE'}")
         plot(case, result, out)
         images.append(figure_html(case, case))
@@ -895,11 +1381,16 @@ def report(root, out):
                 "<style>body{font-family:sans-serif}td,th{border:1px solid #999;padding:2px 6px}"
                 "table{border-collapse:collapse}figure{display:inline-block;margin:4px}</style></head><body>\n"
                 "<h1>Validation against reference solutions</h1>\n"
-                f"<p>{html.escape(provenance())}.</p>\n"
-                "<p>Each case ran from the bundled examples; the tolerance is the one its end-to-end test asserts "
-                "(relative where so marked); a row marked \"shown\" is given beside its reference and not "
-                "asserted.</p>\n<table><tr><th>case</th><th>quantity (reference)</th>"
-                "<th>computed</th><th>reference</th><th>error</th><th>tolerance</th><th>within</th></tr>\n" +
+                f"<p>{html.escape(provenance(root))}.</p>\n"
+                "<p>Each case ran from the bundled examples or from the models of scripts/refmodels.py; every "
+                "reference is a closed form, a published benchmark (cited in the row) or CalculiX, none of them a "
+                "value of the programs themselves. The error is <i>relative</i>, |computed - reference| / "
+                "|reference|, or <i>absolute</i>, |computed - reference| in the quantity's unit, as its kind column "
+                "says (a <i>shortfall below</i> row asks the computed value to be at least the reference). The "
+                "tolerance, of the same kind, is the one the end-to-end tests assert; a row marked \"shown\" is "
+                "given beside its reference and not asserted.</p>\n<table><tr><th>case</th><th>program</th>"
+                "<th>quantity (reference)</th><th>computed</th><th>reference</th><th>error</th><th>error kind</th>"
+                "<th>tolerance</th><th>within</th></tr>\n" +
                 "\n".join(rows) + "\n</table>\n" + "\n".join(images) + "\n</body></html>\n")
     os.replace(os.path.join(out, "index.html.tmp"), os.path.join(out, "index.html"))
     return failed
