@@ -131,22 +131,27 @@ def channel(d):
 
 
 def solidchannel(d):
-    """The channel split into a fluid and a solid half; beside the all-fluid
-    channel's results when its run lies next to this one."""
+    """The channel split into a fluid and a solid half, the solid half's
+    velocity and pressure against Poiseuille's flow: u = 6 y (1 - y), v = 0,
+    p = p(4) + 12 mu U (4 - x) / H^2 = p(4) + 1.2 (4 - x)."""
     res = read(os.path.join(d, "solidchannel.dat.res"))
     y, u, drop, worst = channel_figures(os.path.join(d, "solidchannel.dat.res"), 30)
     t = last(res, "Temperature (")
-    checks = [("pressure drop over the fluid and solid halves, Pa (12 mu U L / H^2)", drop, 4.8, 0.03, "rel"),
-              ("largest |u - 6 y (1 - y)| at x = 3, in the solid", worst, 0.0, 0.03, "abs"),
-              ("solid temperature at x = 3 (50 (x - 2))", t[1 + 30 + 41 * 5][0], 50.0, 1e-6, "abs")]
-    fluid = os.path.join(d, os.pardir, "channel", "channel.dat.res")
-    if os.path.exists(fluid):
-        for name, tolerance in (("Velocity (", 0.002), ("Pressure (", 0.005 * 4.8)):
-            a, b = last(read(fluid), name), last(res, name)
-            gap = max(abs(p - q) for n in a for p, q in zip(a[n], b[n]))
-            checks.append((f"largest {name.strip(' (').lower()} difference from the all-fluid channel", gap, 0.0,
-                           tolerance, "abs"))
-    return {"checks": checks, "plot": ("u at x = 3 (m/s)", "y (m)", [("fluvane, solid set", u, y, "o"), POISEUILLE])}
+    v, p = last(res, "Velocity ("), last(res, "Pressure (")
+    solid = [(1 + i + 41 * j, 0.1 * i, 0.1 * j) for i in range(20, 41) for j in range(11)]
+    outlet = sum(p[1 + 40 + 41 * j][0] for j in range(11)) / 11
+    speed = max(max(abs(v[n][0] - 6 * b * (1 - b)), abs(v[n][1])) for n, _, b in solid)
+    pressure = max(abs(p[n][0] - outlet - 1.2 * (4 - a)) for n, a, _ in solid)
+    # The tolerances the end-to-end test sets on the solid half: 0.002 of
+    # the mean speed and 0.5 % of the drop.
+    return {"checks": [("pressure drop over the fluid and solid halves, Pa (12 mu U L / H^2)", drop, 4.8, 0.03, "rel"),
+                       ("largest |u - 6 y (1 - y)| at x = 3, in the solid", worst, 0.0, 0.03, "abs"),
+                       ("solid temperature at x = 3 (50 (x - 2))", t[1 + 30 + 41 * 5][0], 50.0, 1e-6, "abs"),
+                       ("largest |u - 6 y (1 - y)| or |v| over the solid half x >= 2, m/s (Poiseuille)", speed, 0.0,
+                        0.002, "abs"),
+                       ("largest |p - p(4) - 1.2 (4 - x)| over the solid half, Pa (Poiseuille)", pressure, 0.0,
+                        0.005 * 4.8, "abs")],
+            "plot": ("u at x = 3 (m/s)", "y (m)", [("fluvane, solid set", u, y, "o"), POISEUILLE])}
 
 
 def strip(d, name, result, exact, tolerance, axis):
@@ -590,7 +595,7 @@ def vtk_collections(d):
     return out
 
 
-def vtu_point_arrays(path):
+def vtu_by_vtk(path):
     """(points, {array name: rows}) of a .vtu file read by VTK."""
     from vtkmodules.util.numpy_support import vtk_to_numpy
     from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
@@ -604,12 +609,46 @@ def vtu_point_arrays(path):
     return vtk_to_numpy(grid.GetPoints().GetData()), arrays
 
 
+VTK_TYPES = {"Float32": "<f4", "Float64": "<f8"}
+
+
+def vtu_by_format(path):
+    """The same read by the file format alone (VTK's XML files with raw
+    appended data and UInt32 block sizes, as res2vtk writes them)."""
+    import numpy as np
+    import xml.etree.ElementTree as ET
+    with open(path, "rb") as f:
+        content = f.read()
+    mark = content.index(b"<AppendedData")
+    data = content[content.index(b"_", mark) + 1:]
+    head = ET.fromstring(content[:mark].decode() + "</VTKFile>")
+
+    def values(array):
+        offset = int(array.get("offset"))
+        size = int(np.frombuffer(data, "<u4", 1, offset)[0])
+        kind = np.dtype(VTK_TYPES[array.get("type")])
+        return np.frombuffer(data, kind, size // kind.itemsize, offset + 4).reshape(
+            -1, int(array.get("NumberOfComponents", "1")))
+
+    arrays = {a.get("Name"): values(a) for a in head.find("UnstructuredGrid/Piece/PointData")}
+    return values(head.find("UnstructuredGrid/Piece/Points/DataArray")), arrays
+
+
+def vtu_point_arrays(path):
+    """(points, {array name: rows}, reader) by VTK (python3-vtk9 or
+    ParaView's) when it imports, else by the file format."""
+    try:
+        return (*vtu_by_vtk(path), "VTK")
+    except ImportError:
+        return (*vtu_by_format(path), "this script's reader of VTK's XML format")
+
+
 def round_trip(d, collection, points, values, result):
     """The largest difference between a nodal result of the text files and
     the array of the collection's last .vtu, over the largest value; the
     points are matched by their coordinates."""
     import numpy as np
-    xyz, arrays = vtu_point_arrays(vtk_collections(d)[collection][-1][1])
+    xyz, arrays, reader = vtu_point_arrays(vtk_collections(d)[collection][-1][1])
     name = next(a for a in arrays if a == result or a.startswith(result + " "))
     nodes = sorted(points)
     where = np.array([points[n] for n in nodes])
@@ -619,31 +658,26 @@ def round_trip(d, collection, points, values, result):
         for c, v in enumerate(text):
             worst = max(worst, abs(float(arrays[name][k][c]) - v))
             largest = max(largest, abs(v))
-    return worst / largest, len(xyz), name
+    return worst / largest, len(xyz), f"{name}\" read by {reader}"
 
 
 def res2vtk(d):
-    """res2vtk's files read back by VTK (python3-vtk9) against the text
+    """res2vtk's files read back (by VTK where it imports) against the text
     results: the roof's displacements (strakon) and the cavity's velocity
     and pressure (fluvane)."""
-    try:
-        import vtkmodules.vtkIOXML  # noqa: F401
-    except ImportError:
-        return {"checks": [("VTK's reader (python3-vtk9) absent: round trip not made", 0.0, 0.0, None, "abs")],
-                "bars": "deviation (-)"}
     checks = []
     roof = strakon_text(d, "roof4")
     points, _ = strakon_mesh(os.path.join(d, "roof4.moravel.msh"))
     worst, count, name = round_trip(d, "roof4.moravel.Estatic.pvd", points, last(roof, "Displacements"),
                                     "Displacements")
-    checks.append((f"roof4 (strakon): largest |VTK - .res| of \"{name}\" at {count} points, over the largest value",
+    checks.append((f"roof4 (strakon): largest |.vtu - .res| of \"{name}, at {count} points, over the largest value",
                    worst, 0.0, 1e-6, "abs"))
     cavity = read(os.path.join(d, "cavity.dat.res"))
     points, _ = fluvane_mesh(os.path.join(d, "cavity.dat"))
     for result in ("Velocity", "Pressure"):
         values = {n: v[:2] if result == "Velocity" else v for n, v in last(cavity, result + " (").items()}
         worst, count, name = round_trip(d, "cavity.dat.TURVEX.pvd", points, values, result)
-        checks.append((f"cavity (fluvane): largest |VTK - .res| of \"{name}\" at {count} points, over the largest "
+        checks.append((f"cavity (fluvane): largest |.vtu - .res| of \"{name}, at {count} points, over the largest "
                        "value", worst, 0.0, 1e-6, "abs"))
     return {"checks": checks, "bars": "deviation (-)"}
 
