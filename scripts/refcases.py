@@ -956,11 +956,11 @@ def hinge(d):
     A carries P as a cantilever of length L and C reacts nothing."""
     text = strakon_text(d, "hinge")
     P, L, EI = 3000.0, 2.0, 2e6
-    return {"checks": [("deflection of the hinge B, m (cantilever P L^3 / (3 E I))",
-                        -last(text, "Displacements")[2][1], P * L ** 3 / (3 * EI), 1e-6, "rel"),
+    return {"checks": [("deflection of the hinge B, mm (cantilever P L^3 / (3 E I))",
+                        -1e3 * last(text, "Displacements")[2][1], 1e3 * P * L ** 3 / (3 * EI), 1e-6, "rel"),
                        ("reaction of the prop C beyond the hinge, N (0: BC carries no shear)",
                         last(text, "Reactions")[3][1], 0.0, 1e-6 * P, "abs")],
-            "bars": "deflection (m) / reaction (N)"}
+            "bars": "deflection (mm) / reaction (N)"}
 
 
 def pdelta(d):
@@ -1016,11 +1016,11 @@ def compare(d):
     at = report.index('name: "Displacements')
     dmax_tool = float(re.search(r"Dmax=(\S+)", report[at:]).group(1))
     drel_tool = float(re.search(r"Drel,max=(\S+)%", report[at:]).group(1))
-    return {"checks": [("Dmax of the displacements, m, beside the largest difference by hand", dmax_tool, dmax, 5e-3,
-                        "rel"),
+    return {"checks": [("Dmax of the displacements, mm, beside the largest difference by hand", 1e3 * dmax_tool,
+                        1e3 * dmax, 5e-3, "rel"),
                        ("Drel,max of the displacements, %, beside Dmax / Vmax by hand", drel_tool, 100 * drel, 5e-3,
                         "rel")],
-            "bars": "difference (m) / (%)"}
+            "bars": "difference (mm) / (%)"}
 
 
 def peer_beam(d, name, kind):
@@ -1186,8 +1186,11 @@ def bars(ax, checks, ylabel):
     for k, check in enumerate(checks):
         ax.bar([k - 0.2], [check[1]], 0.4, color="C0", label="computed" if k == 0 else None)
         ax.bar([k + 0.2], [check[2]], 0.4, color="C1", label="reference" if k == 0 else None)
+        # A deviation from zero: its tolerance as a line over the pair.
+        if check[2] == 0 and check[3] is not None and check[4] == "abs":
+            ax.plot([k - 0.4, k + 0.4], [check[3]] * 2, "C3--", label="tolerance" if k == 0 else None)
     ax.set_xticks(range(len(checks)), [textwrap.fill(c[0], 40) for c in checks], fontsize=8)
-    ax.set_xlim(-1, len(checks))
+    ax.set_xlim(-0.7, len(checks) - 0.3)
     ax.set_xlabel("quantity checked")
     ax.set_ylabel(ylabel)
 
@@ -1196,7 +1199,7 @@ def plot(case, result, out):
     from matplotlib.ticker import MaxNLocator
     plt = pyplot()
     # Bars: room for each check's whole label under its pair.
-    width = 6 if "plot" in result else max(6, 3.4 * len(result["checks"]))
+    width = 6 if "plot" in result else max(6, 4.5 * len(result["checks"]))
     fig, ax = plt.subplots(figsize=(width, 4.2))
     if "plot" in result:
         xlabel, ylabel, series = result["plot"]
