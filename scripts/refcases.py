@@ -965,11 +965,12 @@ def hinge(d):
 
 def pdelta(d):
     sway = last(strakon_text(d, "pdelta"), "Displacements")[11][0]
-    P, H = refmodels.column_loads()
-    first_order = H * refmodels.COLUMN["L"] ** 3 / (3 * refmodels.COLUMN["EI"])
+    exact = refmodels.beam_column_sway()
+    _, H = refmodels.column_loads()
+    amplified = exact / (H * refmodels.COLUMN["L"] ** 3 / (3 * refmodels.COLUMN["EI"]))
     return {"checks": [("head sway with P-Delta, P = 0.4 P_cr, m (beam-column H / (P k) (tan kL - kL), "
-                        "Timoshenko & Gere 1961)", sway, refmodels.beam_column_sway(), 1e-4, "rel"),
-                       ("first-order sway H L^3 / (3 E I), m, shown", first_order, first_order, None, "rel")],
+                        f"Timoshenko & Gere 1961; {amplified:.2f} times the first-order H L^3 / (3 E I))", sway,
+                        exact, 1e-4, "rel")],
             "bars": "sway (m)"}
 
 
