@@ -1425,8 +1425,9 @@ def report(root, out):
                 "value of the programs themselves. The error is <i>relative</i>, |computed - reference| / "
                 "|reference|, or <i>absolute</i>, |computed - reference| in the quantity's unit, as its kind column "
                 "says (a <i>shortfall below</i> row asks the computed value to be at least the reference). The "
-                "tolerance, of the same kind, is the one the end-to-end tests assert; a row marked \"shown\" is "
-                "given beside its reference and not asserted.</p>\n<table><tr><th>case</th><th>program</th>"
+                "tolerance, of the same kind, is the one the end-to-end tests assert where one does, else the "
+                "discretisation error or the printed digits of the quantity (each stated in scripts/refcases.py); "
+                "a row marked \"shown\" is given beside its reference and not asserted.</p>\n<table><tr><th>case</th><th>program</th>"
                 "<th>quantity (reference)</th><th>computed</th><th>reference</th><th>error</th><th>error kind</th>"
                 "<th>tolerance</th><th>within</th></tr>\n" +
                 "\n".join(rows) + "\n</table>\n" + "\n".join(images) + "\n</body></html>\n")
