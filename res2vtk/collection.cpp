@@ -10,6 +10,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "ground/base/outputfile.h"
+
 namespace res2vtk {
 
 namespace fs = std::filesystem;
@@ -98,6 +100,7 @@ std::string DiskName(std::string_view stem)
 CollectionWriter::CollectionWriter(const fs::path& outdir, const std::string& stem)
     : outdir_(outdir), pvd_(outdir / (stem + ".pvd")), name_(DiskName(stem))
 {
+  fluvane::RemoveStaleTemporaries(pvd_.string());
   for (int g = 1;; ++g) {
     directory_ = name_ + "." + std::to_string(g);
     if (mkdir((outdir_ / directory_).c_str(), 0777) == 0)

@@ -16,8 +16,9 @@ std::string DiskName(std::string_view stem);
 // A ParaView collection <outdir>/<stem>.pvd written whole or not at all:
 // its members go into a fresh directory <DiskName(stem)>.<g> beside it, the
 // .pvd is renamed over the earlier one last, and only then are the members
-// of earlier collections of the stem removed. A collection never committed
-// removes its members, so the earlier one stays as it was.
+// of earlier collections of the stem removed, with what killed conversions
+// left. A collection never committed removes its members, so the earlier one
+// stays as it was.
 class CollectionWriter {
  public:
   CollectionWriter(const std::filesystem::path& outdir, const std::string& stem);

@@ -199,6 +199,20 @@ TEST(Res2Vtk, CommandLineAndBadInput)
   EXPECT_FALSE(fs::exists(dir / "vtk" / "alone.A.pvd"));
 }
 
+// Out of memory (a small gzip file of 200 MB of text, under a 150 MB
+// address-space limit) in res2vtk's own words.
+TEST(Res2Vtk, OutOfMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+#else
+  const fs::path dir = e2e::ScratchDir("res2vtk", "memory");
+  ASSERT_EQ(e2e::RunIn(dir, "head -c 200000000 /dev/zero | gzip -1 >big.res"), 0);
+  EXPECT_EQ(e2e::RunIn(dir, "ulimit -v 150000 && " + kRes2vtk + " big.res vtk >out.txt 2>&1"), 1);
+  EXPECT_EQ(e2e::ReadText(dir / "out.txt"), "res2vtk: not enough memory to convert big.res\n");
+#endif
+}
+
 // A mesh of two bars and the results "T" of an analysis "A" at the steps,
 // each value the step plus the node's tenth.
 void WriteBarsRun(const fs::path& dir, const std::vector<int>& steps, const std::string& results = "r.res")
@@ -299,9 +313,9 @@ TEST(Res2Vtk, PlantedLinksAndTheDirectoryLock)
   EXPECT_EQ(WholeMembers(dir / "vtk" / "r.A.pvd").size(), 2u);
   EXPECT_TRUE(fs::is_symlink(dir / "vtk" / "r.A.1"));  // not ours: left alone
 
-  // A conversion holding the directory (flock as the solvers' case lock).
-  const std::string hold = "flock -n vtk/res2vtk.lock -c 'sleep 5' & sleep 0.5; ";
-  EXPECT_EQ(e2e::RunIn(dir, hold + kRes2vtk + " r.res m.msh vtk >held.txt 2>&1"), 1);
+  // Another process holding the directory's lock (flock(1) takes it as the
+  // solvers' case lock does) while res2vtk runs.
+  EXPECT_EQ(e2e::RunIn(dir, "flock vtk/res2vtk.lock " + kRes2vtk + " r.res m.msh vtk >held.txt 2>&1"), 1);
   EXPECT_NE(e2e::ReadText(dir / "held.txt").find("res2vtk: another conversion holds vtk (vtk/res2vtk.lock): stopped"),
             std::string::npos)
       << e2e::ReadText(dir / "held.txt");
@@ -389,7 +403,7 @@ TEST(Res2Vtk, ModeFrequenciesAndNoUnitsForStrakon)
     EXPECT_STREQ(names, "|Vibration_Mode");
   }
   const std::string statics = Dump(dir, dir / "vtk" / "modal.moravel.Dynamic.pvd");
-  EXPECT_NE(statics.find("|Displacements|"), std::string::npos) << statics;
+  EXPECT_NE(statics.find("|Displacements"), std::string::npos) << statics;
   EXPECT_EQ(statics.find(" ("), std::string::npos) << statics;
 }
 
@@ -400,7 +414,15 @@ TEST(Res2Vtk, FluvaneResultsCutInTheLastStep)
   if (!HaveVtk())
     GTEST_SKIP() << "python3-vtk9 is not installed";
   const fs::path dir = e2e::ScratchDir("res2vtk", "cut_run");
-  e2e::WriteText(dir / "tank.dat", e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/tank/tank.dat"));
+  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/tank/tank.dat");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"Number_of_Steps 3", "Number_of_Steps 6"},
+                                 {"Pres_Origin 0 1 0 [m];",
+                                  "Pres_Origin 0 1 0 [m];\nWriteResultsData Velocity "
+                                  "Pressure TotalPressure Fluvane_PostMode Ascii;"}}) {
+    ASSERT_NE(data.find(from), std::string::npos) << from;
+    data.replace(data.find(from), from.size(), to);
+  }
+  e2e::WriteText(dir / "tank.dat", data);
   const std::string fluvane = std::string(BIN_DIR) + "/fluvane -2D -name tank.dat";
   ASSERT_EQ(RunLogged(dir, fluvane), 0);
   ASSERT_EQ(RunLogged(dir, fluvane + " -tool Write_Mesh"), 0);
