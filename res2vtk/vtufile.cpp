@@ -14,14 +14,26 @@ namespace res2vtk {
 
 bool IsUtf8(std::string_view text)
 {
+  // The least code point of a sequence of each length (shorter forms are
+  // overlong).
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
     if (length == 0 || i + length > text.size())
       return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
+    char32_t code = length == 1 ? c : c & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next >> 6) != 0x2)
         return false;
+      code = (code << 6) | (next & 0x3f);
+    }
+    // Neither overlong, nor a surrogate, nor beyond Unicode, nor one of the
+    // two noncharacters XML excludes.
+    if (code < kLeast[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff || code == 0xfffe ||
+        code == 0xffff)
+      return false;
     i += length;
   }
   return true;

@@ -54,7 +54,8 @@ void WritePvd(const std::string& path, const std::vector<CollectionEntry>& entri
 // when it cannot.
 void WriteWhole(const std::string& path, const std::string& text);
 
-// True when the bytes are well-formed UTF-8.
+// True when the bytes are well-formed UTF-8 of characters XML 1.0 allows
+// (control characters aside).
 bool IsUtf8(std::string_view text);
 
 }  // namespace res2vtk
