@@ -9,7 +9,9 @@
 #include <set>
 #include <stdexcept>
 
+#include "ground/base/outputfile.h"
 #include "postfile/readerlines.h"
+#include "res2vtk/collection.h"
 #include "res2vtk/vtkcells.h"
 
 namespace res2vtk {
@@ -80,6 +82,11 @@ int64_t MeshGrid::CellOf(std::string_view element_type, int32_t number) const
 
 namespace {
 
+// A value that stands for none (fluvane's wall distance far from any wall):
+// NaN in the grid, so that viewers leave it out of their ranges.
+constexpr float kNone = 1e38f;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 double StepTime(const std::string& step)
 {
   return std::strtod(step.c_str(), nullptr);
@@ -120,6 +127,24 @@ std::vector<Member> SplitModes(const Member& member)
     modes.push_back(Member{static_cast<double>(k), {Field{unnumbered, field.result}}});
   }
   return modes;
+}
+
+// fluvane's analysis names: it writes its results in the units that their
+// names give. The structural solver computes in whatever units the model is
+// given in, so the units its names carry say nothing.
+bool NamesItsUnits(const std::string& analysis)
+{
+  for (const char* fluvane : {"INITIAL DATA", "TURVEX", "HULMAR", "FUNDEX", "KALDOR", "SPECIX"})
+    if (analysis == fluvane)
+      return true;
+  return false;
+}
+
+// The name without its closing " (<units>)".
+std::string WithoutUnits(const std::string& name)
+{
+  const std::size_t units = name.rfind(" (");
+  return units != std::string::npos && name.ends_with(')') ? name.substr(0, units) : name;
 }
 
 template <class T>
@@ -175,11 +200,15 @@ std::string FileWord(const std::string& name)
   return word.empty() ? "results" : word;
 }
 
-std::string Numbered(int k)
+// The field data "Frequency" of a mode whose result the frequencies name.
+std::vector<FieldValue> ModeFrequency(const Member& member, const std::map<std::string, double>& frequencies)
 {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d", k);
-  return text;
+  if (member.fields.size() != 1)
+    return {};
+  const auto found = frequencies.find(WithoutUnits(member.fields[0].result->first_name));
+  if (found == frequencies.end())
+    return {};
+  return {{"Frequency", found->second}};
 }
 
 }  // namespace
@@ -212,9 +241,13 @@ std::vector<Series> GroupResults(const BinaryPostData& data)
   }
   for (Series& s : series) {
     std::vector<Member> members;
-    for (const Member& member : s.members)
+    for (Member& member : s.members) {
+      if (!NamesItsUnits(s.analysis))
+        for (Field& field : member.fields)
+          field.name = WithoutUnits(field.name);
       for (Member& split : SplitModes(member))
         members.push_back(std::move(split));
+    }
     s.members = std::move(members);
   }
   return series;
@@ -237,7 +270,7 @@ DataArray ResultArray(const MeshGrid& mesh, const BinaryPostData& data, const Fi
                                (on_nodes ? "node " : element_type + " element ") + std::to_string(row.entity) +
                                ", which the mesh lacks");
     for (std::size_t c = 0; c < kept; ++c)
-      sums[static_cast<std::size_t>(at) * kept + c] += row.values[c];
+      sums[static_cast<std::size_t>(at) * kept + c] += std::fabs(row.values[c]) >= kNone ? kNaN : row.values[c];
     ++counts[static_cast<std::size_t>(at)];
   }
   // Gauss-point results: the mean of the element's points.
@@ -250,35 +283,31 @@ DataArray ResultArray(const MeshGrid& mesh, const BinaryPostData& data, const Fi
 }
 
 std::vector<std::string> Convert(const MeshGrid& mesh, const BinaryPostData& data, const std::string& outdir,
-                                 const std::string& base)
+                                 const std::string& base, const std::map<std::string, double>& frequencies)
 {
   namespace fs = std::filesystem;
-  std::vector<std::string> written;
   if (data.results.empty()) {
     const std::string path = (fs::path(outdir) / (base + ".vtu")).string();
-    WriteVtu(path, mesh.Geometry(), 0.0);
+    fluvane::RemoveStaleTemporaries(path);
+    WriteVtu(path, mesh.Geometry(), {{"TimeValue", 0.0}});
     return {path};
   }
+  std::vector<std::string> written;
   std::set<std::string> words;
   for (const Series& series : GroupResults(data)) {
     std::string word = FileWord(series.analysis);
     for (int n = 2; !words.insert(word).second; ++n)
       word = FileWord(series.analysis) + "_" + std::to_string(n);
-    const std::string stem = base + "." + word;
-    std::vector<CollectionEntry> entries;
+    CollectionWriter collection(outdir, base + "." + word);
     for (const Member& member : series.members) {
       Grid grid = mesh.Geometry();
       for (const Field& field : member.fields) {
         DataArray array = ResultArray(mesh, data, field);
         (field.result->gauss_set.empty() ? grid.point_data : grid.cell_data).push_back(std::move(array));
       }
-      const std::string file = stem + "." + Numbered(static_cast<int>(entries.size())) + ".vtu";
-      WriteVtu((fs::path(outdir) / file).string(), grid, member.time);
-      entries.push_back(CollectionEntry{member.time, file});
+      collection.Add(grid, member.time, ModeFrequency(member, frequencies));
     }
-    const std::string pvd = (fs::path(outdir) / (stem + ".pvd")).string();
-    WritePvd(pvd, entries);
-    written.push_back(pvd);
+    written.push_back(collection.Commit());
   }
   return written;
 }

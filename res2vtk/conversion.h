@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,22 +55,25 @@ struct Series {
 };
 
 // Groups the results by analysis name, then by step, in file order; a later
-// result of the same name and step replaces the earlier one. A step whose
+// result of the same name and step replaces the earlier one. Names lose
+// their " (<units>)" except in fluvane's analyses, whose units are fixed
+// (the structural solver computes in the model's own units). A step whose
 // results are all named "<name>_<k>" alike (the vibration modes) becomes one
 // member per k, at time k, each showing its result as "<name>".
 std::vector<Series> GroupResults(const postfile::BinaryPostData& data);
 
-// The point array of a nodal result (points without a value hold NaN), or
+// The point array of a nodal result (points without a value, or with a
+// value of magnitude 1e38 or more that stands for none, hold NaN), or
 // the cell array of a Gauss-point result: the mean of each element's points
 // (cells without a value hold NaN). Vectors lose their modulus. Throws
 // std::runtime_error for a node or an element that the grid lacks.
 DataArray ResultArray(const MeshGrid& mesh, const postfile::BinaryPostData& data, const Field& field);
 
-// Writes <outdir>/<base>.<analysis>.<k>.vtu for every member and
-// <outdir>/<base>.<analysis>.pvd for every series (the mesh alone as
-// <outdir>/<base>.vtu when there are no results); gives the collections
-// written (or the mesh file).
+// Writes the collection <outdir>/<base>.<analysis>.pvd of every series
+// (CollectionWriter), a mode's frequency (by its result name) as its field
+// data "Frequency"; the mesh alone as <outdir>/<base>.vtu when there are no
+// results. Gives the collections written (or the mesh file).
 std::vector<std::string> Convert(const MeshGrid& mesh, const postfile::BinaryPostData& data, const std::string& outdir,
-                                 const std::string& base);
+                                 const std::string& base, const std::map<std::string, double>& frequencies);
 
 }  // namespace res2vtk

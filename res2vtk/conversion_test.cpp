@@ -62,13 +62,14 @@ constexpr char kResults[] =
     "Result \"Mode_1 (m)\" \"Modes\" 0 Vector OnNodes\nComponentNames \"X\" \"Y\" \"Z\" \"|Mode_1|\"\nValues\n"
     "10 3 4 0\nEnd Values\n"
     "Result \"Mode_2 (m)\" \"Modes\" 0 Vector OnNodes\nValues\n10 0 0 1\nEnd Values\n"
-    "Result \"Mode_3 (m)\" \"Modes\" 0 Vector OnNodes\nValues\n10 0 1 0\nEnd Values\n";
+    "Result \"Mode_3 (m)\" \"Modes\" 0 Vector OnNodes\nValues\n10 0 1 0\nEnd Values\n"
+    "Result \"Distance (m)\" \"TURVEX\" 0.5 Scalar OnNodes\nValues\n10 1e+38\n20 -1e+38\n30 2\nEnd Values\n";
 
 TEST(GroupResults, SeriesByAnalysisStepsAndModes)
 {
   const postfile::BinaryPostData data = postfile::DecodeTextPost(kResults);
   const std::vector<Series> series = GroupResults(data);
-  ASSERT_EQ(series.size(), 3u);
+  ASSERT_EQ(series.size(), 4u);
   EXPECT_EQ(series[0].analysis, "Case A");
   ASSERT_EQ(series[0].members.size(), 1u);
   const Member& a = series[0].members[0];
@@ -82,8 +83,9 @@ TEST(GroupResults, SeriesByAnalysisStepsAndModes)
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(modes.members[k].time, k + 1);
     ASSERT_EQ(modes.members[k].fields.size(), 1u);
-    EXPECT_EQ(modes.members[k].fields[0].name, "Mode (m)");
+    EXPECT_EQ(modes.members[k].fields[0].name, "Mode");  // units only where fluvane fixes them
   }
+  EXPECT_EQ(series[3].members[0].fields[0].name, "Distance (m)");
 }
 
 TEST(ResultArray, NodalValuesGaussMeansAndGaps)
@@ -112,6 +114,12 @@ TEST(ResultArray, NodalValuesGaussMeansAndGaps)
   const DataArray mode = ResultArray(mesh, data, series[2].members[0].fields[0]);
   EXPECT_EQ(mode.component_names, (std::vector<std::string>{"X", "Y", "Z"}));
   EXPECT_EQ(std::vector<float>(mode.values.begin(), mode.values.begin() + 3), (std::vector<float>{3, 4, 0}));
+
+  // 1e38 stands for none: NaN, as where the result has no value.
+  const DataArray distance = ResultArray(mesh, data, series[3].members[0].fields[0]);
+  EXPECT_TRUE(std::isnan(distance.values[0]));
+  EXPECT_TRUE(std::isnan(distance.values[1]));
+  EXPECT_EQ(distance.values[2], 2);
 }
 
 TEST(ResultArray, EntitiesTheMeshLacks)

@@ -3,11 +3,14 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "ground/base/caselock.h"
 #include "postfile/binaryreader.h"
 #include "res2vtk/conversion.h"
+#include "res2vtk/resultsfile.h"
 
 namespace {
 
@@ -48,30 +51,60 @@ std::string MeshBeside(const std::string& results)
   return "";
 }
 
+// A message on standard error; gives the exit code of a refused run.
+int Refuse(const std::string& message)
+{
+  std::fprintf(stderr, "res2vtk: %s\n", message.c_str());
+  return 1;
+}
+
+// The input's fault that stops the conversion, empty when there is none.
+std::string InputFault(const std::string& results, const postfile::BinaryPostData& data, const std::string& mesh_file,
+                       const postfile::BinaryPostData& mesh_data)
+{
+  if (!mesh_file.empty() && data.results.empty() && !mesh_data.results.empty())
+    return results + " is a mesh and " + mesh_file +
+           " holds results: give the results first (res2vtk RESULTS MESH OUTDIR)";
+  if (data.results.empty() && data.meshes.empty())
+    return results + (mesh_file.empty() ? " holds neither results nor a mesh" : " holds no results");
+  if (!mesh_file.empty() && mesh_data.meshes.empty())
+    return mesh_file + " holds no mesh";
+  return "";
+}
+
 int Run(const std::vector<std::string>& args)
 {
   const std::string& results = args[0];
   const std::string& outdir = args.back();
-  const postfile::BinaryPostData data = postfile::ReadPostFile(results);
-  std::vector<postfile::BinaryMesh> meshes = data.meshes;
+  const res2vtk::ResultsFile read = res2vtk::ReadResults(results);
   std::string mesh_file = args.size() == 3 ? args[1] : "";
-  if (mesh_file.empty() && meshes.empty()) {
+  if (mesh_file.empty() && read.data.meshes.empty() && !read.data.results.empty()) {
     mesh_file = MeshBeside(results);
-    if (mesh_file.empty()) {
-      std::fprintf(stderr,
-                   "res2vtk: %s holds no mesh and no %s.msh or %s.out.msh lies beside it: give the mesh file "
-                   "(strakon writes it with -p, fluvane with -name <data file> -tool Write_Mesh)\n",
-                   results.c_str(), Stem(results).c_str(), Stem(results).c_str());
-      return 1;
-    }
+    if (mesh_file.empty())
+      return Refuse(results + " holds no mesh and no " + Stem(results) + ".msh or " + Stem(results) +
+                    ".out.msh lies beside it: give the mesh file (strakon writes it with -p, fluvane with -name "
+                    "<data file> -tool Write_Mesh)");
   }
-  if (!mesh_file.empty()) {
-    postfile::BinaryPostData mesh_data = postfile::ReadPostFile(mesh_file);
-    meshes.insert(meshes.end(), mesh_data.meshes.begin(), mesh_data.meshes.end());
-  }
+  const postfile::BinaryPostData mesh_data =
+      mesh_file.empty() ? postfile::BinaryPostData{} : res2vtk::ReadResults(mesh_file).data;
+  if (const std::string fault = InputFault(results, read.data, mesh_file, mesh_data); !fault.empty())
+    return Refuse(fault);
+  std::vector<postfile::BinaryMesh> meshes = read.data.meshes;
+  meshes.insert(meshes.end(), mesh_data.meshes.begin(), mesh_data.meshes.end());
   const res2vtk::MeshGrid mesh(meshes);
+  if (mesh.Geometry().NumberOfPoints() == 0)
+    return Refuse((mesh_file.empty() ? results : mesh_file) + " holds a mesh without nodes");
   fs::create_directories(outdir);
-  for (const std::string& file : res2vtk::Convert(mesh, data, outdir, fs::path(Stem(results)).filename().string()))
+  // One conversion into a directory at a time, as the solvers lock a case.
+  const std::string lock = (fs::path(outdir) / "res2vtk.lock").string();
+  if (fluvane::LockCase(lock) == fluvane::CaseLockState::Held)
+    return Refuse("another conversion holds " + outdir + " (" + lock + "): stopped");
+  if (!read.cut_step.empty())
+    std::fprintf(stderr, "res2vtk: warning: %s is cut in its last step (%s): converting the whole steps before it\n",
+                 results.c_str(), read.cut_step.c_str());
+  const std::string base = fs::path(Stem(results)).filename().string();
+  for (const std::string& file :
+       res2vtk::Convert(mesh, read.data, outdir, base, res2vtk::ReadFrequencies(Stem(results))))
     std::printf("%s\n", file.c_str());
   return 0;
 }
@@ -91,6 +124,9 @@ int main(int argc, char** argv)
   }
   try {
     return Run(args);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "res2vtk: not enough memory to convert %s\n", args[0].c_str());
+    return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "res2vtk: %s\n", error.what());
     return 1;

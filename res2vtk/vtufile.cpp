@@ -2,32 +2,44 @@
 
 #include <bit>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 
+#include "ground/base/outputfile.h"
 #include "ground/base/xmltext.h"
 
 namespace res2vtk {
 
-namespace {
-
-// True when the bytes are well-formed UTF-8.
-bool IsUtf8(const std::string& text)
+bool IsUtf8(std::string_view text)
 {
+  // The least code point of a sequence of each length (shorter forms are
+  // overlong).
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
     if (length == 0 || i + length > text.size())
       return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
+    char32_t code = length == 1 ? c : c & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next >> 6) != 0x2)
         return false;
+      code = (code << 6) | (next & 0x3f);
+    }
+    // Neither overlong, nor a surrogate, nor beyond Unicode, nor one of the
+    // two noncharacters XML excludes.
+    if (code < kLeast[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff || code == 0xfffe ||
+        code == 0xffff)
+      return false;
     i += length;
   }
   return true;
 }
+
+namespace {
 
 // The text as UTF-8. The structural solver writes its names in Latin-1
 // ("N\xb7m"): text that is not UTF-8 is read as Latin-1, whose byte b above
@@ -49,10 +61,22 @@ std::string AsUtf8(const std::string& text)
   return out;
 }
 
-// The text as UTF-8 with XML's special characters escaped, for an attribute.
+// The text as UTF-8 with its control characters as "\xNN" (XML 1.0 has no
+// place for them) and XML's special characters escaped, for an attribute.
 std::string Escaped(const std::string& text)
 {
-  return fluvane::EscapeXml(AsUtf8(text));
+  std::string shown;
+  for (const char c : AsUtf8(text)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      shown += c;
+      continue;
+    }
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", byte);
+    shown += code;
+  }
+  return fluvane::EscapeXml(shown);
 }
 
 std::string Number(double value)
@@ -123,38 +147,23 @@ class VtuText {
   std::string appended_;
 };
 
-// Writes the text under path + ".tmp" and renames it to path.
-void WriteWhole(const std::string& path, const std::string& text)
-{
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      throw std::runtime_error("cannot write " + path);
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    throw std::runtime_error("cannot write " + path + ": " + error.message());
-  }
-}
-
 }  // namespace
 
-void WriteVtu(const std::string& path, const Grid& grid, double time)
+void WriteWhole(const std::string& path, const std::string& text)
+{
+  if (!fluvane::WriteWholeFile(path, text))
+    throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+}
+
+void WriteVtu(const std::string& path, const Grid& grid, const std::vector<FieldValue>& field)
 {
   VtuText vtu;
   vtu.Tag("<?xml version=\"1.0\"?>");
   vtu.Tag("<VTKFile type=\"UnstructuredGrid\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt32\">");
   vtu.Tag("<UnstructuredGrid>");
   vtu.Tag("<FieldData>");
-  const double times[1] = {time};
-  vtu.Array<double>(" Name=\"TimeValue\" NumberOfTuples=\"1\"", times, 1);
+  for (const FieldValue& value : field)
+    vtu.Array<double>(" Name=\"" + Escaped(value.name) + "\" NumberOfTuples=\"1\"", std::span(&value.value, 1), 1);
   vtu.Tag("</FieldData>");
   vtu.Tag("<Piece NumberOfPoints=\"" + std::to_string(grid.NumberOfPoints()) + "\" NumberOfCells=\"" +
           std::to_string(grid.NumberOfCells()) + "\">");
@@ -185,7 +194,8 @@ void WritePvd(const std::string& path, const std::vector<CollectionEntry>& entri
       "<?xml version=\"1.0\"?>\n<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">\n"
       "<Collection>\n";
   for (const CollectionEntry& entry : entries)
-    text += "<DataSet timestep=\"" + Number(entry.time) + "\" part=\"0\" file=\"" + Escaped(entry.file) + "\"/>\n";
+    text += "<DataSet timestep=\"" + Number(entry.time) + "\" part=\"0\" file=\"" + fluvane::EscapeXml(entry.file) +
+            "\"/>\n";
   WriteWhole(path, text + "</Collection>\n</VTKFile>\n");
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace res2vtk {
@@ -27,18 +28,34 @@ struct Grid {
   int64_t NumberOfCells() const { return static_cast<int64_t>(types.size()); }
 };
 
+// A value of the whole grid (its time, a mode's frequency).
+struct FieldValue {
+  std::string name;
+  double value;
+};
+
 // Writes the grid as a VTK XML unstructured grid (.vtu, raw binary data
-// appended, little-endian, UInt32 block sizes) with its time in the field
-// data "TimeValue"; under a temporary name renamed when complete. Throws
-// std::runtime_error when the file cannot be written.
-void WriteVtu(const std::string& path, const Grid& grid, double time);
+// appended, little-endian, UInt32 block sizes) with the field data, the
+// time "TimeValue" first; under a temporary name renamed when complete.
+// Names that are not UTF-8 are read as Latin-1; control characters in them
+// are written as "\xNN". Throws std::runtime_error when the file cannot be
+// written.
+void WriteVtu(const std::string& path, const Grid& grid, const std::vector<FieldValue>& field);
 
 struct CollectionEntry {
   double time;
-  std::string file;  // relative to the collection
+  std::string file;  // relative to the collection, UTF-8 without control characters
 };
 
 // Writes a ParaView collection (.pvd) of the files at their times.
 void WritePvd(const std::string& path, const std::vector<CollectionEntry>& entries);
+
+// Writes the file whole (fluvane::WriteWholeFile); throws std::runtime_error
+// when it cannot.
+void WriteWhole(const std::string& path, const std::string& text);
+
+// True when the bytes are well-formed UTF-8 of characters XML 1.0 allows
+// (control characters aside).
+bool IsUtf8(std::string_view text);
 
 }  // namespace res2vtk

@@ -162,4 +162,4 @@ cp "$ROOT/examples/fluvane/cavity/cavity.dat" "$VTK/"
 run "$VTK" fluvane -2D -name cavity.dat -tool Write_Mesh
 run "$VTK" res2vtk "$FLUVANE_CAVITY/cavity.dat.res" cavity.dat.out.msh "$VTK"
 run "$VTK" res2vtk "$STRAKON/modal.moravel.res" "$VTK"
-echo "res2vtk: ParaView files in $VTK: open cavity.dat.TURVEX.pvd (the cavity's velocity, pressure and vorticity at each output step) and modal.moravel._Vibration_modes.pvd (the cantilever's three mode shapes as time steps 1 to 3: colour by and Warp By Vector \"Vibration_Mode (m)\")"
+echo "res2vtk: ParaView files in $VTK: open cavity.dat.TURVEX.pvd (the cavity's velocity, pressure and vorticity at each output step) and modal.moravel._Vibration_modes.pvd (the cantilever's three mode shapes as time steps 1 to 3, each with its \"Frequency\": colour by and Warp By Vector \"Vibration_Mode\")"

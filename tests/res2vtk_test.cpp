@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/e2erun.h"
 
@@ -56,6 +59,17 @@ TEST(Res2Vtk, FluvaneTankInEveryForm)
   }
 }
 
+// The text results with the units cut from strakon's result names, as the
+// converter names its arrays ("Displacements (m)" becomes "Displacements").
+void WriteWithoutUnits(const fs::path& from, const fs::path& to)
+{
+  static const std::regex units(R"re(^(Result "[^"]*) \([^)"]*\)")re");
+  std::string text;
+  for (const std::string& line : e2e::Lines(e2e::ReadText(from)))
+    text += std::regex_replace(line, units, "$1\"") + "\n";
+  e2e::WriteText(to, text);
+}
+
 // Runs strakon -p -a on the example (its result form changed from text to
 // binary when binary) in a fresh directory and converts its results into vtk/.
 fs::path ConvertedStrakon(const std::string& name, bool binary)
@@ -91,7 +105,8 @@ TEST(Res2Vtk, StrakonModesBeamsShellsAndSolids)
     SCOPED_TRACE(c.collection);
     const fs::path dir = ConvertedStrakon(c.example, false);
     const std::string base = std::string(c.example) + ".moravel";
-    EXPECT_EQ(RunLogged(dir, kReader + "compare vtk/" + base + "." + c.collection + ".pvd " + base + ".res " + base +
+    WriteWithoutUnits(dir / (base + ".res"), dir / "nounits.res");
+    EXPECT_EQ(RunLogged(dir, kReader + "compare vtk/" + base + "." + c.collection + ".pvd nounits.res " + base +
                                  ".msh " + c.nodes),
               0);
   }
@@ -124,7 +139,7 @@ TEST(Res2Vtk, ResultWriterForms)
     SCOPED_TRACE(form);
     const std::string base = std::string("demo.") + form;
     ASSERT_EQ(RunLogged(dir, kRes2vtk + " " + base + ".res vtk"), 0);
-    EXPECT_EQ(RunLogged(dir, kReader + "demo vtk/" + base + ".Demo.0000.vtu"), 0);
+    EXPECT_EQ(RunLogged(dir, kReader + "demo vtk/" + base + ".Demo.1/" + base + ".Demo.0000.vtu"), 0);
   }
 }
 
@@ -137,7 +152,8 @@ TEST(Res2Vtk, ElementLayoutsInVtkOrder)
   EXPECT_EQ(RunLogged(dir, kReader + "layouts " + kRes2vtk + " ."), 0);
 }
 
-// The command line: usage, a missing mesh, unreadable or mismatched input.
+// The command line: usage, a missing mesh, unreadable, empty, swapped or
+// mismatched input.
 TEST(Res2Vtk, CommandLineAndBadInput)
 {
   const fs::path dir = e2e::ScratchDir("res2vtk", "command_line");
@@ -148,6 +164,9 @@ TEST(Res2Vtk, CommandLineAndBadInput)
                  "Elements\n1 5 6\nend elements\n");
   e2e::WriteText(dir / "prism.msh", "MESH dimension 3 ElemType Prisma Nnode 7\nCoordinates\nend coordinates\n");
   e2e::WriteText(dir / "broken.res", "Vistrel Post Results File 1.0\nResult \"T\" \"A\" 1 Tensor OnNodes\n");
+  e2e::WriteText(dir / "empty.res", "");
+  e2e::WriteText(dir / "empty.msh", "");
+  fs::create_directories(dir / "folder.res");
   struct Case {
     const char* args;
     int code;
@@ -163,6 +182,13 @@ TEST(Res2Vtk, CommandLineAndBadInput)
       {"prism.msh vtk", 1, "res2vtk: no VTK cell for the 7-node Prisma"},
       {"broken.res other.msh vtk", 1, "unknown result type \"Tensor\" at line 2"},
       {"other.msh vtk", 0, "vtk/other.vtu"},
+      {"empty.msh vtk", 1, "res2vtk: empty.msh holds neither results nor a mesh"},
+      {"empty.res other.msh vtk", 1, "res2vtk: empty.res holds no results"},
+      {"alone.res empty.msh vtk", 1, "res2vtk: empty.msh holds no mesh"},
+      {"other.msh alone.res vtk", 1,
+       "res2vtk: other.msh is a mesh and alone.res holds results: give the results first (res2vtk RESULTS MESH "
+       "OUTDIR)"},
+      {"folder.res other.msh vtk", 1, "res2vtk: folder.res is a directory"},
   };
   for (const Case& c : cases) {
     const int code = e2e::RunIn(dir, kRes2vtk + " " + c.args + " >out.txt 2>&1");
@@ -171,6 +197,251 @@ TEST(Res2Vtk, CommandLineAndBadInput)
     EXPECT_NE(out.find(c.out), std::string::npos) << c.args << ": " << out;
   }
   EXPECT_FALSE(fs::exists(dir / "vtk" / "alone.A.pvd"));
+}
+
+// Out of memory (a small gzip file of 200 MB of text, under a 150 MB
+// address-space limit) in res2vtk's own words.
+TEST(Res2Vtk, OutOfMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+#else
+  const fs::path dir = e2e::ScratchDir("res2vtk", "memory");
+  ASSERT_EQ(e2e::RunIn(dir, "head -c 200000000 /dev/zero | gzip -1 >big.res"), 0);
+  EXPECT_EQ(e2e::RunIn(dir, "ulimit -v 150000 && " + kRes2vtk + " big.res vtk >out.txt 2>&1"), 1);
+  EXPECT_EQ(e2e::ReadText(dir / "out.txt"), "res2vtk: not enough memory to convert big.res\n");
+#endif
+}
+
+// A mesh of two bars and the results "T" of an analysis "A" at the steps,
+// each value the step plus the node's tenth.
+void WriteBarsRun(const fs::path& dir, const std::vector<int>& steps, const std::string& results = "r.res")
+{
+  e2e::WriteText(dir / "m.msh",
+                 "MESH dimension 3 ElemType Linear Nnode 2\nCoordinates\n1 0 0 0\n2 1 0 0\n3 2 0 0\n"
+                 "end coordinates\nElements\n1 1 2\n2 2 3\nend elements\n");
+  std::string text = "Vistrel Post Results File 1.0\n";
+  for (const int step : steps) {
+    text += "Result \"T\" \"A\" " + std::to_string(step) + " Scalar OnNodes\nValues\n";
+    for (int node = 1; node <= 3; ++node)
+      text += std::to_string(node) + " " + std::to_string(step + 0.1 * node) + "\n";
+    text += "End Values\n";
+  }
+  e2e::WriteText(dir / results, text);
+}
+
+// The files under the directory with their bytes, by path relative to it.
+std::map<std::string, std::string> Snapshot(const fs::path& dir)
+{
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir))
+    files[fs::relative(entry.path(), dir).string()] = entry.is_regular_file() ? e2e::ReadText(entry.path()) : "/";
+  return files;
+}
+
+// The .pvd's members; empty when one of them is missing or not a whole .vtu.
+std::vector<std::string> WholeMembers(const fs::path& pvd)
+{
+  std::vector<std::string> members;
+  const std::string text = e2e::ReadText(pvd);
+  for (std::size_t at = text.find("file=\""); at != std::string::npos; at = text.find("file=\"", at)) {
+    at += 6;
+    members.push_back(text.substr(at, text.find('"', at) - at));
+    if (!e2e::ReadText(pvd.parent_path() / members.back()).ends_with("</VTKFile>\n"))
+      return {};
+  }
+  return members;
+}
+
+// Killed at any point of a reconversion, the output directory holds the
+// earlier collection as it was; the next conversion writes the new one whole
+// and clears the rest.
+TEST(Res2Vtk, KilledReconversionKeepsTheEarlierCollection)
+{
+  const fs::path reference = e2e::ScratchDir("res2vtk", "kill_reference");
+  WriteBarsRun(reference, {1, 2, 3, 4, 5});
+  ASSERT_EQ(RunLogged(reference, kRes2vtk + " r.res m.msh vtk"), 0);
+  std::size_t bytes = 0;  // of the new collection, all written under temporary names
+  for (const auto& [name, text] : Snapshot(reference / "vtk"))
+    bytes += text == "/" ? 0 : text.size();
+  for (const std::size_t after : {std::size_t{0}, std::size_t{700}, bytes / 2, bytes - 200, bytes - 1}) {
+    SCOPED_TRACE(std::to_string(after) + " of " + std::to_string(bytes) + " bytes");
+    const fs::path dir = e2e::ScratchDir("res2vtk", "killed_" + std::to_string(after));
+    WriteBarsRun(dir, {1, 2});
+    ASSERT_EQ(RunLogged(dir, kRes2vtk + " r.res m.msh vtk"), 0);
+    const std::map<std::string, std::string> earlier = Snapshot(dir / "vtk");
+    WriteBarsRun(dir, {1, 2, 3, 4, 5});
+    const std::string hook = std::string("LD_PRELOAD=") + KILLWRITE +
+                             " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 KILL_WRITE_SUFFIX=.tmp"
+                             " KILL_WRITE_AFTER=" +
+                             std::to_string(after) + " ";
+    EXPECT_NE(e2e::RunIn(dir, hook + kRes2vtk + " r.res m.msh vtk >out.txt 2>&1"), 0);
+    const std::map<std::string, std::string> left = Snapshot(dir / "vtk");
+    for (const auto& [name, text] : earlier) {
+      const auto found = left.find(name);
+      EXPECT_TRUE(found != left.end() && found->second == text) << name;
+    }
+    EXPECT_EQ(WholeMembers(dir / "vtk" / "r.A.pvd").size(), 2u);
+    ASSERT_EQ(RunLogged(dir, kRes2vtk + " r.res m.msh vtk"), 0);
+    EXPECT_EQ(WholeMembers(dir / "vtk" / "r.A.pvd").size(), 5u);
+    std::size_t files = 0;
+    for (const auto& [name, text] : Snapshot(dir / "vtk"))
+      files += text == "/" ? 0 : 1;
+    EXPECT_EQ(files, 6u);  // the .pvd and its members, nothing else
+  }
+}
+
+// No write follows a link planted at an output's final name, at the name a
+// member's directory would take or at the old fixed temporary names; and two
+// conversions into one directory at once: the second is refused.
+TEST(Res2Vtk, PlantedLinksAndTheDirectoryLock)
+{
+  const fs::path dir = e2e::ScratchDir("res2vtk", "links");
+  WriteBarsRun(dir, {1, 2});
+  fs::create_directories(dir / "vtk");
+  fs::create_directories(dir / "victims");
+  e2e::WriteText(dir / "victim", "victim\n");
+  for (const char* name : {"m.vtu", "m.vtu.tmp", "r.A.pvd", "r.A.pvd.tmp"})
+    fs::create_symlink("../victim", dir / "vtk" / name);
+  fs::create_directory_symlink("../victims", dir / "vtk" / "r.A.1");
+  ASSERT_EQ(RunLogged(dir, kRes2vtk + " m.msh vtk"), 0);
+  ASSERT_EQ(RunLogged(dir, kRes2vtk + " r.res m.msh vtk"), 0);
+  EXPECT_EQ(e2e::ReadText(dir / "victim"), "victim\n");
+  EXPECT_TRUE(fs::is_empty(dir / "victims"));
+  for (const char* name : {"m.vtu", "r.A.pvd"})
+    EXPECT_FALSE(fs::is_symlink(dir / "vtk" / name)) << name;
+  EXPECT_EQ(WholeMembers(dir / "vtk" / "r.A.pvd").size(), 2u);
+  EXPECT_TRUE(fs::is_symlink(dir / "vtk" / "r.A.1"));  // not ours: left alone
+
+  // Another process holding the directory's lock (flock(1) takes it as the
+  // solvers' case lock does) while res2vtk runs.
+  EXPECT_EQ(e2e::RunIn(dir, "flock vtk/res2vtk.lock " + kRes2vtk + " r.res m.msh vtk >held.txt 2>&1"), 1);
+  EXPECT_NE(e2e::ReadText(dir / "held.txt").find("res2vtk: another conversion holds vtk (vtk/res2vtk.lock): stopped"),
+            std::string::npos)
+      << e2e::ReadText(dir / "held.txt");
+}
+
+// A dump of a collection through VTK's own XML parser and reader, as
+// ParaView reads it: per member its time, field data and point arrays.
+constexpr char kPvdDump[] = R"(import os, sys
+from vtkmodules.vtkIOXMLParser import vtkXMLDataParser
+from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
+parser = vtkXMLDataParser()
+parser.SetFileName(sys.argv[1])
+if not parser.Parse():
+    sys.exit("VTK cannot parse " + sys.argv[1])
+sets = parser.GetRootElement().FindNestedElementWithName("Collection")
+for i in range(sets.GetNumberOfNestedElements()):
+    d = sets.GetNestedElement(i)
+    reader = vtkXMLUnstructuredGridReader()
+    reader.SetFileName(os.path.join(os.path.dirname(sys.argv[1]), d.GetAttribute("file")))
+    reader.Update()
+    grid = reader.GetOutput()
+    if grid.GetNumberOfPoints() == 0:
+        sys.exit("VTK cannot read " + d.GetAttribute("file"))
+    field, points = grid.GetFieldData(), grid.GetPointData()
+    print(d.GetAttribute("timestep"),
+          " ".join(f"{field.GetArrayName(k)}={field.GetArray(k).GetTuple1(0):.9g}"
+                   for k in range(field.GetNumberOfArrays())),
+          "|" + "|".join(points.GetArrayName(k) for k in range(points.GetNumberOfArrays())))
+)";
+
+// The dump of the collection (read under an ASCII name beside it).
+std::string Dump(const fs::path& dir, const fs::path& pvd)
+{
+  e2e::WriteText(dir / "pvddump.py", kPvdDump);
+  fs::copy_file(pvd, pvd.parent_path() / "dumped.pvd", fs::copy_options::overwrite_existing);
+  const std::string dumped = (pvd.parent_path() / "dumped.pvd").string();
+  EXPECT_EQ(RunLogged(dir, std::string(kPython) + " pvddump.py '" + dumped + "'", "dump.txt"), 0);
+  return e2e::ReadText(dir / "dump.txt");
+}
+
+// Results files whose names are not UTF-8 or hold control characters, and
+// result names in Latin-1 with control characters: VTK reads every member.
+TEST(Res2Vtk, NamesVtkReadsBack)
+{
+  if (!HaveVtk())
+    GTEST_SKIP() << "python3-vtk9 is not installed";
+  const fs::path dir = e2e::ScratchDir("res2vtk", "names");
+  for (const std::string base : {"r\xe9s", "c\x01t", "a&b%41", "r\xc3\xa9s"}) {
+    SCOPED_TRACE(base);
+    WriteBarsRun(dir, {1, 2}, base + ".res");
+    std::string results = e2e::ReadText(dir / (base + ".res"));
+    for (std::size_t at = results.find("\"T\""); at != std::string::npos; at = results.find("\"T\"", at))
+      results.replace(at, 3, "\"T\x02\xb0<\"");
+    e2e::WriteText(dir / (base + ".res"), results);
+    ASSERT_EQ(RunLogged(dir, kRes2vtk + " '" + base + ".res' m.msh vtk"), 0);
+    EXPECT_EQ(Dump(dir, dir / "vtk" / (base + ".A.pvd")),
+              "1 TimeValue=1 |T\\x02\xc2\xb0<\n2 TimeValue=2 |T\\x02\xc2\xb0<\n");
+  }
+}
+
+// Each mode's frequency as the field data "Frequency" of its file, the
+// frequency strakon prints; strakon's arrays without units.
+TEST(Res2Vtk, ModeFrequenciesAndNoUnitsForStrakon)
+{
+  if (!HaveVtk())
+    GTEST_SKIP() << "python3-vtk9 is not installed";
+  const fs::path dir = e2e::ScratchDir("res2vtk", "frequencies");
+  e2e::WriteText(dir / "modal.dat", e2e::ReadText(fs::path(EXAMPLES_DIR) / "strakon/modal/modal.dat"));
+  ASSERT_EQ(RunLogged(dir, std::string(BIN_DIR) + "/strakon -p -a -i info.txt modal.dat"), 0);
+  ASSERT_EQ(RunLogged(dir, kRes2vtk + " modal.moravel.res vtk"), 0);
+  std::vector<std::string> printed;  // "Freq_k [Hz]= f" with f as %lf
+  for (const std::string& line : e2e::Lines(e2e::ReadText(dir / "info.txt")))
+    if (line.starts_with("Freq_"))
+      printed.push_back(line.substr(line.find("= ") + 2));
+  ASSERT_EQ(printed.size(), 3u);
+  const std::vector<std::string> modes = e2e::Lines(Dump(dir, dir / "vtk" / "modal.moravel._Vibration_modes.pvd"));
+  ASSERT_EQ(modes.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    double time = 0, frequency = 0;
+    char names[200] = "";
+    ASSERT_EQ(std::sscanf(modes[k].c_str(), "%lf TimeValue=%*g Frequency=%lf %199s", &time, &frequency, names), 3)
+        << modes[k];
+    EXPECT_EQ(time, k + 1.0);
+    EXPECT_NEAR(frequency, std::stod(printed[k]), 1e-6) << modes[k];
+    EXPECT_STREQ(names, "|Vibration_Mode");
+  }
+  const std::string statics = Dump(dir, dir / "vtk" / "modal.moravel.Dynamic.pvd");
+  EXPECT_NE(statics.find("|Displacements"), std::string::npos) << statics;
+  EXPECT_EQ(statics.find(" ("), std::string::npos) << statics;
+}
+
+// fluvane killed while writing its results: the whole steps convert, with a
+// warning; fluvane's arrays keep their units.
+TEST(Res2Vtk, FluvaneResultsCutInTheLastStep)
+{
+  if (!HaveVtk())
+    GTEST_SKIP() << "python3-vtk9 is not installed";
+  const fs::path dir = e2e::ScratchDir("res2vtk", "cut_run");
+  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/tank/tank.dat");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"Number_of_Steps 3", "Number_of_Steps 6"},
+                                 {"Pres_Origin 0 1 0 [m];",
+                                  "Pres_Origin 0 1 0 [m];\nWriteResultsData Velocity "
+                                  "Pressure TotalPressure Fluvane_PostMode Ascii;"}}) {
+    ASSERT_NE(data.find(from), std::string::npos) << from;
+    data.replace(data.find(from), from.size(), to);
+  }
+  e2e::WriteText(dir / "tank.dat", data);
+  const std::string fluvane = std::string(BIN_DIR) + "/fluvane -2D -name tank.dat";
+  ASSERT_EQ(RunLogged(dir, fluvane), 0);
+  ASSERT_EQ(RunLogged(dir, fluvane + " -tool Write_Mesh"), 0);
+  const std::string whole = e2e::ReadText(dir / "tank.dat.res");
+  const std::size_t last = whole.rfind("\nResult ");
+  ASSERT_NE(last, std::string::npos);
+  e2e::WriteText(dir / "tank.dat.res", whole.substr(0, last + (whole.size() - last) / 2));  // mid-row
+  const int code = e2e::RunIn(dir, kRes2vtk + " tank.dat.res vtk >out.txt 2>err.txt");
+  const std::string err = e2e::ReadText(dir / "err.txt");
+  EXPECT_EQ(code, 0) << err;
+  EXPECT_NE(err.find("res2vtk: warning: tank.dat.res is cut in its last step (\"TURVEX\" step "), std::string::npos)
+      << err;
+  const std::vector<std::string> steps = e2e::Lines(Dump(dir, dir / "vtk" / "tank.dat.TURVEX.pvd"));
+  std::size_t written = 0;
+  for (std::size_t at = whole.find("\"TotalPressure (Pa)\""); at != std::string::npos;
+       at = whole.find("\"TotalPressure (Pa)\"", at + 1))
+    ++written;
+  EXPECT_EQ(steps.size() + 1, written);
+  EXPECT_NE(steps.back().find("|TotalPressure (Pa)"), std::string::npos) << steps.back();
 }
 
 }  // namespace

@@ -20,7 +20,11 @@
 // and u = sum_m phi_m u_m.
 #include <cmath>
 #include <cstdio>
+#include <iomanip>
+#include <locale>
+#include <ostream>
 
+#include "ground/base/outputfile.h"
 #include "strakon/analysis/analysis.h"
 #include "strakon/analysis/duhamel.h"
 #include "strakon/base/messages.h"
@@ -530,6 +534,26 @@ void Analysis::CalcDynamicCases(std::FILE* info)
     WriteSpectrumResults(info);
 }
 
+namespace {
+
+// The modes' frequencies beside the results, for the converter to viewers:
+// the results' name with ".freq" for its ".res", one line "<block name> <Hz>"
+// per mode.
+void WriteModeFrequencies(const std::string& results, const ReaVec& eigenvalues, int modes)
+{
+  const std::string name = (results.ends_with(".res") ? results.substr(0, results.size() - 4) : results) + ".freq";
+  const bool written = fluvane::CommitFile(name, [&](std::ostream& out) {
+    out.imbue(std::locale::classic());
+    out << std::setprecision(17);
+    for (int m = 0; m < modes; ++m)
+      out << "Vibration_Mode_" << m + 1 << ' ' << eigenvalues[m] * kInvTwoPi << '\n';
+  });
+  if (!written)
+    FatalMessage("error: could not write ", name, "\n");
+}
+
+}  // namespace
+
 void Analysis::WriteVibrationModes()
 {
   Project& p = project;
@@ -552,6 +576,7 @@ void Analysis::WriteVibrationModes()
     });
     EndVistrelResult();
   }
+  WriteModeFrequencies(p.ResultFileName, Eigenvalues, p.NumModes);
   VibrationModesWritten = 1;
 }
 
