@@ -3,12 +3,21 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# install_packages <package>...: installs the missing ones; apt's output goes
-# to build/install.log and is shown only when it fails.
+# package_installed <package>: whether it is installed (not merely known to
+# dpkg, as a removed package whose configuration files stay is).
+package_installed() {
+  [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == *" ok installed" ]]
+}
+
+# install_packages <package>...: installs the missing ones, never removing an
+# installed package (apt-get --no-remove stops instead: one that conflicts,
+# such as python3-vtk9 beside ParaView's python3-paraview, fails the
+# install); apt's output goes to build/install.log and is shown only when it
+# fails.
 install_packages() {
   local missing=()
   for p in "$@"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+    package_installed "$p" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
@@ -16,7 +25,7 @@ install_packages() {
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     mkdir -p "$ROOT/build"
     local log="$ROOT/build/install.log"
-    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"; } >"$log" 2>&1; then
+    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-remove "${missing[@]}"; } >"$log" 2>&1; then
       cat "$log" >&2
       echo "Installing ${missing[*]} failed (log: $log)" >&2
       exit 1

@@ -10,9 +10,14 @@
 source "$(dirname "$0")/setup.sh"
 # LibreOffice converts the workbook of talvex in its end-to-end test; ezdxf
 # reads back the concrete design's DXF drawing; html5lib parses its report;
-# VTK and NumPy read back the files of res2vtk.
-install_packages "${BUILD_PACKAGES[@]}" libreoffice-calc-nogui python3-ezdxf python3-html5lib python3-vtk9 \
-  python3-numpy
+# NumPy and a reader of VTK files read back the files of res2vtk.
+install_packages "${BUILD_PACKAGES[@]}" libreoffice-calc-nogui python3-ezdxf python3-html5lib python3-numpy
+# The reader: VTK from python3-vtk9 unless one is there already (ParaView's
+# python3-paraview brings its own VTK and conflicts with python3-vtk9; meshio
+# serves too); never installed beside python3-paraview.
+if ! /usr/bin/python3 "$ROOT/tests/vtkread.py" reader >/dev/null 2>&1 && ! package_installed python3-paraview; then
+  install_packages python3-vtk9
+fi
 "$ROOT/scripts/check-format.sh"
 python3 "$ROOT/scripts/check-deps.py"
 BUILD="$ROOT/build/test"

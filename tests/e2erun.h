@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ground/base/affinity.h"
 #include "testing/textfile.h"
 
 namespace e2e {
@@ -45,6 +47,15 @@ inline int RunIn(const fs::path& dir, const std::string& command)
 {
   const int status = std::system(("cd '" + dir.string() + "' && " + command).c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The thread counts of a comparison of runs: one, and up to wanted as far as
+// the cores of the process's mask allow (the programs run no more threads, and
+// say so among their warnings); one alone on a single core.
+inline std::vector<int> OneAndSeveralThreads(int wanted)
+{
+  const int several = std::min(wanted, fluvane::AffinityCores());
+  return several > 1 ? std::vector<int>{1, several} : std::vector<int>{1};
 }
 
 }  // namespace e2e

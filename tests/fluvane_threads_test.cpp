@@ -1,14 +1,15 @@
 // The flow solver's result files do not depend on the number of threads:
-// every bundled example, run on one and on four threads (OMP_NUM_THREADS),
-// writes the same bytes. The bundled examples are small; one step of the
-// cavity on 225 x 225 nodes is large enough for the parallel products, vector
-// work and triangular sweeps (the internal order cut into parts) to run on
-// all four threads.
+// every bundled example, run on one and on four threads (OMP_NUM_THREADS; on
+// two or three where the process may use no more cores), writes the same
+// bytes. The bundled examples are small; one step of the cavity on 225 x 225
+// nodes is large enough for the parallel products, vector work and triangular
+// sweeps (the internal order cut into parts) to run on all the threads.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/e2erun.h"
 
@@ -79,15 +80,19 @@ std::string Comparable(const fs::path& file)
 
 class FluvaneThreads : public testing::TestWithParam<ThreadCase> {};
 
-TEST_P(FluvaneThreads, FilesAreTheSameOnOneAndFourThreads)
+TEST_P(FluvaneThreads, FilesAreTheSameOnOneAndSeveralThreads)
 {
-  const fs::path one = RunOn(GetParam(), 1);
-  const fs::path four = RunOn(GetParam(), 4);
+  const std::vector<int> threads = e2e::OneAndSeveralThreads(4);
+  if (threads.size() < 2)
+    GTEST_SKIP() << "the process may run on one core: every run has one thread";
+  const fs::path one = RunOn(GetParam(), threads[0]);
+  const fs::path several = RunOn(GetParam(), threads[1]);
   const std::set<std::string> files = FilesIn(one);
   ASSERT_GT(files.size(), 3u);
-  EXPECT_EQ(files, FilesIn(four));
+  EXPECT_EQ(files, FilesIn(several));
   for (const std::string& file : files)
-    EXPECT_TRUE(Comparable(one / file) == Comparable(four / file)) << file << " differs";
+    EXPECT_TRUE(Comparable(one / file) == Comparable(several / file))
+        << file << " differs on " << threads[1] << " threads";
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, FluvaneThreads,

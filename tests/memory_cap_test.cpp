@@ -1,6 +1,6 @@
 // Every program under a limit of its address space (ulimit -v) ends with its
 // own message and exit code, or succeeds; never through a signal, on one or
-// on two threads.
+// on two threads (on one alone where the process may use one core only).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -60,7 +60,7 @@ TEST_P(MemoryCap, EndsWithTheProgramsMessageAndCode)
 {
   SKIP_WHEN_SANITIZED();
   const Exhausted& c = GetParam();
-  for (int threads : {1, 2}) {
+  for (int threads : OneAndSeveralThreads(2)) {
     const fs::path dir = ScratchDir("memory_cap", std::string(c.name) + "_" + std::to_string(threads));
     ASSERT_EQ(RunIn(dir, c.write), 0);
     EXPECT_EQ(RunLimited(dir, c.limitKiB, threads, kBin + c.run), c.code)
@@ -103,7 +103,7 @@ TEST_P(SmallLimits, RunsEndByExitWithTheProgramsCode)
   SKIP_WHEN_SANITIZED();
   const Program& p = GetParam();
   for (int limitMiB : {64, 96, 160})
-    for (int threads : {1, 2}) {
+    for (int threads : OneAndSeveralThreads(2)) {
       const std::string name = std::string(p.name) + "_" + std::to_string(limitMiB) + "_" + std::to_string(threads);
       const fs::path dir = ScratchDir("memory_cap_small", name);
       ASSERT_EQ(RunIn(dir, p.write), 0);

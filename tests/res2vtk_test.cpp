@@ -18,10 +18,13 @@ namespace fs = e2e::fs;
 constexpr char kPython[] = "/usr/bin/python3";
 const std::string kRes2vtk = std::string(BIN_DIR) + "/res2vtk";
 const std::string kReader = std::string(kPython) + " -W ignore " EXAMPLES_DIR "/../tests/vtkread.py ";
+constexpr int kNoReader = 77;  // vtkread.py's exit code without a reader
 
+// Whether a reader of VTK files is installed: VTK (python3-vtk9 or ParaView's
+// python3-paraview) or meshio.
 bool HaveVtk()
 {
-  return std::system((std::string(kPython) + " -c 'import vtkmodules.vtkIOXML' 2>/dev/null").c_str()) == 0;
+  return std::system((kReader + "reader >/dev/null 2>&1").c_str()) == 0;
 }
 
 // Runs the command in dir with its output in log; gives the exit code and
@@ -38,7 +41,7 @@ int RunLogged(const fs::path& dir, const std::string& command, const char* log =
 TEST(Res2Vtk, FluvaneTankInEveryForm)
 {
   if (!HaveVtk())
-    GTEST_SKIP() << "python3-vtk9 is not installed";
+    GTEST_SKIP() << "no reader of VTK files is installed";
   for (const char* form : {"Ascii", "AsciiZipped", "Binary"}) {
     SCOPED_TRACE(form);
     const fs::path dir = e2e::ScratchDir("res2vtk", std::string("tank_") + form);
@@ -91,7 +94,7 @@ fs::path ConvertedStrakon(const std::string& name, bool binary)
 TEST(Res2Vtk, StrakonModesBeamsShellsAndSolids)
 {
   if (!HaveVtk())
-    GTEST_SKIP() << "python3-vtk9 is not installed";
+    GTEST_SKIP() << "no reader of VTK files is installed";
   struct Case {
     const char* example;
     const char* collection;
@@ -117,7 +120,7 @@ TEST(Res2Vtk, StrakonModesBeamsShellsAndSolids)
 TEST(Res2Vtk, StrakonBinaryResultsLikeText)
 {
   if (!HaveVtk())
-    GTEST_SKIP() << "python3-vtk9 is not installed";
+    GTEST_SKIP() << "no reader of VTK files is installed";
   const fs::path text = ConvertedStrakon("modal", false);
   const fs::path binary = ConvertedStrakon("modal", true);
   EXPECT_NE(e2e::ReadText(binary / "modal.moravel.res").substr(0, 2), "Vi");  // not text
@@ -132,7 +135,7 @@ TEST(Res2Vtk, StrakonBinaryResultsLikeText)
 TEST(Res2Vtk, ResultWriterForms)
 {
   if (!HaveVtk())
-    GTEST_SKIP() << "python3-vtk9 is not installed";
+    GTEST_SKIP() << "no reader of VTK files is installed";
   const fs::path dir = e2e::ScratchDir("res2vtk", "forms");
   ASSERT_EQ(RunLogged(dir, std::string(HARNESS_DIR) + "/postfile_demo"), 0);
   for (const char* form : {"ascii", "zipped", "binary"}) {
@@ -147,9 +150,12 @@ TEST(Res2Vtk, ResultWriterForms)
 TEST(Res2Vtk, ElementLayoutsInVtkOrder)
 {
   if (!HaveVtk())
-    GTEST_SKIP() << "python3-vtk9 is not installed";
+    GTEST_SKIP() << "no reader of VTK files is installed";
   const fs::path dir = e2e::ScratchDir("res2vtk", "layouts");
-  EXPECT_EQ(RunLogged(dir, kReader + "layouts " + kRes2vtk + " ."), 0);
+  const int code = e2e::RunIn(dir, kReader + "layouts " + kRes2vtk + " . >run.log 2>&1 </dev/null");
+  if (code == kNoReader)
+    GTEST_SKIP() << "VTK's parametric coordinates need VTK, and meshio reads the files";
+  EXPECT_EQ(code, 0) << e2e::ReadText(dir / "run.log");
 }
 
 // The command line: usage, a missing mesh, unreadable, empty, swapped or

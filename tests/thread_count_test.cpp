@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <string>
 
+#include "ground/base/affinity.h"
 #include "tests/e2erun.h"
 
 namespace {
@@ -16,9 +18,8 @@ using namespace e2e;
 const std::string kBin = std::string(BIN_DIR) + "/";
 const std::string kExamples = std::string(EXAMPLES_DIR) + "/";
 
-// The first two cores of this process's mask as a taskset list; empty when
-// it has only one.
-std::string TwoCores()
+// The first count cores of this process's mask as a taskset list.
+std::string FirstCores(int count)
 {
   cpu_set_t mask;
   CPU_ZERO(&mask);
@@ -26,11 +27,18 @@ std::string TwoCores()
     return "";
   std::string list;
   int found = 0;
-  for (int cpu = 0; cpu < CPU_SETSIZE && found < 2; ++cpu)
+  for (int cpu = 0; cpu < CPU_SETSIZE && found < count; ++cpu)
     if (CPU_ISSET(cpu, &mask)) {
       list += (found++ ? "," : "") + std::to_string(cpu);
     }
-  return found == 2 ? list : "";
+  return found == count ? list : "";
+}
+
+// Cores of a run pinned below the cores asked for: two, or the one core of
+// a process that has no more.
+int PinnedCores()
+{
+  return std::min(2, fluvane::AffinityCores());
 }
 
 struct Solver {
@@ -51,9 +59,9 @@ class ThreadCount : public testing::TestWithParam<Solver> {};
 TEST_P(ThreadCount, AtMostTheMasksCoresWithOneWarning)
 {
   const Solver& s = GetParam();
-  const std::string cores = TwoCores();
-  if (cores.empty())
-    GTEST_SKIP() << "the process may run on one core only";
+  const int pinned = PinnedCores();
+  const std::string cores = FirstCores(pinned);
+  ASSERT_FALSE(cores.empty());
   std::string results[2];
   for (int k = 0; k < 2; ++k) {
     const fs::path dir = ScratchDir("thread_count", std::string(s.name) + (k == 0 ? "_one" : "_many"));
@@ -63,8 +71,8 @@ TEST_P(ThreadCount, AtMostTheMasksCoresWithOneWarning)
         << ReadText(dir / "stderr.txt");
     results[k] = ReadText(dir / s.results);
     const std::string warnings = fs::exists(dir / s.warnings) ? ReadText(dir / s.warnings) : "";
-    const std::string expected =
-        "OMP_NUM_THREADS asks for 1000 threads, but the process may run on 2 cores: running 2 threads";
+    const std::string expected = "OMP_NUM_THREADS asks for 1000 threads, but the process may run on " +
+                                 std::to_string(pinned) + " cores: running " + std::to_string(pinned) + " threads";
     const std::size_t at = warnings.find(expected);
     if (k == 0) {
       EXPECT_EQ(at, std::string::npos) << warnings;
@@ -74,7 +82,7 @@ TEST_P(ThreadCount, AtMostTheMasksCoresWithOneWarning)
     }
   }
   EXPECT_FALSE(results[0].empty());
-  EXPECT_TRUE(results[0] == results[1]) << s.results << " differs between one and two threads";
+  EXPECT_TRUE(results[0] == results[1]) << s.results << " differs between one and " << pinned << " threads";
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, ThreadCount,
@@ -93,9 +101,7 @@ TEST(ThreadCount, ManyThreadsAskedUnderAMemoryLimitStillRun)
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "sanitized programs do not run under an address-space limit";
 #endif
-  const std::string cores = TwoCores();
-  if (cores.empty())
-    GTEST_SKIP() << "the process may run on one core only";
+  const std::string cores = FirstCores(PinnedCores());
   const fs::path dir = ScratchDir("thread_count", "limited");
   ASSERT_EQ(RunIn(dir, "cp " + kExamples + "fluvane/cavity/cavity.dat ."), 0);
   EXPECT_EQ(RunIn(dir, "ulimit -v 200000 && OMP_NUM_THREADS=1000 taskset -c " + cores + " " + kBin +

@@ -1,5 +1,10 @@
 #!/usr/bin/env python3
-"""Reads res2vtk's files back through VTK (Debian python3-vtk9) and checks them.
+"""Reads res2vtk's files back through an independent reader and checks them: VTK,
+from Debian's python3-vtk9 or from ParaView's python3-paraview (the two install
+the same vtkmodules package, which is why Debian lets only one of them in), else
+meshio (python3-meshio). VTKREAD_READER=vtk or =meshio picks one of them.
+
+  vtkread.py reader                         names the reader found (exit 77: none)
 
   vtkread.py compare PVD RES MESH NODE...   every file of the collection against
       the text result file and the text mesh file: point and cell counts, each
@@ -20,21 +25,157 @@
       coloured by the point array (a vector by its magnitude, with its
       streamlines), bars deformed by the vector
 
-Prints what it checked; exits 1 on a mismatch, 77 when VTK is absent.
+Prints what it checked; exits 1 on a mismatch, 77 when no reader is installed
+(layouts: when VTK is not, as only VTK knows its cells' parametric coordinates).
 """
+import base64
 import math
 
 import numpy
 import os
+import re
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
-try:
-    from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
-except ImportError:
-    print("python3-vtk9 is not installed")
-    sys.exit(77)
+NO_READER = 77
+
+
+def vtk_reader():
+    """VTK's reader of .vtu files; None when VTK is absent."""
+    try:
+        from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
+    except ImportError:
+        return None
+    return vtkXMLUnstructuredGridReader
+
+
+def meshio_module():
+    try:
+        import meshio
+    except ImportError:
+        return None
+    return meshio
+
+
+def choose_reader():
+    """("vtk", VTK's reader class) or ("meshio", the module), as VTKREAD_READER
+    asks, else the first installed; exits 77 when there is none."""
+    wanted = os.environ.get("VTKREAD_READER", "")
+    for name, load in (("vtk", vtk_reader), ("meshio", meshio_module)):
+        found = load() if wanted in ("", name) else None
+        if found is not None:
+            return name, found
+    print("no reader of VTK files: install python3-vtk9, ParaView's python3-paraview or python3-meshio")
+    sys.exit(NO_READER)
+
+
+READER, READER_MODULE = choose_reader()
+
+
+class MeshioArray:
+    """A point or cell array of meshio as VTK's data arrays answer."""
+
+    def __init__(self, name, values):
+        self.name = name
+        self.values = values.reshape(len(values), -1)
+
+    def GetName(self):
+        return self.name
+
+    def GetNumberOfComponents(self):
+        return self.values.shape[1]
+
+    def GetNumberOfTuples(self):
+        return self.values.shape[0]
+
+    def GetTuple(self, i):
+        return tuple(float(v) for v in self.values[i])
+
+    def GetTuple1(self, i):
+        return float(self.values[i][0])
+
+    def GetTuple3(self, i):
+        return self.GetTuple(i)[:3]
+
+
+class MeshioData:
+    """Point or cell data of meshio as VTK's vtkDataSetAttributes answer."""
+
+    def __init__(self, arrays):
+        self.arrays = [MeshioArray(name, values) for name, values in arrays.items()]
+
+    def GetNumberOfArrays(self):
+        return len(self.arrays)
+
+    def GetArrayName(self, i):
+        return self.arrays[i].name
+
+    def GetArray(self, key):
+        if isinstance(key, int):
+            return self.arrays[key]
+        return next((a for a in self.arrays if a.name == key), None)
+
+
+class MeshioIds:
+    def __init__(self, ids):
+        self.ids = ids
+
+    def GetNumberOfIds(self):
+        return len(self.ids)
+
+    def GetId(self, k):
+        return self.ids[k]
+
+
+class MeshioCell:
+    def __init__(self, ids):
+        self.ids = ids
+
+    def GetPointIds(self):
+        return MeshioIds(self.ids)
+
+    def GetNumberOfPoints(self):
+        return len(self.ids)
+
+    def GetPointId(self, k):
+        return self.ids[k]
+
+
+class MeshioGrid:
+    """A mesh read by meshio as VTK's vtkUnstructuredGrid answers: cells in the
+    file's order, each with its points in VTK's order (meshio turns a wedge's
+    into gmsh's), a cell array over all cells."""
+
+    def __init__(self, mesh):
+        self.points = mesh.points
+        to_vtk = getattr(getattr(READER_MODULE, "_vtk_common", None), "meshio_to_vtk_order", lambda _: None)
+        self.cells = []
+        for block in mesh.cells:
+            order = to_vtk(block.type)
+            self.cells += [[int(p) for p in (ids if order is None else ids[order])] for ids in block.data]
+        self.point_data = MeshioData(mesh.point_data)
+        self.cell_data = MeshioData({name: numpy.concatenate([numpy.asarray(b) for b in blocks])
+                                     for name, blocks in mesh.cell_data.items()})
+
+    def GetNumberOfPoints(self):
+        return len(self.points)
+
+    def GetNumberOfCells(self):
+        return len(self.cells)
+
+    def GetPoint(self, i):
+        return tuple(float(c) for c in self.points[i]) + (0.0,) * (3 - len(self.points[i]))
+
+    def GetCell(self, c):
+        return MeshioCell(self.cells[c])
+
+    def GetPointData(self):
+        return self.point_data
+
+    def GetCellData(self):
+        return self.cell_data
 
 FAILURES = []
 
@@ -52,13 +193,51 @@ def close(a, b, rel=2e-6, absolute=1e-30):
     return abs(a - b) <= rel * max(abs(a), abs(b)) + absolute
 
 
+def base64_appended(path, into):
+    """Writes the .vtu with its raw appended data as base64, each array's block
+    (size header and bytes) encoded alone, as VTK writes base64: meshio's own
+    conversion of raw data renumbers the offsets one at a time and then takes
+    an array whose new offset equals another's old one for the other."""
+    raw = open(path, "rb").read()
+    tag = raw.index(b"<AppendedData")
+    begin = raw.index(b"_", raw.index(b">", tag)) + 1
+    head = raw[:tag].decode("latin-1")
+    width = 8 if 'header_type="UInt64"' in head else 4
+    order = "big" if 'byte_order="BigEndian"' in head else "little"
+    offsets, text = {}, ""
+    for offset in sorted({int(o) for o in re.findall(r'offset="(\d+)"', head)}):
+        size = int.from_bytes(raw[begin + offset:begin + offset + width], order)
+        offsets[offset] = len(text)
+        text += base64.b64encode(raw[begin + offset:begin + offset + width + size]).decode()
+    head = re.sub(r'offset="(\d+)"', lambda m: f'offset="{offsets[int(m.group(1))]}"', head)
+    with open(into, "w", encoding="latin-1") as f:
+        f.write(f'{head}<AppendedData encoding="base64">\n_{text}\n</AppendedData>\n</VTKFile>\n')
+
+
+def read_meshio(path):
+    with open(path, "rb") as f:
+        raw_appended = b'encoding="raw"' in f.read()
+    if not raw_appended:
+        return MeshioGrid(READER_MODULE.read(path))
+    with tempfile.TemporaryDirectory() as scratch:
+        copy = os.path.join(scratch, os.path.basename(path))
+        base64_appended(path, copy)
+        return MeshioGrid(READER_MODULE.read(copy))
+
+
 def read_vtu(path):
-    reader = vtkXMLUnstructuredGridReader()
-    reader.SetFileName(path)
-    reader.Update()
-    grid = reader.GetOutput()
+    if READER == "meshio":
+        try:
+            grid = read_meshio(path)
+        except Exception as error:
+            raise SystemExit(f"meshio could not read {path}: {error}")
+    else:
+        reader = READER_MODULE()
+        reader.SetFileName(path)
+        reader.Update()
+        grid = reader.GetOutput()
     if grid is None or grid.GetNumberOfPoints() == 0:
-        raise SystemExit("VTK could not read " + path)
+        raise SystemExit(f"{READER} could not read {path}")
     return grid
 
 
@@ -283,6 +462,9 @@ def parametric(kind, point):
 
 
 def layouts(res2vtk, directory):
+    if READER != "vtk":
+        print("layouts: VTK's parametric coordinates need VTK (python3-vtk9 or python3-paraview)")
+        sys.exit(NO_READER)
     for index, (kind, positions) in enumerate(LAYOUTS):
         name = f"{kind}{len(positions)}"
         mesh = os.path.join(directory, name + ".msh")
@@ -369,7 +551,9 @@ def picture(png, views):
 
 def main(argv):
     command = argv[1] if len(argv) > 1 else ""
-    if command == "compare" and len(argv) >= 6:
+    if command == "reader" and len(argv) == 2:
+        print(READER)
+    elif command == "compare" and len(argv) >= 6:
         compare(argv[2], argv[3], argv[4], [int(n) for n in argv[5:]])
     elif command == "same" and len(argv) == 4:
         same(argv[2], argv[3])

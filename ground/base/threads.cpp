@@ -3,7 +3,6 @@
 #include <omp.h>
 #include <linux/futex.h>
 #include <pthread.h>
-#include <sched.h>
 #include <strings.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -23,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "ground/base/affinity.h"
 #include "ground/base/error.h"
 #include "platform/fatal/fatal.h"
 
@@ -58,16 +58,6 @@ int BusyCores()
     return running - 1;
   double load = 0.0;
   return getloadavg(&load, 1) == 1 ? static_cast<int>(std::lround(load)) : 0;
-}
-
-// Cores of the process's affinity mask.
-int AffinityCores()
-{
-  cpu_set_t mask;
-  CPU_ZERO(&mask);
-  if (sched_getaffinity(0, sizeof mask, &mask) != 0)
-    return std::max(1, omp_get_num_procs());
-  return std::max(1, CPU_COUNT(&mask));
 }
 
 // The cores of the mask less the busy ones; at least one.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ground/base/affinity.h"
 #include "platform/fatal/fatal.h"
 
 namespace fluvane {
@@ -243,8 +245,12 @@ TEST_F(TeamOfTwo, BlockCopiesAndComparisonsSeeEveryEntry)
 
 // Under the active wait policy the runtime's threads, once started, spin
 // without end: the blocks then run on them, not beside them on a second set
-// of spinning threads. Exits with 0 when every block ran in a region of the
-// runtime on a team of two.
+// of spinning threads. Asked for two threads, the program takes as many as
+// its cores allow (exit 1 otherwise); then, on a team of two (the cap set
+// aside where the process has one core), every block runs in a region of
+// the runtime (exit 2 otherwise).
+enum PolicyCheck { kPolicyHolds, kCappedWrongly, kBlocksOutside };
+
 [[noreturn]] void BlocksUnderTheActivePolicy()
 {
   setenv("OMP_WAIT_POLICY", "active", 1);
@@ -253,18 +259,21 @@ TEST_F(TeamOfTwo, BlockCopiesAndComparisonsSeeEveryEntry)
   char name[] = "threads_test";
   char* argv[] = {name, nullptr};
   ConfigureThreads(argv);
+  if (ThreadCount() != std::min(2, AffinityCores()))
+    std::exit(kCappedWrongly);
+  SetThreadCount(2);
   std::atomic<int> outside{0};
   ForBlocks(kItems, [&](int, int) {
     if (!omp_in_parallel())
       outside.fetch_add(1);
   });
-  std::exit(ThreadCount() == 2 && outside.load() == 0 ? 0 : 1);
+  std::exit(outside.load() == 0 ? kPolicyHolds : kBlocksOutside);
 }
 
 TEST(WaitPolicy, ActiveRunsTheBlocksOnTheRuntimesThreads)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(BlocksUnderTheActivePolicy(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(BlocksUnderTheActivePolicy(), testing::ExitedWithCode(kPolicyHolds), "");
 }
 
 }  // namespace
