@@ -324,6 +324,39 @@ TEST(FluvaneRun, TankAtRest)
   EXPECT_EQ(r.log, "");
 }
 
+// The pressure that a boundary line prescribes, with its unit or in the
+// BoundaryUnits (Pa), is the physical pressure at the node in the results,
+// in water and in a fluid of half its density; a unit of another magnitude
+// stops the run.
+TEST(FluvaneRun, PrescribedPressureKeepsItsUnit)
+{
+  const struct Case {
+    const char* name;
+    const char* density;
+    const char* pressure;
+    double expected;  // Pa at node 112, on the free surface
+  } cases[] = {
+      {"water_mpa", "1000", "Pres 2 [MPa];", 2e6},
+      {"light_mpa", "500", "Pres 2 [MPa];", 2e6},
+      {"water_bar", "1000", "Pres 1.5 [bar];", 1.5e5},
+      {"water_bare", "1000", "Pres 2;", 2.0},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = TankDir(std::string("pressure_") + c.name,
+                                 {{"Function Density \"1000\"", std::string("Function Density \"") + c.density + "\""},
+                                  {"Node 112 Pres 0;", std::string("Node 112 ") + c.pressure}});
+    ASSERT_EQ(Fluvane(dir, "-2D -name tank.dat").code, 0) << e2e::ReadText(dir / "tank.dat.err");
+    const Blocks blocks = ReadResults(dir / "tank.dat.res");
+    const auto block = blocks.find({"Pressure (Pa)", "0.3"});
+    ASSERT_NE(block, blocks.end()) << c.name;
+    EXPECT_NEAR(block->second.at(112).at(0), c.expected, 1e-9 * c.expected) << c.name;
+  }
+  const fs::path dir = TankDir("pressure_velocity_unit", {{"Node 112 Pres 0;", "Node 112 Pres 2 [m/s];"}});
+  const Outcome r = Fluvane(dir, "-2D -name tank.dat");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.log, ErrorBlock("\"[m/s]\" has not \"Pressure\" Dimensions.\nWrong units definition."));
+}
+
 // A word that the run ignores (an argument that is no option, a word of a
 // set's card that the set does not read, GOZ without Center_of_Gravity)
 // gives a warning, in the warning log and on standard error, and changes
