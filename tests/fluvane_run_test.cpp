@@ -21,19 +21,28 @@ namespace fs = std::filesystem;
 
 const std::string kFluvane = std::string(BIN_DIR) + "/fluvane";
 
-// The tank example in a scratch directory, with text replacements.
-fs::path TankDir(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changes = {})
+using Changes = std::vector<std::pair<std::string, std::string>>;
+
+// An example's data file in a scratch directory, with text replacements.
+fs::path ExampleDir(const std::string& example, const std::string& name, const Changes& changes)
 {
   const fs::path dir = e2e::ScratchDir("fluvane_run", name);
-  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/tank/tank.dat");
+  const std::string file = example + ".dat";
+  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane" / example / file);
   for (const auto& [from, to] : changes) {
     const std::size_t at = data.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos)
       data.replace(at, from.size(), to);
   }
-  e2e::WriteText(dir / "tank.dat", data);
+  e2e::WriteText(dir / file, data);
   return dir;
+}
+
+// The tank example in a scratch directory, with text replacements.
+fs::path TankDir(const std::string& name, const Changes& changes = {})
+{
+  return ExampleDir("tank", name, changes);
 }
 
 struct Outcome {
@@ -313,6 +322,90 @@ TEST(FluvaneRun, TankAtRest)
   EXPECT_EQ(e2e::ReadText(dir / "tank.dat.sat"), "");
   EXPECT_TRUE(fs::exists(dir / "tank.dat.tim"));
   EXPECT_EQ(r.log, "");
+}
+
+// The pressure that a boundary line prescribes, with its unit or in the
+// BoundaryUnits (Pa), is the physical pressure at the node in the results,
+// in water and in a fluid of half its density; a unit of another magnitude
+// stops the run.
+TEST(FluvaneRun, PrescribedPressureKeepsItsUnit)
+{
+  const struct Case {
+    const char* name;
+    const char* density;
+    const char* pressure;
+    double expected;  // Pa at node 112, on the free surface
+  } cases[] = {
+      {"water_mpa", "1000", "Pres 2 [MPa];", 2e6},
+      {"light_mpa", "500", "Pres 2 [MPa];", 2e6},
+      {"water_bar", "1000", "Pres 1.5 [bar];", 1.5e5},
+      {"water_bare", "1000", "Pres 2;", 2.0},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = TankDir(std::string("pressure_") + c.name,
+                                 {{"Function Density \"1000\"", std::string("Function Density \"") + c.density + "\""},
+                                  {"Node 112 Pres 0;", std::string("Node 112 ") + c.pressure}});
+    ASSERT_EQ(Fluvane(dir, "-2D -name tank.dat").code, 0) << e2e::ReadText(dir / "tank.dat.err");
+    const Blocks blocks = ReadResults(dir / "tank.dat.res");
+    const auto block = blocks.find({"Pressure (Pa)", "0.3"});
+    ASSERT_NE(block, blocks.end()) << c.name;
+    EXPECT_NEAR(block->second.at(112).at(0), c.expected, 1e-9 * c.expected) << c.name;
+  }
+  const fs::path dir = TankDir("pressure_velocity_unit", {{"Node 112 Pres 0;", "Node 112 Pres 2 [m/s];"}});
+  const Outcome r = Fluvane(dir, "-2D -name tank.dat");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.log, ErrorBlock("\"[m/s]\" has not \"Pressure\" Dimensions.\nWrong units definition."));
+}
+
+// A word that the run ignores (an argument that is no option, a word of a
+// set's card that the set does not read, GOZ without Center_of_Gravity)
+// gives a warning, in the warning log and on standard error, and changes
+// nothing: the results are byte for byte those of the run without it.
+TEST(FluvaneRun, IgnoredWordsWarnAndChangeNothing)
+{
+  struct Case {
+    const char* name;
+    const char* example;
+    const char* dimension;
+    Changes changes;
+    const char* options;
+    const char* warning;
+  } cases[] = {
+      {"flag", "tank", "-2D", {}, " -fast", "Argument \"-fast\" is no option of fluvane: ignored"},
+      {"set_header",
+       "tank",
+       "-2D",
+       {{"Name Water ElmType", "Name Water Sharp_Angel 0.5 ElmType"}},
+       "",
+       "Terms that don't have sense found in input file, ignored: Sharp_Angel 0.5\n\tSet 1 Type Fluid Name Water "
+       "Sharp_Angel 0.5 ElmType Triangle NNode 3"},
+      {"goz",
+       "freefall",
+       "-3D",
+       {{"Name Box InvisWall", "Name Box InvisWall GOZ \"0.5\" [m]"}},
+       "",
+       "Box: GOZ is ignored without Center_of_Gravity"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = std::string(c.example) + ".dat";
+    const std::string run = std::string(c.dimension) + " -name " + file;
+    const fs::path plain = ExampleDir(c.example, std::string("plain_") + c.name, {});
+    const fs::path dir = ExampleDir(c.example, std::string("ignored_") + c.name, c.changes);
+    ASSERT_EQ(e2e::RunIn(plain, kFluvane + " " + run + " > stdout.txt 2> stderr.txt"), 0) << c.name;
+    ASSERT_EQ(e2e::RunIn(dir, kFluvane + " " + run + c.options + " > stdout.txt 2> stderr.txt"), 0) << c.name;
+    EXPECT_NE(
+        e2e::ReadText(dir / (file + ".war")).find(std::string("\t***       WARNING!       ***\n -->\t") + c.warning),
+        std::string::npos)
+        << c.name << "\n"
+        << e2e::ReadText(dir / (file + ".war"));
+    EXPECT_NE(e2e::ReadText(dir / "stderr.txt").find(std::string("Warning: ") + c.warning), std::string::npos)
+        << c.name << "\n"
+        << e2e::ReadText(dir / "stderr.txt");
+    EXPECT_EQ(e2e::ReadText(plain / (file + ".war")).find(c.warning), std::string::npos) << c.name;
+    for (const char* extension : {".res", ".mov", ".for"})
+      EXPECT_EQ(e2e::ReadText(dir / (file + extension)), e2e::ReadText(plain / (file + extension)))
+          << c.name << extension;
+  }
 }
 
 TEST(FluvaneRun, BinaryResultsHoldTheSameValues)

@@ -12,11 +12,13 @@ import sys
 WORD = re.compile(r'^[A-Za-z][A-Za-z0-9_.+-]*$')
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
-# fluvane: the data-file reader's keyword calls (fluvane/input/input.h).
+# fluvane: the data-file reader's keyword calls (fluvane/input/input.h), the
+# boundary block's value readers and the definitions' solver cards.
 FLUVANE_CALLS = re.compile(
     r'\b(?:ExpectCard|IsCard|HasWord|GiveNumberCount|GiveWord|GiveWordAfter|GiveInt|GiveIntMin|GiveIntVec|'
     r'GiveReal|GiveRealIf|GiveRealMin|GiveReaVec|GiveReaVecScaled|GiveFunctionWord|GiveFunction|'
-    r'FindWithNumbers|has)\((?:[^,()"]*,\s*)?"([^"]*)"')
+    r'FindWithNumbers|GiveRealOrBare|GiveReaVecOrBare|SkipFunction|Value|Values|has|solver)'
+    r'\((?:[^,()"]*,\s*)?"([^"]*)"')
 # strakon: the model reader's word comparisons and value readers.
 STRAKON_CALLS = re.compile(
     r'\b(?:EqualNoCase|StartsNoCase|FindWord|KeywordValue|IntValue|RealValue|NamedValue|OptionalValue|'

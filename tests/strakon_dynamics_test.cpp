@@ -596,7 +596,23 @@ TEST(StrakonDynamics, RefusedInput)
       {"missing", "problem type 3d\nanalysis_type Dynamic\nmesh dimension 3\n",
        "can't find word ***dynamics_analysis_type*** in input file"},
       {"passes block", Oscillator("dynamics_analysis_type Modal_Analysis\nnumber_of_modes 1\n", ""),
-       "can't find word ***deltat*** in input file"},
+       "can't find word ***deltat*** in input file\nThe dynamics keywords are read in this order: "
+       "dynamics_analysis_type, number_of_modes, deltat, "},
+      {"order",
+       Oscillator(replace(modal, "dynamics_analysis_type Modal_Analysis\nnumber_of_modes 1\n",
+                          "number_of_modes 1\ndynamics_analysis_type Modal_Analysis\n"),
+                  ""),
+       "can't find word ***number_of_modes*** in input file\nThe dynamics keywords are read in this order: "
+       "dynamics_analysis_type, number_of_modes, deltat, total_time, matrix_storage, damping_type, damping_ratio "
+       "(Modal_Damping) or alpha_m and alpha_k (Rayleigh_Damping), result_compression, intial_conditions\n"},
+      {"spectrum order",
+       Oscillator("dynamics_analysis_type Spectrum_Analysis\nnumber_of_modes 1\nmatrix_storage Lumped\n", ""),
+       "can't find word ***damping_type*** in input file\nThe dynamics keywords are read in this order: "
+       "dynamics_analysis_type, number_of_modes, matrix_storage, damping_type, damping_ratio, "
+       "spectrum_analysis_type, "},
+      {"type case", Oscillator(replace(modal, "Modal_Analysis", "modal_analysis"), ""),
+       "error:Unknown dynamics analysis type 'modal_analysis': it is one of Modal_Analysis, Direct_Integration, "
+       "Spectrum_Analysis (letter case counts)\n"},
       {"mass twice", Oscillator(modal, "nodal_point_mass\n1 1 0 0 0 0 0\nend\n"),
        "The node= 1 already has a asign a point mass"},
       {"unknown node", Oscillator(modal, "nodal_point_mass\n7 1 0 0 0 0 0\nend\n"),
@@ -614,6 +630,40 @@ TEST(StrakonDynamics, RefusedInput)
     EXPECT_EQ(RunStrakon(dir, "in.dat"), 2) << c.name;
     EXPECT_NE(ReadText(dir / "stderr.txt").find(c.message), std::string::npos)
         << c.name << ": " << ReadText(dir / "stderr.txt");
+  }
+}
+
+// A result_compression or intial_conditions value that is not listed keeps
+// the default, with a warning in the warning file and on standard error:
+// the results are those of the default written out.
+TEST(StrakonDynamics, UnlistedValuesWarnAndKeepTheDefault)
+{
+  const std::string modal = Modal("Lumped", 0.01, 0.05, "1_step/1_DeltaT");
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* warning;
+  } cases[] = {
+      {"compression", "result_compression 1_step/1_DeltaT", "result_compression 1_step/5_DeltaT",
+       "WARNING: result_compression '1_step/5_DeltaT' is not one of 1_step/1_DeltaT, 1_step/2_DeltaT, "
+       "1_step/3_DeltaT, 1_step/4_DeltaT: ignored, 1_step/1_DeltaT is kept\n"},
+      {"initial", "intial_conditions None", "intial_conditions none",
+       "WARNING: intial_conditions 'none' is not one of None, Comb._Load_1: ignored, None is kept\n"},
+  };
+  const fs::path plain = ScratchDir("strakon_dynamics", "listed");
+  WriteText(plain / "in.dat", Oscillator(modal, StepLoad));
+  ASSERT_EQ(RunStrakon(plain, "-a in.dat"), 0) << ReadText(plain / "stderr.txt");
+  EXPECT_EQ(ReadText(plain / "in.war"), "");
+  for (const Case& c : cases) {
+    std::string dynamics = modal;
+    dynamics.replace(dynamics.find(c.from), std::string(c.from).size(), c.to);
+    const fs::path dir = ScratchDir("strakon_dynamics", std::string("unlisted_") + c.name);
+    WriteText(dir / "in.dat", Oscillator(dynamics, StepLoad));
+    ASSERT_EQ(RunStrakon(dir, "-a in.dat"), 0) << ReadText(dir / "stderr.txt");
+    EXPECT_EQ(ReadText(dir / "in.war"), c.warning) << c.name;
+    EXPECT_NE(ReadText(dir / "stderr.txt").find(c.warning), std::string::npos) << c.name;
+    EXPECT_EQ(ReadText(dir / "in.moravel.res"), ReadText(plain / "in.moravel.res")) << c.name;
   }
 }
 

@@ -31,6 +31,7 @@ struct CommandLine {
   int port = 0, timeout = 0;
   std::optional<std::string> name, tool;
   std::vector<std::string> toolArguments;
+  std::vector<std::string> ignored;  // arguments that are no option
 };
 
 bool Is(const char* argument, const char* option)
@@ -93,6 +94,8 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line)
         std::cerr << cannot << "Wrong timeout ( <100 ) given.";
         return 2;
       }
+    } else {
+      line.ignored.emplace_back(a);
     }
   }
   return std::nullopt;
@@ -177,8 +180,13 @@ int main(int argc, char** argv)
   if (!line.tool && LockCase(*line.name + ".lock") == CaseLockState::Held)
     FatalError("Another run holds the case ", *line.name, " (", *line.name, ".lock): stopped");
   ErrorInit(line.name ? line.name->c_str() : nullptr);
+  std::vector<std::string> ignored;
+  for (const std::string& argument : line.ignored)
+    ignored.push_back("Argument \"" + argument + "\" is no option of fluvane: ignored");
   StartCoupling(line);
   if (line.tool) {
+    for (const std::string& text : ignored)
+      WarnIgnored(text);
     std::optional<TimeTable> timer;
     if (line.name)
       timer.emplace(line.name->c_str());
@@ -188,6 +196,7 @@ int main(int argc, char** argv)
     Input input(*line.name);
     TimeTable timer(line.name->c_str());
     Problem problem(&input, *line.name, run);
+    problem.IgnoredWords = std::move(ignored);
     problem.Run();
   }
   ErrorEnd();

@@ -123,6 +123,8 @@ void Problem::ReadData()
   // The run's first warning, when it runs fewer threads than were asked for.
   if (!ThreadsWarning().empty())
     Warning(0, ThreadsWarning());
+  for (const std::string& text : IgnoredWords)
+    WarnIgnored(text);
   for (const char* extension : {".rst", ".skon.res", ".skon.msh", ".bgm", ".sat"})
     RemoveStaleTemporaries(Name + extension);
   RunState& run = State;

@@ -94,6 +94,9 @@ class Problem {
   // The unit systems that the run state points to.
   std::unique_ptr<Units> OutputUnits, InternalUnits, GeometryUnits;
   std::unique_ptr<Input> ToolInput;  // the tool mode's own reader
+  // Words of the command line that the run ignores: each a warning of
+  // ReadData, after the warning log was emptied.
+  std::vector<std::string> IgnoredWords;
 
  private:
   void ReadGeneralData();

@@ -1,6 +1,7 @@
 #include "fluvane/input/input.h"
 
 #include <algorithm>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -109,6 +110,14 @@ void Input::ClearLine()
   line_.Clear();
 }
 
+void Input::ClearLineWarning()
+{
+  if (line_.HasUnusedTerms())
+    WarnIgnored(
+        Compose("Terms that don't have sense found in input file, ignored: ", line_.UnusedTerms(), "\n\t", CardText()));
+  ClearLine();
+}
+
 int Input::HasWord(const std::string& word)
 {
   return line_.FindWord(word) ? 1 : 0;
@@ -212,6 +221,32 @@ ReaVec Input::GiveReaVec(const std::string& word, int k, const Units* units)
   return values;
 }
 
+std::string Input::UnitsToken(Word* w)
+{
+  const Word* next = w->PeekNext();
+  if (!next || next->Text().empty() || next->Text()[0] != '[')
+    return "";
+  return w->NextWord()->Text();
+}
+
+double Input::GiveRealOrBare(const std::string& word, int k, const UnitConversion& bare)
+{
+  const double value = GiveReal(word, magnitude::None);
+  const std::string token = UnitsToken(line_.FindWord(word));
+  return token.empty() ? bare.Apply(value) : units_->GiveConversion(token, k).Apply(value);
+}
+
+ReaVec Input::GiveReaVecOrBare(const std::string& word, int k, const UnitConversion& bare)
+{
+  Word* w = FindWithNumbers(word);
+  ReaVec values = w->GiveReaVec();
+  const std::string token = UnitsToken(w);
+  const UnitConversion c = token.empty() ? bare : units_->GiveConversion(token, k);
+  for (double& v : values)
+    v = c.Apply(v);
+  return values;
+}
+
 ReaVec Input::GiveReaVecScaled(const std::string& word, double factor)
 {
   ReaVec values = FindWithNumbers(word)->GiveReaVec();
@@ -277,6 +312,16 @@ Word* Input::GiveFunctionWord(const std::string& word)
   return text;
 }
 
+bool Input::SkipFunction(const std::string& word)
+{
+  Word* keyword = line_.FindWord(word);
+  if (!keyword)
+    return false;
+  if (Word* text = keyword->NextWord())
+    UnitsToken(text);
+  return true;
+}
+
 UnitConversion Input::GiveFunctionUnits(Word* text, const std::string& word, int k, const Units* units)
 {
   if (k == magnitude::None)
@@ -286,6 +331,16 @@ UnitConversion Input::GiveFunctionUnits(Word* text, const std::string& word, int
   if ((token.empty() || token[0] != '[') && k != magnitude::Undimensional)
     FatalError("You must specify units for function ", word);
   return (units ? *units : *units_).GiveConversion(token, k);
+}
+
+void WarnIgnored(const std::string& text)
+{
+  if (Verbosity() >= 2)
+    return;
+  LogStream log = WarningStream(0);
+  log << text << "\n";
+  if (!log.IsConsole())
+    std::cerr << "Warning: " << text << "\n" << std::flush;
 }
 
 }  // namespace fluvane

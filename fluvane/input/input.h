@@ -42,6 +42,10 @@ class Input {
   void CheckLine();
   void EndLine();
   void ClearLine();
+  // ClearLine for a card whose words nobody else reads: the terms nobody
+  // asked for are ignored, each card with them with a warning that names
+  // them (WarnIgnored).
+  void ClearLineWarning();
 
   // Words.
   int HasWord(const std::string& word);
@@ -62,6 +66,12 @@ class Input {
   double GiveRealMin(const std::string& word, int k, double minimum);
   ReaVec GiveReaVec(const std::string& word, int k, const Units* units = nullptr);
   ReaVec GiveReaVecScaled(const std::string& word, double factor);
+  // Values whose units token may be left out: with a token after the
+  // word's numbers they are converted from it (a token of another magnitude
+  // is the conversion's fatal report), without one by `bare`, the units of
+  // the block's bare numbers; into the reader's units either way.
+  double GiveRealOrBare(const std::string& word, int k, const UnitConversion& bare);
+  ReaVec GiveReaVecOrBare(const std::string& word, int k, const UnitConversion& bare);
   // Reads a vector that follows the current card raw from the file; gives 0,
   // or -1 in the tolerated mismatch of mode -1.
   int GetAsciiReaVec(ReaVec& vector, int mode);
@@ -70,6 +80,9 @@ class Input {
   // the units conversion of the token after it (steps of every form).
   Word* GiveFunctionWord(const std::string& word);
   UnitConversion GiveFunctionUnits(Word* text, const std::string& word, int k, const Units* units);
+  // Marks a function keyword that the reader ignores used, with its text
+  // and units token; false when the card does not hold the keyword.
+  bool SkipFunction(const std::string& word);
   // Compiles the function after the keyword (defined with InputFunction).
   std::unique_ptr<InputFunction> GiveFunction(const std::string& word, int k, const Units* units = nullptr);
 
@@ -81,7 +94,15 @@ class Input {
   int pushBack_ = 0;
 
   Word* FindWithNumbers(const std::string& word);
+  // The units token after the word's numbers, marked used; "" when the next
+  // word is none.
+  std::string UnitsToken(Word* w);
   std::string CardText() const;
 };
+
+// A word or value of the input that the run ignores: a warning in the
+// warning log and, so that it is seen when the run starts, on standard
+// error as well.
+void WarnIgnored(const std::string& text);
 
 }  // namespace fluvane

@@ -1,7 +1,10 @@
 #include "fluvane/input/line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
+#include <locale>
+#include <sstream>
 
 #include "fluvane/input/filestack.h"
 #include "fluvane/input/number.h"
@@ -303,6 +306,23 @@ int Line::HasUnusedTerms() const
         return 1;
   }
   return 0;
+}
+
+std::string Line::UnusedTerms() const
+{
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  for (const auto& w : words_) {
+    const bool unusedNumber =
+        std::any_of(w->numbers_.begin(), w->numbers_.end(), [](const Number& n) { return !n.used; });
+    if (w->used_ && !unusedNumber)
+      continue;
+    out << (out.tellp() > 0 ? " " : "") << w->text_;
+    for (const Number& n : w->numbers_)
+      if (!w->used_ || !n.used)
+        out << " " << n.value;
+  }
+  return out.str();
 }
 
 }  // namespace fluvane

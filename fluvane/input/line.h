@@ -82,6 +82,9 @@ class Line {
   ReaVec GiveReaVecAfter(const std::string& name);
   IntVec GiveIntVecAfter(const std::string& name);
   int HasUnusedTerms() const;
+  // The terms nobody asked for, in card order, separated by blanks: an
+  // unused word with its numbers, a used word's unused numbers after it.
+  std::string UnusedTerms() const;
 
   int GiveWordCount() const { return wordCount_; }
   int GiveNumberCount() const { return numberCount_; }

@@ -14,6 +14,9 @@ namespace fluvane {
 
 namespace {
 
+// Densities below it divide as it, as in the kinematic viscosity.
+constexpr double kDensityFloor = 1e-14;
+
 // The smallest element extents along x, y and z over the fluid sets, into
 // the domain's run state.
 void CalcMinElementSizes(const FluidDomain& domain)
@@ -50,7 +53,11 @@ class BoundaryReader {
 
  private:
   bool Flag(equation::Flag k) const { return d_.EquationFlags[k] != 0; }
-  double Converted(double value, int k) const { return input_.GiveUnits().GiveConversionTo(*units_, k).Apply(value); }
+  // The value after the word, of magnitude k: converted from its units
+  // token, or from the boundary units when it has none.
+  double Value(const char* word, int k) const { return input_.GiveRealOrBare(word, k, Bare(k)); }
+  ReaVec Values(const char* word, int k) const { return input_.GiveReaVecOrBare(word, k, Bare(k)); }
+  UnitConversion Bare(int k) const { return input_.GiveUnits().GiveConversionTo(*units_, k); }
   IntVec Fields(const char* word, int count, const char* message);
   // The unit vector after the word, fatal when it lacks three components or
   // is shorter than 1e-14.
@@ -126,7 +133,9 @@ void BoundaryReader::ReadPlanes()
     const Axis& axis = axes[a - 1];
     if (!input_.HasWord(axis.word))
       continue;
-    const double eps = input_.HasWord("EPS") ? input_.GiveReal("EPS", magnitude::None) : 0.05 * axis.size + 1e-14;
+    // A bare tolerance is in the internal units, as the coordinates.
+    const double eps =
+        input_.HasWord("EPS") ? input_.GiveRealOrBare("EPS", magnitude::Length, {}) : 0.05 * axis.size + 1e-14;
     *axis.planes = input_.GiveReaVec(axis.word, magnitude::Length);
     int cursor = 0;
     while (const Node* node = d_.Nodes.Next(cursor)) {
@@ -162,7 +171,7 @@ IntVec BoundaryReader::Fields(const char* word, int count, const char* message)
 
 ReaVec BoundaryReader::Direction(const char* word, const char* countMessage, const std::string& nullMessage)
 {
-  ReaVec v = input_.GiveReaVec(word, magnitude::None);
+  ReaVec v = input_.GiveReaVecOrBare(word, magnitude::Undimensional, {});
   if (v.Length() != 3)
     FatalError("Boundary Conditions Error: ", countMessage);
   const double length = v.Norm();
@@ -209,7 +218,7 @@ void BoundaryReader::SetVelocity(const ReaVec& v)
   ReaVec* previous[] = {&d_.Vx_, &d_.Vy_, &d_.Vz_};
   for (std::uint32_t c = 1; c <= 3; ++c)
     if (fixed[c - 1]->Test(l_))
-      (*values[c - 1])[i] = (*previous[c - 1])[i] = Converted(v[c], magnitude::Velocity);
+      (*values[c - 1])[i] = (*previous[c - 1])[i] = v[c];
 }
 
 template <class Problems>
@@ -218,17 +227,20 @@ void BoundaryReader::ProblemCard(const char* word, bool value, const char* field
   IntVec fields;
   if (fieldsMessage)
     fields = Fields(word, 2, fieldsMessage);
-  const double x = value ? input_.GiveReal(word, magnitude::None) : 0.0;
   const int k = input_.GiveInt("Index");
-  if (k < 1 || problems.IsFree(k))
+  PhiProblem* problem = k < 1 || problems.IsFree(k) ? nullptr : problems.Get(k);
+  // A bare value is in the problem's own boundary units.
+  const double x = value ? input_.GiveRealOrBare(word, magnitude::Undimensional,
+                                                 problem ? problem->GiveBoundaryConversion() : UnitConversion{})
+                         : 0.0;
+  if (!problem)
     return;
-  PhiProblem& problem = *problems.Get(k);
   if (value)
-    problem.SetBoundaryValue(l_, 1, x);
+    problem->SetBoundaryValue(l_, 1, x);
   else if (fieldsMessage)
-    problem.SetNodeCondition(l_, fields[1], fields[2]);
+    problem->SetNodeCondition(l_, fields[1], fields[2]);
   else
-    problem.FixNode(l_);
+    problem->FixNode(l_);
 }
 
 bool BoundaryReader::ChainA()
@@ -237,9 +249,10 @@ bool BoundaryReader::ChainA()
   const auto has = [this](equation::Flag flag, const char* word) { return Flag(flag) && input_.HasWord(word); };
   const auto i = static_cast<std::uint32_t>(l_);
   if (has(equation::Pressure, "Pres")) {
-    const double p = Converted(input_.GiveReal("Pres", magnitude::None), magnitude::Pressure);
+    // The solver holds the kinematic pressure p / rho.
+    const double rho = d.Dn.Length() > 0 ? std::max(d.Dn[i], kDensityFloor) : 1.0;
     d.FixedPr.Set(l_);
-    d.Pr[i] = d.PrFixed[i] = p;
+    d.Pr[i] = d.PrFixed[i] = Value("Pres", magnitude::Pressure) / rho;
   } else if (has(equation::Pressure, "TPres")) {
     const IntVec f = Fields("TPres", 2, "Fix Pressure Field condition must have 2 fields");
     if (f[1] || f[2])
@@ -265,7 +278,7 @@ bool BoundaryReader::ChainA()
     IntVec f(3, 1);
     if (input_.HasWord("Fix"))
       f = Fields("Fix", 3, "Fix Velocity condition must have 3 fields");
-    const ReaVec v = input_.GiveReaVec("Velc", magnitude::None);
+    const ReaVec v = Values("Velc", magnitude::Velocity);
     if (v.Length() != 3)
       FatalError("Boundary Conditions Error: Velocity vector must have three components");
     BitVec* fixed[] = {&d.FixedVx, &d.FixedVy, &d.FixedVz};
@@ -278,7 +291,7 @@ bool BoundaryReader::ChainA()
     d.DeltNodes.Set(l_);
   } else if (has(equation::Velocity, "Norm")) {
     const ReaVec n = Direction("Norm", "Normal vector must have three components", " Error: Wrong normal given");
-    const double v = Converted(input_.GiveReal("lVl", magnitude::None), magnitude::Velocity);
+    const double v = Value("lVl", magnitude::Velocity);
     Entry(d.NormalToSurface) = n;
     if (d.NormalVelocity.IsFree(l_))
       d.NormalVelocity.Put(l_, std::make_unique<double>(0.0));
@@ -293,7 +306,7 @@ bool BoundaryReader::ChainA()
   } else if (has(equation::Velocity, "CondVel")) {
     d.ConditionalV.Set(l_);
   } else if (has(equation::Temperature, "Temp")) {
-    const double t = Converted(input_.GiveReal("Temp", magnitude::None), magnitude::Temperature);
+    const double t = Value("Temp", magnitude::Temperature);
     d.FixedTm.Set(l_);
     d.Tm[i] = d.Tm_[i] = t;
   } else if (has(equation::Temperature, "TTemp")) {

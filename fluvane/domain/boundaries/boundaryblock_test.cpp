@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "fluvane/domain/boundaries/boundaryblock.h"
 #include "fluvane/domain/model/bodydomain_testing.h"
@@ -90,6 +92,7 @@ TEST(BoundaryBlock, ChainsAndTurbulence)
 {
   Quiet quiet;
   Box box("None_Wall", {1, 2, 5});
+  box->Dn = 1.0;
   box.Read(
       "Node 1 Pres 3 Velc 1 1 1;\n"  // pressure only
       "Node 2 Velc 1 1 1 Turb 1;\n"  // chain A wins
@@ -112,6 +115,71 @@ TEST(BoundaryBlock, ChainsAndTurbulence)
   EXPECT_DOUBLE_EQ(n[2], 0.6);
   EXPECT_DOUBLE_EQ(n[3], 0.8);
   EXPECT_DOUBLE_EQ(*f.NormalVelocity.Get(box.Local(8)), 2.0);
+}
+
+// Each value of a node line is converted from its own unit, else from the
+// block's BoundaryUnits (a Phi value from its problem's); a pressure is the
+// physical one at the node for any density, the solver holding p / rho.
+TEST(BoundaryBlock, ValuesTakeTheirUnitsElseTheBlocks)
+{
+  Quiet quiet;
+  enum Field { Pressure, VelocityX, NormalVelocity, Temperature, Phi };
+  constexpr const char* mm = "BoundaryUnits Length [mm] Time [s] Mass [Kg];\n";
+  const struct Case {
+    std::string lines;
+    double density;
+    Field field;
+    double expected;
+  } cases[] = {
+      {"Node 7 Pres 2 [MPa];\n", 1000.0, Pressure, 2e6},
+      {"Node 7 Pres 2 [MPa];\n", 500.0, Pressure, 2e6},
+      {"Node 7 Pres 2 [Pa];\n", 1000.0, Pressure, 2.0},
+      {"Node 7 Pres 2;\n", 1000.0, Pressure, 2.0},
+      {std::string(mm) + "Node 7 Pres 2;\n", 1000.0, Pressure, 2000.0},  // 2 Kg/(mm s2)
+      {std::string(mm) + "Node 7 Pres 1.5 [bar];\n", 1.2, Pressure, 1.5e5},
+      {"Node 7 Velc 36 0 0 [Km/h];\n", 1.0, VelocityX, 10.0},
+      {std::string(mm) + "Node 7 Velc 2000 0 0;\n", 1.0, VelocityX, 2.0},
+      {"Node 7 Norm 0 0 1 lVl 36 [Km/h];\n", 1.0, NormalVelocity, 10.0},
+      {std::string(mm) + "Node 7 Norm 0 0 1 lVl 3000;\n", 1.0, NormalVelocity, 3.0},
+      {"Node 7 Temp 300 [K];\n", 1.0, Temperature, 300.0 - 273.16},
+      {"Node 7 Temp 212 [Fh];\n", 1.0, Temperature, 100.0},
+      {"Node 7 Temp 20;\n", 1.0, Temperature, 20.0},
+      {"Node 7 Phi 50 [%] Index 1;\n", 1.0, Phi, 0.5},
+      {"Node 7 Phi 0.25 Index 1;\n", 1.0, Phi, 0.25},
+  };
+  for (const Case& c : cases) {
+    Box box("None_Wall", {1, 2, 3, 11});
+    FluidDomain& f = *box;
+    f.Dn = c.density;
+    f.AddPhiProblem(1);
+    f.PhiProblems.Get(1)->Resize();
+    box.Read(c.lines);
+    const std::uint32_t i = box.At(7);
+    const double value[] = {f.Dn[i] * f.Pr[i], f.Vx[i],
+                            f.NormalVelocity.IsFree(box.Local(7)) ? 0.0 : *f.NormalVelocity.Get(box.Local(7)), f.Tm[i],
+                            f.PhiProblems.Get(1)->GiveValues()[i]};
+    EXPECT_NEAR(value[c.field], c.expected, 1e-12 * std::max(1.0, std::fabs(c.expected))) << c.lines;
+    EXPECT_EQ(f.PrFixed[i], f.Pr[i]) << c.lines;
+    EXPECT_EQ(f.Vx_[i], f.Vx[i]) << c.lines;
+    EXPECT_EQ(f.Tm_[i], f.Tm[i]) << c.lines;
+  }
+  const auto refused = [](const std::string& line, const std::string& token, const char* magnitude) {
+    EXPECT_FATAL(
+        {
+          Box box("None_Wall", {1, 2, 3, 11});
+          box->AddPhiProblem(1);
+          box->PhiProblems.Get(1)->Resize();
+          box.Read(line);
+        },
+        1, test::FatalReport("\"" + token + "\" has not \"" + magnitude + "\" Dimensions.\nWrong units definition."));
+  };
+  refused("Node 7 Pres 2 [m/s];\n", "[m/s]", "Pressure");
+  refused("Node 7 Pres 0 [m/s];\n", "[m/s]", "Pressure");
+  refused("Node 7 Velc 1 0 0 [Pa];\n", "[Pa]", "Velocity");
+  refused("Node 7 Norm 0 0 1 lVl 1 [m];\n", "[m]", "Velocity");
+  refused("Node 7 Norm 0 0 1 [m/s] lVl 1;\n", "[m/s]", "Undimensional");
+  refused("Node 7 Temp 300 [m];\n", "[m]", "Temperature");
+  refused("Node 7 Phi 1 [m] Index 1;\n", "[m]", "Undimensional");
 }
 
 // A 2D strip of two columns of triangles with node columns at x = 0, 0.5
@@ -144,9 +212,12 @@ TEST(BoundaryBlock, SymmetryPlanes)
     EXPECT_EQ(f.FixedVx.Test(strip.Local(2)), 0);
     EXPECT_EQ(f.FixedVy.Test(strip.Local(5)), 1);
   }
-  Strip strip;
-  strip.ReadBoundaries("Boundary;\nXPlane_VSym 1.0 [m] EPS 0.005;\nEndBoundary;\n");
-  EXPECT_EQ(strip->FixedVx.Test(strip.Local(3)), 0);
+  // The node at x = 0.99 lies within a tolerance of 0.02 of the plane.
+  for (const auto& [eps, on] : {std::pair{"EPS 0.005", 0}, std::pair{"EPS 5 [mm]", 0}, std::pair{"EPS 2 [cm]", 1}}) {
+    Strip strip;
+    strip.ReadBoundaries(std::string("Boundary;\nXPlane_VSym 1.0 [m] ") + eps + ";\nEndBoundary;\n");
+    EXPECT_EQ(strip->FixedVx.Test(strip.Local(3)), on) << eps;
+  }
 }
 
 TEST(BoundaryBlock, ClosingWarningsReachTheLogWithTheirLevels)

@@ -84,6 +84,10 @@ BodyMesh::BodyMesh(FluidDomain* domain, int number, Input& input, int numberingI
     centre_[1] = centreFunctionX_->EvaluateTimeConverted(0.0, 0.0, 0.0, 0, run);
     centre_[2] = centreFunctionY_->EvaluateTimeConverted(0.0, 0.0, 0.0, 0, run);
     centre_[3] = centreFunctionZ_->EvaluateTimeConverted(0.0, 0.0, 0.0, 0, run);
+  } else {
+    for (const char* word : {"GOX", "GOY", "GOZ"})
+      if (input.SkipFunction(word))
+        WarnIgnored(Compose(name_, ": ", word, " is ignored without Center_of_Gravity"));
   }
   if (input.HasWord("Roughness")) {
     roughness_ = input.GiveReal("Roughness", magnitude::Length);
@@ -104,7 +108,7 @@ BodyMesh::BodyMesh(FluidDomain* domain, int number, Input& input, int numberingI
 
 void BodyMesh::ReadProperties(Input& input)
 {
-  input.ClearLine();
+  input.ClearLineWarning();
   ReadPropertyBlocks(input);
   if (speciesReaction_.Count() < domain_->SpeciesProblems.Last())
     FatalError("Properties of species ", domain_->SpeciesProblems.Last(), " not found in set ", name_);

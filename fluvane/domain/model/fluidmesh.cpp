@@ -71,7 +71,7 @@ void FluidMesh::ReadBlocks(Input& input, std::initializer_list<PropertyWord> spe
       add(first.Count());
     }
   };
-  input.ClearLine();
+  input.ClearLineWarning();
   block("SpeciesProperties", "EndSpeciesProperties", species, speciesFirst, [&](int k) {
     if (domain_->SpeciesProblems.Last() < k)
       domain_->AddSpeciesProblem(k);

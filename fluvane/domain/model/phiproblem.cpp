@@ -92,11 +92,10 @@ void PhiProblem::SetBoundaryValue(int node, int flag, double value)
     prescribed_.Clear(node);
   if (!flag)
     return;
-  const double x = boundaryConversion_.Apply(value);
-  values_[At(node)] = previous_[At(node)] = x;
-  if (x > maxLimit_ || x < minLimit_)
-    FatalError("Wrong boundary conditions found for ", GiveName(), ".\nGiven value ", x, " exceeds defined limits (",
-               minLimit_, " , ", maxLimit_, ").");
+  values_[At(node)] = previous_[At(node)] = value;
+  if (value > maxLimit_ || value < minLimit_)
+    FatalError("Wrong boundary conditions found for ", GiveName(), ".\nGiven value ", value,
+               " exceeds defined limits (", minLimit_, " , ", maxLimit_, ").");
 }
 
 void PhiProblem::Resize()

@@ -36,9 +36,12 @@ class PhiProblem {
   // second set: function-driven and prescribed; else first set: prescribed.
   virtual void SetNodeCondition(int node, int first, int second);
   // also: SetFixedValue
-  // Prescribed bit = flag; with flag set the converted value becomes the
-  // value and previous value, checked against the limits.
+  // Prescribed bit = flag; with flag set the value (already in the
+  // problem's units) becomes the value and previous value, checked against
+  // the limits.
   virtual void SetBoundaryValue(int node, int flag, double value);
+  // The conversion of a bare boundary value ("Boundary_Units").
+  const UnitConversion& GiveBoundaryConversion() const { return boundaryConversion_; }
 
   // One step in a fluid (solid) domain under the timer of the solving
   // label: assembly into the domain's SystemMatrix and Work1, the solve
