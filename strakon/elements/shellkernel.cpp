@@ -291,7 +291,14 @@ Family Grid(Slot slot, const std::vector<double>& xs, const std::vector<double>&
 // e_st from (+-1, 0), linearly across. MITC9 (Bucalem and Bathe 1993): e_rr
 // and e_rt from r = +-a, s = -b, 0, b (linear in r, quadratic in s), e_ss
 // and e_st the same turned, e_rs from r, s = +-a (bilinear); a = 1/sqrt 3,
-// b = sqrt(3/5).
+// b = sqrt(3/5). The 8-noded element's e_rt along r = +-a is already
+// quadratic in s, so MITC9's three lines would tie it to itself: twelve
+// shear constraints against the nine degrees of the three nodes an element
+// has in a mesh, and the thin plate locks (a 30 degree skew plate,
+// span/thickness 1e5, 16 x 16: 0.13 of its deflection). It ties e_rt at
+// r = +-a on its sides s = +-1, shared with the neighbour, and at its
+// centre, quadratic in s (e_st the same turned): six constraints an element,
+// which keep its constant and linear shear states.
 constexpr double TieA = 0.577350269189626, TieB = 0.774596669241483;
 
 // The 6-noded triangle, isotropic: every side alike. Its transverse shears
@@ -348,6 +355,28 @@ Family InteriorInPlane()
   return Family(modes, samples);
 }
 
+// The 8-noded element's e_rt tied at r = +-a on its sides s = +-1 and at
+// its centre, interpolated by 1, r, s, r s, s^2 (e_st the same turned).
+Family SideShear(Slot slot)
+{
+  const bool turned = slot == ST;
+  const auto mode = [&](int along, int across) {
+    return turned ? Monomial(slot, across, along) : Monomial(slot, along, across);
+  };
+  const auto at = [&](double along, double across) {
+    return turned ? On(slot, across, along) : On(slot, along, across);
+  };
+  return Family({mode(0, 0), mode(1, 0), mode(0, 1), mode(1, 1), mode(0, 2)},
+                {at(-TieA, -1.0), at(TieA, -1.0), at(-TieA, 1.0), at(TieA, 1.0), at(0.0, 0.0)});
+}
+
+// MITC9's in-plane families and the transverse shear families rt, st.
+std::vector<Family> QuadraticTying(const Family& rt, const Family& st)
+{
+  return {Grid(RR, {-TieA, TieA}, {-TieB, 0.0, TieB}), Grid(SS, {-TieB, 0.0, TieB}, {-TieA, TieA}),
+          Grid(RS, {-TieA, TieA}, {-TieA, TieA}), rt, st};
+}
+
 // The weights H of every family at a point.
 struct TieWeights {
   double H[MaxFamilies][Slots][MaxSamples];
@@ -380,15 +409,16 @@ const Scheme& SchemeOf(int32_t nnode)
 {
   static const Scheme mitc4(4, {Grid(RT, {0.0}, {-1.0, 1.0}), Grid(ST, {-1.0, 1.0}, {0.0})});
   static const Scheme mitc6(6, {InteriorInPlane(), Mitc6Shear()});
-  static const Scheme mitc9(9,
-                            {Grid(RR, {-TieA, TieA}, {-TieB, 0.0, TieB}), Grid(SS, {-TieB, 0.0, TieB}, {-TieA, TieA}),
-                             Grid(RS, {-TieA, TieA}, {-TieA, TieA}), Grid(RT, {-TieA, TieA}, {-TieB, 0.0, TieB}),
-                             Grid(ST, {-TieB, 0.0, TieB}, {-TieA, TieA})});
+  static const Scheme mitc8(8, QuadraticTying(SideShear(RT), SideShear(ST)));
+  static const Scheme mitc9(
+      9, QuadraticTying(Grid(RT, {-TieA, TieA}, {-TieB, 0.0, TieB}), Grid(ST, {-TieB, 0.0, TieB}, {-TieA, TieA})));
   switch (nnode) {
     case 4:
       return mitc4;
     case 6:
       return mitc6;
+    case 8:
+      return mitc8;
     default:
       return mitc9;
   }
