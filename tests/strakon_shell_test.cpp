@@ -550,6 +550,38 @@ TEST(StrakonShell, TwistedStripConvergesForEveryFamily)
   }
 }
 
+// A strip bent in a quarter circle of radius 10, its width 1 along the
+// circle's axis, thickness 0.1, E = 1e7, nu = 0.25, clamped at one end, a
+// unit shear at the other along its width, which bends it in its own plane
+// and twists it; n x 12n cells. The tip's middle node's displacement over
+// curved beam theory, P R^3 (pi / (4 EI) + (3 pi / 4 - 2) / (GJ)) with
+// I = t b^3 / 12 and the thin rectangle's J = b t^3 (1 - 0.630 t / b) / 3
+// (Timoshenko and Goodier 1970): 0.29453.
+double CurvedStrip(const std::string& kind, int n)
+{
+  const GridShell g = GridShellMesh(kind, 12 * n, n, [](double u, double v) {
+    const double phi = 0.5 * std::acos(-1.0) * u;
+    return std::array<double, 3>{10.0 * std::cos(phi), 10.0 * std::sin(phi), v - 0.5};
+  });
+  return StripTip(g, "1 E=1e7 nu=0.25 t=0.1", "arc_" + kind + std::to_string(n), 12 * n, n, 3) / 0.29453;
+}
+
+TEST(StrakonShell, CurvedStripLoadedAlongItsWidthConverges)
+{
+  // Every family from below, closer on every refinement;
+  // bench/ccx_warped.sh prints 8 x 96 beside CalculiX.
+  for (const std::string kind : {"Q4", "Q8", "Q9", "T6"}) {
+    double previous = 0.0;
+    for (const int n : {1, 2, 4}) {
+      const double ratio = CurvedStrip(kind, n);
+      EXPECT_GT(ratio, previous) << kind << " " << n;
+      EXPECT_LT(ratio, 1.0) << kind << " " << n;
+      previous = ratio;
+    }
+    EXPECT_GT(previous, 0.88) << kind;
+  }
+}
+
 // The pinched hemisphere with an 18 degree hole (MacNeal and Harder 1985):
 // R = 10, t = 0.04, E = 6.825e7, nu = 0.3, free edges, one quarter of n x n
 // cells (longitude from the plane y = 0 to x = 0, latitude from the equator
