@@ -77,7 +77,8 @@ ShellDirectors::ShellDirectors(const Project& project, int meshIndex, const Assa
   ElemList& elems = mesh.GiveElems();
   lowest_ = elems.Lowest();
   nnode_ = mesh.Nnode;
-  directors_ = std::make_unique<double[][3]>(static_cast<std::size_t>(std::max(elems.Highest() - lowest_ + 1, 0) * nnode_));
+  directors_ =
+      std::make_unique<double[][3]>(static_cast<std::size_t>(std::max(elems.Highest() - lowest_ + 1, 0) * nnode_));
   const std::vector<Corner> corners = Corners(project, meshIndex, assambler, lowest_);
   const double alike = std::cos(CreaseAngle);
   for (std::size_t begin = 0, end = 0; begin < corners.size(); begin = end) {
