@@ -17,7 +17,8 @@
 // rotations are constrained (the symmetry planes of a doubly curved
 // shell). Where the group's plane axes take that rotation out, the shared
 // director leaves the other two rotations the whole bending, and nothing
-// is added; a node linked to a beam takes a fixed stiffness.
+// is added (a spring about a facet's normal would hold them); other
+// coplanar groups without the penalty take a fixed stiffness.
 #include "strakon/elements/shellstiffness.h"
 
 #include "strakon/base/matriu.h"
@@ -47,14 +48,14 @@ void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, 
   // sets it (a linked node takes it from its link node).
   const bool drills = project.ProblemType == problem::Space3d && assambler.GiveNodeWidth() == 6;
   const ShellDirectors directors(project, meshIndex, assambler);
-  bool penalised[9], linked[9];
+  bool penalised[9], dropped[9];
   while (const Elem* e = elems.Next(cursor)) {
     kernel.Form(*e, GiveExistingMaterial(*e, project.Materials), directors.Of(*e));
     const int32_t n = kernel.nnode;
     for (int32_t i = 0; i < n; ++i) {
       const Node& node = *e->Nodes[i];
-      linked[i] = assambler.GiveLinkNode(node.Number) != nullptr;
-      penalised[i] = drills && !assambler.DropsDrilling(node) && !linked[i];
+      dropped[i] = assambler.DropsDrilling(node) != 0;
+      penalised[i] = drills && !dropped[i] && !assambler.GiveLinkNode(node.Number);
     }
     for (int32_t i = 1; i <= n; ++i) {
       for (int32_t j = i; j <= n; ++j) {
@@ -64,9 +65,10 @@ void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, 
         kernel.NodeBlock(a, b, penalised, K);
         const Node& A = *e->Nodes[a - 1];
         const Node& B = *e->Nodes[b - 1];
-        // A linked node of a coplanar group: its fixed drilling value, on
-        // the rotation about the element's normal.
-        if (i == j && linked[a - 1] && assambler.IsDrillingGrouped(*e, A))
+        // Without the penalty (plates, hinges of a plates problem, a node
+        // linked to a beam) a coplanar group whose rotation about the
+        // normal has an equation: its fixed drilling value on that rotation.
+        if (i == j && !penalised[a - 1] && !dropped[a - 1] && assambler.IsDrillingGrouped(*e, A))
           for (int32_t r = 1; r <= 3; ++r)
             for (int32_t c = 1; c <= 3; ++c)
               K(r + 3, c + 3) += kernel.drilling * kernel.T(r, 3) * kernel.T(c, 3);
