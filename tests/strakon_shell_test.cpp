@@ -413,7 +413,8 @@ TEST(StrakonShell, RefinedScordelisLoRoofStaysOnTheAnswer)
 // On a smooth shell whether a node counts as coplanar is a numbering
 // choice: with a coplanarity angle above the fold of neighbouring elements
 // (2.5 degrees at 16 a side) every node loses its rotation about the
-// normal, and the roof must not notice (it was 11-45 % too stiff).
+// normal, and the roof must not notice (with each element's own normal as
+// its directors the families gave 0.12 to 0.39 of the answer here).
 TEST(StrakonShell, ScordelisLoRoofDoesNotHingeOnTheCoplanarityAngle)
 {
   for (const std::string kind : {"Q4", "Q8", "T3", "T6"}) {
