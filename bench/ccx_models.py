@@ -33,7 +33,7 @@ Sparse, Automatic); else strakon chooses.
                face's top edge.
 
 Its writers serve the other ccx_* scripts too: shell meshes on a grid of
-cells for strakon's Q4, Q8, Q9, T6 and CalculiX's S4, S8R, S6, and the blocks
+cells for strakon's Q4, Q8, Q9, T3, T6 and CalculiX's S4, S8R, S6, and the blocks
 of both programs' inputs.
 """
 import math
@@ -45,11 +45,11 @@ STATIC = "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\n"
 # Shell kinds: strakon's and CalculiX's element of each shape.
 QUADRATIC = ("Q8", "Q9", "T6", "S8R", "S6")
 CCX_SHELLS = ("S4", "S8R", "S6")
-NNODE = {"Q4": 4, "Q8": 8, "Q9": 9, "T6": 6}
+NNODE = {"Q4": 4, "Q8": 8, "Q9": 9, "T3": 3, "T6": 6}
 
 
 def shell_grid(kind, rows, cols, point, closed=False):
-    """Nodes and elements of a shell kind on rows x cols cells (T6 and S6 two
+    """Nodes and elements of a shell kind on rows x cols cells (T3, T6 and S6 two
     triangles a cell); point(a, b) is the position at cell coordinates a, b,
     which run in halves for the quadratic kinds (Q8 and S8R without the cell
     middles); a closed grid's last line of a is its first. Returns the grid
@@ -73,6 +73,8 @@ def shell_grid(kind, rows, cols, point, closed=False):
             c = lambda di, dj: number[(i + di, j + dj)]
             if kind in ("Q4", "S4"):
                 cell = [[c(0, 0), c(1, 0), c(1, 1), c(0, 1)]]
+            elif kind == "T3":
+                cell = [[c(0, 0), c(1, 0), c(1, 1)], [c(0, 0), c(1, 1), c(0, 1)]]
             elif kind in ("T6", "S6"):
                 cell = [[c(0, 0), c(2, 0), c(2, 2), c(1, 0), c(2, 1), c(1, 1)],
                         [c(0, 0), c(2, 2), c(0, 2), c(1, 1), c(1, 2), c(0, 1)]]
@@ -86,7 +88,7 @@ def shell_grid(kind, rows, cols, point, closed=False):
 
 def shell_shape(kind):
     """strakon's element type line of a shell kind."""
-    return "%s Nnode = %d" % ("Triangle" if kind == "T6" else "Quadrilateral", NNODE[kind])
+    return "%s Nnode = %d" % ("Triangle" if kind in ("T3", "T6") else "Quadrilateral", NNODE[kind])
 
 
 def held_flags(degrees):

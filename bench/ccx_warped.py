@@ -10,6 +10,13 @@ Usage: ccx_warped.py MODEL KIND N PATH
         degrees along its length, clamped at one end, a unit shear load at
         the other in the width direction (w) or the thickness direction (t)
         there; N x 6N elements. Beam theory: 5.426e-3 and 1.747e-3.
+  arc   a strip bent in a quarter circle, its width along the circle's
+        axis: radius 10, width 1, thickness 0.1, E = 1e7, nu = 0.25, clamped
+        at one end, a unit shear load at the other along its width, which
+        bends the strip in its own plane and twists it; N x 12N elements.
+        Curved beam theory: P R^3 (pi / (4 EI) + (3 pi / 4 - 2) / (GJ)) with
+        I = t b^3 / 12 and the thin rectangle's J = b t^3 (1 - 0.630 t / b) / 3
+        (Timoshenko and Goodier 1970), 0.2945.
   sphere  the pinched hemisphere with an 18 degree hole (MacNeal and Harder
         1985): R = 10, t = 0.04, E = 6.825e7, nu = 0.3, the whole
         hemisphere of 4N x N elements (N a quarter), radial loads of 2 at
@@ -33,18 +40,20 @@ def model(name, kind, n):
     # hemisphere: 4n cells along the longitude (i, 0 on y = 0), n along the
     # latitude. Points of the cells' coordinates (a, b) by the map of each.
     twisted = name.startswith("twist")
-    rows, cols, point = (6 * n, n, twist_point) if twisted else (4 * n, n, sphere_point)
+    strip = twisted or name == "arc"
+    rows, cols, point = {"twist-w": (6 * n, n, twist_point), "twist-t": (6 * n, n, twist_point),
+                         "arc": (12 * n, n, arc_point), "sphere": (4 * n, n, sphere_point)}[name]
     grid = lambda a, b: point(a / rows, b / cols)
-    s, number, points, elements = shell_grid(kind, rows, cols, grid, not twisted)
+    s, number, points, elements = shell_grid(kind, rows, cols, grid, not strip)
     fixed, loads = {}, {}
-    if twisted:
+    if strip:
         ends = [k for (i, j), k in number.items() if i == s * rows]
         for (i, j), k in number.items():
             if i == 0:
                 fixed[k] = {1, 2, 3, 4, 5, 6}
         # The tip load spread as a consistent edge load: corner weights
         # 1/6, mid-side 4/6 of an element side (1/2, 1/2 on linear sides).
-        direction = 3 if name == "twist-w" else 2
+        direction = 2 if name == "twist-t" else 3
         weights = {}
         for J in range(cols):
             side = [number[(s * rows, s * J + d)] for d in range(s + 1)]
@@ -53,7 +62,7 @@ def model(name, kind, n):
                 weights[k] = weights.get(k, 0.0) + w / cols
         loads = {k: (direction, w) for k, w in weights.items()}
         centre = number[(s * rows, s * cols // 2)]
-        reference = 5.426e-3 if name == "twist-w" else 1.747e-3
+        reference = {"twist-w": 5.426e-3, "twist-t": 1.747e-3, "arc": arc_reference()}[name]
         return points, elements, fixed, loads, centre, direction, reference, ends
     # Quarter points of the equator: a, b, c, d at 0, 90, 180, 270 degrees;
     # e on the hole's edge above a. By the loads' symmetry about both planes
@@ -73,6 +82,20 @@ def twist_point(u, v):
     return (x, s * math.cos(phi), s * math.sin(phi))
 
 
+ARC = {"R": 10.0, "b": 1.0, "t": 0.1, "E": 1e7, "nu": 0.25}
+
+
+def arc_point(u, v):
+    phi = 0.5 * math.pi * u
+    return (ARC["R"] * math.cos(phi), ARC["R"] * math.sin(phi), ARC["b"] * (v - 0.5))
+
+
+def arc_reference():
+    R, b, t, E, nu = ARC["R"], ARC["b"], ARC["t"], ARC["E"], ARC["nu"]
+    EI, GJ = E * t * b ** 3 / 12, E / (2 * (1 + nu)) * b * t ** 3 * (1 - 0.630 * t / b) / 3
+    return R ** 3 * (math.pi / 4 / EI + (3 * math.pi / 4 - 2) / GJ)
+
+
 def sphere_point(u, v):
     lam, beta = 2.0 * math.pi * u, math.radians(72.0) * v
     return (10.0 * math.cos(beta) * math.cos(lam), 10.0 * math.cos(beta) * math.sin(lam), 10.0 * math.sin(beta))
@@ -81,7 +104,7 @@ def sphere_point(u, v):
 def main():
     name, kind, n, path = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
     points, elements, fixed, loads, centre, direction, reference, _ = model(name, kind, n)
-    E, nu, t = (29e6, 0.22, 0.32) if name.startswith("twist") else (6.825e7, 0.3, 0.04)
+    E, nu, t = {"arc": (ARC["E"], ARC["nu"], ARC["t"]), "sphere": (6.825e7, 0.3, 0.04)}.get(name, (29e6, 0.22, 0.32))
     held = {k: held_flags(f) for k, f in fixed.items()}
     if kind in CCX_SHELLS:
         with open(path + ".inp", "w") as out:

@@ -2,12 +2,15 @@
 # Usage: bench/ccx_warped.sh [BUILD_DIR] [N ...]
 # Warped and doubly curved shells beside CalculiX (see ccx_warped.py): the
 # twisted strip on N x 6N cells (default N = 2, 4, 8), both loads, its tip
-# displacement over beam theory, and the whole pinched hemisphere with an
+# displacement over beam theory, the strip bent in a quarter circle and
+# loaded along its width on N x 12N cells, its tip displacement over curved
+# beam theory, and the whole pinched hemisphere with an
 # 18 degree hole on 4N x 4N cells a quarter, the load point's displacement
 # over 0.094; strakon's Q4, Q8, Q9 and T6 and ccx's S4, S8R and S6 on the
 # same meshes. CalculiX is an independent open code used only as a
 # reference peer; nothing of it is linked or copied. Without ccx its
-# columns say "skipped".
+# columns say "skipped". MODELS (a list of twist-w, twist-t, arc, sphere)
+# picks the models.
 set -euo pipefail
 . "$(dirname "$0")/ccx_peer.sh" "${1:-}" build/dev optional
 shift || true
@@ -31,7 +34,7 @@ run() {
 
 printf '%-16s %8s %8s %8s %8s %8s %8s %8s\n' model Q4 Q8 Q9 T6 "ccx S4" "ccx S8R" "ccx S6"
 for n in $SIZES; do
-  for model in twist-w twist-t sphere; do
+  for model in ${MODELS:-twist-w twist-t arc sphere}; do
     size="$n"
     [ "$model" = sphere ] && size=$((4 * n))
     printf '%-16s' "$model $size"

@@ -354,8 +354,9 @@ double NodeValue(const std::vector<Block>& blocks, const char* name, int node, i
 // L = 50, half-angle 40 degrees, t = 0.25, E = 4.32e8, nu = 0, self weight
 // 90 per unit area, rigid diaphragms at the curved ends, free straight
 // edges; one quarter of n x n cells. The vertical displacement at the
-// midpoint of a free edge over the reference 0.3024.
-double ScordelisLo(const std::string& kind, int n)
+// midpoint of a free edge over the reference 0.3024. options: lines for
+// the analysis header.
+double ScordelisLo(const std::string& kind, int n, const std::string& options = "")
 {
   const PlateMesh mesh(kind, n);
   const auto place = [](double x, double y, double* p) {
@@ -378,8 +379,8 @@ double ScordelisLo(const std::string& kind, int n)
   }
   int code = 0;
   const std::vector<Block> blocks =
-      RunModel("strakon_shell", "scordelis_" + kind + std::to_string(n),
-               "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nGravityDirection 0 0 -1\n" +
+      RunModel("strakon_shell", "scordelis_" + kind + std::to_string(n) + "_" + std::to_string(options.size()),
+               "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nGravityDirection 0 0 -1\n" + options +
                    mesh.MeshText(place) + "materials\n1 E=4.32e8 nu=0 t=0.25 Weight=360\nend\n" + c + "end\n" +
                    mesh.ElementLines("self_weight_loads", ""),
                code);
@@ -395,6 +396,30 @@ TEST(StrakonShell, ScordelisLoRoofConvergesForEveryFamily)
     const double coarse = ScordelisLo(kind, 8), fine = ScordelisLo(kind, 16);
     EXPECT_NEAR(fine, 1.0, 0.03) << kind;
     EXPECT_LE(std::fabs(fine - 1.0), std::max(std::fabs(coarse - 1.0), 0.01)) << kind << " " << coarse;
+  }
+}
+
+// Refined, the 4-noded element stays on the answer: its nodes' shared
+// directors turn the fibres of neighbouring elements alike, where each
+// element's own normal let it drift past (1.0138 at 32 a side;
+// bench/ccx_scordelis.sh prints 64 and 128).
+TEST(StrakonShell, RefinedScordelisLoRoofStaysOnTheAnswer)
+{
+  const double coarse = ScordelisLo("Q4", 16), fine = ScordelisLo("Q4", 32);
+  EXPECT_NEAR(fine, 1.0, 0.01);
+  EXPECT_LE(std::fabs(fine - 1.0), std::fabs(coarse - 1.0) + 0.002) << coarse << " " << fine;
+}
+
+// On a smooth shell whether a node counts as coplanar is a numbering
+// choice: with a coplanarity angle above the fold of neighbouring elements
+// (2.5 degrees at 16 a side) every node loses its rotation about the
+// normal, and the roof must not notice (with each element's own normal as
+// its directors the families gave 0.12 to 0.39 of the answer here).
+TEST(StrakonShell, ScordelisLoRoofDoesNotHingeOnTheCoplanarityAngle)
+{
+  for (const std::string kind : {"Q4", "Q8", "T3", "T6"}) {
+    const double grouped = ScordelisLo(kind, 16, "CoplanarityAngle 0.05\n");
+    EXPECT_NEAR(grouped / ScordelisLo(kind, 16), 1.0, 0.01) << kind;
   }
 }
 
@@ -460,36 +485,57 @@ GridShell GridShellMesh(const std::string& kind, int rows, int cols, Place place
 // load; n x 6n cells. The tip's middle node's displacement over the beam
 // theory's 5.426e-3 and 1.747e-3. Every node of a cell leaves the plane of
 // its corners: the warping that a flat element cannot follow.
-double TwistedStrip(const std::string& kind, int n, int direction)
+// The tip displacement along direction (1 x .. 3 z) of the middle node of
+// a strip meshed on g with rows x n cells (the grid's first row clamped),
+// under a unit force along that direction spread over the tip as a
+// consistent edge load.
+double StripTip(const GridShell& g, const std::string& material, const std::string& name, int rows, int n,
+                int direction)
 {
-  const GridShell g = GridShellMesh(kind, 6 * n, n, [](double u, double v) {
-    const double w = 1.1 * (v - 0.5), phi = 0.5 * std::acos(-1.0) * u;
-    return std::array<double, 3>{12.0 * u, w * std::cos(phi), w * std::sin(phi)};
-  });
-  const int s = g.s, rows = 6 * n * s, cols = n * s;
-  std::string text = g.text + "materials\n1 E=29e6 nu=0.22 t=0.32\nend\nconstraints\n";
+  const int s = g.s, last = rows * s, cols = n * s;
+  std::string text = g.text + "materials\n" + material + "\nend\nconstraints\n";
   for (int j = 0; j <= cols; ++j)
     text += std::to_string(g.Node(0, j)) + " 111111 0 0 0 0 0 0\n";
   std::map<int, double> share;
   for (int j = 0; j < cols; j += s) {
     const double w = 1.0 / n;
     if (s == 2) {
-      share[g.Node(rows, j)] += w / 6, share[g.Node(rows, j + 1)] += 4 * w / 6;
-      share[g.Node(rows, j + 2)] += w / 6;
+      share[g.Node(last, j)] += w / 6, share[g.Node(last, j + 1)] += 4 * w / 6;
+      share[g.Node(last, j + 2)] += w / 6;
     } else {
-      share[g.Node(rows, j)] += w / 2, share[g.Node(rows, j + 1)] += w / 2;
+      share[g.Node(last, j)] += w / 2, share[g.Node(last, j + 1)] += w / 2;
     }
   }
   text += "end\nnodal_point_loads\n";
-  for (const auto& [k, f] : share)
-    text += std::to_string(k) + (direction == 2 ? " 0 " + Num(f) + " 0" : " 0 0 " + Num(f)) + " 0 0 0\n";
+  for (const auto& [k, f] : share) {
+    std::string force = " 0 0 0";
+    force.replace(static_cast<std::size_t>(2 * direction - 1), 1, Num(f));
+    text += std::to_string(k) + force + " 0 0 0\n";
+  }
   text += "end\n";
   int code = 0;
-  const std::vector<Block> blocks =
-      RunModel("strakon_shell", "twist_" + kind + std::to_string(n) + "_" + std::to_string(direction), text, code);
-  EXPECT_EQ(code, 0) << kind << n;
+  const std::vector<Block> blocks = RunModel("strakon_shell", name, text, code);
+  EXPECT_EQ(code, 0) << name;
+  return NodeValue(blocks, "Displacements", g.Node(last, cols / 2), direction - 1);
+}
+
+// The twisted strip (MacNeal and Harder 1985): length 12, width 1.1,
+// thickness 0.32, E = 29e6, nu = 0.22, twisted by 90 degrees along its
+// length, clamped at x = 0, a unit shear at the tip along its width there
+// (z, in-plane) or its thickness (y, out-of-plane), as a consistent edge
+// load; n x 6n cells. The tip's middle node's displacement over the beam
+// theory's 5.426e-3 and 1.747e-3. Every node of a cell leaves the plane of
+// its corners: the warping that a flat element cannot follow.
+double TwistedStrip(const std::string& kind, int n, int direction)
+{
+  const GridShell g = GridShellMesh(kind, 6 * n, n, [](double u, double v) {
+    const double w = 1.1 * (v - 0.5), phi = 0.5 * std::acos(-1.0) * u;
+    return std::array<double, 3>{12.0 * u, w * std::cos(phi), w * std::sin(phi)};
+  });
   const double reference = direction == 3 ? 5.426e-3 : 1.747e-3;
-  return NodeValue(blocks, "Displacements", g.Node(rows, cols / 2), direction - 1) / reference;
+  return StripTip(g, "1 E=29e6 nu=0.22 t=0.32", "twist_" + kind + std::to_string(n) + "_" + std::to_string(direction),
+                  6 * n, n, direction) /
+         reference;
 }
 
 TEST(StrakonShell, TwistedStripConvergesForEveryFamily)
@@ -502,6 +548,38 @@ TEST(StrakonShell, TwistedStripConvergesForEveryFamily)
       EXPECT_NEAR(coarse, 1.0, kind == "Q4" ? 0.10 : 0.05) << kind << " " << direction;
       EXPECT_LE(std::fabs(fine - 1.0), std::max(std::fabs(coarse - 1.0), 0.01)) << kind << " " << direction;
     }
+  }
+}
+
+// A strip bent in a quarter circle of radius 10, its width 1 along the
+// circle's axis, thickness 0.1, E = 1e7, nu = 0.25, clamped at one end, a
+// unit shear at the other along its width, which bends it in its own plane
+// and twists it; n x 12n cells. The tip's middle node's displacement over
+// curved beam theory, P R^3 (pi / (4 EI) + (3 pi / 4 - 2) / (GJ)) with
+// I = t b^3 / 12 and the thin rectangle's J = b t^3 (1 - 0.630 t / b) / 3
+// (Timoshenko and Goodier 1970): 0.29453.
+double CurvedStrip(const std::string& kind, int n)
+{
+  const GridShell g = GridShellMesh(kind, 12 * n, n, [](double u, double v) {
+    const double phi = 0.5 * std::acos(-1.0) * u;
+    return std::array<double, 3>{10.0 * std::cos(phi), 10.0 * std::sin(phi), v - 0.5};
+  });
+  return StripTip(g, "1 E=1e7 nu=0.25 t=0.1", "arc_" + kind + std::to_string(n), 12 * n, n, 3) / 0.29453;
+}
+
+TEST(StrakonShell, CurvedStripLoadedAlongItsWidthConverges)
+{
+  // Every family from below, closer on every refinement;
+  // bench/ccx_warped.sh prints 8 x 96 beside CalculiX.
+  for (const std::string kind : {"Q4", "Q8", "Q9", "T6"}) {
+    double previous = 0.0;
+    for (const int n : {1, 2, 4}) {
+      const double ratio = CurvedStrip(kind, n);
+      EXPECT_GT(ratio, previous) << kind << " " << n;
+      EXPECT_LT(ratio, 1.0) << kind << " " << n;
+      previous = ratio;
+    }
+    EXPECT_GT(previous, 0.88) << kind;
   }
 }
 

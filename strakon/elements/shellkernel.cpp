@@ -63,6 +63,37 @@ Vec Unit(const Vec& a)
   return Scaled(a, 1.0 / std::sqrt(Dot(a, a)));
 }
 
+void NodePoints(const Elem& elem, int32_t nnode, Vec* X)
+{
+  for (int32_t a = 0; a < nnode; ++a)
+    for (int c = 0; c < 3; ++c)
+      X[a][c] = (*elem.Nodes[a])[c];
+}
+
+// The element's own unit normal n at node a: g1 x g2 there (the plane's
+// (X2 - X1) x (X3 - X1) on the 3-noded triangle); its length |g1 x g2|.
+double NodeNormal(int32_t nnode, const Vec* X, int32_t a, Vec& n)
+{
+  Vec g[2] = {};
+  if (nnode == 3) {
+    for (int c = 0; c < 3; ++c)
+      g[0][c] = X[1][c] - X[0][c], g[1][c] = X[2][c] - X[0][c];
+  } else {
+    const double* at = NodePosition(nnode, a);
+    for (int32_t k = 0; k < nnode; ++k)
+      for (int d = 0; d < 2; ++d) {
+        const double dN = ShapeFaceDeriv(nnode, k + 1, at[0], at[1], d + 1);
+        for (int c = 0; c < 3; ++c)
+          g[d][c] += dN * X[k][c];
+      }
+  }
+  n = Cross(g[0], g[1]);
+  const double length = std::sqrt(Dot(n, n));
+  if (length >= Tiny)
+    n = Scaled(n, 1.0 / length);
+  return length;
+}
+
 // Covariant strain components of a shell point, in the order of the rows
 // of a node's table: membrane e11, e22, 2 e12; their rates in z; the
 // transverse shears 2 e13, 2 e23 (1, 2 = xi, eta; 3 = the director).
@@ -132,8 +163,10 @@ struct Surface {
 
   // Orthonormal tangent axes e1, e2 (e1 along the projection of the
   // element's local x) and normal e3, and t(alpha, i) = g^alpha . e_i, the
-  // contravariant base vectors' components, with t33 = g^3 . e3 = 1/(V . e3).
-  void Axes(const Matriu& T, Vec e[3], double t[2][2], double& t33) const
+  // components of the contravariant base of (g1, g2, V): t33 = g^3 . e3 =
+  // 1/(V . e3), g^3 . e_alpha = 0, and, as g^alpha is normal to V,
+  // tn[alpha] = g^alpha . e3 = -t33 sum_i t(alpha, i) (V . e_i).
+  void Axes(const Matriu& T, Vec e[3], double t[2][2], double& t33, double tn[2]) const
   {
     e[2] = Unit(Cross(g[0], g[1]));
     const Vec x{{T(1, 1), T(2, 1), T(3, 1)}};
@@ -148,6 +181,8 @@ struct Surface {
       for (int i = 0; i < 2; ++i)
         t[al][i] = inv[al][0] * Dot(g[0], e[i]) + inv[al][1] * Dot(g[1], e[i]);
     t33 = 1.0 / Dot(V, e[2]);
+    for (int al = 0; al < 2; ++al)
+      tn[al] = -t33 * (t[al][0] * Dot(V, e[0]) + t[al][1] * Dot(V, e[1]));
   }
 };
 
@@ -471,19 +506,23 @@ void TieRows(const Scheme& scheme, const TieWeights& weights, const std::vector<
 void FormSpin(int32_t nnode, const Vec* X, const double (*director)[3], const Matriu& T, Surface& s,
               double (*spin)[9][3])
 {
-  // omega_i = (e2 . U,x - e1 . U,y)/2 at node i, with U,x = sum_b dN_b/dx
-  // u_b and dN/dx_i = sum_alpha N,alpha t(alpha, i).
+  // The rotation of the mid-surface at node i from the translations,
+  // a = e1 (e3 . U,y) - e2 (e3 . U,x) + e3 (e2 . U,x - e1 . U,y)/2 in its
+  // tangent axes there, a rigid rotation's own vector; omega_i = V_i . a,
+  // with U,x = sum_b dN_b/dx u_b and dN/dx_i = sum_alpha N,alpha t(alpha, i).
   Vec e[3];
-  double t[2][2], t33;
+  double t[2][2], t33, tn[2];
   for (int32_t i = 0; i < nnode; ++i) {
     const double* at = NodePosition(nnode, i);
     s.At(nnode, X, director, at[0], at[1]);
-    s.Axes(T, e, t, t33);
+    s.Axes(T, e, t, t33, tn);
+    const Vec V{{director[i][0], director[i][1], director[i][2]}};
+    const double v1 = Dot(V, e[0]), v2 = Dot(V, e[1]), v3 = Dot(V, e[2]);
     for (int32_t b = 0; b < nnode; ++b) {
       const double dx = s.dN[0][b] * t[0][0] + s.dN[1][b] * t[1][0];
       const double dy = s.dN[0][b] * t[0][1] + s.dN[1][b] * t[1][1];
       for (int c = 0; c < 3; ++c)
-        spin[i][b][c] = 0.5 * (dx * e[1][c] - dy * e[0][c]);
+        spin[i][b][c] = (v1 * dy - v2 * dx) * e[2][c] + 0.5 * v3 * (dx * e[1][c] - dy * e[0][c]);
     }
   }
 }
@@ -535,6 +574,20 @@ void CalcBDkt(int32_t, double xi, double eta, Matriu& Bm15, Matriu& Bb15, const 
   Bb15 *= -1.0;
 }
 
+bool ShellNodeNormals(const Elem& elem, double (*normal)[3])
+{
+  const int32_t nnode = elem.GiveNnode();
+  Vec X[9];
+  NodePoints(elem, nnode, X);
+  for (int32_t a = 0; a < nnode; ++a) {
+    Vec n;
+    if (!(NodeNormal(nnode, X, a, n) >= Tiny))
+      return false;
+    std::copy_n(n.x, 3, normal[a]);
+  }
+  return true;
+}
+
 double GiveShellPoint(int32_t nnode, int32_t numGauss, int32_t g, double& xi, double& eta)
 {
   double zeta;
@@ -567,7 +620,7 @@ ShellKernel::ShellKernel(int32_t problemType, int32_t n, int32_t numGauss, int i
       w2_(2, 6)
 {}
 
-void ShellKernel::Form(const Elem& elem, const Material& material)
+void ShellKernel::Form(const Elem& elem, const Material& material, const double (*directors)[3])
 {
   CalcTransfMatrixShell(elem, T, M, &material);
   material.GiveAnyShellProps(elem.Number, Dm, Db, Ds);
@@ -582,7 +635,7 @@ void ShellKernel::Form(const Elem& elem, const Material& material)
     FormDkt(elem.Number);
     drilling *= material.GiveE();
   } else {
-    FormCurved(elem);
+    FormCurved(elem, directors);
     drilling = material.GiveE() * weight[0];
   }
   double area = 0.0;
@@ -591,24 +644,20 @@ void ShellKernel::Form(const Elem& elem, const Material& material)
   drillingPenalty = DrillingFactor * Dm(3, 3) * area / nnode;
 }
 
-void ShellKernel::FormCurved(const Elem& elem)
+void ShellKernel::FormCurved(const Elem& elem, const double (*shared)[3])
 {
   Vec X[9];
-  for (int32_t a = 0; a < nnode; ++a)
-    for (int c = 0; c < 3; ++c)
-      X[a][c] = (*elem.Nodes[a])[c];
-  // Directors: the element's unit normal g1 x g2 at each node.
-  Surface s;
+  NodePoints(elem, nnode, X);
+  // Directors: the shared ones, else the element's own unit normals.
   for (int32_t a = 0; a < nnode; ++a) {
-    const double* at = NodePosition(nnode, a);
-    s.At(nnode, X, director, at[0], at[1]);
-    const Vec n = Cross(s.g[0], s.g[1]);
-    const double length = std::sqrt(Dot(n, n));
+    Vec n;
+    const double length = NodeNormal(nnode, X, a, n);
     if (!(length >= Tiny))
       FatalMessage("error: element ", elem.Number, " has jacobian 0 (", length, ")\n");
     for (int c = 0; c < 3; ++c)
-      director[a][c] = n[c] / length;
+      director[a][c] = shared ? shared[a][c] : n[c];
   }
+  Surface s;
   // The sampled covariant rows at the tying points.
   const Scheme& scheme = SchemeOf(nnode);
   Rows r;
@@ -623,7 +672,7 @@ void ShellKernel::FormCurved(const Elem& elem)
     }
   }
   Vec e[3];
-  double t[2][2], t33;
+  double t[2][2], t33, tn[2];
   for (int32_t g = 1; g <= points; ++g) {
     double xi, eta;
     const double w = GiveShellPoint(nnode, points, g, xi, eta);
@@ -632,7 +681,7 @@ void ShellKernel::FormCurved(const Elem& elem)
     if (!(detJ >= Tiny))
       FatalMessage("error: element ", elem.Number, " has jacobian 0 (", detJ, ")\n");
     weight[g - 1] = detJ * w;
-    s.Axes(T, e, t, t33);
+    s.Axes(T, e, t, t33, tn);
     const TieWeights& weights = scheme.rules[points][g - 1];
     for (int32_t a = 0; a < nnode; ++a) {
       s.CovariantRows(a, director, r);
@@ -641,7 +690,8 @@ void ShellKernel::FormCurved(const Elem& elem)
       Matriu& Bb = bb_[Index(a + 1, g)];
       Matriu& Bs = bs_[Index(a + 1, g)];
       // eps_ij = sum t(alpha, i) t(beta, j) e_alpha beta; gamma_i3 = t33
-      // sum t(alpha, i) 2 e_alpha 3.
+      // sum t(alpha, i) 2 e_alpha 3 + 2 sum t(alpha, i) tn[beta] e_alpha beta
+      // (the second term where the director leans from the normal).
       for (int32_t c = 0; c < 6; ++c) {
         for (int part = 0; part < 2; ++part) {
           const double e11 = r[M11 + 3 * part][c], e22 = r[M22 + 3 * part][c], e12 = r[M12 + 3 * part][c];
@@ -651,8 +701,10 @@ void ShellKernel::FormCurved(const Elem& elem)
           B(3, c + 1) = 2.0 * t[0][0] * t[0][1] * e11 + 2.0 * t[1][0] * t[1][1] * e22 +
                         (t[0][0] * t[1][1] + t[1][0] * t[0][1]) * e12;
         }
-        Bs(1, c + 1) = t33 * (t[0][0] * r[S13][c] + t[1][0] * r[S23][c]);
-        Bs(2, c + 1) = t33 * (t[0][1] * r[S13][c] + t[1][1] * r[S23][c]);
+        const double e11 = r[M11][c], e22 = r[M22][c], e12 = r[M12][c];
+        for (int32_t i = 0; i < 2; ++i)
+          Bs(i + 1, c + 1) = t33 * (t[0][i] * r[S13][c] + t[1][i] * r[S23][c]) + 2.0 * t[0][i] * tn[0] * e11 +
+                             2.0 * t[1][i] * tn[1] * e22 + (t[0][i] * tn[1] + t[1][i] * tn[0]) * e12;
       }
     }
   }

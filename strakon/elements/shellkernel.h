@@ -26,13 +26,17 @@ void CalcBDkt(int32_t elem, double xi, double eta, Matriu& Bm15, Matriu& Bb15, c
 //
 // The 6-noded triangle and the 4-, 8- and 9-noded quadrilaterals are
 // continuum-based curved shells (Ahmad, Irons and Zienkiewicz 1970): the
-// mid-surface X and a director V_k at each node, the element's own unit
-// normal there, interpolated with the same functions, and the fibre motion
-// u(z) = U + z sum_k N_k (theta_k x V_k). The strains are the covariant
-// components of the linearised Green strain, membrane at z = 0, bending
-// their rate in z and transverse shear at z = 0, turned at each point to
-// orthonormal axes of the tangent plane whose x is the element's local x
-// projected on it. So warped and curved elements carry the coupling of
+// mid-surface X and a director V_k at each node, interpolated with the same
+// functions, and the fibre motion u(z) = U + z sum_k N_k (theta_k x V_k).
+// V_k is the node's director shared by the elements of a smooth surface
+// (ShellDirectors), as degenerated shells take it (Bathe and Bolourchi
+// 1980), so that neighbours turn their fibres alike and theta_k . V_k does
+// not strain the shell; alone, the element's own unit normal there. The
+// strains are the covariant components of the linearised Green strain,
+// membrane at z = 0, bending their rate in z and transverse shear at z = 0,
+// turned at each point to orthonormal axes of the tangent plane whose x is
+// the element's local x projected on it, through the contravariant base of
+// (g1, g2, V). So warped and curved elements carry the coupling of
 // membrane and bending that a flat projection loses, and a flat element is
 // the flat Reissner-Mindlin element. Locking is removed by mixed
 // interpolation of the covariant strains: MITC4 (Dvorkin and Bathe 1984)
@@ -48,8 +52,10 @@ class ShellKernel {
   // problemType 2 (plane strain) takes the plane-strain membrane matrix.
   ShellKernel(int32_t problemType, int32_t nnode, int32_t numGauss, int dkt);
 
-  // Forms everything for the element; the material must exist.
-  void Form(const Elem& elem, const Material& material);
+  // Forms everything for the element; the material must exist. directors:
+  // the unit directors of the element's nodes (ShellDirectors::Of), or null
+  // for the element's own normals.
+  void Form(const Elem& elem, const Material& material, const double (*directors)[3] = nullptr);
 
   const Matriu& Bm(int32_t a, int32_t g) const { return bm_[Index(a, g)]; }
   const Matriu& Bb(int32_t a, int32_t g) const { return bb_[Index(a, g)]; }
@@ -69,17 +75,19 @@ class ShellKernel {
   double director[9][3];
   double weight[9];  // det J times the point's weight
   double drilling;   // E det J w of the first point, or E area (DKT)
-  // The in-plane rotation of the element at node i, omega_i = (dv/dx -
-  // du/dy)/2 in its tangent axes there, = sum_b spin[i][b] . u_b over the
-  // translations u_b of the nodes b (0-based), and the stiffness k of the
-  // drilling penalty k (theta_i . V_i - omega_i)^2 / 2 of one node.
+  // The rotation of the element's mid-surface at node i about V_i,
+  // omega_i = V_i . a with a the rotation that the translations give there
+  // (a rigid rotation's vector; a . e3 = (dv/dx - du/dy)/2 in the tangent
+  // axes), = sum_b spin[i][b] . u_b over the translations u_b of the nodes
+  // b (0-based), and the stiffness k of the drilling penalty k (theta_i .
+  // V_i - omega_i)^2 / 2 of one node.
   double spin[9][9][3];
   double drillingPenalty;
 
  private:
   std::size_t Index(int32_t a, int32_t g) const { return static_cast<std::size_t>((a - 1) * points + (g - 1)); }
   void FormDkt(int32_t number);
-  void FormCurved(const Elem& elem);
+  void FormCurved(const Elem& elem, const double (*shared)[3]);
 
   int32_t problemType_;
   std::vector<Matriu> bm_, bb_, bs_;
@@ -88,19 +96,23 @@ class ShellKernel {
 };
 
 // Drilling stiffness of shells in space: a penalty that ties the node's
-// rotation about its director, theta_i . V_i, to the element's in-plane
-// rotation omega_i there (Hughes and Brezzi 1989; Kanok-Nukulchai 1979).
-// A rigid rotation has theta . n = omega at every point, so the penalty
-// leaves the six rigid-body modes free; on a smooth shell the curved
-// element already carries the coupling of its facets, and the penalty is
-// small enough to move it by far less than the discretisation error, yet
-// keeps the rotation about the normal from being singular. Nodes whose
-// coplanar group has no equation for that rotation are left out of the sum.
+// rotation about its director, theta_i . V_i, to the element's rotation
+// omega_i about it there (Hughes and Brezzi 1989; Kanok-Nukulchai 1979).
+// A rigid rotation has theta . V = omega at every point, so the penalty
+// leaves the six rigid-body modes free; theta . V strains no shell whose
+// director it is, and the penalty is small enough to move the shell by far
+// less than the discretisation error, yet keeps that rotation from being
+// singular. Nodes whose coplanar group has no equation for that rotation
+// are left out of the sum.
 //
 // Adds to the global 6x6 block K of the element's nodes a and b (1-based)
 // the penalty of the nodes penalised[i] (node i + 1): sum over those nodes
 // i of k (theta_i . V_i - omega_i)^2 / 2.
 void AddDrillingPenalty(const ShellKernel& kernel, const bool* penalised, int32_t a, int32_t b, Matriu& K);
+
+// The element's own unit normal at each of its nodes: g1 x g2 there, the
+// plane's on the 3-noded triangle; false where it vanishes.
+bool ShellNodeNormals(const Elem& elem, double (*normal)[3]);
 
 // The natural coordinates of the shell points of an element layout.
 double GiveShellPoint(int32_t nnode, int32_t numGauss, int32_t g, double& xi, double& eta);

@@ -6,16 +6,19 @@
 // membrane, bending and transverse shear with the section matrices of the
 // material (Dm in its plane-strain form in plane strain), over the global
 // degrees of the nodes (ShellKernel: curved MITC shells, DKT plates).
-// Shells in space get a stiffness for the rotation about their normal: a
-// penalty k sum_i (theta_i . V_i - omega_i)^2 / 2 tying each node's
-// drilling rotation to the element's in-plane spin there (after Hughes and
-// Brezzi, 1989), wherever that rotation has an equation: where a coplanar
-// group keeps it (constraints in other axes, hinges, beams) the tie holds
+// Shells in space get a stiffness for the rotation about their director:
+// a penalty k sum_i (theta_i . V_i - omega_i)^2 / 2 tying each node's
+// drilling rotation to the element's rotation about V_i there (after
+// Hughes and Brezzi, 1989), wherever that rotation has an equation: where a
+// coplanar group keeps it (constraints in other axes, hinges) the tie holds
 // it as at any other node, since a fixed spring on the rotation about a
 // facet's normal would also hold the bending rotations of a curved element,
 // whose directors are not that normal, and of any node whose other
 // rotations are constrained (the symmetry planes of a doubly curved
-// shell). Coplanar groups without the penalty take a fixed stiffness.
+// shell). Where the group's plane axes take that rotation out, the shared
+// director leaves the other two rotations the whole bending, and nothing
+// is added (a spring about a facet's normal would hold them); other
+// coplanar groups without the penalty take a fixed stiffness.
 #include "strakon/elements/shellstiffness.h"
 
 #include "strakon/base/matriu.h"
@@ -23,6 +26,7 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/massmatrix.h"
+#include "strakon/elements/shelldirectors.h"
 #include "strakon/elements/shellkernel.h"
 #include "strakon/model/analysiscodes.h"
 #include "strakon/model/elem.h"
@@ -43,13 +47,15 @@ void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, 
   // penalty goes to the nodes where it has an equation and no beam link
   // sets it (a linked node takes it from its link node).
   const bool drills = project.ProblemType == problem::Space3d && assambler.GiveNodeWidth() == 6;
-  bool penalised[9];
+  const ShellDirectors directors(project, meshIndex, assambler);
+  bool penalised[9], dropped[9];
   while (const Elem* e = elems.Next(cursor)) {
-    kernel.Form(*e, GiveExistingMaterial(*e, project.Materials));
+    kernel.Form(*e, GiveExistingMaterial(*e, project.Materials), directors.Of(*e));
     const int32_t n = kernel.nnode;
     for (int32_t i = 0; i < n; ++i) {
       const Node& node = *e->Nodes[i];
-      penalised[i] = drills && !assambler.DropsDrilling(node) && !assambler.GiveLinkNode(node.Number);
+      dropped[i] = assambler.DropsDrilling(node) != 0;
+      penalised[i] = drills && !dropped[i] && !assambler.GiveLinkNode(node.Number);
     }
     for (int32_t i = 1; i <= n; ++i) {
       for (int32_t j = i; j <= n; ++j) {
@@ -59,10 +65,10 @@ void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, 
         kernel.NodeBlock(a, b, penalised, K);
         const Node& A = *e->Nodes[a - 1];
         const Node& B = *e->Nodes[b - 1];
-        // Without the penalty (plates, or the rotation the group's plane
-        // axes take out) a coplanar group's fixed drilling value, on the
-        // rotation about the element's normal.
-        if (i == j && !penalised[a - 1] && assambler.IsDrillingGrouped(*e, A))
+        // Without the penalty (plates, hinges of a plates problem, a node
+        // linked to a beam) a coplanar group whose rotation about the
+        // normal has an equation: its fixed drilling value on that rotation.
+        if (i == j && !penalised[a - 1] && !dropped[a - 1] && assambler.IsDrillingGrouped(*e, A))
           for (int32_t r = 1; r <= 3; ++r)
             for (int32_t c = 1; c <= 3; ++c)
               K(r + 3, c + 3) += kernel.drilling * kernel.T(r, 3) * kernel.T(c, 3);

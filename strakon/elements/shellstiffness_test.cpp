@@ -98,11 +98,24 @@ std::vector<Family> Families(double twist, double bulge)
 }
 
 // The element's stiffness over the global (u, v, w, theta_x, theta_y,
-// theta_z) of every node, the drilling penalty at every node.
-Matriu ElementStiffness(const NumberedModel& m, ShellKernel& kernel)
+// theta_z) of every node, the drilling penalty at every node; with lean,
+// its nodes' directors leant from its own normals as a smooth surface's
+// shared ones are.
+Matriu ElementStiffness(const NumberedModel& m, ShellKernel& kernel, double lean = 0.0)
 {
   const Elem& e = *m.GiveElem(1);
-  kernel.Form(e, GiveExistingMaterial(e, m.project->Materials));
+  double directors[9][3];
+  EXPECT_TRUE(ShellNodeNormals(e, directors));
+  for (int32_t a = 0; a < e.GiveNnode(); ++a) {
+    double length = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      directors[a][c] += lean * ((a + c) % 3 - 1.0);
+      length += directors[a][c] * directors[a][c];
+    }
+    for (double& d : directors[a])
+      d /= std::sqrt(length);
+  }
+  kernel.Form(e, GiveExistingMaterial(e, m.project->Materials), lean == 0.0 ? nullptr : directors);
   const int32_t n = kernel.nnode;
   const bool penalised[9] = {true, true, true, true, true, true, true, true, true};
   Matriu K(6 * n, 6 * n), block(6, 6);
@@ -118,21 +131,24 @@ Matriu ElementStiffness(const NumberedModel& m, ShellKernel& kernel)
 }
 
 // Flat, twisted (corners off one plane) and curved (mid-side nodes off it)
-// elements: exactly six zero-energy modes, and they are the rigid motions
-// (translations; rotations omega about the global axes: u = omega x X at
-// every node, theta = omega).
+// elements, with their own normals as directors or leant ones: exactly six
+// zero-energy modes, and they are the rigid motions (translations;
+// rotations omega about the global axes: u = omega x X at every node,
+// theta = omega).
 TEST(ShellStiffness, OneElementHasExactlySixRigidBodyModes)
 {
-  const double shapes[3][2] = {{0.0, 0.0}, {0.3, 0.0}, {0.0, 0.25}};
+  const double shapes[4][3] = {{0.0, 0.0, 0.0}, {0.3, 0.0, 0.0}, {0.0, 0.25, 0.0}, {0.3, 0.25, 0.1}};
   for (const auto& shape : shapes) {
     for (const Family& f : Families(shape[0], shape[1])) {
-      const std::string name =
-          std::string(f.name) + " twist " + std::to_string(shape[0]) + " bulge " + std::to_string(shape[1]);
+      if (f.nnode == 3 && shape[2] != 0.0)
+        continue;  // the flat DKT plate has no director of its own
+      const std::string name = std::string(f.name) + " twist " + std::to_string(shape[0]) + " bulge " +
+                               std::to_string(shape[1]) + " lean " + std::to_string(shape[2]);
       const NumberedModel m("problem type 3d\n" + MeshBlock(f.type, f.nnode, 3, f.coordinates, f.elements) +
                             "materials\n1 E=2e5 nu=0.3 t=0.1\nend\n");
       const Mesh& mesh = *m.project->Meshes[0];
       ShellKernel kernel(1, mesh.Nnode, mesh.NumGauss, f.nnode == 3);
-      const Matriu K = ElementStiffness(m, kernel);
+      const Matriu K = ElementStiffness(m, kernel, shape[2]);
       const std::vector<double> values = Eigenvalues(K);
       const double largest = values.back();
       for (std::size_t k = 0; k < values.size(); ++k) {

@@ -9,6 +9,7 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/jacobian.h"
+#include "strakon/elements/shelldirectors.h"
 #include "strakon/elements/shellkernel.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/eulerangles.h"
@@ -100,6 +101,7 @@ void CalcStrengthsShells(Project& project, int meshIndex, const Assambler& assam
     return ShellKernel(project.ProblemType, mesh.Nnode, mesh.NumGauss, mesh.ElemType == Triangle && mesh.Nnode == 3);
   };
   const int32_t nnode = newKernel().nnode;
+  const ShellDirectors directors(project, meshIndex, assambler);
   ElemList& elems = mesh.GiveElems();
   const int32_t lowest = elems.Lowest();
   // The lookups (materials, node equations) run here; the elements then
@@ -127,7 +129,7 @@ void CalcStrengthsShells(Project& project, int meshIndex, const Assambler& assam
     ReaVec ua(NodeDegrees), w(3);
     for (int32_t q = block * StrengthBlock; q < std::min(count, (block + 1) * StrengthBlock); ++q) {
       const Elem* e = list[q];
-      kernel.Form(*e, *materials[q]);
+      kernel.Form(*e, *materials[q], directors.Of(*e));
       const int32_t o = (e->Number - lowest) * slot;
       std::fill_n(strengths.Data() + o, slot, 0.0);
       for (int32_t a = 1; a <= nnode; ++a) {
@@ -156,15 +158,15 @@ void CalcMainStrengthsShells(Project& project, int meshIndex, ReaVec& strengths,
   if (project.MainStresses < 1)
     return;
   const Mesh& mesh = *project.Meshes[meshIndex];
-  ShellKernel kernel(project.ProblemType, mesh.Nnode, mesh.NumGauss, mesh.ElemType == Triangle && mesh.Nnode == 3);
-  const int32_t points = kernel.points;
+  const int32_t points = mesh.NumGauss;
   ElemList& elems = mesh.GiveElems();
   const int32_t lowest = elems.Lowest();
+  Matriu T(3, 3), M(6, 6);
   int32_t cursor = 0;
   while (const Elem* e = elems.Next(cursor)) {
-    kernel.Form(*e, GiveExistingMaterial(*e, project.Materials));
+    CalcTransfMatrixShell(*e, T, M, &GiveExistingMaterial(*e, project.Materials));
     CalcMainShellStrengths(strengths, (e->Number - lowest) * ShellValues * points, points, mainAngles,
-                           (e->Number - lowest) * ShellAngles * points, kernel.T,
+                           (e->Number - lowest) * ShellAngles * points, T,
                            project.MainStresses == 2 ? &mainStrengths : nullptr);
   }
 }

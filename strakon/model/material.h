@@ -182,6 +182,9 @@ class Material {
   double GiveSectionWidth(int32_t axis, const char* refusal) const;
   double GiveSectionWidthAprox(int32_t axis, const char* refusal) const;
   ShellConstants GiveShellConstants(const char* message) const;
+  // The thickness of the shell types' section (plain, orthotropic, concrete,
+  // steel); any other type ends the run with the message.
+  double GiveSectionThickness(const char* message) const;
   // The rest of a line from the key "laminate": a type-9 material.
   void ReadLaminate(std::string text);
 

@@ -74,7 +74,7 @@ double Material::GiveE() const
   }
 }
 
-double Material::GiveShellThickness() const
+double Material::GiveSectionThickness(const char* message) const
 {
   switch (type_) {
     case Shell:
@@ -85,11 +85,14 @@ double Material::GiveShellThickness() const
       return Field(ConcreteShellSlot::Thickness);
     case SteelShell:
       return Field(SteelShellSlot::Thickness);
-    case Laminate:
-      return 1.0;
     default:
-      FatalMessage("error in Material::GiveShellThickness\n");
+      FatalMessage(message);
   }
+}
+
+double Material::GiveShellThickness() const
+{
+  return type_ == Laminate ? 1.0 : GiveSectionThickness("error in Material::GiveShellThickness\n");
 }
 
 // The width along local y (axis 0) or z (axis 1) of a concrete beam or a
@@ -249,23 +252,24 @@ void Material::GiveAnyBeamStressProps(double& J, double& A, double& Iy, double& 
 
 Material::ShellConstants Material::GiveShellConstants(const char* message) const
 {
+  const double t = GiveSectionThickness(message);
   double E, nu, G, specificWeight;
   switch (type_) {
     case Shell:
       E = Field(ShellSlot::E), nu = Field(ShellSlot::Nu);
       G = E / (2.0 * (1.0 + nu));
-      return {E, E, nu, nu, G, G, G, Field(ShellSlot::Thickness)};
+      return {E, E, nu, nu, G, G, G, t};
     case OrthotropicShell: {
       using S = OrthotropicShellSlot;
       return {Field(S::Ex),  Field(S::Ey),  Field(S::NuXY), Field(S::NuYX),
-              Field(S::Gxy), Field(S::Gxz), Field(S::Gyz),  Field(S::Thickness)};
+              Field(S::Gxy), Field(S::Gxz), Field(S::Gyz),  t};
     }
     case ConcreteShell:
       GiveConcreteProps(Field(ConcreteShellSlot::Grade), E, nu, G);
-      return {E, E, nu, nu, G, G, G, Field(ConcreteShellSlot::Thickness)};
+      return {E, E, nu, nu, G, G, G, t};
     case SteelShell:
       GiveSteelProps(Field(SteelShellSlot::Grade), E, nu, G, specificWeight);
-      return {E, E, nu, nu, G, G, G, Field(SteelShellSlot::Thickness)};
+      return {E, E, nu, nu, G, G, G, t};
     default:
       FatalMessage(message);
   }

@@ -83,25 +83,7 @@ double Material::GiveBeamWeight() const
 
 void Material::GiveAnyShellMassProps(int32_t elem, double addedMass, Matriu& M) const
 {
-  double E, nu, G, specificWeight, t;
-  switch (type_) {
-    case Shell:
-      t = Field(ShellSlot::Thickness);
-      break;
-    case OrthotropicShell:
-      t = Field(OrthotropicShellSlot::Thickness);
-      break;
-    case ConcreteShell:
-      GiveConcreteProps(Field(ConcreteShellSlot::Grade), E, nu, G);
-      t = Field(ConcreteShellSlot::Thickness);
-      break;
-    case SteelShell:
-      GiveSteelProps(Field(SteelShellSlot::Grade), E, nu, G, specificWeight);
-      t = Field(SteelShellSlot::Thickness);
-      break;
-    default:
-      FatalMessage("error in Material::GiveAnyShellProps\n");
-  }
+  const double t = GiveSectionThickness("error in Material::GiveAnyShellProps\n");
   if (t < 1e-15)
     FatalMessage("error in element ", elem, " Shell thickness is 0\n");
   const double rho = GiveDensity();
