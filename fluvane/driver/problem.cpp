@@ -124,7 +124,7 @@ void Problem::ReadData()
   if (!ThreadsWarning().empty())
     Warning(0, ThreadsWarning());
   for (const char* extension : {".rst", ".skon.res", ".skon.msh", ".bgm", ".sat"})
-    RemoveStaleTemporary(Name + extension);
+    RemoveStaleTemporaries(Name + extension);
   RunState& run = State;
   Input& input = *DataInput;
   input.NextLine();

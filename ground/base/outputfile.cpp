@@ -1,42 +1,263 @@
 #include "ground/base/outputfile.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
+#include <cerrno>
+#include <cstdint>
+#include <random>
+#include <streambuf>
 
 namespace fluvane {
 
-std::string TemporaryName(const std::string& name)
+namespace {
+
+// Tries of fresh temporary names before giving up (each collides only with
+// a file someone else made under a random name).
+constexpr int kNameAttempts = 64;
+// The part of the final name a temporary name repeats, so that it stays
+// within NAME_MAX (255) with its prefix and suffix.
+constexpr std::size_t kBaseKept = 200;
+constexpr std::string_view kSuffix = ".tmp";
+
+struct SplitName {
+  std::string directory;  // with its trailing "/", or empty
+  std::string base;
+};
+
+SplitName Split(const std::string& name)
+{
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos)
+    return {"", name};
+  return {name.substr(0, slash + 1), name.substr(slash + 1)};
+}
+
+// "<dir>/.<base>.": the part every temporary name of name begins with.
+std::string TemporaryPrefix(const SplitName& split)
+{
+  return "." + split.base.substr(0, kBaseKept) + ".";
+}
+
+// "<dir>/.<base>.<pid>.<8 random hex digits>.tmp"
+std::string FreshTemporaryName(const SplitName& split)
+{
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::random_device device;
+  std::uint32_t bits = device();
+  std::string random(8, '0');
+  for (char& c : random) {
+    c = kHex[bits & 0xf];
+    bits >>= 4;
+  }
+  return split.directory + TemporaryPrefix(split) + std::to_string(getpid()) + "." + random + std::string(kSuffix);
+}
+
+bool IsDeviceOrPipe(mode_t mode)
+{
+  return S_ISCHR(mode) || S_ISFIFO(mode);
+}
+
+// A character device or a pipe at name itself (never through a link),
+// opened for writing in place; -1 otherwise.
+int OpenInPlace(const std::string& name)
 {
   struct stat st;
-  if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return name;
-  return name + ".tmp";
+  if (lstat(name.c_str(), &st) != 0 || !IsDeviceOrPipe(st.st_mode))
+    return -1;
+  const int fd = open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !IsDeviceOrPipe(st.st_mode))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the digits name a process that no longer exists.
+bool ProcessGone(std::string_view digits)
+{
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+  return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+// A buffer of the C++ stream, emptied into the stdio stream.
+class OutputFile::Buffer : public std::streambuf {
+ public:
+  explicit Buffer(std::FILE* file) : file_(file) { setp(data_, data_ + sizeof data_); }
+
+ protected:
+  int_type overflow(int_type c) override
+  {
+    if (sync() != 0)
+      return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+      return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+
+  int sync() override
+  {
+    const auto size = static_cast<std::size_t>(pptr() - pbase());
+    const bool written = std::fwrite(pbase(), 1, size, file_) == size;
+    setp(data_, data_ + sizeof data_);
+    return written ? 0 : -1;
+  }
+
+ private:
+  std::FILE* file_;
+  char data_[1 << 14];
+};
+
+OutputFile::OutputFile() = default;
+
+OutputFile::~OutputFile()
+{
+  Discard();
+}
+
+bool OutputFile::Open(const std::string& name)
+{
+  Discard();
+  int fd = OpenInPlace(name);
+  std::string written = name;
+  if (fd < 0) {
+    const SplitName split = Split(name);
+    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+      written = FreshTemporaryName(split);
+      fd = open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST)
+        return false;
+    }
+    if (fd < 0)
+      return false;
+  }
+  file_ = fdopen(fd, "w");
+  if (file_ == nullptr) {
+    const int error = errno;
+    close(fd);
+    if (written != name)
+      unlink(written.c_str());
+    errno = error;
+    return false;
+  }
+  name_ = name;
+  temporary_ = written;
+  return true;
+}
+
+std::ostream& OutputFile::Out()
+{
+  if (!out_) {
+    buffer_ = std::make_unique<Buffer>(file_);
+    out_ = std::make_unique<std::ostream>(buffer_.get());
+  }
+  return *out_;
+}
+
+std::string OutputFile::OpenPath() const
+{
+  return "/proc/self/fd/" + std::to_string(fileno(file_));
+}
+
+bool OutputFile::Close()
+{
+  int error = 0;
+  if (out_) {
+    out_->flush();
+    if (!out_->good())
+      error = EIO;
+    out_.reset();
+    buffer_.reset();
+  }
+  if (std::fflush(file_) != 0 && error == 0)
+    error = errno;
+  if (std::ferror(file_) && error == 0)
+    error = EIO;
+  if (std::fclose(file_) != 0 && error == 0)
+    error = errno;
+  file_ = nullptr;
+  errno = error;
+  return error == 0;
+}
+
+bool OutputFile::Commit()
+{
+  if (file_ == nullptr) {
+    errno = EBADF;
+    return false;
+  }
+  const bool committed = Close() && (temporary_ == name_ || std::rename(temporary_.c_str(), name_.c_str()) == 0);
+  if (!committed) {
+    const int error = errno;
+    Discard();
+    errno = error;
+  }
+  name_.clear();
+  temporary_.clear();
+  return committed;
+}
+
+void OutputFile::Discard()
+{
+  if (file_ != nullptr)
+    Close();
+  if (temporary_ != name_)
+    unlink(temporary_.c_str());
+  name_.clear();
+  temporary_.clear();
 }
 
 bool CommitFile(const std::string& name, const std::function<void(std::ostream&)>& write)
 {
-  const std::string temporary = TemporaryName(name);
-  std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-  if (file)
-    write(file);
-  file.flush();
-  const bool written = file.good();
-  file.close();
-  const bool committed =
-      written && !file.fail() && (temporary == name || std::rename(temporary.c_str(), name.c_str()) == 0);
-  if (!committed && temporary != name)
-    std::remove(temporary.c_str());
-  return committed;
+  OutputFile file;
+  if (!file.Open(name))
+    return false;
+  write(file.Out());
+  return file.Commit();
 }
 
-void RemoveStaleTemporary(const std::string& name)
+bool WriteWholeFile(const std::string& name, std::string_view text)
 {
-  const std::string temporary = name + ".tmp";
-  struct stat st;
-  if (lstat(temporary.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    std::remove(temporary.c_str());
+  OutputFile file;
+  if (!file.Open(name))
+    return false;
+  std::fwrite(text.data(), 1, text.size(), file.Stream());
+  return file.Commit();
+}
+
+void RemoveStaleTemporaries(const std::string& name)
+{
+  const SplitName split = Split(name);
+  const std::string prefix = TemporaryPrefix(split);
+  const std::string directory = split.directory.empty() ? "." : split.directory;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr)
+    return;
+  // ".<base>.<pid>.<random>.tmp" of a process that is gone, a regular file
+  // of this user.
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view entryName = entry->d_name;
+    if (!entryName.starts_with(prefix) || !entryName.ends_with(kSuffix))
+      continue;
+    const std::string_view rest = entryName.substr(prefix.size(), entryName.size() - prefix.size() - kSuffix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos || rest.substr(dot + 1).size() != 8 || !ProcessGone(rest.substr(0, dot)))
+      continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == getuid())
+      unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
 }
 
 }  // namespace fluvane

@@ -1,7 +1,13 @@
 #include "ground/base/outputfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "ground/base/error_testing.h"
@@ -10,49 +16,171 @@ namespace fluvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ScratchDir;
 
 void Write(std::ostream& out)
 {
   out << "complete\n";
 }
 
-TEST(OutputFile, CommitReplacesTheLastCompleteFile)
+std::vector<std::string> Entries(const ScratchDir& dir)
 {
-  const std::string name = test::WriteScratch("out", "earlier\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(OutputFile, CommitReplacesTheLastCompleteFileAndLeavesNoTemporary)
+{
+  ScratchDir dir;
+  const std::string name = dir / "out";
+  testsupport::WriteText(name, "earlier\n");
   ASSERT_TRUE(CommitFile(name, Write));
   EXPECT_EQ(test::ReadText(name), "complete\n");
-  EXPECT_FALSE(fs::exists(name + ".tmp"));
+  ASSERT_TRUE(WriteWholeFile(name, "whole\n"));
+  EXPECT_EQ(test::ReadText(name), "whole\n");
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"out"});
 }
 
-// A full disk under the temporary name leaves the earlier file as it was.
-TEST(OutputFile, FailedWriteKeepsTheEarlierFile)
+// A link planted at the final name or at a temporary name a run might use
+// is never written through: the final name becomes a regular file of its own.
+TEST(OutputFile, PlantedLinksAreNotFollowed)
 {
-  const std::string name = test::WriteScratch("full", "earlier\n");
-  fs::remove(name + ".tmp");
-  fs::create_symlink("/dev/full", name + ".tmp");
-  EXPECT_FALSE(CommitFile(name, [](std::ostream& out) { out << std::string(1 << 16, 'x'); }));
-  EXPECT_EQ(test::ReadText(name), "earlier\n");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(name + ".tmp")));
+  ScratchDir dir;
+  const std::string victim = dir / "victim";
+  testsupport::WriteText(victim, "victim\n");
+  const std::string name = dir / "out.dat";
+  fs::create_symlink(victim, name);
+  fs::create_symlink(victim, name + ".tmp");
+  fs::create_symlink(victim, dir / (".out.dat." + std::to_string(getpid()) + ".tmp"));
+
+  OutputFile file;
+  ASSERT_TRUE(file.Open(name));
+  EXPECT_EQ(fs::path(file.WrittenName()).parent_path(), fs::path(dir.Path()));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file.WrittenName())));
+  file.Out() << "output\n";
+  ASSERT_TRUE(file.Commit());
+
+  EXPECT_EQ(test::ReadText(victim), "victim\n");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+  EXPECT_EQ(test::ReadText(name), "output\n");
 }
 
-// A name that is a device is written in place.
+TEST(OutputFile, TemporaryTakesTheUsersUmask)
+{
+  ScratchDir dir;
+  const mode_t before = umask(027);
+  const bool written = WriteWholeFile(dir / "masked", "x");
+  umask(before);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(fs::status(dir / "masked").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(OutputFile, DirectoryWithoutWritePermissionFailsAndKeepsTheFile)
+{
+  if (geteuid() == 0)
+    GTEST_SKIP() << "permissions do not bind root";
+  ScratchDir dir;
+  const std::string name = dir / "out";
+  testsupport::WriteText(name, "earlier\n");
+  fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+  errno = 0;
+  const bool written = WriteWholeFile(name, "new\n");
+  const int error = errno;
+  fs::permissions(dir.Path(), fs::perms::owner_all);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, EACCES);
+  EXPECT_EQ(test::ReadText(name), "earlier\n");
+}
+
+// A write that fails (here the file size limit, as a full disk would) is
+// reported, the temporary removed and the earlier file kept.
+TEST(OutputFile, FailedWriteIsReportedAndKeepsTheEarlierFile)
+{
+  ScratchDir dir;
+  const std::string name = dir / "out";
+  testsupport::WriteText(name, "earlier\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool written = CommitFile(name, [](std::ostream& out) { out << std::string(1 << 16, 'x'); });
+    _exit(written ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(test::ReadText(name), "earlier\n");
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"out"});
+}
+
+TEST(OutputFile, DiscardedFileLeavesTheFinalNameAsItWas)
+{
+  ScratchDir dir;
+  const std::string name = dir / "out";
+  testsupport::WriteText(name, "earlier\n");
+  {
+    OutputFile file;
+    ASSERT_TRUE(file.Open(name));
+    std::fputs("partial", file.Stream());
+  }
+  EXPECT_EQ(test::ReadText(name), "earlier\n");
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"out"});
+  EXPECT_FALSE(CommitFile(dir / "missing/out", Write));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+// A library that opens its output by name writes the open file itself.
+TEST(OutputFile, OpenPathReachesTheTemporary)
+{
+  ScratchDir dir;
+  OutputFile file;
+  ASSERT_TRUE(file.Open(dir / "lib"));
+  std::FILE* library = std::fopen(file.OpenPath().c_str(), "wb");
+  ASSERT_NE(library, nullptr);
+  std::fputs("library\n", library);
+  ASSERT_EQ(std::fclose(library), 0);
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(test::ReadText(dir / "lib"), "library\n");
+}
+
 TEST(OutputFile, DeviceIsWrittenInPlace)
 {
-  EXPECT_EQ(TemporaryName("/dev/null"), "/dev/null");
+  OutputFile file;
+  ASSERT_TRUE(file.Open("/dev/null"));
+  EXPECT_EQ(file.WrittenName(), "/dev/null");
+  file.Discard();
+  EXPECT_TRUE(fs::exists("/dev/null"));
   EXPECT_TRUE(CommitFile("/dev/null", Write));
   EXPECT_FALSE(CommitFile("/dev/full", [](std::ostream& out) { out << std::string(1 << 16, 'x'); }));
 }
 
-TEST(OutputFile, StaleTemporaryIsRemovedButNotALink)
+// Only a regular file of a process that is gone goes.
+TEST(OutputFile, StaleTemporariesOfEndedRunsAreRemoved)
 {
-  const std::string name = test::ScratchName("stale");
-  test::WriteScratch("stale.tmp", "partial");
-  RemoveStaleTemporary(name);
-  EXPECT_FALSE(fs::exists(name + ".tmp"));
-  fs::create_symlink("/dev/null", name + ".tmp");
-  RemoveStaleTemporary(name);
-  EXPECT_TRUE(fs::exists(fs::symlink_status(name + ".tmp")));
-  fs::remove(name + ".tmp");
+  ScratchDir dir;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+    _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string gone = ".out." + std::to_string(child) + ".0123abcd.tmp";
+  const std::string running = ".out." + std::to_string(getpid()) + ".0123abcd.tmp";
+  const std::string link = ".out." + std::to_string(child) + ".4567cdef.tmp";
+  testsupport::WriteText(dir / gone, "partial");
+  testsupport::WriteText(dir / running, "partial");
+  testsupport::WriteText(dir / "other.0123abcd.tmp", "partial");
+  fs::create_symlink(dir / "other.0123abcd.tmp", dir / link);
+  RemoveStaleTemporaries(dir / "out");
+  std::vector<std::string> kept{link, running, "other.0123abcd.tmp"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(dir), kept);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ int RunStrakon(int argc, const char* const* argv)
   RemoveOldOutput(DetailedResultsName(base + ".moravel.res"));
   for (const std::string& name :
        {base + ".moravel.res", base + ".moravel.msh", DetailedResultsName(base + ".moravel.res")})
-    fluvane::RemoveStaleTemporary(name);
+    fluvane::RemoveStaleTemporaries(name);
   std::ifstream input(line.inputFile, std::ios::binary);
   if (!input)
     FatalMessage("can't open file ", line.inputFile, "\n");

@@ -1,5 +1,7 @@
 #include "strakon/concrete/report/outputset.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +14,14 @@ namespace {
 
 OutputSet* active = nullptr;
 
+std::string TemporaryName(const std::string& name)
+{
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return name;
+  return name + ".tmp";
+}
+
 }  // namespace
 
 OutputSet::OutputSet(const std::vector<std::string>& names)
@@ -19,7 +29,7 @@ OutputSet::OutputSet(const std::vector<std::string>& names)
   static const bool registered = std::atexit(AtExit) == 0;
   (void)registered;
   for (const std::string& name : names)
-    fluvane::RemoveStaleTemporary(name);
+    fluvane::RemoveStaleTemporaries(name);
   active = this;
 }
 
@@ -33,7 +43,7 @@ std::string OutputSet::Join(const std::string& name, Kind kind)
 {
   if (!active)
     return name;
-  const std::string temporary = fluvane::TemporaryName(name);
+  const std::string temporary = TemporaryName(name);
   for (Entry& e : active->entries_) {
     if (e.name == name) {
       e = {name, temporary, kind, false};
