@@ -76,6 +76,20 @@ int OpenInPlace(const std::string& name)
   return fd;
 }
 
+// A new file under a fresh temporary name for name; its descriptor, or -1
+// with errno set.
+int CreateTemporary(const std::string& name, std::string& temporary)
+{
+  const SplitName split = Split(name);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temporary = FreshTemporaryName(split);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  return -1;
+}
+
 // Whether the digits name a process that no longer exists.
 bool ProcessGone(std::string_view digits)
 {
@@ -124,33 +138,32 @@ OutputFile::~OutputFile()
   Discard();
 }
 
-bool OutputFile::Open(const std::string& name)
+bool OutputFile::Open(const std::string& name, Mode mode)
 {
   Discard();
   int fd = OpenInPlace(name);
   std::string written = name;
-  if (fd < 0) {
-    const SplitName split = Split(name);
-    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-      written = FreshTemporaryName(split);
-      fd = open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST)
-        return false;
-    }
-    if (fd < 0)
-      return false;
-  }
-  file_ = fdopen(fd, "w");
-  if (file_ == nullptr) {
+  if (fd < 0 && mode == Mode::Append)
+    fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  else if (fd < 0)
+    fd = CreateTemporary(name, written);
+  if (fd < 0)
+    return false;
+  file_ = fdopen(fd, mode == Mode::Append ? "a" : "w");
+  if (file_ == nullptr || (written != name && mode == Mode::Fresh && std::rename(written.c_str(), name.c_str()) != 0)) {
     const int error = errno;
-    close(fd);
+    if (file_ != nullptr)
+      std::fclose(file_);
+    else
+      close(fd);
+    file_ = nullptr;
     if (written != name)
       unlink(written.c_str());
     errno = error;
     return false;
   }
   name_ = name;
-  temporary_ = written;
+  temporary_ = mode == Mode::Whole ? written : name;
   return true;
 }
 
