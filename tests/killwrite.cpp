@@ -1,5 +1,8 @@
-// A write hook preloaded into a program under test: writes pass through
-// until the files whose names end with KILL_WRITE_SUFFIX have taken
+// A write hook preloaded into a program under test. Full disk: every write
+// to a file whose path holds FULL_WRITE_NAME fails with ENOSPC (so do the
+// program's output files, whatever temporary name they are written under).
+// Killed write: writes pass through
+// until the files whose paths hold KILL_WRITE_NAME have taken
 // KILL_WRITE_AFTER bytes in all; the write that crosses that count is cut
 // there and the process is killed, as a power cut or a queue's time limit
 // would kill it in the middle of a write. C stdio writes through the C
@@ -10,6 +13,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,23 +23,34 @@ namespace {
 
 long long taken = 0;
 
-bool Watched(int fd)
+// Whether the path of the open file holds the text of the variable.
+bool Holds(int fd, const char* variable)
 {
-  const char* suffix = std::getenv("KILL_WRITE_SUFFIX");
-  if (!suffix)
+  const char* name = std::getenv(variable);
+  if (!name)
     return false;
   char link[64], path[4096];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t n = readlink(link, path, sizeof path - 1);
-  const auto length = static_cast<ssize_t>(std::strlen(suffix));
-  return n >= length && std::memcmp(path + n - length, suffix, static_cast<std::size_t>(length)) == 0;
+  if (n < 0)
+    return false;
+  path[n] = '\0';
+  return std::strstr(path, name) != nullptr;
+}
+
+bool Full(int fd)
+{
+  if (!Holds(fd, "FULL_WRITE_NAME"))
+    return false;
+  errno = ENOSPC;
+  return true;
 }
 
 // Bytes of a write of count that may pass; fewer than count ends the process
 // after they are written.
 std::size_t Allowed(int fd, std::size_t count)
 {
-  if (!Watched(fd))
+  if (!Holds(fd, "KILL_WRITE_NAME"))
     return count;
   const char* after = std::getenv("KILL_WRITE_AFTER");
   const long long room = (after ? std::atoll(after) : 0) - taken;
@@ -57,6 +72,8 @@ Function Next(const char* name)
 extern "C" ssize_t write(int fd, const void* buffer, std::size_t count)
 {
   static const auto next = Next<ssize_t (*)(int, const void*, std::size_t)>("write");
+  if (Full(fd))
+    return -1;
   const std::size_t allowed = Allowed(fd, count);
   if (allowed == count)
     return next(fd, buffer, count);
@@ -68,12 +85,18 @@ extern "C" ssize_t write(int fd, const void* buffer, std::size_t count)
 namespace {
 
 // Cuts the buffered bytes of a watched stream as a write of them would be
-// cut; returns when they all may pass.
+// cut; returns when they all may pass. On a full disk the bytes are dropped
+// and the stream marked failed, as the library marks a failed write.
 void CutStream(FILE* stream)
 {
   if (!stream)
     return;
   const int fd = fileno(stream);
+  if (stream->_IO_write_ptr > stream->_IO_write_base && Full(fd)) {
+    stream->_IO_write_ptr = stream->_IO_write_base;
+    stream->_flags |= _IO_ERR_SEEN;
+    return;
+  }
   const auto pending = static_cast<std::size_t>(stream->_IO_write_ptr - stream->_IO_write_base);
   const std::size_t allowed = Allowed(fd, pending);
   if (allowed == pending)
@@ -102,6 +125,8 @@ extern "C" int fclose(FILE* stream)
 extern "C" ssize_t writev(int fd, const struct iovec* pieces, int n)
 {
   static const auto next = Next<ssize_t (*)(int, const struct iovec*, int)>("writev");
+  if (Full(fd))
+    return -1;
   std::size_t count = 0;
   for (int i = 0; i < n; ++i)
     count += pieces[i].iov_len;

@@ -219,6 +219,20 @@ bool OutputFile::Commit()
   return committed;
 }
 
+std::FILE* OutputFile::Release()
+{
+  if (out_) {
+    out_->flush();
+    out_.reset();
+    buffer_.reset();
+  }
+  std::FILE* file = file_;
+  file_ = nullptr;
+  name_.clear();
+  temporary_.clear();
+  return file;
+}
+
 void OutputFile::Discard()
 {
   if (file_ != nullptr)
@@ -247,23 +261,30 @@ bool WriteWholeFile(const std::string& name, std::string_view text)
   return file.Commit();
 }
 
-void RemoveStaleTemporaries(const std::string& name)
+namespace {
+
+// Removes, in the directory, the temporary files of processes that are gone:
+// ".<base>.<pid>.<8 hex digits>.tmp", a regular file of this user; of one
+// base, or of any when base is null.
+void Sweep(const std::string& directory, const std::string* base)
 {
-  const SplitName split = Split(name);
-  const std::string prefix = TemporaryPrefix(split);
-  const std::string directory = split.directory.empty() ? "." : split.directory;
-  DIR* dir = opendir(directory.c_str());
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr)
     return;
-  // ".<base>.<pid>.<random>.tmp" of a process that is gone, a regular file
-  // of this user.
   while (const dirent* entry = readdir(dir)) {
-    const std::string_view entryName = entry->d_name;
-    if (!entryName.starts_with(prefix) || !entryName.ends_with(kSuffix))
+    std::string_view rest = entry->d_name;
+    if (!rest.starts_with('.') || !rest.ends_with(kSuffix))
       continue;
-    const std::string_view rest = entryName.substr(prefix.size(), entryName.size() - prefix.size() - kSuffix.size());
-    const std::size_t dot = rest.find('.');
-    if (dot == std::string_view::npos || rest.substr(dot + 1).size() != 8 || !ProcessGone(rest.substr(0, dot)))
+    rest.remove_suffix(kSuffix.size());
+    const std::size_t randomDot = rest.rfind('.');
+    if (randomDot == std::string_view::npos || rest.size() - randomDot != 9 ||
+        rest.find_first_not_of("0123456789abcdef", randomDot + 1) != std::string_view::npos)
+      continue;
+    const std::size_t pidDot = rest.rfind('.', randomDot - 1);
+    if (pidDot == std::string_view::npos || pidDot == 0 ||
+        !ProcessGone(rest.substr(pidDot + 1, randomDot - pidDot - 1)))
+      continue;
+    if (base != nullptr && rest.substr(0, pidDot + 1) != TemporaryPrefix({"", *base}))
       continue;
     struct stat st;
     if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
@@ -271,6 +292,19 @@ void RemoveStaleTemporaries(const std::string& name)
       unlinkat(dirfd(dir), entry->d_name, 0);
   }
   closedir(dir);
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::string& name)
+{
+  const SplitName split = Split(name);
+  Sweep(split.directory, &split.base);
+}
+
+void RemoveStaleTemporariesIn(const std::string& directory)
+{
+  Sweep(directory, nullptr);
 }
 
 }  // namespace fluvane

@@ -54,6 +54,9 @@ class OutputFile {
   // true when every step succeeded. On failure the temporary file is removed
   // and errno tells why.
   bool Commit();
+  // Hands the stream of a file opened in place (Fresh, Append) over to the
+  // caller, who closes it.
+  std::FILE* Release();
   // Closes the file and removes the temporary one; the final name stays as
   // it was (a file opened in place keeps what was written).
   void Discard();
@@ -77,5 +80,7 @@ bool WriteWholeFile(const std::string& name, std::string_view text);
 // Removes the temporary files that killed runs of this user left for name:
 // those whose process no longer exists.
 void RemoveStaleTemporaries(const std::string& name);
+// The same for every file of the directory.
+void RemoveStaleTemporariesIn(const std::string& directory);
 
 }  // namespace fluvane

@@ -211,9 +211,14 @@ TEST(OutputFile, StaleTemporariesOfEndedRunsAreRemoved)
   testsupport::WriteText(dir / running, "partial");
   testsupport::WriteText(dir / "other.0123abcd.tmp", "partial");
   fs::create_symlink(dir / "other.0123abcd.tmp", dir / link);
+  const std::string otherGone = ".image.jpg." + std::to_string(child) + ".89abcdef.tmp";
+  testsupport::WriteText(dir / otherGone, "partial");
   RemoveStaleTemporaries(dir / "out");
-  std::vector<std::string> kept{link, running, "other.0123abcd.tmp"};
+  std::vector<std::string> kept{link, running, "other.0123abcd.tmp", otherGone};
   std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(dir), kept);
+  RemoveStaleTemporariesIn(dir.Path());
+  kept.erase(std::find(kept.begin(), kept.end(), otherGone));
   EXPECT_EQ(Entries(dir), kept);
 }
 
