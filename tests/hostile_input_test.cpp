@@ -282,12 +282,12 @@ TEST(HostileInput, Fluvane)
   const std::string infinita = "Function Water Density evaluation error: value inf is not finite\n";
   const Caso casos[] = {
       {"restart on a full disk",
-       lleno("tank.dat.rst.tmp"),
+       lleno("tank.dat.rst"),
        "fluvane -2D -name tank.dat",
        1,
        "tank.dat.err",
        "Failed writing to tank.dat.rst\n",
-       {"tank.dat.rst.tmp"}},
+       {}},
       Tanque("forces on a full disk", lleno("tank.dat.for"), "Failed writing to tank.dat.for\n"),
       Tanque("motions on a full disk", lleno("tank.dat.mov"), "Failed writing to tank.dat.mov\n"),
       Tanque("time table on a full disk", lleno("tank.dat.tim"), "Failed writing to tank.dat.tim\n"),
@@ -373,7 +373,7 @@ TEST(HostileInput, StrakonDesignAndComparison)
        2,
        "stderr.txt",
        "error: could not write timages/section1.jpg\n",
-       {"timages/section1.jpg"}},
+       {}},  // the earlier image stays
       // A design error whose report cannot be written: the message reaches
       // the terminal.
       {"design error with its report on a full disk",

@@ -7,13 +7,16 @@
 // there and the process is killed, as a power cut or a queue's time limit
 // would kill it in the middle of a write. C stdio writes through the C
 // library's own entry points, which a preloaded write does not see, so a
-// stdio stream is watched where the program flushes or closes it: the bytes
-// its buffer holds then count as one write.
+// stream the program opens by name for writing is made one whose buffer is
+// emptied through write, and any other stdio stream is watched where the
+// program flushes or closes it: the bytes its buffer holds then count as one
+// write.
 #include <dlfcn.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +26,9 @@ namespace {
 
 long long taken = 0;
 
-// Whether the path of the open file holds the text of the variable.
+// Whether the open file is one that the variable names: its file name holds
+// the variable's last component (an output's temporary names hold its
+// name), in a directory that ends with the variable's directory part.
 bool Holds(int fd, const char* variable)
 {
   const char* name = std::getenv(variable);
@@ -35,7 +40,17 @@ bool Holds(int fd, const char* variable)
   if (n < 0)
     return false;
   path[n] = '\0';
-  return std::strstr(path, name) != nullptr;
+  char* file = std::strrchr(path, '/');
+  if (!file)
+    return false;
+  *file++ = '\0';
+  const char* base = std::strrchr(name, '/');
+  if (!base)
+    return std::strstr(file, name) != nullptr;
+  const auto dirLength = static_cast<std::size_t>(base - name);
+  const std::size_t pathLength = std::strlen(path);
+  return std::strstr(file, base + 1) != nullptr && pathLength >= dirLength &&
+         std::memcmp(path + pathLength - dirLength, name, dirLength) == 0;
 }
 
 bool Full(int fd)
@@ -120,6 +135,33 @@ extern "C" int fclose(FILE* stream)
   static const auto next = Next<int (*)(FILE*)>("fclose");
   CutStream(stream);
   return next(stream);
+}
+
+namespace {
+
+ssize_t CookieWrite(void* cookie, const char* data, std::size_t size)
+{
+  const ssize_t n = write(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)), data, size);
+  return n < 0 ? -1 : n;
+}
+
+int CookieClose(void* cookie)
+{
+  return close(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)));
+}
+
+}  // namespace
+
+extern "C" FILE* fopen(const char* path, const char* mode)
+{
+  static const auto next = Next<FILE* (*)(const char*, const char*)>("fopen");
+  FILE* opened = next(path, mode);
+  if (!opened || mode[0] == 'r' || (!std::getenv("FULL_WRITE_NAME") && !std::getenv("KILL_WRITE_NAME")))
+    return opened;
+  const int fd = dup(fileno(opened));
+  fclose(opened);
+  const cookie_io_functions_t io{nullptr, CookieWrite, nullptr, CookieClose};
+  return fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), mode, io);
 }
 
 extern "C" ssize_t writev(int fd, const struct iovec* pieces, int n)

@@ -332,8 +332,7 @@ TEST(PanelpostByHand, AveragesVelocitiesAndWritesBothFiles)
 
   // A result file that cannot be written ends through the matrix library's
   // exit and leaves no result file.
-  fs::create_symlink("/dev/full", dir / "dawson.moravel.res.tmp");
-  EXPECT_EQ(RunProgram(dir, "panelpost"), 1);
+  EXPECT_EQ(RunIn(dir, FullDisk("dawson.moravel.res") + BIN_DIR + "/panelpost </dev/null 2>stderr.txt >stdout.txt"), 1);
   EXPECT_NE(ReadText(dir / "stderr.txt").find("\n no poder escribir dawson.moravel.res\n...salimos al sistema...\n"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "dawson.moravel.res"));

@@ -99,12 +99,29 @@ bool ProcessGone(std::string_view digits)
   return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// Writes the bytes to the file descriptor, resuming after a partial write
+// or an interruption; false when a write fails.
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
-// A buffer of the C++ stream, emptied into the stdio stream.
+// A buffer of the C++ stream, emptied straight into the file (the stdio
+// stream over it holds nothing while the C++ stream is used).
 class OutputFile::Buffer : public std::streambuf {
  public:
-  explicit Buffer(std::FILE* file) : file_(file) { setp(data_, data_ + sizeof data_); }
+  explicit Buffer(std::FILE* file) : fd_(fileno(file)) { setp(data_, data_ + sizeof data_); }
 
  protected:
   int_type overflow(int_type c) override
@@ -120,15 +137,14 @@ class OutputFile::Buffer : public std::streambuf {
 
   int sync() override
   {
-    const auto size = static_cast<std::size_t>(pptr() - pbase());
-    const bool written = std::fwrite(pbase(), 1, size, file_) == size;
+    const bool written = WriteAll(fd_, pbase(), static_cast<std::size_t>(pptr() - pbase()));
     setp(data_, data_ + sizeof data_);
     return written ? 0 : -1;
   }
 
  private:
-  std::FILE* file_;
-  char data_[1 << 14];
+  int fd_;
+  char data_[1 << 16];
 };
 
 OutputFile::OutputFile() = default;
@@ -257,7 +273,7 @@ bool WriteWholeFile(const std::string& name, std::string_view text)
   OutputFile file;
   if (!file.Open(name))
     return false;
-  std::fwrite(text.data(), 1, text.size(), file.Stream());
+  file.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
   return file.Commit();
 }
 

@@ -139,7 +139,7 @@ int RunStrakon(int argc, const char* const* argv)
   reading.End();
   fluvane::OutputFile listing;
   if (!line.listingFile.empty()) {
-    if (!listing.Open(line.listingFile))
+    if (!listing.Open(line.listingFile, fluvane::OutputFile::Mode::Fresh))
       FatalMessage("can't open file ", line.listingFile, "\n");
     listing.Out().imbue(std::locale::classic());
   }
