@@ -58,4 +58,37 @@ inline std::vector<int> OneAndSeveralThreads(int wanted)
   return several > 1 ? std::vector<int>{1, several} : std::vector<int>{1};
 }
 
+#ifdef KILLWRITE
+// The write hook (tests/killwrite.cpp) preloaded into a run, put before its
+// command: a full disk for the files whose paths hold name.
+inline std::string FullDisk(const std::string& name)
+{
+  return std::string("LD_PRELOAD=") + KILLWRITE +
+         " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 FULL_WRITE_NAME='" + name + "' ";
+}
+
+// The same, killing the run once the files whose paths hold name have taken
+// that many bytes.
+inline std::string KillWrite(const std::string& name, std::size_t after)
+{
+  return std::string("LD_PRELOAD=") + KILLWRITE +
+         " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 KILL_WRITE_NAME='" + name +
+         "' KILL_WRITE_AFTER=" + std::to_string(after) + " ";
+}
+#endif
+
+// The temporary files of the output at path that a killed run left:
+// ".<name>.<pid>.<random>.tmp" beside it.
+inline std::vector<fs::path> Temporaries(const fs::path& path)
+{
+  std::vector<fs::path> found;
+  const std::string prefix = "." + path.filename().string() + ".";
+  for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix) && name.ends_with(".tmp"))
+      found.push_back(entry.path());
+  }
+  return found;
+}
+
 }  // namespace e2e

@@ -51,10 +51,11 @@ struct Outcome {
 };
 
 // fluvane with the options in dir; its streams and its error log.
-Outcome Fluvane(const fs::path& dir, const std::string& options)
+// A hook, when given, stands before the command (e2e::FullDisk).
+Outcome Fluvane(const fs::path& dir, const std::string& options, const std::string& hook = "")
 {
   Outcome r;
-  r.code = e2e::RunIn(dir, kFluvane + " " + options + " > stdout.txt 2> stderr.txt");
+  r.code = e2e::RunIn(dir, hook + kFluvane + " " + options + " > stdout.txt 2> stderr.txt");
   r.out = e2e::ReadText(dir / "stdout.txt");
   r.err = e2e::ReadText(dir / "stderr.txt");
   r.log = e2e::ReadText(dir / "tank.dat.err");
@@ -430,8 +431,7 @@ TEST(FluvaneRun, FilesThatCannotBeWritten)
 {
   for (const char* file : {"tank.dat.res", "tank.dat.rst"}) {
     const fs::path dir = TankDir(std::string("full") + file);
-    fs::create_symlink("/dev/full", dir / file);
-    const Outcome r = Fluvane(dir, "-2D -name tank.dat");
+    const Outcome r = Fluvane(dir, "-2D -name tank.dat", e2e::FullDisk(file));
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.log, ErrorBlock(std::string("Failed writing to ") + file));
   }
@@ -488,16 +488,14 @@ TEST(FluvaneRun, KilledDuringRestartWriteContinues)
   ASSERT_EQ(Fluvane(whole, "-2D -name tank.dat").code, 0);
   const std::size_t size = e2e::ReadText(whole / "tank.dat.rst").size();
   const fs::path split = TankDir("killed", {{"Number_of_Steps 3", "Number_of_Steps 5"}});
-  const std::string hook = std::string("LD_PRELOAD=") + KILLWRITE +
-                           " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 KILL_WRITE_SUFFIX=.rst.tmp"
-                           " KILL_WRITE_AFTER=" +
-                           std::to_string(size + size / 2) + " ";
+  const std::string hook = e2e::KillWrite(".tank.dat.rst.", size + size / 2);
   EXPECT_NE(e2e::RunIn(split, hook + kFluvane + " -2D -name tank.dat > stdout.txt 2> stderr.txt"), 0);
   const std::string rst = e2e::ReadText(split / "tank.dat.rst");
   EXPECT_EQ(rst.rfind("Problem;\nCurrent_Step = 2 ,", 0), 0u) << rst.substr(0, 40);
   EXPECT_TRUE(rst.ends_with("EndProblem;\n"));
-  ASSERT_TRUE(fs::exists(split / "tank.dat.rst.tmp"));
-  EXPECT_LT(fs::file_size(split / "tank.dat.rst.tmp"), size);
+  const std::vector<fs::path> partial = e2e::Temporaries(split / "tank.dat.rst");
+  ASSERT_EQ(partial.size(), 1u);
+  EXPECT_LT(fs::file_size(partial[0]), size);
   std::string data = e2e::ReadText(split / "tank.dat");
   data.replace(data.find("Number_of_Steps 5"), 17, "Number_of_Steps 5 Restart");
   e2e::WriteText(split / "tank.dat", data);

@@ -27,9 +27,18 @@ struct Caso {
   std::vector<const char*> ausentes;             // outputs that must not exist afterwards
 };
 
+// The file of a case that names the output its run finds on a full disk.
+const char* const kLleno = "disco_lleno.txt";
+
+// Runs the program of a case; with the write hook when the case fills the
+// disk for one output.
 int Ejecuta(const fs::path& dir, const std::string& orden)
 {
-  return RunIn(dir, std::string(BIN_DIR) + "/" + orden + " </dev/null >stdout.txt 2>stderr.txt");
+  std::string gancho;
+  if (fs::exists(dir / kLleno))
+    gancho = std::string("LD_PRELOAD=") + KILLWRITE +
+             " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 FULL_WRITE_NAME='" + ReadText(dir / kLleno) + "' ";
+  return RunIn(dir, gancho + std::string(BIN_DIR) + "/" + orden + " </dev/null >stdout.txt 2>stderr.txt");
 }
 
 // Copies the good run in base into a fresh directory, applies the case and
@@ -51,10 +60,11 @@ void Comprueba(const fs::path& base, const std::string& grupo, const Caso& c)
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / f))) << f;
 }
 
-void Enlace(const fs::path& dir, const char* nombre, const char* destino = "/dev/full")
+// A full disk for the output of that name, whatever name it is written
+// under until it is complete.
+void Lleno(const fs::path& dir, const char* nombre)
 {
-  fs::remove(dir / nombre);
-  fs::create_symlink(destino, dir / nombre);
+  WriteText(dir / kLleno, nombre);
 }
 
 // Replaces value k (0: the line number) of line l of a text matrix file.
@@ -169,14 +179,14 @@ TEST(HostileInput, Strakon)
       {"Euler angles alone on an element", Cantilever({{kElemento10, kElemento10 + " Euler1=0.5"}}), "strakon -a m.dat",
        2, "m.err", "error: element 10: the values on its line do not complete material 1", resultados},
       {"results on a full disk",
-       [](const fs::path& d) { Enlace(d, "m.moravel.res.tmp"); },
+       [](const fs::path& d) { Lleno(d, "m.moravel.res"); },
        "strakon -a m.dat",
        2,
        "m.err",
        "error: could not write m.moravel.res\n",
        {"m.moravel.res"}},
       {"mesh on a full disk",
-       [](const fs::path& d) { Enlace(d, "m.moravel.msh.tmp"); },
+       [](const fs::path& d) { Lleno(d, "m.moravel.msh"); },
        "strakon -p -a m.dat",
        2,
        "m.err",
@@ -185,7 +195,7 @@ TEST(HostileInput, Strakon)
       {"steel report on a full disk",
        [](const fs::path& d) {
          CopyExample("steelframe", d, "m.dat");
-         Enlace(d, "m_steel.html");
+         Lleno(d, "m_steel.html");
        },
        "strakon -a m.dat",
        2,
@@ -193,7 +203,7 @@ TEST(HostileInput, Strakon)
        "error: could not write m_steel.html\n",
        {}},
       {"information file on a full disk",
-       [](const fs::path& d) { Enlace(d, "m.info"); },
+       [](const fs::path& d) { Lleno(d, "m.info"); },
        "strakon -a m.dat",
        2,
        "stderr.txt",
@@ -202,7 +212,7 @@ TEST(HostileInput, Strakon)
       {"error file on a full disk",
        [](const fs::path& d) {
          CopyExample("cantilever", d, "m.dat", {{"NumOfDivisions 4", "NumOfDivisions x"}});
-         Enlace(d, "m.err");
+         Lleno(d, "m.err");
        },
        "strakon -a m.dat", 2, "stderr.txt", divisiones + "x'\n\nerror: could not write m.err\n", resultados},
       {"coupling without its values",
@@ -265,19 +275,19 @@ TEST(HostileInput, Fluvane)
   const auto reinicio = [&](const std::string& de, const std::string& a) {
     return Y(pasos("Number_of_Steps 5 Restart"), Cambia("tank.dat.rst", de, a));
   };
-  const auto lleno = [](const char* nombre) { return [=](const fs::path& d) { Enlace(d, nombre); }; };
+  const auto lleno = [](const char* nombre) { return [=](const fs::path& d) { Lleno(d, nombre); }; };
   const std::string fuera = "Number out of range after the word ";
   const std::string entero = "\" does not fit an integer: 99999999999\n";
   const auto densidad = [](const std::string& a) { return Cambia("tank.dat", "Density \"1000\"", "Density " + a); };
   const std::string infinita = "Function Water Density evaluation error: value inf is not finite\n";
   const Caso casos[] = {
       {"restart on a full disk",
-       lleno("tank.dat.rst.tmp"),
+       lleno("tank.dat.rst"),
        "fluvane -2D -name tank.dat",
        1,
        "tank.dat.err",
        "Failed writing to tank.dat.rst\n",
-       {"tank.dat.rst.tmp"}},
+       {}},
       Tanque("forces on a full disk", lleno("tank.dat.for"), "Failed writing to tank.dat.for\n"),
       Tanque("motions on a full disk", lleno("tank.dat.mov"), "Failed writing to tank.dat.mov\n"),
       Tanque("time table on a full disk", lleno("tank.dat.tim"), "Failed writing to tank.dat.tim\n"),
@@ -327,7 +337,7 @@ TEST(HostileInput, StrakonDesignAndComparison)
   ASSERT_EQ(Ejecuta(base, "strakon -c beam.dat"), 0) << ReadText(base / "stderr.txt");
   CopyExample("cantilever", base, "m.dat");
   ASSERT_EQ(Ejecuta(base, "strakon -a m.dat"), 0) << ReadText(base / "m.err");
-  const auto lleno = [](const char* nombre) { return [=](const fs::path& d) { Enlace(d, nombre); }; };
+  const auto lleno = [](const char* nombre) { return [=](const fs::path& d) { Lleno(d, nombre); }; };
   const Caso casos[] = {
       {"design file missing",
        nullptr,
@@ -363,7 +373,7 @@ TEST(HostileInput, StrakonDesignAndComparison)
        2,
        "stderr.txt",
        "error: could not write timages/section1.jpg\n",
-       {"timages/section1.jpg"}},
+       {}},  // the earlier image stays
       // A design error whose report cannot be written: the message reaches
       // the terminal.
       {"design error with its report on a full disk",
@@ -467,11 +477,11 @@ TEST(HostileInput, Panelprep)
       {"err.err on a full disk",
        [=](const fs::path& d) {
          particulares("nan", "18.3")(d);
-         Enlace(d, "err.err");
+         Lleno(d, "err.err");
        },
        "panelprep", 1, "stderr.txt", "Beam is not a finite number", modelo},
       {"X.dat on a full disk",
-       [](const fs::path& d) { Enlace(d, "X.dat.tmp"); },
+       [](const fs::path& d) { Lleno(d, "X.dat"); },
        "panelprep",
        1,
        "stderr.txt",
@@ -510,11 +520,11 @@ TEST(HostileInput, Panelsolver)
       {"err.err on a full disk",
        [](const fs::path& d) {
          fs::remove(d / "datos.dat");
-         Enlace(d, "err.err");
+         Lleno(d, "err.err");
        },
        orden, 1, "stderr.txt", "\nCould not open file: datos.dat\n\n\n no poder escribir err.err\n", resultados},
       {"XX.dat on a full disk",
-       [](const fs::path& d) { Enlace(d, "XX.dat.tmp"); },
+       [](const fs::path& d) { Lleno(d, "XX.dat"); },
        orden,
        1,
        "stderr.txt",
@@ -549,7 +559,7 @@ TEST(HostileInput, Panelpost)
       {"XX.dat missing", [](const fs::path& d) { fs::remove(d / "XX.dat"); }, "panelpost", 1, "err.err",
        "\nCould not open file: XX.dat\n\n", salidas},
       {"results on a full disk",
-       [](const fs::path& d) { Enlace(d, "dawson.moravel.res.tmp"); },
+       [](const fs::path& d) { Lleno(d, "dawson.moravel.res"); },
        "panelpost",
        1,
        "stderr.txt",
@@ -558,7 +568,7 @@ TEST(HostileInput, Panelpost)
       {"err.err on a full disk",
        [](const fs::path& d) {
          fs::remove(d / "XX.dat");
-         Enlace(d, "err.err");
+         Lleno(d, "err.err");
        },
        "panelpost", 1, "stderr.txt", "\nCould not open file: XX.dat\n\n\n no poder escribir err.err\n", salidas},
   };
@@ -578,10 +588,10 @@ TEST(HostileInput, Ondrix)
        Ilegible("centr_cp.dat", 130, 2, "1e400", kReal), cortes},
       {"beam nan", Valor("resultados.dat", 2, 1, "nan"), "ondrix", 1, "stderr.txt",
        Ilegible("resultados.dat", 2, 1, "nan", kReal), cortes},
-      {"tiempo.txt on a full disk", [](const fs::path& d) { Enlace(d, "tiempo.txt"); }, "ondrix", 1, "stderr.txt",
+      {"tiempo.txt on a full disk", [](const fs::path& d) { Lleno(d, "tiempo.txt"); }, "ondrix", 1, "stderr.txt",
        "\n No puedo escribir 'tiempo.txt'\n", cortes},
       {"a cut on a full disk",
-       [](const fs::path& d) { Enlace(d, "long_cut_1.0587B.dat.tmp"); },
+       [](const fs::path& d) { Lleno(d, "long_cut_1.0587B.dat"); },
        "ondrix",
        1,
        "stderr.txt",

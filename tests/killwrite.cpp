@@ -1,15 +1,22 @@
-// A write hook preloaded into a program under test: writes pass through
-// until the files whose names end with KILL_WRITE_SUFFIX have taken
+// A write hook preloaded into a program under test. Full disk: every write
+// to a file whose path holds FULL_WRITE_NAME fails with ENOSPC (so do the
+// program's output files, whatever temporary name they are written under).
+// Killed write: writes pass through
+// until the files whose paths hold KILL_WRITE_NAME have taken
 // KILL_WRITE_AFTER bytes in all; the write that crosses that count is cut
 // there and the process is killed, as a power cut or a queue's time limit
 // would kill it in the middle of a write. C stdio writes through the C
 // library's own entry points, which a preloaded write does not see, so a
-// stdio stream is watched where the program flushes or closes it: the bytes
-// its buffer holds then count as one write.
+// stream the program opens by name for writing is made one whose buffer is
+// emptied through write, and any other stdio stream is watched where the
+// program flushes or closes it: the bytes its buffer holds then count as one
+// write.
 #include <dlfcn.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,23 +26,46 @@ namespace {
 
 long long taken = 0;
 
-bool Watched(int fd)
+// Whether the open file is one that the variable names: its file name holds
+// the variable's last component (an output's temporary names hold its
+// name), in a directory that ends with the variable's directory part.
+bool Holds(int fd, const char* variable)
 {
-  const char* suffix = std::getenv("KILL_WRITE_SUFFIX");
-  if (!suffix)
+  const char* name = std::getenv(variable);
+  if (!name)
     return false;
   char link[64], path[4096];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t n = readlink(link, path, sizeof path - 1);
-  const auto length = static_cast<ssize_t>(std::strlen(suffix));
-  return n >= length && std::memcmp(path + n - length, suffix, static_cast<std::size_t>(length)) == 0;
+  if (n < 0)
+    return false;
+  path[n] = '\0';
+  char* file = std::strrchr(path, '/');
+  if (!file)
+    return false;
+  *file++ = '\0';
+  const char* base = std::strrchr(name, '/');
+  if (!base)
+    return std::strstr(file, name) != nullptr;
+  const auto dirLength = static_cast<std::size_t>(base - name);
+  const std::size_t pathLength = std::strlen(path);
+  return std::strstr(file, base + 1) != nullptr && pathLength >= dirLength &&
+         std::memcmp(path + pathLength - dirLength, name, dirLength) == 0;
+}
+
+bool Full(int fd)
+{
+  if (!Holds(fd, "FULL_WRITE_NAME"))
+    return false;
+  errno = ENOSPC;
+  return true;
 }
 
 // Bytes of a write of count that may pass; fewer than count ends the process
 // after they are written.
 std::size_t Allowed(int fd, std::size_t count)
 {
-  if (!Watched(fd))
+  if (!Holds(fd, "KILL_WRITE_NAME"))
     return count;
   const char* after = std::getenv("KILL_WRITE_AFTER");
   const long long room = (after ? std::atoll(after) : 0) - taken;
@@ -57,6 +87,8 @@ Function Next(const char* name)
 extern "C" ssize_t write(int fd, const void* buffer, std::size_t count)
 {
   static const auto next = Next<ssize_t (*)(int, const void*, std::size_t)>("write");
+  if (Full(fd))
+    return -1;
   const std::size_t allowed = Allowed(fd, count);
   if (allowed == count)
     return next(fd, buffer, count);
@@ -68,12 +100,18 @@ extern "C" ssize_t write(int fd, const void* buffer, std::size_t count)
 namespace {
 
 // Cuts the buffered bytes of a watched stream as a write of them would be
-// cut; returns when they all may pass.
+// cut; returns when they all may pass. On a full disk the bytes are dropped
+// and the stream marked failed, as the library marks a failed write.
 void CutStream(FILE* stream)
 {
   if (!stream)
     return;
   const int fd = fileno(stream);
+  if (stream->_IO_write_ptr > stream->_IO_write_base && Full(fd)) {
+    stream->_IO_write_ptr = stream->_IO_write_base;
+    stream->_flags |= _IO_ERR_SEEN;
+    return;
+  }
   const auto pending = static_cast<std::size_t>(stream->_IO_write_ptr - stream->_IO_write_base);
   const std::size_t allowed = Allowed(fd, pending);
   if (allowed == pending)
@@ -99,9 +137,38 @@ extern "C" int fclose(FILE* stream)
   return next(stream);
 }
 
+namespace {
+
+ssize_t CookieWrite(void* cookie, const char* data, std::size_t size)
+{
+  const ssize_t n = write(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)), data, size);
+  return n < 0 ? -1 : n;
+}
+
+int CookieClose(void* cookie)
+{
+  return close(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)));
+}
+
+}  // namespace
+
+extern "C" FILE* fopen(const char* path, const char* mode)
+{
+  static const auto next = Next<FILE* (*)(const char*, const char*)>("fopen");
+  FILE* opened = next(path, mode);
+  if (!opened || mode[0] == 'r' || (!std::getenv("FULL_WRITE_NAME") && !std::getenv("KILL_WRITE_NAME")))
+    return opened;
+  const int fd = dup(fileno(opened));
+  fclose(opened);
+  const cookie_io_functions_t io{nullptr, CookieWrite, nullptr, CookieClose};
+  return fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), mode, io);
+}
+
 extern "C" ssize_t writev(int fd, const struct iovec* pieces, int n)
 {
   static const auto next = Next<ssize_t (*)(int, const struct iovec*, int)>("writev");
+  if (Full(fd))
+    return -1;
   std::size_t count = 0;
   for (int i = 0; i < n; ++i)
     count += pieces[i].iov_len;

@@ -1,6 +1,9 @@
 // The panel chain panelprep -> panelsolver -> panelpost -> ondrix on a small
 // Wigley hull, and the input errors of the three later programs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -329,8 +332,7 @@ TEST(PanelpostByHand, AveragesVelocitiesAndWritesBothFiles)
 
   // A result file that cannot be written ends through the matrix library's
   // exit and leaves no result file.
-  fs::create_symlink("/dev/full", dir / "dawson.moravel.res.tmp");
-  EXPECT_EQ(RunProgram(dir, "panelpost"), 1);
+  EXPECT_EQ(RunIn(dir, FullDisk("dawson.moravel.res") + BIN_DIR + "/panelpost </dev/null 2>stderr.txt >stdout.txt"), 1);
   EXPECT_NE(ReadText(dir / "stderr.txt").find("\n no poder escribir dawson.moravel.res\n...salimos al sistema...\n"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "dawson.moravel.res"));
@@ -531,6 +533,37 @@ TEST(PanelChainErrors, SolverStopsOnANonSymmetricCase)
     EXPECT_EQ(ReadText(dir / "out.out"), "\n\n1/5\tGEOMETRIC AND MECHANICAL PROPERTIES\n\n");
     EXPECT_FALSE(fs::exists(dir / "centr_cp.dat"));
   }
+}
+
+// Two chains in one directory: while another chain's program holds the
+// directory's lock, every program of the chain stops at once with the lock's
+// message and leaves the files as they were; with the lock released the
+// chain runs, and the lock file goes with the run.
+TEST(PanelChainErrors, ASecondChainInTheDirectoryStops)
+{
+  const fs::path dir = ScratchDir("panel_chain", "lock");
+  WriteWigley(dir);
+  ASSERT_EQ(RunProgram(dir, "panelprep"), 0);
+  EXPECT_FALSE(fs::exists(dir / "panel.lock"));
+  const std::string model = ReadText(dir / "X.dat");
+  const int held = open((dir / "panel.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  for (const std::string& program : {std::string("panelprep"), std::string("panelsolver") + kArguments,
+                                     std::string("panelpost"), std::string("ondrix")}) {
+    EXPECT_EQ(RunProgram(dir, program), 1) << program;
+    EXPECT_EQ(ReadText(dir / "stderr.txt"),
+              "\n\n-------------------------------\nError en la ejecuci\xa2n por ...\n"
+              " otra cadena de paneles trabaja en este directorio (panel.lock)\n"
+              "...salimos al sistema...\n-------------------------------")
+        << program;
+    EXPECT_EQ(ReadText(dir / "X.dat"), model) << program;
+    EXPECT_FALSE(fs::exists(dir / "out.out")) << program;
+    EXPECT_FALSE(fs::exists(dir / "err.err")) << program;
+  }
+  close(held);
+  EXPECT_EQ(RunProgram(dir, "panelprep"), 0) << ReadText(dir / "stderr.txt");
+  EXPECT_FALSE(fs::exists(dir / "panel.lock"));
 }
 
 TEST(PanelChainErrors, SolverNeedsItsEightArguments)

@@ -339,12 +339,12 @@ TEST(Panelprep, AnOutputThatCannotBeWrittenEndsThroughTheMatrixLibrary)
   const fs::path dir = ScratchDir("panelprep", "read_only");
   WriteText(dir / "pre.txt", pre(Malla{}));
   WriteText(dir / "pre-1.txt", pre1("2", "0.5", "0.5", "10"));
-  fs::create_directories(dir / "X.dat.tmp" / "x");  // a directory cannot be opened as a file
+  fs::create_directories(dir / "X.dat" / "x");  // a directory cannot be replaced by a file
   EXPECT_EQ(ejecuta(dir), 1);
-  EXPECT_THAT(ReadText(dir / "stderr.txt"), testing::HasSubstr("\n no poder abrir X.dat\n...salimos al sistema...\n"));
-  fs::remove_all(dir / "X.dat.tmp");
-  fs::create_symlink("/dev/full", dir / "X.dat.tmp");  // a full disk
-  EXPECT_EQ(ejecuta(dir), 1);
+  EXPECT_THAT(ReadText(dir / "stderr.txt"),
+              testing::HasSubstr("\n no poder escribir X.dat\n...salimos al sistema...\n"));
+  fs::remove_all(dir / "X.dat");
+  EXPECT_EQ(RunIn(dir, FullDisk("X.dat") + BIN_DIR + "/panelprep </dev/null >stdout.txt 2>stderr.txt"), 1);
   EXPECT_THAT(ReadText(dir / "stderr.txt"),
               testing::HasSubstr("\n no poder escribir X.dat\n...salimos al sistema...\n"));
   EXPECT_FALSE(fs::exists(dir / "X.dat"));

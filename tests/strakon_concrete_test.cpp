@@ -126,22 +126,20 @@ TEST_F(ConcreteRun, KilledDuringResultsWriteKeepsTheEarlierSet)
   const std::vector<std::string> set = {"beam.res", "beam.html", "tmp_concrete.dxf", "timages/iterdiagr1.jpg"};
   for (const std::string& name : set)
     WriteText(dir / name, "earlier\n");
-  const std::string hook = std::string("LD_PRELOAD=") + KILLWRITE +
-                           " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 KILL_WRITE_SUFFIX=beam.res.tmp"
-                           " KILL_WRITE_AFTER=" +
-                           std::to_string(res.size() / 2) + " ";
+  const std::string hook = KillWrite(".beam.res.", res.size() / 2);
   EXPECT_NE(RunIn(dir, hook + "'" + BIN_DIR + "/strakon' -c beam.dat >stdout.txt 2>stderr.txt"), 0);
   for (const std::string& name : set) {
     EXPECT_EQ(ReadText(dir / name), "earlier\n") << name;
-    EXPECT_TRUE(fs::exists(dir / (name + ".tmp"))) << name;
+    EXPECT_EQ(Temporaries(dir / name).size(), 1u) << name;
   }
-  EXPECT_EQ(fs::file_size(dir / "beam.res.tmp"), res.size() / 2);
+  ASSERT_EQ(Temporaries(dir / "beam.res").size(), 1u);
+  EXPECT_EQ(fs::file_size(Temporaries(dir / "beam.res")[0]), res.size() / 2);
 
   ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
   EXPECT_EQ(ReadText(dir / "beam.res"), res);
   for (const std::string& name : set) {
     EXPECT_NE(ReadText(dir / name), "earlier\n") << name;
-    EXPECT_FALSE(fs::exists(dir / (name + ".tmp"))) << name;
+    EXPECT_TRUE(Temporaries(dir / name).empty()) << name;
   }
 }
 

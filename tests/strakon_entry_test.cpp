@@ -305,7 +305,9 @@ TEST(StrakonEntry, NextRunRemovesStaleTemporaryFiles)
 {
   const fs::path dir = ScratchDir("strakon", "stale");
   WriteText(dir / "m.dat", ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "cantilever" / "cantilever.dat"));
-  const char* const stale[] = {"m.moravel.res.tmp", "m.moravel.msh.tmp", "m.detailed.xml.tmp"};
+  // Left by a run whose process is gone.
+  const char* const stale[] = {".m.moravel.res.999999999.0123abcd.tmp", ".m.moravel.msh.999999999.0123abcd.tmp",
+                               ".m.detailed.xml.999999999.0123abcd.tmp"};
   for (const char* name : stale)
     WriteText(dir / name, "partial");
   ASSERT_EQ(RunStrakon(dir, "-e e.txt m.dat"), 0) << ReadText(dir / "e.txt");

@@ -25,7 +25,7 @@ void FlushResults(const std::string& name)
 
 // The file from scratch with the text, renamed into place when complete; a
 // failed write, close or rename is fatal.
-void WriteWholeFile(const std::string& name, const std::string& text)
+void CommitOrFail(const std::string& name, const std::string& text)
 {
   if (!CommitFile(name, [&](std::ostream& out) { out << text; }))
     FatalError("Failed writing to ", name);
@@ -81,7 +81,7 @@ void Problem::WriteRestart()
   if (Solid)
     Solid->WriteRestart(text, "Solid");
   text << "EndProblem;\n";
-  WriteWholeFile(Name + ".rst", text.str());
+  CommitOrFail(Name + ".rst", text.str());
 }
 
 void Problem::WriteForcesAndMotion()
@@ -94,13 +94,14 @@ void Problem::WriteForcesAndMotion()
   };
   for (const Record& r : {Record{".for", run.previousOutputTime, &FluidDomain::WriteForces},
                           Record{".mov", run.outputTime, &FluidDomain::WriteMotion}}) {
-    std::ofstream file(Name + r.extension, std::ios::app);
-    if (!file) {
+    OutputFile record;
+    if (!record.Open(Name + r.extension, OutputFile::Mode::Append)) {
       if (!recordFileWarned_)
         Warning(0, "Cannot open file ", Name, r.extension, ": force and motion records are not written");
       recordFileWarned_ = true;
       continue;
     }
+    std::ostream& file = record.Out();
     if (Verbosity() < 2) {
       file << "\n" << r.time << "\t";
       if (Fluid)
@@ -108,8 +109,7 @@ void Problem::WriteForcesAndMotion()
       if (Solid && r.write == &FluidDomain::WriteMotion)
         (Solid.get()->*r.write)(file);
     }
-    file.close();
-    if (!file)
+    if (!record.Commit())
       FatalError("Failed writing to ", Name, r.extension);
   }
 }
@@ -118,7 +118,7 @@ void Problem::WriteFinalFiles()
 {
   TimeTable timer("Printing Results");
   resultFileOpen_ = false;
-  if (postfile::PostCloseResultFile() != 0)
+  if (postfile::PostCloseResultFile() != 0 || !resultFile_.Commit())
     FatalError("Failed writing to ", Name, ".res");
   if (Fluid) {
     std::ostringstream result, mesh;

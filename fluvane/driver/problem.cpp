@@ -93,7 +93,7 @@ void KeepEarlierResults(const std::string& result, int step)
 
 void CreateEmptyFile(const std::string& name, const char* extension)
 {
-  std::ofstream(name + extension, std::ios::trunc);
+  WriteWholeFile(name + extension, "");
 }
 
 Problem::Problem(Input* input, const std::string& name, RunState& run) : State(run), DataInput(input), Name(name) {}
@@ -106,6 +106,7 @@ Problem::~Problem()
   DeleteEntries(GeometryNodes);
   if (resultFileOpen_)
     postfile::PostCloseResultFile();
+  resultFile_.Discard();
   RunState& run = State;
   for (auto [pointer, owned] :
        {std::pair{&run.outputUnits, OutputUnits.get()}, std::pair{&run.internalUnits, InternalUnits.get()},
@@ -169,7 +170,8 @@ void Problem::OpenOutputs()
   const std::string result = Name + ".res";
   if (RestartFlag)
     KeepEarlierResults(result, run.step - 1);
-  if (postfile::PostOpenResultFile(result.c_str(), run.postMode) != 0) {
+  if (!resultFile_.Open(result, OutputFile::Mode::Fresh) ||
+      postfile::PostOpenResultFile(resultFile_.OpenPath().c_str(), run.postMode) != 0) {
     postfile::PostCloseResultFile();
     FatalError("Cannot open result file ", result);
   }

@@ -14,6 +14,7 @@
 #include "fluvane/mesh/node.h"
 #include "ground/base/alloc.h"
 #include "ground/base/intvec.h"
+#include "ground/base/outputfile.h"
 #include "ground/base/plex.h"
 #include "ground/base/reavec.h"
 
@@ -115,6 +116,8 @@ class Problem {
   // The restart file "<name>.rst" from scratch.
   void WriteRestart();
   bool resultFileOpen_ = false;
+  // The results, standing under their name from the start of the run.
+  OutputFile resultFile_;
   bool recordFileWarned_ = false;  // a ".for" or ".mov" that cannot be opened
 
   // Tool mode

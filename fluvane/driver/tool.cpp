@@ -23,6 +23,7 @@
 #include "fluvane/mesh/mesh.h"
 #include "fluvane/mesh/meshfile.h"
 #include "ground/base/error.h"
+#include "ground/base/outputfile.h"
 #include "platform/fatal/fatal.h"
 
 namespace fluvane {
@@ -173,7 +174,10 @@ void Problem::WriteToolMeshes(std::initializer_list<const char*> kinds, const ch
 {
   std::istream& stream = ToolInput->GiveStream();
   const std::string name = Name + ".out.msh";
-  std::ofstream out(name);
+  OutputFile file;
+  if (!file.Open(name))
+    FatalError("Error writing file ", name);
+  std::ostream& out = file.Out();
   if (!FindLineWith(stream, "nodes"))
     FatalError(noNodes);
   SkipToDigit(stream);
@@ -191,8 +195,7 @@ void Problem::WriteToolMeshes(std::initializer_list<const char*> kinds, const ch
         break;
       }
   }
-  out.close();
-  if (!out)
+  if (!file.Commit())
     FatalError("Error writing file ", name);
   std::cout << "Success !!!" << std::endl;
 }

@@ -30,7 +30,7 @@ class CaseLock {
   CaseLockState Take(const std::string& name)
   {
     for (;;) {
-      const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
       if (fd < 0)
         return CaseLockState::Unavailable;
       int locked;

@@ -11,7 +11,8 @@ enum class CaseLockState { Taken, Held, Unavailable };
 // data. The kernel releases it when the process ends however it ends, so a
 // lock file that a killed run left behind is taken again at once. Held when
 // another process holds it; Unavailable when the file cannot be created (a
-// directory that cannot be written), where the run goes on without a lock.
+// directory that cannot be written, or a link planted at the name, which is
+// never followed), where the run goes on without a lock.
 // A normal or fatal exit removes the file.
 CaseLockState LockCase(const std::string& lockName);
 

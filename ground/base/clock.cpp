@@ -2,13 +2,13 @@
 
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iomanip>
 #include <locale>
 #include <new>
 #include <string>
 
 #include "ground/base/error.h"
+#include "ground/base/outputfile.h"
 
 namespace fluvane {
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kNoMemory = "No more memory available.";
 
-std::ofstream table;
+OutputFile table;
 std::string tableName;
 TimerNode* current = nullptr;
 bool off = false;
@@ -46,11 +46,10 @@ TimerNode* NewChild(TimerNode* parent, const char* label)
 // The table from scratch, at the last stop.
 void OpenTable()
 {
-  table.open(tableName, std::ios::out | std::ios::trunc);
-  if (!table)
+  if (!table.Open(tableName))
     FatalError("Cannot open output file \"", tableName, "\"");
-  table.imbue(std::locale::classic());
-  table << std::fixed << std::setprecision(1);
+  table.Out().imbue(std::locale::classic());
+  table.Out() << std::fixed << std::setprecision(1);
 }
 
 }  // namespace
@@ -108,13 +107,12 @@ void TimeTable::Stop()
     return;
   }
   OpenTable();
-  table << "\n Time Table: " << std::setfill('.') << std::setw(16) << " " << std::setfill(' ')
-        << " cputime[s] (percent[%]) Uses\n\n";
+  table.Out() << "\n Time Table: " << std::setfill('.') << std::setw(16) << " " << std::setfill(' ')
+              << " cputime[s] (percent[%]) Uses\n\n";
   WriteNode(current);
   current = nullptr;
-  table << "\n\n";
-  table.close();
-  if (!table)
+  table.Out() << "\n\n";
+  if (!table.Commit())
     FatalError("Failed writing to ", tableName);
 }
 
@@ -123,7 +121,8 @@ void TimeTable::Stop()
 void TimeTable::OpenFile(const char* label)
 {
   tableName = std::string(label) + ".tim";
-  if (!std::ofstream(tableName, std::ios::app))
+  OutputFile check;
+  if (!check.Open(tableName))
     FatalError("Cannot open output file \"", tableName, "\"");
 }
 
@@ -138,14 +137,14 @@ void TimeTable::WriteNode(TimerNode* node)
       if (parent->ticks != 0)
         percent = seconds * 100 / (parent->ticks * 0.001);
     }
-    WriteLine(table, level, node->text.c_str(), seconds, percent, node->uses);
+    WriteLine(table.Out(), level, node->text.c_str(), seconds, percent, node->uses);
     ++level;
     WriteNode(node->first);
     if (seconds > 1.0 && node->childSeconds != 0) {
       const double rest = seconds - node->childSeconds;
       const double share = rest * 100 / seconds;
       if (rest > 0.1 && share > 0.1)
-        WriteLine(table, level, "Other operations", rest, share, 0);
+        WriteLine(table.Out(), level, "Other operations", rest, share, 0);
     }
     --level;
     TimerNode* next = node->next;

@@ -49,11 +49,10 @@ void WriteBanner(LogStream& out, LogStream::Kind kind, int level)
 }
 
 // Writes the text into the open log and closes it; false when that fails.
-bool WriteWhole(std::filebuf& log, const std::string& text)
+bool WriteWhole(OutputFile& log, const std::string& text)
 {
-  const auto size = static_cast<std::streamsize>(text.size());
-  const bool written = log.sputn(text.data(), size) == size;
-  return log.close() != nullptr && written;
+  std::fwrite(text.data(), 1, text.size(), log.Stream());
+  return log.Commit();
 }
 
 }  // namespace
@@ -67,9 +66,8 @@ LogStream::LogStream(Kind kind, int level) : std::ostream(new std::stringbuf)
 {
   const bool error = kind == Kind::Error;
   const std::optional<std::string>& log = error ? errorLog : warningLog;
-  const std::ios::openmode mode = error ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app;
   if (log)
-    file_.open(*log, mode);
+    file_.Open(*log, error ? OutputFile::Mode::Whole : OutputFile::Mode::Append);
   if (error)
     errorReport = this;
   imbue(std::locale::classic());
@@ -83,7 +81,7 @@ LogStream::~LogStream()
   const bool error = errorReport == this;
   if (error)
     errorReport = nullptr;
-  const bool logged = file_.is_open();
+  const bool logged = file_.IsOpen();
   if (logged && WriteWhole(file_, report)) {
     // A fatal report also reaches the terminal, in its console form.
     if (error)

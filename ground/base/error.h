@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <locale>
 #include <ostream>
 #include <sstream>
 #include <string>
+
+#include "ground/base/outputfile.h"
 
 namespace fluvane {
 
@@ -24,10 +25,10 @@ class LogStream : public std::ostream {
   LogStream& operator=(const LogStream&) = delete;
 
   // True when the report goes to standard error.
-  bool IsConsole() const { return !file_.is_open(); }
+  bool IsConsole() const { return !file_.IsOpen(); }
 
  private:
-  std::filebuf file_;
+  OutputFile file_;
 };
 
 // Names the logs "<name>.err" and "<name>.war"; a null name sends every

@@ -1,6 +1,9 @@
 #include "ground/base/error.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -130,21 +133,32 @@ TEST(ErrorStreams, VerbosityLevelsSuppressMessagesThenWarnings)
 // Logs on a full disk: the fatal report reaches standard error with the
 // name of the log that failed; a warning that the log did not take goes to
 // standard error at once and ends the run at its last step.
+// A file size limit that a log already reaches, as on a full disk.
+constexpr rlim_t kFullSize = 4096;
+
+void LimitFileSize()
+{
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{kFullSize, kFullSize};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// An error log that cannot be put in place (a directory holds its name) and
+// a warning log that cannot grow.
 TEST(ErrorStreams, ReportsReachStandardErrorWhenTheLogFails)
 {
   const std::string name = ScratchName("full");
-  for (const char* extension : {".err", ".war"}) {
-    std::filesystem::remove(name + extension);
-    std::filesystem::create_symlink("/dev/full", name + extension);
-  }
+  std::filesystem::create_directory(name + ".err");
   EXPECT_EXIT(
       {
         ErrorInit(name.c_str());
         FatalError("Something failed: ", 42);
       },
       ExitedWithCode(1), "\n\n ERROR DETECTED :\n\n\n -->\tSomething failed: 42\nFailed writing to " + name + ".err\n");
+  test::WriteScratch("full.war", std::string(kFullSize, ' '));
   EXPECT_EXIT(
       {
+        LimitFileSize();
         ErrorInit(name.c_str());
         Warning(0, "lost?");
         ErrorEnd();

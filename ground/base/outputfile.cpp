@@ -76,6 +76,20 @@ int OpenInPlace(const std::string& name)
   return fd;
 }
 
+// A new file under a fresh temporary name for name; its descriptor, or -1
+// with errno set.
+int CreateTemporary(const std::string& name, std::string& temporary)
+{
+  const SplitName split = Split(name);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temporary = FreshTemporaryName(split);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  return -1;
+}
+
 // Whether the digits name a process that no longer exists.
 bool ProcessGone(std::string_view digits)
 {
@@ -85,12 +99,29 @@ bool ProcessGone(std::string_view digits)
   return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// Writes the bytes to the file descriptor, resuming after a partial write
+// or an interruption; false when a write fails.
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
-// A buffer of the C++ stream, emptied into the stdio stream.
+// A buffer of the C++ stream, emptied straight into the file (the stdio
+// stream over it holds nothing while the C++ stream is used).
 class OutputFile::Buffer : public std::streambuf {
  public:
-  explicit Buffer(std::FILE* file) : file_(file) { setp(data_, data_ + sizeof data_); }
+  explicit Buffer(std::FILE* file) : fd_(fileno(file)) { setp(data_, data_ + sizeof data_); }
 
  protected:
   int_type overflow(int_type c) override
@@ -106,15 +137,14 @@ class OutputFile::Buffer : public std::streambuf {
 
   int sync() override
   {
-    const auto size = static_cast<std::size_t>(pptr() - pbase());
-    const bool written = std::fwrite(pbase(), 1, size, file_) == size;
+    const bool written = WriteAll(fd_, pbase(), static_cast<std::size_t>(pptr() - pbase()));
     setp(data_, data_ + sizeof data_);
     return written ? 0 : -1;
   }
 
  private:
-  std::FILE* file_;
-  char data_[1 << 14];
+  int fd_;
+  char data_[1 << 16];
 };
 
 OutputFile::OutputFile() = default;
@@ -124,33 +154,32 @@ OutputFile::~OutputFile()
   Discard();
 }
 
-bool OutputFile::Open(const std::string& name)
+bool OutputFile::Open(const std::string& name, Mode mode)
 {
   Discard();
   int fd = OpenInPlace(name);
   std::string written = name;
-  if (fd < 0) {
-    const SplitName split = Split(name);
-    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-      written = FreshTemporaryName(split);
-      fd = open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST)
-        return false;
-    }
-    if (fd < 0)
-      return false;
-  }
-  file_ = fdopen(fd, "w");
-  if (file_ == nullptr) {
+  if (fd < 0 && mode == Mode::Append)
+    fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  else if (fd < 0)
+    fd = CreateTemporary(name, written);
+  if (fd < 0)
+    return false;
+  file_ = fdopen(fd, mode == Mode::Append ? "a" : "w");
+  if (file_ == nullptr || (written != name && mode == Mode::Fresh && std::rename(written.c_str(), name.c_str()) != 0)) {
     const int error = errno;
-    close(fd);
+    if (file_ != nullptr)
+      std::fclose(file_);
+    else
+      close(fd);
+    file_ = nullptr;
     if (written != name)
       unlink(written.c_str());
     errno = error;
     return false;
   }
   name_ = name;
-  temporary_ = written;
+  temporary_ = mode == Mode::Whole ? written : name;
   return true;
 }
 
@@ -206,6 +235,20 @@ bool OutputFile::Commit()
   return committed;
 }
 
+std::FILE* OutputFile::Release()
+{
+  if (out_) {
+    out_->flush();
+    out_.reset();
+    buffer_.reset();
+  }
+  std::FILE* file = file_;
+  file_ = nullptr;
+  name_.clear();
+  temporary_.clear();
+  return file;
+}
+
 void OutputFile::Discard()
 {
   if (file_ != nullptr)
@@ -230,27 +273,34 @@ bool WriteWholeFile(const std::string& name, std::string_view text)
   OutputFile file;
   if (!file.Open(name))
     return false;
-  std::fwrite(text.data(), 1, text.size(), file.Stream());
+  file.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
   return file.Commit();
 }
 
-void RemoveStaleTemporaries(const std::string& name)
+namespace {
+
+// Removes, in the directory, the temporary files of processes that are gone:
+// ".<base>.<pid>.<8 hex digits>.tmp", a regular file of this user; of one
+// base, or of any when base is null.
+void Sweep(const std::string& directory, const std::string* base)
 {
-  const SplitName split = Split(name);
-  const std::string prefix = TemporaryPrefix(split);
-  const std::string directory = split.directory.empty() ? "." : split.directory;
-  DIR* dir = opendir(directory.c_str());
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr)
     return;
-  // ".<base>.<pid>.<random>.tmp" of a process that is gone, a regular file
-  // of this user.
   while (const dirent* entry = readdir(dir)) {
-    const std::string_view entryName = entry->d_name;
-    if (!entryName.starts_with(prefix) || !entryName.ends_with(kSuffix))
+    std::string_view rest = entry->d_name;
+    if (!rest.starts_with('.') || !rest.ends_with(kSuffix))
       continue;
-    const std::string_view rest = entryName.substr(prefix.size(), entryName.size() - prefix.size() - kSuffix.size());
-    const std::size_t dot = rest.find('.');
-    if (dot == std::string_view::npos || rest.substr(dot + 1).size() != 8 || !ProcessGone(rest.substr(0, dot)))
+    rest.remove_suffix(kSuffix.size());
+    const std::size_t randomDot = rest.rfind('.');
+    if (randomDot == std::string_view::npos || rest.size() - randomDot != 9 ||
+        rest.find_first_not_of("0123456789abcdef", randomDot + 1) != std::string_view::npos)
+      continue;
+    const std::size_t pidDot = rest.rfind('.', randomDot - 1);
+    if (pidDot == std::string_view::npos || pidDot == 0 ||
+        !ProcessGone(rest.substr(pidDot + 1, randomDot - pidDot - 1)))
+      continue;
+    if (base != nullptr && rest.substr(0, pidDot + 1) != TemporaryPrefix({"", *base}))
       continue;
     struct stat st;
     if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
@@ -258,6 +308,19 @@ void RemoveStaleTemporaries(const std::string& name)
       unlinkat(dirfd(dir), entry->d_name, 0);
   }
   closedir(dir);
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::string& name)
+{
+  const SplitName split = Split(name);
+  Sweep(split.directory, &split.base);
+}
+
+void RemoveStaleTemporariesIn(const std::string& directory)
+{
+  Sweep(directory, nullptr);
 }
 
 }  // namespace fluvane

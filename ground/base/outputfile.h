@@ -18,8 +18,15 @@ namespace fluvane {
 // the final name is a character device or a pipe, the data are written to it
 // in place. A file not committed is removed, and the final name left as it
 // was, when the OutputFile goes.
+//
+// Files that are read while a run writes them (results flushed at each
+// output step, logs, records) are opened in place instead: Fresh renames the
+// new empty file over the final name at once, Append opens the file at the
+// final name (created when absent) but never through a link.
 class OutputFile {
  public:
+  enum class Mode { Whole, Fresh, Append };
+
   OutputFile();
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -27,7 +34,7 @@ class OutputFile {
 
   // Creates the temporary file for name; false, with errno set, when it
   // cannot be created. An open file of this object is discarded first.
-  bool Open(const std::string& name);
+  bool Open(const std::string& name, Mode mode = Mode::Whole);
   bool IsOpen() const { return file_ != nullptr; }
 
   // The open file as a stdio stream and as a C++ stream over it; either, not
@@ -43,11 +50,15 @@ class OutputFile {
   const std::string& Name() const { return name_; }
   const std::string& WrittenName() const { return temporary_; }
 
-  // Flushes and closes the file and renames it over the final name: true
-  // when every step succeeded. On failure the temporary file is removed and
-  // errno tells why.
+  // Flushes and closes the file and renames it over the final name (Whole):
+  // true when every step succeeded. On failure the temporary file is removed
+  // and errno tells why.
   bool Commit();
-  // Closes and removes the temporary file; the final name stays as it was.
+  // Hands the stream of a file opened in place (Fresh, Append) over to the
+  // caller, who closes it.
+  std::FILE* Release();
+  // Closes the file and removes the temporary one; the final name stays as
+  // it was (a file opened in place keeps what was written).
   void Discard();
 
  private:
@@ -69,5 +80,7 @@ bool WriteWholeFile(const std::string& name, std::string_view text);
 // Removes the temporary files that killed runs of this user left for name:
 // those whose process no longer exists.
 void RemoveStaleTemporaries(const std::string& name);
+// The same for every file of the directory.
+void RemoveStaleTemporariesIn(const std::string& directory);
 
 }  // namespace fluvane

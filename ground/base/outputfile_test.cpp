@@ -68,6 +68,40 @@ TEST(OutputFile, PlantedLinksAreNotFollowed)
   EXPECT_EQ(test::ReadText(name), "output\n");
 }
 
+// A file read while it is written stands under its final name from the
+// start; a log is appended to, but never through a link.
+TEST(OutputFile, InPlaceFilesReplaceOrRefuseALink)
+{
+  ScratchDir dir;
+  const std::string victim = dir / "victim";
+  testsupport::WriteText(victim, "victim\n");
+  const std::string results = dir / "run.res";
+  const std::string log = dir / "run.war";
+  fs::create_symlink(victim, results);
+  fs::create_symlink(victim, log);
+
+  OutputFile fresh;
+  ASSERT_TRUE(fresh.Open(results, OutputFile::Mode::Fresh));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(results)));
+  fresh.Out() << "step 1\n" << std::flush;
+  std::fflush(fresh.Stream());
+  EXPECT_EQ(test::ReadText(results), "step 1\n");
+  fresh.Discard();
+  EXPECT_EQ(test::ReadText(results), "step 1\n");
+
+  OutputFile append;
+  EXPECT_FALSE(append.Open(log, OutputFile::Mode::Append));
+  EXPECT_EQ(errno, ELOOP);
+  fs::remove(log);
+  testsupport::WriteText(log, "first\n");
+  ASSERT_TRUE(append.Open(log, OutputFile::Mode::Append));
+  std::fputs("second\n", append.Stream());
+  ASSERT_TRUE(append.Commit());
+  EXPECT_EQ(test::ReadText(log), "first\nsecond\n");
+  EXPECT_EQ(test::ReadText(victim), "victim\n");
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"run.res", "run.war", "victim"}));
+}
+
 TEST(OutputFile, TemporaryTakesTheUsersUmask)
 {
   ScratchDir dir;
@@ -177,9 +211,14 @@ TEST(OutputFile, StaleTemporariesOfEndedRunsAreRemoved)
   testsupport::WriteText(dir / running, "partial");
   testsupport::WriteText(dir / "other.0123abcd.tmp", "partial");
   fs::create_symlink(dir / "other.0123abcd.tmp", dir / link);
+  const std::string otherGone = ".image.jpg." + std::to_string(child) + ".89abcdef.tmp";
+  testsupport::WriteText(dir / otherGone, "partial");
   RemoveStaleTemporaries(dir / "out");
-  std::vector<std::string> kept{link, running, "other.0123abcd.tmp"};
+  std::vector<std::string> kept{link, running, "other.0123abcd.tmp", otherGone};
   std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(dir), kept);
+  RemoveStaleTemporariesIn(dir.Path());
+  kept.erase(std::find(kept.begin(), kept.end(), otherGone));
   EXPECT_EQ(Entries(dir), kept);
 }
 

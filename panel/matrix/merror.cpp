@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ground/base/caselock.h"
+#include "ground/base/outputfile.h"
 #include "platform/fatal/fatal.h"
 
 namespace panel {
@@ -29,12 +31,16 @@ void SinMemoria()
   merror("No hay memoria suficiente");
 }
 
+void BLOQUEA_DIRECTORIO()
+{
+  const std::string cerrojo = "panel.lock";
+  if (fluvane::LockCase(cerrojo) == fluvane::CaseLockState::Held)
+    merror(" otra cadena de paneles trabaja en este directorio (" + cerrojo + ")");
+}
+
 int INFORMA(const std::string& fichero, const std::string& texto)
 {
-  std::FILE* f = std::fopen(fichero.c_str(), "w");
-  const bool escrito = f != nullptr && std::fputs(texto.c_str(), f) >= 0;
-  const bool cerrado = f != nullptr && std::fclose(f) == 0;
-  if (!escrito || !cerrado) {
+  if (!fluvane::WriteWholeFile(fichero, texto)) {
     std::fputs(texto.c_str(), stderr);
     std::fprintf(stderr, "\n no poder escribir %s\n", fichero.c_str());
     std::fflush(stderr);

@@ -139,20 +139,6 @@ void escribe(MatrizDe<T> a, const char* fichero, const char* formato)
 
 }  // namespace
 
-namespace {
-
-// The temporary name beside the final one; a name that exists as something
-// other than a regular file (a device, a pipe) is written in place.
-std::string temporal(const std::string& fichero)
-{
-  struct stat st;
-  if (stat(fichero.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return fichero;
-  return fichero + ".tmp";
-}
-
-}  // namespace
-
 void NO_FINITO(const std::string& fichero, int l, int k, double valor)
 {
   char texto[64];
@@ -168,32 +154,19 @@ void BORRA_SALIDA(const std::string& fichero)
     std::remove(fichero.c_str());
 }
 
-Salida::Salida(std::string fichero) : fichero_(std::move(fichero)), temporal_(temporal(fichero_))
+Salida::Salida(std::string fichero) : fichero_(std::move(fichero))
 {
-  f_ = std::fopen(temporal_.c_str(), "w");
-  if (f_ == nullptr)
+  if (!salida_.Open(fichero_))
     no_abre(fichero_);
 }
 
-Salida::~Salida()
-{
-  if (f_ == nullptr)
-    return;
-  std::fclose(f_);
-  descarta();
-}
-
-void Salida::descarta()
-{
-  if (temporal_ != fichero_)
-    std::remove(temporal_.c_str());
-}
+Salida::~Salida() = default;
 
 void Salida::escribe(const char* formato, ...)
 {
   va_list args;
   va_start(args, formato);
-  const int n = std::vfprintf(f_, formato, args);
+  const int n = std::vfprintf(salida_.Stream(), formato, args);
   va_end(args);
   if (n < 0)
     falla();
@@ -201,28 +174,23 @@ void Salida::escribe(const char* formato, ...)
 
 void Salida::cierra()
 {
-  const int cerrado = std::fclose(f_);
-  f_ = nullptr;
-  if (cerrado != 0 || (temporal_ != fichero_ && std::rename(temporal_.c_str(), fichero_.c_str()) != 0))
+  if (!salida_.Commit())
     falla();
 }
 
 void Salida::falla()
 {
-  if (f_ != nullptr)
-    std::fclose(f_);
-  f_ = nullptr;
-  descarta();
+  salida_.Discard();
   merror(" no poder escribir " + fichero_);
 }
 
 void ANADE(const std::string& log, const char* texto)
 {
-  std::FILE* f = std::fopen(log.c_str(), "a");
-  if (f == nullptr)
+  fluvane::OutputFile f;
+  if (!f.Open(log, fluvane::OutputFile::Mode::Append))
     no_abre(log);
-  const bool escrito = std::fputs(texto, f) >= 0 && std::fflush(f) == 0;
-  if (std::fclose(f) != 0 || !escrito)
+  const bool escrito = std::fputs(texto, f.Stream()) >= 0;
+  if (!f.Commit() || !escrito)
     merror(" no poder escribir " + log);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ground/base/outputfile.h"
 #include "panel/matrix/matriz.h"
 
 namespace panel {
@@ -20,10 +21,10 @@ void MILEE(IMATRIZ a, const char* fichero);
 // an item that is not a finite number.
 bool MLEE_SI_COMPLETO(MATRIZ a, const char* fichero);
 
-// Text output file: written under the name with ".tmp" appended in the same
-// directory and renamed when complete, so a reader never finds a partial
-// file under the final name (a name that exists as a device or a pipe is
-// written in place). Every write is checked: a file that cannot be
+// Text output file: written as an output file (a new temporary file in the
+// same directory, renamed over the final name when complete), so a reader
+// never finds a partial file under the final name and a link planted at
+// either name is never followed. Every write is checked: a file that cannot be
 // created ends through merror with " no poder abrir " and its name, a failed
 // write or close with " no poder escribir " and its name.
 class Salida {
@@ -39,11 +40,9 @@ class Salida {
 
  private:
   [[noreturn]] void falla();
-  void descarta();
 
   std::string fichero_;
-  std::string temporal_;
-  std::FILE* f_ = nullptr;
+  fluvane::OutputFile salida_;
 };
 
 // Ends the run through merror: value k of line l of the output file is not

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "testing/fatal.h"
@@ -178,18 +179,31 @@ TEST(TextMatrixFileFatal, ShortOrMalformedFilesNameTheLineAndToken)
   MILIBERA(ia);
 }
 
-// A write that fails leaves neither the final name nor the temporary file.
-TEST(TextMatrixFileFatal, AFailedWriteEndsAndLeavesNoFile)
+// A write that fails (a full device) ends the run.
+TEST(TextMatrixFileFatal, AFailedWriteEnds)
 {
-  const std::string f = testsupport::ScratchName("lleno.dat");
-  std::remove(f.c_str());
-  std::remove((f + ".tmp").c_str());
-  ASSERT_EQ(symlink("/dev/full", (f + ".tmp").c_str()), 0);
   MATRIZ a = MCREA(3, 2);
-  EXPECT_FATAL(MESCRIBE(a, f.c_str()), 1, testing::Eq(enmarcado(" no poder escribir " + f)));
-  EXPECT_NE(access(f.c_str(), F_OK), 0);
-  std::remove((f + ".tmp").c_str());
+  EXPECT_FATAL(MESCRIBE(a, "/dev/full"), 1, testing::Eq(enmarcado(" no poder escribir /dev/full")));
   MLIBERA(a);
+}
+
+// A link planted at the old temporary name or at the final name is not
+// followed: the file is written whole beside it.
+TEST(TextMatrixFile, PlantedLinksAreNotFollowed)
+{
+  testsupport::ScratchDir dir;
+  const std::string victima = dir / "victima";
+  const std::string f = dir / "X.dat";
+  testsupport::WriteText(victima, "victima\n");
+  ASSERT_EQ(symlink(victima.c_str(), f.c_str()), 0);
+  ASSERT_EQ(symlink(victima.c_str(), (f + ".tmp").c_str()), 0);
+  MATRIZ a = MCREA(2, 1);
+  MESCRIBE(a, f.c_str());
+  MLIBERA(a);
+  EXPECT_EQ(testsupport::ReadText(victima), "victima\n");
+  struct stat st;
+  ASSERT_EQ(lstat(f.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 }  // namespace

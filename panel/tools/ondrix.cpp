@@ -4,6 +4,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "ground/base/outputfile.h"
 #include "panel/matrix/jacobi.h"
 #include "panel/matrix/lu.h"
 #include "panel/matrix/merror.h"
@@ -80,16 +81,16 @@ void tiempo_inicio()
 
 void tiempo_funcion(const char* etiqueta)
 {
-  std::FILE* f = std::fopen("tiempo.txt", "a");
-  if (f == nullptr) {
+  fluvane::OutputFile registro;
+  if (!registro.Open("tiempo.txt", fluvane::OutputFile::Mode::Append)) {
     std::fprintf(stderr, "\n No puedo abrir '%s'\n", "tiempo.txt");
     platform::EndFatal(1);
   }
   int h = 0, m = 0, s = 0;
   seg_a_hms(std::difftime(std::time(nullptr), g_inicio), &h, &m, &s);
-  const bool escrito =
-      std::fprintf(f, "\n Funcion %s\n Tiempo %ld hr. %d min. %d sg.\n", etiqueta, static_cast<long>(h), m, s) >= 0;
-  if (std::fclose(f) != 0 || !escrito) {
+  const bool escrito = std::fprintf(registro.Stream(), "\n Funcion %s\n Tiempo %ld hr. %d min. %d sg.\n", etiqueta,
+                                    static_cast<long>(h), m, s) >= 0;
+  if (!registro.Commit() || !escrito) {
     std::fprintf(stderr, "\n No puedo escribir '%s'\n", "tiempo.txt");
     platform::EndFatal(1);
   }

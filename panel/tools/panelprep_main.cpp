@@ -18,5 +18,6 @@ int main(int argc, char** argv)
     return 0;
   }
   platform::InstallOutOfMemoryReport(&panel::SinMemoria);
+  panel::BLOQUEA_DIRECTORIO();
   return panel::panelprep();
 }

@@ -1,13 +1,15 @@
 #include "platform/workbook/workbook.h"
 
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
+
+#include "ground/base/outputfile.h"
 
 namespace platform {
 
@@ -243,24 +245,16 @@ void Worksheet::AlignColumnRight(char column)
 
 std::string SaveWorkbook(const Workbook& book, const std::string& path)
 {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  const fs::path temporary =
-      target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) + ".tmp");
-
-  // libxlsxwriter reports a file it cannot create only on its own console
-  // stream; trying first keeps the reason with the caller.
-  std::FILE* probe = std::fopen(temporary.c_str(), "wb");
-  if (probe == nullptr)
+  // Created here, so that a file that cannot be created is told with its
+  // reason (libxlsxwriter tells it only on its own console stream) and
+  // libxlsxwriter, which opens its output by name, writes the new file
+  // itself whatever is planted at its names.
+  fluvane::OutputFile file;
+  if (!file.Open(path))
     return lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE);
-  std::fclose(probe);
-
-  lxw_workbook* out = workbook_new(temporary.c_str());
-  std::error_code ec;
-  if (out == nullptr) {
-    fs::remove(temporary, ec);
+  lxw_workbook* out = workbook_new(file.OpenPath().c_str());
+  if (out == nullptr)
     return lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED);
-  }
   Writer writer(out, book);
   lxw_error error = LXW_NO_ERROR;
   for (const auto& sheet : book.sheets) {
@@ -271,13 +265,10 @@ std::string SaveWorkbook(const Workbook& book, const std::string& path)
   const lxw_error closed = workbook_close(out);
   if (error == LXW_NO_ERROR)
     error = closed;
-  if (error == LXW_NO_ERROR)
-    fs::rename(temporary, target, ec);
-  if (error != LXW_NO_ERROR || ec) {
-    const std::string reason = error != LXW_NO_ERROR ? lxw_strerror(error) : ec.message();
-    fs::remove(temporary, ec);
-    return reason;
-  }
+  if (error != LXW_NO_ERROR)
+    return lxw_strerror(error);
+  if (!file.Commit())
+    return std::strerror(errno);
   return {};
 }
 

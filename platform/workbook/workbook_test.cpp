@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "platform/workbook/xlsxpeek.h"
@@ -115,6 +117,20 @@ TEST_F(WorkbookTest, FailureLeavesTheOldFileAndNoTemporary)
   EXPECT_EQ(error, "Worksheet name cannot contain invalid characters: '[ ] : * ? / \\'");
   EXPECT_EQ(testsupport::ReadText(Path()), "old");
   EXPECT_EQ(Files(), std::vector<std::string>{"book.xlsx"});
+}
+
+// A link planted at the workbook's name is replaced; its target is kept.
+TEST_F(WorkbookTest, APlantedLinkIsReplacedNotFollowed)
+{
+  const std::string victim = dir_ / "victim";
+  testsupport::WriteText(victim, "victim");
+  fs::create_symlink(victim, Path());
+  ASSERT_EQ(SaveWorkbook(Sample(), Path()), "");
+  EXPECT_EQ(testsupport::ReadText(victim), "victim");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path())));
+  std::vector<std::string> files = Files();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"book.xlsx", "victim"}));
 }
 
 TEST_F(WorkbookTest, MissingDirectoryGivesTheReason)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ground/base/outputfile.h"
 #include "strakon/base/matriu.h"
 #include "strakon/base/reavec.h"
 #include "strakon/base/voidplex.h"
@@ -230,6 +231,7 @@ class Analysis {
 
   int meshFilePending_ = 1;
   int resultsFileOpen_ = 0;
+  fluvane::OutputFile resultsFile_;
   int gaussSetsDeclared_ = 0;
   int lastMeshOfFamily_[5] = {-1, -1, -1, -1, -1};
   int currentLocation_ = 0;

@@ -44,20 +44,14 @@ OutputDetailedResults::OutputDetailedResults(const DetailedResultsNodes& nodes)
   }
 }
 
-OutputDetailedResults::~OutputDetailedResults()
-{
-  if (file_) {
-    std::fclose(file_);
-    DiscardFile(fileName_);
-  }
-}
+OutputDetailedResults::~OutputDetailedResults() = default;
 
 void OutputDetailedResults::Open(const std::string& fileName)
 {
   fileName_ = fileName;
-  file_ = std::fopen(TemporaryName(fileName).c_str(), "wb");
-  if (!file_)
+  if (!out_.Open(fileName))
     FatalMessage("error: could not open file: ", fileName, "\n");
+  file_ = out_.Stream();
   std::fputs("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE strakon_results>\n<strakon_results>\n", file_);
 }
 
@@ -67,14 +61,9 @@ void OutputDetailedResults::Close(double seconds, int32_t numNodes)
     return;
   std::fprintf(file_, "<totaltime>%g</totaltime><totalnumnodes>%d</totalnumnodes>\n</strakon_results>\n", seconds,
                numNodes);
-  const bool failed = std::ferror(file_) != 0;
-  const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (failed || !closed) {
-    DiscardFile(fileName_);
+  if (!out_.Commit())
     FatalMessage(DiskFull);
-  }
-  CommitFile(fileName_);
 }
 
 void OutputDetailedResults::EnterGaussName(const std::string& name, int32_t points, int nodesIncluded, int family,

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ground/base/outputfile.h"
 #include "strakon/base/matriu.h"
 #include "strakon/base/reavec.h"
 
@@ -69,7 +70,8 @@ class OutputDetailedResults {
   std::vector<std::string> names_;          // escaped
   std::unordered_map<int32_t, int> index_;  // first position of each id
   std::string fileName_;
-  std::FILE* file_ = nullptr;
+  fluvane::OutputFile out_;
+  std::FILE* file_ = nullptr;  // out_'s stream while it is open
   std::vector<GaussSet> sets_;
   int currentSet_ = -1;
   int location_ = 1;

@@ -137,12 +137,11 @@ int RunStrakon(int argc, const char* const* argv)
   const bool meshFileWanted = project.Read(input) || line.meshFileWanted;
   reading.SetDetail(std::to_string(project.NumNodes) + " nodes");
   reading.End();
-  std::ofstream listing;
+  fluvane::OutputFile listing;
   if (!line.listingFile.empty()) {
-    listing.open(line.listingFile, std::ios::binary);
-    if (!listing)
+    if (!listing.Open(line.listingFile, fluvane::OutputFile::Mode::Fresh))
       FatalMessage("can't open file ", line.listingFile, "\n");
-    listing.imbue(std::locale::classic());
+    listing.Out().imbue(std::locale::classic());
   }
   project.ResultFileName = base + ".moravel.res";
   project.MeshFileName = meshFileWanted ? base + ".moravel.msh" : "";
@@ -151,10 +150,9 @@ int RunStrakon(int argc, const char* const* argv)
   analysis.OpenDetailedResults(DetailedResultsName(project.ResultFileName));
   analysis.InitAnalysis(line.renumberNodes ? 1 : 0, TheMessages().InfoFile());
   analysis.CalcLoadCases(TheMessages().InfoFile());
-  if (listing.is_open()) {
-    analysis.WriteListing(listing);
-    listing.close();
-    if (!listing)
+  if (listing.IsOpen()) {
+    analysis.WriteListing(listing.Out());
+    if (!listing.Commit())
       FatalMessage("error: Failed writing to disk. Probably the disk is full\n");
   }
   const double seconds = GiveElapsedSeconds(start);

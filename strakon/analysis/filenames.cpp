@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-#include "strakon/base/messages.h"
-
 namespace strakon {
 
 std::string BaseName(const std::string& name)
@@ -29,28 +27,6 @@ std::string DetailedResultsName(const std::string& results)
   if (at == std::string::npos)
     return results;
   return results.substr(0, at) + ".detailed.xml" + results.substr(at + from.size());
-}
-
-std::string TemporaryName(const std::string& name)
-{
-  struct stat st;
-  if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return name;
-  return name + ".tmp";
-}
-
-void CommitFile(const std::string& name)
-{
-  const std::string temporary = TemporaryName(name);
-  if (temporary != name && std::rename(temporary.c_str(), name.c_str()) != 0)
-    FatalMessage("error: could not write ", name, "\n");
-}
-
-void DiscardFile(const std::string& name)
-{
-  const std::string temporary = TemporaryName(name);
-  if (temporary != name)
-    std::remove(temporary.c_str());
 }
 
 void RemoveOldOutput(const std::string& name)

@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -64,17 +63,13 @@ void Analysis::WriteMeshFile()
   meshFilePending_ = 0;
   if (project.MeshFileName.empty())
     return;
-  std::ofstream os(TemporaryName(project.MeshFileName), std::ios::binary);
-  if (!os)
+  fluvane::OutputFile file;
+  if (!file.Open(project.MeshFileName))
     FatalMessage("can't open file ", project.MeshFileName, "\n");
   for (int i = 0; i < project.NumMeshes; ++i)
-    project.Meshes[i]->WriteVistrelMesh(os, 1, 1, i == 0);
-  os.close();
-  if (!os) {
-    DiscardFile(project.MeshFileName);
+    project.Meshes[i]->WriteVistrelMesh(file.Out(), 1, 1, i == 0);
+  if (!file.Commit())
     FatalMessage("error: could not write ", project.MeshFileName, "\n");
-  }
-  CommitFile(project.MeshFileName);
 }
 
 void Analysis::DeclareGaussSets()
@@ -253,7 +248,8 @@ void Analysis::WriteVistrelResults(int dynamic)
     WriteMeshFile();
   if (!resultsFileOpen_) {
     const int form = project.BinaryResults ? postfile::kPostBinary : postfile::kPostAscii;
-    if (postfile::PostOpenResultFile(TemporaryName(project.ResultFileName).c_str(), form) != 0)
+    if (!resultsFile_.Open(project.ResultFileName) ||
+        postfile::PostOpenResultFile(resultsFile_.OpenPath().c_str(), form) != 0)
       FatalMessage("can't open file ", project.ResultFileName, "\n");
     resultsFileOpen_ = 1;
   }
@@ -293,12 +289,11 @@ void Analysis::CloseResults()
   if (!resultsFileOpen_)
     return;
   resultsFileOpen_ = 0;
-  if (postfile::PostCloseResultFile() != 0) {
-    DiscardFile(project.ResultFileName);
+  if (postfile::PostCloseResultFile() != 0 || !resultsFile_.Commit()) {
+    resultsFile_.Discard();
     FatalMessage("error: Failed writing to disk. Probably the disk is full\n", "error: could not write ",
                  project.ResultFileName, "\n");
   }
-  CommitFile(project.ResultFileName);
 }
 
 }  // namespace strakon

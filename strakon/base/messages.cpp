@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <locale>
 
+#include "ground/base/outputfile.h"
 #include "platform/fatal/fatal.h"
 #include "platform/msgbox/msgbox.h"
 
@@ -121,7 +122,8 @@ std::FILE* Messages::OpenMessageFile(const std::string& name)
     return nullptr;
   if (name[0] == '-')
     return stdout;
-  return std::fopen(name.c_str(), "w");
+  fluvane::OutputFile file;
+  return file.Open(name, fluvane::OutputFile::Mode::Fresh) ? file.Release() : nullptr;
 }
 
 void Messages::OpenFiles(const std::string& info, const std::string& error, const std::string& warning)

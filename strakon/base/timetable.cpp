@@ -1,12 +1,12 @@
 #include "strakon/base/timetable.h"
 
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <locale>
 #include <memory>
 
 #include "ground/base/clock.h"
+#include "ground/base/outputfile.h"
 #include "platform/fatal/fatal.h"
 
 namespace strakon {
@@ -28,7 +28,7 @@ struct TableState {
   ClockFunction clock = nullptr;
   std::unique_ptr<TimeNode> root;
   TimeNode* current = nullptr;
-  std::unique_ptr<std::ofstream> file;
+  std::unique_ptr<fluvane::OutputFile> file;
   int32_t count = 0;
   std::string itemName;
   int level = 1;
@@ -116,12 +116,12 @@ void TimeTable::OpenFile(const char* label)
 {
   TableState& s = State();
   std::string name = std::string(label) + ".tim";
-  s.file = std::make_unique<std::ofstream>(name, std::ios::out | std::ios::trunc);
-  if (!*s.file) {
+  s.file = std::make_unique<fluvane::OutputFile>();
+  if (!s.file->Open(name, fluvane::OutputFile::Mode::Fresh)) {
     std::cerr << "Cannot open output file \"" << name << "\"";
     platform::EndFatal(2);
   }
-  s.file->imbue(std::locale::classic());
+  s.file->Out().imbue(std::locale::classic());
 }
 
 void TimeTable::SetCount(const char* itemName, int32_t count)
@@ -168,9 +168,9 @@ void TimeTable::Stop()
     return;
   }
   if (s.file) {
-    WriteHeader(*s.file);
-    WriteNode(*s.file, s.root.get());
-    *s.file << "\n\n";
+    WriteHeader(s.file->Out());
+    WriteNode(s.file->Out(), s.root.get());
+    s.file->Out() << "\n\n";
   }
   s.root.reset();
   s.current = nullptr;
@@ -187,7 +187,7 @@ void TimeTable::PrintStack(std::ostream& os)
   for (TimeNode* node = s.current; node; node = node->parent)
     os << '\t' << node->label << '\n';
   os << '\n';
-  *s.file << "\n\n *** Time Table not produced due to error ***\n\n";
+  s.file->Out() << "\n\n *** Time Table not produced due to error ***\n\n";
   s.file.reset();
 }
 

@@ -1,9 +1,9 @@
+#include "ground/base/outputfile.h"
 #include "strakon/model/laminate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
 #include "strakon/base/messages.h"
 #include "strakon/base/realvector.h"
@@ -234,8 +234,7 @@ double Laminate::GiveLayerStresses(const double N[6])
 
 void Laminate::WriteListing() const
 {
-  std::ofstream os("RES", std::ios::binary);
-  WriteListing(os);
+  fluvane::CommitFile("RES", [this](std::ostream& os) { WriteListing(os); });
 }
 
 void Laminate::WriteListing(std::ostream& os) const

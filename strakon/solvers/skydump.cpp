@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ground/base/outputfile.h"
 #include "strakon/base/messages.h"
 #include "strakon/solvers/positiondump.h"
 #include "strakon/solvers/skymatriu.h"
@@ -11,7 +12,8 @@ namespace {
 
 std::FILE* OpenDump(const char* name, const char* what)
 {
-  std::FILE* f = std::fopen(name, "wt");
+  fluvane::OutputFile file;
+  std::FILE* f = file.Open(name, fluvane::OutputFile::Mode::Fresh) ? file.Release() : nullptr;
   if (!f)
     FatalMessage(what, " Error cannot open file ", name);
   return f;

@@ -1,3 +1,4 @@
+#include "ground/base/outputfile.h"
 #include "strakon/tools/projection.h"
 
 #include <algorithm>
@@ -40,10 +41,7 @@ std::ifstream OpenInput(const char* name)
 template <typename Body>
 void WriteFile(const char* name, Body body)
 {
-  std::ofstream os(name, std::ios::binary | std::ios::trunc);
-  if (os)
-    body(os);
-  if (!os || !os.flush())
+  if (!fluvane::CommitFile(name, body))
     ProjectionError(std::string("No se puede escribir el fichero '") + name + "'");
 }
 

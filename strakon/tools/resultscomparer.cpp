@@ -1,3 +1,4 @@
+#include "ground/base/outputfile.h"
 #include "strakon/tools/resultscomparer.h"
 
 #include <algorithm>
@@ -178,8 +179,9 @@ void ResultsComparer::CompareResultsFiles(int argc, const char* const* argv)
   ReadResultsFile(1, argv[2]);
   ReadResultsFile(2, argv[3]);
   std::FILE* report = stdout;
+  fluvane::OutputFile reportFile;
   if (argc == 5) {
-    report = std::fopen(argv[4], "wb");
+    report = reportFile.Open(argv[4]) ? reportFile.Stream() : nullptr;
     if (!report) {
       std::printf("error: could not write to file '%s'\n", argv[4]);
       std::fflush(stdout);
@@ -204,7 +206,7 @@ void ResultsComparer::CompareResultsFiles(int argc, const char* const* argv)
   const bool toFile = report != stdout;
   bool written = std::fflush(report) == 0 && !std::ferror(report);
   if (toFile)
-    written = std::fclose(report) == 0 && written;
+    written = reportFile.Commit() && written;
   if (!written) {
     std::fprintf(toFile ? stdout : stderr, "error: could not write to file '%s'\n",
                  toFile ? argv[4] : "standard output");

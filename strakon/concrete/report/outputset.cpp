@@ -1,11 +1,8 @@
 #include "strakon/concrete/report/outputset.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 
-#include "ground/base/outputfile.h"
 #include "strakon/base/messages.h"
 
 namespace strakon {
@@ -13,14 +10,6 @@ namespace strakon {
 namespace {
 
 OutputSet* active = nullptr;
-
-std::string TemporaryName(const std::string& name)
-{
-  struct stat st;
-  if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return name;
-  return name + ".tmp";
-}
 
 }  // namespace
 
@@ -43,15 +32,17 @@ std::string OutputSet::Join(const std::string& name, Kind kind)
 {
   if (!active)
     return name;
-  const std::string temporary = TemporaryName(name);
+  auto file = std::make_unique<fluvane::OutputFile>();
+  const std::string path = file->Open(name) ? file->OpenPath() : "";
+  Entry entry{name, std::move(file), kind, false};
   for (Entry& e : active->entries_) {
     if (e.name == name) {
-      e = {name, temporary, kind, false};
-      return temporary;
+      e = std::move(entry);
+      return path;
     }
   }
-  active->entries_.push_back({name, temporary, kind, false});
-  return temporary;
+  active->entries_.push_back(std::move(entry));
+  return path;
 }
 
 void OutputSet::MarkFinished(const std::string& name)
@@ -84,12 +75,10 @@ std::string OutputSet::End()
   active = nullptr;
   std::string failed;
   for (const Entry& e : entries_) {
-    if (e.temporary == e.name)
-      continue;
     const bool keep = e.kind == Kind::Stream || e.finished;
     if (!keep || !failed.empty())
-      std::remove(e.temporary.c_str());
-    else if (std::rename(e.temporary.c_str(), e.name.c_str()) != 0)
+      e.file->Discard();
+    else if (!e.file->Commit())
       failed = e.name;
   }
   entries_.clear();
@@ -98,9 +87,6 @@ std::string OutputSet::End()
 
 void OutputSet::Discard()
 {
-  for (const Entry& e : entries_)
-    if (e.temporary != e.name)
-      std::remove(e.temporary.c_str());
   entries_.clear();
 }
 

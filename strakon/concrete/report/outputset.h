@@ -1,13 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "ground/base/outputfile.h"
 
 namespace strakon {
 
 // The outputs of one design run (results, report page, images, drawing) are
-// written under temporary names and renamed into place together when the run
-// ends, so a run killed on the way leaves the earlier set whole and only
+// written as output files (new temporary files, never through a link) and
+// renamed into place together when the run ends, so a run killed on the way leaves the earlier set whole and only
 // temporary files beside it. A run that stops with its message written into
 // the results or the report (the run's own way of reporting bad input) still
 // renames those two and every finished image; a drawing that was never closed
@@ -22,8 +25,8 @@ class OutputSet {
     Closed   // renamed only when marked finished (MarkFinished)
   };
 
-  // Becomes the active set; the temporary files a killed run left beside
-  // names are removed first.
+  // Becomes the active set; the temporary files killed runs left for names
+  // are removed first.
   explicit OutputSet(const std::vector<std::string>& names);
   // A set still active here (the unwinding of a fatal end) is ended as by
   // a fatal end.
@@ -31,8 +34,9 @@ class OutputSet {
   OutputSet(const OutputSet&) = delete;
   OutputSet& operator=(const OutputSet&) = delete;
 
-  // The name to write for name, which joins the active set (again, when it
-  // is written anew).
+  // The name to open for writing name, which joins the active set (again,
+  // when it is written anew): a path to its new temporary file, empty when
+  // that cannot be created.
   static std::string Join(const std::string& name, Kind kind);
   // The file of that final name is complete.
   static void MarkFinished(const std::string& name);
@@ -47,7 +51,7 @@ class OutputSet {
  private:
   struct Entry {
     std::string name;
-    std::string temporary;
+    std::unique_ptr<fluvane::OutputFile> file;
     Kind kind;
     bool finished;
   };

@@ -18,6 +18,13 @@ void Write(const std::string& path, const std::string& text)
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The files in the directory: the set's final names once no temporary
+// file is left.
+int Files(const ScratchDir& d)
+{
+  return static_cast<int>(std::distance(fs::directory_iterator(d.Path()), fs::directory_iterator()));
+}
+
 // The set's files as a run writes them: a stream, a finished image and a
 // drawing still open; earlier files under the final names.
 struct RunFiles {
@@ -40,9 +47,10 @@ TEST(OutputSet, FilesAreRenamedTogetherAtTheEnd)
 {
   ScratchDir d;
   const RunFiles run(d);
-  Write(d / "m.res.tmp", "killed");  // left by a killed run
+  const std::string killed = d / ".m.res.999999999.0123abcd.tmp";  // left by a run that is gone
+  Write(killed, "killed");
   OutputSet set({run.res});
-  EXPECT_FALSE(fs::exists(d / "m.res.tmp"));
+  EXPECT_FALSE(fs::exists(killed));
   run.WriteAll();
   OutputSet::MarkFinished(run.dxf);
   for (const std::string& name : {run.res, run.jpg, run.dxf})
@@ -65,7 +73,7 @@ TEST(OutputSet, AFatalEndKeepsTheMessagesAndDropsWhatIsUnfinished)
   EXPECT_EQ(ReadText(run.res), "results");
   EXPECT_EQ(ReadText(run.jpg), "image");
   EXPECT_EQ(ReadText(run.dxf), "earlier");
-  EXPECT_FALSE(fs::exists(run.dxf + ".tmp"));
+  EXPECT_EQ(Files(d), 3);
 }
 
 TEST(OutputSet, AFailedWriteRemovesTheSet)
@@ -76,10 +84,25 @@ TEST(OutputSet, AFailedWriteRemovesTheSet)
   OutputSet set({});
   run.WriteAll();
   EXPECT_THROW(OutputSet::WriteFailed(run.jpg), platform::FatalExit);
-  for (const std::string& name : {run.res, run.jpg, run.dxf}) {
+  for (const std::string& name : {run.res, run.jpg, run.dxf})
     EXPECT_EQ(ReadText(name), "earlier") << name;
-    EXPECT_FALSE(fs::exists(name + ".tmp")) << name;
-  }
+  EXPECT_EQ(Files(d), 3);
+}
+
+// A link planted at a final name is replaced, its target untouched.
+TEST(OutputSet, APlantedLinkIsReplaced)
+{
+  ScratchDir d;
+  const RunFiles run(d);
+  Write(d / "victim", "victim");
+  fs::remove(run.res);
+  fs::create_symlink(d / "victim", run.res);
+  OutputSet set({run.res});
+  run.WriteAll();
+  set.Commit();
+  EXPECT_EQ(ReadText(d / "victim"), "victim");
+  EXPECT_FALSE(fs::is_symlink(run.res));
+  EXPECT_EQ(ReadText(run.res), "results");
 }
 
 TEST(OutputSet, WithoutASetNamesAreWrittenInPlace)

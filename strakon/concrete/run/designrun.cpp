@@ -1,16 +1,15 @@
 #include "strakon/concrete/run/designrun.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <locale>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "ground/base/outputfile.h"
 #include "strakon/base/messages.h"
 #include "strakon/concrete/concretedesign.h"
 #include "strakon/concrete/designline.h"
@@ -40,22 +39,15 @@ void CloseResults(ResultStream results, const std::string& name)
     OutputSet::WriteFailed(f == stdout ? "the standard output" : name);
 }
 
-// The run's outputs as one set: the results, the report, its drawing and
-// images. The images of a killed run are the temporary JPEG files in the
-// images directory.
+// The run's outputs as one set: the results, the report and its drawing.
+// The images of killed runs, stale temporary files in the images directory,
+// are removed here.
 std::vector<std::string> RunOutputs(const std::string& baseName, const std::string& resultsName)
 {
   ImageWriter paths;
   paths.SetImagesPaths(baseName);
-  std::vector<std::string> names{resultsName, baseName + ".html", paths.DxfPath()};
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(paths.ImagesDirectory(), error)) {
-    const std::string name = entry.path().string();
-    const std::string suffix = ".jpg.tmp";
-    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-      names.push_back(name.substr(0, name.size() - 4));
-  }
-  return names;
+  fluvane::RemoveStaleTemporariesIn(paths.ImagesDirectory());
+  return {resultsName, baseName + ".html", paths.DxfPath()};
 }
 
 // One concrete design problem with its own report: 1 when the input ended
