@@ -277,11 +277,7 @@ TEST(Res2Vtk, KilledReconversionKeepsTheEarlierCollection)
     ASSERT_EQ(RunLogged(dir, kRes2vtk + " r.res m.msh vtk"), 0);
     const std::map<std::string, std::string> earlier = Snapshot(dir / "vtk");
     WriteBarsRun(dir, {1, 2, 3, 4, 5});
-    const std::string hook = std::string("LD_PRELOAD=") + KILLWRITE +
-                             " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 KILL_WRITE_SUFFIX=.tmp"
-                             " KILL_WRITE_AFTER=" +
-                             std::to_string(after) + " ";
-    EXPECT_NE(e2e::RunIn(dir, hook + kRes2vtk + " r.res m.msh vtk >out.txt 2>&1"), 0);
+    EXPECT_NE(e2e::RunIn(dir, e2e::KillWrite(".tmp", after) + kRes2vtk + " r.res m.msh vtk >out.txt 2>&1"), 0);
     const std::map<std::string, std::string> left = Snapshot(dir / "vtk");
     for (const auto& [name, text] : earlier) {
       const auto found = left.find(name);
