@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #include <map>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/e2erun.h"
@@ -66,10 +66,15 @@ TEST(Res2Vtk, FluvaneTankInEveryForm)
 // converter names its arrays ("Displacements (m)" becomes "Displacements").
 void WriteWithoutUnits(const fs::path& from, const fs::path& to)
 {
-  static const std::regex units(R"re(^(Result "[^"]*) \([^)"]*\)")re");
+  static constexpr std::string_view kResult = "Result \"";
   std::string text;
-  for (const std::string& line : e2e::Lines(e2e::ReadText(from)))
-    text += std::regex_replace(line, units, "$1\"") + "\n";
+  for (std::string line : e2e::Lines(e2e::ReadText(from))) {
+    const std::size_t close = line.starts_with(kResult) ? line.find('"', kResult.size()) : std::string::npos;
+    const std::size_t open = close == std::string::npos ? close : line.rfind(" (", close);
+    if (open != std::string::npos && open >= kResult.size() && line[close - 1] == ')')
+      line.erase(open, close - open);
+    text += line + "\n";
+  }
   e2e::WriteText(to, text);
 }
 
