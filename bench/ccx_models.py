@@ -127,9 +127,12 @@ def write_ccx_shell_held(f, held):
     into a solid layer and holds a translation on all of a node's expanded
     nodes, which keeps the fibre in a symmetry plane; holding its rotation
     about z as well over-constrains the expansion, so that degree is left to
-    the translations."""
+    the translations, except at a clamp (all six held): there a free rotation
+    about z lets an edge along z warp, and a clamped strip whose width runs
+    along z twists as if its end were free to warp."""
     f.write("*BOUNDARY\n" + "".join("%d,%d,%d\n" % (n, d, d) for n, flags in sorted(held.items())
-                                    for d, c in enumerate(flags[:5], 1) if c == "1"))
+                                    for d, c in enumerate(flags if flags == "111111" else flags[:5], 1)
+                                    if c == "1"))
 
 
 def roof(m):

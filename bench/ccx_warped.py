@@ -14,9 +14,13 @@ Usage: ccx_warped.py MODEL KIND N PATH
         axis: radius 10, width 1, thickness 0.1, E = 1e7, nu = 0.25, clamped
         at one end, a unit shear load at the other along its width, which
         bends the strip in its own plane and twists it; N x 12N elements.
-        Curved beam theory: P R^3 (pi / (4 EI) + (3 pi / 4 - 2) / (GJ)) with
+        Curved beam theory, P R^3 (pi / (4 EI) + (3 pi / 4 - 2) / (GJ)) with
         I = t b^3 / 12 and the thin rectangle's J = b t^3 (1 - 0.630 t / b) / 3
-        (Timoshenko and Goodier 1970), 0.2945.
+        (Timoshenko and Goodier 1970), 0.2945, less what the clamp's
+        restrained warping takes where the torque is largest (P R at the
+        root): the twist rises from zero over lambda = sqrt(E Gamma / (G J)),
+        Gamma = b^3 t^3 / 144 (Vlasov 1961), so P R^2 lambda / (G J) comes
+        off: 0.2757 (a C3D20R solid of 192 x 16 x 2 bricks in ccx: 0.2766).
   sphere  the pinched hemisphere with an 18 degree hole (MacNeal and Harder
         1985): R = 10, t = 0.04, E = 6.825e7, nu = 0.3, the whole
         hemisphere of 4N x N elements (N a quarter), radial loads of 2 at
@@ -93,7 +97,8 @@ def arc_point(u, v):
 def arc_reference():
     R, b, t, E, nu = ARC["R"], ARC["b"], ARC["t"], ARC["E"], ARC["nu"]
     EI, GJ = E * t * b ** 3 / 12, E / (2 * (1 + nu)) * b * t ** 3 * (1 - 0.630 * t / b) / 3
-    return R ** 3 * (math.pi / 4 / EI + (3 * math.pi / 4 - 2) / GJ)
+    warping = math.sqrt(E * b ** 3 * t ** 3 / 144 / GJ)
+    return R ** 3 * (math.pi / 4 / EI + (3 * math.pi / 4 - 2) / GJ) - R ** 2 * warping / GJ
 
 
 def sphere_point(u, v):

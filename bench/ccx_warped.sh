@@ -4,7 +4,7 @@
 # twisted strip on N x 6N cells (default N = 2, 4, 8), both loads, its tip
 # displacement over beam theory, the strip bent in a quarter circle and
 # loaded along its width on N x 12N cells, its tip displacement over curved
-# beam theory, and the whole pinched hemisphere with an
+# beam theory with the clamp's restrained warping, and the whole pinched hemisphere with an
 # 18 degree hole on 4N x 4N cells a quarter, the load point's displacement
 # over 0.094; strakon's Q4, Q8, Q9 and T6 and ccx's S4, S8R and S6 on the
 # same meshes. CalculiX is an independent open code used only as a

@@ -490,12 +490,14 @@ GridShell GridShellMesh(const std::string& kind, int rows, int cols, Place place
 // under a unit force along that direction spread over the tip as a
 // consistent edge load.
 double StripTip(const GridShell& g, const std::string& material, const std::string& name, int rows, int n,
-                int direction)
+                int direction, const std::string& root = "111111")
 {
   const int s = g.s, last = rows * s, cols = n * s;
   std::string text = g.text + "materials\n" + material + "\nend\nconstraints\n";
+  // The middle node holds its rotation about z too: points on one line
+  // along z leave the strip's rotation about that line free.
   for (int j = 0; j <= cols; ++j)
-    text += std::to_string(g.Node(0, j)) + " 111111 0 0 0 0 0 0\n";
+    text += std::to_string(g.Node(0, j)) + " " + (2 * j == cols ? root.substr(0, 5) + "1" : root) + " 0 0 0 0 0 0\n";
   std::map<int, double> share;
   for (int j = 0; j < cols; j += s) {
     const double w = 1.0 / n;
@@ -552,34 +554,48 @@ TEST(StrakonShell, TwistedStripConvergesForEveryFamily)
 }
 
 // A strip bent in a quarter circle of radius 10, its width 1 along the
-// circle's axis, thickness 0.1, E = 1e7, nu = 0.25, clamped at one end, a
-// unit shear at the other along its width, which bends it in its own plane
-// and twists it; n x 12n cells. The tip's middle node's displacement over
-// curved beam theory, P R^3 (pi / (4 EI) + (3 pi / 4 - 2) / (GJ)) with
-// I = t b^3 / 12 and the thin rectangle's J = b t^3 (1 - 0.630 t / b) / 3
-// (Timoshenko and Goodier 1970): 0.29453.
-double CurvedStrip(const std::string& kind, int n)
+// circle's axis, thickness 0.1, E = 1e7, nu = 0.25, a unit shear at one end
+// along its width, which bends it in its own plane and twists it; n x 12n
+// cells. The tip's middle node's displacement over curved beam theory,
+// P R^3 (pi / (4 EI) + (3 pi / 4 - 2) / (GJ)) with I = t b^3 / 12 and the
+// thin rectangle's J = b t^3 (1 - 0.630 t / b) / 3 (Timoshenko and Goodier
+// 1970): 0.29453 where the other end holds only its translations and so
+// warps freely (its middle node its rotation about z as well). Clamped
+// there, the twist rises from zero over lambda = sqrt(E Gamma / (G J)),
+// Gamma = b^3 t^3 / 144 (Vlasov 1961), where the torque is largest (P R),
+// and P R^2 lambda / (G J) comes off: 0.27566 (a 3-D solid of 192 x 16 x 2
+// twenty-node bricks in CalculiX: 0.27658).
+enum class Root { Clamped, FreeToWarp };
+
+double CurvedStrip(const std::string& kind, int n, Root root)
 {
   const GridShell g = GridShellMesh(kind, 12 * n, n, [](double u, double v) {
     const double phi = 0.5 * std::acos(-1.0) * u;
     return std::array<double, 3>{10.0 * std::cos(phi), 10.0 * std::sin(phi), v - 0.5};
   });
-  return StripTip(g, "1 E=1e7 nu=0.25 t=0.1", "arc_" + kind + std::to_string(n), 12 * n, n, 3) / 0.29453;
+  const bool clamped = root == Root::Clamped;
+  const std::string name = "arc_" + kind + std::to_string(n) + (clamped ? "" : "_warping");
+  return StripTip(g, "1 E=1e7 nu=0.25 t=0.1", name, 12 * n, n, 3, clamped ? "111111" : "111000") /
+         (clamped ? 0.27566 : 0.29453);
 }
 
 TEST(StrakonShell, CurvedStripLoadedAlongItsWidthConverges)
 {
-  // Every family from below, closer on every refinement;
-  // bench/ccx_warped.sh prints 8 x 96 beside CalculiX.
+  // Clamped: every family from below, closer on every refinement, within
+  // 5 % (4-noded) and 3 % on 4 x 48; bench/ccx_warped.sh prints 8 x 96
+  // beside CalculiX. Free to warp: within the same of plain curved beam
+  // theory, so the clamp's restrained warping is the whole difference.
   for (const std::string kind : {"Q4", "Q8", "Q9", "T6"}) {
+    const double tolerance = kind == "Q4" ? 0.05 : 0.03;
     double previous = 0.0;
     for (const int n : {1, 2, 4}) {
-      const double ratio = CurvedStrip(kind, n);
+      const double ratio = CurvedStrip(kind, n, Root::Clamped);
       EXPECT_GT(ratio, previous) << kind << " " << n;
       EXPECT_LT(ratio, 1.0) << kind << " " << n;
       previous = ratio;
     }
-    EXPECT_GT(previous, 0.88) << kind;
+    EXPECT_NEAR(previous, 1.0, tolerance) << kind;
+    EXPECT_NEAR(CurvedStrip(kind, 4, Root::FreeToWarp), 1.0, tolerance) << kind;
   }
 }
 
