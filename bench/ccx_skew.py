@@ -9,7 +9,8 @@ The rhombic plate of Morley (1963): sides L = 1, acute angles of 30
 degrees (its sides skewed by 60 degrees from a square's), E = 1e6,
 nu = 0.3, thickness L / RATIO, a uniform unit pressure, soft simple
 supports on all four sides (the deflection held, the rotations free).
-N x N cells, each a parallelogram of the plate's own skew. Morley's
+N x N cells, each a parallelogram of the plate's own skew; with GRADE = k
+the cell lines are drawn towards the corners (see graded). Morley's
 thin-plate solution at the centre: deflection 4.08e-4 q L^4 / D, principal
 moments 1.910e-2 and 1.080e-2 q L^2. The moments of strakon are those of
 the element points nearest to the centre; ccx gives the deflection only.
@@ -18,6 +19,7 @@ KIND: strakon's Q4, Q8, Q9, T6 (two per cell), T3 (DKT, two per cell) or
 ccx's S4, S8R, S6.
 """
 import math
+import os
 import sys
 
 from ccx_models import (CCX_SHELLS, STATIC, shell_grid, shell_shape, write_ccx_elements, write_ccx_nodes,
@@ -29,8 +31,19 @@ SIDE = (math.sin(SKEW), math.cos(SKEW))
 DEFLECTION, MOMENT_MAX, MOMENT_MIN = 4.08e-4, 1.910e-2, 1.080e-2
 
 
+def graded(a, n):
+    """The line of cell coordinate a of n drawn towards both ends by
+    GRADE = k in [0, 1): u - k sin(2 pi u) / (2 pi) at u = a / n, cells
+    (1 - k) times the uniform size at the corners, (1 + k) times at the
+    centre; a mid-side line (a half) midway between its cell's lines."""
+    if a != int(a):
+        return (graded(a - 0.5, n) + graded(a + 0.5, n)) / 2
+    k, u = float(os.environ.get("GRADE", "0")), a / n
+    return u - k * math.sin(2 * math.pi * u) / (2 * math.pi)
+
+
 def model(kind, n):
-    point = lambda a, b: (a / n + b / n * SIDE[0], b / n * SIDE[1], 0.0)
+    point = lambda a, b: (graded(a, n) + graded(b, n) * SIDE[0], graded(b, n) * SIDE[1], 0.0)
     s, number, points, elements = shell_grid("Q4" if kind == "T3" else kind, n, n, point)
     if kind == "T3":
         # Each cell cut along its diagonal from corner 1 to corner 3.

@@ -7,7 +7,8 @@
 # Q9, T6 and T3 (DKT) and ccx's S4, S8R and S6 (deflection only) on the same
 # meshes. CalculiX is an independent open code used only as a reference
 # peer; nothing of it is linked or copied. Without ccx its columns say
-# "skipped".
+# "skipped". GRADE = k in [0, 1) draws the cell lines towards the corners
+# (corner cells 1 - k times the uniform size), the same count of cells.
 set -euo pipefail
 . "$(dirname "$0")/ccx_peer.sh" "${1:-}" build/dev optional
 shift || true

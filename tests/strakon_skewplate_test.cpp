@@ -35,16 +35,22 @@ std::vector<Block> Results(const std::string& name, const std::string& input)
 // Morley's (1963) rhombic plate of side 1 and acute angles of 30 degrees on
 // n x n parallelograms of the same skew, soft simple supports (deflection
 // held), a unit pressure: the centre deflection over Morley's thin-plate
-// value 4.08e-4 q L^4 / D.
-double SkewPlateDeflection(const std::string& kind, int n, double ratio)
+// value 4.08e-4 q L^4 / D. With grade = k the cell lines go to
+// u - k sin(2 pi u) / (2 pi), cells 1 - k times the uniform size at the
+// corners (mid-side nodes midway).
+double SkewPlateDeflection(const std::string& kind, int n, double ratio, double grade = 0.0)
 {
   const PlateMesh mesh(kind, n);
-  const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6), t = 1.0 / ratio;
-  const std::string text =
-      mesh.MeshText([&](double x, double y, double* p) { p[0] = x + c * y, p[1] = s * y, p[2] = 0.0; });
+  const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6), t = 1.0 / ratio, h = 1.0 / mesh.m;
+  const auto drawn = [&](double u) { return u - grade * std::sin(2 * M_PI * u) / (2 * M_PI); };
+  const auto line = [&](double u) {
+    return std::lround(u / h) % 2 == 1 && mesh.m != n ? (drawn(u - h) + drawn(u + h)) / 2 : drawn(u);
+  };
+  const std::string text = mesh.MeshText(
+      [&](double x, double y, double* p) { p[0] = line(x) + c * line(y), p[1] = s * line(y), p[2] = 0.0; });
   const auto onSide = [&](int i, int j) { return mesh.OnEdgeX(i) || mesh.OnEdgeX(j); };
   const auto blocks =
-      Results(kind + std::to_string(n) + "_" + Num(ratio),
+      Results(kind + std::to_string(n) + "_" + Num(ratio) + "_" + Num(grade),
               Model(text, t, mesh.Supports(onSide, "001000") + mesh.ElementLines("global_pressure_loads", "0 0 -1")));
   const double D = E * t * t * t / (12 * (1 - Nu * Nu));
   const Block* d = FindBlock(blocks, "Displacements");
@@ -67,6 +73,20 @@ TEST(StrakonSkewPlate, QuadrilateralsDoNotLockAsTheSkewPlateThins)
     EXPECT_GT(thin / thick, 0.97) << kind;
     EXPECT_GT(thin, 0.8) << kind;
     EXPECT_LT(thick, 1.0) << kind;
+  }
+}
+
+// On 32 x 32 parallelograms at span/thickness 1000 the uniform mesh leaves
+// every quadrilateral 5 to 12 % short of Morley's deflection: the moments
+// are singular at the obtuse corners (r^-0.8 in a thin plate), and the
+// error falls only as h^0.4 there. The same count of cells drawn towards
+// the corners (0.1 of the uniform size there) brings each within 3 %.
+TEST(StrakonSkewPlate, CornerGradedMeshReachesMorleysDeflection)
+{
+  for (const char* kind : {"Q4", "Q8", "Q9"}) {
+    const double uniform = SkewPlateDeflection(kind, 32, 1e3), graded = SkewPlateDeflection(kind, 32, 1e3, 0.9);
+    EXPECT_NEAR(graded, 1.0, 0.03) << kind;
+    EXPECT_LT(std::fabs(graded - 1.0), std::fabs(uniform - 1.0)) << kind;
   }
 }
 
