@@ -21,6 +21,7 @@ Usage: ccx_warped.py MODEL KIND N PATH
         root): the twist rises from zero over lambda = sqrt(E Gamma / (G J)),
         Gamma = b^3 t^3 / 144 (Vlasov 1961), so P R^2 lambda / (G J) comes
         off: 0.2757 (a C3D20R solid of 192 x 16 x 2 bricks in ccx: 0.2766).
+        KIND C3D20R writes that solid for ccx on 12N x N x 2 bricks.
   sphere  the pinched hemisphere with an 18 degree hole (MacNeal and Harder
         1985): R = 10, t = 0.04, E = 6.825e7, nu = 0.3, the whole
         hemisphere of 4N x N elements (N a quarter), radial loads of 2 at
@@ -30,7 +31,8 @@ Usage: ccx_warped.py MODEL KIND N PATH
         planes needs rotations held, which ccx's expanded shells take as
         rigid knots.)
 
-KIND: strakon's Q4, Q8, Q9, T6 (two per cell) or ccx's S4, S8R, S6.
+KIND: strakon's Q4, Q8, Q9, T6 (two per cell) or ccx's S4, S8R, S6 (and
+C3D20R for the arc).
 """
 import math
 import sys
@@ -101,6 +103,52 @@ def arc_reference():
     return R ** 3 * (math.pi / 4 / EI + (3 * math.pi / 4 - 2) / GJ) - R ** 2 * warping / GJ
 
 
+def write_arc_solid(path, n):
+    """The arc as a solid of 12n x n x 2 twenty-node bricks (ccx C3D20R) along
+    the arc, the width and the thickness: the root face's points held, the
+    unit load along the width spread over the tip face as a uniform
+    traction (an 8-node face's corners -1/12, mid-sides 1/3 of its area).
+    Returns the node at the tip face's centre."""
+    R, b, t = ARC["R"], ARC["b"], ARC["t"]
+    cells = (12 * n, n, 2)
+    number, points = {}, []
+    for i in range(2 * cells[0] + 1):
+        for j in range(2 * cells[1] + 1):
+            for k in range(2 * cells[2] + 1):
+                if i % 2 + j % 2 + k % 2 > 1:
+                    continue
+                phi, r = 0.5 * math.pi * i / (2 * cells[0]), R + t * (k / (2 * cells[2]) - 0.5)
+                points.append((len(points) + 1, r * math.cos(phi), r * math.sin(phi), b * (j / (2 * cells[1]) - 0.5)))
+                number[(i, j, k)] = len(points)
+    corners, sides = [(0, 0), (2, 0), (2, 2), (0, 2)], [(1, 0), (2, 1), (1, 2), (0, 1)]
+    bricks = []
+    for I in range(cells[0]):
+        for J in range(cells[1]):
+            for K in range(cells[2]):
+                at = lambda di, dj, dk: number[(2 * I + di, 2 * J + dj, 2 * K + dk)]
+                # Faces k and k + 2 (inner and outer), corners turning from
+                # the arc's direction to the width's: a positive volume.
+                nodes = ([at(a, c, 0) for a, c in corners] + [at(a, c, 2) for a, c in corners] +
+                         [at(a, c, 0) for a, c in sides] + [at(a, c, 2) for a, c in sides] +
+                         [at(a, c, 1) for a, c in corners])
+                bricks.append(tuple([len(bricks) + 1] + nodes))
+    tip, area = 2 * cells[0], b * t / (cells[1] * cells[2])
+    loads = {}
+    for J in range(cells[1]):
+        for K in range(cells[2]):
+            for (dj, dk), w in [(c, -1 / 12) for c in corners] + [(c, 1 / 3) for c in sides]:
+                k = number[(tip, 2 * J + dj, 2 * K + dk)]
+                loads[k] = loads.get(k, 0.0) + w * area / (b * t)
+    with open(path + ".inp", "w") as out:
+        write_ccx_nodes(out, points)
+        write_ccx_elements(out, "C3D20R", bricks)
+        out.write("*BOUNDARY\n" + "".join(f"{k},1,3\n" for (i, j, l), k in sorted(number.items()) if i == 0))
+        out.write(f"*MATERIAL,NAME=M\n*ELASTIC\n{ARC['E']},{ARC['nu']}\n*SOLID SECTION,ELSET=EALL,MATERIAL=M\n"
+                  f"*NSET,NSET=PICK\n{number[(tip, cells[1], cells[2])]}\n*STEP\n*STATIC\n*CLOAD\n" +
+                  "".join(f"{k},3,{w!r}\n" for k, w in sorted(loads.items())) + "*NODE PRINT,NSET=PICK\nU\n*END STEP\n")
+    return number[(tip, cells[1], cells[2])]
+
+
 def sphere_point(u, v):
     lam, beta = 2.0 * math.pi * u, math.radians(72.0) * v
     return (10.0 * math.cos(beta) * math.cos(lam), 10.0 * math.cos(beta) * math.sin(lam), 10.0 * math.sin(beta))
@@ -108,6 +156,9 @@ def sphere_point(u, v):
 
 def main():
     name, kind, n, path = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+    if kind == "C3D20R":
+        print(write_arc_solid(path, n), 3, arc_reference())
+        return
     points, elements, fixed, loads, centre, direction, reference, _ = model(name, kind, n)
     E, nu, t = {"arc": (ARC["E"], ARC["nu"], ARC["t"]), "sphere": (6.825e7, 0.3, 0.04)}.get(name, (29e6, 0.22, 0.32))
     held = {k: held_flags(f) for k, f in fixed.items()}
