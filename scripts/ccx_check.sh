@@ -124,53 +124,23 @@ PY
   python3 -c "print('C3D%-2d unit cube  ccx u %.6e  strakon u %.6e  nu e %.6e' % ($n, $ccxu, $strakonu, 0.3e-3))"
 done
 for kind in C3D8 C3D4; do
-  python3 - "$kind" "$WORK" <<'PY'
+  python3 - "$kind" "$WORK" "$ROOT/scripts" <<'PY'
 import sys
 kind, work = sys.argv[1], sys.argv[2]
-pts = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 1, 1),
-       (0.249, 0.342, 0.192), (0.826, 0.288, 0.288), (0.850, 0.649, 0.263), (0.273, 0.750, 0.230),
-       (0.320, 0.186, 0.643), (0.677, 0.305, 0.683), (0.788, 0.693, 0.644), (0.165, 0.745, 0.702)]
-faces = [(0, 1, 2, 3), (4, 5, 6, 7), (0, 1, 5, 4), (3, 2, 6, 7), (0, 3, 7, 4), (1, 2, 6, 5)]
-def vol6(a, b, c, d):
-    m = [[pts[x - 1][k] - pts[a - 1][k] for k in range(3)] for x in (b, c, d)]
-    return (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
-            + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
-hexas = [[9, 10, 11, 12, 13, 14, 15, 16]] + [[f[0] + 1, f[1] + 1, f[2] + 1, f[3] + 1, f[0] + 9, f[1] + 9, f[2] + 9, f[3] + 9] for f in faces]
-hexas = [h if vol6(h[0], h[1], h[3], h[4]) > 0 else h[4:] + h[:4] for h in hexas]
-elements = hexas
-if kind == "C3D4":
-    # Each hexahedron from its lowest node over the faces it does not touch,
-    # each split along the diagonal from its own lowest node.
-    elements = []
-    for h in hexas:
-        apex = min(h)
-        for f in faces:
-            q = [h[i] for i in f]
-            if apex in q:
-                continue
-            k = q.index(min(q))
-            q = q[k:] + q[:k]
-            for t in ([apex, q[0], q[1], q[2]], [apex, q[0], q[2], q[3]]):
-                if vol6(*t) < 0:
-                    t[1], t[2] = t[2], t[1]
-                elements.append(t)
+sys.path.insert(0, sys.argv[3])
+from refmodels import PATCH_POINTS, patch, patch_hexahedra, patch_tetrahedra
+elements = patch_tetrahedra() if kind == "C3D4" else patch_hexahedra()
 field = lambda x, y, z: (1e-3 * (2 * x + y + z) / 2, 1e-3 * (x + 2 * y + z) / 2, 1e-3 * (x + y + 2 * z) / 2)
 with open(f"{work}/patch{kind}.inp", "w") as f:
-    f.write("*NODE\n" + "".join(f"{i + 1},{p[0]},{p[1]},{p[2]}\n" for i, p in enumerate(pts)))
+    f.write("*NODE\n" + "".join(f"{i + 1},{p[0]},{p[1]},{p[2]}\n" for i, p in enumerate(PATCH_POINTS)))
     f.write(f"*ELEMENT,TYPE={kind},ELSET=EALL\n" + "".join(f"{e + 1}," + ",".join(map(str, el)) + "\n" for e, el in enumerate(elements)))
     f.write("*MATERIAL,NAME=M\n*ELASTIC\n1e6,0.25\n*SOLID SECTION,ELSET=EALL,MATERIAL=M\n*BOUNDARY\n")
     for i in range(8):
-        for d, v in enumerate(field(*pts[i])):
+        for d, v in enumerate(field(*PATCH_POINTS[i])):
             f.write(f"{i + 1},{d + 1},{d + 1},{v}\n")
     f.write("*STEP\n*STATIC\n*EL PRINT,ELSET=EALL\nS\n*END STEP\n")
 with open(f"{work}/strakonpatch{kind}.dat", "w") as f:
-    f.write("problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nNoDoSmoothing\nmesh\nMESH dimension = 3 "
-            f"ElemType {'Tetrahedra' if kind == 'C3D4' else 'Hexahedra'} Nnode = {4 if kind == 'C3D4' else 8}\nCoordinates\n")
-    f.write("".join(f"{i + 1} {p[0]} {p[1]} {p[2]}\n" for i, p in enumerate(pts)) + "end coordinates\nElements\n")
-    f.write("".join(f"{e + 1} " + " ".join(map(str, el)) + " 1\n" for e, el in enumerate(elements)))
-    f.write("end elements\nmaterials\n1 E=1e6 nu=0.25\nend\nconstraints\n")
-    f.write("".join(f"{i + 1} 111 " + " ".join(str(v) for v in field(*pts[i])) + "\n" for i in range(8)))
-    f.write("end\nnodal_point_loads\n1 0 0 1\nend\n")
+    f.write("\n".join(patch(kind == "C3D4")) + "\n")
 PY
   (cd "$WORK" && "$CCX" "patch$kind" >/dev/null && "$BIN/strakon" "strakonpatch$kind.dat" >/dev/null)
   python3 - "$kind" "$WORK" <<'PY'
