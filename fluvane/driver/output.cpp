@@ -1,5 +1,4 @@
 // Results, restart file, force and motion records and the final files.
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <limits>

@@ -197,16 +197,20 @@ std::string OutputFile::OpenPath() const
   return "/proc/self/fd/" + std::to_string(fileno(file_));
 }
 
+bool OutputFile::EndStream()
+{
+  if (!out_)
+    return true;
+  out_->flush();
+  const bool good = out_->good();
+  out_.reset();
+  buffer_.reset();
+  return good;
+}
+
 bool OutputFile::Close()
 {
-  int error = 0;
-  if (out_) {
-    out_->flush();
-    if (!out_->good())
-      error = EIO;
-    out_.reset();
-    buffer_.reset();
-  }
+  int error = EndStream() ? 0 : EIO;
   if (std::fflush(file_) != 0 && error == 0)
     error = errno;
   if (std::ferror(file_) && error == 0)
@@ -237,11 +241,7 @@ bool OutputFile::Commit()
 
 std::FILE* OutputFile::Release()
 {
-  if (out_) {
-    out_->flush();
-    out_.reset();
-    buffer_.reset();
-  }
+  EndStream();
   std::FILE* file = file_;
   file_ = nullptr;
   name_.clear();
@@ -270,11 +270,14 @@ bool CommitFile(const std::string& name, const std::function<void(std::ostream&)
 
 bool WriteWholeFile(const std::string& name, std::string_view text)
 {
+  return CommitFile(name,
+                    [text](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+}
+
+std::FILE* OpenFreshStream(const std::string& name)
+{
   OutputFile file;
-  if (!file.Open(name))
-    return false;
-  file.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
-  return file.Commit();
+  return file.Open(name, OutputFile::Mode::Fresh) ? file.Release() : nullptr;
 }
 
 namespace {

@@ -63,6 +63,9 @@ class OutputFile {
 
  private:
   class Buffer;
+  // Flushes the C++ stream into the file and drops it: false when a write
+  // of it failed.
+  bool EndStream();
   bool Close();
 
   std::string name_;
@@ -76,6 +79,9 @@ class OutputFile {
 // written and the file renamed into place.
 bool CommitFile(const std::string& name, const std::function<void(std::ostream&)>& write);
 bool WriteWholeFile(const std::string& name, std::string_view text);
+// A new empty file standing at name at once (Mode::Fresh) as a stdio stream
+// the caller closes; null, with errno set, when it cannot be made.
+std::FILE* OpenFreshStream(const std::string& name);
 
 // Removes the temporary files that killed runs of this user left for name:
 // those whose process no longer exists.

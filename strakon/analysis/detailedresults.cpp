@@ -1,9 +1,9 @@
 #include "strakon/analysis/detailedresults.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "ground/base/xmltext.h"
-#include "strakon/analysis/filenames.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/gausstonodes.h"
 #include "strakon/model/detailedresults.h"
@@ -48,20 +48,18 @@ OutputDetailedResults::~OutputDetailedResults() = default;
 
 void OutputDetailedResults::Open(const std::string& fileName)
 {
-  fileName_ = fileName;
   if (!out_.Open(fileName))
     FatalMessage("error: could not open file: ", fileName, "\n");
-  file_ = out_.Stream();
-  std::fputs("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE strakon_results>\n<strakon_results>\n", file_);
+  std::fputs("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE strakon_results>\n<strakon_results>\n",
+             out_.Stream());
 }
 
 void OutputDetailedResults::Close(double seconds, int32_t numNodes)
 {
-  if (!file_)
+  if (!out_.IsOpen())
     return;
-  std::fprintf(file_, "<totaltime>%g</totaltime><totalnumnodes>%d</totalnumnodes>\n</strakon_results>\n", seconds,
-               numNodes);
-  file_ = nullptr;
+  std::fprintf(out_.Stream(), "<totaltime>%g</totaltime><totalnumnodes>%d</totalnumnodes>\n</strakon_results>\n",
+               seconds, numNodes);
   if (!out_.Commit())
     FatalMessage(DiskFull);
 }
@@ -91,7 +89,7 @@ void OutputDetailedResults::BeginResult(const std::string& name, const std::stri
                                         int kind, int location, const char* components, double step,
                                         const char* gaussSet)
 {
-  if (!file_)
+  if (!out_.IsOpen())
     return;
   location_ = location;
   std::string names = components ? components : "";
@@ -109,7 +107,7 @@ void OutputDetailedResults::BeginResult(const std::string& name, const std::stri
     if (currentSet_ >= 0)
       points_.assign(static_cast<std::size_t>(sets_[currentSet_].points) * MaxComponents, 0.0);
   }
-  std::fprintf(file_, "<result loadcase=\"%s\" step=\"%lg\" name=\"%s\" units=\"%s\" components=\"%s\">\n",
+  std::fprintf(out_.Stream(), "<result loadcase=\"%s\" step=\"%lg\" name=\"%s\" units=\"%s\" components=\"%s\">\n",
                EscapeXml(loadCase).c_str(), step, EscapeXml(name).c_str(), EscapeXml(units).c_str(),
                EscapeXml(names).c_str());
   received_ = 0;
@@ -123,10 +121,10 @@ int OutputDetailedResults::FindRequested(int32_t node) const
 
 void OutputDetailedResults::WriteNodeLine(int index, const double* values)
 {
-  std::fprintf(file_, "<node id=\"%d\" name=\"%s\">", ids_[index], names_[index].c_str());
+  std::fprintf(out_.Stream(), "<node id=\"%d\" name=\"%s\">", ids_[index], names_[index].c_str());
   for (int c = 0; c < components_; ++c)
-    std::fprintf(file_, c ? " %lg" : "%lg", values[c]);
-  std::fputs("</node>\n", file_);
+    std::fprintf(out_.Stream(), c ? " %lg" : "%lg", values[c]);
+  std::fputs("</node>\n", out_.Stream());
 }
 
 void OutputDetailedResults::TakeComponents(int count, const double* values, double* out) const
@@ -138,7 +136,7 @@ void OutputDetailedResults::TakeComponents(int count, const double* values, doub
 
 void OutputDetailedResults::NodeResult(int32_t node, int count, const double* values)
 {
-  if (!file_)
+  if (!out_.IsOpen())
     return;
   const int index = FindRequested(node);
   if (index < 0)
@@ -150,7 +148,7 @@ void OutputDetailedResults::NodeResult(int32_t node, int count, const double* va
 
 void OutputDetailedResults::ElemResult(const Elem& elem, int count, const double* values)
 {
-  if (!file_)
+  if (!out_.IsOpen())
     return;
   if (currentSet_ < 0)
     FatalMessage("error in OutputDetailedResults::ElemResult\n");
@@ -218,7 +216,7 @@ void OutputDetailedResults::Extrapolate(GaussSet& set, const Elem& elem)
 
 void OutputDetailedResults::EndResult()
 {
-  if (!file_)
+  if (!out_.IsOpen())
     return;
   if (location_ == 2) {
     for (std::size_t i = 0; i < ids_.size(); ++i) {
@@ -230,7 +228,7 @@ void OutputDetailedResults::EndResult()
       WriteNodeLine(static_cast<int>(i), mean);
     }
   }
-  std::fputs("</result>\n", file_);
+  std::fputs("</result>\n", out_.Stream());
 }
 
 }  // namespace strakon

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,9 +68,7 @@ class OutputDetailedResults {
   std::vector<int32_t> ids_;
   std::vector<std::string> names_;          // escaped
   std::unordered_map<int32_t, int> index_;  // first position of each id
-  std::string fileName_;
   fluvane::OutputFile out_;
-  std::FILE* file_ = nullptr;  // out_'s stream while it is open
   std::vector<GaussSet> sets_;
   int currentSet_ = -1;
   int location_ = 1;

@@ -122,8 +122,7 @@ std::FILE* Messages::OpenMessageFile(const std::string& name)
     return nullptr;
   if (name[0] == '-')
     return stdout;
-  fluvane::OutputFile file;
-  return file.Open(name, fluvane::OutputFile::Mode::Fresh) ? file.Release() : nullptr;
+  return fluvane::OpenFreshStream(name);
 }
 
 void Messages::OpenFiles(const std::string& info, const std::string& error, const std::string& warning)

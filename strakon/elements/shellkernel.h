@@ -43,9 +43,9 @@ void CalcBDkt(int32_t elem, double xi, double eta, Matriu& Bm15, Matriu& Bb15, c
 // ties the transverse shears of the 4-noded element, MITC9 (Bucalem and
 // Bathe 1993) all in-plane and transverse components of the 9-noded one and
 // the in-plane ones of the 8-noded one, whose transverse shears are tied on
-// its sides and at its centre; the 6-noded triangle takes MITC6's transverse shears (Lee and Bathe
-// 2004) and linear in-plane strains tied at its interior points, alike from
-// every corner. The 3-noded triangle is a flat DKT plate with a
+// its sides and at its centre; the 6-noded triangle takes MITC6's
+// transverse shears (Lee and Bathe 2004) and linear in-plane strains tied at
+// its interior points, alike from every corner. The 3-noded triangle is a flat DKT plate with a
 // constant-strain membrane (Batoz, Bathe and Ho 1980).
 class ShellKernel {
  public:

@@ -1,10 +1,10 @@
-#include "ground/base/outputfile.h"
 #include "strakon/model/laminate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "ground/base/outputfile.h"
 #include "strakon/base/messages.h"
 #include "strakon/base/realvector.h"
 #include "strakon/model/inputwords.h"

@@ -12,8 +12,7 @@ namespace {
 
 std::FILE* OpenDump(const char* name, const char* what)
 {
-  fluvane::OutputFile file;
-  std::FILE* f = file.Open(name, fluvane::OutputFile::Mode::Fresh) ? file.Release() : nullptr;
+  std::FILE* f = fluvane::OpenFreshStream(name);
   if (!f)
     FatalMessage(what, " Error cannot open file ", name);
   return f;
