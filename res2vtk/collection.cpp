@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "ground/base/outputfile.h"
+#include "ground/base/xmltext.h"
 
 namespace res2vtk {
 
@@ -32,20 +33,13 @@ std::vector<std::string> NamedFiles(const fs::path& pvd)
 {
   std::ifstream in(pvd, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  static constexpr struct {
-    std::string_view entity, character;
-  } kEntities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
   std::vector<std::string> files;
   for (std::size_t at = text.find(" file=\""); at != std::string::npos; at = text.find(" file=\"", at)) {
     at += 7;
     const std::size_t end = text.find('"', at);
     if (end == std::string::npos)
       break;
-    std::string file = text.substr(at, end - at);
-    for (const auto& [entity, character] : kEntities)
-      for (std::size_t k = file.find(entity); k != std::string::npos; k = file.find(entity, k + 1))
-        file.replace(k, entity.size(), character);
-    files.push_back(std::move(file));
+    files.push_back(fluvane::UnescapeXml(std::string_view(text).substr(at, end - at)));
   }
   return files;
 }

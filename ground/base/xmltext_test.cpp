@@ -20,8 +20,11 @@ TEST(XmlText, EscapesTheFiveSpecialCharactersOnly)
       {"N\xc2\xb7m \xb7", "N\xc2\xb7m \xb7"},  // bytes above 0x7f pass unchanged
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(EscapeXml(c.text), c.escaped) << c.text;
+    EXPECT_EQ(UnescapeXml(c.escaped), c.text) << c.escaped;
+  }
+  EXPECT_EQ(UnescapeXml("a & b &copy; &amp"), "a & b &copy; &amp");  // not one of the five
 }
 
 }  // namespace

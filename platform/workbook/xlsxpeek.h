@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ground/base/xmltext.h"
+
 namespace platform::xlsxpeek {
 
 // Every entry of the zip file by name; empty when it cannot be read.
@@ -34,17 +36,6 @@ inline std::map<std::string, std::string> Entries(const std::string& path)
   return entries;
 }
 
-inline std::string Unescape(std::string s)
-{
-  static const std::pair<const char*, const char*> kEntities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-  for (const auto& [entity, c] : kEntities) {
-    for (std::size_t p = s.find(entity); p != std::string::npos; p = s.find(entity, p + 1))
-      s.replace(p, std::string(entity).size(), c);
-  }
-  return s;
-}
-
 // Value of attribute name inside the tag text; empty when absent.
 inline std::string Attribute(const std::string& tag, const std::string& name)
 {
@@ -53,7 +44,7 @@ inline std::string Attribute(const std::string& tag, const std::string& name)
   if (p == std::string::npos)
     return {};
   const std::size_t start = p + key.size();
-  return Unescape(tag.substr(start, tag.find('"', start) - start));
+  return fluvane::UnescapeXml(tag.substr(start, tag.find('"', start) - start));
 }
 
 // Positions of the opening tags <name ...> or <name .../>, in order.
@@ -88,7 +79,7 @@ inline std::vector<std::string> Texts(const std::string& xml, const std::string&
       texts.emplace_back();
       continue;
     }
-    texts.push_back(Unescape(xml.substr(tagEnd + 1, xml.find(close, tagEnd) - tagEnd - 1)));
+    texts.push_back(fluvane::UnescapeXml(xml.substr(tagEnd + 1, xml.find(close, tagEnd) - tagEnd - 1)));
   }
   return texts;
 }
