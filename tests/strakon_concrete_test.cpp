@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,59 @@ TEST_F(ConcreteRun, KilledDuringResultsWriteKeepsTheEarlierSet)
   for (const std::string& name : set) {
     EXPECT_NE(ReadText(dir / name), "earlier\n") << name;
     EXPECT_TRUE(Temporaries(dir / name).empty()) << name;
+  }
+}
+
+// The files of the directory below it (a folder as "<folder>"), without the
+// input and the captured output of the run.
+std::map<std::string, std::string> Outputs(const fs::path& dir)
+{
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(entry.path(), dir).string();
+    if (name != "beam.dat" && name != "stdout.txt" && name != "stderr.txt")
+      files[name] = entry.is_directory() ? "<folder>" : ReadText(entry.path());
+  }
+  return files;
+}
+
+// A rerun that cannot write one of its outputs (an image whose name a
+// folder holds; a report or results on a full disk, also where the run
+// stops with its message in them) fails and leaves every output of the
+// earlier run as it was, with no temporary file beside them; the message
+// that the results could not take goes to standard error.
+TEST_F(ConcreteRun, AFailedRerunKeepsEveryEarlierOutput)
+{
+  const std::string column = Beam(
+      {{"ElemUse", "ElemUse Support"}, {"B Axial Force", "B Axial Force 1e5 1e5 1e5 1e5 1e5 1e5 1e5 1e5 1e5 1e5 1e5"}},
+      "alpha 1\n");
+  const struct {
+    std::string input, hook, failed, message;
+  } table[] = {
+      {Beam({{"widthY", "widthY 0.60"}}), "", "timages/section1.jpg", "error: could not write timages/section1.jpg\n"},
+      {Beam({{"widthY", "widthY -0.5"}}), FullDisk("beam.html"), "beam.html", "error: could not write beam.html\n"},
+      {column, FullDisk("beam.res"), "beam.res", "error: could not write beam.res\n"},
+      {"node 1 0 0 0\n", FullDisk("beam.res"), "beam.res", "Error, header file not correct\n"},
+  };
+  for (const auto& c : table) {
+    fs::remove_all(dir / "timages");
+    WriteText(dir / "beam.dat", Beam());
+    ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
+    if (c.hook.empty()) {
+      fs::remove(dir / c.failed);
+      fs::create_directory(dir / c.failed);
+    }
+    const std::map<std::string, std::string> earlier = Outputs(dir);
+    WriteText(dir / "beam.dat", c.input);
+    EXPECT_EQ(RunIn(dir, c.hook + "'" + BIN_DIR + "/strakon' -c beam.dat >stdout.txt 2>stderr.txt"), 2) << c.failed;
+    const std::string stderrText = ReadText(dir / "stderr.txt");
+    EXPECT_NE(stderrText.find(c.message), std::string::npos) << stderrText;
+    const std::map<std::string, std::string> now = Outputs(dir);
+    EXPECT_EQ(now.size(), earlier.size()) << c.failed;
+    for (const auto& [name, text] : earlier) {
+      const auto it = now.find(name);
+      EXPECT_TRUE(it != now.end() && it->second == text) << c.failed << ": " << name;
+    }
   }
 }
 
@@ -303,6 +357,13 @@ TEST_F(ConcreteRun, ReadingErrors)
       {Beam({{"NumLC", "loadcase A 1\nNumLC 2"}}), invalid + "loadcase A 1'", 2},
       {Beam({{"element", "element 1 1"}}), invalid + "element 1 1'", 2},
       {Beam({{"element", "element 1 1 7"}}), invalid + "element 1 1 7'", 2},
+      // A keyword with characters glued to it, and a bar whose first two
+      // nodes coincide (a triangle's too): no length to design along.
+      {Beam({{"element", "element9 1 1 2"}}), invalid + "element9 1 1 2'", 2},
+      {Beam({{"element", "element 9 1 1 2"}}), invalid + "element 9 1 1 2'", 2},
+      {Beam({{"node 2", "node2 6 0 0"}}), invalid + "node2 6 0 0'", 2},
+      {Beam({{"widthY", "widthY0.50"}}), invalid + "widthY0.50'", 2},
+      {Beam({{"enddata", "enddata9"}}), invalid + "enddata9'", 2},
       {Beam({{"node 2", "node 2 6 0"}}), invalid + "node 2 6 0'", 2},
       {Beam({{"node 2", "node 2 0 0 0"}}), invalid + "element 1 1 2'", 2},
       {Beam({{"widthY", "widthY -0.5"}}), invalid + "widthY -0.5'", 2},

@@ -12,6 +12,7 @@
 #include "strakon/base/voidplex.h"
 #include "strakon/concrete/concretedesign.h"
 #include "strakon/concrete/designline.h"
+#include "strakon/concrete/report/outputset.h"
 #include "strakon/concrete/report/textformat.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/gausstonodes.h"
@@ -147,7 +148,8 @@ bool ReadAutomatic(const std::string& arg, double& value, bool& ok)
 // Ends the run with exit 2 after the message: into the report under the
 // tag (in red when asked), or on standard error when there is no report
 // (input from standard input) or the report cannot be written, so that it
-// always reaches the user.
+// always reaches the user; a report that cannot be written is a failed
+// write, which leaves the earlier outputs.
 [[noreturn]] void Stop(FormatWriter& report, const char* tag, const std::string& text, bool red)
 {
   const bool opened = report.Opened() != 0;
@@ -157,8 +159,10 @@ bool ReadAutomatic(const std::string& arg, double& value, bool& ok)
     report.Write(tag, text);
   if (!opened || !report.Close()) {
     std::fprintf(stderr, "%s\n", text.c_str());
-    if (opened)
+    if (opened) {
       std::fprintf(stderr, "error: could not write %s\n", report.FileName().c_str());
+      OutputSet::Abandon();
+    }
   }
   std::fflush(nullptr);
   ExitWithError();
@@ -180,7 +184,10 @@ class DesignFileReader {
 
   // A reading error: its message in red under "h2", exit 2.
   [[noreturn]] void Error(const std::string& text) { Stop(W, "h2", text, true); }
-  [[noreturn]] void InvalidLine() { Error("Error en la lectura del fichero. L\xEDnea no v\xE1lida: '" + line_ + "'"); }
+  [[noreturn]] void InvalidLine()
+  {
+    Error("Error en la lectura del fichero. L\xEDnea no v\xE1lida: '" + EscapeHtml(line_) + "'");
+  }
   [[noreturn]] void Missing(const char* keyword)
   {
     Error(std::string("Error en la lectura del fichero. Falta el dato: '") + keyword + "'");
@@ -221,11 +228,16 @@ int DesignFileReader::Read(std::istream& input)
       ++k;
     if (k == Unknown)
       Error("Error en la lectura del fichero. L\xEDnea desconocida: '" + EscapeHtml(line_) + "'");
+    // The keyword stands whole: a character glued to it ("element9 1 2")
+    // would otherwise be read as the start of the argument.
+    const std::size_t length = std::char_traits<char>::length(Keywords[k]);
+    if (length < line_.size() && !std::isspace(static_cast<unsigned char>(line_[length])))
+      InvalidLine();
     if (k == TotalEndData)
       return 1;
     if (k == EndData)
       return 0;
-    std::string arg = line_.substr(std::char_traits<char>::length(Keywords[k]));
+    std::string arg = line_.substr(length);
     arg.erase(0, arg.find_first_not_of(" \t"));
     if (k == ElemName) {
       D.name = lineEnd ? arg + "\n" : arg;
@@ -448,7 +460,9 @@ void DesignFileReader::ReadElement(const std::string& arg)
       InvalidLine();
     nodes.push_back(it->second.get());
   }
-  if (nodeCount == 2 && (*nodes[1] - *nodes[0]).Norm() < Tolerance)
+  // A bar's length is the distance between the first two nodes (of a
+  // triangle too, when no Shell_Element line makes it a shell).
+  if ((*nodes[1] - *nodes[0]).Norm() < Tolerance)
     InvalidLine();
   D.element.reset();
   D.elementMesh = std::make_unique<Mesh>(nullptr, 100);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/fatal/fatal.h"
+#include "strakon/concrete/report/outputset.h"
 
 namespace strakon {
 
@@ -72,7 +73,7 @@ int ReadGaussGroups(const std::string& text, int most, double (*rows)[4])
 void EndRun(int code)
 {
   std::fflush(nullptr);
-  platform::EndFatal(code);
+  platform::EndFatal(OutputSet::EndBeforeExit(code));
 }
 
 void StopWithMessage(std::FILE* carrier, const std::string& text)
@@ -81,6 +82,7 @@ void StopWithMessage(std::FILE* carrier, const std::string& text)
   if (!written || std::fflush(carrier) != 0 || std::ferror(carrier)) {
     std::fputs(text.c_str(), stderr);
     std::fputc('\n', stderr);
+    OutputSet::Abandon();
   }
   EndRun(2);
 }

@@ -21,13 +21,16 @@ int ReadNumbers(const std::string& text, double* values, int n);
 // anything but white space follows them.
 int ReadGaussGroups(const std::string& text, int most, double (*rows)[4]);
 
-// Ends the process with the exit code after flushing the streams; unlike the
-// C library's exit, callers may see it unwind (as in the fuzz harnesses).
+// Ends the process with the exit code after flushing the streams and
+// putting the run's outputs in place (exit code 2 when they cannot be);
+// unlike the C library's exit, callers may see it unwind (as in the fuzz
+// harnesses).
 [[noreturn]] void EndRun(int code);
 
 // Writes the message into the file that carries the run's messages (the
 // results) and ends the process with exit code 2; when that file cannot
-// take it, the message goes to standard error, so that it reaches the user.
+// take it, the message goes to standard error, so that it reaches the user,
+// and the run's outputs are abandoned (the earlier ones stay).
 [[noreturn]] void StopWithMessage(std::FILE* carrier, const std::string& text);
 
 }  // namespace strakon

@@ -53,7 +53,7 @@ FormatWriter::FormatWriter(const std::string&, const std::string& name, const st
 {
   if (!name.empty()) {
     fileName_ = name + ".html";
-    file_ = std::fopen(OutputSet::Join(fileName_, OutputSet::Kind::Stream).c_str(), "w");
+    file_ = OutputSet::OpenStream(fileName_);
     symbols_.SetImagesPaths(name);
   }
   opened_ = file_ ? 1 : 0;
@@ -69,11 +69,10 @@ bool FormatWriter::Close()
 {
   if (!file_)
     return true;
-  const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
-  const bool closed = std::fclose(file_) == 0;
+  const bool closed = OutputSet::CloseStream(file_);
   file_ = nullptr;
   opened_ = 0;
-  return written && closed;
+  return closed;
 }
 
 void FormatWriter::DeActivate()

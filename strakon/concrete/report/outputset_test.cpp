@@ -59,7 +59,45 @@ TEST(OutputSet, FilesAreRenamedTogetherAtTheEnd)
   EXPECT_EQ(ReadText(run.res), "results");
   EXPECT_EQ(ReadText(run.jpg), "image");
   EXPECT_EQ(ReadText(run.dxf), "drawing");
+  EXPECT_EQ(Files(d), 3);                                                 // the earlier files set aside are gone
   EXPECT_EQ(OutputSet::Join(d / "x", OutputSet::Kind::Stream), d / "x");  // no set active any more
+}
+
+// A final name that the rename cannot take (a folder) at the normal end or
+// at a fatal one: the files already renamed give way to the earlier ones,
+// each as it was (a link stays the link), one the earlier run did not have
+// is removed, and no temporary file is left.
+TEST(OutputSet, AFailedRenameRestoresEveryEarlierFile)
+{
+  for (const bool fatal : {false, true}) {
+    ScratchDir d;
+    const RunFiles run(d);
+    Write(d / "victim", "victim");
+    fs::remove(run.res);
+    fs::create_symlink(d / "victim", run.res);
+    const std::string added = d / "b.jpg", folder = d / "c.jpg";
+    fs::create_directory(folder);
+    platform::ThrowOnFatal mode;
+    {
+      OutputSet set({run.res});
+      run.WriteAll();
+      OutputSet::MarkFinished(run.dxf);
+      for (const std::string& name : {added, folder}) {
+        Write(OutputSet::Join(name, OutputSet::Kind::Closed), "image");
+        OutputSet::MarkFinished(name);
+      }
+      if (!fatal) {
+        EXPECT_THROW(set.Commit(), platform::FatalExit);
+      }
+    }
+    EXPECT_TRUE(fs::is_symlink(run.res)) << fatal;
+    EXPECT_EQ(ReadText(run.res), "victim") << fatal;
+    EXPECT_EQ(ReadText(run.jpg), "earlier") << fatal;
+    EXPECT_EQ(ReadText(run.dxf), "earlier") << fatal;
+    EXPECT_FALSE(fs::exists(added)) << fatal;
+    EXPECT_TRUE(fs::is_directory(folder)) << fatal;
+    EXPECT_EQ(Files(d), 5) << fatal;
+  }
 }
 
 TEST(OutputSet, AFatalEndKeepsTheMessagesAndDropsWhatIsUnfinished)

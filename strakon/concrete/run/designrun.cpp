@@ -32,9 +32,7 @@ bool StartsWith(const std::string& text, const char* prefix)
 void CloseResults(ResultStream results, const std::string& name)
 {
   std::FILE* f = results.release();
-  bool written = std::fflush(f) == 0 && !std::ferror(f);
-  if (f != stdout)
-    written = std::fclose(f) == 0 && written;
+  const bool written = f == stdout ? std::fflush(f) == 0 && !std::ferror(f) : OutputSet::CloseStream(f);
   if (!written)
     OutputSet::WriteFailed(f == stdout ? "the standard output" : name);
 }
@@ -70,14 +68,16 @@ void RunProblemTypeFile(const std::string& inputName, const std::string& baseNam
 {
   const bool standard = inputName == "-";
   std::ifstream file;
-  std::optional<OutputSet> outputs;
+  // The results outlive the set: a fatal end unwinding ends the set while
+  // their stream is still open.
   ResultStream results(stdout);
+  std::optional<OutputSet> outputs;
   if (!standard) {
     file.open(inputName, std::ios::binary);
     if (!file)
       FatalMessage("can't open file ", inputName, "\n");
     outputs.emplace(RunOutputs(baseName, resultsName));
-    results.reset(std::fopen(OutputSet::Join(resultsName, OutputSet::Kind::Stream).c_str(), "w"));
+    results.reset(OutputSet::OpenStream(resultsName));
     if (!results)
       OutputSet::WriteFailed(resultsName);
   }
