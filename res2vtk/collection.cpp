@@ -1,8 +1,11 @@
 #include "res2vtk/collection.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +21,11 @@ namespace res2vtk {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The mark of a members' directory whose collection is not written yet.
+constexpr char kUnfinished[] = ".res2vtk-unfinished";
+constexpr std::string_view kMemberSuffix = ".vtu";
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // Bytes of the UTF-8 sequence that starts at i, 0 when none does.
 std::size_t SequenceAt(std::string_view text, std::size_t i)
@@ -50,24 +58,96 @@ bool IsRegularFile(const fs::path& path)
   return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool IsDirectory(const fs::path& path)
+// Whether text is "<prefix><decimal digits><suffix>".
+bool IsNumbered(std::string_view text, std::string_view prefix, std::string_view suffix)
 {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  if (text.size() <= prefix.size() + suffix.size() || !text.starts_with(prefix) || !text.ends_with(suffix))
+    return false;
+  const std::string_view digits = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+  return std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Removes the regular files in the directory named after the prefix
-// (members, and their temporaries ".<member>..."), then the directory if
-// empty.
-void RemoveMemberDirectory(const fs::path& directory, const std::string& prefix)
+// "<name>.<g>": a members' directory of the collection of the name.
+bool IsMembersDirectory(std::string_view directory, const std::string& name)
 {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-    const std::string file = entry.path().filename().string();
-    if ((file.starts_with(prefix) || file.starts_with("." + prefix)) && IsRegularFile(entry.path()))
-      unlink(entry.path().c_str());
+  return IsNumbered(directory, name + ".", "");
+}
+
+// "<name>.<k>.vtu": a member of the collection of the name.
+bool IsMember(std::string_view file, const std::string& name)
+{
+  return IsNumbered(file, name + ".", kMemberSuffix);
+}
+
+// A member or the temporary of one, ".<name>.<k>.vtu.<...>.tmp".
+bool IsMemberOrTemporary(std::string_view file, const std::string& name)
+{
+  if (file.starts_with('.') && file.ends_with(kTemporarySuffix)) {
+    file.remove_prefix(1);
+    const std::size_t end = file.find(std::string(kMemberSuffix) + ".", name.size());
+    file = file.substr(0, end == std::string_view::npos ? 0 : end + kMemberSuffix.size());
   }
-  rmdir(directory.c_str());
+  return IsMember(file, name);
+}
+
+// A directory itself, never through a link, open for the *at calls; closed
+// when it goes. Get() is -1 when it could not be opened.
+class OpenDirectory {
+ public:
+  explicit OpenDirectory(const fs::path& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+  {}
+  ~OpenDirectory()
+  {
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+
+  int Get() const { return fd_; }
+
+  bool HoldsRegularFile(const std::string& file) const
+  {
+    struct stat status;
+    return fstatat(fd_, file.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+  }
+  // Removes the file when it is a regular file (never a link or a directory).
+  void RemoveRegularFile(const std::string& file) const
+  {
+    if (HoldsRegularFile(file))
+      unlinkat(fd_, file.c_str(), 0);
+  }
+  // The names in the directory, "." and ".." aside.
+  std::vector<std::string> Names() const
+  {
+    std::vector<std::string> names;
+    const int copy = dup(fd_);
+    DIR* const stream = copy < 0 ? nullptr : fdopendir(copy);
+    if (stream == nullptr) {
+      if (copy >= 0)
+        close(copy);
+      return names;
+    }
+    while (const dirent* entry = readdir(stream))
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        names.emplace_back(entry->d_name);
+    closedir(stream);
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+// Marks the fresh directory unfinished.
+bool Mark(const fs::path& directory)
+{
+  const OpenDirectory fresh(directory);
+  const int fd = fresh.Get() < 0
+                     ? -1
+                     : openat(fresh.Get(), kUnfinished, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return fd >= 0 && close(fd) == 0;
 }
 
 }  // namespace
@@ -97,25 +177,37 @@ CollectionWriter::CollectionWriter(const fs::path& outdir, const std::string& st
   fluvane::RemoveStaleTemporaries(pvd_.string());
   for (int g = 1;; ++g) {
     directory_ = name_ + "." + std::to_string(g);
-    if (mkdir((outdir_ / directory_).c_str(), 0777) == 0)
-      return;
+    const fs::path fresh = outdir_ / directory_;
+    if (mkdir(fresh.c_str(), 0777) == 0) {
+      if (Mark(fresh))
+        return;
+      const int error = errno;
+      rmdir(fresh.c_str());
+      errno = error;
+    }
     if (errno != EEXIST)
-      throw std::runtime_error("cannot create the directory " + (outdir_ / directory_).string() + ": " +
-                               std::strerror(errno));
+      throw std::runtime_error("cannot create the directory " + fresh.string() + ": " + std::strerror(errno));
   }
 }
 
 CollectionWriter::~CollectionWriter()
 {
-  if (!committed_)
-    RemoveMemberDirectory(outdir_ / directory_, name_);
+  if (committed_)
+    return;
+  {
+    const OpenDirectory fresh(outdir_ / directory_);
+    for (const CollectionEntry& entry : entries_)
+      fresh.RemoveRegularFile(fs::path(entry.file).filename().string());
+    fresh.RemoveRegularFile(kUnfinished);
+  }
+  rmdir((outdir_ / directory_).c_str());
 }
 
 void CollectionWriter::Add(const Grid& grid, double time, const std::vector<FieldValue>& field)
 {
   char number[16];
   std::snprintf(number, sizeof number, "%04zu", entries_.size());
-  const std::string file = directory_ + "/" + name_ + "." + number + ".vtu";
+  const std::string file = directory_ + "/" + name_ + "." + number + std::string(kMemberSuffix);
   std::vector<FieldValue> values{{"TimeValue", time}};
   values.insert(values.end(), field.begin(), field.end());
   WriteVtu((outdir_ / file).string(), grid, values);
@@ -127,31 +219,52 @@ std::string CollectionWriter::Commit()
   const std::vector<std::string> earlier = IsRegularFile(pvd_) ? NamedFiles(pvd_) : std::vector<std::string>{};
   WritePvd(pvd_.string(), entries_);
   committed_ = true;
+  OpenDirectory(outdir_ / directory_).RemoveRegularFile(kUnfinished);
   RemoveEarlierMembers(earlier);
+  RemoveUnfinished();
   return pvd_.string();
 }
 
-// The members that the earlier .pvd named (only names this writer makes:
-// relative, under the stem, without "..") and the member directories of
-// runs that ended before their .pvd.
+// The members that the earlier .pvd named, "<name>.<g>/<name>.<k>.vtu" (so
+// relative, without "..", one directory deep), each in its directory opened
+// without following a link; then the directory, when that left it empty.
 void CollectionWriter::RemoveEarlierMembers(const std::vector<std::string>& named) const
 {
   for (const std::string& file : named) {
-    const fs::path path(file);
-    const bool ours = path.is_relative() && file.starts_with(name_ + ".") && file.find("..") == std::string::npos;
-    if (!ours || path.parent_path() == directory_ || !IsRegularFile(outdir_ / path))
+    const std::size_t slash = file.find('/');
+    if (slash == std::string::npos)
       continue;
-    unlink((outdir_ / path).c_str());
-    if (path.has_parent_path())
-      rmdir((outdir_ / path.parent_path()).c_str());
+    const std::string directory = file.substr(0, slash);
+    const std::string member = file.substr(slash + 1);
+    if (directory == directory_ || !IsMembersDirectory(directory, name_) || !IsMember(member, name_))
+      continue;
+    OpenDirectory(outdir_ / directory).RemoveRegularFile(member);
+    rmdir((outdir_ / directory).c_str());
   }
+}
+
+// The members' directories of conversions killed before their .pvd: only
+// those still marked that hold nothing but the mark, members and their
+// temporaries (regular files all).
+void CollectionWriter::RemoveUnfinished() const
+{
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(outdir_, error)) {
     const std::string directory = entry.path().filename().string();
-    const bool generation = directory.starts_with(name_ + ".") && directory.size() > name_.size() + 1 &&
-                            directory.find_first_not_of("0123456789", name_.size() + 1) == std::string::npos;
-    if (generation && directory != directory_ && IsDirectory(entry.path()))
-      RemoveMemberDirectory(entry.path(), name_);
+    if (directory == directory_ || !IsMembersDirectory(directory, name_))
+      continue;
+    const OpenDirectory killed(outdir_ / directory);
+    const std::vector<std::string> names = killed.Names();
+    const auto left = [&](const std::string& file) {
+      return killed.HoldsRegularFile(file) && (file == kUnfinished || IsMemberOrTemporary(file, name_));
+    };
+    if (!killed.HoldsRegularFile(kUnfinished) || !std::ranges::all_of(names, left))
+      continue;
+    for (const std::string& file : names)
+      if (file != kUnfinished)
+        killed.RemoveRegularFile(file);
+    killed.RemoveRegularFile(kUnfinished);
+    rmdir((outdir_ / directory).c_str());
   }
 }
 

@@ -14,11 +14,17 @@ namespace res2vtk {
 std::string DiskName(std::string_view stem);
 
 // A ParaView collection <outdir>/<stem>.pvd written whole or not at all:
-// its members go into a fresh directory <DiskName(stem)>.<g> beside it, the
-// .pvd is renamed over the earlier one last, and only then are the members
-// of earlier collections of the stem removed, with what killed conversions
-// left. A collection never committed removes its members, so the earlier one
-// stays as it was.
+// its members go into a fresh directory <DiskName(stem)>.<g> beside it,
+// marked by an empty file ".res2vtk-unfinished" until the .pvd naming them
+// is renamed over the earlier one, last. Only then does it remove, never
+// through a link, the files the earlier .pvd named in the form this writer
+// gives its members ("<name>.<g>/<name>.<k>.vtu", <name> the DiskName of the
+// stem) and their directories when that leaves them empty, and the
+// directories that conversions killed before their .pvd left: those still
+// marked and holding nothing but members and their temporaries (the caller
+// holds the output directory's lock, so no conversion writes into them). A
+// collection never committed removes the members it wrote and its directory,
+// so the earlier one stays as it was. Nothing else is ever removed.
 class CollectionWriter {
  public:
   CollectionWriter(const std::filesystem::path& outdir, const std::string& stem);
@@ -33,6 +39,7 @@ class CollectionWriter {
 
  private:
   void RemoveEarlierMembers(const std::vector<std::string>& named) const;
+  void RemoveUnfinished() const;
 
   std::filesystem::path outdir_;
   std::filesystem::path pvd_;

@@ -1,4 +1,7 @@
 // res2vtk: the mesh and results of a run as VTK XML files for ParaView.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -58,6 +61,25 @@ int Refuse(const std::string& message)
   return 1;
 }
 
+// Takes the output directory's lock: empty when taken, else why the
+// conversion stops (a link at its name is never followed).
+std::string LockRefusal(const std::string& outdir, const std::string& lock)
+{
+  switch (fluvane::LockCase(lock)) {
+    case fluvane::CaseLockState::Taken:
+      return "";
+    case fluvane::CaseLockState::Held:
+      return "another conversion holds " + outdir + " (" + lock + "): stopped";
+    case fluvane::CaseLockState::Unavailable:
+      break;
+  }
+  const int error = errno;
+  struct stat status;
+  const bool link = lstat(lock.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+  return "cannot take the lock " + lock + " (" + (link ? "a link, never followed" : std::strerror(error)) +
+         "): stopped";
+}
+
 // The input's fault that stops the conversion, empty when there is none.
 std::string InputFault(const std::string& results, const postfile::BinaryPostData& data, const std::string& mesh_file,
                        const postfile::BinaryPostData& mesh_data)
@@ -97,8 +119,8 @@ int Run(const std::vector<std::string>& args)
   fs::create_directories(outdir);
   // One conversion into a directory at a time, as the solvers lock a case.
   const std::string lock = (fs::path(outdir) / "res2vtk.lock").string();
-  if (fluvane::LockCase(lock) == fluvane::CaseLockState::Held)
-    return Refuse("another conversion holds " + outdir + " (" + lock + "): stopped");
+  if (const std::string refusal = LockRefusal(outdir, lock); !refusal.empty())
+    return Refuse(refusal);
   if (!read.cut_step.empty())
     std::fprintf(stderr, "res2vtk: warning: %s is cut in its last step (%s): converting the whole steps before it\n",
                  results.c_str(), read.cut_step.c_str());

@@ -328,6 +328,60 @@ TEST(Res2Vtk, PlantedLinksAndTheDirectoryLock)
       << e2e::ReadText(dir / "held.txt");
 }
 
+// A lock that cannot be taken (a link at its name, dangling, or a directory
+// there) stops the conversion before it writes anything.
+TEST(Res2Vtk, StopsWithoutItsLock)
+{
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path& lock);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"link", [](const fs::path& lock) { fs::create_symlink("../made", lock); }, "(a link, never followed)"},
+      {"directory", [](const fs::path& lock) { fs::create_directory(lock); }, "(Is a directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = e2e::ScratchDir("res2vtk", std::string("lock_") + c.name);
+    WriteBarsRun(dir, {1, 2});
+    fs::create_directories(dir / "vtk");
+    c.plant(dir / "vtk" / "res2vtk.lock");
+    EXPECT_EQ(e2e::RunIn(dir, kRes2vtk + " r.res m.msh vtk >out.txt 2>&1"), 1);
+    EXPECT_EQ(e2e::ReadText(dir / "out.txt"),
+              std::string("res2vtk: cannot take the lock vtk/res2vtk.lock ") + c.reason + ": stopped\n");
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir / "vtk"))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"res2vtk.lock"});
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "made")));
+  }
+}
+
+// A reconversion removes only what the earlier one wrote: a folder of the
+// user's named as a members' folder keeps every file, and so does the
+// earlier members' folder moved elsewhere and linked back.
+TEST(Res2Vtk, ReconversionKeepsWhatItDidNotWrite)
+{
+  const fs::path dir = e2e::ScratchDir("res2vtk", "users_files");
+  WriteBarsRun(dir, {1, 2});
+  ASSERT_EQ(RunLogged(dir, kRes2vtk + " r.res m.msh vtk"), 0);
+  fs::create_directories(dir / "vtk/r.A.2023");
+  for (const char* file : {"r.A.notes.txt", "r.A.0000.vtu", "README"})
+    e2e::WriteText(dir / "vtk/r.A.2023" / file, "the user's\n");
+  fs::rename(dir / "vtk/r.A.1", dir / "moved");
+  fs::create_directory_symlink("../moved", dir / "vtk/r.A.1");
+  const std::map<std::string, std::string> users = Snapshot(dir / "vtk/r.A.2023");
+  const std::map<std::string, std::string> moved = Snapshot(dir / "moved");
+  WriteBarsRun(dir, {1, 2, 3});
+  ASSERT_EQ(RunLogged(dir, kRes2vtk + " r.res m.msh vtk"), 0);
+  EXPECT_EQ(WholeMembers(dir / "vtk/r.A.pvd").size(), 3u);
+  EXPECT_EQ(Snapshot(dir / "vtk/r.A.2023"), users);
+  EXPECT_EQ(Snapshot(dir / "moved"), moved);
+  EXPECT_EQ(moved.size(), 2u);
+  EXPECT_TRUE(fs::is_symlink(dir / "vtk/r.A.1"));
+}
+
 // A dump of a collection through VTK's own XML parser and reader, as
 // ParaView reads it: per member its time, field data and point arrays.
 constexpr char kPvdDump[] = R"(import os, sys
