@@ -176,6 +176,24 @@ TEST(FluvaneFlow, HydrostaticBox)
   }
 }
 
+// A prescribed pressure is the physical one at every step while the density
+// changes, rho = 1000 (1 + t): the solver's kinematic value p / rho follows
+// the density of the step. Node 116 is the middle of the lid.
+TEST(FluvaneFlow, PrescribedPressureHoldsWhileTheDensityChanges)
+{
+  const fs::path dir = Example("varying_density", "hydrostatic",
+                               {{"Density \"1\"", "Density \"1000*(1+t)\""},
+                                {"OutPut_Step 5", "OutPut_Step 1"},
+                                {"Node 116 Velc 0 0 0;\n", "Node 116 Velc 0 0 0;\nNode 116 Pres 500 [Pa];\n"}});
+  ASSERT_EQ(RunFluvane(dir, "hydrostatic"), 0) << Errors(dir, "hydrostatic");
+  const std::string res = e2e::ReadText(dir / "hydrostatic.dat.res");
+  for (const int step : {1, 2, 3, 4, 5}) {
+    const std::string time = "0." + std::to_string(step);
+    EXPECT_NEAR(Result(res, "Density (Kg/m3)", time).at(116)[0], 1000 * (1 + 0.1 * step), 1e-9) << time;
+    EXPECT_NEAR(Result(res, "Pressure (Pa)", time).at(116)[0], 500.0, 1e-9) << time;
+  }
+}
+
 // Twenty steps of the cavity equal ten steps, a restart and ten more.
 TEST(FluvaneFlow, CavityRestart)
 {

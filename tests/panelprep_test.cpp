@@ -341,13 +341,26 @@ TEST(Panelprep, AnOutputThatCannotBeWrittenEndsThroughTheMatrixLibrary)
   WriteText(dir / "pre-1.txt", pre1("2", "0.5", "0.5", "10"));
   fs::create_directories(dir / "X.dat" / "x");  // a directory cannot be replaced by a file
   EXPECT_EQ(ejecuta(dir), 1);
-  EXPECT_THAT(ReadText(dir / "stderr.txt"),
-              testing::HasSubstr("\n no poder escribir X.dat\n...salimos al sistema...\n"));
+  EXPECT_THAT(ReadText(dir / "stderr.txt"), testing::HasSubstr("\n no poder abrir X.dat\n...salimos al sistema...\n"));
+  EXPECT_TRUE(Temporaries(dir / "X.dat").empty());
   fs::remove_all(dir / "X.dat");
   EXPECT_EQ(RunIn(dir, FullDisk("X.dat") + BIN_DIR + "/panelprep </dev/null >stdout.txt 2>stderr.txt"), 1);
   EXPECT_THAT(ReadText(dir / "stderr.txt"),
               testing::HasSubstr("\n no poder escribir X.dat\n...salimos al sistema...\n"));
   EXPECT_FALSE(fs::exists(dir / "X.dat"));
+}
+
+// A run killed while it writes leaves its temporary; the next run removes it
+// and writes every output.
+TEST(Panelprep, TheNextRunRemovesTheTemporaryOfAKilledOne)
+{
+  const fs::path dir = copia_ejemplo("simple", "killed");
+  EXPECT_NE(RunIn(dir, KillWrite("X.dat", 100) + BIN_DIR + "/panelprep </dev/null >stdout.txt 2>stderr.txt"), 0);
+  ASSERT_EQ(Temporaries(dir / "X.dat").size(), 1u);
+  EXPECT_FALSE(fs::exists(dir / "X.dat"));
+  ASSERT_EQ(ejecuta(dir), 0);
+  EXPECT_TRUE(Temporaries(dir / "X.dat").empty());
+  EXPECT_TRUE(fs::exists(dir / "X.dat"));
 }
 
 }  // namespace

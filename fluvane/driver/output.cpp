@@ -87,16 +87,18 @@ void Problem::WriteForcesAndMotion()
 {
   const RunState& run = State;
   struct Record {
-    const char* extension;
     double time;
     void (FluidDomain::*write)(std::ostream&);
   };
-  for (const Record& r : {Record{".for", run.previousOutputTime, &FluidDomain::WriteForces},
-                          Record{".mov", run.outputTime, &FluidDomain::WriteMotion}}) {
+  const Record records[2] = {{run.previousOutputTime, &FluidDomain::WriteForces},
+                             {run.outputTime, &FluidDomain::WriteMotion}};
+  for (int k = 0; k < 2; ++k) {
+    const Record& r = records[k];
+    const char* extension = kRecordExtensions[k];
     OutputFile record;
-    if (!record.Open(Name + r.extension, OutputFile::Mode::Append)) {
+    if (recordFileOff_[k] || !record.Open(Name + extension, OutputFile::Mode::Append)) {
       if (!recordFileWarned_)
-        Warning(0, "Cannot open file ", Name, r.extension, ": force and motion records are not written");
+        Warning(0, "Cannot open file ", Name, extension, ": force and motion records are not written");
       recordFileWarned_ = true;
       continue;
     }
@@ -109,7 +111,7 @@ void Problem::WriteForcesAndMotion()
         (Solid.get()->*r.write)(file);
     }
     if (!record.Commit())
-      FatalError("Failed writing to ", Name, r.extension);
+      FatalError("Failed writing to ", Name, extension);
   }
 }
 

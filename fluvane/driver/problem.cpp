@@ -90,9 +90,9 @@ void KeepEarlierResults(const std::string& result, int step)
 
 }  // namespace
 
-void CreateEmptyFile(const std::string& name, const char* extension)
+bool CreateEmptyFile(const std::string& name, const char* extension)
 {
-  WriteWholeFile(name + extension, "");
+  return WriteWholeFile(name + extension, "");
 }
 
 Problem::Problem(Input* input, const std::string& name, RunState& run) : State(run), DataInput(input), Name(name) {}
@@ -119,7 +119,8 @@ Problem::~Problem()
 
 void Problem::ReadData()
 {
-  CreateEmptyFile(Name, ".war");
+  if (!CreateEmptyFile(Name, ".war"))
+    FatalError("Failed writing to ", Name, ".war");
   // The run's first warning, when it runs fewer threads than were asked for.
   if (!ThreadsWarning().empty())
     Warning(0, ThreadsWarning());
@@ -163,8 +164,8 @@ void Problem::ReadData()
 
 void Problem::OpenOutputs()
 {
-  for (const char* extension : {".for", ".mov"})
-    CreateEmptyFile(Name, extension);
+  for (int k = 0; k < 2; ++k)
+    recordFileOff_[k] = !CreateEmptyFile(Name, kRecordExtensions[k]);
   const RunState& run = State;
   const std::string result = Name + ".res";
   if (RestartFlag)

@@ -21,8 +21,12 @@
 namespace fluvane {
 
 // Creates (or truncates) the file named after the data file with the
-// extension, and closes it.
-void CreateEmptyFile(const std::string& name, const char* extension);
+// extension, and closes it: false, with errno set, when no empty file could
+// be put at that name.
+[[nodiscard]] bool CreateEmptyFile(const std::string& name, const char* extension);
+
+// The force and the motion record files, after the data-file name.
+inline constexpr const char* kRecordExtensions[2] = {".for", ".mov"};
 
 // The driver of one flow analysis: reads the top level of the data file
 // into the run state and builds the domains on it. Owns the node list, the
@@ -118,7 +122,11 @@ class Problem {
   bool resultFileOpen_ = false;
   // The results, standing under their name from the start of the run.
   OutputFile resultFile_;
-  bool recordFileWarned_ = false;  // a ".for" or ".mov" that cannot be opened
+  // A ".for" or ".mov" that cannot be opened: one warning for both.
+  bool recordFileWarned_ = false;
+  // Per record file (as kRecordExtensions): it could not be emptied at the
+  // start, so no record is appended to an earlier run's.
+  bool recordFileOff_[2] = {false, false};
 
   // Tool mode
   // Meshes of the kinds found after words with "type" into ".out.msh".

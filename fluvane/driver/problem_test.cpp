@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "fluvane/functions/runstate.h"
@@ -83,6 +84,22 @@ TEST(ProblemData, BadTopLevelStopsTheRun)
   };
   for (const Case& c : cases)
     EXPECT_FATAL(ReadData(Replaced(kTop, c.from, c.to)), 1, test::FatalReport(c.text));
+}
+
+// A file that cannot be made empty at its name (a directory there) is
+// reported: the warning log stops the run naming it; one that can is emptied.
+TEST(ProblemData, AFileThatCannotBeEmptiedIsReported)
+{
+  const std::string name = test::WriteScratch("empty.dat", "");
+  std::filesystem::create_directories(name + ".for/x");
+  EXPECT_FALSE(CreateEmptyFile(name, ".for"));
+  EXPECT_TRUE(std::filesystem::is_directory(name + ".for/x"));
+  test::WriteScratch("empty.dat.mov", "earlier records\n");
+  EXPECT_TRUE(CreateEmptyFile(name, ".mov"));
+  EXPECT_EQ(test::ReadText(name + ".mov"), "");
+  const std::string top = test::ScratchName("top.dat");  // ReadData's data file
+  std::filesystem::create_directories(top + ".war/x");
+  EXPECT_FATAL(ReadData(kTop), 1, test::FatalReport("Failed writing to " + top + ".war"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -77,6 +78,17 @@ bool convierte(const std::string& t, double& v)
   v = x;
   return true;
 }
+
+// Failures of the data themselves, when the file is synced or closed, as
+// against those of its name (a directory there, no right to the folder).
+bool datos_perdidos(int error)
+{
+  return error == EIO || error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// The open outputs, newest first (Salida's links).
+std::mutex g_cerrojo_salidas;
+Salida* g_salidas = nullptr;
 
 template <class T>
 constexpr const char* kEsperado = std::is_same_v<T, int> ? "un entero" : "un n\xa3mero finito";
@@ -156,11 +168,33 @@ void BORRA_SALIDA(const std::string& fichero)
 
 Salida::Salida(std::string fichero) : fichero_(std::move(fichero))
 {
+  fluvane::RemoveStaleTemporaries(fichero_);
   if (!salida_.Open(fichero_))
     no_abre(fichero_);
+  // exit() destroys no local object: the temporaries of the outputs open
+  // then are removed by this handler.
+  [[maybe_unused]] static const int descarte = std::atexit(&Salida::DESCARTA_TODAS);
+  const std::lock_guard<std::mutex> cerrojo(g_cerrojo_salidas);
+  siguiente_ = g_salidas;
+  if (siguiente_ != nullptr)
+    siguiente_->anterior_ = this;
+  g_salidas = this;
 }
 
-Salida::~Salida() = default;
+Salida::~Salida()
+{
+  const std::lock_guard<std::mutex> cerrojo(g_cerrojo_salidas);
+  (anterior_ != nullptr ? anterior_->siguiente_ : g_salidas) = siguiente_;
+  if (siguiente_ != nullptr)
+    siguiente_->anterior_ = anterior_;
+}
+
+void Salida::DESCARTA_TODAS()
+{
+  const std::lock_guard<std::mutex> cerrojo(g_cerrojo_salidas);
+  for (Salida* s = g_salidas; s != nullptr; s = s->siguiente_)
+    s->salida_.Discard();
+}
 
 void Salida::escribe(const char* formato, ...)
 {
@@ -169,19 +203,24 @@ void Salida::escribe(const char* formato, ...)
   const int n = std::vfprintf(salida_.Stream(), formato, args);
   va_end(args);
   if (n < 0)
-    falla();
+    falla(" no poder escribir ");
 }
 
+// The data are flushed first: a failure there is a failed write. What can
+// fail after them is the file not put at its name (the rename), unless the
+// error says the data were lost on the way (sync, close).
 void Salida::cierra()
 {
+  if (std::fflush(salida_.Stream()) != 0 || std::ferror(salida_.Stream()) != 0)
+    falla(" no poder escribir ");
   if (!salida_.Commit())
-    falla();
+    falla(datos_perdidos(errno) ? " no poder escribir " : " no poder abrir ");
 }
 
-void Salida::falla()
+void Salida::falla(const char* texto)
 {
   salida_.Discard();
-  merror(" no poder escribir " + fichero_);
+  merror(texto + fichero_);
 }
 
 void ANADE(const std::string& log, const char* texto)

@@ -24,9 +24,12 @@ bool MLEE_SI_COMPLETO(MATRIZ a, const char* fichero);
 // Text output file: written as an output file (a new temporary file in the
 // same directory, renamed over the final name when complete), so a reader
 // never finds a partial file under the final name and a link planted at
-// either name is never followed. Every write is checked: a file that cannot be
-// created ends through merror with " no poder abrir " and its name, a failed
-// write or close with " no poder escribir " and its name.
+// either name is never followed. Opening first removes the temporaries that
+// killed runs left for the name. Every step is checked: a file that cannot be
+// created or put at its name ends through merror with " no poder abrir " and
+// its name, a write that fails with " no poder escribir " and its name. The
+// open outputs are listed while they exist, so that a run ending through
+// exit (merror, out of memory) removes their temporaries first.
 class Salida {
  public:
   explicit Salida(std::string fichero);
@@ -37,12 +40,17 @@ class Salida {
   void escribe(const char* formato, ...) __attribute__((format(printf, 2, 3)));
   // Closes and renames to the final name.
   void cierra();
+  // Discards every open output: the temporaries go, the final names stay as
+  // they were. Called at exit.
+  static void DESCARTA_TODAS();
 
  private:
-  [[noreturn]] void falla();
+  [[noreturn]] void falla(const char* texto);
 
   std::string fichero_;
   fluvane::OutputFile salida_;
+  Salida* anterior_ = nullptr;
+  Salida* siguiente_ = nullptr;
 };
 
 // Ends the run through merror: value k of line l of the output file is not

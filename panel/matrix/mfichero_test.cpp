@@ -3,11 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "panel/matrix/merror.h"
 #include "testing/fatal.h"
 #include "testing/scratch.h"
 #include "testing/textfile.h"
@@ -22,6 +28,18 @@ std::string enmarcado(const std::string& texto)
 }
 
 const char* const kCabecera = "\n--------------------------------\n";
+
+// The files of the directory, but for those named.
+std::vector<std::string> otros(const std::string& dir, std::initializer_list<std::string> conocidos)
+{
+  std::vector<std::string> nombres;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (std::find(conocidos.begin(), conocidos.end(), n) == conocidos.end())
+      nombres.push_back(n);
+  }
+  return nombres;
+}
 
 TEST(TextMatrixFile, WideMatrixIsWrittenByColumnsAndReadBack)
 {
@@ -185,6 +203,39 @@ TEST(TextMatrixFileFatal, AFailedWriteEnds)
   MATRIZ a = MCREA(3, 2);
   EXPECT_FATAL(MESCRIBE(a, "/dev/full"), 1, testing::Eq(enmarcado(" no poder escribir /dev/full")));
   MLIBERA(a);
+}
+
+// A final name that a file cannot take (a directory there) is a file that
+// cannot be opened; nothing is left beside it.
+TEST(TextMatrixFileFatal, AFinalNameTakenByADirectoryCannotBeOpened)
+{
+  testsupport::ScratchDir dir;
+  const std::string f = dir / "X.dat";
+  std::filesystem::create_directories(f + "/x");
+  MATRIZ a = MCREA(3, 2);
+  EXPECT_FATAL(MESCRIBE(a, f.c_str()), 1, testing::Eq(enmarcado(" no poder abrir " + f)));
+  MLIBERA(a);
+  EXPECT_EQ(otros(dir.Path(), {"X.dat"}), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::is_directory(f + "/x"));
+}
+
+// A run that ends through merror (exit, no local object destroyed) while an
+// output is open leaves no temporary of it, and the earlier file as it was.
+TEST(TextMatrixFileDeathTest, AnErrorExitRemovesTheOpenOutputs)
+{
+  testsupport::ScratchDir dir;
+  const std::string f = dir / "XX.dat";
+  testsupport::WriteText(f, "anterior\n");
+  EXPECT_EXIT(
+      {
+        Salida abierta(f);
+        abierta.escribe("%d\n", 1);
+        Salida otra(dir / "mq_a.dat");
+        merror(" entrada mala");
+      },
+      testing::ExitedWithCode(1), " entrada mala");
+  EXPECT_EQ(otros(dir.Path(), {"XX.dat"}), std::vector<std::string>{});
+  EXPECT_EQ(testsupport::ReadText(f), "anterior\n");
 }
 
 // A link planted at the old temporary name or at the final name is not

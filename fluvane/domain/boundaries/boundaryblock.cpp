@@ -14,9 +14,6 @@ namespace fluvane {
 
 namespace {
 
-// Densities below it divide as it, as in the kinematic viscosity.
-constexpr double kDensityFloor = 1e-14;
-
 // The smallest element extents along x, y and z over the fluid sets, into
 // the domain's run state.
 void CalcMinElementSizes(const FluidDomain& domain)
@@ -249,10 +246,7 @@ bool BoundaryReader::ChainA()
   const auto has = [this](equation::Flag flag, const char* word) { return Flag(flag) && input_.HasWord(word); };
   const auto i = static_cast<std::uint32_t>(l_);
   if (has(equation::Pressure, "Pres")) {
-    // The solver holds the kinematic pressure p / rho.
-    const double rho = d.Dn.Length() > 0 ? std::max(d.Dn[i], kDensityFloor) : 1.0;
-    d.FixedPr.Set(l_);
-    d.Pr[i] = d.PrFixed[i] = Value("Pres", magnitude::Pressure) / rho;
+    d.PrescribePressure(l_, Value("Pres", magnitude::Pressure));
   } else if (has(equation::Pressure, "TPres")) {
     const IntVec f = Fields("TPres", 2, "Fix Pressure Field condition must have 2 fields");
     if (f[1] || f[2])

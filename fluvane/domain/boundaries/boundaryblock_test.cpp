@@ -160,6 +160,12 @@ TEST(BoundaryBlock, ValuesTakeTheirUnitsElseTheBlocks)
                             f.PhiProblems.Get(1)->GiveValues()[i]};
     EXPECT_NEAR(value[c.field], c.expected, 1e-12 * std::max(1.0, std::fabs(c.expected))) << c.lines;
     EXPECT_EQ(f.PrFixed[i], f.Pr[i]) << c.lines;
+    // A new density of the step: the physical pressure held stays p.
+    f.Dn = 3.0 * c.density;
+    f.HoldPrescribedPressures();
+    if (c.field == Pressure) {
+      EXPECT_NEAR(f.Dn[i] * f.Pr[i], c.expected, 1e-12 * c.expected) << c.lines;
+    }
     EXPECT_EQ(f.Vx_[i], f.Vx[i]) << c.lines;
     EXPECT_EQ(f.Tm_[i], f.Tm[i]) << c.lines;
   }

@@ -23,6 +23,16 @@ std::uint32_t U(int i)
   return static_cast<std::uint32_t>(i);
 }
 
+// Densities below it divide as it, as in the kinematic viscosity.
+constexpr double kDensityFloor = 1e-14;
+
+// The kinematic pressure of the condition, Pr = PrFixed = p / rho.
+void HoldPressure(FluidDomain& d, const FluidDomain::PrescribedPressure& c)
+{
+  const double rho = d.Dn.Length() > 0 ? std::max(d.Dn[U(c.node)], kDensityFloor) : 1.0;
+  d.Pr[U(c.node)] = d.PrFixed[U(c.node)] = c.value / rho;
+}
+
 // Fatal below zero (or below the floor); the warning when exactly zero.
 void CheckProperty(const ReaVec& v, const char* fatal, const char* nullWarning)
 {
@@ -151,6 +161,7 @@ void FluidDomain::NewTimeStep()
   CalcNodalPropertyBySet(unknown::Density, Dn);
   if (Dn.Min() < 1e-14)
     FatalError("Wrong fluid density field (Density < 0.0) found.\n\tCheck material data.");
+  HoldPrescribedPressures();
   if (flag(equation::Velocity)) {
     CalcNodalPropertyBySet(unknown::Viscosity, Vs);
     CheckProperty(Vs, "Wrong fluid viscosity field (Viscosity < 0.0) found.\n\tCheck material data.", nullptr);
@@ -194,6 +205,20 @@ void FluidDomain::NewTimeStep()
       Warning(3, "Found (Velocity x Time_Increment) too high.\n\t",
               "Time Increment may be too high for this analysis.");
   }
+}
+
+void FluidDomain::PrescribePressure(int node, double p)
+{
+  FixedPr.Set(node);
+  PrescribedPressures.push_back({node, p});
+  HoldPressure(*this, PrescribedPressures.back());
+}
+
+void FluidDomain::HoldPrescribedPressures()
+{
+  for (const PrescribedPressure& c : PrescribedPressures)
+    if (FixedPr.Test(c.node) && !FunctionPr.Test(c.node))
+      HoldPressure(*this, c);
 }
 
 void FluidDomain::ApplyFunctionValues()
@@ -277,6 +302,7 @@ void SolidDomain::NewTimeStep()
   if (EquationFlags[equation::Temperature])
     refresh(unknown::Temperature, Tm, FunctionTm);
   MaterialFields(true);
+  HoldPrescribedPressures();
   UpdateUnknowns(Theta);
   CheckProblemsInitialData();
   UpdateProblems(Theta);

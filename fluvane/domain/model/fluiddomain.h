@@ -391,6 +391,13 @@ class FluidDomain : public Domain {
   // Mesh and unknown updates, problem updates and coupling sends.
   virtual void FinishTimeStep();
   virtual void ApplyConditionalFunctions();
+  // Fixes the node's pressure at the physical value p: Pr = PrFixed = p / rho
+  // with the node's density (1 without one), renewed by HoldPrescribedPressures.
+  void PrescribePressure(int node, double p);
+  // p / rho again with the density of the step, at the prescribed nodes still
+  // fixed and not driven by a function, so that the physical pressure held
+  // there stays p while the density changes (with temperature or time).
+  void HoldPrescribedPressures();
   // target[i] = source[LinkedNodes[i]] (0 without a link).
   virtual void MapNodalVector(const ReaVec& source, ReaVec& target);
   // target[i] = source[LinkedNodes[i]] where the link is another node.
@@ -472,6 +479,13 @@ class FluidDomain : public Domain {
   ReaVec Vt, Vc, Vc_, Tau, TauV, WallCoefficient, Wc, ElementSize, Ds;
   ReaVec AuxiliaryX, AuxiliaryY, AuxiliaryZ;
   ReaVec Tm, Tm_, Cp, Kis, Pr, Prc, PrFixed;
+  // The "Pres" conditions: local node and physical pressure p, in the order
+  // read. The solver holds the kinematic pressure p / rho there.
+  struct PrescribedPressure {
+    std::int32_t node;
+    double value;
+  };
+  std::vector<PrescribedPressure> PrescribedPressures;
   ReaVec PressureProjectionX, PressureProjectionY, PressureProjectionZ;
   ReaVec Ps, Ps_, KE, KE_, PK, EN, EN_, EP, EP_, OM, OM_, KT, KT_, TurbulenceWork;
   ReaVec Dn, Dn_, Cm, Bt;
