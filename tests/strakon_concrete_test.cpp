@@ -496,6 +496,9 @@ TEST(ConcreteIntegration, PlateCutAndErrors)
       {"element 1 1 2 3\nPointInElement 1 1,0,0\nPointInElement 2 1,0,5\n",
        "Error Error point 1,0,5 is not inside any element\n"},
       {"bogus\n", "Error Error unknown line: 'bogus'"},
+      // Keywords with characters glued to them.
+      {"node4 0 1 0\n", "Error Error unknown line: 'node4 0 1 0'"},
+      {"element1 1 2 3\n", "Error Error unknown line: 'element1 1 2 3'"},
   };
   for (const Case& c : table) {
     WriteText(dir / "bad.dat", head + c.body);

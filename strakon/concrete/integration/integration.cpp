@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -102,8 +103,11 @@ void IntegrationReader::Read(std::istream& input)
   std::string line;
   bool lineEnd;
   while (ReadDesignLine(input, line, lineEnd)) {
+    // A keyword stands whole: "node2 6 0 0" is no node 2 at (6, 0, 0).
     auto is = [&](const char* keyword) {
-      return line.compare(0, std::char_traits<char>::length(keyword), keyword) == 0;
+      const std::size_t length = std::char_traits<char>::length(keyword);
+      return line.compare(0, length, keyword) == 0 &&
+             (length == line.size() || std::isspace(static_cast<unsigned char>(line[length])));
     };
     auto rest = [&](const char* keyword) { return line.substr(std::char_traits<char>::length(keyword)); };
     if (is("node"))
@@ -114,7 +118,7 @@ void IntegrationReader::Read(std::istream& input)
       ReadPoint(rest("PointInElement"));
     else if (is("Local Axes"))
       ReadLocalAxes(rest("Local Axes"));
-    else if (is("end"))
+    else if (line.starts_with("end"))  // any end line
       continue;
     else if (is("Axial Force"))
       ReadStrengths(rest("Axial Force"), 0);
