@@ -48,10 +48,11 @@ void CalcBDkt(int32_t elem, double xi, double eta, Matriu& Bm15, Matriu& Bb15, c
 // rotations, condensed out of each element (the heterosis element of
 // Hughes and Cohen 1978 adds the rotations' bubble alike): the condensed
 // B of each node keeps the loads, mass and results on the eight nodes, and
-// its modes are no softer than the 9-noded element's; the 6-noded triangle takes MITC6's
-// transverse shears (Lee and Bathe 2004) and linear in-plane strains tied at
-// its interior points, alike from every corner. The 3-noded triangle is a flat DKT plate with a
-// constant-strain membrane (Batoz, Bathe and Ho 1980).
+// its modes are no softer than the 9-noded element's. The 6-noded triangle
+// takes MITC6's transverse shears (Lee and Bathe 2004) and linear in-plane
+// strains tied at its interior points, alike from every corner. The
+// 3-noded triangle is a flat DKT plate with a constant-strain membrane
+// (Batoz, Bathe and Ho 1980).
 class ShellKernel {
  public:
   // problemType 2 (plane strain) takes the plane-strain membrane matrix.
