@@ -9,11 +9,13 @@
 #   in-plane motion held by ccx on the edges, absent in strakon's plate
 #   degrees) of n x n 4-noded (S4) and 8-noded (S8) shells: the first six
 #   frequencies beside the Mindlin closed form (shear factor 5/6, rotary
-#   inertia) of the hard simply supported plate.
+#   inertia) of the hard simply supported plate. THICKNESS sets t, PLATES
+#   the kinds and sizes (default "S4:8 S4:16 S4:32 S8:8 S8:16").
 # - A cantilever (L = 1, square section 0.05, same steel) clamped at x = 0, of
 #   10-noded tetrahedra (C3D10, six per cell) and 20-noded hexahedra
 #   (C3D20): the first bending frequency beside Euler-Bernoulli.
-# Prints "peer absent: skipped" when ccx is missing.
+# CANTILEVERS=0 leaves the cantilevers out. Prints "peer absent: skipped"
+# when ccx is missing.
 set -euo pipefail
 . "$(dirname "$0")/ccx_peer.sh" "${1:-}" build/dev
 PYTHONPATH="$ROOT/bench" python3 - "$WORK" "$BIN/strakon" "$CCX" <<'PY'
@@ -29,6 +31,7 @@ QUAD = [(-1, -1), (1, -1), (1, 1), (-1, 1), (0, -1), (1, 0), (0, 1), (-1, 0), (0
 HEXA = [(-1, -1, -1), (1, -1, -1), (1, 1, -1), (-1, 1, -1), (-1, -1, 1), (1, -1, 1), (1, 1, 1), (-1, 1, 1),
         (0, -1, -1), (1, 0, -1), (0, 1, -1), (-1, 0, -1), (-1, -1, 0), (1, -1, 0), (1, 1, 0), (-1, 1, 0),
         (0, -1, 1), (1, 0, 1), (0, 1, 1), (-1, 0, 1)]
+PLATES = "S4:8 S4:16 S4:32 S8:8 S8:16"
 TETRA_EDGES = [(0, 1), (1, 2), (0, 2), (0, 3), (1, 3), (2, 3)]
 
 
@@ -75,7 +78,7 @@ def mindlin(a, t, modes):
     return sorted(out)[:modes]
 
 
-def plate(kind, n, a=1.0, t=0.05):
+def plate(kind, n, a=1.0, t=float(os.environ.get("THICKNESS", "0.05"))):
     quadratic = kind == "S8"
     l = Lattice()
     for J, I in itertools.product(range(n), repeat=2):
@@ -131,12 +134,12 @@ def cantilever(kind, nx, ny, L=1.0, h=0.05):
     return peer(f"beam{kind}", deck.getvalue(), 1), frequencies(f"beam{kind}s", model.getvalue(), 1), [euler]
 
 
-for kind, n in [("S4", 8), ("S4", 16), ("S4", 32), ("S8", 8), ("S8", 16)]:
+for kind, n in [(p.split(":")[0], int(p.split(":")[1])) for p in os.environ.get("PLATES", PLATES).split()]:
     theirs, ours, exact = plate(kind, n)
     print(f"plate {kind} {n} x {n}: mode, ccx Hz, strakon Hz, Mindlin Hz")
     for k in range(6):
         print(f"  {k + 1}  {theirs[k]:10.3f}  {ours[k]:10.3f}  {exact[k]:10.3f}")
-for kind, nx, ny in [("C3D10", 10, 2), ("C3D20", 10, 1)]:
+for kind, nx, ny in [("C3D10", 10, 2), ("C3D20", 10, 1)] if os.environ.get("CANTILEVERS", "1") != "0" else []:
     theirs, ours, exact = cantilever(kind, nx, ny)
     print(f"cantilever {kind} {nx} x {ny} x {ny}: first bending  ccx {theirs[0]:.3f} Hz  strakon {ours[0]:.3f} Hz"
           f"  Euler-Bernoulli {exact[0]:.3f} Hz")

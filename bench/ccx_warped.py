@@ -30,6 +30,15 @@ Usage: ccx_warped.py MODEL KIND N PATH
         free of reactions; reference 0.094. (The quarter with its symmetry
         planes needs rotations held, which ccx's expanded shells take as
         rigid knots.)
+  cylinder  the pinched cylinder with rigid diaphragms (Flugge 1962;
+        MacNeal and Harder 1985), the whole model: R = 300, L = 600,
+        t = 3, E = 3e6, nu = 0.3, both ends holding the two transverse
+        displacements and the rotation about the axis, two opposite unit
+        radial loads at mid-length; N cells around and N / 2 along (N / 4
+        an octant's side); the radial displacement under a load over the
+        series value 1.8248e-5. The loads' symmetry about mid-length keeps
+        the loaded points from moving along the axis: held there without
+        reaction.
 
 KIND: strakon's Q4, Q8, Q9, T6 (two per cell) or ccx's S4, S8R, S6 (and
 C3D20R for the arc).
@@ -45,6 +54,8 @@ def model(name, kind, n):
     # The strip: 6n cells along the length (i), n across (j). The
     # hemisphere: 4n cells along the longitude (i, 0 on y = 0), n along the
     # latitude. Points of the cells' coordinates (a, b) by the map of each.
+    if name == "cylinder":
+        return cylinder(kind, n)
     twisted = name.startswith("twist")
     strip = twisted or name == "arc"
     rows, cols, point = {"twist-w": (6 * n, n, twist_point), "twist-t": (6 * n, n, twist_point),
@@ -80,6 +91,22 @@ def model(name, kind, n):
     fixed = {a: {2, 3}, c: {2, 3}, b: {1}, e: {2}}
     loads = {a: (1, 2.0), b: (2, -2.0), c: (1, -2.0), d: (2, 2.0)}
     return points, elements, fixed, loads, a, 1, 0.094, [a]
+
+
+CYLINDER = {"R": 300.0, "L": 600.0, "t": 3.0, "E": 3e6, "nu": 0.3}
+
+
+def cylinder(kind, n):
+    # n cells around (i, 0 at x = R, y = 0), n / 2 along the axis (j).
+    rows, cols = n, n // 2
+    R, L = CYLINDER["R"], CYLINDER["L"]
+    point = lambda a, b: (R * math.cos(2 * math.pi * a / rows), R * math.sin(2 * math.pi * a / rows), L * b / cols)
+    s, number, points, elements = shell_grid(kind, rows, cols, point, True)
+    fixed = {k: {1, 2, 6} for (i, j), k in number.items() if j in (0, s * cols)}
+    a, c = number[(0, s * cols // 2)], number[(s * rows // 2, s * cols // 2)]
+    fixed.update({a: {3}, c: {3}})
+    loads = {a: (1, -1.0), c: (1, 1.0)}
+    return points, elements, fixed, loads, a, 1, 1.8248e-5, [a]
 
 
 def twist_point(u, v):
@@ -160,7 +187,8 @@ def main():
         print(write_arc_solid(path, n), 3, arc_reference())
         return
     points, elements, fixed, loads, centre, direction, reference, _ = model(name, kind, n)
-    E, nu, t = {"arc": (ARC["E"], ARC["nu"], ARC["t"]), "sphere": (6.825e7, 0.3, 0.04)}.get(name, (29e6, 0.22, 0.32))
+    E, nu, t = {"arc": (ARC["E"], ARC["nu"], ARC["t"]), "sphere": (6.825e7, 0.3, 0.04),
+                "cylinder": (CYLINDER["E"], CYLINDER["nu"], CYLINDER["t"])}.get(name, (29e6, 0.22, 0.32))
     held = {k: held_flags(f) for k, f in fixed.items()}
     if kind in CCX_SHELLS:
         with open(path + ".inp", "w") as out:

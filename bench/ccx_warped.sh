@@ -39,6 +39,7 @@ for n in $SIZES; do
   for model in ${MODELS:-twist-w twist-t arc sphere}; do
     size="$n"
     [ "$model" = sphere ] && size=$((4 * n))
+    [ "$model" = cylinder ] && size=$((16 * n))
     printf '%-16s' "$model $size"
     for kind in Q4 Q8 Q9 T6 S4 S8R S6 C3D20R; do
       printf ' %8s' "$(run "$model" "$kind" "$size")"

@@ -434,8 +434,9 @@ struct GridShell {
   int Node(int i, int j) const { return number.at({i, j}); }
 };
 
+// closed: the grid's last row of nodes is its first (a tube).
 template <class Place>
-GridShell GridShellMesh(const std::string& kind, int rows, int cols, Place place)
+GridShell GridShellMesh(const std::string& kind, int rows, int cols, Place place, bool closed = false)
 {
   GridShell g;
   g.s = kind == "Q4" ? 1 : 2;
@@ -451,6 +452,10 @@ GridShell GridShellMesh(const std::string& kind, int rows, int cols, Place place
     for (int j = 0; j <= s * cols; ++j) {
       if (kind == "Q8" && i % 2 == 1 && j % 2 == 1)
         continue;
+      if (closed && i == s * rows) {
+        g.number[{i, j}] = g.Node(0, j);
+        continue;
+      }
       const int k = static_cast<int>(g.number.size()) + 1;
       g.number[{i, j}] = k;
       const std::array<double, 3> p = place(static_cast<double>(i) / (s * rows), static_cast<double>(j) / (s * cols));
@@ -652,6 +657,50 @@ TEST(StrakonShell, PinchedHemisphereWithSymmetryPlanes)
   } cases[] = {{"Q4", 8, 0.03}, {"Q8", 8, 0.05}, {"Q9", 8, 0.03}, {"T6", 32, 0.013}};
   for (const auto& c : cases)
     EXPECT_NEAR(PinchedHemisphere(c.kind, c.n), 1.0, c.tolerance) << c.kind;
+}
+
+// The pinched cylinder with rigid diaphragms (Flugge 1962; MacNeal and
+// Harder 1985), the whole of it: R = 300, L = 600, t = 3, E = 3e6,
+// nu = 0.3, both ends holding ux, uy and the rotation about the axis z,
+// unit radial loads inwards at (R, 0, L / 2) and (-R, 0, L / 2), uz held
+// there (the loads' symmetry about mid-length leaves no reaction); 4n cells
+// around, 2n along (n x n an octant). The radial displacement under a load
+// over the series value 1.8248e-5.
+double PinchedCylinder(const std::string& kind, int n)
+{
+  const double pi = std::acos(-1.0);
+  const GridShell g = GridShellMesh(
+      kind, 4 * n, 2 * n,
+      [pi](double u, double v) {
+        return std::array<double, 3>{300.0 * std::cos(2.0 * pi * u), 300.0 * std::sin(2.0 * pi * u), 600.0 * v};
+      },
+      true);
+  const int around = g.s * 4 * n, along = g.s * 2 * n;
+  std::string text = g.text + "materials\n1 E=3e6 nu=0.3 t=3\nend\nconstraints\n";
+  for (const auto& [ij, k] : g.number)
+    if ((ij.second == 0 || ij.second == along) && ij.first < around)
+      text += std::to_string(k) + " 110001 0 0 0 0 0 0\n";
+  const int a = g.Node(0, along / 2), c = g.Node(around / 2, along / 2);
+  text += std::to_string(a) + " 001000 0 0 0 0 0 0\n" + std::to_string(c) + " 001000 0 0 0 0 0 0\n";
+  text +=
+      "end\nnodal_point_loads\n" + std::to_string(a) + " -1 0 0 0 0 0\n" + std::to_string(c) + " 1 0 0 0 0 0\nend\n";
+  int code = 0;
+  const std::vector<Block> blocks = RunModel("strakon_shell", "cylinder_" + kind + std::to_string(n), text, code);
+  EXPECT_EQ(code, 0) << kind << n;
+  const double ux = NodeValue(blocks, "Displacements", a, 0);
+  EXPECT_NEAR(NodeValue(blocks, "Displacements", c, 0), -ux, 1e-6 * std::fabs(ux)) << kind << n;
+  return -ux / 1.8248e-5;
+}
+
+// The 8-noded element on 8 x 8 cells an octant within 1 % of the series
+// value: 1.000 (CalculiX S8R 0.972; 1.010 and 1.014 at 16 and 32, S8R 1.002
+// and 1.012). With its shears tied on its sides and centre it gave 1.054,
+// and 1.053 at 16: a relaxed constraint, not discretisation error.
+// bench/ccx_warped.sh (MODELS=cylinder) prints the families beside
+// CalculiX.
+TEST(StrakonShell, WholePinchedCylinder)
+{
+  EXPECT_NEAR(PinchedCylinder("Q8", 8), 1.0, 0.01);
 }
 
 // Centre deflection over q a^4 / D of a simply supported square plate in

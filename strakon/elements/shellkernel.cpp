@@ -326,14 +326,8 @@ Family Grid(Slot slot, const std::vector<double>& xs, const std::vector<double>&
 // e_st from (+-1, 0), linearly across. MITC9 (Bucalem and Bathe 1993): e_rr
 // and e_rt from r = +-a, s = -b, 0, b (linear in r, quadratic in s), e_ss
 // and e_st the same turned, e_rs from r, s = +-a (bilinear); a = 1/sqrt 3,
-// b = sqrt(3/5). The 8-noded element's e_rt along r = +-a is already
-// quadratic in s, so MITC9's three lines would tie it to itself: twelve
-// shear constraints against the nine degrees of the three nodes an element
-// has in a mesh, and the thin plate locks (a 30 degree skew plate,
-// span/thickness 1e5, 16 x 16: 0.13 of its deflection). It ties e_rt at
-// r = +-a on its sides s = +-1, shared with the neighbour, and at its
-// centre, quadratic in s (e_st the same turned): six constraints an element,
-// which keep its constant and linear shear states.
+// b = sqrt(3/5). The 8-noded element takes MITC9 whole through its
+// condensed centre (ShellKernel::CondenseCentre).
 constexpr double TieA = 0.577350269189626, TieB = 0.774596669241483;
 
 // The 6-noded triangle, isotropic: every side alike. Its transverse shears
@@ -390,28 +384,6 @@ Family InteriorInPlane()
   return Family(modes, samples);
 }
 
-// The 8-noded element's e_rt tied at r = +-a on its sides s = +-1 and at
-// its centre, interpolated by 1, r, s, r s, s^2 (e_st the same turned).
-Family SideShear(Slot slot)
-{
-  const bool turned = slot == ST;
-  const auto mode = [&](int along, int across) {
-    return turned ? Monomial(slot, across, along) : Monomial(slot, along, across);
-  };
-  const auto at = [&](double along, double across) {
-    return turned ? On(slot, across, along) : On(slot, along, across);
-  };
-  return Family({mode(0, 0), mode(1, 0), mode(0, 1), mode(1, 1), mode(0, 2)},
-                {at(-TieA, -1.0), at(TieA, -1.0), at(-TieA, 1.0), at(TieA, 1.0), at(0.0, 0.0)});
-}
-
-// MITC9's in-plane families and the transverse shear families rt, st.
-std::vector<Family> QuadraticTying(const Family& rt, const Family& st)
-{
-  return {Grid(RR, {-TieA, TieA}, {-TieB, 0.0, TieB}), Grid(SS, {-TieB, 0.0, TieB}, {-TieA, TieA}),
-          Grid(RS, {-TieA, TieA}, {-TieA, TieA}), rt, st};
-}
-
 // The weights H of every family at a point.
 struct TieWeights {
   double H[MaxFamilies][Slots][MaxSamples];
@@ -444,16 +416,15 @@ const Scheme& SchemeOf(int32_t nnode)
 {
   static const Scheme mitc4(4, {Grid(RT, {0.0}, {-1.0, 1.0}), Grid(ST, {-1.0, 1.0}, {0.0})});
   static const Scheme mitc6(6, {InteriorInPlane(), Mitc6Shear()});
-  static const Scheme mitc8(8, QuadraticTying(SideShear(RT), SideShear(ST)));
-  static const Scheme mitc9(
-      9, QuadraticTying(Grid(RT, {-TieA, TieA}, {-TieB, 0.0, TieB}), Grid(ST, {-TieB, 0.0, TieB}, {-TieA, TieA})));
+  static const Scheme mitc9(9,
+                            {Grid(RR, {-TieA, TieA}, {-TieB, 0.0, TieB}), Grid(SS, {-TieB, 0.0, TieB}, {-TieA, TieA}),
+                             Grid(RS, {-TieA, TieA}, {-TieA, TieA}), Grid(RT, {-TieA, TieA}, {-TieB, 0.0, TieB}),
+                             Grid(ST, {-TieB, 0.0, TieB}, {-TieA, TieA})});
   switch (nnode) {
     case 4:
       return mitc4;
     case 6:
       return mitc6;
-    case 8:
-      return mitc8;
     default:
       return mitc9;
   }
@@ -501,6 +472,70 @@ void TieRows(const Scheme& scheme, const TieWeights& weights, const std::vector<
       }
     }
   }
+}
+
+// The 8-noded element carries the 9-noded element's fields, its centre's
+// degrees condensed (ShellKernel::CondenseCentre).
+bool CentreBubble(int32_t nnode)
+{
+  return nnode == 8;
+}
+
+// The centre of the 8-noded element as a ninth node: its point and its
+// director, the serendipity fields' values there, so that the 9-noded
+// functions reproduce the element's own surface and director field.
+void AddCentre(Vec* X, double (*director)[3])
+{
+  X[8] = Vec{};
+  std::fill_n(director[8], 3, 0.0);
+  for (int k = 0; k < 8; ++k) {
+    const double N = ShapeFace(8, k + 1, 0.0, 0.0);
+    for (int c = 0; c < 3; ++c) {
+      X[8][c] += N * X[k][c];
+      director[8][c] += N * director[k][c];
+    }
+  }
+}
+
+constexpr int CentreDegrees = ShellKernel::CentreDegrees;
+
+// A pivot of the centre's stiffness below this share of its diagonal entry
+// is taken as 0 (the degree's bubble dropped).
+constexpr double PivotFloor = 1e-12;
+
+// The centre's bubble degrees over its (u, v, w, theta): the displacement
+// along its director V and the rotations about two axes normal to V (the
+// rotation about V strains nothing). No in-plane displacement: a bubble
+// there would take up the constant membrane strains that the tied strains
+// leave unbalanced on a distorted element, and the membrane patch test
+// would fail.
+void CentreBasis(const double* V, double (*P)[CentreDegrees])
+{
+  const Vec v = Unit(Vec{{V[0], V[1], V[2]}});
+  const Vec t1 = Unit(Cross(v, std::fabs(v[0]) < 0.9 ? Vec{{1, 0, 0}} : Vec{{0, 1, 0}})), t2 = Cross(v, t1);
+  for (int c = 0; c < 3; ++c) {
+    P[c][0] = v[c];
+    P[3 + c][1] = t1[c];
+    P[3 + c][2] = t2[c];
+  }
+}
+
+// B += s A.
+void AddScaled(Matriu& B, double s, const Matriu& A)
+{
+  for (int32_t r = 1; r <= B.Rows(); ++r)
+    for (int32_t c = 1; c <= B.Cols(); ++c)
+      B(r, c) += s * A(r, c);
+}
+
+// Column i of G^T D H at column j: sum_rc G(r, i) D(r, c) H(c, j).
+double GtDG(const double (*G)[CentreDegrees], const Matriu& D, int i, const double (*H)[CentreDegrees], int j, int rows)
+{
+  double sum = 0.0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < rows; ++c)
+      sum += G[r][i] * D(r + 1, c + 1) * H[c][j];
+  return sum;
 }
 
 void FormSpin(int32_t nnode, const Vec* X, const double (*director)[3], const Matriu& T, Surface& s,
@@ -594,6 +629,11 @@ double GiveShellPoint(int32_t nnode, int32_t numGauss, int32_t g, double& xi, do
   return GiveGaussPoint(nnode == 3 || nnode == 6 ? Triangle : Quadrilateral, numGauss, g, xi, eta, zeta);
 }
 
+int32_t ShellKernel::FieldNodes(int32_t n)
+{
+  return CentreBubble(n) ? 9 : n;
+}
+
 ShellKernel::ShellKernel(int32_t problemType, int32_t n, int32_t numGauss, int isDkt)
     : nnode(n),
       points(numGauss),
@@ -609,10 +649,10 @@ ShellKernel::ShellKernel(int32_t problemType, int32_t n, int32_t numGauss, int i
       spin{},
       drillingPenalty(0.0),
       problemType_(problemType),
-      bm_(static_cast<std::size_t>(n * numGauss), Matriu(3, 6)),
-      bb_(static_cast<std::size_t>(n * numGauss), Matriu(3, 6)),
-      bs_(static_cast<std::size_t>(n * numGauss), Matriu(2, 6)),
-      tied_(static_cast<std::size_t>(MaxFamilies * MaxSamples * n * Components * 6)),
+      bm_(static_cast<std::size_t>(FieldNodes(n) * numGauss), Matriu(3, 6)),
+      bb_(static_cast<std::size_t>(FieldNodes(n) * numGauss), Matriu(3, 6)),
+      bs_(static_cast<std::size_t>(FieldNodes(n) * numGauss), Matriu(2, 6)),
+      tied_(static_cast<std::size_t>(MaxFamilies * MaxSamples * FieldNodes(n) * Components * 6)),
       bm15_(3, 15),
       bb15_(3, 15),
       jinv_(2, 2),
@@ -657,17 +697,20 @@ void ShellKernel::FormCurved(const Elem& elem, const double (*shared)[3])
     for (int c = 0; c < 3; ++c)
       director[a][c] = shared ? shared[a][c] : n[c];
   }
+  const int32_t fieldNodes = FieldNodes(nnode);
+  if (CentreBubble(nnode))
+    AddCentre(X, director);
   Surface s;
   // The sampled covariant rows at the tying points.
-  const Scheme& scheme = SchemeOf(nnode);
+  const Scheme& scheme = SchemeOf(fieldNodes);
   Rows r;
   for (std::size_t f = 0; f < scheme.families.size(); ++f) {
     const Family& family = scheme.families[f];
     for (int k = 0; k < family.Count(); ++k) {
-      s.At(nnode, X, director, family.At(k).xi, family.At(k).eta);
-      for (int32_t a = 0; a < nnode; ++a) {
+      s.At(fieldNodes, X, director, family.At(k).xi, family.At(k).eta);
+      for (int32_t a = 0; a < fieldNodes; ++a) {
         s.CovariantRows(a, director, r);
-        SampleRows(family, family.At(k), r, Tied(tied_, nnode, f, k, a));
+        SampleRows(family, family.At(k), r, Tied(tied_, fieldNodes, f, k, a));
       }
     }
   }
@@ -676,16 +719,16 @@ void ShellKernel::FormCurved(const Elem& elem, const double (*shared)[3])
   for (int32_t g = 1; g <= points; ++g) {
     double xi, eta;
     const double w = GiveShellPoint(nnode, points, g, xi, eta);
-    s.At(nnode, X, director, xi, eta);
+    s.At(fieldNodes, X, director, xi, eta);
     const double detJ = s.Area();
     if (!(detJ >= Tiny))
       FatalMessage("error: element ", elem.Number, " has jacobian 0 (", detJ, ")\n");
     weight[g - 1] = detJ * w;
     s.Axes(T, e, t, t33, tn);
     const TieWeights& weights = scheme.rules[points][g - 1];
-    for (int32_t a = 0; a < nnode; ++a) {
+    for (int32_t a = 0; a < fieldNodes; ++a) {
       s.CovariantRows(a, director, r);
-      TieRows(scheme, weights, tied_, nnode, a, r);
+      TieRows(scheme, weights, tied_, fieldNodes, a, r);
       Matriu& Bm = bm_[Index(a + 1, g)];
       Matriu& Bb = bb_[Index(a + 1, g)];
       Matriu& Bs = bs_[Index(a + 1, g)];
@@ -708,7 +751,110 @@ void ShellKernel::FormCurved(const Elem& elem, const double (*shared)[3])
       }
     }
   }
+  if (CentreBubble(nnode))
+    CondenseCentre();
   FormSpin(nnode, X, director, T, s, spin);
+}
+
+// The 8-noded element as the 9-noded one with its centre condensed. With
+// the centre's degrees u_9 = sum_a N_a(0, 0) u_a + P q (N_a the 8-noded
+// functions, so that the 9-noded fields hold the 8-noded ones exactly), the
+// strains are sum_a (B_a + N_a(0, 0) B_9) u_a + G q, G = B_9 P. The bubble
+// q belongs to this element alone and takes no load or mass: it minimises
+// the element's energy, q = sum_a C_a u_a with C_a = -K_qq^-1 K_qa,
+// K_qq = sum w G^T D G, K_qa = sum w G^T D B_a; so B_a + G C_a is node a's
+// condensed B and sum w (B_a + G C_a)^T D (B_b + G C_b) the condensed
+// stiffness (static condensation, Wilson 1974).
+void ShellKernel::CondenseCentre()
+{
+  // The centre's motion: the serendipity values there, B_a += N_a(0, 0) B_9,
+  // plus the bubble q, G = B_9 P at every point.
+  double P[6][CentreDegrees] = {};
+  CentreBasis(director[8], P);
+  CentreRows G[3];
+  for (int p = 0; p < 3; ++p)
+    for (int32_t g = 1; g <= points; ++g) {
+      const Matriu& B9 = Part(p, 9, g);
+      for (int32_t a = 1; a <= 8; ++a)
+        AddScaled(Part(p, a, g), ShapeFace(8, a, 0.0, 0.0), B9);
+      for (int r = 0; r < B9.Rows(); ++r)
+        for (int j = 0; j < CentreDegrees; ++j) {
+          double sum = 0.0;
+          for (int c = 0; c < 6; ++c)
+            sum += B9(r + 1, c + 1) * P[c][j];
+          G[p][g - 1][r][j] = sum;
+        }
+    }
+  // K_qq = sum w G^T D G = L L^T (Cholesky); C_a = -K_qq^-1 K_qa. A degree
+  // that nothing stiffens (a laminate without bending or shear stiffness)
+  // keeps no bubble: its pivot is 0, its row of C too.
+  double L[CentreDegrees][CentreDegrees] = {};
+  for (int i = 0; i < CentreDegrees; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double sum = 0.0;
+      for (int p = 0; p < 3; ++p)
+        for (int32_t g = 1; g <= points; ++g)
+          sum += weight[g - 1] * GtDG(G[p][g - 1], PartD(p), i, G[p][g - 1], j, Part(p, 9, g).Rows());
+      const double whole = sum;
+      for (int k = 0; k < j; ++k)
+        sum -= L[i][k] * L[j][k];
+      if (i == j)
+        L[i][i] = sum > PivotFloor * whole ? std::sqrt(sum) : 0.0;
+      else
+        L[i][j] = L[j][j] > 0.0 ? sum / L[j][j] : 0.0;
+    }
+  for (int32_t a = 1; a <= 8; ++a)
+    CondenseNode(a, G, L);
+}
+
+void ShellKernel::CondenseNode(int32_t a, const CentreRows* G, const double (*L)[CentreDegrees])
+{
+  double C[CentreDegrees][6];
+  for (int d = 0; d < 6; ++d) {
+    // K_qa's column d, sum w G^T D B_a, through L y = K_qa, L^T x = y.
+    double y[CentreDegrees];
+    for (int i = 0; i < CentreDegrees; ++i) {
+      double sum = 0.0;
+      for (int p = 0; p < 3; ++p)
+        for (int32_t g = 1; g <= points; ++g) {
+          const Matriu& B = Part(p, a, g);
+          for (int r = 0; r < B.Rows(); ++r)
+            for (int c = 0; c < B.Rows(); ++c)
+              sum += weight[g - 1] * G[p][g - 1][r][i] * PartD(p)(r + 1, c + 1) * B(c + 1, d + 1);
+        }
+      for (int k = 0; k < i; ++k)
+        sum -= L[i][k] * y[k];
+      y[i] = L[i][i] > 0.0 ? sum / L[i][i] : 0.0;
+    }
+    for (int i = CentreDegrees - 1; i >= 0; --i) {
+      double sum = y[i];
+      for (int k = i + 1; k < CentreDegrees; ++k)
+        sum += L[k][i] * C[k][d];
+      C[i][d] = L[i][i] > 0.0 ? -sum / L[i][i] : 0.0;
+    }
+  }
+  // B_a += G C_a.
+  for (int p = 0; p < 3; ++p)
+    for (int32_t g = 1; g <= points; ++g) {
+      Matriu& B = Part(p, a, g);
+      for (int r = 0; r < B.Rows(); ++r)
+        for (int d = 0; d < 6; ++d) {
+          double sum = 0.0;
+          for (int i = 0; i < CentreDegrees; ++i)
+            sum += G[p][g - 1][r][i] * C[i][d];
+          B(r + 1, d + 1) += sum;
+        }
+    }
+}
+
+Matriu& ShellKernel::Part(int p, int32_t a, int32_t g)
+{
+  return (p == 0 ? bm_ : p == 1 ? bb_ : bs_)[Index(a, g)];
+}
+
+const Matriu& ShellKernel::PartD(int p) const
+{
+  return p == 0 ? Dm : p == 1 ? Db : Ds;
 }
 
 void ShellKernel::NodeBlock(int32_t a, int32_t b, const bool* penalised, Matriu& K)

@@ -41,12 +41,18 @@ void CalcBDkt(int32_t elem, double xi, double eta, Matriu& Bm15, Matriu& Bb15, c
 // the flat Reissner-Mindlin element. Locking is removed by mixed
 // interpolation of the covariant strains: MITC4 (Dvorkin and Bathe 1984)
 // ties the transverse shears of the 4-noded element, MITC9 (Bucalem and
-// Bathe 1993) all in-plane and transverse components of the 9-noded one and
-// the in-plane ones of the 8-noded one, whose transverse shears are tied on
-// its sides and at its centre; the 6-noded triangle takes MITC6's
-// transverse shears (Lee and Bathe 2004) and linear in-plane strains tied at
-// its interior points, alike from every corner. The 3-noded triangle is a flat DKT plate with a
-// constant-strain membrane (Batoz, Bathe and Ho 1980).
+// Bathe 1993) all in-plane and transverse components of the 9-noded one.
+// The 8-noded element is the 9-noded MITC9 element whose centre node, not
+// in the mesh, has the serendipity fields' values there plus a bubble
+// (1 - r^2)(1 - s^2) in the displacement along its director and in its two
+// rotations, condensed out of each element (the heterosis element of
+// Hughes and Cohen 1978 adds the rotations' bubble alike): the condensed
+// B of each node keeps the loads, mass and results on the eight nodes, and
+// its modes are no softer than the 9-noded element's. The 6-noded triangle
+// takes MITC6's transverse shears (Lee and Bathe 2004) and linear in-plane
+// strains tied at its interior points, alike from every corner. The
+// 3-noded triangle is a flat DKT plate with a constant-strain membrane
+// (Batoz, Bathe and Ho 1980).
 class ShellKernel {
  public:
   // problemType 2 (plane strain) takes the plane-strain membrane matrix.
@@ -66,6 +72,10 @@ class ShellKernel {
   // (DKT: no shear), and the drilling penalty of the nodes penalised[i]
   // (node i + 1; see AddDrillingPenalty).
   void NodeBlock(int32_t a, int32_t b, const bool* penalised, Matriu& K);
+
+  // The 8-noded element's centre bubble: three translations and two
+  // rotations, condensed.
+  static constexpr int CentreDegrees = 3;
 
   int32_t nnode, points;
   int dkt;
@@ -88,6 +98,15 @@ class ShellKernel {
   std::size_t Index(int32_t a, int32_t g) const { return static_cast<std::size_t>((a - 1) * points + (g - 1)); }
   void FormDkt(int32_t number);
   void FormCurved(const Elem& elem, const double (*shared)[3]);
+
+  // The rows of B_centre P at each point of a part.
+  using CentreRows = double[9][3][CentreDegrees];
+  void CondenseCentre();
+  void CondenseNode(int32_t a, const CentreRows* G, const double (*L)[CentreDegrees]);
+  Matriu& Part(int p, int32_t a, int32_t g);  // p: 0 membrane, 1 bending, 2 shear
+  const Matriu& PartD(int p) const;
+  // The nodes of the element's fields: 9 for the 8-noded element.
+  static int32_t FieldNodes(int32_t n);
 
   int32_t problemType_;
   std::vector<Matriu> bm_, bb_, bs_;

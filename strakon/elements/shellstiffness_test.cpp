@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <sstream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -225,6 +228,95 @@ TEST(ShellStiffness, SixNodedTriangleIsAlikeFromEveryCorner)
           worst = std::max(worst, std::fabs(stiffness[k](i, j) - stiffness[0](i, j)));
       }
     EXPECT_LT(worst, 1e-9 * largest);
+  }
+}
+
+// Cells of the pinched cylinder's mesh at 8 x 8 an octant (R = 300,
+// 11.25 degrees by 37.5, t = 3), rows x cols of them, 8- or 9-noded, and
+// the radial directors of their nodes.
+struct CylinderCells {
+  std::string coordinates, elements;
+  std::vector<std::array<double, 3>> directors;
+
+  CylinderCells(int nnode, int cells)
+  {
+    const double R = 300.0, angle = std::acos(-1.0) / 16, length = 37.5;
+    std::ostringstream points;
+    points.precision(17);
+    std::map<std::pair<int, int>, int> number;
+    for (int i = 0; i <= 2 * cells; ++i)
+      for (int j = 0; j <= 2 * cells; ++j) {
+        if (nnode == 8 && i % 2 == 1 && j % 2 == 1)
+          continue;
+        const int k = static_cast<int>(number.size()) + 1;
+        number[{i, j}] = k;
+        const double phi = angle * j / 2.0;
+        points << k << " " << R * std::cos(phi) << " " << R * std::sin(phi) << " " << length * i / 2.0 << "\n";
+        directors.push_back({std::cos(phi), std::sin(phi), 0.0});
+      }
+    coordinates = points.str();
+    const int corner[4][2] = {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, middle[5][2] = {{0, 1}, {1, 2}, {2, 1}, {1, 0}, {1, 1}};
+    for (int e = 0; e < cells * cells; ++e) {
+      const int i = 2 * (e / cells), j = 2 * (e % cells);
+      elements += std::to_string(e + 1);
+      for (const auto& c : corner)
+        elements += " " + std::to_string(number[{i + c[0], j + c[1]}]);
+      for (int k = 0; k < nnode - 4; ++k)
+        elements += " " + std::to_string(number[{i + middle[k][0], j + middle[k][1]}]);
+      elements += " 1\n";
+    }
+  }
+
+  // The free-free stiffness of the cells, every drilling penalty on.
+  Matriu Stiffness(int nnode) const
+  {
+    const NumberedModel m("problem type 3d\n" + MeshBlock("quadrilateral", nnode, 3, coordinates, elements) +
+                          "materials\n1 E=3e6 nu=0.3 t=3\nend\n");
+    const Mesh& mesh = *m.project->Meshes[0];
+    ShellKernel kernel(1, mesh.Nnode, mesh.NumGauss, 0);
+    const int32_t n = static_cast<int32_t>(directors.size());
+    Matriu K(6 * n, 6 * n), block(6, 6);
+    K = 0.0;
+    const bool penalised[9] = {true, true, true, true, true, true, true, true, true};
+    for (int32_t number = 1; number <= m.project->NumElems[0]; ++number) {
+      const Elem& e = *m.GiveElem(number);
+      double own[9][3];
+      for (int a = 0; a < nnode; ++a)
+        std::copy_n(directors[static_cast<std::size_t>(e.Nodes[a]->Number - 1)].data(), 3, own[a]);
+      kernel.Form(e, GiveExistingMaterial(e, m.project->Materials), own);
+      for (int32_t a = 1; a <= nnode; ++a)
+        for (int32_t b = 1; b <= nnode; ++b) {
+          kernel.NodeBlock(a, b, penalised, block);
+          const int32_t A = 6 * (e.Nodes[a - 1]->Number - 1), B = 6 * (e.Nodes[b - 1]->Number - 1);
+          for (int32_t r = 1; r <= 6; ++r)
+            for (int32_t c = 1; c <= 6; ++c)
+              K(A + r, B + c) += block(r, c);
+        }
+    }
+    return K;
+  }
+};
+
+// The 8-noded element's fields lie within the 9-noded element's, its
+// centre minimised out, so none of its deformation modes may be softer
+// than the 9-noded element's of the same index on the same cells (min-max:
+// lambda_k of a restriction or a condensation is at least lambda_k of the
+// whole). One curved cell and a 2 x 2 patch of the pinched cylinder, free:
+// exactly six zero eigenvalues, and the next eight no lower than the
+// 9-noded element's. Shear tied on the sides and at the centre broke this:
+// its lowest deformation mode of one cell 1.788e4 against 1.849e4, its
+// second 1.849e4 against 3.685e4 (condensed: 1.849e4, 4.382e4).
+TEST(ShellStiffness, EightNodedCylinderCellsAreNoSofterThanNineNoded)
+{
+  for (const int cells : {1, 2}) {
+    const std::vector<double> q8 = Eigenvalues(CylinderCells(8, cells).Stiffness(8));
+    const std::vector<double> q9 = Eigenvalues(CylinderCells(9, cells).Stiffness(9));
+    for (std::size_t k = 0; k < 14; ++k) {
+      if (k < 6)
+        EXPECT_LT(std::fabs(q8[k]), 1e-12 * q8.back()) << cells << " " << k;
+      else
+        EXPECT_GE(q8[k], (1.0 - 1e-6) * q9[k]) << cells << " " << k;
+    }
   }
 }
 

@@ -156,9 +156,13 @@ TEST(ShellStrengths, ConstantCurvaturePatchOfPlates)
           v[4] = -x;
         },
         Dm, Db);
+    // The 8-noded element's condensed centre takes up part of the shear
+    // that the nodal values of x^2, not in its space on the distorted
+    // patch, leave: its moments move by up to 2e-5 of the largest.
+    const double tolerance = patch.nnode == 8 ? 1e-4 * 150.0 : 1e-9 * 100.0;
     for (int32_t k = 0; k < s.Length() / ShellValues; ++k) {
       for (int32_t i = 1; i <= 3; ++i)
-        EXPECT_NEAR(s[k * ShellValues + 2 + i], -Db(i, 1), 1e-9 * 100.0) << patch.name;
+        EXPECT_NEAR(s[k * ShellValues + 2 + i], -Db(i, 1), tolerance) << patch.name;
       // x^2 on a distorted mesh is exact in the 9-noded element only; the
       // DKT shear follows from constant moments and is zero too; the
       // 4-noded element's shear, tied at the side midpoints, is exact for a
