@@ -73,8 +73,8 @@ class ShellKernel {
   // (node i + 1; see AddDrillingPenalty).
   void NodeBlock(int32_t a, int32_t b, const bool* penalised, Matriu& K);
 
-  // The 8-noded element's centre bubble: three translations and two
-  // rotations, condensed.
+  // The 8-noded element's centre bubble, condensed: the displacement along
+  // the director and the rotations about two axes normal to it.
   static constexpr int CentreDegrees = 3;
 
   int32_t nnode, points;
