@@ -334,23 +334,28 @@ TEST(OutputFile, LinkToANamedPipeServesItsReader)
 }
 
 // Standard output and a shell's process substitution (/dev/fd/N) name a pipe
-// through /proc's descriptor links.
+// through /proc's descriptor links; reached here by a link of the test's own,
+// so that nothing could be written outside its folder.
 TEST(OutputFile, StandardOutputAndDescriptorLinksReachThePipe)
 {
+  ScratchDir dir;
   for (const bool standard : {true, false}) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
+    const std::string name = dir / (standard ? "stdout" : "fd");
+    fs::create_symlink(standard ? "/dev/stdout" : "/dev/fd/" + std::to_string(ends[1]), name);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(ends[0]);
-      const std::string name = standard ? "/dev/stdout" : "/dev/fd/" + std::to_string(ends[1]);
       if (standard)
         dup2(ends[1], STDOUT_FILENO);
       OutputFile file;
       const bool inPlace = file.Open(name) && file.WrittenName() == name;
       if (inPlace)
         file.Out() << "piped\n";
+      else
+        file.Discard();
       _exit(inPlace && file.Commit() ? 0 : 3);
     }
     close(ends[1]);
@@ -363,6 +368,7 @@ TEST(OutputFile, StandardOutputAndDescriptorLinksReachThePipe)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << standard;
     EXPECT_EQ(received, "piped\n") << standard;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name))) << standard;
   }
 }
 
