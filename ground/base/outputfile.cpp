@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <streambuf>
 
@@ -19,9 +21,22 @@ namespace {
 // a file someone else made under a random name).
 constexpr int kNameAttempts = 64;
 // The part of the final name a temporary name repeats, so that it stays
-// within NAME_MAX (255) with its prefix and suffix.
+// within NAME_MAX with its prefix and suffix.
 constexpr std::size_t kBaseKept = 200;
 constexpr std::string_view kSuffix = ".tmp";
+constexpr std::size_t kTagDigits = 16;
+constexpr std::size_t kRandomDigits = 8;
+// The digits of the largest process id (pid_max is at most 2^22).
+constexpr std::size_t kPidDigits = 10;
+static_assert(1 + kBaseKept + 1 + kPidDigits + 1 + kTagDigits + 1 + kRandomDigits + kSuffix.size() <= NAME_MAX);
+// The tag of a run that cannot read its machine or PID namespace: no run's
+// tag is this, so no sweep removes its temporaries.
+constexpr std::string_view kUnknownTag = "unknown";
+// The permission bits a rewritten file keeps from the earlier one.
+constexpr mode_t kKeptMode = S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX;
+constexpr mode_t kNewFileMode = 0666;
+// Links followed in one chain at most (the kernel's MAXSYMLINKS).
+constexpr int kMaxLinks = 40;
 
 struct SplitName {
   std::string directory;  // with its trailing "/", or empty
@@ -36,24 +51,79 @@ SplitName Split(const std::string& name)
   return {name.substr(0, slash + 1), name.substr(slash + 1)};
 }
 
+std::string Hex(std::uint64_t bits, std::size_t digits)
+{
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text(digits, '0');
+  for (std::size_t i = digits; i-- > 0; bits >>= 4)
+    text[i] = kHex[bits & 0xf];
+  return text;
+}
+
+// Reads at most size bytes of a small file; the count read, or -1.
+ssize_t ReadSmallFile(const char* path, char* data, std::size_t size)
+{
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  const ssize_t n = read(fd, data, size);
+  close(fd);
+  return n;
+}
+
+// The tag of this machine's boot and this process's PID namespace: the
+// 64-bit FNV-1a hash (Fowler, Noll & Vo 1991) of the kernel's boot id and
+// the device and inode of the namespace, h <- (h xor byte) * 1099511628211
+// from 14695981039346656037. Read at each call: a child forked into a new
+// namespace takes its own.
+std::string RunTag()
+{
+  char boot[64];
+  const ssize_t n = ReadSmallFile("/proc/sys/kernel/random/boot_id", boot, sizeof boot);
+  struct stat ns;
+  if (n <= 0 || stat("/proc/self/ns/pid", &ns) != 0)
+    return std::string(kUnknownTag);
+  std::uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](const void* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+      hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+  };
+  mix(boot, static_cast<std::size_t>(n));
+  mix(&ns.st_dev, sizeof ns.st_dev);
+  mix(&ns.st_ino, sizeof ns.st_ino);
+  return Hex(hash, kTagDigits);
+}
+
 // "<dir>/.<base>.": the part every temporary name of name begins with.
 std::string TemporaryPrefix(const SplitName& split)
 {
   return "." + split.base.substr(0, kBaseKept) + ".";
 }
 
-// "<dir>/.<base>.<pid>.<8 random hex digits>.tmp"
-std::string FreshTemporaryName(const SplitName& split)
+// The parts of a temporary name ".<base>.<pid>-<tag>.<random>.tmp".
+struct TemporaryParts {
+  std::string_view prefix;  // ".<base>."
+  std::string_view pid;
+  std::string_view tag;
+};
+
+std::optional<TemporaryParts> ParseTemporary(std::string_view name)
 {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::random_device device;
-  std::uint32_t bits = device();
-  std::string random(8, '0');
-  for (char& c : random) {
-    c = kHex[bits & 0xf];
-    bits >>= 4;
-  }
-  return split.directory + TemporaryPrefix(split) + std::to_string(getpid()) + "." + random + std::string(kSuffix);
+  if (!name.starts_with('.') || !name.ends_with(kSuffix))
+    return std::nullopt;
+  name.remove_suffix(kSuffix.size());
+  const std::size_t randomDot = name.rfind('.');
+  if (randomDot == std::string_view::npos || name.size() - randomDot - 1 != kRandomDigits ||
+      name.find_first_not_of("0123456789abcdef", randomDot + 1) != std::string_view::npos)
+    return std::nullopt;
+  const std::size_t runDot = name.rfind('.', randomDot - 1);
+  if (runDot == std::string_view::npos || runDot == 0)
+    return std::nullopt;
+  const std::string_view run = name.substr(runDot + 1, randomDot - runDot - 1);
+  const std::size_t dash = run.find('-');
+  if (dash == std::string_view::npos)
+    return std::nullopt;
+  return TemporaryParts{name.substr(0, runDot + 1), run.substr(0, dash), run.substr(dash + 1)};
 }
 
 bool IsDeviceOrPipe(mode_t mode)
@@ -61,29 +131,86 @@ bool IsDeviceOrPipe(mode_t mode)
   return S_ISCHR(mode) || S_ISFIFO(mode);
 }
 
-// A character device or a pipe at name itself (never through a link),
-// opened for writing in place; -1 otherwise.
-int OpenInPlace(const std::string& name)
+// Whether the link at path may be followed: made by this user or by the
+// owner of the directory holding it (the kernel's protected_symlinks rule).
+bool TrustedLink(const std::string& path, const struct stat& link)
 {
+  if (link.st_uid == geteuid())
+    return true;
+  const std::string directory = Split(path).directory;
   struct stat st;
-  if (lstat(name.c_str(), &st) != 0 || !IsDeviceOrPipe(st.st_mode))
-    return -1;
-  const int fd = open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0 && (fstat(fd, &st) != 0 || !IsDeviceOrPipe(st.st_mode))) {
+  return stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && st.st_uid == link.st_uid;
+}
+
+// Opens path for writing when it is still the device or pipe seen as seen;
+// -1 otherwise.
+int OpenSeen(const std::string& path, int flags, const struct stat& seen)
+{
+  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags);
+  struct stat st;
+  if (fd >= 0 &&
+      (fstat(fd, &st) != 0 || !IsDeviceOrPipe(st.st_mode) || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino)) {
     close(fd);
     return -1;
   }
   return fd;
 }
 
-// A new file under a fresh temporary name for name; its descriptor, or -1
-// with errno set.
-int CreateTemporary(const std::string& name, std::string& temporary)
+// The character device or pipe that name stands for, opened for writing in
+// place: name itself, or the end of a chain of trusted links from it; -1
+// otherwise. Each link of the chain is read and checked here; the links
+// among the directories of a path are the kernel's to follow. A link of
+// /proc/<pid>/fd/ to a pipe names no path ("pipe:[N]"): the kernel follows
+// that one, the last link, once it is checked.
+int OpenInPlace(const std::string& name)
 {
-  const SplitName split = Split(name);
+  std::string path = name;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0)
+    return -1;
+  for (int links = 0; S_ISLNK(st.st_mode); ++links) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target);
+    if (links == kMaxLinks || !TrustedLink(path, st) || n <= 0 || static_cast<std::size_t>(n) == sizeof target)
+      return -1;
+    const std::string next = target[0] == '/'
+                                 ? std::string(target, static_cast<std::size_t>(n))
+                                 : Split(path).directory + std::string(target, static_cast<std::size_t>(n));
+    if (lstat(next.c_str(), &st) != 0)
+      return stat(path.c_str(), &st) == 0 && IsDeviceOrPipe(st.st_mode) ? OpenSeen(path, 0, st) : -1;
+    path = next;
+  }
+  return IsDeviceOrPipe(st.st_mode) ? OpenSeen(path, O_NOFOLLOW, st) : -1;
+}
+
+// Gives the new file the earlier one's group, where this user may, and its
+// permission bits; the group's bits go where its group cannot be kept.
+bool TakeMode(int fd, const struct stat& earlier)
+{
+  struct stat st;
+  if (fstat(fd, &st) != 0)
+    return false;
+  mode_t mode = earlier.st_mode & kKeptMode;
+  if (st.st_gid != earlier.st_gid && fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0)
+    mode &= ~S_IRWXG;
+  return fchmod(fd, mode) == 0;
+}
+
+// A new file under a fresh temporary name for name, with the mode of the
+// earlier file when there is one; its descriptor, or -1 with errno set.
+int CreateTemporary(const std::string& name, const struct stat* earlier, std::string& temporary)
+{
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temporary = FreshTemporaryName(split);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    temporary = TemporaryName(name, getpid());
+    const mode_t mode = earlier != nullptr ? earlier->st_mode & kKeptMode & ~S_IRWXG : kNewFileMode;
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 && earlier != nullptr && !TakeMode(fd, *earlier)) {
+      const int error = errno;
+      close(fd);
+      unlink(temporary.c_str());
+      errno = error;
+      return -1;
+    }
     if (fd >= 0 || errno != EEXIST)
       return fd;
   }
@@ -157,12 +284,14 @@ OutputFile::~OutputFile()
 bool OutputFile::Open(const std::string& name, Mode mode)
 {
   Discard();
+  struct stat earlier;
+  const bool replaces = lstat(name.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode);
   int fd = OpenInPlace(name);
   std::string written = name;
   if (fd < 0 && mode == Mode::Append)
-    fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
   else if (fd < 0)
-    fd = CreateTemporary(name, written);
+    fd = CreateTemporary(name, replaces ? &earlier : nullptr, written);
   if (fd < 0)
     return false;
   file_ = fdopen(fd, mode == Mode::Append ? "a" : "w");
@@ -180,6 +309,7 @@ bool OutputFile::Open(const std::string& name, Mode mode)
   }
   name_ = name;
   temporary_ = mode == Mode::Whole ? written : name;
+  replaces_ = replaces && temporary_ != name_;
   return true;
 }
 
@@ -208,13 +338,15 @@ bool OutputFile::EndStream()
   return good;
 }
 
-bool OutputFile::Close()
+bool OutputFile::Close(bool sync)
 {
   int error = EndStream() ? 0 : EIO;
   if (std::fflush(file_) != 0 && error == 0)
     error = errno;
   if (std::ferror(file_) && error == 0)
     error = EIO;
+  if (sync && error == 0 && fsync(fileno(file_)) != 0)
+    error = errno;
   if (std::fclose(file_) != 0 && error == 0)
     error = errno;
   file_ = nullptr;
@@ -228,15 +360,17 @@ bool OutputFile::Commit()
     errno = EBADF;
     return false;
   }
-  const bool committed = Close() && (temporary_ == name_ || std::rename(temporary_.c_str(), name_.c_str()) == 0);
-  if (!committed) {
+  const bool sync = replaces_;
+  if (!Close(sync) || (temporary_ != name_ && std::rename(temporary_.c_str(), name_.c_str()) != 0)) {
     const int error = errno;
     Discard();
     errno = error;
+    return false;
   }
+  const std::string directory = Split(name_).directory;
   name_.clear();
   temporary_.clear();
-  return committed;
+  return !sync || SyncDirectory(directory);
 }
 
 std::FILE* OutputFile::Release()
@@ -252,7 +386,7 @@ std::FILE* OutputFile::Release()
 void OutputFile::Discard()
 {
   if (file_ != nullptr)
-    Close();
+    Close(false);
   if (temporary_ != name_)
     unlink(temporary_.c_str());
   name_.clear();
@@ -282,32 +416,25 @@ std::FILE* OpenFreshStream(const std::string& name)
 
 namespace {
 
-// Removes, in the directory, the temporary files of processes that are gone:
-// ".<base>.<pid>.<8 hex digits>.tmp", a regular file of this user; of one
-// base, or of any when base is null.
+// Removes, in the directory, the temporary files of runs of this machine's
+// boot and this PID namespace whose process is gone, each a regular file of
+// this user; of one base, or of any when base is null.
 void Sweep(const std::string& directory, const std::string* base)
 {
+  const std::string tag = RunTag();
+  if (tag == kUnknownTag)
+    return;
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr)
     return;
   while (const dirent* entry = readdir(dir)) {
-    std::string_view rest = entry->d_name;
-    if (!rest.starts_with('.') || !rest.ends_with(kSuffix))
-      continue;
-    rest.remove_suffix(kSuffix.size());
-    const std::size_t randomDot = rest.rfind('.');
-    if (randomDot == std::string_view::npos || rest.size() - randomDot != 9 ||
-        rest.find_first_not_of("0123456789abcdef", randomDot + 1) != std::string_view::npos)
-      continue;
-    const std::size_t pidDot = rest.rfind('.', randomDot - 1);
-    if (pidDot == std::string_view::npos || pidDot == 0 ||
-        !ProcessGone(rest.substr(pidDot + 1, randomDot - pidDot - 1)))
-      continue;
-    if (base != nullptr && rest.substr(0, pidDot + 1) != TemporaryPrefix({"", *base}))
+    const std::optional<TemporaryParts> parts = ParseTemporary(entry->d_name);
+    if (!parts || parts->tag != tag || (base != nullptr && parts->prefix != TemporaryPrefix({"", *base})) ||
+        !ProcessGone(parts->pid))
       continue;
     struct stat st;
     if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == getuid())
+        st.st_uid == geteuid())
       unlinkat(dirfd(dir), entry->d_name, 0);
   }
   closedir(dir);
@@ -324,6 +451,26 @@ void RemoveStaleTemporaries(const std::string& name)
 void RemoveStaleTemporariesIn(const std::string& directory)
 {
   Sweep(directory, nullptr);
+}
+
+std::string TemporaryName(const std::string& name, pid_t process)
+{
+  const SplitName split = Split(name);
+  std::random_device device;
+  return split.directory + TemporaryPrefix(split) + std::to_string(process) + "-" + RunTag() + "." +
+         Hex(device(), kRandomDigits) + std::string(kSuffix);
+}
+
+bool SyncDirectory(const std::string& directory)
+{
+  const int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return synced;
 }
 
 }  // namespace fluvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -10,19 +12,40 @@
 namespace fluvane {
 
 // A file written whole or not at all. The data go to a temporary file
-// created new (open(2) with O_CREAT | O_EXCL | O_NOFOLLOW, mode 0666 less the
-// umask) under a fresh name in the directory of the final name; Commit
-// flushes and closes it and renames it over the final name. A reader never
-// finds a partial file, and a link planted at the temporary or at the final
-// name is never followed: rename(2) replaces a link at the final name. When
-// the final name is a character device or a pipe, the data are written to it
-// in place. A file not committed is removed, and the final name left as it
-// was, when the OutputFile goes.
+// created new (open(2) with O_CREAT | O_EXCL | O_NOFOLLOW) under a fresh name
+// in the directory of the final name; Commit flushes and closes it and
+// renames it over the final name. A reader never finds a partial file, and a
+// link planted at the temporary or at the final name is never followed:
+// rename(2) replaces a link at the final name. A file not committed is
+// removed, and the final name left as it was, when the OutputFile goes.
+//
+// A file that replaces an earlier regular file takes its permission bits
+// (read, write and execute of each class and the sticky bit; set-user-ID and
+// set-group-ID are dropped, as a write by an unprivileged process drops
+// them) and its group where the user may set it; where the group cannot be
+// kept, the new file gives its own group nothing. A new file is created 0666
+// less the umask. Replacing an earlier file, Commit syncs the data before the
+// rename and the directory after it, so that after a crash the name holds the
+// earlier file or the whole new one.
+//
+// A final name that is a character device or a named pipe, or a link to one
+// (a chain of links, as /dev/stdout, /dev/fd/N) each made by the user running
+// the program or by the owner of the directory holding it, is written in
+// place through the links: the kernel's protected_symlinks rule, applied in
+// every directory. Any other link is replaced. Opening a pipe waits for its
+// reader.
 //
 // Files that are read while a run writes them (results flushed at each
 // output step, logs, records) are opened in place instead: Fresh renames the
 // new empty file over the final name at once, Append opens the file at the
-// final name (created when absent) but never through a link.
+// final name (created when absent) but never through a link to anything but
+// a device or a pipe.
+//
+// A temporary's name tells the run that made it:
+// ".<base>.<pid>-<tag>.<8 random hex digits>.tmp", where <tag> is 16 hex
+// digits of a hash of the machine's boot and the process's PID namespace
+// (or "unknown" where /proc does not tell them), so that a process id is
+// only ever looked up where it means that run.
 class OutputFile {
  public:
   enum class Mode { Whole, Fresh, Append };
@@ -50,9 +73,10 @@ class OutputFile {
   const std::string& Name() const { return name_; }
   const std::string& WrittenName() const { return temporary_; }
 
-  // Flushes and closes the file and renames it over the final name (Whole):
-  // true when every step succeeded. On failure the temporary file is removed
-  // and errno tells why.
+  // Flushes and closes the file and renames it over the final name (Whole),
+  // with the syncs above where an earlier file is replaced: true when every
+  // step succeeded. When a step before the rename fails the temporary file is
+  // removed; errno tells why.
   bool Commit();
   // Hands the stream of a file opened in place (Fresh, Append) over to the
   // caller, who closes it.
@@ -66,10 +90,14 @@ class OutputFile {
   // Flushes the C++ stream into the file and drops it: false when a write
   // of it failed.
   bool EndStream();
-  bool Close();
+  // Flushes and closes the file, its data first synced to the disk when
+  // sync: false, with errno set, when a step failed.
+  bool Close(bool sync);
 
   std::string name_;
   std::string temporary_;
+  // Whether Commit replaces an earlier regular file (and syncs).
+  bool replaces_ = false;
   std::FILE* file_ = nullptr;
   std::unique_ptr<Buffer> buffer_;
   std::unique_ptr<std::ostream> out_;
@@ -84,9 +112,22 @@ bool WriteWholeFile(const std::string& name, std::string_view text);
 std::FILE* OpenFreshStream(const std::string& name);
 
 // Removes the temporary files that killed runs of this user left for name:
-// those whose process no longer exists.
+// those made on this machine since its boot and in this PID namespace whose
+// process no longer exists. A temporary of another machine or namespace, of
+// an earlier boot, or of a run that could not read its own tag is left; no
+// temporary is removed where this run cannot read its tag.
 void RemoveStaleTemporaries(const std::string& name);
 // The same for every file of the directory.
 void RemoveStaleTemporariesIn(const std::string& directory);
+
+// A fresh temporary name for name as the process of that id on this machine
+// and in this PID namespace makes it (the leftovers of a killed run, for a
+// test to plant).
+std::string TemporaryName(const std::string& name, pid_t process);
+
+// Writes the directory's entries to the disk (fsync(2) of the directory), so
+// that names made, renamed or removed in it outlast a crash: true when done
+// or when the file system does not sync directories; false with errno set.
+bool SyncDirectory(const std::string& directory);
 
 }  // namespace fluvane

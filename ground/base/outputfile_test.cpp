@@ -1,6 +1,9 @@
 #include "ground/base/outputfile.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,6 +35,25 @@ std::vector<std::string> Entries(const ScratchDir& dir)
   return names;
 }
 
+struct stat Status(const std::string& path)
+{
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+mode_t Permissions(const std::string& path)
+{
+  return Status(path).st_mode & 07777;
+}
+
+// The name with its random part and suffix cut: what two temporary names of
+// one run and one output share.
+std::string RunPart(const std::string& temporary)
+{
+  return temporary.substr(0, temporary.size() - std::string_view(".0123abcd.tmp").size());
+}
+
 TEST(OutputFile, CommitReplacesTheLastCompleteFileAndLeavesNoTemporary)
 {
   ScratchDir dir;
@@ -45,7 +67,8 @@ TEST(OutputFile, CommitReplacesTheLastCompleteFileAndLeavesNoTemporary)
 }
 
 // A link planted at the final name or at a temporary name a run might use
-// is never written through: the final name becomes a regular file of its own.
+// (its own process id, its tag, a random part) is never written through: the
+// final name becomes a regular file of its own.
 TEST(OutputFile, PlantedLinksAreNotFollowed)
 {
   ScratchDir dir;
@@ -54,11 +77,16 @@ TEST(OutputFile, PlantedLinksAreNotFollowed)
   const std::string name = dir / "out.dat";
   fs::create_symlink(victim, name);
   fs::create_symlink(victim, name + ".tmp");
-  fs::create_symlink(victim, dir / (".out.dat." + std::to_string(getpid()) + ".tmp"));
+  std::vector<std::string> planted;
+  for (int i = 0; i < 4; ++i) {
+    planted.push_back(TemporaryName(name, getpid()));
+    fs::create_symlink(victim, planted.back());
+  }
 
   OutputFile file;
   ASSERT_TRUE(file.Open(name));
   EXPECT_EQ(fs::path(file.WrittenName()).parent_path(), fs::path(dir.Path()));
+  EXPECT_EQ(RunPart(file.WrittenName()), RunPart(planted.front()));
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file.WrittenName())));
   file.Out() << "output\n";
   ASSERT_TRUE(file.Commit());
@@ -66,6 +94,8 @@ TEST(OutputFile, PlantedLinksAreNotFollowed)
   EXPECT_EQ(test::ReadText(victim), "victim\n");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
   EXPECT_EQ(test::ReadText(name), "output\n");
+  for (const std::string& link : planted)
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << link;
 }
 
 // A file read while it is written stands under its final name from the
@@ -102,15 +132,80 @@ TEST(OutputFile, InPlaceFilesReplaceOrRefuseALink)
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"run.res", "run.war", "victim"}));
 }
 
+// A new file is created 0666 less the umask, whatever the umask.
 TEST(OutputFile, TemporaryTakesTheUsersUmask)
 {
   ScratchDir dir;
-  const mode_t before = umask(027);
-  const bool written = WriteWholeFile(dir / "masked", "x");
+  for (const mode_t mask : {0000, 0002, 0027, 0077}) {
+    const std::string name = dir / ("masked" + std::to_string(mask));
+    const mode_t before = umask(mask);
+    const bool written = WriteWholeFile(name, "x");
+    umask(before);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Permissions(name), 0666 & ~mask) << std::oct << mask;
+  }
+}
+
+// A file written again keeps the earlier file's permission bits, whatever
+// the umask, in Whole and in Fresh mode; set-user-ID and set-group-ID go.
+TEST(OutputFile, RewrittenFileKeepsItsMode)
+{
+  ScratchDir dir;
+  const struct {
+    mode_t earlier, kept;
+  } cases[] = {{0600, 0600}, {0640, 0640}, {0664, 0664}, {0755, 0755}, {0444, 0444}, {01640, 01640}, {06755, 0755}};
+  const mode_t before = umask(022);
+  for (const auto& c : cases)
+    for (const OutputFile::Mode mode : {OutputFile::Mode::Whole, OutputFile::Mode::Fresh}) {
+      const std::string name = dir / "kept";
+      testsupport::WriteText(name, "earlier\n");
+      ASSERT_EQ(chmod(name.c_str(), c.earlier), 0);
+      OutputFile file;
+      ASSERT_TRUE(file.Open(name, mode));
+      std::fputs("new\n", file.Stream());
+      ASSERT_TRUE(file.Commit());
+      EXPECT_EQ(Permissions(name), c.kept) << std::oct << c.earlier << " mode " << static_cast<int>(mode);
+      EXPECT_EQ(test::ReadText(name), "new\n");
+      fs::remove(name);
+    }
   umask(before);
-  ASSERT_TRUE(written);
-  EXPECT_EQ(fs::status(dir / "masked").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// The group goes with the file where the user may set it; where not, the
+// file's own group gets none of the earlier group's bits.
+TEST(OutputFile, RewrittenFileKeepsItsGroup)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving a file another group needs root or a second group";
+  ScratchDir dir;
+  const gid_t group = 4242;
+  const std::string name = dir / "grouped";
+  testsupport::WriteText(name, "earlier\n");
+  ASSERT_EQ(chown(name.c_str(), static_cast<uid_t>(-1), group), 0);
+  ASSERT_EQ(chmod(name.c_str(), 0640), 0);
+  ASSERT_TRUE(WriteWholeFile(name, "new\n"));
+  EXPECT_EQ(Status(name).st_gid, group);
+  EXPECT_EQ(Permissions(name), 0640u);
+
+  // A user outside the group rewrites the file.
+  const uid_t nobody = 65534;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chown(name.c_str(), nobody, group), 0);
+  ASSERT_EQ(chmod(name.c_str(), 0660), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // From within the folder: the test's scratch root is closed to others.
+    const bool dropped =
+        chdir(dir.Path().c_str()) == 0 && setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
+    _exit(dropped && WriteWholeFile("grouped", "nobody\n") ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(test::ReadText(name), "nobody\n");
+  EXPECT_EQ(Status(name).st_gid, nobody);
+  EXPECT_EQ(Permissions(name), 0600u);
 }
 
 TEST(OutputFile, DirectoryWithoutWritePermissionFailsAndKeepsTheFile)
@@ -195,7 +290,118 @@ TEST(OutputFile, DeviceIsWrittenInPlace)
   EXPECT_FALSE(CommitFile("/dev/full", [](std::ostream& out) { out << std::string(1 << 16, 'x'); }));
 }
 
-// Only a regular file of a process that is gone goes.
+// The user's own link to a device is written through in every mode and stays
+// a link; so is a chain of them.
+TEST(OutputFile, LinkToADeviceIsWrittenThrough)
+{
+  ScratchDir dir;
+  const std::string name = dir / "out";
+  const std::string chain = dir / "chain";
+  fs::create_symlink("/dev/null", name);
+  fs::create_symlink("out", chain);
+  for (const std::string& path : {name, chain})
+    for (const OutputFile::Mode mode : {OutputFile::Mode::Whole, OutputFile::Mode::Fresh, OutputFile::Mode::Append}) {
+      OutputFile file;
+      ASSERT_TRUE(file.Open(path, mode)) << path;
+      EXPECT_EQ(file.WrittenName(), path);
+      std::fputs("discarded\n", file.Stream());
+      ASSERT_TRUE(file.Commit());
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path))) << path << " mode " << static_cast<int>(mode);
+    }
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"chain", "out"}));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A link to a named pipe serves the reader waiting at it. The reader opens
+// first, without waiting for a writer, so that the test cannot hang; the
+// data fit in the pipe's buffer.
+TEST(OutputFile, LinkToANamedPipeServesItsReader)
+{
+  ScratchDir dir;
+  const std::string pipe = dir / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink("pipe", dir / "out");
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const bool written = WriteWholeFile(dir / "out", "through the pipe\n");
+  char buffer[64];
+  const ssize_t n = read(reader, buffer, sizeof buffer);
+  close(reader);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "through the pipe\n");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "out")));
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"out", "pipe"}));
+}
+
+// Standard output and a shell's process substitution (/dev/fd/N) name a pipe
+// through /proc's descriptor links; reached here by a link of the test's own,
+// so that nothing could be written outside its folder.
+TEST(OutputFile, StandardOutputAndDescriptorLinksReachThePipe)
+{
+  ScratchDir dir;
+  for (const bool standard : {true, false}) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string name = dir / (standard ? "stdout" : "fd");
+    fs::create_symlink(standard ? "/dev/stdout" : "/dev/fd/" + std::to_string(ends[1]), name);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ends[0]);
+      if (standard)
+        dup2(ends[1], STDOUT_FILENO);
+      OutputFile file;
+      const bool inPlace = file.Open(name) && file.WrittenName() == name;
+      if (inPlace)
+        file.Out() << "piped\n";
+      else
+        file.Discard();
+      _exit(inPlace && file.Commit() ? 0 : 3);
+    }
+    close(ends[1]);
+    std::string received;
+    char buffer[64];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+    close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << standard;
+    EXPECT_EQ(received, "piped\n") << standard;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name))) << standard;
+  }
+}
+
+// A link to a device in a shared folder is followed when the user running the
+// program or the folder's owner made it, else replaced by the file.
+TEST(OutputFile, LinkOfAnotherOwnerIsReplaced)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "a link of another owner needs root to make";
+  ScratchDir dir;
+  const std::string shared = dir / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const uid_t other = 4242;
+  const struct {
+    uid_t folder, link;
+    bool followed;
+  } cases[] = {{0, other, false}, {other, other, true}, {other, 0, true}};
+  for (const auto& c : cases) {
+    const std::string name = shared + "/out";
+    fs::remove(name);
+    fs::create_symlink("/dev/null", name);
+    ASSERT_EQ(lchown(name.c_str(), c.link, c.link), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folder, c.folder), 0);
+    ASSERT_TRUE(WriteWholeFile(name, "shared\n"));
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(name)), c.followed) << c.folder << " " << c.link;
+    EXPECT_EQ(fs::is_regular_file(fs::symlink_status(name)), !c.followed);
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// Only a regular file of a process of this machine and PID namespace that is
+// gone goes; a temporary of another namespace, or of no known one, stays.
 TEST(OutputFile, StaleTemporariesOfEndedRunsAreRemoved)
 {
   ScratchDir dir;
@@ -204,22 +410,112 @@ TEST(OutputFile, StaleTemporariesOfEndedRunsAreRemoved)
   if (child == 0)
     _exit(0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
-  const std::string gone = ".out." + std::to_string(child) + ".0123abcd.tmp";
-  const std::string running = ".out." + std::to_string(getpid()) + ".0123abcd.tmp";
-  const std::string link = ".out." + std::to_string(child) + ".4567cdef.tmp";
-  testsupport::WriteText(dir / gone, "partial");
-  testsupport::WriteText(dir / running, "partial");
+  const std::string gone = fs::path(TemporaryName(dir / "out", child)).filename();
+  const std::string running = fs::path(TemporaryName(dir / "out", getpid())).filename();
+  const std::string link = fs::path(TemporaryName(dir / "out", child)).filename();
+  const std::string dead = std::to_string(child);
+  const std::string foreign = ".out." + dead + "-0123456789abcdef.0123abcd.tmp";
+  const std::string unknown = ".out." + dead + "-unknown.0123abcd.tmp";
+  const std::string untagged = ".out." + dead + ".0123abcd.tmp";
+  for (const std::string& name : {gone, running, foreign, unknown, untagged})
+    testsupport::WriteText(dir / name, "partial");
   testsupport::WriteText(dir / "other.0123abcd.tmp", "partial");
   fs::create_symlink(dir / "other.0123abcd.tmp", dir / link);
-  const std::string otherGone = ".image.jpg." + std::to_string(child) + ".89abcdef.tmp";
+  const std::string otherGone = fs::path(TemporaryName(dir / "image.jpg", child)).filename();
   testsupport::WriteText(dir / otherGone, "partial");
   RemoveStaleTemporaries(dir / "out");
-  std::vector<std::string> kept{link, running, "other.0123abcd.tmp", otherGone};
+  std::vector<std::string> kept{link, running, foreign, unknown, untagged, "other.0123abcd.tmp", otherGone};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(Entries(dir), kept);
   RemoveStaleTemporariesIn(dir.Path());
   kept.erase(std::find(kept.begin(), kept.end(), otherGone));
   EXPECT_EQ(Entries(dir), kept);
+}
+
+// A smallest process id from 2 that is free here, or 0.
+pid_t FreeProcessId()
+{
+  for (pid_t pid = 2; pid < 1000; ++pid)
+    if (kill(pid, 0) != 0 && errno == ESRCH)
+      return pid;
+  return 0;
+}
+
+// In a new PID namespace, forks until a child has the given id; that child
+// opens the output, says so on ready, and commits it when go closes. Runs as
+// the namespace's first process: its exit code is the holder's.
+[[noreturn]] void HoldInNewNamespace(pid_t id, const std::string& name, int ready, int go)
+{
+  if (unshare(CLONE_NEWPID) != 0)
+    _exit(4);
+  const pid_t first = fork();
+  if (first != 0) {
+    int status = 0;
+    _exit(first > 0 && waitpid(first, &status, 0) == first && WIFEXITED(status) ? WEXITSTATUS(status) : 3);
+  }
+  for (;;) {
+    const pid_t holder = fork();
+    if (holder == 0 && getpid() != id)
+      _exit(0);
+    if (holder > id)
+      _exit(3);
+    if (holder == 0) {
+      OutputFile file;
+      char byte = 1;
+      if (!file.Open(name) || write(ready, &byte, 1) != 1)
+        _exit(3);
+      file.Out() << "held\n";
+      while (read(go, &byte, 1) > 0) {
+      }
+      _exit(file.Commit() ? 0 : 3);
+    }
+    int status = 0;
+    if (holder < 0 || waitpid(holder, &status, 0) != holder)
+      _exit(3);
+    if (holder == id)
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 3);
+  }
+}
+
+// A run in another PID namespace holds its temporary under a process id
+// that is free here: no sweep of this namespace removes it.
+TEST(OutputFile, TemporaryOfAnotherNamespaceSurvivesTheSweep)
+{
+  ScratchDir dir;
+  const pid_t id = FreeProcessId();
+  if (id == 0)
+    GTEST_SKIP() << "no free small process id";
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    close(go[1]);
+    HoldInNewNamespace(id, dir / "out", ready[1], go[0]);
+  }
+  close(ready[1]);
+  close(go[0]);
+  char byte = 0;
+  const bool held = read(ready[0], &byte, 1) == 1;
+  if (held) {
+    RemoveStaleTemporaries(dir / "out");
+    RemoveStaleTemporariesIn(dir.Path());
+  }
+  const std::vector<std::string> during = Entries(dir);
+  close(go[1]);
+  close(ready[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4)
+    GTEST_SKIP() << "no new PID namespace here";
+  ASSERT_TRUE(held);
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_TRUE(during.front().starts_with(".out." + std::to_string(id) + "-")) << during.front();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(test::ReadText(dir / "out"), "held\n");
 }
 
 }  // namespace
