@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ground/base/outputfile.h"
 #include "tests/strakonrun.h"
 
 namespace {
@@ -299,6 +300,22 @@ TEST(StrakonEntry, AnalysisWithInformationFilePrintsItsPhases)
       << ReadText(dir / "stdout.txt");
 }
 
+// A rerun keeps the modes the user gave the outputs, the results and mesh
+// that each run removes first among them.
+TEST(StrakonEntry, RerunKeepsTheOutputsModes)
+{
+  const fs::path dir = ScratchDir("strakon", "modes");
+  WriteText(dir / "m.dat", ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "cantilever" / "cantilever.dat"));
+  ASSERT_EQ(RunStrakon(dir, "-p -a m.dat"), 0);
+  const char* const outputs[] = {"m.moravel.res", "m.moravel.msh", "m.info"};
+  for (const char* name : outputs)
+    fs::permissions(dir / name, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(RunStrakon(dir, "-p -a m.dat"), 0);
+  for (const char* name : outputs)
+    EXPECT_EQ(fs::status(dir / name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << name;
+}
+
 // The temporary files that a killed run left beside its outputs are removed
 // by the next run, also those of outputs it does not write (the mesh).
 TEST(StrakonEntry, NextRunRemovesStaleTemporaryFiles)
@@ -306,13 +323,14 @@ TEST(StrakonEntry, NextRunRemovesStaleTemporaryFiles)
   const fs::path dir = ScratchDir("strakon", "stale");
   WriteText(dir / "m.dat", ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "cantilever" / "cantilever.dat"));
   // Left by a run whose process is gone.
-  const char* const stale[] = {".m.moravel.res.999999999.0123abcd.tmp", ".m.moravel.msh.999999999.0123abcd.tmp",
-                               ".m.detailed.xml.999999999.0123abcd.tmp"};
-  for (const char* name : stale)
-    WriteText(dir / name, "partial");
+  std::vector<fs::path> stale;
+  for (const char* name : {"m.moravel.res", "m.moravel.msh", "m.detailed.xml"})
+    stale.push_back(fluvane::TemporaryName(dir / name, 999999999));
+  for (const fs::path& name : stale)
+    WriteText(name, "partial");
   ASSERT_EQ(RunStrakon(dir, "-e e.txt m.dat"), 0) << ReadText(dir / "e.txt");
-  for (const char* name : stale)
-    EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const fs::path& name : stale)
+    EXPECT_FALSE(fs::exists(name)) << name;
   EXPECT_TRUE(fs::exists(dir / "m.moravel.res"));
 }
 

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <streambuf>
@@ -156,12 +158,31 @@ int OpenSeen(const std::string& path, int flags, const struct stat& seen)
   return fd;
 }
 
+// When the link at path is one of this process's descriptors (its name in
+// /proc/self/fd, reached as /dev/stdout or /dev/fd/N), a copy of that
+// descriptor if it is open for writing, so that the data go where the shell
+// sent them (a file at its offset or appended, a pipe, a terminal); -1
+// otherwise.
+int OwnDescriptor(const std::string& path)
+{
+  const SplitName split = Split(path);
+  struct stat directory, own;
+  if (stat(split.directory.empty() ? "." : split.directory.c_str(), &directory) != 0 ||
+      stat("/proc/self/fd", &own) != 0 || directory.st_dev != own.st_dev || directory.st_ino != own.st_ino ||
+      split.base.empty() || split.base.find_first_not_of("0123456789") != std::string::npos || split.base.size() > 9)
+    return -1;
+  const int descriptor = std::stoi(split.base);
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+    return -1;
+  return fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+}
+
 // The character device or pipe that name stands for, opened for writing in
-// place: name itself, or the end of a chain of trusted links from it; -1
-// otherwise. Each link of the chain is read and checked here; the links
-// among the directories of a path are the kernel's to follow. A link of
-// /proc/<pid>/fd/ to a pipe names no path ("pipe:[N]"): the kernel follows
-// that one, the last link, once it is checked.
+// place: name itself, or the end of a chain of trusted links from it, or a
+// descriptor of this process that such a chain reaches; -1 otherwise. Each
+// link of the chain is read and checked here; the links among the
+// directories of a path are the kernel's to follow.
 int OpenInPlace(const std::string& name)
 {
   std::string path = name;
@@ -173,6 +194,8 @@ int OpenInPlace(const std::string& name)
     const ssize_t n = readlink(path.c_str(), target, sizeof target);
     if (links == kMaxLinks || !TrustedLink(path, st) || n <= 0 || static_cast<std::size_t>(n) == sizeof target)
       return -1;
+    if (const int fd = OwnDescriptor(path); fd >= 0)
+      return fd;
     const std::string next = target[0] == '/'
                                  ? std::string(target, static_cast<std::size_t>(n))
                                  : Split(path).directory + std::string(target, static_cast<std::size_t>(n));
@@ -242,6 +265,32 @@ bool WriteAll(int fd, const char* data, std::size_t size)
   return true;
 }
 
+// The modes of the earlier outputs that RemoveEarlierOutput removed, for
+// the files written anew at their names.
+struct RemovedModes {
+  std::mutex lock;
+  std::map<std::string, struct stat> modes;
+};
+
+RemovedModes& Removed()
+{
+  static RemovedModes removed;
+  return removed;
+}
+
+// The mode of the earlier file removed at name, once.
+bool TakeRemovedMode(const std::string& name, struct stat& earlier)
+{
+  RemovedModes& removed = Removed();
+  const std::lock_guard<std::mutex> hold(removed.lock);
+  const auto it = removed.modes.find(name);
+  if (it == removed.modes.end())
+    return false;
+  earlier = it->second;
+  removed.modes.erase(it);
+  return true;
+}
+
 }  // namespace
 
 // A buffer of the C++ stream, emptied straight into the file (the stdio
@@ -286,12 +335,13 @@ bool OutputFile::Open(const std::string& name, Mode mode)
   Discard();
   struct stat earlier;
   const bool replaces = lstat(name.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+  const bool known = replaces || TakeRemovedMode(name, earlier);
   int fd = OpenInPlace(name);
   std::string written = name;
   if (fd < 0 && mode == Mode::Append)
     fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
   else if (fd < 0)
-    fd = CreateTemporary(name, replaces ? &earlier : nullptr, written);
+    fd = CreateTemporary(name, known ? &earlier : nullptr, written);
   if (fd < 0)
     return false;
   file_ = fdopen(fd, mode == Mode::Append ? "a" : "w");
@@ -471,6 +521,16 @@ bool SyncDirectory(const std::string& directory)
   close(fd);
   errno = error;
   return synced;
+}
+
+void RemoveEarlierOutput(const std::string& name)
+{
+  struct stat earlier;
+  if (lstat(name.c_str(), &earlier) != 0 || !S_ISREG(earlier.st_mode) || unlink(name.c_str()) != 0)
+    return;
+  RemovedModes& removed = Removed();
+  const std::lock_guard<std::mutex> hold(removed.lock);
+  removed.modes[name] = earlier;
 }
 
 }  // namespace fluvane

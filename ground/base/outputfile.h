@@ -29,10 +29,12 @@ namespace fluvane {
 // earlier file or the whole new one.
 //
 // A final name that is a character device or a named pipe, or a link to one
-// (a chain of links, as /dev/stdout, /dev/fd/N) each made by the user running
-// the program or by the owner of the directory holding it, is written in
-// place through the links: the kernel's protected_symlinks rule, applied in
-// every directory. Any other link is replaced. Opening a pipe waits for its
+// (a chain of links) each made by the user running the program or by the
+// owner of the directory holding it, is written in place through the links:
+// the kernel's protected_symlinks rule, applied in every directory. A chain
+// that reaches one of the process's own descriptors (/dev/stdout, /dev/fd/N)
+// writes to that descriptor, whatever it holds (a file the shell opened, a
+// pipe, a terminal). Any other link is replaced. Opening a pipe waits for its
 // reader.
 //
 // Files that are read while a run writes them (results flushed at each
@@ -124,6 +126,12 @@ void RemoveStaleTemporariesIn(const std::string& directory);
 // and in this PID namespace makes it (the leftovers of a killed run, for a
 // test to plant).
 std::string TemporaryName(const std::string& name, pid_t process);
+
+// Removes the regular file at name (never a link or anything else), the
+// output of an earlier run that must not outlast a failed one; the file this
+// process next writes at name takes its mode and group, as a rewritten file
+// does.
+void RemoveEarlierOutput(const std::string& name);
 
 // Writes the directory's entries to the disk (fsync(2) of the directory), so
 // that names made, renamed or removed in it outlast a crash: true when done

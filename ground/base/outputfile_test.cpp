@@ -171,6 +171,30 @@ TEST(OutputFile, RewrittenFileKeepsItsMode)
   umask(before);
 }
 
+// An earlier run's output removed before a run (so that a failed run leaves
+// none) gives its mode to the file written anew at its name, once.
+TEST(OutputFile, RemovedEarlierOutputGivesItsMode)
+{
+  ScratchDir dir;
+  const std::string name = dir / "m.moravel.res";
+  testsupport::WriteText(name, "earlier\n");
+  ASSERT_EQ(chmod(name.c_str(), 0600), 0);
+  const mode_t before = umask(022);
+  RemoveEarlierOutput(name);
+  EXPECT_FALSE(fs::exists(name));
+  EXPECT_TRUE(WriteWholeFile(name, "new\n"));
+  EXPECT_EQ(Permissions(name), 0600);
+  fs::remove(name);
+  EXPECT_TRUE(WriteWholeFile(name, "newer\n"));
+  EXPECT_EQ(Permissions(name), 0644);
+  umask(before);
+  // Anything but a regular file stays.
+  const std::string link = dir / "link";
+  fs::create_symlink(name, link);
+  RemoveEarlierOutput(link);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+}
+
 // The group goes with the file where the user may set it; where not, the
 // file's own group gets none of the earlier group's bits.
 TEST(OutputFile, RewrittenFileKeepsItsGroup)
@@ -370,6 +394,33 @@ TEST(OutputFile, StandardOutputAndDescriptorLinksReachThePipe)
     EXPECT_EQ(received, "piped\n") << standard;
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name))) << standard;
   }
+}
+
+// /dev/fd/N of a file the shell opened (a redirection, here appending) is
+// written through the descriptor: after what the file holds, the link kept.
+// A descriptor open only for reading is not written through.
+TEST(OutputFile, DescriptorLinkToAFileWritesWhereTheShellSent)
+{
+  ScratchDir dir;
+  const std::string log = dir / "log";
+  const int descriptor = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(write(descriptor, "before\n", 7), 7);
+  const std::string name = dir / "out";
+  fs::create_symlink("/dev/fd/" + std::to_string(descriptor), name);
+  EXPECT_TRUE(WriteWholeFile(name, "after\n"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name)));
+  EXPECT_EQ(test::ReadText(log), "before\nafter\n");
+  close(descriptor);
+
+  const int reading = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reading, 0);
+  const std::string input = dir / "in";
+  fs::create_symlink("/dev/fd/" + std::to_string(reading), input);
+  EXPECT_TRUE(WriteWholeFile(input, "replaced\n"));
+  close(reading);
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(input)));
+  EXPECT_EQ(test::ReadText(log), "before\nafter\n");
 }
 
 // A link to a device in a shared folder is followed when the user running the

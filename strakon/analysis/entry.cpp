@@ -113,10 +113,10 @@ int RunStrakon(int argc, const char* const* argv)
   // Results of an earlier run must not survive a refused one, nor the
   // temporary files of a killed one.
   const std::string base = BaseName(line.inputFile);
-  RemoveOldOutput(base + ".moravel.res");
+  fluvane::RemoveEarlierOutput(base + ".moravel.res");
   if (line.meshFileWanted)
-    RemoveOldOutput(base + ".moravel.msh");
-  RemoveOldOutput(DetailedResultsName(base + ".moravel.res"));
+    fluvane::RemoveEarlierOutput(base + ".moravel.msh");
+  fluvane::RemoveEarlierOutput(DetailedResultsName(base + ".moravel.res"));
   for (const std::string& name :
        {base + ".moravel.res", base + ".moravel.msh", DetailedResultsName(base + ".moravel.res")})
     fluvane::RemoveStaleTemporaries(name);

@@ -1,9 +1,5 @@
 #include "strakon/analysis/filenames.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
-
 namespace strakon {
 
 std::string BaseName(const std::string& name)
@@ -27,13 +23,6 @@ std::string DetailedResultsName(const std::string& results)
   if (at == std::string::npos)
     return results;
   return results.substr(0, at) + ".detailed.xml" + results.substr(at + from.size());
-}
-
-void RemoveOldOutput(const std::string& name)
-{
-  struct stat st;
-  if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    std::remove(name.c_str());
 }
 
 }  // namespace strakon

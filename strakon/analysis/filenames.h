@@ -12,8 +12,4 @@ std::string MessageFileName(const std::string& input, const char* extension);
 // The results name with its last ".moravel.res" replaced by ".detailed.xml".
 std::string DetailedResultsName(const std::string& results);
 
-// Removes an output of an earlier run when it is a regular file (a link
-// someone made, a device or a directory stays).
-void RemoveOldOutput(const std::string& name);
-
 }  // namespace strakon

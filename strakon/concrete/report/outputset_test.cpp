@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ground/base/outputfile.h"
 #include "platform/fatal/fatal.h"
 #include "strakon/concrete/report/report_testing.h"
 
@@ -47,7 +48,7 @@ TEST(OutputSet, FilesAreRenamedTogetherAtTheEnd)
 {
   ScratchDir d;
   const RunFiles run(d);
-  const std::string killed = d / ".m.res.999999999.0123abcd.tmp";  // left by a run that is gone
+  const std::string killed = fluvane::TemporaryName(d / "m.res", 999999999);  // left by a run that is gone
   Write(killed, "killed");
   OutputSet set({run.res});
   EXPECT_FALSE(fs::exists(killed));
