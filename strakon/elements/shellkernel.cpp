@@ -528,16 +528,6 @@ void AddScaled(Matriu& B, double s, const Matriu& A)
       B(r, c) += s * A(r, c);
 }
 
-// Column i of G^T D H at column j: sum_rc G(r, i) D(r, c) H(c, j).
-double GtDG(const double (*G)[CentreDegrees], const Matriu& D, int i, const double (*H)[CentreDegrees], int j, int rows)
-{
-  double sum = 0.0;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < rows; ++c)
-      sum += G[r][i] * D(r + 1, c + 1) * H[c][j];
-  return sum;
-}
-
 void FormSpin(int32_t nnode, const Vec* X, const double (*director)[3], const Matriu& T, Surface& s,
               double (*spin)[9][3])
 {
@@ -785,16 +775,30 @@ void ShellKernel::CondenseCentre()
           G[p][g - 1][r][j] = sum;
         }
     }
-  // K_qq = sum w G^T D G = L L^T (Cholesky); C_a = -K_qq^-1 K_qa. A degree
-  // that nothing stiffens (a laminate without bending or shear stiffness)
-  // keeps no bubble: its pivot is 0, its row of C too.
+  // W = w G^T D at every point, so that K_qq = sum W G and K_qa = sum W B_a.
+  CentreRows W[3];
+  for (int p = 0; p < 3; ++p) {
+    const Matriu& D = PartD(p);
+    for (int32_t g = 1; g <= points; ++g)
+      for (int c = 0; c < D.Rows(); ++c)
+        for (int i = 0; i < CentreDegrees; ++i) {
+          double sum = 0.0;
+          for (int r = 0; r < D.Rows(); ++r)
+            sum += G[p][g - 1][r][i] * D(r + 1, c + 1);
+          W[p][g - 1][c][i] = weight[g - 1] * sum;
+        }
+  }
+  // K_qq = L L^T (Cholesky); C_a = -K_qq^-1 K_qa. A degree that nothing
+  // stiffens (a laminate without bending or shear stiffness) keeps no
+  // bubble: its pivot is 0, its row of C too.
   double L[CentreDegrees][CentreDegrees] = {};
   for (int i = 0; i < CentreDegrees; ++i)
     for (int j = 0; j <= i; ++j) {
       double sum = 0.0;
       for (int p = 0; p < 3; ++p)
         for (int32_t g = 1; g <= points; ++g)
-          sum += weight[g - 1] * GtDG(G[p][g - 1], PartD(p), i, G[p][g - 1], j, Part(p, 9, g).Rows());
+          for (int c = 0; c < PartD(p).Rows(); ++c)
+            sum += W[p][g - 1][c][i] * G[p][g - 1][c][j];
       const double whole = sum;
       for (int k = 0; k < j; ++k)
         sum -= L[i][k] * L[j][k];
@@ -804,24 +808,29 @@ void ShellKernel::CondenseCentre()
         L[i][j] = L[j][j] > 0.0 ? sum / L[j][j] : 0.0;
     }
   for (int32_t a = 1; a <= 8; ++a)
-    CondenseNode(a, G, L);
+    CondenseNode(a, G, W, L);
 }
 
-void ShellKernel::CondenseNode(int32_t a, const CentreRows* G, const double (*L)[CentreDegrees])
+void ShellKernel::CondenseNode(int32_t a, const CentreRows* G, const CentreRows* W, const double (*L)[CentreDegrees])
 {
+  // K_qa = sum W B_a.
+  double K[CentreDegrees][6] = {};
+  for (int p = 0; p < 3; ++p)
+    for (int32_t g = 1; g <= points; ++g) {
+      const Matriu& B = Part(p, a, g);
+      for (int c = 0; c < B.Rows(); ++c)
+        for (int d = 0; d < 6; ++d) {
+          const double b = B(c + 1, d + 1);
+          for (int i = 0; i < CentreDegrees; ++i)
+            K[i][d] += W[p][g - 1][c][i] * b;
+        }
+    }
+  // C_a = -K_qq^-1 K_qa through L y = K_qa, L^T C_a = -y.
   double C[CentreDegrees][6];
   for (int d = 0; d < 6; ++d) {
-    // K_qa's column d, sum w G^T D B_a, through L y = K_qa, L^T x = y.
     double y[CentreDegrees];
     for (int i = 0; i < CentreDegrees; ++i) {
-      double sum = 0.0;
-      for (int p = 0; p < 3; ++p)
-        for (int32_t g = 1; g <= points; ++g) {
-          const Matriu& B = Part(p, a, g);
-          for (int r = 0; r < B.Rows(); ++r)
-            for (int c = 0; c < B.Rows(); ++c)
-              sum += weight[g - 1] * G[p][g - 1][r][i] * PartD(p)(r + 1, c + 1) * B(c + 1, d + 1);
-        }
+      double sum = K[i][d];
       for (int k = 0; k < i; ++k)
         sum -= L[i][k] * y[k];
       y[i] = L[i][i] > 0.0 ? sum / L[i][i] : 0.0;

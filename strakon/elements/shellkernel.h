@@ -99,10 +99,11 @@ class ShellKernel {
   void FormDkt(int32_t number);
   void FormCurved(const Elem& elem, const double (*shared)[3]);
 
-  // The rows of B_centre P at each point of a part.
+  // Per point of a part, a row's values over the bubble's degrees: the rows
+  // of G = B_centre P, and those of w D G (W, one row a strain).
   using CentreRows = double[9][3][CentreDegrees];
   void CondenseCentre();
-  void CondenseNode(int32_t a, const CentreRows* G, const double (*L)[CentreDegrees]);
+  void CondenseNode(int32_t a, const CentreRows* G, const CentreRows* W, const double (*L)[CentreDegrees]);
   Matriu& Part(int p, int32_t a, int32_t g);  // p: 0 membrane, 1 bending, 2 shear
   const Matriu& PartD(int p) const;
   // The nodes of the element's fields: 9 for the 8-noded element.
