@@ -216,13 +216,35 @@ void CollectionWriter::Add(const Grid& grid, double time, const std::vector<Fiel
 
 std::string CollectionWriter::Commit()
 {
-  const std::vector<std::string> earlier = IsRegularFile(pvd_) ? NamedFiles(pvd_) : std::vector<std::string>{};
+  const bool replaces = IsRegularFile(pvd_);
+  const std::vector<std::string> earlier = replaces ? NamedFiles(pvd_) : std::vector<std::string>{};
+  if (replaces)
+    SyncMembers();
   WritePvd(pvd_.string(), entries_);
   committed_ = true;
   OpenDirectory(outdir_ / directory_).RemoveRegularFile(kUnfinished);
   RemoveEarlierMembers(earlier);
   RemoveUnfinished();
   return pvd_.string();
+}
+
+// The members' data and their directory's entry on the disk before a .pvd
+// that replaces an earlier one names them, so that after a crash the name
+// never holds a collection of empty members whose earlier one is gone.
+void CollectionWriter::SyncMembers() const
+{
+  const fs::path fresh = outdir_ / directory_;
+  const OpenDirectory members(fresh);
+  bool synced = members.Get() >= 0;
+  for (std::size_t i = 0; synced && i < entries_.size(); ++i) {
+    const int fd =
+        openat(members.Get(), fs::path(entries_[i].file).filename().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0)
+      close(fd);
+  }
+  if (!synced || fsync(members.Get()) != 0 || !fluvane::SyncDirectory(outdir_.string()))
+    throw std::runtime_error("cannot write the directory " + fresh.string() + ": " + std::strerror(errno));
 }
 
 // The members that the earlier .pvd named, "<name>.<g>/<name>.<k>.vtu" (so

@@ -38,6 +38,7 @@ class CollectionWriter {
   std::string Commit();
 
  private:
+  void SyncMembers() const;
   void RemoveEarlierMembers(const std::vector<std::string>& named) const;
   void RemoveUnfinished() const;
 

@@ -75,10 +75,19 @@ inline std::string KillWrite(const std::string& name, std::size_t after)
          " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 KILL_WRITE_NAME='" + name +
          "' KILL_WRITE_AFTER=" + std::to_string(after) + " ";
 }
+
+// The environment that has the write hook log every fsync and rename the
+// program makes, in order, into the file log: lines "fsync <path>" and
+// "rename <new path>".
+inline std::string SyncLog(const fs::path& log)
+{
+  return std::string("LD_PRELOAD=") + KILLWRITE + " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 SYNC_LOG='" +
+         log.string() + "' ";
+}
 #endif
 
 // The temporary files of the output at path that a killed run left:
-// ".<name>.<pid>.<random>.tmp" beside it.
+// ".<name>.<pid>-<tag>.<random>.tmp" beside it.
 inline std::vector<fs::path> Temporaries(const fs::path& path)
 {
   std::vector<fs::path> found;

@@ -10,8 +10,12 @@
 // stream the program opens by name for writing is made one whose buffer is
 // emptied through write, and any other stdio stream is watched where the
 // program flushes or closes it: the bytes its buffer holds then count as one
-// write.
+// write. Sync log: with SYNC_LOG set, every fsync and rename the program
+// makes is appended to that file, "fsync <path>" or "rename <new path>" a
+// line, in the order made, so that a test sees what reached the disk before
+// a name replaced an earlier file.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -183,4 +187,44 @@ extern "C" ssize_t writev(int fd, const struct iovec* pieces, int n)
   }
   raise(SIGKILL);
   return -1;
+}
+
+namespace {
+
+// Appends "<what> <path>" to the sync log, when one is asked for.
+void LogSync(const char* what, const char* path)
+{
+  const char* log = std::getenv("SYNC_LOG");
+  if (!log)
+    return;
+  char line[4200];
+  const int n = std::snprintf(line, sizeof line, "%s %s\n", what, path);
+  const int fd = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0 || n <= 0)
+    return;
+  static const auto plain = Next<ssize_t (*)(int, const void*, std::size_t)>("write");
+  plain(fd, line, static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
+  close(fd);
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd)
+{
+  static const auto next = Next<int (*)(int)>("fsync");
+  char link[64], path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  path[n < 0 ? 0 : n] = '\0';
+  LogSync("fsync", path);
+  return next(fd);
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+  static const auto next = Next<int (*)(const char*, const char*)>("rename");
+  const int renamed = next(from, to);
+  if (renamed == 0)
+    LogSync("rename", to);
+  return renamed;
 }

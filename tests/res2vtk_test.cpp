@@ -3,6 +3,7 @@
 // through tests/vtkread.py) and checked against the result files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -296,6 +297,37 @@ TEST(Res2Vtk, KilledReconversionKeepsTheEarlierCollection)
       files += text == "/" ? 0 : 1;
     EXPECT_EQ(files, 6u);  // the .pvd and its members, nothing else
   }
+}
+
+// A reconversion puts its members and their directory on the disk before
+// its .pvd replaces the earlier one, syncs the .pvd before the rename and
+// the directory after it; a first conversion, replacing nothing, syncs
+// nothing.
+TEST(Res2Vtk, ReconversionSyncsBeforeItReplaces)
+{
+  const fs::path dir = e2e::ScratchDir("res2vtk", "sync");
+  WriteBarsRun(dir, {1, 2});
+  ASSERT_EQ(RunLogged(dir, e2e::SyncLog(dir / "first.log") + kRes2vtk + " r.res m.msh vtk"), 0);
+  EXPECT_EQ(e2e::ReadText(dir / "first.log").find("fsync"), std::string::npos) << e2e::ReadText(dir / "first.log");
+  WriteBarsRun(dir, {1, 2, 3});
+  ASSERT_EQ(RunLogged(dir, e2e::SyncLog(dir / "second.log") + kRes2vtk + " r.res m.msh vtk"), 0);
+  const std::vector<std::string> log = e2e::Lines(e2e::ReadText(dir / "second.log"));
+  // The first line that holds the text, or is it when whole.
+  const auto at = [&log](const std::string& text, bool whole = false) {
+    const auto found = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
+      return whole ? line == text : line.find(text) != std::string::npos;
+    });
+    return static_cast<std::size_t>(found - log.begin());
+  };
+  const std::string out = fs::canonical(dir / "vtk").string();
+  const std::size_t renamed = at("rename vtk/r.A.pvd", true);
+  ASSERT_LT(renamed, log.size()) << e2e::ReadText(dir / "second.log");
+  for (const char* member : {"/r.A.2/r.A.0000.vtu", "/r.A.2/r.A.0002.vtu"})
+    EXPECT_LT(at("fsync " + out + member, true), renamed) << member;
+  EXPECT_LT(at("fsync " + out + "/r.A.2", true), renamed);
+  EXPECT_LT(at("fsync " + out + "/.r.A.pvd."), renamed);
+  ASSERT_LT(renamed + 1, log.size());
+  EXPECT_EQ(log[renamed + 1], "fsync " + out);
 }
 
 // No write follows a link planted at an output's final name, at the name a
