@@ -6,12 +6,14 @@
 # loaded along its width on N x 12N cells, its tip displacement over curved
 # beam theory with the clamp's restrained warping, and the whole pinched
 # hemisphere with an 18 degree hole on 4N x 4N cells a quarter, the load
-# point's displacement over 0.094; strakon's Q4, Q8, Q9 and T6 and ccx's
-# S4, S8R and S6 on the same meshes, and for the arc a ccx solid of
+# point's displacement over 0.094, and the whole pinched cylinder with
+# rigid diaphragms on 16N x 8N cells (4N x 4N an octant), the radial
+# displacement under a load over 1.8248e-5; strakon's Q4, Q8, Q9 and T6 and
+# ccx's S4, S8R and S6 on the same meshes, and for the arc a ccx solid of
 # 12N x N x 2 twenty-node bricks. CalculiX is an independent open code used
 # only as a reference peer; nothing of it is linked or copied. Without ccx
 # its columns say "skipped". MODELS (a list of twist-w, twist-t, arc,
-# sphere) picks the models.
+# sphere, cylinder; all but the cylinder by default) picks the models.
 set -euo pipefail
 . "$(dirname "$0")/ccx_peer.sh" "${1:-}" build/dev optional
 shift || true
