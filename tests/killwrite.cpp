@@ -30,6 +30,16 @@ namespace {
 
 long long taken = 0;
 
+// The path of the open file, from /proc/self/fd: false when unknown.
+bool PathOf(int fd, char (&path)[4096])
+{
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  path[n < 0 ? 0 : n] = '\0';
+  return n >= 0;
+}
+
 // Whether the open file is one that the variable names: its file name holds
 // the variable's last component (an output's temporary names hold its
 // name), in a directory that ends with the variable's directory part.
@@ -38,12 +48,9 @@ bool Holds(int fd, const char* variable)
   const char* name = std::getenv(variable);
   if (!name)
     return false;
-  char link[64], path[4096];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, path, sizeof path - 1);
-  if (n < 0)
+  char path[4096];
+  if (!PathOf(fd, path))
     return false;
-  path[n] = '\0';
   char* file = std::strrchr(path, '/');
   if (!file)
     return false;
@@ -212,10 +219,8 @@ void LogSync(const char* what, const char* path)
 extern "C" int fsync(int fd)
 {
   static const auto next = Next<int (*)(int)>("fsync");
-  char link[64], path[4096];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, path, sizeof path - 1);
-  path[n < 0 ? 0 : n] = '\0';
+  char path[4096];
+  PathOf(fd, path);
   LogSync("fsync", path);
   return next(fd);
 }

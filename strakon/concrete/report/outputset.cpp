@@ -18,18 +18,6 @@ OutputSet* active = nullptr;
 // strakon's exit code of a failed run (ExitWithError).
 constexpr int FailedRunExit = 2;
 
-// A fresh temporary name beside name, free when returned: one an output
-// file would write under, so that the sweep of killed runs knows it.
-std::string FreshTemporaryName(const std::string& name)
-{
-  fluvane::OutputFile reserved;
-  if (!reserved.Open(name) || reserved.WrittenName() == name)
-    return "";
-  const std::string temporary = reserved.WrittenName();
-  reserved.Discard();
-  return temporary;
-}
-
 }  // namespace
 
 OutputSet::OutputSet(const std::vector<std::string>& names)
@@ -172,11 +160,14 @@ bool OutputSet::SetAside(Entry& e)
     return errno == ENOENT;
   if (S_ISDIR(st.st_mode))
     return true;
-  e.aside = FreshTemporaryName(e.name);
-  if (!e.aside.empty() && link(e.name.c_str(), e.aside.c_str()) == 0)
+  // A temporary name an output file would write under, so that the sweep of
+  // killed runs knows it.
+  e.aside = fluvane::TemporaryName(e.name, getpid());
+  if (link(e.name.c_str(), e.aside.c_str()) == 0)
     return true;
-  // A file system without hard links: the earlier file itself moves aside.
-  e.vacated = !e.aside.empty() && std::rename(e.name.c_str(), e.aside.c_str()) == 0;
+  // A file system without hard links: the earlier file itself moves aside
+  // (never over a file that took the name meanwhile).
+  e.vacated = errno != EEXIST && std::rename(e.name.c_str(), e.aside.c_str()) == 0;
   if (!e.vacated)
     e.aside.clear();
   return e.vacated;
