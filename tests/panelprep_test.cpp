@@ -363,4 +363,18 @@ TEST(Panelprep, TheNextRunRemovesTheTemporaryOfAKilledOne)
   EXPECT_TRUE(fs::exists(dir / "X.dat"));
 }
 
+// A rerun removes the earlier outputs first, yet keeps the modes the user
+// gave them.
+TEST(Panelprep, RerunKeepsTheOutputsModes)
+{
+  const fs::path dir = copia_ejemplo("simple", "modes");
+  ASSERT_EQ(ejecuta(dir), 0);
+  const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+  for (const char* name : {"X.dat", "PANELES.dat"})
+    fs::permissions(dir / name, owner);
+  ASSERT_EQ(ejecuta(dir), 0);
+  for (const char* name : {"X.dat", "PANELES.dat"})
+    EXPECT_EQ(fs::status(dir / name).permissions() & fs::perms::all, owner) << name;
+}
+
 }  // namespace

@@ -1,7 +1,5 @@
 #include "panel/matrix/mfichero.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -157,13 +155,6 @@ void NO_FINITO(const std::string& fichero, int l, int k, double valor)
   std::snprintf(texto, sizeof texto, "%g", valor);
   merror(" resultado no finito en " + fichero + ": l\xa1nea " + std::to_string(l) + ", valor " + std::to_string(k) +
          " = " + texto);
-}
-
-void BORRA_SALIDA(const std::string& fichero)
-{
-  struct stat st;
-  if (lstat(fichero.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    std::remove(fichero.c_str());
 }
 
 Salida::Salida(std::string fichero) : fichero_(std::move(fichero))

@@ -57,10 +57,6 @@ class Salida {
 // finite, so the file is not written.
 [[noreturn]] void NO_FINITO(const std::string& fichero, int l, int k, double valor);
 
-// Removes an output of an earlier run when it is a regular file (a link
-// someone made, a device or a directory stays).
-void BORRA_SALIDA(const std::string& fichero);
-
 // Appends text to a log file (open, write, flush, close), so the log is
 // complete up to a failure; a log that cannot be written ends through merror.
 void ANADE(const std::string& log, const char* texto);

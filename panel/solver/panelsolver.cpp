@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ground/base/outputfile.h"
 #include "panel/matrix/jacobi.h"
 #include "panel/matrix/lu.h"
 #include "panel/matrix/merror.h"
@@ -155,7 +156,7 @@ int panelsolver(int argc, const char* const* argv)
   const std::string err = prefijo + "err.err";
   const std::string out = prefijo + "out.out";
   for (const char* f : kResultados)
-    BORRA_SALIDA(prefijo + f);
+    fluvane::RemoveEarlierOutput(prefijo + f);
   Salida(out).cierra();
   for (int k = 0; k < 6; ++k) {
     if (!se_abre(argv[k + 2]))

@@ -103,7 +103,7 @@ int ondrix()
   tiempo_inicio();
   // Cuts of an earlier run must not survive a refused one.
   for (const Corte& c : kCortes)
-    BORRA_SALIDA(c.fichero);
+    fluvane::RemoveEarlierOutput(c.fichero);
   IMATRIZ datos = LEE_DATOS("datos.dat");
   MPROPIA particulares(3, 1);
   MLEE(particulares, "resultados.dat");

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "ground/base/outputfile.h"
 #include "panel/matrix/matriz.h"
 #include "panel/matrix/merror.h"
 #include "panel/matrix/mfichero.h"
@@ -124,7 +125,7 @@ int panelpost()
 {
   // Outputs of an earlier run must not survive a refused one.
   for (const char* f : {"dawson.moravel.bon", "dawson.moravel.res", "err.err"})
-    BORRA_SALIDA(f);
+    fluvane::RemoveEarlierOutput(f);
   std::FILE* prueba = std::fopen("XX.dat", "r");
   if (prueba == nullptr)
     return INFORMA("err.err", "\nCould not open file: XX.dat\n\n");

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "ground/base/outputfile.h"
 #include "panel/matrix/merror.h"
 #include "panel/matrix/mfichero.h"
 #include "panel/tools/ordenafs.h"
@@ -204,7 +205,7 @@ int panelprep()
 {
   // A refused run must not leave an earlier run's model beside its message.
   for (const char* f : {"Vinfinit.dat", "resultados.dat", "X.dat", "PANELES.dat", "Xflot.dat", "datos.dat", "err.err"})
-    BORRA_SALIDA(f);
+    fluvane::RemoveEarlierOutput(f);
   try {
     const Particulares p = LEE_PARTICULARES("pre-1.txt");
     MallaPre malla = LEE_MALLA("pre.txt");
