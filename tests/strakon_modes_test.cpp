@@ -115,6 +115,33 @@ TEST(StrakonModes, SimplySupportedPlateOfQuadrilaterals)
   EXPECT_LT(coarser, 0.1);
 }
 
+// The 8-noded element is the 9-noded one with its centre condensed, its
+// mass over the centre's static shape: a Rayleigh-Ritz subspace of the
+// 9-noded mesh, whose frequencies it can never undercut, thin or thick;
+// close to them on 8 x 8 cells.
+TEST(StrakonModes, EightNodedPlateIsNoSofterThanTheNineNoded)
+{
+  for (const double t : {0.01, 0.1})
+    for (const int cells : {2, 4, 8}) {
+      std::vector<double> f[2];
+      for (int k = 0; k < 2; ++k) {
+        const char* kind = k == 0 ? "Q8" : "Q9";
+        const PlateMesh mesh(kind, cells);
+        f[k] = RunFrequencies(
+            std::string("ritz_") + kind + std::to_string(cells) + "_" + Num(t),
+            ModalHeader("Plates", 6) + mesh.MeshText() + SteelMaterial(" t=" + Num(t)) + mesh.SimpleSupports());
+      }
+      ASSERT_EQ(f[0].size(), 6u);
+      ASSERT_EQ(f[1].size(), 6u);
+      for (std::size_t m = 0; m < 6; ++m) {
+        EXPECT_GE(f[0][m], f[1][m] * (1 - 1e-6)) << "t " << t << ", " << cells << " cells, mode " << m + 1;
+        if (cells == 8) {
+          EXPECT_LT(f[0][m], f[1][m] * 1.015) << "t " << t << ", mode " << m + 1;
+        }
+      }
+    }
+}
+
 // A steel cantilever of 1 m with a square section of 50 mm (L / h = 20):
 // the first bending frequency 1.8751^2 / (2 pi L^2) sqrt(E I / (rho A)) of
 // Euler-Bernoulli within 2 % with 10-noded tetrahedra and with 20-noded

@@ -23,6 +23,7 @@ class Mesh;
 class LinearSolver;
 class LoadType;
 class OutputDetailedResults;
+class ShellCentres;
 struct SteelBarHistory;
 
 // The static analysis of a model read into a Project: set-up, the loop
@@ -56,12 +57,19 @@ class Analysis {
   // Element loads of the list, each set to its factor in the current case
   // and, from time 0 on, to its time function's value at that time.
   void AddElementLoads(ElementLoadList& list, ReaVec& rhs, double time);
+  // The share of an 8-noded shell's loads at its condensed centre (six
+  // global values) to its nodes.
+  void AddCentreLoad(const Elem& e, const double* centre, ReaVec& rhs);
   void ApplyConstraints();
   void FillStiffnessMatrix(LinearSolver* target = nullptr);
   void CalcStrengths();
   // Strengths of every mesh from a displacement vector into per-mesh stores.
   void CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths, std::vector<ReaVec>& mainStrengths,
                          std::vector<ReaVec>& mainAngles, int pDelta);
+  // Adds to f the centre's share of the 8-noded shell's loads whose results
+  // are written (the case's static loads; at a written step of a time
+  // history its dynamic loads too).
+  void AddCentreShares(const Elem& e, double* f) const;
   void CalcReactions();
   // Nodal averages of the solid stresses of the current case.
   void Smooth(bool hasStrengths);
@@ -120,6 +128,9 @@ class Analysis {
   void WriteListingStrengths(int meshIndex, std::ostream& os);
   std::unique_ptr<LinearSolver> Solver;
   std::unique_ptr<Assambler> TheAssambler;
+  // The 8-noded shells' condensed centres for the loads; made when first
+  // needed.
+  std::unique_ptr<ShellCentres> Centres;
   // Element strengths per solved case (index = case, slot 0 unused) and mesh.
   std::vector<std::vector<ReaVec>> ElementStrengths;
   // Principal shell values (MainStresses 2) and the Euler angles of the

@@ -13,6 +13,7 @@
 #include "strakon/elements/elementloads.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/reactions.h"
+#include "strakon/elements/shellcentres.h"
 #include "strakon/elements/shellstiffness.h"
 #include "strakon/elements/shellstrengths.h"
 #include "strakon/elements/smoothing.h"
@@ -263,15 +264,18 @@ void Analysis::AddElementLoads(ElementLoadList& list, ReaVec& rhs, double time)
           AddToLoadVectorBeam(*l, *e, rhs, *TheAssambler, B);
         break;
       case Triangle:
-      case Quadrilateral:
+      case Quadrilateral: {
         CalcTransfMatrixShell(*e, A, B, m);
+        double centre[6] = {};
         for (const LoadType* l = loads; l; l = l->Next) {
           if (e->GiveElemType() == Triangle)
             AddToLoadVectorTriangle(*l, *e, rhs, *TheAssambler, A, B);
           else
-            AddToLoadVectorQuad(*l, *e, rhs, *TheAssambler, A, B);
+            AddToLoadVectorQuad(*l, *e, rhs, *TheAssambler, A, B, centre);
         }
+        AddCentreLoad(*e, centre, rhs);
         break;
+      }
       case Tetrahedra:
       case Hexahedra:
         for (const LoadType* l = loads; l; l = l->Next)
@@ -281,6 +285,15 @@ void Analysis::AddElementLoads(ElementLoadList& list, ReaVec& rhs, double time)
         break;
     }
   }
+}
+
+void Analysis::AddCentreLoad(const Elem& e, const double* centre, ReaVec& rhs)
+{
+  if (std::none_of(centre, centre + 6, [](double f) { return f != 0.0; }))
+    return;
+  if (!Centres)
+    Centres = std::make_unique<ShellCentres>(project, *TheAssambler);
+  Centres->AddLoad(e, centre, rhs, *TheAssambler);
 }
 
 void Analysis::CreateMatrixStructure(LinearSolver* target)
@@ -372,12 +385,25 @@ void Analysis::CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths
     if (mesh.ElemType == Linear)
       CalcStrengthsBeams(p, i, *TheAssambler, u, strengths[i], pDelta);
     else if (mesh.ElemType == Triangle || mesh.ElemType == Quadrilateral)
-      CalcStrengthsShells(p, i, *TheAssambler, u, strengths[i], mainStrengths[i], mainAngles[i]);
+      CalcStrengthsShells(p, i, *TheAssambler, u, strengths[i], mainStrengths[i], mainAngles[i],
+                          [this](const Elem& e, double* f) { AddCentreShares(e, f); });
     else if (mesh.ElemType == Tetrahedra && mesh.Nnode == 4)
       CalcStrengthsTetras4(p, i, *TheAssambler, u, strengths[i]);
     else if (mesh.ElemType == Tetrahedra || mesh.ElemType == Hexahedra)
       CalcStrengthsSolids(p, i, *TheAssambler, u, strengths[i]);
   }
+}
+
+void Analysis::AddCentreShares(const Elem& e, double* f) const
+{
+  LoadType* const chains[2] = {GiveFactoredLoads(e.Number), GiveFactoredDynamicLoads(e.Number)};
+  if (!chains[0] && !chains[1])
+    return;
+  Matriu A(3, 3), B(6, 6);
+  CalcTransfMatrixShell(e, A, B, e.GiveMaterial(project.Materials));
+  for (const LoadType* loads : chains)
+    for (const LoadType* l = loads; l; l = l->Next)
+      AddCentreShare(*l, e, A, B, f);
 }
 
 // Beams are not smoothed. Shells are smoothed in place; the solid meshes

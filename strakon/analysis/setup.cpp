@@ -12,6 +12,7 @@
 #include "strakon/base/messages.h"
 #include "strakon/base/progress.h"
 #include "strakon/elements/assambler.h"
+#include "strakon/elements/shellcentres.h"
 #include "strakon/elements/shellstrengths.h"
 #include "strakon/elements/solidstrengths.h"
 #include "strakon/model/analysiscodes.h"

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -222,6 +225,180 @@ TEST(ShellAnalysis, HingedNodeOfAPlatesProblemSolvesAsIn3d)
       EXPECT_NEAR(runs[0][node - 1][i], runs[2][node - 1][i], 1e-9 * w) << node << " " << i;
     for (int i : {0, 1, 5})
       EXPECT_NEAR(runs[0][node - 1][i], 0.0, 1e-9 * w) << node << " " << i;
+  }
+}
+
+// A grid of quadratic quadrilaterals, 8- or 9-noded, on 2 rows x 2 cols
+// points a cell: the node number of every grid point (the 8-noded mesh
+// lacks the cell middles) and the mesh block. point(i, j) places grid
+// point (i, j); closed: the last row of points is the first (a tube).
+struct QuadraticGrid {
+  std::map<std::pair<int, int>, int32_t> number;
+  std::string text;
+};
+
+template <class Place>
+QuadraticGrid Quadratic(int nnode, int rows, int cols, Place point, bool closed = false)
+{
+  QuadraticGrid g;
+  g.text = "mesh dimension 3 elemtype quadrilateral nnode " + std::to_string(nnode) + "\ncoordinates\n";
+  for (int i = 0; i <= 2 * rows; ++i)
+    for (int j = 0; j <= 2 * cols; ++j) {
+      if (nnode == 8 && i % 2 == 1 && j % 2 == 1)
+        continue;
+      if (closed && i == 2 * rows) {
+        g.number[{i, j}] = g.number.at({0, j});
+        continue;
+      }
+      const int32_t k = static_cast<int32_t>(g.number.size()) + 1;
+      g.number[{i, j}] = k;
+      const std::array<double, 3> x = point(i, j);
+      char line[128];
+      std::snprintf(line, sizeof line, "%d %.17g %.17g %.17g\n", k, x[0], x[1], x[2]);
+      g.text += line;
+    }
+  g.text += "end coordinates\nelements\n";
+  int32_t e = 0;
+  const int order[9][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {1, 1}};
+  for (int i = 0; i < 2 * rows; i += 2)
+    for (int j = 0; j < 2 * cols; j += 2) {
+      g.text += std::to_string(++e);
+      for (int k = 0; k < nnode; ++k)
+        g.text += " " + std::to_string(g.number.at({i + order[k][0], j + order[k][1]}));
+      g.text += " 1\n";
+    }
+  g.text += "end elements\n";
+  return g;
+}
+
+// The largest entry of a's over the largest of b's difference: a and b of
+// equal length.
+double RelativeDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+  double largest = 0.0, difference = 0.0;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    largest = std::max(largest, std::fabs(b[k]));
+    difference = std::max(difference, std::fabs(a[k] - b[k]));
+  }
+  return difference / largest;
+}
+
+// The displacements at the grid points both meshes share, and the moments
+// and shear forces at every point of every element, of a square plate
+// (a = 2, E 2.1e11, nu 0.3) of n x n 8- or 9-noded elements with hard
+// simple supports under a uniform pressure or its own weight.
+struct PlateAnswers {
+  std::vector<double> displacements, moments, shears;
+};
+
+PlateAnswers QuadraticPlate(int nnode, int n, double t, bool weight)
+{
+  const double h = 2.0 / (2 * n);
+  const QuadraticGrid g = Quadratic(nnode, n, n, [&](int i, int j) { return std::array<double, 3>{i * h, j * h, 0}; });
+  std::string text = "problem type Plates\nGravityDirection 0 0 -1\n" + g.text +
+                     "materials\n1 E=2.1e11 nu=0.3 t=" + std::to_string(t) + " Weight=78500\nend\nconstraints\n";
+  for (const auto& [ij, k] : g.number) {
+    const bool x = ij.first == 0 || ij.first == 2 * n, y = ij.second == 0 || ij.second == 2 * n;
+    if (x || y)
+      text += std::to_string(k) + " 001" + (x ? "1" : "0") + (y ? "1" : "0") + "0 0 0 0 0 0 0\n";
+  }
+  text += std::string("end\nstatic_load\n") + (weight ? "self_weight_loads\n" : "global_pressure_loads\n");
+  for (int e = 1; e <= n * n; ++e)
+    text += std::to_string(e) + (weight ? "\n" : " 0 0 -1000\n");
+  text += "end\nend\n";
+  const auto p = ReadModel(text);
+  Analysis a(*p);
+  Solve(*p, a, "plate" + std::to_string(nnode));
+  PlateAnswers answers;
+  for (int i = 0; i <= 2 * n; ++i)
+    for (int j = 0; j <= 2 * n; ++j)
+      if (i % 2 == 0 || j % 2 == 0)
+        for (double v : Values(*p, a, g.number.at({i, j})))
+          answers.displacements.push_back(v);
+  const ReaVec& s = a.GiveElementStrengths(1, 0);
+  // Per point: Nx, Ny, Nxy, Mx, My, Mxy, Qx, Qy.
+  for (int32_t k = 0; k < s.Length(); ++k) {
+    if (k % 8 >= 6)
+      answers.shears.push_back(s[k]);
+    else if (k % 8 >= 3)
+      answers.moments.push_back(s[k]);
+  }
+  return answers;
+}
+
+// The 8-noded element is the 9-noded one with its centre condensed: under a
+// uniform pressure and under its own weight, both thick and thin, the two
+// meshes give the same displacements, moments and shear forces to
+// round-off.
+TEST(ShellAnalysis, EightNodedPlateAnswersAsTheNineNoded)
+{
+  for (const bool weight : {false, true})
+    for (const double t : {0.2, 0.002})
+      for (const int n : {2, 4, 8}) {
+        const PlateAnswers q8 = QuadraticPlate(8, n, t, weight);
+        const PlateAnswers q9 = QuadraticPlate(9, n, t, weight);
+        const std::string what = (weight ? "weight t=" : "pressure t=") + std::to_string(t) + " n=" + std::to_string(n);
+        ASSERT_EQ(q8.displacements.size(), q9.displacements.size()) << what;
+        EXPECT_LT(RelativeDifference(q8.displacements, q9.displacements), 1e-7) << what;
+        EXPECT_LT(RelativeDifference(q8.moments, q9.moments), 1e-7) << what;
+        EXPECT_LT(RelativeDifference(q8.shears, q9.shears), 1e-7) << what;
+      }
+}
+
+// A closed cylinder (R 1, L 2, t 0.01, E 1e6, nu 0.3) under an internal
+// pressure p = 1 with free ends, 16 x 8 elements: the membrane solution
+// w = p R^2 / (E t) everywhere and no bending; the moments against
+// M0 = p R t / (2 sqrt(3 (1 - nu^2))), the moment at a clamped edge.
+// Held only against rigid motion: the middle ring along the axis, the
+// points at 0 and 90 degrees of it across. (The direct factors find this
+// thin closed shell's last pivot too small; the conjugate gradients solve
+// it.)
+TEST(ShellAnalysis, PressurisedCylinderStretchesWithoutBending)
+{
+  const double R = 1.0, L = 2.0, t = 0.01, E = 1e6, nu = 0.3, pressure = 1.0;
+  const int around = 16, along = 8;
+  for (const int nnode : {8, 9}) {
+    const auto point = [&](int i, int j) {
+      const double angle = 2 * M_PI * i / (2 * around);
+      return std::array<double, 3>{R * std::cos(angle), R * std::sin(angle), L * j / (2 * along)};
+    };
+    const QuadraticGrid g = Quadratic(nnode, around, along, point, true);
+    std::string text = "problem type 3d\nSolver SparseKelt 1e-12 1e-9 20000\n" + g.text +
+                       "materials\n1 E=1e6 nu=0.3 t=0.01\nend\nconstraints\n";
+    for (int i = 0; i < 2 * around; ++i) {
+      std::string flags = "001000";
+      if (i == 0)
+        flags[1] = '1';
+      if (4 * i == 2 * around)
+        flags[0] = '1';
+      text += std::to_string(g.number.at({i, along})) + " " + flags + " 0 0 0 0 0 0\n";
+    }
+    text += "end\nstatic_load\nlocal_pressure_loads\n";
+    for (int e = 1; e <= around * along; ++e)
+      text += std::to_string(e) + " 0 0 1\n";
+    text += "end\nend\n";
+    const auto p = ReadModel(text);
+    Analysis a(*p);
+    Solve(*p, a, "cylinder" + std::to_string(nnode));
+    const double w0 = pressure * R * R / (E * t);
+    double low = 1e30, high = -1e30;
+    for (const auto& [ij, k] : g.number) {
+      const std::array<double, 3> x = point(ij.first, ij.second);
+      const std::array<double, 6> u = Values(*p, a, k);
+      const double w = (u[0] * x[0] + u[1] * x[1]) / R;
+      low = std::min(low, w / w0);
+      high = std::max(high, w / w0);
+    }
+    EXPECT_NEAR(low, 1.0, 0.025) << nnode;
+    EXPECT_NEAR(high, 1.0, 0.025) << nnode;
+    EXPECT_LT(high - low, 0.01) << nnode;
+    const double M0 = pressure * R * t / (2 * std::sqrt(3 * (1 - nu * nu)));
+    const ReaVec& s = a.GiveElementStrengths(1, 0);
+    double moment = 0.0;
+    for (int32_t k = 0; k < s.Length(); ++k)
+      if (k % 8 >= 3 && k % 8 < 6)
+        moment = std::max(moment, std::fabs(s[k]));
+    EXPECT_LT(moment, 0.01 * M0) << nnode;
   }
 }
 

@@ -230,17 +230,15 @@ double FaceShape(int32_t n, const ReaVec3* points, double xi, double eta, double
   return CalcJQuad(points, n, xi, eta);
 }
 
-// Triangles (the three mid-side points, or one evaluation for a 3-noded
-// triangle under a uniform load) and quadrilaterals (the element's rule);
-// an edge load when the load names an edge.
-void AddToLoadVectorFace(const PreassureLT& l, const Elem& elem, ReaVec& rhs, Assambler& assambler, const Matriu& A,
-                         const Matriu& B)
+// The integral of a surface load over a triangle (the three mid-side
+// points, or one evaluation for a 3-noded triangle under a uniform load) or
+// a quadrilateral (the element's rule): receive(i, r, s) gives node i the
+// share s r. On the 8-noded element the centre, i = nnode, receives its
+// share with N_9 = (1 - xi^2)(1 - eta^2), the 9-noded element's centre
+// function (ShellKernel::CondenseCentre).
+template <class Receive>
+void IntegrateSurface(const PreassureLT& l, const Elem& elem, const Matriu& A, const Matriu& B, Receive&& receive)
 {
-  NodeForces forces(elem, rhs, assambler, assambler.GiveNodeWidth());
-  if (l.FaceNumber >= 0) {
-    AddToLoadVectorEdge(l, elem, forces, A, B);
-    return;
-  }
   const int32_t nnode = elem.GiveNnode();
   ReaVec3 points[9];
   LocalPoints(elem, A, points);
@@ -250,10 +248,11 @@ void AddToLoadVectorFace(const PreassureLT& l, const Elem& elem, ReaVec& rhs, As
     r = 0.0;
     AddLoad(l, elem, Position(*elem.Nodes[0]), n, r, A, B);
     for (int32_t i = 0; i < 3; ++i)
-      forces.Add(i, r, TwiceArea(points) / 6.0);
+      receive(i, r, TwiceArea(points) / 6.0);
     return;
   }
   const bool triangle = elem.GiveElemType() == Triangle;
+  const bool centre = !triangle && nnode == 8;
   const int32_t count = triangle ? 3 : elem.GiveNumGauss();
   double N[9];
   for (int32_t g = 1; g <= count; ++g) {
@@ -263,8 +262,44 @@ void AddToLoadVectorFace(const PreassureLT& l, const Elem& elem, ReaVec& rhs, As
     r = 0.0;
     AddLoad(l, elem, Interpolate(elem, N, nullptr, nnode), n, r, A, B);
     for (int32_t i = 0; i < nnode; ++i)
-      forces.Add(i, r, w * J * N[i]);
+      receive(i, r, w * J * N[i]);
+    if (centre)
+      receive(nnode, r, w * J * ShapeFace(9, 9, xi, eta));
   }
+}
+
+// Triangles and quadrilaterals; an edge load when the load names an edge.
+// The centre's share of an 8-noded element goes to centre (six values).
+void AddToLoadVectorFace(const PreassureLT& l, const Elem& elem, ReaVec& rhs, Assambler& assambler, const Matriu& A,
+                         const Matriu& B, double* centre)
+{
+  NodeForces forces(elem, rhs, assambler, assambler.GiveNodeWidth());
+  if (l.FaceNumber >= 0) {
+    AddToLoadVectorEdge(l, elem, forces, A, B);
+    return;
+  }
+  const int32_t nnode = elem.GiveNnode();
+  IntegrateSurface(l, elem, A, B, [&](int32_t i, const ReaVec& r, double s) {
+    if (i < nnode)
+      forces.Add(i, r, s);
+    else if (centre)
+      for (int32_t k = 0; k < 6; ++k)
+        centre[k] += s * r[k];
+  });
+}
+
+// The unit normal of a solid's face (its n nodes) turned away from the
+// solid: from the centre of the element's nodes to the face's. A
+// hydrostatic load presses against it, the fluid being outside; the face
+// axes keep the normal of their face nodes' order.
+ReaVec3 Outward(const Elem& elem, const int32_t* nodes, int32_t n, const ReaVec3& normal)
+{
+  ReaVec3 solid(0.0, 0.0, 0.0), face(0.0, 0.0, 0.0);
+  for (int32_t i = 0; i < elem.GiveNnode(); ++i)
+    solid += Position(*elem.Nodes[i]) * (1.0 / elem.GiveNnode());
+  for (int32_t i = 0; i < n; ++i)
+    face += Position(*elem.Nodes[nodes[i] - 1]) * (1.0 / n);
+  return ReaVec3::Dot(face - solid, normal) < 0.0 ? normal * -1.0 : normal;
 }
 
 void AddToLoadVectorFaceSolid(const PreassureLT& l, const Elem& elem, NodeForces& forces)
@@ -297,6 +332,7 @@ void AddToLoadVectorFaceSolid(const PreassureLT& l, const Elem& elem, NodeForces
   normal /= normal.Norm();
   Matriu R;
   CalcNormalAxes(normal, R);
+  const ReaVec3 outward = Outward(elem, nodes, n, normal);
   ReaVec3 points[9];
   for (int32_t i = 0; i < n; ++i) {
     const Node& x = *elem.Nodes[nodes[i] - 1];
@@ -306,7 +342,7 @@ void AddToLoadVectorFaceSolid(const PreassureLT& l, const Elem& elem, NodeForces
   ReaVec r(3);
   if (tetra && n == 3 && !UsesPoints(l.Kind)) {
     r = 0.0;
-    AddLoad(l, elem, x1, normal, r, R, R);
+    AddLoad(l, elem, x1, outward, r, R, R);
     for (int32_t i = 0; i < 3; ++i)
       forces.Add(nodes[i] - 1, r, TwiceArea(points) / 6.0);
     return;
@@ -319,7 +355,7 @@ void AddToLoadVectorFaceSolid(const PreassureLT& l, const Elem& elem, NodeForces
     const double w = GiveGaussPoint(type, count, g, xi, eta, zeta);
     const double J = FaceShape(n, points, xi, eta, N);
     r = 0.0;
-    AddLoad(l, elem, Interpolate(elem, N, nodes, n), normal, r, R, R);
+    AddLoad(l, elem, Interpolate(elem, N, nodes, n), outward, r, R, R);
     for (int32_t i = 0; i < n; ++i)
       forces.Add(nodes[i] - 1, r, w * J * N[i]);
   }
@@ -497,13 +533,26 @@ void GiveBeamStrength(const LoadType& load, const Elem& elem, const Matriu& M, i
 void AddToLoadVectorTriangle(const LoadType& load, const Elem& elem, ReaVec& rhs, Assambler& assambler, const Matriu& A,
                              const Matriu& B)
 {
-  AddToLoadVectorFace(Pressure(load, "triangles"), elem, rhs, assambler, A, B);
+  AddToLoadVectorFace(Pressure(load, "triangles"), elem, rhs, assambler, A, B, nullptr);
 }
 
 void AddToLoadVectorQuad(const LoadType& load, const Elem& elem, ReaVec& rhs, Assambler& assambler, const Matriu& A,
-                         const Matriu& B)
+                         const Matriu& B, double* centre)
 {
-  AddToLoadVectorFace(Pressure(load, "quadrilaterals"), elem, rhs, assambler, A, B);
+  AddToLoadVectorFace(Pressure(load, "quadrilaterals"), elem, rhs, assambler, A, B, centre);
+}
+
+void AddCentreShare(const LoadType& load, const Elem& elem, const Matriu& A, const Matriu& B, double* centre)
+{
+  const PreassureLT& l = Pressure(load, "quadrilaterals");
+  const int32_t nnode = elem.GiveNnode();
+  if (l.FaceNumber >= 0 || nnode != 8)
+    return;
+  IntegrateSurface(l, elem, A, B, [&](int32_t i, const ReaVec& r, double s) {
+    if (i == nnode)
+      for (int32_t k = 0; k < 6; ++k)
+        centre[k] += s * r[k];
+  });
 }
 
 void AddToLoadVectorSolid(const LoadType& load, const Elem& elem, ReaVec& rhs, Assambler& assambler)

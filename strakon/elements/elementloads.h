@@ -30,8 +30,14 @@ void AddToLoadVectorBeam(const LoadType& load, const Elem& elem, ReaVec& rhs, As
 // Triangles and quadrilaterals with their 3x3 axes A and 6x6 transformation B.
 void AddToLoadVectorTriangle(const LoadType& load, const Elem& elem, ReaVec& rhs, Assambler& assambler, const Matriu& A,
                              const Matriu& B);
+// On the 8-noded quadrilateral a surface load's share at the condensed
+// centre, int N_9 p dA with the 9-noded element's centre function, is
+// added to centre (six global values) when centre is given; its nodes
+// take it through the condensation (ShellKernel::CentreShape).
 void AddToLoadVectorQuad(const LoadType& load, const Elem& elem, ReaVec& rhs, Assambler& assambler, const Matriu& A,
-                         const Matriu& B);
+                         const Matriu& B, double* centre = nullptr);
+// That share alone, added to centre; nothing on other elements or edges.
+void AddCentreShare(const LoadType& load, const Elem& elem, const Matriu& A, const Matriu& B, double* centre);
 void AddToLoadVectorSolid(const LoadType& load, const Elem& elem, ReaVec& rhs, Assambler& assambler);
 
 // Fixed-end forces of a beam load in the axes of M (6 values per end).

@@ -73,22 +73,67 @@ std::string Point(int32_t n, double x, double y, double z)
   return std::to_string(n) + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
 }
 
-// A unit cube of 20 nodes in the hexahedron's own node order.
-std::string Hexa20()
+// A unit cube of 8, 20 or 27 nodes in the hexahedron's own node order.
+std::string Hexa(int32_t nnode)
 {
   std::string coordinates, nodes;
-  for (int32_t i = 0; i < 20; ++i) {
+  for (int32_t i = 0; i < nnode; ++i) {
     const double* p = HexaNodePositions[i];
     coordinates += Point(i + 1, 0.5 * (p[0] + 1), 0.5 * (p[1] + 1), 0.5 * (p[2] + 1));
     nodes += " " + std::to_string(i + 1);
   }
-  return "problem type 3d\n" + MeshBlock("hexahedra", 20, 3, coordinates, "1" + nodes + " 1\n") +
+  return "problem type 3d\n" + MeshBlock("hexahedra", nnode, 3, coordinates, "1" + nodes + " 1\n") +
          "materials\n1 E=1e6 nu=0.3 Weight=10\nend\n";
+}
+
+std::string Hexa20()
+{
+  return Hexa(20);
 }
 
 const std::string Tetra4 = "problem type 3d\n" +
                            MeshBlock("tetrahedra", 4, 3, "1 0 0 0\n2 2 0 0\n3 0 1 0\n4 0 0 3\n", "1 1 2 3 4 1\n") +
                            "materials\n1 E=1e6 nu=0.25 Weight=10\nend\nGravityDirection 0 0 -1\n";
+
+// The tetrahedron (0, 0, 0), (2, 0, 0), (0, 1, 0), (0, 0, 3) with its
+// mid-side nodes 5 to 10 on sides 1-2, 2-3, 3-1, 1-4, 2-4, 3-4.
+const std::string Tetra10 = "problem type 3d\n" +
+                            MeshBlock("tetrahedra", 10, 3,
+                                      "1 0 0 0\n2 2 0 0\n3 0 1 0\n4 0 0 3\n5 1 0 0\n6 1 0.5 0\n7 0 0.5 0\n"
+                                      "8 0 0 1.5\n9 1 0 1.5\n10 0 0.5 1.5\n",
+                                      "1 1 2 3 4 5 6 7 8 9 10 1\n") +
+                            "materials\n1 E=1e6 nu=0.25 Weight=10\nend\n";
+
+// Water outside a solid presses on its face into the solid, the nodal
+// forces summing to the water's force: on the face x = 0 of the unit
+// cubes (face 1) under water to its top, gamma / 2 along +x; on the face
+// x = 0 of the tetrahedra (face 2, the triangle (0, 0, 0), (0, 1, 0),
+// (0, 0, 3)) under water to z = 3, gamma times the integral of 3 - z over
+// it, 3 gamma. The face's own axes (a local load) keep their sense.
+TEST(SolidLoads, WaterOnASolidFacePushesIntoTheSolid)
+{
+  const double gamma = 9810;
+  const struct {
+    std::string model;
+    const char* line;
+    double force;
+  } cases[] = {
+      {Hexa(8), "1 1 1 9810", gamma / 2}, {Hexa(20), "1 1 1 9810", gamma / 2}, {Hexa(27), "1 1 1 9810", gamma / 2},
+      {Tetra4, "1 2 3 9810", 3 * gamma},  {Tetra10, "1 2 3 9810", 3 * gamma},
+  };
+  for (const auto& c : cases) {
+    LoadedModel m(c.model + "GravityDirection 0 0 -1\nhydrostatic_loads\n" + c.line + "\nend\n");
+    EXPECT_NEAR(m.Sum(0), c.force, 1e-9 * c.force) << c.line;
+    EXPECT_NEAR(m.Sum(1), 0.0, 1e-9 * c.force) << c.line;
+    EXPECT_NEAR(m.Sum(2), 0.0, 1e-9 * c.force) << c.line;
+  }
+  // A face load keeps its global sense; a local one follows the face axes,
+  // whose third points into the solid from the cube's face 1.
+  LoadedModel face(Hexa(8) + "face_loads\n1 1 0 0 -2\nend\n");
+  EXPECT_NEAR(face.Sum(2), -2.0, 1e-12);
+  LoadedModel local(Hexa(8) + "local_pressure_loads\n1 1 0 0 -2\nend\n");
+  EXPECT_NEAR(local.Sum(0), -2.0, 1e-12);
+}
 
 TEST(SolidLoads, SelfWeightOfALinearTetrahedronGivesEachNodeAQuarter)
 {

@@ -647,7 +647,11 @@ ShellKernel::ShellKernel(int32_t problemType, int32_t n, int32_t numGauss, int i
       bb15_(3, 15),
       jinv_(2, 2),
       w3_(3, 6),
-      w2_(2, 6)
+      w2_(2, 6),
+      centreG_{},
+      centreP_{},
+      centreL_{},
+      centreShape_{}
 {}
 
 void ShellKernel::Form(const Elem& elem, const Material& material, const double (*directors)[3])
@@ -749,19 +753,25 @@ void ShellKernel::FormCurved(const Elem& elem, const double (*shared)[3])
 // The 8-noded element as the 9-noded one with its centre condensed. With
 // the centre's degrees u_9 = sum_a N_a(0, 0) u_a + P q (N_a the 8-noded
 // functions, so that the 9-noded fields hold the 8-noded ones exactly), the
-// strains are sum_a (B_a + N_a(0, 0) B_9) u_a + G q, G = B_9 P. The bubble
-// q belongs to this element alone and takes no load or mass: it minimises
-// the element's energy, q = sum_a C_a u_a with C_a = -K_qq^-1 K_qa,
-// K_qq = sum w G^T D G, K_qa = sum w G^T D B_a; so B_a + G C_a is node a's
-// condensed B and sum w (B_a + G C_a)^T D (B_b + G C_b) the condensed
-// stiffness (static condensation, Wilson 1974).
+// strains are sum_a (B_a + N_a(0, 0) B_9) u_a + G q, G = B_9 P, and the
+// bubble q, which belongs to this element alone, is in equilibrium within
+// it: K_qq q + sum_a K_qa u_a = f_q, K_qq = sum w G^T D G,
+// K_qa = sum w G^T D B_a, f_q = P^T f_9 with f_9 the centre's share of the
+// element's loads (N_a + N_a(0, 0) N_9 being the 8-noded function N_a, the
+// nodes keep their own shares). So q = sum_a C_a u_a + K_qq^-1 f_q with
+// C_a = -K_qq^-1 K_qa: node a's condensed B is B_a + G C_a, the condensed
+// stiffness sum w (B_a + G C_a)^T D (B_b + G C_b) and node a's load
+// f_a + C_a^T f_q (static condensation, Wilson 1974); the strengths take
+// G K_qq^-1 f_q besides. The mass follows the centre's static shape
+// u_9 = sum_a (N_a(0, 0) + S_a) u_a, S_a = P C_a (Guyan 1965): the fields
+// N_a + N_9 S_a of node a (ShellMass). The condensed element is then a
+// Rayleigh-Ritz subspace of the 9-noded one, exact under any load.
 void ShellKernel::CondenseCentre()
 {
   // The centre's motion: the serendipity values there, B_a += N_a(0, 0) B_9,
   // plus the bubble q, G = B_9 P at every point.
-  double P[6][CentreDegrees] = {};
-  CentreBasis(director[8], P);
-  CentreRows G[3];
+  std::fill_n(&centreP_[0][0], 6 * CentreDegrees, 0.0);
+  CentreBasis(director[8], centreP_);
   for (int p = 0; p < 3; ++p)
     for (int32_t g = 1; g <= points; ++g) {
       const Matriu& B9 = Part(p, 9, g);
@@ -771,8 +781,8 @@ void ShellKernel::CondenseCentre()
         for (int j = 0; j < CentreDegrees; ++j) {
           double sum = 0.0;
           for (int c = 0; c < 6; ++c)
-            sum += B9(r + 1, c + 1) * P[c][j];
-          G[p][g - 1][r][j] = sum;
+            sum += B9(r + 1, c + 1) * centreP_[c][j];
+          centreG_[p][g - 1][r][j] = sum;
         }
     }
   // W = w G^T D at every point, so that K_qq = sum W G and K_qa = sum W B_a.
@@ -784,21 +794,21 @@ void ShellKernel::CondenseCentre()
         for (int i = 0; i < CentreDegrees; ++i) {
           double sum = 0.0;
           for (int r = 0; r < D.Rows(); ++r)
-            sum += G[p][g - 1][r][i] * D(r + 1, c + 1);
+            sum += centreG_[p][g - 1][r][i] * D(r + 1, c + 1);
           W[p][g - 1][c][i] = weight[g - 1] * sum;
         }
   }
-  // K_qq = L L^T (Cholesky); C_a = -K_qq^-1 K_qa. A degree that nothing
-  // stiffens (a laminate without bending or shear stiffness) keeps no
-  // bubble: its pivot is 0, its row of C too.
-  double L[CentreDegrees][CentreDegrees] = {};
+  // K_qq = L L^T (Cholesky). A degree that nothing stiffens (a laminate
+  // without bending or shear stiffness) keeps no bubble: its pivot is 0,
+  // its row of C too.
+  double(&L)[CentreDegrees][CentreDegrees] = centreL_;
   for (int i = 0; i < CentreDegrees; ++i)
     for (int j = 0; j <= i; ++j) {
       double sum = 0.0;
       for (int p = 0; p < 3; ++p)
         for (int32_t g = 1; g <= points; ++g)
           for (int c = 0; c < PartD(p).Rows(); ++c)
-            sum += W[p][g - 1][c][i] * G[p][g - 1][c][j];
+            sum += W[p][g - 1][c][i] * centreG_[p][g - 1][c][j];
       const double whole = sum;
       for (int k = 0; k < j; ++k)
         sum -= L[i][k] * L[j][k];
@@ -808,13 +818,32 @@ void ShellKernel::CondenseCentre()
         L[i][j] = L[j][j] > 0.0 ? sum / L[j][j] : 0.0;
     }
   for (int32_t a = 1; a <= 8; ++a)
-    CondenseNode(a, G, W, L);
+    CondenseNode(a, W);
 }
 
-void ShellKernel::CondenseNode(int32_t a, const CentreRows* G, const CentreRows* W, const double (*L)[CentreDegrees])
+void ShellKernel::SolveCentre(const double* r, double* q) const
+{
+  // L y = r, L^T q = y.
+  const double(&L)[CentreDegrees][CentreDegrees] = centreL_;
+  double y[CentreDegrees];
+  for (int i = 0; i < CentreDegrees; ++i) {
+    double sum = r[i];
+    for (int k = 0; k < i; ++k)
+      sum -= L[i][k] * y[k];
+    y[i] = L[i][i] > 0.0 ? sum / L[i][i] : 0.0;
+  }
+  for (int i = CentreDegrees - 1; i >= 0; --i) {
+    double sum = y[i];
+    for (int k = i + 1; k < CentreDegrees; ++k)
+      sum -= L[k][i] * q[k];
+    q[i] = L[i][i] > 0.0 ? sum / L[i][i] : 0.0;
+  }
+}
+
+void ShellKernel::CondenseNode(int32_t a, const CentreRows* W)
 {
   // K_qa = sum W B_a.
-  double K[CentreDegrees][6] = {};
+  double K[6][CentreDegrees] = {};
   for (int p = 0; p < 3; ++p)
     for (int32_t g = 1; g <= points; ++g) {
       const Matriu& B = Part(p, a, g);
@@ -822,27 +851,17 @@ void ShellKernel::CondenseNode(int32_t a, const CentreRows* G, const CentreRows*
         for (int d = 0; d < 6; ++d) {
           const double b = B(c + 1, d + 1);
           for (int i = 0; i < CentreDegrees; ++i)
-            K[i][d] += W[p][g - 1][c][i] * b;
+            K[d][i] += W[p][g - 1][c][i] * b;
         }
     }
-  // C_a = -K_qq^-1 K_qa through L y = K_qa, L^T C_a = -y.
-  double C[CentreDegrees][6];
+  // C_a = -K_qq^-1 K_qa, column by column.
+  double C[6][CentreDegrees];
   for (int d = 0; d < 6; ++d) {
-    double y[CentreDegrees];
-    for (int i = 0; i < CentreDegrees; ++i) {
-      double sum = K[i][d];
-      for (int k = 0; k < i; ++k)
-        sum -= L[i][k] * y[k];
-      y[i] = L[i][i] > 0.0 ? sum / L[i][i] : 0.0;
-    }
-    for (int i = CentreDegrees - 1; i >= 0; --i) {
-      double sum = y[i];
-      for (int k = i + 1; k < CentreDegrees; ++k)
-        sum += L[k][i] * C[k][d];
-      C[i][d] = L[i][i] > 0.0 ? -sum / L[i][i] : 0.0;
-    }
+    SolveCentre(K[d], C[d]);
+    for (int i = 0; i < CentreDegrees; ++i)
+      C[d][i] = -C[d][i];
   }
-  // B_a += G C_a.
+  // B_a += G C_a; S_a = P C_a.
   for (int p = 0; p < 3; ++p)
     for (int32_t g = 1; g <= points; ++g) {
       Matriu& B = Part(p, a, g);
@@ -850,9 +869,40 @@ void ShellKernel::CondenseNode(int32_t a, const CentreRows* G, const CentreRows*
         for (int d = 0; d < 6; ++d) {
           double sum = 0.0;
           for (int i = 0; i < CentreDegrees; ++i)
-            sum += G[p][g - 1][r][i] * C[i][d];
+            sum += centreG_[p][g - 1][r][i] * C[d][i];
           B(r + 1, d + 1) += sum;
         }
+    }
+  for (int c = 0; c < 6; ++c)
+    for (int d = 0; d < 6; ++d) {
+      double sum = 0.0;
+      for (int i = 0; i < CentreDegrees; ++i)
+        sum += centreP_[c][i] * C[d][i];
+      centreShape_[a - 1][c][d] = sum;
+    }
+}
+
+bool ShellKernel::Condensed() const
+{
+  return CentreBubble(nnode);
+}
+
+void ShellKernel::CentreLoadStrains(const double* f, int32_t g, double* strains) const
+{
+  // q = K_qq^-1 P^T f; the strains G q of each part in turn.
+  double fq[CentreDegrees], q[CentreDegrees];
+  for (int i = 0; i < CentreDegrees; ++i) {
+    fq[i] = 0.0;
+    for (int c = 0; c < 6; ++c)
+      fq[i] += centreP_[c][i] * f[c];
+  }
+  SolveCentre(fq, q);
+  for (int p = 0; p < 3; ++p)
+    for (int r = 0; r < PartD(p).Rows(); ++r) {
+      double sum = 0.0;
+      for (int i = 0; i < CentreDegrees; ++i)
+        sum += centreG_[p][g - 1][r][i] * q[i];
+      *strains++ = sum;
     }
 }
 

@@ -46,9 +46,10 @@ void CalcBDkt(int32_t elem, double xi, double eta, Matriu& Bm15, Matriu& Bb15, c
 // in the mesh, has the serendipity fields' values there plus a bubble
 // (1 - r^2)(1 - s^2) in the displacement along its director and in its two
 // rotations, condensed out of each element (the heterosis element of
-// Hughes and Cohen 1978 adds the rotations' bubble alike): the condensed
-// B of each node keeps the loads, mass and results on the eight nodes, and
-// its modes are no softer than the 9-noded element's. The 6-noded triangle
+// Hughes and Cohen 1978 adds the rotations' bubble alike), its stiffness,
+// loads, strengths and mass condensed alike (static condensation, Wilson
+// 1974; Guyan 1965), so that it answers as the 9-noded element would with
+// that centre and its modes are no softer. The 6-noded triangle
 // takes MITC6's transverse shears (Lee and Bathe 2004) and linear in-plane
 // strains tied at its interior points, alike from every corner. The
 // 3-noded triangle is a flat DKT plate with a constant-strain membrane
@@ -77,6 +78,20 @@ class ShellKernel {
   // the director and the rotations about two axes normal to it.
   static constexpr int CentreDegrees = 3;
 
+  // Whether the element carries a condensed centre (the 8-noded one).
+  bool Condensed() const;
+  // The centre's static shape of node a (1-based): S_a = P C_a, the motion
+  // of the centre's six global degrees that the bubble q = sum C_a u_a
+  // gives per displacement of node a (6x6, rows the centre's degrees).
+  // The centre's share f of a load (its six global values, int N_9 p dA)
+  // reaches node a as S_a^T f, and its mass through the fields
+  // N_a + N_9 S_a.
+  const double (*CentreShape(int32_t a) const)[6] { return centreShape_[a - 1]; }
+  // The strains at point g of the bubble K_qq^-1 P^T f that the centre's
+  // share f of the element's loads adds: membrane (3), bending (3) and
+  // transverse shear (2), in the strength's order.
+  void CentreLoadStrains(const double* f, int32_t g, double* strains) const;
+
   int32_t nnode, points;
   int dkt;
   Matriu T, M;        // 3x3 axes and 6x6 node transformation
@@ -103,7 +118,10 @@ class ShellKernel {
   // of G = B_centre P, and those of w D G (W, one row a strain).
   using CentreRows = double[9][3][CentreDegrees];
   void CondenseCentre();
-  void CondenseNode(int32_t a, const CentreRows* G, const CentreRows* W, const double (*L)[CentreDegrees]);
+  void CondenseNode(int32_t a, const CentreRows* W);
+  // q = K_qq^-1 r through the Cholesky factor of K_qq; a dropped degree
+  // (zero pivot) keeps q 0.
+  void SolveCentre(const double* r, double* q) const;
   Matriu& Part(int p, int32_t a, int32_t g);  // p: 0 membrane, 1 bending, 2 shear
   const Matriu& PartD(int p) const;
   // The nodes of the element's fields: 9 for the 8-noded element.
@@ -113,6 +131,12 @@ class ShellKernel {
   std::vector<Matriu> bm_, bb_, bs_;
   std::vector<double> tied_;  // covariant rows at the tying points
   Matriu bm15_, bb15_, jinv_, w3_, w2_;
+  // The condensed centre: G per part and point, the bubble's basis P over
+  // the centre's degrees, the Cholesky factor L of K_qq and S_a = P C_a.
+  CentreRows centreG_[3];
+  double centreP_[6][CentreDegrees];
+  double centreL_[CentreDegrees][CentreDegrees];
+  double centreShape_[8][6][6];
 };
 
 // Drilling stiffness of shells in space: a penalty that ties the node's

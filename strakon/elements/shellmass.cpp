@@ -1,6 +1,7 @@
 #include "strakon/elements/shellmass.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "strakon/base/messages.h"
@@ -10,6 +11,8 @@
 #include "strakon/elements/gauss.h"
 #include "strakon/elements/massmatrix.h"
 #include "strakon/elements/shape.h"
+#include "strakon/elements/shelldirectors.h"
+#include "strakon/elements/shellkernel.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/masses.h"
 #include "strakon/model/material.h"
@@ -73,6 +76,7 @@ struct FaceRule {
   double w[MaxFaceNodes] = {};
   double N[MaxFaceNodes][MaxFaceNodes] = {};  // [point][node]
   double dN[2][MaxFaceNodes][MaxFaceNodes] = {};
+  double centre[MaxFaceNodes] = {};  // N_9 of the 9-noded element, for the 8-noded one
 
   FaceRule(int nnode, int numGauss) : n(nnode), points(IsTriangle(nnode) ? nnode : numGauss)
   {
@@ -84,6 +88,8 @@ struct FaceRule {
       } else {
         w[g] = GiveGaussPoint(Quadrilateral, numGauss, g + 1, xi, eta, zeta);
       }
+      if (!IsTriangle(n))
+        centre[g] = ShapeFace(9, 9, xi, eta);
       for (int i = 0; i < n; ++i) {
         N[g][i] = ShapeFace(n, i + 1, xi, eta);
         if (n == 3)
@@ -135,34 +141,176 @@ void FaceCoefficients(const Elem& e, const FaceRule& r, std::vector<double>& c, 
   ScaleForLumping(c, t);
 }
 
-// Adds c(a, b) R turned by T for every pair a <= b of the nodes, lower
-// node number first; the drilling entry of grouped diagonal blocks is a
-// share of the other diagonal entries.
-void AddPairs(Assambler& a, const MassTargets& t, const Elem& e, Node* const* nodes, int n,
-              const std::vector<double>& c, const Matriu& R, const Matriu& T, bool drilling)
+// The drilling entry of a grouped diagonal block (local axes): a share of
+// the other diagonal entries.
+void SetDrillingEntry(Matriu& block)
+{
+  double s = 0.0;
+  for (int32_t k = 1; k <= 5; ++k)
+    s += block(k, k);
+  block(6, 6) = DrillingShare * s;
+}
+
+// Adds the block of every pair i <= j of the nodes (local axes) turned by
+// T, lower node number first: fill(i, j, swapped, block) gives the block of
+// nodes i and j, or of j and i when their numbers swap them. With drilling,
+// the drilling entry of grouped diagonal blocks as SetDrillingEntry gives
+// it.
+template <class Fill>
+void AddPairs(Assambler& a, const MassTargets& t, const Elem& e, Node* const* nodes, int n, Fill&& fill,
+              const Matriu& T, bool drilling)
 {
   const Matriu Tt = T.TransposeCopy();
   Matriu block(6, 6), turned(6, 6);
   for (int i = 0; i < n; ++i) {
     for (int j = i; j < n; ++j) {
-      block = R;
-      block *= c[static_cast<std::size_t>(i * n + j)];
-      if (i == j && drilling && a.IsDrillingGrouped(e, *nodes[i])) {
-        double s = 0.0;
-        for (int32_t k = 1; k <= 5; ++k)
-          s += block(k, k);
-        block(6, 6) = DrillingShare * s;
-      }
+      const bool swap = nodes[j]->Number < nodes[i]->Number;
+      const int first = swap ? j : i, second = swap ? i : j;
+      fill(i, j, swap, block);
+      if (i == j && drilling && a.IsDrillingGrouped(e, *nodes[i]))
+        SetDrillingEntry(block);
       turned = 0.0;
       AddTripleProduct(turned, Tt, block, Tt);
-      const Node* A = nodes[i];
-      const Node* B = nodes[j];
-      if (B->Number < A->Number)
-        std::swap(A, B);
-      a.AddNodeMassBlock(*A, *B, &e, turned, t);
+      a.AddNodeMassBlock(*nodes[first], *nodes[second], &e, turned, t);
     }
   }
 }
+
+// Adds c(i, j) R turned by T for every pair i <= j of the nodes.
+void AddScalarPairs(Assambler& a, const MassTargets& t, const Elem& e, Node* const* nodes, int n,
+                    const std::vector<double>& c, const Matriu& R, const Matriu& T, bool drilling)
+{
+  AddPairs(
+      a, t, e, nodes, n,
+      [&](int i, int j, bool, Matriu& block) {
+        block = R;
+        block *= c[static_cast<std::size_t>(i * n + j)];
+      },
+      T, drilling);
+}
+
+// The mass of the 8-noded element through its condensed centre (Guyan
+// 1965): the 9-noded element's mass on the fields N_a I + N_9 S_a of its
+// nodes, S_a the centre's static shape (ShellKernel::CentreShape),
+//   M_ab = sum_g w det J (N_a I + N_9 S_a)^T R (N_b I + N_9 S_b),
+// in the element's axes (S_a turned there: T^T S_a T). Lumped targets take
+// the 9-noded element's rule: each node's absolute row sums, scaled so
+// that the element keeps its total, its area times R (ScaleForLumping),
+// over the degrees of one kind, as S_a couples translations and rotations;
+// the translations alike in every direction, as R has them.
+class CondensedMass {
+ public:
+  static constexpr int Nodes = 8;
+
+  void Add(Assambler& a, const MassTargets& t, const Elem& e, const FaceRule& r, const ShellKernel& k, const Matriu& R,
+           const Matriu& T)
+  {
+    Form(e, r, k, R, T);
+    if (t.mass) {
+      for (int i = 0; i < Nodes; ++i)
+        if (a.IsDrillingGrouped(e, *e.Nodes[i]))
+          SetDrillingEntry(Block(i, i));
+      AddPairs(
+          a, t, e, e.Nodes.data(), Nodes,
+          [&](int i, int j, bool swap, Matriu& block) { block = swap ? Block(j, i) : Block(i, j); }, T, false);
+      return;
+    }
+    Lump();
+    AddPairs(
+        a, t, e, e.Nodes.data(), Nodes,
+        [&](int i, int j, bool, Matriu& block) {
+          block = 0.0;
+          if (i == j)
+            for (int32_t d = 1; d <= 5; ++d)
+              block(d, d) = lumped_[i][d - 1];
+        },
+        T, true);
+  }
+
+ private:
+  Matriu& Block(int i, int j) { return blocks_[static_cast<std::size_t>(i * Nodes + j)]; }
+
+  void Form(const Elem& e, const FaceRule& r, const ShellKernel& k, const Matriu& R, const Matriu& T)
+  {
+    // S^_a = T^T S_a T.
+    for (int a = 0; a < Nodes; ++a) {
+      const double(*S)[6] = k.CentreShape(a + 1);
+      for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+          double sum = 0.0;
+          for (int c = 0; c < 6; ++c)
+            for (int d = 0; d < 6; ++d)
+              sum += T(c + 1, i + 1) * S[c][d] * T(d + 1, j + 1);
+          local_[a][i][j] = sum;
+        }
+    }
+    for (Matriu& b : blocks_)
+      b = 0.0;
+    std::fill_n(total_, 6, 0.0);
+    double phi[Nodes][6][6], Rphi[6][6];
+    for (int g = 0; g < r.points; ++g) {
+      const double det = SurfaceJacobian(e, r, g);
+      if (!(det >= Tiny))
+        FatalMessage("error: element ", e.Number, " has jacobian 0\n");
+      for (int d = 0; d < 6; ++d)
+        total_[d] += r.w[g] * det * R(d + 1, d + 1);
+      for (int a = 0; a < Nodes; ++a)
+        for (int i = 0; i < 6; ++i)
+          for (int j = 0; j < 6; ++j)
+            phi[a][i][j] = (i == j ? r.N[g][a] : 0.0) + r.centre[g] * local_[a][i][j];
+      for (int b = 0; b < Nodes; ++b) {
+        for (int i = 0; i < 6; ++i)
+          for (int j = 0; j < 6; ++j) {
+            double sum = 0.0;
+            for (int c = 0; c < 6; ++c)
+              sum += R(i + 1, c + 1) * phi[b][c][j];
+            Rphi[i][j] = r.w[g] * det * sum;
+          }
+        for (int a = 0; a < Nodes; ++a) {
+          Matriu& block = Block(a, b);
+          for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) {
+              double sum = 0.0;
+              for (int c = 0; c < 6; ++c)
+                sum += phi[a][c][i] * Rphi[c][j];
+              block(i + 1, j + 1) += sum;
+            }
+        }
+      }
+    }
+  }
+
+  // The lumped translations (alike in the three directions) and the two
+  // bending rotations of every node in the element's axes.
+  void Lump()
+  {
+    double rows[Nodes][5] = {}, sums[5] = {};
+    for (int a = 0; a < Nodes; ++a) {
+      for (int b = 0; b < Nodes; ++b) {
+        const Matriu& block = Block(a, b);
+        for (int32_t d = 1; d <= 5; ++d) {
+          const int32_t first = d <= 3 ? 1 : 4;
+          for (int32_t c = first; c < first + 3; ++c)
+            rows[a][d <= 3 ? 0 : d - 1] += std::fabs(block(d, c));
+        }
+      }
+      for (int d : {0, 3, 4})
+        sums[d] += rows[a][d];
+    }
+    for (int a = 0; a < Nodes; ++a) {
+      const double translation = sums[0] > 0.0 ? rows[a][0] / sums[0] * total_[0] : 0.0;
+      for (int d = 0; d < 3; ++d)
+        lumped_[a][d] = translation;
+      for (int d : {3, 4})
+        lumped_[a][d] = sums[d] > 0.0 ? rows[a][d] / sums[d] * total_[d] : 0.0;
+    }
+  }
+
+  std::vector<Matriu> blocks_ = std::vector<Matriu>(Nodes * Nodes, Matriu(6, 6));
+  double local_[Nodes][6][6] = {};
+  double total_[6] = {};
+  double lumped_[Nodes][5] = {};
+};
 
 // The mass along edge k, from corner k to the next corner, through its
 // mid-side node on quadratic layouts.
@@ -202,7 +350,7 @@ void AddEdgeMass(Assambler& a, const MassTargets& t, const Elem& e, const Elemen
     E(d, d) = m.Values[static_cast<std::size_t>(d - 3)];
   Matriu side(6, 6);
   CalcTransfMatrixSide(e, side, k, next);
-  AddPairs(a, t, e, nodes, n, c, E, side, false);
+  AddScalarPairs(a, t, e, nodes, n, c, E, side, false);
 }
 
 }  // namespace
@@ -213,6 +361,15 @@ void FillShellMass(Project& p, int meshIndex, Assambler& a, const MassTargets& t
   const FaceRule rule(mesh.Nnode, mesh.NumGauss);
   std::vector<double> c;
   Matriu R(6, 6), A3(3, 3), T(6, 6);
+  // The 8-noded element's condensed centre.
+  ShellKernel kernel(p.ProblemType, mesh.Nnode, mesh.NumGauss, 0);
+  const bool condensed = mesh.ElemType == Quadrilateral && kernel.Condensed();
+  std::unique_ptr<ShellDirectors> directors;
+  std::unique_ptr<CondensedMass> centre;
+  if (condensed) {
+    directors = std::make_unique<ShellDirectors>(p, meshIndex, a);
+    centre = std::make_unique<CondensedMass>();
+  }
   int32_t cursor = 0;
   while (const Elem* e = mesh.GiveElems().Next(cursor)) {
     const Material& material = GiveExistingMaterial(*e, p.Materials);
@@ -231,8 +388,13 @@ void FillShellMass(Project& p, int meshIndex, Assambler& a, const MassTargets& t
       }
     R = 0.0;
     material.GiveAnyShellMassProps(e->Number, surface, R);
-    FaceCoefficients(*e, rule, c, t);
-    AddPairs(a, t, *e, e->Nodes.data(), rule.n, c, R, T, true);
+    if (condensed) {
+      kernel.Form(*e, material, directors->Of(*e));
+      centre->Add(a, t, *e, rule, kernel, R, T);
+    } else {
+      FaceCoefficients(*e, rule, c, t);
+      AddScalarPairs(a, t, *e, e->Nodes.data(), rule.n, c, R, T, true);
+    }
     for (const ElementMass* m : edges)
       AddEdgeMass(a, t, *e, *m);
   }

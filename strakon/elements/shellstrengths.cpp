@@ -51,6 +51,33 @@ void DktShear(const ShellKernel& k, ReaVec& s, int32_t o)
   }
 }
 
+// s[o..] += D e for a strain e of D's size.
+void AddDStrain(ReaVec& s, int32_t o, const Matriu& D, const double* e)
+{
+  for (int32_t r = 1; r <= D.Rows(); ++r) {
+    double sum = 0.0;
+    for (int32_t c = 1; c <= D.Cols(); ++c)
+      sum += D(r, c) * e[c - 1];
+    s[o + r - 1] += sum;
+  }
+}
+
+// The strengths at every point of the bubble that the centre's share f of
+// an 8-noded element's loads sets (ShellKernel::CondenseCentre).
+void AddCentreLoadStrengths(const ShellKernel& k, const double* f, ReaVec& s, int32_t o)
+{
+  if (std::none_of(f, f + 6, [](double v) { return v != 0.0; }))
+    return;
+  double e[ShellValues];
+  for (int32_t g = 1; g <= k.points; ++g) {
+    k.CentreLoadStrains(f, g, e);
+    const int32_t p = o + (g - 1) * ShellValues;
+    AddDStrain(s, p, k.Dm, e);
+    AddDStrain(s, p + 3, k.Db, e + 3);
+    AddDStrain(s, p + 6, k.Ds, e + 6);
+  }
+}
+
 }  // namespace
 
 void CalcPrincipal(double sx, double sy, double txy, double& s1, double& s2, double& theta)
@@ -94,7 +121,8 @@ void CalcMainShellStrengths(ReaVec& values, int32_t offset, int32_t points, ReaV
 }
 
 void CalcStrengthsShells(Project& project, int meshIndex, const Assambler& assambler, const ReaVec& displacements,
-                         ReaVec& strengths, ReaVec& mainStrengths, ReaVec& mainAngles)
+                         ReaVec& strengths, ReaVec& mainStrengths, ReaVec& mainAngles,
+                         const CentreLoadSource& centreLoad)
 {
   const Mesh& mesh = *project.Meshes[meshIndex];
   const auto newKernel = [&] {
@@ -108,12 +136,17 @@ void CalcStrengthsShells(Project& project, int meshIndex, const Assambler& assam
   // write their own slots only, in blocks as tasks.
   std::vector<const Elem*> list;
   std::vector<const Material*> materials;
-  std::vector<double> nodal;
+  std::vector<double> nodal, centre;
+  const bool condensed = centreLoad && newKernel().Condensed();
   ReaVec u(assambler.GiveNodeWidth());
   int32_t cursor = 0;
   while (const Elem* e = elems.Next(cursor)) {
     list.push_back(e);
     materials.push_back(&GiveExistingMaterial(*e, project.Materials));
+    if (condensed) {
+      centre.resize(centre.size() + 6, 0.0);
+      centreLoad(*e, &centre[centre.size() - 6]);
+    }
     for (int32_t a = 0; a < nnode; ++a) {
       assambler.GiveNodeValues(*e->Nodes[a], u, displacements, e);
       for (int32_t k = 0; k < NodeDegrees; ++k)
@@ -143,6 +176,8 @@ void CalcStrengthsShells(Project& project, int meshIndex, const Assambler& assam
             AddDBu(strengths, p + 6, kernel.Ds, kernel.Bs(a, g), ua, w);
         }
       }
+      if (condensed)
+        AddCentreLoadStrengths(kernel, &centre[static_cast<std::size_t>(q) * 6], strengths, o);
       if (kernel.dkt)
         DktShear(kernel, strengths, o);
       if (project.MainStresses >= 1)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "strakon/base/matriu.h"
 #include "strakon/base/reavec.h"
@@ -8,6 +9,7 @@
 namespace strakon {
 
 class Assambler;
+class Elem;
 class Project;
 
 // Values per point of a shell: Nx, Ny, Nxy, Mx, My, Mxy, Qx, Qy in local
@@ -15,12 +17,19 @@ class Project;
 constexpr int32_t ShellValues = 8;
 constexpr int32_t ShellAngles = 6;
 
+// Adds to f (six global values) the share at the condensed centre of an
+// 8-noded element of the loads whose results are computed (AddCentreShare).
+using CentreLoadSource = std::function<void(const Elem&, double* f)>;
+
 // Strengths of every element of a triangle or quadrilateral mesh from the
 // displacements of a case, at element slot number - lowest. With
 // MainStresses 1 the principal values replace the local ones, with 2 they
-// go to mainStrengths; their angles go to mainAngles.
+// go to mainStrengths; their angles go to mainAngles. The 8-noded element
+// adds the strains of the bubble that its loads' centre share sets, when
+// centreLoad is given.
 void CalcStrengthsShells(Project& project, int meshIndex, const Assambler& assambler, const ReaVec& displacements,
-                         ReaVec& strengths, ReaVec& mainStrengths, ReaVec& mainAngles);
+                         ReaVec& strengths, ReaVec& mainStrengths, ReaVec& mainAngles,
+                         const CentreLoadSource& centreLoad = nullptr);
 
 // With MainStresses at least 1, the principal values of every element of
 // the mesh from the local values held in strengths, as CalcStrengthsShells

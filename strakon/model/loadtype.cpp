@@ -1,6 +1,8 @@
 #include "strakon/model/loadtype.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 
@@ -44,13 +46,19 @@ class LineScan {
  public:
   explicit LineScan(const std::string& text) : text_(text) {}
 
-  bool Int(int32_t& v)
+  // A whole number written as one: a word such as "1.0" or "2e1" is none.
+  // range is cleared for a whole number outside the integer range.
+  bool Int(int32_t& v, bool& range)
   {
     Blanks();
     const char* begin = text_.c_str() + pos_;
     char* end = nullptr;
+    errno = 0;
     const long x = std::strtol(begin, &end, 10);
-    if (end == begin)
+    if (end == begin || (*end != '\0' && !std::isspace(static_cast<unsigned char>(*end))))
+      return false;
+    range = errno != ERANGE && x >= INT32_MIN && x <= INT32_MAX;
+    if (!range)
       return false;
     v = static_cast<int32_t>(x);
     pos_ += static_cast<std::size_t>(end - begin);
@@ -112,17 +120,22 @@ bool IsShell(int32_t elemType)
 
 constexpr std::size_t NoValues = std::string::npos;
 
-// One try of the line's numbers: an optional face, then `count` values
-// (twelve with the "p" between the two points). On success the face and
-// the values are stored and the position behind them is given, else
-// NoValues and nothing changes.
-std::size_t ScanValues(const std::string& line, bool face, int count, PreassureLT& l)
+// One try of the line's numbers: an optional face, a whole number, then
+// `count` values (twelve with the "p" between the two points). On success
+// the face and the values are stored and the position behind them is
+// given, else NoValues and nothing changes. A face beyond the integer
+// range ends the run with the reader's message (what, element number).
+std::size_t ScanValues(const std::string& line, bool face, int count, PreassureLT& l, const char* what, int32_t number)
 {
   LineScan s(line);
   int32_t f = -1;
   double v[12] = {};
-  if (face && !s.Int(f))
+  bool range = true;
+  if (face && !s.Int(f, range)) {
+    if (!range)
+      NotRead(what, number);
     return NoValues;
+  }
   if (count == 12) {
     if (!s.Reals(v, 6) || !s.Letter('p') || !s.Reals(v + 6, 6))
       return NoValues;
@@ -143,7 +156,12 @@ std::size_t ScanHydrostatic(const std::string& line, PreassureLT& l, int32_t num
   double v[3];
   std::size_t pos = 0;
   if (ReadReals(line, pos, v, 3) == 3) {
-    l.FaceNumber = static_cast<int32_t>(v[0]);
+    // Truncated to an integer; none beyond its range (ReadReals refuses
+    // what is not finite).
+    const double face = std::trunc(v[0]);
+    if (!(face >= INT32_MIN && face <= INT32_MAX))
+      NotRead("hydrostatic_loads", number);
+    l.FaceNumber = static_cast<int32_t>(face);
     l.Values[0] = v[1];
     l.Values[1] = v[2];
     return pos;
@@ -170,27 +188,29 @@ std::size_t ReadNumbers(PreassureLT& l, int32_t number, const std::string& line,
     l.Values.Resize(12, 0.0);
     // A triangular load on a solid face needs both points, like the global
     // one: a face and twelve numbers.
+    const char* what = faceKind ? "triangular_face_loads" : "triangular_global_loads";
     if (solid || faceKind)
-      end = ScanValues(line, true, 12, l);
+      end = ScanValues(line, true, 12, l, what, number);
     if (end == NoValues && !solid)
-      end = ScanValues(line, false, 12, l);
+      end = ScanValues(line, false, 12, l, what, number);
     if (end == NoValues)
-      NotRead(faceKind ? "triangular_face_loads" : "triangular_global_loads", number);
+      NotRead(what, number);
     return end;
   }
   if (l.Kind == PreassureLT::Face && elemType == Linear)
     FatalMessage("error: applying a shell load to a beam element. ElemNum=", number, "\n");
   l.Values.Resize(solid ? 3 : 6, 0.0);
+  const char* what = "preassure_loads";
   if (solid)
-    end = ScanValues(line, true, 3, l);
+    end = ScanValues(line, true, 3, l, what, number);
   else if (l.Kind == PreassureLT::Local)
-    end = ScanValues(line, false, 4, l);
+    end = ScanValues(line, false, 4, l, what, number);
   else if (l.Kind == PreassureLT::Face)
-    end = ScanValues(line, true, 3, l);
+    end = ScanValues(line, true, 3, l, what, number);
   if (end == NoValues && !solid)
-    end = ScanValues(line, false, 3, l);
+    end = ScanValues(line, false, 3, l, what, number);
   if (end == NoValues)
-    NotRead("preassure_loads", number);
+    NotRead(what, number);
   return end;
 }
 

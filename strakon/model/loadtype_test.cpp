@@ -89,6 +89,55 @@ TEST(ElementLoadInput, ValuesByKindWithUnitsAndNames)
   EXPECT_EQ(Values(Load(*p, 1, 2)), (std::vector<double>{0, 0, 1, 0, 0, 2, 0, 0, 0, 1000, 0, 0}));
 }
 
+// A face_loads or triangular_face_loads line names an edge only when its
+// first word is a whole number and it holds one number more than the
+// surface form: numbers written as reals read as the surface load.
+TEST(ElementLoadInput, EdgeOnlyForAWholeFirstNumberAndOneNumberMore)
+{
+  const struct {
+    const char* line;
+    int32_t face;
+    std::vector<double> values;
+  } cases[] = {
+      {"face_loads\n3 0.0 0.25 -1.0\n", -1, {0, 0.25, -1, 0, 0, 0}},
+      {"face_loads\n3 -1.5 0.0 -1.0\n", -1, {-1.5, 0, -1, 0, 0, 0}},
+      {"face_loads\n3 2 0.25 -1.0\n", -1, {2, 0.25, -1, 0, 0, 0}},
+      {"face_loads\n3 2 0.0 0.25 -1.0\n", 2, {0, 0.25, -1, 0, 0, 0}},
+      {"face_loads\n3 +1\t0 0 -1 name=W\n", 1, {0, 0, -1, 0, 0, 0}},
+      {"triangular_face_loads\n3 1.0 0 1 0 0 2 p 0 0 0 1 0 0\n", -1, {1, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 0}},
+      {"triangular_face_loads\n3 1 0 0 1 0 0 2 p 0 0 0 1 0 0\n", 1, {0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    auto p = ReadModel(Model() + "static_load\n" + c.line + "end\nend\n");
+    EXPECT_EQ(Load(*p, 3).FaceNumber, c.face) << c.line;
+    EXPECT_EQ(Values(Load(*p, 3)), c.values) << c.line;
+  }
+}
+
+// A face or edge number is never cast from beyond the integer range.
+TEST(ElementLoadInput, FaceNumbersBeyondTheIntegerRangeAreRefused)
+{
+  const std::string huge(89, '9');
+  const struct {
+    std::string block;
+    const char* message;
+  } cases[] = {
+      {"hydrostatic_loads\n4 " + huge + " 2 10\nend\n", "Not reading correctly hydrostatic_loads. ElemNum=4\n"},
+      {"hydrostatic_loads\n4 -2147483649.5 2 10\nend\n", "Not reading correctly hydrostatic_loads. ElemNum=4\n"},
+      {"hydrostatic_loads\n4 2147483648 2 10\nend\n", "Not reading correctly hydrostatic_loads. ElemNum=4\n"},
+      {"face_loads\n3 4294967296 0 0 -1\nend\n", "Not reading correctly preassure_loads. ElemNum=3\n"},
+      {"face_loads\n3 " + huge + " 0 0 -1\nend\n", "Not reading correctly preassure_loads. ElemNum=3\n"},
+      {"triangular_face_loads\n3 4294967297 0 0 1 0 0 2 p 0 0 0 1 0 0\nend\n",
+       "Not reading correctly triangular_face_loads. ElemNum=3\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_FATAL(ReadModel(Model() + c.block), 2, FatalOutput(c.message)) << c.block;
+  // The largest number that truncates into the range is a face number, one
+  // the element lacks.
+  EXPECT_FATAL(ReadModel(Model() + "hydrostatic_loads\n4 2147483647.9 2 10\nend\n"), 2,
+               FatalOutput("error: load on element 4 gives face 2147483647, which the element does not have\n"));
+}
+
 TEST(ElementLoadInput, SelfWeightFromTheMaterialAndGravity)
 {
   auto p = ReadModel(Model() + "GravityDirection 0 0 -2\nself_weight_loads\n1 name=G\n3\nend\n");
