@@ -847,8 +847,8 @@ def platemodes(d):
     worst = max(abs(a / b - 1) for a, b in zip(f, exact))
     modes = list(range(1, len(exact) + 1))
     return {"checks": [("first frequency, Hz (Mindlin plate, closed form)", f[0], exact[0], 0.02, "rel"),
-                       # 8 x 8 cells give the third wave 2.7 elements: 0.25 % low, converging
-                       # from below (16 x 16 within 1 %, tests/strakon_modes_test.cpp).
+                       # 8 x 8 cells give the third wave 2.7 elements: 0.47 % high, converging
+                       # from above (16 x 16 within 1 %, tests/strakon_modes_test.cpp).
                        ("largest relative deviation of the six lowest frequencies", worst, 0.0, 0.005, "abs")],
             "plot": ("mode number", "frequency (Hz)", [("strakon, 8 x 8 eight-noded shells", modes, f, "o"),
                                                        ("Mindlin 1951", modes, exact, "x")]),

@@ -99,7 +99,7 @@ double PlateDeviation(const std::string& kind, int cells)
 }
 
 // Quadratic quadrilaterals on 16 x 16 cells lie within 1 % of the closed form
-// in all six modes (the 9-noded 0.02 %, the 8-noded 0.20 % below). The 4-noded element's bilinear field
+// in all six modes (the 9-noded 0.02 %, the 8-noded 0.06 %). The 4-noded element's bilinear field
 // comes closer as h^2 at each halving of the cells (16.6 %, 3.8 % and 0.9 %
 // above in the fifth and sixth modes, (1, 3) and (3, 1), on 8, 16 and 32).
 TEST(StrakonModes, SimplySupportedPlateOfQuadrilaterals)
