@@ -378,13 +378,20 @@ double ScordelisLo(const std::string& kind, int n, const std::string& options = 
       c += std::to_string(k) + " " + f + " 0 0 0 0 0 0\n";
   }
   int code = 0;
+  const std::string name = "scordelis_" + kind + std::to_string(n) + "_" + std::to_string(options.size());
   const std::vector<Block> blocks =
-      RunModel("strakon_shell", "scordelis_" + kind + std::to_string(n) + "_" + std::to_string(options.size()),
+      RunModel("strakon_shell", name,
                "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nGravityDirection 0 0 -1\n" + options +
                    mesh.MeshText(place) + "materials\n1 E=4.32e8 nu=0 t=0.25 Weight=360\nend\n" + c + "end\n" +
                    mesh.ElementLines("self_weight_loads", ""),
-               code);
+               code, "-w model.wrn");
   EXPECT_EQ(code, 0) << kind << n;
+  // The weight reaches the equations whole: no load is reported lost (the
+  // 8-noded element's condensed centre gives its nodes moments, also about
+  // rotations that coplanar groups take out).
+  const fs::path warnings =
+      fs::path(SCRATCH_DIR) / "strakon_shell" / (name + "_" + std::to_string(getpid())) / "model.wrn";
+  EXPECT_EQ(ReadText(warnings).find("incorrect degrees of freedom"), std::string::npos) << kind << n;
   return -NodeValue(blocks, "Displacements", mesh.number.at({mesh.m, mesh.m}), 2) / 0.3024;
 }
 

@@ -90,8 +90,12 @@ class Assambler {
   // Adds the block k (rows of a, columns of b, global axes, node width).
   void AddNodeBlock(const Node& a, const Node& b, const Elem* e, LinearSolver& solver, const Matriu& k);
   void AddBeamBlocks(const Elem& beam, LinearSolver& solver, const Matriu& k11, const Matriu& k12, const Matriu& k22);
-  // Adds (or with assign writes) a node load in global axes.
-  void AddNodeLoad(const Node& node, ReaVec& load, ReaVec& rhs, const Elem* e, int withLinks, int assign);
+  // Adds (or with assign writes) a node load in global axes. A share on a
+  // degree that has no equation is reported, unless warnLost is false (an
+  // element's own moment on a rotation that the numbering takes out, which
+  // its stiffness lacks too).
+  void AddNodeLoad(const Node& node, ReaVec& load, ReaVec& rhs, const Elem* e, int withLinks, int assign,
+                   bool warnLost = true);
 
   // Adds a mass block: consistent into the mass solver, or lumped into the
   // lumped vectors (absolute row sums); the damping block (factor times

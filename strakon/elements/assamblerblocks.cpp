@@ -136,13 +136,14 @@ void Assambler::AddBeamBlocks(const Elem& beam, LinearSolver& solver, const Matr
              [&](const Node& a, const Node& b, const Matriu& k) { AddNodeBlock(a, b, &beam, solver, k); });
 }
 
-void Assambler::AddNodeLoad(const Node& node, ReaVec& load, ReaVec& rhs, const Elem* e, int withLinks, int assign)
+void Assambler::AddNodeLoad(const Node& node, ReaVec& load, ReaVec& rhs, const Elem* e, int withLinks, int assign,
+                            bool warnLost)
 {
   Matriu a, b;
   if (withLinks && nodeLinks_) {
     if (const Node* q = GiveLink(node, a, b)) {
       ReaVec shared(b.TransposeCopy() * load);
-      AddNodeLoad(*q, shared, rhs, nullptr, 0, assign);
+      AddNodeLoad(*q, shared, rhs, nullptr, 0, assign, warnLost);
       load = a.TransposeCopy() * load;
     }
   }
@@ -172,7 +173,7 @@ void Assambler::AddNodeLoad(const Node& node, ReaVec& load, ReaVec& rhs, const E
     else
       lost = lost || std::fabs(v) > LostLoadShare * norm;
   }
-  if (lost)
+  if (lost && warnLost)
     WarnLostLoad(node.Number);
 }
 

@@ -49,7 +49,9 @@ void ShellCentres::AddLoad(const Elem& elem, const double* f, ReaVec& rhs, Assam
         sum += S[c][k] * f[c];
       force_[k] = sum;
     }
-    assambler.AddNodeLoad(*elem.Nodes[a - 1], force_, rhs, &elem, 1, 0);
+    // The moment about a rotation that a coplanar group takes out (its axis
+    // off the node's director) acts on a degree held at rest: no load lost.
+    assambler.AddNodeLoad(*elem.Nodes[a - 1], force_, rhs, &elem, 1, 0, false);
   }
 }
 
