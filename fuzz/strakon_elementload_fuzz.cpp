@@ -2,9 +2,11 @@
 // blocks is read, numbered, and its element loads are turned into nodal
 // forces; every input ends in a load vector or in a fatal message, never in
 // a crash.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/elementloads.h"
 #include "strakon/elements/elemgeometry.h"
+#include "strakon/elements/shellcentres.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
@@ -25,12 +28,14 @@ void AssembleElementLoads(strakon::Project& p, strakon::Assambler& assambler, st
 {
   using namespace strakon;
   Matriu A(3, 3), B(6, 6);
+  std::unique_ptr<ShellCentres> centres;
   int32_t cursor = 0;
   while (p.StaticLoads.Next(cursor)) {
     const Elem* e = p.GiveElem(cursor);
     if (!e)
       continue;
     const Material* m = e->GiveMaterial(p.Materials);
+    double centre[6] = {};
     for (const LoadType* l = static_cast<const LoadType*>(p.StaticLoads.Get(cursor)); l; l = l->Next) {
       switch (e->GiveElemType()) {
         case Linear:
@@ -43,11 +48,17 @@ void AssembleElementLoads(strakon::Project& p, strakon::Assambler& assambler, st
           if (e->GiveElemType() == Triangle)
             AddToLoadVectorTriangle(*l, *e, rhs, assambler, A, B);
           else
-            AddToLoadVectorQuad(*l, *e, rhs, assambler, A, B);
+            AddToLoadVectorQuad(*l, *e, rhs, assambler, A, B, centre);
           break;
         default:
           AddToLoadVectorSolid(*l, *e, rhs, assambler);
       }
+    }
+    // The 8-noded shell's condensed centre hands its share to the nodes.
+    if (std::any_of(centre, centre + 6, [](double f) { return f != 0.0; })) {
+      if (!centres)
+        centres = std::make_unique<ShellCentres>(p, assambler);
+      centres->AddLoad(*e, centre, rhs, assambler);
     }
   }
 }

@@ -60,6 +60,7 @@ class Analysis {
   // The share of an 8-noded shell's loads at its condensed centre (six
   // global values) to its nodes.
   void AddCentreLoad(const Elem& e, const double* centre, ReaVec& rhs);
+  ShellCentres& GiveCentres();
   void ApplyConstraints();
   void FillStiffnessMatrix(LinearSolver* target = nullptr);
   void CalcStrengths();
@@ -128,8 +129,8 @@ class Analysis {
   void WriteListingStrengths(int meshIndex, std::ostream& os);
   std::unique_ptr<LinearSolver> Solver;
   std::unique_ptr<Assambler> TheAssambler;
-  // The 8-noded shells' condensed centres for the loads; made when first
-  // needed.
+  // The 8-noded shells' condensed centres for the loads, kept from the
+  // stiffness; made when first needed.
   std::unique_ptr<ShellCentres> Centres;
   // Element strengths per solved case (index = case, slot 0 unused) and mesh.
   std::vector<std::vector<ReaVec>> ElementStrengths;

@@ -291,9 +291,14 @@ void Analysis::AddCentreLoad(const Elem& e, const double* centre, ReaVec& rhs)
 {
   if (std::none_of(centre, centre + 6, [](double f) { return f != 0.0; }))
     return;
+  GiveCentres().AddLoad(e, centre, rhs, *TheAssambler);
+}
+
+ShellCentres& Analysis::GiveCentres()
+{
   if (!Centres)
     Centres = std::make_unique<ShellCentres>(project, *TheAssambler);
-  Centres->AddLoad(e, centre, rhs, *TheAssambler);
+  return *Centres;
 }
 
 void Analysis::CreateMatrixStructure(LinearSolver* target)
@@ -351,7 +356,7 @@ void Analysis::FillStiffnessMatrix(LinearSolver* target)
         break;
       case Triangle:
       case Quadrilateral:
-        FillStiffnessShells(p, i, *TheAssambler, K);
+        FillStiffnessShells(p, i, *TheAssambler, K, &GiveCentres());
         break;
       case Tetrahedra:
         if (mesh.Nnode == 4) {

@@ -26,6 +26,7 @@
 #include "strakon/elements/assambler.h"
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/massmatrix.h"
+#include "strakon/elements/shellcentres.h"
 #include "strakon/elements/shelldirectors.h"
 #include "strakon/elements/shellkernel.h"
 #include "strakon/model/analysiscodes.h"
@@ -36,7 +37,8 @@
 
 namespace strakon {
 
-void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, LinearSolver& solver)
+void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, LinearSolver& solver,
+                         ShellCentres* centres)
 {
   const Mesh& mesh = *project.Meshes[meshIndex];
   ShellKernel kernel(project.ProblemType, mesh.Nnode, mesh.NumGauss, mesh.ElemType == Triangle && mesh.Nnode == 3);
@@ -51,6 +53,8 @@ void FillStiffnessShells(Project& project, int meshIndex, Assambler& assambler, 
   bool penalised[9], dropped[9];
   while (const Elem* e = elems.Next(cursor)) {
     kernel.Form(*e, GiveExistingMaterial(*e, project.Materials), directors.Of(*e));
+    if (centres && kernel.Condensed())
+      centres->Keep(*e, kernel);
     const int32_t n = kernel.nnode;
     for (int32_t i = 0; i < n; ++i) {
       const Node& node = *e->Nodes[i];
