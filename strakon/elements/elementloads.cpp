@@ -230,6 +230,13 @@ double FaceShape(int32_t n, const ReaVec3* points, double xi, double eta, double
   return CalcJQuad(points, n, xi, eta);
 }
 
+// centre += s r over the six values of a face element's load.
+void AddShare(double* centre, const ReaVec& r, double s)
+{
+  for (int32_t k = 0; k < 6; ++k)
+    centre[k] += s * r[k];
+}
+
 // The integral of a surface load over a triangle (the three mid-side
 // points, or one evaluation for a 3-noded triangle under a uniform load) or
 // a quadrilateral (the element's rule): receive(i, r, s) gives node i the
@@ -283,8 +290,7 @@ void AddToLoadVectorFace(const PreassureLT& l, const Elem& elem, ReaVec& rhs, As
     if (i < nnode)
       forces.Add(i, r, s);
     else if (centre)
-      for (int32_t k = 0; k < 6; ++k)
-        centre[k] += s * r[k];
+      AddShare(centre, r, s);
   });
 }
 
@@ -550,8 +556,7 @@ void AddCentreShare(const LoadType& load, const Elem& elem, const Matriu& A, con
     return;
   IntegrateSurface(l, elem, A, B, [&](int32_t i, const ReaVec& r, double s) {
     if (i == nnode)
-      for (int32_t k = 0; k < 6; ++k)
-        centre[k] += s * r[k];
+      AddShare(centre, r, s);
   });
 }
 
