@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -71,7 +70,6 @@ TEST(StrakonSkewPlate, QuadrilateralsDoNotLockAsTheSkewPlateThins)
 {
   for (const char* kind : {"Q4", "Q8", "Q9"}) {
     const double thick = SkewPlateDeflection(kind, 8, 1e3), thin = SkewPlateDeflection(kind, 8, 1e5);
-    std::printf("FIG skew %s thick %.4f thin %.4f\n", kind, thick, thin);
     EXPECT_GT(thin / thick, 0.97) << kind;
     EXPECT_GT(thin, 0.8) << kind;
     EXPECT_LT(thick, 1.0) << kind;
@@ -87,7 +85,6 @@ TEST(StrakonSkewPlate, CornerGradedMeshReachesMorleysDeflection)
 {
   for (const char* kind : {"Q4", "Q8", "Q9"}) {
     const double uniform = SkewPlateDeflection(kind, 32, 1e3), graded = SkewPlateDeflection(kind, 32, 1e3, 0.9);
-    std::printf("FIG skew32 %s uniform %.4f graded %.4f\n", kind, uniform, graded);
     EXPECT_NEAR(graded, 1.0, 0.03) << kind;
     EXPECT_LT(std::fabs(graded - 1.0), std::fabs(uniform - 1.0)) << kind;
   }
