@@ -91,27 +91,31 @@ TEST(ElementLoadInput, ValuesByKindWithUnitsAndNames)
 
 // A face_loads or triangular_face_loads line names an edge only when its
 // first word is a whole number and it holds one number more than the
-// surface form: numbers written as reals read as the surface load.
+// surface form: numbers written as reals read as the surface load, on the
+// triangle (3) and on the quadrilateral (4).
 TEST(ElementLoadInput, EdgeOnlyForAWholeFirstNumberAndOneNumberMore)
 {
   const struct {
-    const char* line;
+    const char* keyword;
+    const char* numbers;
     int32_t face;
     std::vector<double> values;
   } cases[] = {
-      {"face_loads\n3 0.0 0.25 -1.0\n", -1, {0, 0.25, -1, 0, 0, 0}},
-      {"face_loads\n3 -1.5 0.0 -1.0\n", -1, {-1.5, 0, -1, 0, 0, 0}},
-      {"face_loads\n3 2 0.25 -1.0\n", -1, {2, 0.25, -1, 0, 0, 0}},
-      {"face_loads\n3 2 0.0 0.25 -1.0\n", 2, {0, 0.25, -1, 0, 0, 0}},
-      {"face_loads\n3 +1\t0 0 -1 name=W\n", 1, {0, 0, -1, 0, 0, 0}},
-      {"triangular_face_loads\n3 1.0 0 1 0 0 2 p 0 0 0 1 0 0\n", -1, {1, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 0}},
-      {"triangular_face_loads\n3 1 0 0 1 0 0 2 p 0 0 0 1 0 0\n", 1, {0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 0}},
+      {"face_loads", "0.0 0.25 -1.0", -1, {0, 0.25, -1, 0, 0, 0}},
+      {"face_loads", "-1.5 0.0 -1.0", -1, {-1.5, 0, -1, 0, 0, 0}},
+      {"face_loads", "2 0.25 -1.0", -1, {2, 0.25, -1, 0, 0, 0}},
+      {"face_loads", "2 0.0 0.25 -1.0", 2, {0, 0.25, -1, 0, 0, 0}},
+      {"face_loads", "+1\t0 0 -1 name=W", 1, {0, 0, -1, 0, 0, 0}},
+      {"triangular_face_loads", "1.0 0 1 0 0 2 p 0 0 0 1 0 0", -1, {1, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 0}},
+      {"triangular_face_loads", "1 0 0 1 0 0 2 p 0 0 0 1 0 0", 1, {0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 0}},
   };
-  for (const auto& c : cases) {
-    auto p = ReadModel(Model() + "static_load\n" + c.line + "end\nend\n");
-    EXPECT_EQ(Load(*p, 3).FaceNumber, c.face) << c.line;
-    EXPECT_EQ(Values(Load(*p, 3)), c.values) << c.line;
-  }
+  for (const int32_t elem : {3, 4})
+    for (const auto& c : cases) {
+      auto p = ReadModel(Model() + "static_load\n" + c.keyword + "\n" + std::to_string(elem) + " " + c.numbers +
+                         "\nend\nend\n");
+      EXPECT_EQ(Load(*p, elem).FaceNumber, c.face) << elem << " " << c.numbers;
+      EXPECT_EQ(Values(Load(*p, elem)), c.values) << elem << " " << c.numbers;
+    }
 }
 
 // A face or edge number is never cast from beyond the integer range.
