@@ -148,16 +148,34 @@ std::size_t ScanValues(const std::string& line, bool face, int count, PreassureL
   return s.Position();
 }
 
+// Whether a line's first number, followed by two more, is not finite.
+bool FirstOfThreeNotFinite(const std::string& line)
+{
+  const char* p = line.c_str();
+  double first = 0.0;
+  for (int n = 0; n < 3; ++n) {
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p)
+      return false;
+    if (n == 0)
+      first = v;
+    p = end;
+  }
+  return !std::isfinite(first);
+}
+
 // Hydrostatic numbers: a face (read as a number, truncated), the level and
-// the specific weight; or the last two alone.
+// the specific weight; or the last two alone. A face that is not finite or
+// truncates beyond the integer range is refused, never cast.
 std::size_t ScanHydrostatic(const std::string& line, PreassureLT& l, int32_t number)
 {
   l.Values.Resize(2, 0.0);
+  if (FirstOfThreeNotFinite(line))
+    NotRead("hydrostatic_loads", number);
   double v[3];
   std::size_t pos = 0;
   if (ReadReals(line, pos, v, 3) == 3) {
-    // Truncated to an integer; none beyond its range (ReadReals refuses
-    // what is not finite).
     const double face = std::trunc(v[0]);
     if (!(face >= INT32_MIN && face <= INT32_MAX))
       NotRead("hydrostatic_loads", number);
