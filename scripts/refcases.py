@@ -28,6 +28,9 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "examples", "strakon"))
 import benchmarks  # noqa: E402
 
+sys.path.insert(0, os.path.join(ROOT, "examples", "fluvane", "turbchannel"))
+import channelcheck  # noqa: E402
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import refmodels  # noqa: E402
 
@@ -239,13 +242,53 @@ def decay_sa(d):
 
 def plate_friction(d):
     fx = records(os.path.join(d, "plate.dat.for"), "\t")
-    cf = [r[7] / (0.6 * 0.5) for r in fx]
+    cf = [r[7] / 0.5 for r in fx]
     ittc = 0.075 / (math.log10(1e7) - 2) ** 2
     steps = list(range(1, len(cf) + 1))
-    return {"checks": [("friction coefficient C_F at Re 1e7 (ITTC-1957 line)", cf[-1], ittc, 0.10, "rel")],
-            "plot": ("time step", "friction coefficient C_F (-)", [("fluvane, OldLawOfTheWall", steps, cf, "-"),
+    # The mean of the last 25 steps: the force keeps a chatter of a few tenths
+    # of a per cent from step to step.
+    return {"checks": [("friction coefficient C_F at Re 1e7 (ITTC-1957 line)", sum(cf[-25:]) / 25, ittc, 0.10,
+                        "rel")],
+            "plot": ("time step", "friction coefficient C_F (-)", [("fluvane, wall-law shear", steps, cf, "-"),
                                                                    ("ITTC-1957", [1, steps[-1]], [ittc, ittc], "--")]),
             "integer_x": True}
+
+
+def turbchannel_case(d, model):
+    """Developed flow in the half channel of examples/fluvane/turbchannel
+    (Re_m = 40,000, "YplusWall" at y+ = 50, 81 x 21 nodes) over x = 20 .. 30:
+    C_f from h (-dp/dx) against Dean's correlation, u+ against the log law at
+    the solver's wall distance, the wall law's shear against h (-dp/dx)."""
+    path = os.path.join(d, "turbchannel.dat")
+    f = channelcheck.figures(path)
+    dean = 0.073 * 40000 ** -0.25
+    yplus, uplus = channelcheck.profile(path)
+    inside = [(y, u) for y, u in zip(yplus, uplus) if 30 <= y <= 1000]
+    log = [(y, math.log(y) / 0.41 + 5.2) for y in (30 * 1.1 ** i for i in range(37))]
+    return {"checks": [(f"C_f, {model} (Dean 1978, 0.073 Re_m^-0.25)", f["cf"], dean, 0.2, "rel"),
+                       (f"largest |u+ - log law| for 30 <= y+ <= 200, {model} (ln(y+)/0.41 + 5.2)",
+                        f["uplus_wall"], 0.0, 1.5, "abs"),
+                       (f"wall law's shear / h (-dp/dx), {model} (momentum balance)", f["wall"], 1.0, 0.1, "rel")],
+            "plot": ("y+ (solver's wall distance)", "u+ at x = 25",
+                     [(f"fluvane, {model}", [y for y, _ in inside], [u for _, u in inside], "o"),
+                      ("log law", [y for y, _ in log], [u for _, u in log], "-")]),
+            "log_x": True}
+
+
+def turbchannel_keps(d):
+    return turbchannel_case(d, "k-epsilon")
+
+
+def turbchannel_komega(d):
+    return turbchannel_case(d, "k-omega")
+
+
+def turbchannel_sst(d):
+    return turbchannel_case(d, "SST")
+
+
+def turbchannel_kkt(d):
+    return turbchannel_case(d, "K_KT")
 
 
 def freefall(d):
@@ -1112,7 +1155,9 @@ def transpiration(d):
 CASES = {
     "cavity": cavity, "channel": channel, "solidchannel": solidchannel, "conduction": conduction,
     "slabs": slabs, "phistrip": phistrip, "decay": decay, "decay_komega": decay_komega, "decay_sst": decay_sst,
-    "decay_sa": decay_sa, "plate_friction": plate_friction, "freefall": freefall, "archimedes": archimedes,
+    "decay_sa": decay_sa, "plate_friction": plate_friction, "turbchannel_keps": turbchannel_keps,
+    "turbchannel_komega": turbchannel_komega, "turbchannel_sst": turbchannel_sst, "turbchannel_kkt": turbchannel_kkt,
+    "freefall": freefall, "archimedes": archimedes,
     "sinktrim": sinktrim, "shapebump": shapebump, "tank": tank, "bodychannel": bodychannel,
     "bodychannel3d": bodychannel3d, "transpiration": transpiration,
     "cantilever": cantilever, "plate": plate, "modal": modal, "concrete": concrete, "roof4": roof4, "roof8": roof8,
@@ -1219,6 +1264,8 @@ def plot(case, result, out):
             ax.axvline(x, color="C3", linestyle=":", label=label if k == 0 else None)
     if result.get("integer_x"):
         ax.xaxis.set_major_locator(MaxNLocator(integer=True))
+    if result.get("log_x"):
+        ax.set_xscale("log")
     ax.set_title(case)
     ax.grid(True, alpha=0.3)
     ax.legend(fontsize=8)

@@ -65,9 +65,14 @@ case_run slabs fluvane/slabs/slabs.dat fluvane -2D -name slabs.dat
 case_edited decay fluvane/decay/decay.dat 's/OutPut_Step 100/OutPut_Step 10/' fluvane -2D -name decay.dat
 case_run bodychannel fluvane/bodychannel/bodychannel.dat fluvane -2D -name bodychannel.dat
 case_run transpiration fluvane/transpiration/transpiration.dat fluvane -3D -name transpiration.dat
-# The flat plate with the wall-law shear as the momentum wall term.
-case_edited plate_friction fluvane/plate/plate.dat 's/GiveWallLawForces/GiveWallLawForces OldLawOfTheWall/' \
-  fluvane -2D -name plate.dat
+# The flat plate, its wall-law shear the momentum wall term.
+case_run plate_friction fluvane/plate/plate.dat fluvane -2D -name plate.dat
+# The developed half channel beside a wall law with each two-equation model.
+for model in keps:Solve_K_Epsilon komega:Solve_K_Omega sst:Solve_K_Omega_SST kkt:Solve_K_KT; do
+  mkdir -p "$RUNS/turbchannel_${model%%:*}"
+  python3 "$ROOT/examples/fluvane/turbchannel/turbchannel.py" "${model#*:}" >"$RUNS/turbchannel_${model%%:*}/turbchannel.dat"
+  run_in "turbchannel_${model%%:*}" fluvane -2D -name turbchannel.dat
+done
 case_run plate strakon/plate/plate.dat strakon -p -a plate.dat
 case_run cantilever strakon/cantilever/cantilever.dat strakon -p -a cantilever.dat
 case_run modal strakon/modal/modal.dat strakon -p -a modal.dat

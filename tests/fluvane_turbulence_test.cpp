@@ -1,6 +1,8 @@
 // Turbulence models through the flow solver: free decay of homogeneous
-// turbulence in a closed box at rest against the analytic decay laws, and the
-// friction of a turbulent flat plate against the ITTC-1957 line.
+// turbulence in a closed box at rest against the analytic decay laws, the
+// friction of a turbulent flat plate against the ITTC-1957 line, and
+// developed flow in a half channel beside a wall law against Dean's
+// correlation and the log law.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2erun.h"
+#include "tests/fluvaneres.h"
 
 namespace {
 
@@ -71,39 +74,164 @@ TEST(FluvaneTurbulence, KOmegaDecay)
   ExpectUniform(RunDecay("komega", "Solve_K_Omega", "Max_Iterations 1"), std::pow(1.0 + 0.075 / 0.09, -1.2));
 }
 
-// The plate example (Re 1e7, standard k-epsilon, "YplusWall" at y+ = 50)
-// with "OldLawOfTheWall", whose momentum wall term is the wall-law shear
-// u*^2 itself. Its ".for" viscous force is 0.6 times that shear, so
-// C_F = F_x / (0.6 * 0.5 rho U^2 L) is the friction the flow feels. (The
-// default profile wall function carries a constant that does not scale with
-// u*^2: it acts as a fixed stress of 0.0075 U^2 that stops the wall nodes.)
+// The plate example (Re 1e7, standard k-epsilon, "YplusWall" at y+ = 50):
+// its momentum wall term is the wall-law shear u*^2, which ".for" reports as
+// the viscous force, so C_F = F_x / (0.5 rho U^2 L) is the friction the flow
+// feels (0.00297), with or without "OldLawOfTheWall" (the words once chose between
+// that shear and a profile wall function whose constant acted as a fixed
+// stress of 0.0075 U^2 that stopped the wall nodes).
 TEST(FluvaneTurbulence, FlatPlateFrictionFollowsTheIttcLine)
 {
-  const fs::path dir = e2e::ScratchDir("fluvane_turbulence", "plate");
-  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/plate/plate.dat");
-  const std::string general = "GiveWallLawForces";
-  data.insert(data.find(general) + general.size(), " OldLawOfTheWall");
-  e2e::WriteText(dir / "plate.dat", data);
-  ASSERT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name plate.dat -no_timetable > out.txt 2>&1"), 0)
-      << e2e::ReadText(dir / "out.txt");
-  // The last two records: time, "Plate", pressure force and moment, viscous
-  // force and moment.
-  std::istringstream records(e2e::ReadText(dir / "plate.dat.for"));
-  std::vector<double> fx;
-  for (std::string line; std::getline(records, line);) {
-    std::istringstream fields(line);
-    std::string field;
-    for (int k = 1; k <= 9 && std::getline(fields, field, '\t'); ++k)
-      if (k == 9)
-        fx.push_back(std::stod(field));
+  for (const std::string extra : {"", " OldLawOfTheWall"}) {
+    SCOPED_TRACE(extra);
+    const fs::path dir = e2e::ScratchDir("fluvane_turbulence", extra.empty() ? "plate" : "plate_old");
+    std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/plate/plate.dat");
+    const std::string general = "GiveWallLawForces";
+    data.insert(data.find(general) + general.size(), extra);
+    e2e::WriteText(dir / "plate.dat", data);
+    ASSERT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name plate.dat -no_timetable > out.txt 2>&1"), 0)
+        << e2e::ReadText(dir / "out.txt");
+    // The last two records: time, "Plate", pressure force and moment, viscous
+    // force and moment.
+    std::istringstream records(e2e::ReadText(dir / "plate.dat.for"));
+    std::vector<double> fx;
+    for (std::string line; std::getline(records, line);) {
+      std::istringstream fields(line);
+      std::string field;
+      for (int k = 1; k <= 9 && std::getline(fields, field, '\t'); ++k)
+        if (k == 9)
+          fx.push_back(std::stod(field));
+    }
+    // The mean of the last 25 records (half a length): the wall values of
+    // epsilon, u*^4 / (0.41 nu y+), follow the wall speed from one step to the
+    // next, and the force keeps a chatter of a few tenths of a per cent.
+    ASSERT_GE(fx.size(), 25u);
+    const std::vector<double> last(fx.end() - 25, fx.end());
+    double mean = 0.0;
+    for (double f : last)
+      mean += f / 25.0;
+    const double cf = mean / 0.5;
+    const double ittc = 0.075 / std::pow(std::log10(1e7) - 2.0, 2);
+    EXPECT_NEAR(cf / ittc, 1.0, 0.10) << "C_F " << cf;
+    for (double f : last)
+      EXPECT_NEAR(f / mean, 1.0, 0.01) << "not steady";
   }
-  ASSERT_GE(fx.size(), 2u);
-  const double cf = fx.back() / (0.6 * 0.5);
-  const double ittc = 0.075 / std::pow(std::log10(1e7) - 2.0, 2);
-  EXPECT_NEAR(cf / ittc, 1.0, 0.10) << "C_F " << cf;
-  // Steady to the six digits ".for" prints: the last two records within two
-  // units of the last digit (the force still creeps by about one unit a step).
-  EXPECT_NEAR(fx.back(), fx[fx.size() - 2], 2e-6 * fx.back()) << "not steady";
+}
+
+// Developed turbulent flow in the half channel of examples/fluvane/turbchannel
+// (h = 1, U_b = 1, nu = 5e-5: Re_m = 2 h U_b / nu = 40,000) on 41 x 21 nodes,
+// standard k-epsilon, the wall a "YplusWall" law at y+ = 50, 150 steps of
+// 0.5 s; figures over the developed part x = 20 .. 30.
+class TurbulentChannel : public ::testing::Test {
+ protected:
+  static constexpr int nx = 41, ny = 21;
+  static constexpr double nu = 5e-5;
+
+  struct Node {
+    double x, y;
+  };
+  struct Figures {
+    double tau;      // h (-dp/dx), the momentum balance of developed flow
+    double balance;  // h (-dp/dx) - d/dx of the momentum flux int u^2 dy
+    double shear;    // mean "Wall Traction" of the wall nodes
+    double slowest;  // the slowest wall node past the inlet
+    double logLaw;   // largest |u+ - (ln(y+) / 0.41 + 5.2)|, 30 <= y+ <= 200
+  };
+
+  static void SetUpTestSuite()
+  {
+    const fs::path dir = e2e::ScratchDir("fluvane_turbulence", "channel");
+    const std::string generator = (fs::path(EXAMPLES_DIR) / "fluvane/turbchannel/turbchannel.py").string();
+    ASSERT_EQ(e2e::RunIn(dir, "python3 '" + generator + "' Solve_K_Epsilon 41 21 150 > turbchannel.dat"), 0);
+    ASSERT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name turbchannel.dat -no_timetable > out.txt 2>&1"),
+              0)
+        << e2e::ReadText(dir / "out.txt");
+    figures_ = Measure(e2e::ReadText(dir / "turbchannel.dat.res"));
+  }
+
+  // Node (i, j) of the generator's grid: 1 + i + nx j, at x = i, y = j / 20.
+  static Node At(int n) { return {40.0 * ((n - 1) % nx) / (nx - 1), 1.0 * ((n - 1) / nx) / (ny - 1)}; }
+
+  static std::vector<std::vector<double>> Last(const std::string& text, const std::string& name)
+  {
+    return e2e::BlockRows(text, text.rfind("Result \"" + name));
+  }
+
+  static Figures Measure(const std::string& text)
+  {
+    const auto p = Last(text, "Pressure (Pa)"), u = Last(text, "Velocity (m/s)");
+    const auto shear = Last(text, "Wall Traction (Pa)"), distance = Last(text, "Distance (m)");
+    // Least-squares slope of the pressure over the nodes of the developed part.
+    double sx = 0.0, sp = 0.0, sxx = 0.0, sxp = 0.0, count = 0.0;
+    for (const auto& row : p) {
+      const Node a = At(static_cast<int>(row[0]));
+      if (a.x < 20.0 - 1e-9 || a.x > 30.0 + 1e-9)
+        continue;
+      sx += a.x, sp += row[1], sxx += a.x * a.x, sxp += a.x * row[1], count += 1.0;
+    }
+    Figures f{};
+    f.tau = -(count * sxp - sx * sp) / (count * sxx - sx * sx);
+    // int u^2 dy over a column by the trapezium rule.
+    const auto flux = [&](int i) {
+      double m = 0.0;
+      for (int j = 0; j + 1 < ny; ++j) {
+        const double a = u[static_cast<std::size_t>(i + nx * j)][1],
+                     b = u[static_cast<std::size_t>(i + nx * (j + 1))][1];
+        m += 0.5 * (a * a + b * b) / (ny - 1);
+      }
+      return m;
+    };
+    f.balance = f.tau - (flux(30) - flux(20)) / 10.0;
+    const double ustar = std::sqrt(f.tau);
+    double shearSum = 0.0;
+    f.slowest = 1e100;
+    for (int i = 1; i < nx; ++i) {
+      f.slowest = std::min(f.slowest, std::hypot(u[static_cast<std::size_t>(i)][1], u[static_cast<std::size_t>(i)][2]));
+      if (i >= 20 && i <= 30)
+        shearSum += std::fabs(shear[static_cast<std::size_t>(i)][1]);
+    }
+    f.shear = shearSum / 11.0;
+    // The wall node of the fixed-y+ law stands at y+ = 50: the solver's wall
+    // distance ("Distance") is a node's y plus that node's distance.
+    for (int i = 20; i <= 30; ++i)
+      for (int j = 0; j < ny; ++j) {
+        const auto n = static_cast<std::size_t>(i + nx * j);
+        const double yplus = distance[n][1] * ustar / nu;
+        if (yplus >= 30.0 && yplus <= 200.0)
+          f.logLaw = std::max(f.logLaw, std::fabs(u[n][1] / ustar - (std::log(yplus) / 0.41 + 5.2)));
+      }
+    return f;
+  }
+
+  static Figures figures_;
+};
+
+TurbulentChannel::Figures TurbulentChannel::figures_;
+
+// C_f = 2 tau_w / U_b^2 against Dean (1978), 0.073 Re_m^-0.25 = 0.00516,
+// and simpleFoam's k-epsilon with standard wall functions on the 81 x 21
+// lines of the example, 0.00459. This mesh gives 0.84 of Dean's (the
+// example's 0.85): Reichardt's profile at y+ = 50 lies 0.65 above the log
+// law, and the inlet's turbulence is still decaying at x = 20 .. 30. Before
+// the wall term carried the law's shear the wall nodes stopped and C_f was
+// 6.3 times Dean's.
+TEST_F(TurbulentChannel, KEpsilonFrictionMatchesDean)
+{
+  const double cf = 2.0 * figures_.tau;
+  EXPECT_NEAR(cf / 0.00459, 1.0, 0.15) << "C_f " << cf;
+  EXPECT_NEAR(cf / (0.073 * std::pow(40000.0, -0.25)), 1.0, 0.2) << "C_f " << cf;
+  EXPECT_LT(figures_.logLaw, 1.5);
+  EXPECT_GT(figures_.slowest, 0.3) << "a wall node stopped";
+}
+
+// The shear the wall law reports is the force that holds the flow: the
+// momentum balance of the strip x = 20 .. 30, h (-dp/dx) less the growth of
+// the momentum flux, within 3 %, and h (-dp/dx) alone within 10 % (the flow
+// still develops). It was 1e-10 .. 1e-21 beside a no-slip wall before.
+TEST_F(TurbulentChannel, WallLawShearHoldsTheFlow)
+{
+  EXPECT_NEAR(figures_.shear / figures_.balance, 1.0, 0.03);
+  EXPECT_NEAR(figures_.shear / figures_.tau, 1.0, 0.10);
 }
 
 }  // namespace

@@ -13,11 +13,12 @@ WORD = re.compile(r'^[A-Za-z][A-Za-z0-9_.+-]*$')
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 # fluvane: the data-file reader's keyword calls (fluvane/input/input.h), the
-# boundary block's value readers and the definitions' solver cards.
+# boundary block's value readers, the definitions' solver cards and their
+# result-improvement levels.
 FLUVANE_CALLS = re.compile(
     r'\b(?:ExpectCard|IsCard|HasWord|GiveNumberCount|GiveWord|GiveWordAfter|GiveInt|GiveIntMin|GiveIntVec|'
     r'GiveReal|GiveRealIf|GiveRealMin|GiveReaVec|GiveReaVecScaled|GiveFunctionWord|GiveFunction|'
-    r'FindWithNumbers|GiveRealOrBare|GiveReaVecOrBare|SkipFunction|Value|Values|has|solver)'
+    r'FindWithNumbers|GiveRealOrBare|GiveReaVecOrBare|SkipFunction|Value|Values|has|solver|level)'
     r'\((?:[^,()"]*,\s*)?"([^"]*)"')
 # strakon: the model reader's word comparisons and value readers.
 STRAKON_CALLS = re.compile(

@@ -17,6 +17,12 @@ enum Type : int { Nodal = 1, Elemental = 2 };
 
 // The values of the program's run state that function evaluation reads; the
 // driver keeps them current.
+// Default factor of the turbulence variables' upper limits over their
+// initial largest values: a bound against divergence, far above what a
+// flow produces from its initial turbulence (a wall law's k = u*^2 / 0.3 and
+// epsilon = u*^3 / (0.41 y) exceed the initial values by orders of magnitude).
+inline constexpr double kDefaultMaximumFactor = 1e6;
+
 struct RunState {
   static std::array<double, 24> Filled(double value)
   {
@@ -89,7 +95,8 @@ struct RunState {
   std::array<double, 7> productionLimits{20, 2000, 200, 2000, 2000, 2000, 2000};
   // Minimum and maximum factors of eddy viscosity, k, epsilon, omega, k-tau.
   std::array<double, 5> minimumFactors{1e-14, 1e-14, 1e-14, 1e-14, 1e-14};
-  std::array<double, 5> maximumFactors{1.0, 1.0, 1.0, 1.0, 1.0};
+  std::array<double, 5> maximumFactors{kDefaultMaximumFactor, kDefaultMaximumFactor, kDefaultMaximumFactor,
+                                       kDefaultMaximumFactor, kDefaultMaximumFactor};
   // Lower and upper limits of each variable (1-based, 23 entries); the total
   // domain sets them, inverted until then.
   std::array<double, 24> minLimits = Filled(1e100);
@@ -103,6 +110,8 @@ struct RunState {
   ReaVec meanVelocity;  // volume-weighted mean velocity; empty before the first step
   int floatabilityByDensity = 0;
   int giveWallLawForces = 0;
+  // "OldLawOfTheWall": read and kept for older data files; every wall's
+  // momentum term and reported shear are its law's rho u*^2 with or without it.
   int oldLawOfTheWall = 0;
   double referenceDensity = 0.0;  // smallest positive nodal density, else 0
   int startUpControl = 0;

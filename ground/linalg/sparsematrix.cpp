@@ -533,6 +533,35 @@ void SparseMatrix::AddScaledRowsMapped(const ReaVec& x, const SparseMatrix& othe
   ForRows([&](int r, int p) { values_[p] += x.Data()[r] * *other.Value(p); });
 }
 
+void SparseMatrix::AddFluxMeanMapped(const ReaVec& x, const SparseMatrix& other)
+{
+  RequireMapped(other);
+  const int* rp = rowPointers_;
+  const double* a = x.Data();
+  ForBlocks(rows_, [&](int begin, int end) {
+    for (int r = begin; r < end; ++r) {
+      // Row r of div(x grad u): sum_c 0.5 (x_r + x_c) L_rc (u_c - u_r) + x_r (sum_c L_rc) u_r.
+      double diagonal = 0.0;
+      int d = -1;
+      for (int p = rp[r]; p < rp[r + 1]; ++p) {
+        const int c = columnIndices_[p];
+        if (c < 0)
+          continue;
+        const double l = *other.Value(p);
+        if (c == r) {
+          d = p;
+          diagonal += a[r] * l;
+          continue;
+        }
+        values_[p] += 0.5 * (a[r] + a[c]) * l;
+        diagonal += 0.5 * (a[r] - a[c]) * l;
+      }
+      if (d >= 0)
+        values_[d] += diagonal;
+    }
+  });
+}
+
 void SparseMatrix::CopyValuesMapped(const SparseMatrix& other)
 {
   RequireMapped(other);

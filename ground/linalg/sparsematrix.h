@@ -123,6 +123,12 @@ class SparseMatrix {
   void AddScaledRows(const ReaVec& x, const SparseMatrix& other);
   void SetScaledRowsMapped(const ReaVec& x, const SparseMatrix& other);
   void AddScaledRowsMapped(const ReaVec& x, const SparseMatrix& other);
+  // Adds the diffusion operator of the nodal coefficient x built on the
+  // symmetric operator L (other, mapped): the flux between neighbours r and c
+  // carries the mean 0.5 (x_r + x_c), so that what leaves one node enters
+  // the other where x varies; for a uniform x it adds x L, as
+  // AddScaledRowsMapped does, to the last bit.
+  void AddFluxMeanMapped(const ReaVec& x, const SparseMatrix& other);
   void CopyValuesMapped(const SparseMatrix& other);
   void AddValuesMapped(const SparseMatrix& other);
   void SetScaledMapped(const SparseMatrix& other, double s);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -217,6 +219,56 @@ TEST(SparseMatrix, SymmetricStoresTheUpperTriangle)
   EXPECT_EQ(*A(1, 1), 6.0);
   A.SetScaledMapped(S, 3.0);
   EXPECT_EQ(*A(0, 0), 12.0);
+}
+
+// The diffusion operator of a nodal coefficient x on a Laplacian L (rows
+// summing to 0): a uniform x gives x L to the last bit; a varying one keeps
+// the operator symmetric with each flux weighted by 0.5 (x_i + x_j), so that
+// its columns sum to 0 as well (nothing is created between two nodes), as
+// the row-scaled x_i L_ij does not.
+TEST(SparseMatrix, FluxMeanDiffusionIsConservative)
+{
+  Fixture f(9);
+  for (int i = 0; i < f.n; ++i) {
+    f.at(i, i) = 0.0;
+    for (int j = 0; j < f.n; ++j)
+      if (j != i)
+        f.at(i, i) -= f.at(i, j);
+  }
+  SymmetricSparseMatrix L(*f.structure);
+  f.Fill(L);
+  ReaVec uniform(static_cast<std::uint32_t>(f.n), 2.5), varying(static_cast<std::uint32_t>(f.n));
+  for (int i = 0; i < f.n; ++i)
+    varying.Data()[i] = 1.0 + 0.5 * i;
+  SystemSparseMatrix a(*f.structure), b(*f.structure);
+  a.Zero();
+  b.Zero();
+  a.AddFluxMeanMapped(uniform, L);
+  b.AddScaledRowsMapped(uniform, L);
+  for (int i = 0; i < f.n; ++i)
+    for (int j = 0; j < f.n; ++j)
+      if (f.at(i, j) != 0.0) {
+        EXPECT_EQ(*a(i, j), *b(i, j)) << i << " " << j;
+      }
+  a.Zero();
+  b.Zero();
+  a.AddFluxMeanMapped(varying, L);
+  b.AddScaledRowsMapped(varying, L);
+  double rowScaledLoss = 0.0;
+  for (int j = 0; j < f.n; ++j) {
+    double column = 0.0, rowScaled = 0.0;
+    for (int i = 0; i < f.n; ++i)
+      if (f.at(i, j) != 0.0) {
+        column += *a(i, j);
+        rowScaled += *b(i, j);
+        if (i != j) {
+          EXPECT_DOUBLE_EQ(*a(i, j), 0.5 * (varying.Data()[i] + varying.Data()[j]) * f.at(i, j));
+        }
+      }
+    EXPECT_NEAR(column, 0.0, 1e-12) << "column " << j;
+    rowScaledLoss = std::max(rowScaledLoss, std::fabs(rowScaled));
+  }
+  EXPECT_GT(rowScaledLoss, 0.1);
 }
 
 TEST(SparseMatrix, AssemblyThroughRememberedPosition)

@@ -165,7 +165,8 @@ void BodyLoads(const WallForcesView& v, BodyMesh& body, const ReaVec* const u[3]
     v.shear.normals.Get(local);  // a wall node has its normal
     const double rho = v.density[i];
     if (wallLaw) {
-      const double c = rho * v.wallCoefficient[i] * (v.run.oldLawOfTheWall ? 0.6 : 1.0);
+      // The shear the momentum wall term carries, rho u*^2 against the wall velocity.
+      const double c = rho * v.wallCoefficient[i];
       for (int d = 0; d < 3; ++d)
         (*v.traction[d])[i] = -c * (*u[d])[i];
     } else if (!reaction) {

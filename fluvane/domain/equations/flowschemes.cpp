@@ -229,7 +229,7 @@ void SetStokesMatrix(const FlowSchemeView& v)
   if (!(v.dynamicViscosity.Min() > 0.0))
     FatalError("Cannot solve Stokes problem with null viscosity");
   v.system->SetScaledMapped(*v.mass, v.invDtTheta);
-  v.system->AddScaledRowsMapped(v.viscosity, *v.laplacian);
+  v.system->AddFluxMeanMapped(v.viscosity, *v.laplacian);
 }
 
 void SetStokesTau(const FlowSchemeView& v)

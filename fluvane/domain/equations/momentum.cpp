@@ -271,9 +271,11 @@ void BuildMomentumMatrix(const MomentumView& v, bool withMass)
   if (withMass)
     v.system->SetScaledMapped(*v.mass, v.invDtTheta);
   else
-    v.system->SetScaledRowsMapped(nu, *v.laplacian);
-  if (withMass)
-    v.system->AddScaledRowsMapped(nu, *v.laplacian);
+    v.system->Zero();
+  // div(nu grad u) in flux form: with an eddy viscosity that varies, the
+  // row-scaled nu_i L u would leave the momentum of the fluid unbalanced
+  // against the wall shear.
+  v.system->AddFluxMeanMapped(nu, *v.laplacian);
   v.system->AddValues(*v.convectiveA);
   SizeTo(v.tauV, n);
   for (std::uint32_t i = 0; i < n; ++i)

@@ -38,7 +38,7 @@ void AddReactionAndDiffusion(const TransportView& v, const ReaVec& nu, const Rea
   if (Has(r))
     v.system->AddDiagonalProduct(r, v.lumpedMass);
   if (Has(nu))
-    v.system->AddScaledRowsMapped(nu, *v.laplacian);
+    v.system->AddFluxMeanMapped(nu, *v.laplacian);
 }
 
 // b = k M un (times c when given) plus M s; the stabilisation vector g of

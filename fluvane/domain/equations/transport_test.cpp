@@ -89,12 +89,20 @@ TEST(Transport, SetupsAgainstDenseCombination)
       for (std::size_t i = 0; i < n; ++i)
         t[i] = Ca[i] * d.InvLumpedMass.Data()[i];
       auto stab = TransposeTimes(C, t);
+      // div(nu grad phi) in flux form: 0.5 (nu_i + nu_j) on each flux L_ij (phi_j - phi_i).
+      Dense K(n, std::vector<double>(n, 0.0));
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) {
+          K[i][j] += i == j ? nu.Data()[i] * L[i][i] : 0.5 * (nu.Data()[i] + nu.Data()[j]) * L[i][j];
+          if (i != j)
+            K[i][i] += 0.5 * (nu.Data()[i] - nu.Data()[j]) * L[i][j];
+        }
       for (std::size_t i = 0; i < n; ++i) {
         const double ci = kind == Plain ? 1.0 : c.Data()[i], fi = kind == General ? g.Data()[i] : 1.0;
         for (std::size_t j = 0; j < n; ++j) {
-          double expected = ci * d.InvDtTheta * M[i][j] + fi * C[i][j] + tau[i] * fi * S[i][j] + nu.Data()[i] * L[i][j];
+          double expected = ci * d.InvDtTheta * M[i][j] + fi * C[i][j] + tau[i] * fi * S[i][j] + K[i][j];
           if (kind == Diffusive)
-            expected = ci * (d.InvDtTheta * M[i][j] + C[i][j] + tau[i] * S[i][j]) + nu.Data()[i] * L[i][j];
+            expected = ci * (d.InvDtTheta * M[i][j] + C[i][j] + tau[i] * S[i][j]) + K[i][j];
           if (i == j)
             expected += r.Data()[i] * d.LumpedMass.Data()[i];
           EXPECT_NEAR(A[i][j], expected, 1e-12) << i << "," << j;

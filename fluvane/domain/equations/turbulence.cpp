@@ -249,7 +249,8 @@ void SolveKEpsilon(const ModelView& v, LowReynolds damping)
   Coefficients c(n);
   ReaVec fmu(n);
   CalcEpsilonCoefficients(v, damping, c.diffusivity, c.source, c.reaction, fmu);
-  const BitVec* walls = v.fixOnWalls ? &v.WallNodes : nullptr;
+  const BitVec held = HeldWallNodes(v);
+  const BitVec* walls = &held;
   const ReaVec x = Solve(v, v.EP, v.EP_, c, v.FixedTurbulence, walls, "Fluid turbulence: Epsilon");
   const double epsMin = MinLimit(run, kEpsilon), epsMax = MaxLimit(run, kEpsilon);
   ForEachNode(v, [&](std::uint32_t i) {

@@ -102,7 +102,7 @@ struct ModelView {
   const ReaVec &KVs, &Ds;        // nu, y
   const ReaVec& TurbulenceWork;  // L
   const BitVec &FixedKE, &FixedTurbulence, &WallNodes;
-  bool fixOnWalls;  // epsilon held at the wall nodes too
+  bool fixOnWalls;  // epsilon held at every wall node, not only at the wall laws' ones
 };
 // The domain's view.
 ModelView ModelOf(FluidDomain& d);
@@ -116,9 +116,12 @@ void ForEachNode(const ModelView& v, F f)
 }
 
 // The wall values of the bodies' wall laws from the friction velocity u*
-// (k only, unless they are held at the walls), then every variable clamped
-// to its limits.
+// (at walls without a friction law k only, unless they are held at the
+// walls), then every variable clamped to its limits.
 void SetWallValues(const ModelView& v, const ReaVec& frictionVelocity);
+// The wall nodes whose epsilon is held at its wall value: every wall node
+// when the values are held at the walls, else those of the friction laws.
+BitVec HeldWallNodes(const ModelView& v);
 
 // Assembly, rows and solve of one equation.
 ReaVec Solve(const ModelView& v, const ReaVec& phi, const ReaVec& previous, Coefficients& c, const BitVec& prescribed,

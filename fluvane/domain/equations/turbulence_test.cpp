@@ -185,13 +185,12 @@ TEST(TurbulenceModels, EveryModelStepsAHomogeneousField)
 }
 
 // The wall values: u* = sqrt(f |u|) from the momentum step's wall friction
-// coefficient; without "FixTurbulenceOnBodies" only k changes, with it the
-// body's epsilon and eddy viscosity too; then the limits clamp.
+// coefficient. A wall with a friction law gives every variable its law's
+// value; an inviscid wall changes only k unless "FixTurbulenceOnBodies" is
+// set; then the limits clamp.
 TEST(TurbulenceWallValues, FromTheFrictionCoefficient)
 {
   const std::string nodes = "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 1 1 0\n";
-  const std::string sets = test::FluidBlock(1, "Triangle", 3, "1 1 2 4\n2 1 4 3\n") +
-                           test::BodyBlock(2, "Name Plate YplusWall Yplus 50", "Linear", 2, "3 1 2\n");
   // The domain's own limits opened wide for k, epsilon and nu_t.
   const auto wide = [](RunState& run) {
     for (int e : {6, 7, 11}) {
@@ -199,11 +198,25 @@ TEST(TurbulenceWallValues, FromTheFrictionCoefficient)
       run.maxLimits[static_cast<std::size_t>(e)] = 1e6;
     }
   };
-  for (const int fix : {0, 1}) {
+  const double u = std::sqrt(0.005 * 2.0), n = 1e-6 + 1e-14;
+  const double law[3] = {u * u / std::sqrt(0.09) + 1e-14, u * u * u * u / (n * 50.0 * 0.41) + 1e-14, 1e-12 + 1e-14};
+  struct Case {
+    const char* wall;
+    int fix;
+    double k, epsilon, eddyViscosity;
+  };
+  const Case cases[] = {{"YplusWall Yplus 50", 0, law[0], law[1], law[2]},
+                        {"YplusWall Yplus 50", 1, law[0], law[1], law[2]},
+                        {"InvisWall", 0, 1e-12, 3.0, 0.5},
+                        {"InvisWall", 1, 1e-12, 1e-12, 1e-12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.wall << " fix " << c.fix);
+    const std::string sets = test::FluidBlock(1, "Triangle", 3, "1 1 2 4\n2 1 4 3\n") +
+                             test::BodyBlock(2, std::string("Name Plate ") + c.wall, "Linear", 2, "3 1 2\n");
     test::BodyDomain body(nodes, sets, {1, 2, 5, 22}, 2);
     FluidDomain& d = *body;
     wide(d.State);
-    d.FixTurbulenceOnBodies = fix;
+    d.FixTurbulenceOnBodies = c.fix;
     d.Vx = 2.0;
     d.KVs = 1e-6;
     d.WallCoefficient = 0.005;  // u*^2 / (|u| + 1e-14): u* = 0.1
@@ -213,13 +226,14 @@ TEST(TurbulenceWallValues, FromTheFrictionCoefficient)
     d.SetTurbulenceWallValues();
     const auto wall = static_cast<std::uint32_t>(body.Local(1));
     const auto free = static_cast<std::uint32_t>(body.Local(4));
-    const double u = std::sqrt(0.005 * 2.0), n = 1e-6 + 1e-14;
-    EXPECT_NEAR(d.KE[wall], u * u / std::sqrt(0.09) + 1e-14, 1e-15);
+    EXPECT_NEAR(d.KE[wall], c.k, 1e-15);
+    EXPECT_NEAR(d.EP[wall], c.epsilon, 1e-9);
+    EXPECT_NEAR(d.Vt[wall], c.eddyViscosity, 1e-20);
     EXPECT_EQ(d.KE[free], 7.0);
-    EXPECT_NEAR(d.EP[wall], fix ? u * u * u * u / (n * 50.0 * 0.41) + 1e-14 : 3.0, 1e-9);
-    EXPECT_NEAR(d.Vt[wall], fix ? 1e-12 + 1e-14 : 0.5, 1e-20);
     EXPECT_EQ(d.EP[free], 3.0);
   }
+  const std::string sets = test::FluidBlock(1, "Triangle", 3, "1 1 2 4\n2 1 4 3\n") +
+                           test::BodyBlock(2, "Name Plate YplusWall Yplus 50", "Linear", 2, "3 1 2\n");
   // A maximum limit below the wall value of k clamps it.
   test::BodyDomain body(nodes, sets, {1, 2, 5, 22}, 2);
   FluidDomain& d = *body;

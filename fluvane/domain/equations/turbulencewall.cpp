@@ -59,12 +59,31 @@ void VanDriestDamping(const EddyViscosityView& v, const ReaVec& frictionVelocity
   }
 }
 
+BitVec HeldWallNodes(const ModelView& v)
+{
+  if (v.fixOnWalls)
+    return v.WallNodes;
+  BitVec held(static_cast<std::uint32_t>(v.rows.nodeCount));
+  int cursor = 0;
+  while (const BodyMesh* body = v.bodies.Next(cursor)) {
+    if (!body->GivesWallValues())
+      continue;
+    int inBody = 0;
+    while (const Node* node = body->GiveNodes().Next(inBody))
+      held.Set(node->number[body->GiveNumberingIndex()]);
+  }
+  return held;
+}
+
 void SetWallValues(const ModelView& v, const ReaVec& frictionVelocity)
 {
   ReaVec none;
   int cursor = 0;
   while (BodyMesh* body = v.bodies.Next(cursor)) {
-    if (v.fixOnWalls)
+    // A wall law gives every variable its value at the wall (Launder &
+    // Spalding 1974): a transport model holds omega, k-tau or nu~ there, and
+    // a node at the law's y+ has epsilon = u*^3 / (0.41 y), not a zero flux.
+    if (v.fixOnWalls || body->GivesWallValues())
       body->SetWallTurbulence(v.EP, v.KE, v.OM, v.KT, v.Vt, frictionVelocity, v.KVs);
     else
       body->SetWallTurbulence(none, v.KE, none, none, none, frictionVelocity, v.KVs);

@@ -303,16 +303,14 @@ void BodyMesh::CalcWallFriction(const ReaVec& vx, const ReaVec& vy, const ReaVec
     }
     return;
   }
-  const int old = StateOf(domain_).oldLawOfTheWall;
   wallLaw_->SetLimits(2.5 * StateOf(domain_).maxVelocity, 1e-14);
   while (const Node* node = nodes_.Next(cursor)) {
     const auto i = static_cast<std::uint32_t>(node->number[numberingIndex_]);
     const double u = speed(i);
     const double n = nu[i];
     const double friction = n > 1e-14 ? wallLaw_->Solve(n, u) : 0.0;
-    const double t = u + 1e-14;
-    frictionCoefficient[i] = friction * friction / t;
-    wallFunctionCoefficient[i] = old ? frictionCoefficient[i] : wallLaw_->WallFunction(n, friction) / t;
+    // The momentum wall term carries the law's shear u*^2 = (u*^2 / |u|) |u|.
+    frictionCoefficient[i] = wallFunctionCoefficient[i] = friction * friction / (u + 1e-14);
   }
 }
 

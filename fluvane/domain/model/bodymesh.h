@@ -53,6 +53,9 @@ class BodyMesh : public FluxMesh {
   int IsVelocityFixed() const { return wallType_ == VFixWall; }
   int IsActiveBoundary() const { return wallType_ != OutFBound && wallType_ != NoneWall; }
   int IsViscousWall() const;
+  // A wall whose friction comes from its law (every wall but the inviscid
+  // one): its nodes take the law's values of every turbulence variable.
+  bool GivesWallValues() const { return IsWall() && wallType_ != InvisWall; }
   std::int32_t GiveWallType() const { return wallType_; }
 
   void MarkNodes(BitVec& bits, int k) const override;

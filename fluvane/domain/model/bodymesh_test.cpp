@@ -77,7 +77,6 @@ TEST(WallLaws, ClosedForms)
     ReferenceStrip body("ITTC_Wall Cw 0.075 Yplus 50", 3.0);
     const double u = body.Law().Solve(1e-6, 2.0);
     EXPECT_NEAR(u * u / 4.0, 0.075 / std::pow(std::log10(2e8) - 2.0, 2), 1e-12);
-    EXPECT_NEAR(body.Law().WallFunction(1e-6, u), u * u / (0.41 * 50.0), 1e-15);
   }
 }
 
@@ -95,7 +94,6 @@ TEST(WallLaws, IterativeLawsSolveTheirProfiles)
     body.Law().SetLimits(2.5, 1e-14);
     const double u = body.Law().Solve(1e-5, 1.0);
     EXPECT_NEAR(ReichardtProfile(u * 0.01 / 1e-5) * u, 1.0, 1e-3);
-    EXPECT_DOUBLE_EQ(body.Law().WallFunction(1e-5, 0.0005), 0.0005 * 0.0005);  // Delta+ = 0.5
   }
   {
     ReferenceStrip body("Scho_Wall Yplus 50", 1.0);
@@ -198,11 +196,31 @@ TEST(BodySets, WallFrictionOfAFixedYplusWall)
   const auto k = static_cast<std::uint32_t>(body.Local(2));
   const double u = 2.0 / ReichardtProfile(50.0);
   EXPECT_NEAR(friction[k], u * u / (2.0 + 1e-14), 1e-14);
-  EXPECT_NEAR(wall[k], body.Law().WallFunction(1e-6, u) / (2.0 + 1e-14), 1e-14);
   EXPECT_EQ(friction[static_cast<std::uint32_t>(body.Local(1))], 0.0);
-  body.run.oldLawOfTheWall = 1;
-  body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction);
-  EXPECT_EQ(wall[k], friction[k]);
+}
+
+// The momentum wall term of every law carries the law's own shear u*^2: its
+// coefficient is the friction coefficient u*^2 / |u|, with or without
+// "OldLawOfTheWall".
+TEST(BodySets, MomentumWallTermIsTheLawsShear)
+{
+  for (const char* law :
+       {"YplusWall Yplus 50", "DeltaWall Delta 0.01 [m]", "RoughWall Delta 0.01 [m] Roughness 0.001 [m]",
+        "ITTC_Wall Cw 0.075 Yplus 50", "Scho_Wall Yplus 50", "Cw_U2Wall Cw 0.0025"}) {
+    SCOPED_TRACE(law);
+    for (const int old : {0, 1}) {
+      ReferenceStrip body(law, 2.0);
+      body.run.oldLawOfTheWall = old;
+      FluidDomain& f = *body;
+      f.Vx = 2.0;
+      f.KVs = 1e-6;
+      ReaVec wall(4, 0.0), friction(4, 0.0);
+      body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction);
+      const auto k = static_cast<std::uint32_t>(body.Local(2));
+      EXPECT_GT(friction[k], 0.0);
+      EXPECT_EQ(wall[k], friction[k]);
+    }
+  }
 }
 
 TEST(BodySets, WallValuesAndBoundaryOperators)

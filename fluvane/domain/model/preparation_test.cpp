@@ -110,7 +110,7 @@ TEST(TurbulenceLimits, FromTheStartingFields)
   EXPECT_EQ(run.maxLimits[3], 7.0);
   EXPECT_EQ(run.minLimits[6], 1e100);
 
-  // K_Epsilon with the default factors (minimum 1e-14, maximum 1).
+  // K_Epsilon with the default factors (minimum 1e-14, maximum 1e6).
   reset();
   d.EquationFlags = 0;
   d.EquationFlags[5] = d.EquationFlags[22] = 1;
@@ -121,11 +121,11 @@ TEST(TurbulenceLimits, FromTheStartingFields)
   d.Vt = ReaVec(2, 0.5);
   d.Vs = ReaVec(2, 1e-3);
   d.SetTurbulenceLimits();
-  EXPECT_DOUBLE_EQ(run.maxLimits[6], 4.0 + 1e-14);
+  EXPECT_DOUBLE_EQ(run.maxLimits[6], 4e6 + 1e-14);
   EXPECT_DOUBLE_EQ(run.minLimits[6], 4.0 * 1e-14 + 1e-14);
-  EXPECT_DOUBLE_EQ(run.maxLimits[7], 8.0 + 1e-14);
+  EXPECT_DOUBLE_EQ(run.maxLimits[7], 8e6 + 1e-14);
   EXPECT_DOUBLE_EQ(run.minLimits[7], 8.0 * 1e-14 + 1e-14);
-  EXPECT_DOUBLE_EQ(run.maxLimits[11], 0.5 + 1e-14);
+  EXPECT_DOUBLE_EQ(run.maxLimits[11], 0.5e6 + 1e-14);
   EXPECT_EQ(run.minLimits[8], 1e100);
 
   d.Vs[2] = 0.0;

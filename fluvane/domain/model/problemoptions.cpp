@@ -193,7 +193,8 @@ void FluidDomain::ReadTurbulenceLimits(Input& input)
   static constexpr const char* kMaximum[] = {"TVscMaximum", "KenrMaximum", "EpslMaximum", "OmegMaximum", "KtauMaximum"};
   for (std::size_t i = 0; i < 5; ++i) {
     run.minimumFactors[i] = input.GiveRealMin(kMinimum[i], -1, 1e-14);
-    run.maximumFactors[i] = input.GiveRealMin(kMaximum[i], -1, 1.0);
+    run.maximumFactors[i] =
+        input.HasWord(kMaximum[i]) ? input.GiveRealMin(kMaximum[i], -1, 1.0) : kDefaultMaximumFactor;
   }
   if (!EquationFlags[equation::Turbulence])
     return;

@@ -17,13 +17,6 @@ namespace {
 constexpr double kKappa = 0.41;
 constexpr const char* kDiverged = ": Wrong call to Solve(). \xBFProblem diverged?";
 
-// The profile wall function W(x, u*).
-double ProfileWallFunction(double x, double frictionVelocity)
-{
-  return 0.7090909091 * std::exp(-0.0909 * x) + 1.025 * frictionVelocity * frictionVelocity / (1.0 + kKappa * x) -
-         0.7090909091 * std::exp(-0.33 * x) + 0.234 * x * std::exp(-0.33 * x);
-}
-
 double SquaredTanh(double x)
 {
   const double t = std::tanh(x);
@@ -62,11 +55,6 @@ double WallLaw::Solve(double, double)
 }
 
 void WallLaw::SetLimits(double, double) {}
-
-double WallLaw::WallFunction(double, double frictionVelocity) const
-{
-  return frictionVelocity * frictionVelocity;
-}
 
 void WallLaw::CheckSpeed(double speed, const char* law) const
 {
@@ -143,13 +131,6 @@ void RoughWallLaw::SetLimits(double maximum, double minimum)
   SetSolverLimits(*solver_, maximum, minimum);
 }
 
-double RoughWallLaw::WallFunction(double nu, double frictionVelocity) const
-{
-  const double deltaPlus = frictionVelocity * delta_ / nu;
-  const double t = SquaredTanh(0.05 * deltaPlus);
-  return frictionVelocity * frictionVelocity / (kKappa * deltaPlus * t + (1.0 - t));
-}
-
 FixYplusWallLaw::FixYplusWallLaw(const FluxMesh* body, Input& input) : WallLaw(body)
 {
   yplus_ = input.GiveReal("Yplus", magnitude::Undimensional);
@@ -166,11 +147,6 @@ double FixYplusWallLaw::Solve(double, double speed)
   if (speed < 1e-14)
     return Store(0.0);
   return Store(WallDamping(speed, State()) * speed / uplus_);
-}
-
-double FixYplusWallLaw::WallFunction(double, double frictionVelocity) const
-{
-  return ProfileWallFunction(yplus_, frictionVelocity);
 }
 
 StressWallLaw::StressWallLaw(const FluxMesh* body, Input& input) : WallLaw(body)
@@ -211,12 +187,6 @@ void FixDeltaWallLaw::SetLimits(double maximum, double minimum)
   SetSolverLimits(*solver_, maximum, minimum);
 }
 
-double FixDeltaWallLaw::WallFunction(double nu, double frictionVelocity) const
-{
-  const double deltaPlus = frictionVelocity * delta_ / nu;
-  return deltaPlus < 1.0 ? frictionVelocity * frictionVelocity : ProfileWallFunction(deltaPlus, frictionVelocity);
-}
-
 ITTCWallLaw::ITTCWallLaw(const FluxMesh* body, Input& input) : WallLaw(body)
 {
   cw_ = input.GiveReal("Cw", magnitude::Undimensional);
@@ -247,11 +217,6 @@ double ITTCWallLaw::Solve(double nu, double speed)
   return Store(u);
 }
 
-double ITTCWallLaw::WallFunction(double, double frictionVelocity) const
-{
-  return frictionVelocity * frictionVelocity / (kKappa * yplus_);
-}
-
 SchoenherrWallLaw::SchoenherrWallLaw(const FluxMesh* body, Input& input) : WallLaw(body)
 {
   yplus_ = input.GiveReal("Yplus", magnitude::Undimensional);
@@ -272,12 +237,6 @@ double SchoenherrWallLaw::Solve(double nu, double speed)
   int status = 0;
   const double u = Iterate(speed, true, status);
   return Store(u * WallDamping(speed, State()));
-}
-
-double SchoenherrWallLaw::WallFunction(double, double frictionVelocity) const
-{
-  const double t = SquaredTanh(0.05 * yplus_);
-  return frictionVelocity * frictionVelocity / (kKappa * yplus_ * t + (1.0 - t));
 }
 
 }  // namespace fluvane

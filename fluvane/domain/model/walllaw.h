@@ -11,9 +11,10 @@ namespace fluvane {
 class FluxMesh;
 class Input;
 
-// Friction velocity u* of a wall from the speed U next to it. The base law
-// (outflow, no-wall, imposed-velocity, inviscid and flow boundaries) gives
-// no friction. Laws remember their last u*, the start of the next solve.
+// Friction velocity u* of a wall from the speed U next to it; the wall's
+// shear is rho u*^2. The base law (outflow, no-wall, imposed-velocity,
+// inviscid and flow boundaries) gives no friction. Laws remember their last
+// u*, the start of the next solve.
 class WallLaw {
  public:
   explicit WallLaw(const FluxMesh* body) : body_(body) {}
@@ -25,7 +26,6 @@ class WallLaw {
   virtual void SetLimits(double maximum, double minimum);
   virtual double GiveDelta() const { return 0.0; }
   virtual double GiveYplus() const { return 0.0; }
-  virtual double WallFunction(double nu, double frictionVelocity) const;
 
   double GiveLastFrictionVelocity() const { return lastFrictionVelocity_; }
 
@@ -56,7 +56,6 @@ class RoughWallLaw : public WallLaw {
   double Solve(double nu, double speed) override;
   void SetLimits(double maximum, double minimum) override;
   double GiveDelta() const override { return delta_; }
-  double WallFunction(double nu, double frictionVelocity) const override;
 
  private:
   double delta_, roughness_;
@@ -69,7 +68,6 @@ class FixYplusWallLaw : public WallLaw {
   FixYplusWallLaw(const FluxMesh* body, Input& input);
   double Solve(double nu, double speed) override;
   double GiveYplus() const override { return yplus_; }
-  double WallFunction(double nu, double frictionVelocity) const override;
 
  private:
   double yplus_, uplus_;
@@ -92,7 +90,6 @@ class FixDeltaWallLaw : public WallLaw {
   double Solve(double nu, double speed) override;
   void SetLimits(double maximum, double minimum) override;
   double GiveDelta() const override { return delta_; }
-  double WallFunction(double nu, double frictionVelocity) const override;
 
  private:
   double delta_;
@@ -105,7 +102,6 @@ class ITTCWallLaw : public WallLaw {
   ITTCWallLaw(const FluxMesh* body, Input& input);
   double Solve(double nu, double speed) override;
   double GiveYplus() const override { return yplus_; }
-  double WallFunction(double nu, double frictionVelocity) const override;
 
  private:
   double cw_, length_ = -1.0, yplus_;
@@ -117,7 +113,6 @@ class SchoenherrWallLaw : public WallLaw {
   SchoenherrWallLaw(const FluxMesh* body, Input& input);
   double Solve(double nu, double speed) override;
   double GiveYplus() const override { return yplus_; }
-  double WallFunction(double nu, double frictionVelocity) const override;
 
  private:
   double yplus_;
