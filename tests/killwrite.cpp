@@ -7,8 +7,9 @@
 // there and the process is killed, as a power cut or a queue's time limit
 // would kill it in the middle of a write. C stdio writes through the C
 // library's own entry points, which a preloaded write does not see, so a
-// stream the program opens by name for writing is made one whose buffer is
-// emptied through write, and any other stdio stream is watched where the
+// stream the program opens for writing (by name or over a descriptor) is made
+// one whose buffer is emptied through write (fileno still tells its
+// descriptor), and any other stdio stream is watched where the
 // program flushes or closes it: the bytes its buffer holds then count as one
 // write. Sync log: with SYNC_LOG set, every fsync and rename the program
 // makes is appended to that file, "fsync <path>" or "rename <new path>" a
@@ -25,10 +26,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
 long long taken = 0;
+
+// The descriptors of the streams made here (whose own fileno is -1).
+constexpr int kStreams = 256;
+struct Made {
+  FILE* stream;
+  int fd;
+};
+Made made[kStreams];
+std::mutex madeLock;
+
+// Whether the stream was made here: its bytes reach write.
+bool IsMade(FILE* stream)
+{
+  const std::lock_guard<std::mutex> hold(madeLock);
+  for (const Made& m : made)
+    if (m.stream == stream)
+      return true;
+  return false;
+}
+
+// Forgets a stream made here, once closed.
+void Forget(FILE* stream)
+{
+  const std::lock_guard<std::mutex> hold(madeLock);
+  for (Made& m : made)
+    if (m.stream == stream)
+      m = {nullptr, -1};
+}
 
 // The path of the open file, from /proc/self/fd: false when unknown.
 bool PathOf(int fd, char (&path)[4096])
@@ -115,7 +145,7 @@ namespace {
 // and the stream marked failed, as the library marks a failed write.
 void CutStream(FILE* stream)
 {
-  if (!stream)
+  if (!stream || IsMade(stream))
     return;
   const int fd = fileno(stream);
   if (stream->_IO_write_ptr > stream->_IO_write_base && Full(fd)) {
@@ -145,6 +175,7 @@ extern "C" int fclose(FILE* stream)
 {
   static const auto next = Next<int (*)(FILE*)>("fclose");
   CutStream(stream);
+  Forget(stream);
   return next(stream);
 }
 
@@ -163,16 +194,58 @@ int CookieClose(void* cookie)
 
 }  // namespace
 
+namespace {
+
+// A stream over the descriptor whose buffer is emptied through write.
+FILE* Watched(int fd, const char* mode)
+{
+  const cookie_io_functions_t io{nullptr, CookieWrite, nullptr, CookieClose};
+  FILE* stream = fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), mode, io);
+  const std::lock_guard<std::mutex> hold(madeLock);
+  for (Made& m : made)
+    if (stream && (!m.stream || m.fd == fd)) {
+      m = {stream, fd};
+      break;
+    }
+  return stream;
+}
+
+bool Watching(const char* mode)
+{
+  return mode[0] != 'r' && (std::getenv("FULL_WRITE_NAME") || std::getenv("KILL_WRITE_NAME"));
+}
+
+}  // namespace
+
 extern "C" FILE* fopen(const char* path, const char* mode)
 {
   static const auto next = Next<FILE* (*)(const char*, const char*)>("fopen");
   FILE* opened = next(path, mode);
-  if (!opened || mode[0] == 'r' || (!std::getenv("FULL_WRITE_NAME") && !std::getenv("KILL_WRITE_NAME")))
+  if (!opened || !Watching(mode))
     return opened;
   const int fd = dup(fileno(opened));
   fclose(opened);
-  const cookie_io_functions_t io{nullptr, CookieWrite, nullptr, CookieClose};
-  return fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), mode, io);
+  return Watched(fd, mode);
+}
+
+// A stream over a descriptor the program holds (an output file's, or a copy
+// of it) is watched as one opened by name.
+extern "C" FILE* fdopen(int fd, const char* mode)
+{
+  static const auto next = Next<FILE* (*)(int, const char*)>("fdopen");
+  return Watching(mode) && fd >= 0 && fcntl(fd, F_GETFD) >= 0 ? Watched(fd, mode) : next(fd, mode);
+}
+
+extern "C" int fileno(FILE* stream)
+{
+  static const auto next = Next<int (*)(FILE*)>("fileno");
+  {
+    const std::lock_guard<std::mutex> hold(madeLock);
+    for (const Made& m : made)
+      if (m.stream == stream)
+        return m.fd;
+  }
+  return next(stream);
 }
 
 extern "C" ssize_t writev(int fd, const struct iovec* pieces, int n)

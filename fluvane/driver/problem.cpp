@@ -171,7 +171,7 @@ void Problem::OpenOutputs()
   if (RestartFlag)
     KeepEarlierResults(result, run.step - 1);
   if (!resultFile_.Open(result, OutputFile::Mode::Fresh) ||
-      postfile::PostOpenResultFile(resultFile_.OpenPath().c_str(), run.postMode) != 0) {
+      postfile::PostOpenResultDescriptor(resultFile_.Duplicate(), run.postMode) != 0) {
     postfile::PostCloseResultFile();
     FatalError("Cannot open result file ", result);
   }

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "ground/base/error_testing.h"
 
@@ -232,20 +234,151 @@ TEST(OutputFile, RewrittenFileKeepsItsGroup)
   EXPECT_EQ(Permissions(name), 0600u);
 }
 
-TEST(OutputFile, DirectoryWithoutWritePermissionFailsAndKeepsTheFile)
+// Runs body in a child process inside the folder as the folder's owner,
+// another user than root: under root (as CI runs) the folder and its files
+// are given to nobody and the child drops to that user, so that permissions
+// bind. The child's exit code: 0 when body returned true, 3 otherwise.
+int AsOwner(const ScratchDir& dir, const std::function<bool()>& body)
 {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "permissions do not bind root";
+  const uid_t nobody = 65534;
+  const bool root = geteuid() == 0;
+  if (root) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+      EXPECT_EQ(lchown(entry.path().c_str(), nobody, nobody), 0);
+    EXPECT_EQ(chown(dir.Path().c_str(), nobody, nobody), 0);
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    // Into the folder first: the test's scratch root is closed to others.
+    // Dumpable again after the switch, so that /proc/self stays its own.
+    const bool dropped = chdir(dir.Path().c_str()) == 0 && setenv("TMPDIR", ".", 1) == 0 &&
+                         (!root || (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0 &&
+                                    prctl(PR_SET_DUMPABLE, 1) == 0));
+    _exit(dropped && body() ? 0 : 3);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Writes "new\n" as the file "out" through each way a program writes one: its
+// stream, a second stream over its descriptor, and a library that opens it by
+// name (and empties it): true when each is committed (a regular file then
+// holding those bytes).
+bool WriteEveryWay()
+{
+  const std::function<void(OutputFile&)> ways[] = {
+      [](OutputFile& file) { file.Out() << "new\n"; },
+      [](OutputFile& file) {
+        std::FILE* second = file.NewStream();
+        if (second != nullptr && std::fputs("new\n", second) >= 0)
+          std::fclose(second);
+        else
+          file.Discard();
+      },
+      [](OutputFile& file) {
+        std::FILE* library = std::fopen(file.OpenPath().c_str(), "w");
+        if (library != nullptr && std::fputs("new\n", library) >= 0)
+          std::fclose(library);
+        else
+          file.Discard();
+      },
+  };
+  bool written = true;
+  for (const auto& way : ways) {
+    OutputFile file;
+    if (!file.Open("out"))
+      return false;
+    way(file);
+    struct stat st;
+    const bool regular = lstat("out", &st) == 0 && S_ISREG(st.st_mode);
+    written = file.Commit() && written && (!regular || test::ReadText("out") == "new\n");
+  }
+  return written;
+}
+
+// An earlier file its owner made read-only is replaced all the same and the
+// new one keeps its mode; the temporary is its owner's alone until then.
+TEST(OutputFile, ReadOnlyEarlierFileIsReplacedAndStaysReadOnly)
+{
   ScratchDir dir;
   const std::string name = dir / "out";
   testsupport::WriteText(name, "earlier\n");
-  fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-  errno = 0;
-  const bool written = WriteWholeFile(name, "new\n");
-  const int error = errno;
-  fs::permissions(dir.Path(), fs::perms::owner_all);
-  EXPECT_FALSE(written);
-  EXPECT_EQ(error, EACCES);
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  EXPECT_EQ(AsOwner(dir,
+                    [] {
+                      OutputFile file;
+                      struct stat st;
+                      return file.Open("out") && stat(file.WrittenName().c_str(), &st) == 0 &&
+                             (st.st_mode & 07777) == 0600 && WriteEveryWay();
+                    }),
+            0);
+  EXPECT_EQ(test::ReadText(name), "new\n");
+  EXPECT_EQ(Permissions(name), 0444u);
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"out"});
+}
+
+// A folder that may be written but not read: the rename replaces the file,
+// the folder cannot be synced, which is told once on standard error and is
+// no failure.
+TEST(OutputFile, FolderThatCannotBeReadIsWrittenWithOneWarning)
+{
+  ScratchDir dir;
+  testsupport::WriteText(dir / "out", "earlier\n");
+  EXPECT_EQ(AsOwner(dir,
+                    [] {
+                      const int log = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                      const bool closed = log >= 0 && dup2(log, STDERR_FILENO) >= 0 && chmod(".", 0300) == 0;
+                      const bool written = closed && WriteEveryWay();
+                      return chmod(".", 0700) == 0 && written;
+                    }),
+            0);
+  EXPECT_EQ(test::ReadText(dir / "out"), "new\n");
+  const std::string told = test::ReadText(dir / "stderr.txt");
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  EXPECT_NE(told.find("warning: out is written, but its folder could not be synced to the disk (Permission denied)"),
+            std::string::npos)
+      << told;
+}
+
+TEST(OutputFile, DirectoryWithoutWritePermissionFailsAndKeepsTheFile)
+{
+  ScratchDir dir;
+  testsupport::WriteText(dir / "out", "earlier\n");
+  EXPECT_EQ(AsOwner(dir,
+                    [] {
+                      const bool closed = chmod(".", 0500) == 0;
+                      errno = 0;
+                      const bool written = WriteWholeFile("out", "new\n");
+                      const int error = errno;
+                      return chmod(".", 0700) == 0 && closed && !written && error == EACCES;
+                    }),
+            0);
+  EXPECT_EQ(test::ReadText(dir / "out"), "earlier\n");
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"out"});
+}
+
+// A fatal end (exit, where no destructor runs) removes the temporaries the
+// run had open; files already in place and files written in place stay.
+TEST(OutputFile, AnExitRemovesTheTemporariesOfTheRun)
+{
+  ScratchDir dir;
+  const std::string name = dir / "out";
+  testsupport::WriteText(name, "earlier\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* open = new OutputFile;
+    auto* fresh = new OutputFile;
+    const bool opened = open->Open(name) && fresh->Open(dir / "fresh", OutputFile::Mode::Fresh) &&
+                        WriteWholeFile(dir / "whole", "whole\n");
+    open->Out() << "partial";
+    std::exit(opened ? 1 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"fresh", "out", "whole"}));
   EXPECT_EQ(test::ReadText(name), "earlier\n");
 }
 
@@ -289,8 +422,9 @@ TEST(OutputFile, DiscardedFileLeavesTheFinalNameAsItWas)
   EXPECT_EQ(errno, ENOENT);
 }
 
-// A library that opens its output by name writes the open file itself.
-TEST(OutputFile, OpenPathReachesTheTemporary)
+// A library that opens its output by name writes a scratch file whose bytes
+// the commit puts in the output.
+TEST(OutputFile, OpenPathReachesTheOutput)
 {
   ScratchDir dir;
   OutputFile file;
@@ -311,7 +445,15 @@ TEST(OutputFile, DeviceIsWrittenInPlace)
   file.Discard();
   EXPECT_TRUE(fs::exists("/dev/null"));
   EXPECT_TRUE(CommitFile("/dev/null", Write));
+  // A full device tells ENOSPC through either stream.
+  errno = 0;
   EXPECT_FALSE(CommitFile("/dev/full", [](std::ostream& out) { out << std::string(1 << 16, 'x'); }));
+  EXPECT_EQ(errno, ENOSPC);
+  ASSERT_TRUE(file.Open("/dev/full"));
+  std::fputs("x", file.Stream());
+  errno = 0;
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(errno, ENOSPC);
 }
 
 // The user's own link to a device is written through in every mode and stays
@@ -396,23 +538,26 @@ TEST(OutputFile, StandardOutputAndDescriptorLinksReachThePipe)
   }
 }
 
-// /dev/fd/N of a file the shell opened (a redirection, here appending) is
-// written through the descriptor: after what the file holds, the link kept.
-// A descriptor open only for reading is not written through.
+// /dev/fd/N of a file the shell opened (a redirection, here appending, and
+// one at its offset) is written through the descriptor, by every way of
+// writing (a library that opens its output by name and empties it
+// included): after what the file holds, the link kept. A descriptor open
+// only for reading is not written through.
 TEST(OutputFile, DescriptorLinkToAFileWritesWhereTheShellSent)
 {
   ScratchDir dir;
   const std::string log = dir / "log";
-  const int descriptor = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  ASSERT_GE(descriptor, 0);
-  ASSERT_EQ(write(descriptor, "before\n", 7), 7);
-  const std::string name = dir / "out";
-  fs::create_symlink("/dev/fd/" + std::to_string(descriptor), name);
-  EXPECT_TRUE(WriteWholeFile(name, "after\n"));
-  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name)));
-  EXPECT_EQ(test::ReadText(log), "before\nafter\n");
-  close(descriptor);
-
+  for (const int append : {O_APPEND, 0}) {
+    const int descriptor = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | append, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(write(descriptor, "before\n", 7), 7);
+    fs::create_symlink("/dev/fd/" + std::to_string(descriptor), dir / "out");
+    EXPECT_EQ(AsOwner(dir, [] { return WriteEveryWay(); }), 0);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "out")));
+    EXPECT_EQ(test::ReadText(log), "before\nnew\nnew\nnew\n") << append;
+    close(descriptor);
+    fs::remove(dir / "out");
+  }
   const int reading = open(log.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(reading, 0);
   const std::string input = dir / "in";
@@ -420,7 +565,7 @@ TEST(OutputFile, DescriptorLinkToAFileWritesWhereTheShellSent)
   EXPECT_TRUE(WriteWholeFile(input, "replaced\n"));
   close(reading);
   EXPECT_FALSE(fs::is_symlink(fs::symlink_status(input)));
-  EXPECT_EQ(test::ReadText(log), "before\nafter\n");
+  EXPECT_EQ(test::ReadText(log), "before\nnew\nnew\nnew\n");
 }
 
 // A link to a device in a shared folder is followed when the user running the
