@@ -90,6 +90,14 @@ void KeepEarlierResults(const std::string& result, int step)
 
 }  // namespace
 
+void RemoveKilledRunsTemporaries(const std::string& name)
+{
+  // Every file a run or a tool writes for the case.
+  for (const char* extension :
+       {".err", ".war", ".for", ".mov", ".res", ".rst", ".tim", ".skon.res", ".skon.msh", ".bgm", ".sat", ".out.msh"})
+    RemoveStaleTemporaries(name + extension);
+}
+
 bool CreateEmptyFile(const std::string& name, const char* extension)
 {
   return WriteWholeFile(name + extension, "");
@@ -126,8 +134,6 @@ void Problem::ReadData()
     Warning(0, ThreadsWarning());
   for (const std::string& text : IgnoredWords)
     WarnIgnored(text);
-  for (const char* extension : {".rst", ".skon.res", ".skon.msh", ".bgm", ".sat"})
-    RemoveStaleTemporaries(Name + extension);
   RunState& run = State;
   Input& input = *DataInput;
   input.NextLine();

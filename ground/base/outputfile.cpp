@@ -718,4 +718,14 @@ void RemoveEarlierOutput(const std::string& name)
   removed.modes[name] = earlier;
 }
 
+void GiveModeOf(const std::string& earlier, const std::string& name)
+{
+  struct stat st;
+  if (lstat(earlier.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return;
+  RemovedModes& removed = Removed();
+  const std::lock_guard<std::mutex> hold(removed.lock);
+  removed.modes[name] = st;
+}
+
 }  // namespace fluvane

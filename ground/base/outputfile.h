@@ -166,6 +166,12 @@ std::string TemporaryName(const std::string& name, pid_t process);
 // does.
 void RemoveEarlierOutput(const std::string& name);
 
+// The file this process next writes at name takes the mode and group of the
+// regular file earlier (not followed through a link), as a rewritten file
+// takes its own: for files written anew under new names in place of earlier
+// ones. Nothing when earlier is no regular file.
+void GiveModeOf(const std::string& earlier, const std::string& name);
+
 // Writes the directory's entries to the disk (fsync(2) of the directory), so
 // that names made, renamed or removed in it outlast a crash: true when done
 // or when the file system does not sync directories; false with errno set.
