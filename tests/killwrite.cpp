@@ -14,7 +14,9 @@
 // write. Sync log: with SYNC_LOG set, every fsync and rename the program
 // makes is appended to that file, "fsync <path>" or "rename <new path>" a
 // line, in the order made, so that a test sees what reached the disk before
-// a name replaced an earlier file.
+// a name replaced an earlier file. Killed rename: with KILL_AT_RENAME=N the
+// process is killed at its Nth rename, before it is made. No hard links: with
+// NO_HARD_LINKS set, link and linkat fail with EPERM, as on vfat.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/uio.h>
@@ -301,8 +303,31 @@ extern "C" int fsync(int fd)
 extern "C" int rename(const char* from, const char* to)
 {
   static const auto next = Next<int (*)(const char*, const char*)>("rename");
+  static int renames = 0;
+  const char* stop = std::getenv("KILL_AT_RENAME");
+  if (stop && ++renames == std::atoi(stop))
+    raise(SIGKILL);
   const int renamed = next(from, to);
   if (renamed == 0)
     LogSync("rename", to);
   return renamed;
+}
+
+// A file system without hard links, as vfat: link and linkat refused.
+extern "C" int link(const char* from, const char* to)
+{
+  static const auto next = Next<int (*)(const char*, const char*)>("link");
+  if (!std::getenv("NO_HARD_LINKS"))
+    return next(from, to);
+  errno = EPERM;
+  return -1;
+}
+
+extern "C" int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags)
+{
+  static const auto next = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  if (!std::getenv("NO_HARD_LINKS"))
+    return next(fromDirectory, from, toDirectory, to, flags);
+  errno = EPERM;
+  return -1;
 }
