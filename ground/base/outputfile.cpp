@@ -20,6 +20,13 @@
 
 namespace fluvane {
 
+// The state of the stdio stream over an output's descriptor: stdio keeps
+// only that a write failed, the stream keeps why (ENOSPC on a full disk).
+struct OutputStreamState {
+  int fd;
+  int error = 0;
+};
+
 namespace {
 
 // Tries of fresh temporary names before giving up (each collides only with
@@ -225,6 +232,37 @@ bool WriteAll(int fd, const char* data, std::size_t size)
   return true;
 }
 
+ssize_t StreamWrite(void* cookie, const char* data, std::size_t size)
+{
+  auto* state = static_cast<OutputStreamState*>(cookie);
+  if (WriteAll(state->fd, data, size))
+    return static_cast<ssize_t>(size);
+  if (state->error == 0)
+    state->error = errno != 0 ? errno : EIO;
+  return -1;
+}
+
+int StreamClose(void* cookie)
+{
+  auto* state = static_cast<OutputStreamState*>(cookie);
+  const int closed = close(state->fd);
+  delete state;
+  return closed;
+}
+
+// A stdio stream writing the descriptor, which it closes; null when none
+// can be made (the descriptor then left open).
+std::FILE* OpenStream(int fd, OutputStreamState*& state)
+{
+  state = new OutputStreamState{fd};
+  std::FILE* stream = fopencookie(state, "w", {nullptr, StreamWrite, nullptr, StreamClose});
+  if (stream == nullptr) {
+    delete state;
+    state = nullptr;
+  }
+  return stream;
+}
+
 // The permission bits of a temporary that will take an earlier file's mode:
 // its owner's reading and writing only, so that it is never more open than
 // the earlier file before that mode is given.
@@ -405,7 +443,7 @@ bool TakeRemovedMode(const std::string& name, struct stat& earlier)
 // errno of a write that failed.
 class OutputFile::Buffer : public std::streambuf {
  public:
-  explicit Buffer(std::FILE* file) : fd_(fileno(file)) { setp(data_, data_ + sizeof data_); }
+  explicit Buffer(int fd) : fd_(fd) { setp(data_, data_ + sizeof data_); }
 
   int Error() const { return error_; }
 
@@ -461,7 +499,7 @@ bool OutputFile::Open(const std::string& name, Mode mode)
   // A file renamed into place at once takes the earlier mode now: the
   // descriptor stays writable whatever the mode.
   const bool fresh = temporary && mode == Mode::Fresh;
-  file_ = fdopen(fd, mode == Mode::Append ? "a" : "w");
+  file_ = OpenStream(fd, state_);
   if (file_ == nullptr || (fresh && known && !TakeMode(fd, earlier)) || (fresh && !RenameTemporary(written, name))) {
     const int error = errno;
     if (file_ != nullptr)
@@ -469,6 +507,7 @@ bool OutputFile::Open(const std::string& name, Mode mode)
     else
       close(fd);
     file_ = nullptr;
+    state_ = nullptr;
     if (temporary)
       RemoveTemporary(written);
     errno = error;
@@ -486,7 +525,7 @@ bool OutputFile::Open(const std::string& name, Mode mode)
 std::ostream& OutputFile::Out()
 {
   if (!out_) {
-    buffer_ = std::make_unique<Buffer>(file_);
+    buffer_ = std::make_unique<Buffer>(state_->fd);
     out_ = std::make_unique<std::ostream>(buffer_.get());
   }
   return *out_;
@@ -503,7 +542,7 @@ std::string OutputFile::OpenPath()
 
 int OutputFile::Duplicate() const
 {
-  return file_ != nullptr ? fcntl(fileno(file_), F_DUPFD_CLOEXEC, 0) : -1;
+  return file_ != nullptr ? fcntl(state_->fd, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
 std::FILE* OutputFile::NewStream() const
@@ -541,17 +580,18 @@ int OutputFile::Finish(bool sync)
   if (std::fflush(file_) != 0 && error == 0)
     error = errno;
   if (std::ferror(file_) && error == 0)
-    error = EIO;
+    error = state_->error != 0 ? state_->error : EIO;
   if (scratch_ >= 0 && error == 0)
-    error = CopyScratch(scratch_, fileno(file_));
+    error = CopyScratch(scratch_, state_->fd);
   DropScratch();
-  if (earlier_ && error == 0 && !TakeMode(fileno(file_), *earlier_))
+  if (earlier_ && error == 0 && !TakeMode(state_->fd, *earlier_))
     error = errno;
-  if (sync && error == 0 && fsync(fileno(file_)) != 0)
+  if (sync && error == 0 && fsync(state_->fd) != 0)
     error = errno;
   if (std::fclose(file_) != 0 && error == 0)
     error = errno;
   file_ = nullptr;
+  state_ = nullptr;
   return error;
 }
 
@@ -601,6 +641,7 @@ std::FILE* OutputFile::Release()
   DropScratch();
   std::FILE* file = file_;
   file_ = nullptr;
+  state_ = nullptr;
   name_.clear();
   temporary_.clear();
   return file;
@@ -614,6 +655,7 @@ void OutputFile::Discard()
   if (file_ != nullptr)
     std::fclose(file_);
   file_ = nullptr;
+  state_ = nullptr;
   if (!temporary_.empty() && temporary_ != name_)
     RemoveTemporary(temporary_);
   name_.clear();

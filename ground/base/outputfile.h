@@ -13,6 +13,8 @@
 
 namespace fluvane {
 
+struct OutputStreamState;
+
 // A file written whole or not at all. The data go to a temporary file
 // created new (open(2) with O_CREAT | O_EXCL | O_NOFOLLOW) under a fresh name
 // in the directory of the final name; Commit flushes and closes it and
@@ -127,6 +129,8 @@ class OutputFile {
   // The earlier file whose mode the temporary takes before its rename.
   std::optional<struct stat> earlier_;
   std::FILE* file_ = nullptr;
+  // The descriptor under file_ and why a write of it failed; the stream's.
+  OutputStreamState* state_ = nullptr;
   int scratch_ = -1;
   // Closed by Seal, waiting for its rename.
   bool sealed_ = false;

@@ -449,11 +449,13 @@ TEST(OutputFile, DeviceIsWrittenInPlace)
   errno = 0;
   EXPECT_FALSE(CommitFile("/dev/full", [](std::ostream& out) { out << std::string(1 << 16, 'x'); }));
   EXPECT_EQ(errno, ENOSPC);
-  ASSERT_TRUE(file.Open("/dev/full"));
-  std::fputs("x", file.Stream());
-  errno = 0;
-  EXPECT_FALSE(file.Commit());
-  EXPECT_EQ(errno, ENOSPC);
+  for (const std::size_t size : {std::size_t{1}, std::size_t{1} << 16}) {  // failing at the commit, or on the way
+    ASSERT_TRUE(file.Open("/dev/full"));
+    std::fputs(std::string(size, 'x').c_str(), file.Stream());
+    errno = 0;
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(errno, ENOSPC) << size;
+  }
 }
 
 // The user's own link to a device is written through in every mode and stays
