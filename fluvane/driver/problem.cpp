@@ -100,7 +100,7 @@ void RemoveKilledRunsTemporaries(const std::string& name)
 
 bool CreateEmptyFile(const std::string& name, const char* extension)
 {
-  return WriteWholeFile(name + extension, "");
+  return EmptyLog(name + extension);
 }
 
 Problem::Problem(Input* input, const std::string& name, RunState& run) : State(run), DataInput(input), Name(name) {}

@@ -677,6 +677,14 @@ bool WriteWholeFile(const std::string& name, std::string_view text)
                     [text](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
 }
 
+bool EmptyLog(const std::string& name)
+{
+  struct stat st;
+  if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0)
+    return false;
+  return WriteWholeFile(name, "");
+}
+
 std::FILE* OpenFreshStream(const std::string& name)
 {
   OutputFile file;

@@ -142,6 +142,11 @@ class OutputFile {
 // written and the file renamed into place.
 bool CommitFile(const std::string& name, const std::function<void(std::ostream&)>& write);
 bool WriteWholeFile(const std::string& name, std::string_view text);
+// Empties the log at name (an empty file replaces it, as WriteWholeFile) for
+// a run that then appends to it by name: refused with EACCES, the earlier
+// log kept as it was, when this process may not open it for writing (its
+// owner made it read-only), since nothing could be appended to it.
+bool EmptyLog(const std::string& name);
 // A new empty file standing at name at once (Mode::Fresh) as a stdio stream
 // the caller closes; null, with errno set, when it cannot be made.
 std::FILE* OpenFreshStream(const std::string& name);

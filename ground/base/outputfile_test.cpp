@@ -358,6 +358,29 @@ TEST(OutputFile, DirectoryWithoutWritePermissionFailsAndKeepsTheFile)
   EXPECT_EQ(Entries(dir), std::vector<std::string>{"out"});
 }
 
+// A log the run empties and then appends to by name: a read-only one is
+// refused and kept as it was (nothing could be appended to it); a writable
+// one is emptied, its mode kept.
+TEST(OutputFile, ReadOnlyLogIsNotEmptied)
+{
+  ScratchDir dir;
+  for (const char* name : {"log", "readonly"})
+    testsupport::WriteText(dir / name, "earlier\n");
+  ASSERT_EQ(chmod((dir / "log").c_str(), 0640), 0);
+  ASSERT_EQ(chmod((dir / "readonly").c_str(), 0444), 0);
+  EXPECT_EQ(AsOwner(dir,
+                    [] {
+                      errno = 0;
+                      const bool refused = !EmptyLog("readonly") && errno == EACCES;
+                      return refused && EmptyLog("log") && EmptyLog("new");
+                    }),
+            0);
+  EXPECT_EQ(test::ReadText(dir / "readonly"), "earlier\n");
+  EXPECT_EQ(test::ReadText(dir / "log"), "");
+  EXPECT_EQ(Permissions(dir / "log"), 0640u);
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"log", "new", "readonly"}));
+}
+
 // A fatal end (exit, where no destructor runs) removes the temporaries the
 // run had open; files already in place and files written in place stay.
 TEST(OutputFile, AnExitRemovesTheTemporariesOfTheRun)
