@@ -1,5 +1,7 @@
 #include "ground/base/outputfile.h"
 
+#include "ground/base/outputfile_testing.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -738,12 +740,31 @@ bool IsTemporaryOf(const std::string& temporary, const std::string& name)
   return made.directory == split.directory && parts && parts->prefix == TemporaryPrefix(split);
 }
 
+namespace {
+
+// The random part of temporary names: the system's, or a test's own.
+std::uint32_t (*randomSource)() = nullptr;
+
+std::uint32_t RandomPart()
+{
+  if (randomSource != nullptr)
+    return randomSource();
+  std::random_device device;
+  return device();
+}
+
+}  // namespace
+
+void SetTemporaryRandomSource(std::uint32_t (*source)())
+{
+  randomSource = source;
+}
+
 std::string TemporaryName(const std::string& name, pid_t process)
 {
   const SplitName split = Split(name);
-  std::random_device device;
   return split.directory + TemporaryPrefix(split) + std::to_string(process) + "-" + RunTag() + "." +
-         Hex(device(), kRandomDigits) + std::string(kSuffix);
+         Hex(RandomPart(), kRandomDigits) + std::string(kSuffix);
 }
 
 bool SyncDirectory(const std::string& directory)

@@ -4,10 +4,10 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +16,8 @@
 #include <functional>
 
 #include "ground/base/error_testing.h"
+#include "ground/base/outputfile_testing.h"
+#include "testing/owner.h"
 
 namespace fluvane {
 namespace {
@@ -68,9 +70,10 @@ TEST(OutputFile, CommitReplacesTheLastCompleteFileAndLeavesNoTemporary)
   EXPECT_EQ(Entries(dir), std::vector<std::string>{"out"});
 }
 
-// A link planted at the final name or at a temporary name a run might use
-// (its own process id, its tag, a random part) is never written through: the
-// final name becomes a regular file of its own.
+// A link planted at the final name or at the very temporary name the writer
+// picks (its process id, its tag and, made to meet, its random part) is
+// never written through: the writer takes a fresh name, and the final name
+// becomes a regular file of its own.
 TEST(OutputFile, PlantedLinksAreNotFollowed)
 {
   ScratchDir dir;
@@ -79,16 +82,23 @@ TEST(OutputFile, PlantedLinksAreNotFollowed)
   const std::string name = dir / "out.dat";
   fs::create_symlink(victim, name);
   fs::create_symlink(victim, name + ".tmp");
-  std::vector<std::string> planted;
-  for (int i = 0; i < 4; ++i) {
-    planted.push_back(TemporaryName(name, getpid()));
-    fs::create_symlink(victim, planted.back());
-  }
+  // The random parts of the names made from here: the planted link's, then
+  // the writer's first try meets it, its second does not.
+  static constexpr std::uint32_t kParts[] = {0x0badf00d, 0x0badf00d, 0x600dcafe};
+  static std::size_t made = 0;
+  made = 0;
+  SetTemporaryRandomSource([] { return kParts[std::min(made++, std::size(kParts) - 1)]; });
+  const std::string planted = TemporaryName(name, getpid());
+  fs::create_symlink(victim, planted);
 
   OutputFile file;
-  ASSERT_TRUE(file.Open(name));
+  const bool opened = file.Open(name);
+  SetTemporaryRandomSource(nullptr);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(made, 3u);
   EXPECT_EQ(fs::path(file.WrittenName()).parent_path(), fs::path(dir.Path()));
-  EXPECT_EQ(RunPart(file.WrittenName()), RunPart(planted.front()));
+  EXPECT_EQ(RunPart(file.WrittenName()), RunPart(planted));
+  EXPECT_TRUE(file.WrittenName().ends_with(".600dcafe.tmp")) << file.WrittenName();
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file.WrittenName())));
   file.Out() << "output\n";
   ASSERT_TRUE(file.Commit());
@@ -96,8 +106,7 @@ TEST(OutputFile, PlantedLinksAreNotFollowed)
   EXPECT_EQ(test::ReadText(victim), "victim\n");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
   EXPECT_EQ(test::ReadText(name), "output\n");
-  for (const std::string& link : planted)
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << link;
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(planted))) << planted;
 }
 
 // A file read while it is written stands under its final name from the
@@ -234,31 +243,9 @@ TEST(OutputFile, RewrittenFileKeepsItsGroup)
   EXPECT_EQ(Permissions(name), 0600u);
 }
 
-// Runs body in a child process inside the folder as the folder's owner,
-// another user than root: under root (as CI runs) the folder and its files
-// are given to nobody and the child drops to that user, so that permissions
-// bind. The child's exit code: 0 when body returned true, 3 otherwise.
 int AsOwner(const ScratchDir& dir, const std::function<bool()>& body)
 {
-  const uid_t nobody = 65534;
-  const bool root = geteuid() == 0;
-  if (root) {
-    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
-      EXPECT_EQ(lchown(entry.path().c_str(), nobody, nobody), 0);
-    EXPECT_EQ(chown(dir.Path().c_str(), nobody, nobody), 0);
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    // Into the folder first: the test's scratch root is closed to others.
-    // Dumpable again after the switch, so that /proc/self stays its own.
-    const bool dropped = chdir(dir.Path().c_str()) == 0 && setenv("TMPDIR", ".", 1) == 0 &&
-                         (!root || (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0 &&
-                                    prctl(PR_SET_DUMPABLE, 1) == 0));
-    _exit(dropped && body() ? 0 : 3);
-  }
-  int status = 0;
-  EXPECT_EQ(waitpid(child, &status, 0), child);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::RunAsOwner(dir.Path(), body);
 }
 
 // Writes "new\n" as the file "out" through each way a program writes one: its
@@ -482,25 +469,50 @@ TEST(OutputFile, DeviceIsWrittenInPlace)
 }
 
 // The user's own link to a device is written through in every mode and stays
-// a link; so is a chain of them.
+// a link; so is a chain of them. The device is a pseudo-terminal in raw mode,
+// whose other end reads what arrived.
 TEST(OutputFile, LinkToADeviceIsWrittenThrough)
 {
   ScratchDir dir;
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string device = ptsname(terminal);
+  const int end = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(end, 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(end, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(end, TCSANOW, &raw), 0);
   const std::string name = dir / "out";
   const std::string chain = dir / "chain";
-  fs::create_symlink("/dev/null", name);
+  fs::create_symlink(device, name);
   fs::create_symlink("out", chain);
+  std::string sent;
   for (const std::string& path : {name, chain})
     for (const OutputFile::Mode mode : {OutputFile::Mode::Whole, OutputFile::Mode::Fresh, OutputFile::Mode::Append}) {
       OutputFile file;
       ASSERT_TRUE(file.Open(path, mode)) << path;
       EXPECT_EQ(file.WrittenName(), path);
-      std::fputs("discarded\n", file.Stream());
+      const std::string line = path + " " + std::to_string(static_cast<int>(mode)) + "\n";
+      std::fputs(line.c_str(), file.Stream());
       ASSERT_TRUE(file.Commit());
+      sent += line;
       EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path))) << path << " mode " << static_cast<int>(mode);
     }
+  std::string received;
+  char buffer[256];
+  while (received.size() < sent.size()) {
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(end);
+  close(terminal);
+  EXPECT_EQ(received, sent);
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"chain", "out"}));
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 // A link to a named pipe serves the reader waiting at it. The reader opens

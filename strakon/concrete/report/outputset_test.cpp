@@ -1,13 +1,16 @@
 #include "strakon/concrete/report/outputset.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <utility>
 #include <fstream>
 
 #include "ground/base/outputfile.h"
 #include "platform/fatal/fatal.h"
 #include "strakon/concrete/report/report_testing.h"
+#include "testing/owner.h"
 
 namespace strakon {
 namespace {
@@ -153,6 +156,36 @@ TEST(OutputSet, APlantedLinkIsReplaced)
   EXPECT_EQ(ReadText(d / "victim"), "victim");
   EXPECT_FALSE(fs::is_symlink(run.res));
   EXPECT_EQ(ReadText(run.res), "results");
+}
+
+// A folder its owner may write but not read (0300): the renames put the set
+// in place and the refused sync of the folder is only told; the earlier
+// files set aside and the record are gone. Run by the folder's owner, another
+// user than root (as CI runs), so that the permission binds.
+TEST(OutputSet, AFolderThatCannotBeReadTakesTheWholeSet)
+{
+  ScratchDir d;
+  const RunFiles run(d);
+  const int code = testsupport::RunAsOwner(d.Path(), [] {
+    const bool closed = chmod(".", 0300) == 0;
+    {
+      OutputSet set("set.commit", {"m.res"});
+      for (const auto& [name, kind] :
+           {std::pair{"m.res", OutputSet::Kind::Stream}, std::pair{"a.jpg", OutputSet::Kind::Closed},
+            std::pair{"m.dxf", OutputSet::Kind::Closed}}) {
+        std::FILE* f = OutputSet::OpenStream(name, kind);
+        std::fputs((std::string("new ") + name).c_str(), f);
+        OutputSet::CloseStream(f);
+        OutputSet::MarkFinished(name);
+      }
+      set.Commit();
+    }
+    return chmod(".", 0700) == 0 && closed;
+  });
+  EXPECT_EQ(code, 0);
+  for (const std::string name : {"m.res", "a.jpg", "m.dxf"})
+    EXPECT_EQ(ReadText(d / name), "new " + name);
+  EXPECT_EQ(Files(d), 3);
 }
 
 }  // namespace
