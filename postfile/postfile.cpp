@@ -1,10 +1,18 @@
 #include "postfile/postfile.h"
 
+#include <fcntl.h>
+
 #include <cstdio>
 
 namespace postfile {
 
 int32_t PostFile::close_status_ = 0;
+
+int PostFile::Open(const char* name)
+{
+  constexpr mode_t kNewFileMode = 0666;
+  return OpenDescriptor(name ? open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode) : -1);
+}
 
 int PostFile::BeginCoordinates()
 {

@@ -14,7 +14,11 @@ class PostFile {
   PostFile& operator=(const PostFile&) = delete;
   virtual ~PostFile() = default;
 
-  virtual int Open(const char* name) = 0;
+  // Opens (creates or empties) the file of that name; OpenDescriptor writes
+  // an open descriptor instead, at its place and in its mode, and closes it
+  // with the file (also when it fails).
+  int Open(const char* name);
+  virtual int OpenDescriptor(int fd) = 0;
   virtual int Close() = 0;
   virtual int Flush() = 0;
   virtual int IsBinary() const = 0;

@@ -1,5 +1,9 @@
 #include "postfile/postfileascii.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace postfile {
 
 PostFileAscii::~PostFileAscii()
@@ -7,10 +11,12 @@ PostFileAscii::~PostFileAscii()
   Close();
 }
 
-int PostFileAscii::Open(const char* name)
+int PostFileAscii::OpenDescriptor(int fd)
 {
   Close();
-  file_ = name ? std::fopen(name, "w") : nullptr;
+  file_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!file_ && fd >= 0)
+    close(fd);
   return file_ ? 0 : 1;
 }
 

@@ -12,7 +12,7 @@ class PostFileAscii : public PostFileText {
   PostFileAscii() = default;
   ~PostFileAscii() override;
 
-  int Open(const char* name) override;
+  int OpenDescriptor(int fd) override;
   int Close() override;
   int Flush() override;
 

@@ -1,5 +1,7 @@
 #include "postfile/postfileasciiz.h"
 
+#include <unistd.h>
+
 #include "postfile/gzfile.h"
 
 namespace postfile {
@@ -9,10 +11,12 @@ PostFileAsciiZ::~PostFileAsciiZ()
   Close();
 }
 
-int PostFileAsciiZ::Open(const char* name)
+int PostFileAsciiZ::OpenDescriptor(int fd)
 {
   Close();
-  file_ = name ? gzopen(name, "w1") : nullptr;
+  file_ = fd >= 0 ? gzdopen(fd, "w1") : nullptr;
+  if (!file_ && fd >= 0)
+    close(fd);
   return file_ ? 0 : 1;
 }
 

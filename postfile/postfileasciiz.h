@@ -12,7 +12,7 @@ class PostFileAsciiZ : public PostFileText {
   PostFileAsciiZ() = default;
   ~PostFileAsciiZ() override;
 
-  int Open(const char* name) override;
+  int OpenDescriptor(int fd) override;
   int Close() override;
   int Flush() override;
 

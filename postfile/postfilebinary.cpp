@@ -1,5 +1,7 @@
 #include "postfile/postfilebinary.h"
 
+#include <unistd.h>
+
 #include <bit>
 #include <cstring>
 
@@ -12,10 +14,12 @@ PostFileBinary::~PostFileBinary()
   Close();
 }
 
-int PostFileBinary::Open(const char* name)
+int PostFileBinary::OpenDescriptor(int fd)
 {
   Close();
-  file_ = name ? gzopen(name, "wb1") : nullptr;
+  file_ = fd >= 0 ? gzdopen(fd, "wb1") : nullptr;
+  if (!file_ && fd >= 0)
+    close(fd);
   if (!file_)
     return 1;
   AppendInt32(kStartMarker);

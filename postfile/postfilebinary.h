@@ -19,7 +19,7 @@ class PostFileBinary : public PostFile {
   PostFileBinary() = default;
   ~PostFileBinary() override;
 
-  int Open(const char* name) override;
+  int OpenDescriptor(int fd) override;
   int Close() override;
   int Flush() override;
   int IsBinary() const override { return 1; }

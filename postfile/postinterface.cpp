@@ -1,5 +1,7 @@
 #include "postfile/postinterface.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -112,16 +114,40 @@ int PostCloseMeshFile()
   return TakeCloseStatus();
 }
 
-int PostOpenResultFile(const char* name, int format)
+namespace {
+
+// Opens the result file through open (a name or a descriptor); the plain
+// status of PostOpenResultFile.
+template <class Opening>
+int OpenResult(int format, const Opening& open)
 {
   if (result_file)
     return 1;
   result_file = PostCreateWriter(format);
   if (!result_file)
     return 1;
-  if (result_file->Open(name) != 0)
+  if (open(*result_file) != 0)
     return 1;
   return result_file->WriteHeader();
+}
+
+}  // namespace
+
+int PostOpenResultFile(const char* name, int format)
+{
+  return OpenResult(format, [name](PostFile& file) { return file.Open(name); });
+}
+
+int PostOpenResultDescriptor(int fd, int format)
+{
+  bool taken = false;
+  const int status = OpenResult(format, [fd, &taken](PostFile& file) {
+    taken = true;
+    return file.OpenDescriptor(fd);
+  });
+  if (!taken && fd >= 0)
+    close(fd);
+  return status;
 }
 
 int PostCloseResultFile()

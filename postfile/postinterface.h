@@ -49,6 +49,9 @@ const char* PostResultTypeName(int index);
 int PostOpenMeshFile(const char* name, int format);
 int PostCloseMeshFile();
 int PostOpenResultFile(const char* name, int format);
+// The result file written into an open descriptor (at its place and in its
+// mode), which the file takes over and closes, also when the open fails.
+int PostOpenResultDescriptor(int fd, int format);
 int PostCloseResultFile();
 int PostFlushResultFile();
 

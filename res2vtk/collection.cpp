@@ -26,6 +26,7 @@ namespace {
 constexpr char kUnfinished[] = ".res2vtk-unfinished";
 constexpr std::string_view kMemberSuffix = ".vtu";
 constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr mode_t kNewDirectoryMode = 0777;
 
 // Bytes of the UTF-8 sequence that starts at i, 0 when none does.
 std::size_t SequenceAt(std::string_view text, std::size_t i)
@@ -175,11 +176,12 @@ CollectionWriter::CollectionWriter(const fs::path& outdir, const std::string& st
     : outdir_(outdir), pvd_(outdir / (stem + ".pvd")), name_(DiskName(stem))
 {
   fluvane::RemoveStaleTemporaries(pvd_.string());
+  FindEarlierMember();
   for (int g = 1;; ++g) {
     directory_ = name_ + "." + std::to_string(g);
     const fs::path fresh = outdir_ / directory_;
-    if (mkdir(fresh.c_str(), 0777) == 0) {
-      if (Mark(fresh))
+    if (mkdir(fresh.c_str(), kNewDirectoryMode) == 0) {
+      if (KeepDirectoryMode(fresh) && Mark(fresh))
         return;
       const int error = errno;
       rmdir(fresh.c_str());
@@ -188,6 +190,32 @@ CollectionWriter::CollectionWriter(const fs::path& outdir, const std::string& st
     if (errno != EEXIST)
       throw std::runtime_error("cannot create the directory " + fresh.string() + ": " + std::strerror(errno));
   }
+}
+
+// A member the earlier .pvd names in this writer's form, a regular file in
+// its directory: its mode and its directory's go to the new ones.
+void CollectionWriter::FindEarlierMember()
+{
+  if (!IsRegularFile(pvd_))
+    return;
+  for (const std::string& file : NamedFiles(pvd_)) {
+    const std::size_t slash = file.find('/');
+    if (slash != std::string::npos && IsMembersDirectory(file.substr(0, slash), name_) &&
+        IsMember(file.substr(slash + 1), name_) && IsRegularFile(outdir_ / file)) {
+      earlierMember_ = outdir_ / file;
+      return;
+    }
+  }
+}
+
+// The fresh directory takes the earlier members' directory's permission
+// bits (mkdir applies the umask): false, errno set, when it cannot.
+bool CollectionWriter::KeepDirectoryMode(const fs::path& fresh) const
+{
+  struct stat earlier;
+  if (earlierMember_.empty() || stat(earlierMember_.parent_path().c_str(), &earlier) != 0)
+    return true;
+  return chmod(fresh.c_str(), earlier.st_mode & 07777) == 0;
 }
 
 CollectionWriter::~CollectionWriter()
@@ -210,6 +238,8 @@ void CollectionWriter::Add(const Grid& grid, double time, const std::vector<Fiel
   const std::string file = directory_ + "/" + name_ + "." + number + std::string(kMemberSuffix);
   std::vector<FieldValue> values{{"TimeValue", time}};
   values.insert(values.end(), field.begin(), field.end());
+  if (!earlierMember_.empty())
+    fluvane::GiveModeOf(earlierMember_.string(), (outdir_ / file).string());
   WriteVtu((outdir_ / file).string(), grid, values);
   entries_.push_back(CollectionEntry{time, file});
 }
@@ -243,8 +273,11 @@ void CollectionWriter::SyncMembers() const
     if (fd >= 0)
       close(fd);
   }
-  if (!synced || fsync(members.Get()) != 0 || !fluvane::SyncDirectory(outdir_.string()))
+  if (!synced || fsync(members.Get()) != 0)
     throw std::runtime_error("cannot write the directory " + fresh.string() + ": " + std::strerror(errno));
+  // An output directory that cannot be synced (written but not read) is
+  // told once by the .pvd's commit, whose rename needs no more.
+  fluvane::SyncDirectory(outdir_.string());
 }
 
 // The members that the earlier .pvd named, "<name>.<g>/<name>.<k>.vtu" (so

@@ -24,7 +24,9 @@ std::string DiskName(std::string_view stem);
 // marked and holding nothing but members and their temporaries (the caller
 // holds the output directory's lock, so no conversion writes into them). A
 // collection never committed removes the members it wrote and its directory,
-// so the earlier one stays as it was. Nothing else is ever removed.
+// so the earlier one stays as it was. Nothing else is ever removed. The new
+// members and their directory take the permission bits of the earlier ones
+// (a new collection's, 0777 and 0666 less the umask).
 class CollectionWriter {
  public:
   CollectionWriter(const std::filesystem::path& outdir, const std::string& stem);
@@ -38,6 +40,8 @@ class CollectionWriter {
   std::string Commit();
 
  private:
+  void FindEarlierMember();
+  bool KeepDirectoryMode(const std::filesystem::path& fresh) const;
   void SyncMembers() const;
   void RemoveEarlierMembers(const std::vector<std::string>& named) const;
   void RemoveUnfinished() const;
@@ -47,6 +51,9 @@ class CollectionWriter {
   std::string name_;       // DiskName of the stem
   std::string directory_;  // the fresh directory, relative to outdir_
   std::vector<CollectionEntry> entries_;
+  // A member of the earlier collection, whose mode and whose directory's the
+  // new ones take; empty when there is none.
+  std::filesystem::path earlierMember_;
   bool committed_ = false;
 };
 

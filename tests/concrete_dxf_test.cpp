@@ -50,7 +50,7 @@ TEST(ConcreteDxf, ReadByEzdxf)
   const e2e::fs::path dir = e2e::ScratchDir("concrete", "dxf");
   const std::string path = (dir / "tmp_concrete.dxf").string();
   {
-    strakon::DxfWriter dxf(path);
+    strakon::DxfWriter dxf(std::fopen(path.c_str(), "w"));
     ASSERT_TRUE(dxf.IsOpen());
     dxf.WriteHeader();
     dxf.WriteLine(0.0, 0.0, 1.0, 2.0, 0);

@@ -2,7 +2,10 @@
 // example (results against the hydrostatic pressure, restart, force and
 // motion records, final files), restarts and the start-up phase.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <map>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "coupling/peerprocess_testing.h"
+#include "ground/base/outputfile.h"
 #include "postfile/binaryreader.h"
 #include "tests/e2erun.h"
 
@@ -502,8 +506,32 @@ TEST(FluvaneRun, KilledDuringRestartWriteContinues)
   const Outcome r = Fluvane(split, "-2D -name tank.dat");
   ASSERT_EQ(r.code, 0) << r.log;
   EXPECT_EQ(Count(r.out, "Initialising New Time Step"), 3);
-  EXPECT_FALSE(fs::exists(split / "tank.dat.rst.tmp"));
+  EXPECT_TRUE(e2e::Temporaries(split / "tank.dat.rst").empty());
   ExpectSameEnd(whole, split);
+}
+
+// A run killed in its first instants leaves the temporaries of whichever
+// outputs it had begun (made here by the writer itself in a process then
+// killed): a whole run after it removes them all, its own outputs in place.
+TEST(FluvaneRun, TemporariesOfEveryOutputOfAKilledRunAreSwept)
+{
+  const fs::path dir = TankDir("killed_early");
+  const char* const outputs[] = {".err", ".war", ".for", ".mov", ".res", ".rst", ".tim", ".skon.res", ".skon.msh"};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (const char* extension : outputs)
+      (new fluvane::OutputFile)->Open((dir / (std::string("tank.dat") + extension)).string());
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  for (const char* extension : outputs)
+    ASSERT_EQ(e2e::Temporaries(dir / (std::string("tank.dat") + extension)).size(), 1u) << extension;
+  const Outcome r = Fluvane(dir, "-2D -name tank.dat");
+  ASSERT_EQ(r.code, 0) << r.log;
+  for (const char* extension : outputs)
+    EXPECT_TRUE(e2e::Temporaries(dir / (std::string("tank.dat") + extension)).empty()) << extension;
 }
 
 TEST(FluvaneRun, RestartErrors)

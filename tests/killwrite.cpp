@@ -7,13 +7,16 @@
 // there and the process is killed, as a power cut or a queue's time limit
 // would kill it in the middle of a write. C stdio writes through the C
 // library's own entry points, which a preloaded write does not see, so a
-// stream the program opens by name for writing is made one whose buffer is
-// emptied through write, and any other stdio stream is watched where the
+// stream the program opens for writing (by name or over a descriptor) is made
+// one whose buffer is emptied through write (fileno still tells its
+// descriptor), and any other stdio stream is watched where the
 // program flushes or closes it: the bytes its buffer holds then count as one
 // write. Sync log: with SYNC_LOG set, every fsync and rename the program
 // makes is appended to that file, "fsync <path>" or "rename <new path>" a
 // line, in the order made, so that a test sees what reached the disk before
-// a name replaced an earlier file.
+// a name replaced an earlier file. Killed rename: with KILL_AT_RENAME=N the
+// process is killed at its Nth rename, before it is made. No hard links: with
+// NO_HARD_LINKS set, link and linkat fail with EPERM, as on vfat.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/uio.h>
@@ -25,10 +28,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
 long long taken = 0;
+
+// The descriptors of the streams made here (whose own fileno is -1).
+constexpr int kStreams = 256;
+struct Made {
+  FILE* stream;
+  int fd;
+};
+Made made[kStreams];
+std::mutex madeLock;
+
+// Whether the stream was made here: its bytes reach write.
+bool IsMade(FILE* stream)
+{
+  const std::lock_guard<std::mutex> hold(madeLock);
+  for (const Made& m : made)
+    if (m.stream == stream)
+      return true;
+  return false;
+}
+
+// Forgets a stream made here, once closed.
+void Forget(FILE* stream)
+{
+  const std::lock_guard<std::mutex> hold(madeLock);
+  for (Made& m : made)
+    if (m.stream == stream)
+      m = {nullptr, -1};
+}
 
 // The path of the open file, from /proc/self/fd: false when unknown.
 bool PathOf(int fd, char (&path)[4096])
@@ -115,7 +147,7 @@ namespace {
 // and the stream marked failed, as the library marks a failed write.
 void CutStream(FILE* stream)
 {
-  if (!stream)
+  if (!stream || IsMade(stream))
     return;
   const int fd = fileno(stream);
   if (stream->_IO_write_ptr > stream->_IO_write_base && Full(fd)) {
@@ -145,6 +177,7 @@ extern "C" int fclose(FILE* stream)
 {
   static const auto next = Next<int (*)(FILE*)>("fclose");
   CutStream(stream);
+  Forget(stream);
   return next(stream);
 }
 
@@ -163,16 +196,58 @@ int CookieClose(void* cookie)
 
 }  // namespace
 
+namespace {
+
+// A stream over the descriptor whose buffer is emptied through write.
+FILE* Watched(int fd, const char* mode)
+{
+  const cookie_io_functions_t io{nullptr, CookieWrite, nullptr, CookieClose};
+  FILE* stream = fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), mode, io);
+  const std::lock_guard<std::mutex> hold(madeLock);
+  for (Made& m : made)
+    if (stream && (!m.stream || m.fd == fd)) {
+      m = {stream, fd};
+      break;
+    }
+  return stream;
+}
+
+bool Watching(const char* mode)
+{
+  return mode[0] != 'r' && (std::getenv("FULL_WRITE_NAME") || std::getenv("KILL_WRITE_NAME"));
+}
+
+}  // namespace
+
 extern "C" FILE* fopen(const char* path, const char* mode)
 {
   static const auto next = Next<FILE* (*)(const char*, const char*)>("fopen");
   FILE* opened = next(path, mode);
-  if (!opened || mode[0] == 'r' || (!std::getenv("FULL_WRITE_NAME") && !std::getenv("KILL_WRITE_NAME")))
+  if (!opened || !Watching(mode))
     return opened;
   const int fd = dup(fileno(opened));
   fclose(opened);
-  const cookie_io_functions_t io{nullptr, CookieWrite, nullptr, CookieClose};
-  return fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), mode, io);
+  return Watched(fd, mode);
+}
+
+// A stream over a descriptor the program holds (an output file's, or a copy
+// of it) is watched as one opened by name.
+extern "C" FILE* fdopen(int fd, const char* mode)
+{
+  static const auto next = Next<FILE* (*)(int, const char*)>("fdopen");
+  return Watching(mode) && fd >= 0 && fcntl(fd, F_GETFD) >= 0 ? Watched(fd, mode) : next(fd, mode);
+}
+
+extern "C" int fileno(FILE* stream)
+{
+  static const auto next = Next<int (*)(FILE*)>("fileno");
+  {
+    const std::lock_guard<std::mutex> hold(madeLock);
+    for (const Made& m : made)
+      if (m.stream == stream)
+        return m.fd;
+  }
+  return next(stream);
 }
 
 extern "C" ssize_t writev(int fd, const struct iovec* pieces, int n)
@@ -228,8 +303,31 @@ extern "C" int fsync(int fd)
 extern "C" int rename(const char* from, const char* to)
 {
   static const auto next = Next<int (*)(const char*, const char*)>("rename");
+  static int renames = 0;
+  const char* stop = std::getenv("KILL_AT_RENAME");
+  if (stop && ++renames == std::atoi(stop))
+    raise(SIGKILL);
   const int renamed = next(from, to);
   if (renamed == 0)
     LogSync("rename", to);
   return renamed;
+}
+
+// A file system without hard links, as vfat: link and linkat refused.
+extern "C" int link(const char* from, const char* to)
+{
+  static const auto next = Next<int (*)(const char*, const char*)>("link");
+  if (!std::getenv("NO_HARD_LINKS"))
+    return next(from, to);
+  errno = EPERM;
+  return -1;
+}
+
+extern "C" int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags)
+{
+  static const auto next = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  if (!std::getenv("NO_HARD_LINKS"))
+    return next(fromDirectory, from, toDirectory, to, flags);
+  errno = EPERM;
+  return -1;
 }

@@ -125,4 +125,55 @@ TEST(OutputLinks, NoProgramWritesThroughAPlantedLink)
   }
 }
 
+// An output linked to /dev/stdout or /dev/fd/3, which the shell appends to a
+// log (">>"): the log keeps its earlier text and the output follows it, the
+// link stays. Through every way the programs write: postfile's result
+// writers (fluvane, strakon -a), strakon -c's streams, libxlsxwriter
+// (talvex, whose workbook holds times).
+TEST(OutputLinks, DescriptorLinksAppendToTheShellsFile)
+{
+  const struct {
+    const char* what;
+    const char* output;
+    const char* link;
+    const char* log;
+  } linked[] = {
+      {"fluvane", "tank.dat.res", "/dev/fd/3", "log3.txt"},
+      {"strakon", "m.moravel.res", "/dev/fd/3", "log3.txt"},
+      {"strakon -c", "beam.res", "/dev/stdout", "log1.txt"},
+      {"strakon -c", "beam.html", "/dev/fd/3", "log3.txt"},
+      {"talvex", "Longitudinal_wave_cuts.xlsx", "/dev/stdout", "log1.txt"},
+  };
+  const std::string earlier = "earlier text of the log\n";
+  const fs::path clean = ScratchDir("output_links", "descriptor_clean");
+  const fs::path dir = ScratchDir("output_links", "descriptor");
+  for (const Program& p : Programs()) {
+    SCOPED_TRACE(p.what);
+    p.inputs(clean);
+    p.inputs(dir);
+    ASSERT_EQ(RunIn(clean, p.command + " </dev/null >stdout.txt 2>stderr.txt"), 0) << ReadText(clean / "stderr.txt");
+    for (const auto& l : linked)
+      if (std::string(l.what) == p.what) {
+        fs::remove(dir / l.output);
+        fs::create_symlink(l.link, dir / l.output);
+      }
+    for (const char* log : {"log1.txt", "log3.txt"})
+      WriteText(dir / log, earlier);
+    ASSERT_EQ(RunIn(dir, p.command + " </dev/null >>log1.txt 3>>log3.txt 2>stderr.txt"), 0)
+        << ReadText(dir / "stderr.txt");
+    for (const auto& l : linked) {
+      if (std::string(l.what) != p.what)
+        continue;
+      const std::string log = ReadText(dir / l.log);
+      EXPECT_TRUE(log.starts_with(earlier)) << l.output << ": " << log.substr(0, 60);
+      const std::string written = ReadText(clean / l.output);
+      const bool exact = std::string(l.output).ends_with(".xlsx") ? log.find("PK\x03\x04") == earlier.size()
+                                                                  : log.find(written) != std::string::npos;
+      EXPECT_TRUE(exact && written.size() > 0) << l.output;
+      EXPECT_TRUE(fs::is_symlink(dir / l.output)) << l.output;
+      fs::remove(dir / l.output);
+    }
+  }
+}
+
 }  // namespace

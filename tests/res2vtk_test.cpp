@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ground/base/outputfile.h"
 #include "tests/e2erun.h"
 
 namespace {
@@ -330,9 +331,11 @@ TEST(Res2Vtk, ReconversionSyncsBeforeItReplaces)
   EXPECT_EQ(log[renamed + 1], "fsync " + out);
 }
 
-// No write follows a link planted at an output's final name, at the name a
-// member's directory would take or at the old fixed temporary names; and two
-// conversions into one directory at once: the second is refused.
+// No write follows a link planted at an output's final name or at the name a
+// member's directory would take, and no sweep of killed runs removes or
+// follows a link planted at a temporary name of the writer's form (a run
+// that is gone); two conversions into one directory at once: the second is
+// refused.
 TEST(Res2Vtk, PlantedLinksAndTheDirectoryLock)
 {
   const fs::path dir = e2e::ScratchDir("res2vtk", "links");
@@ -340,8 +343,13 @@ TEST(Res2Vtk, PlantedLinksAndTheDirectoryLock)
   fs::create_directories(dir / "vtk");
   fs::create_directories(dir / "victims");
   e2e::WriteText(dir / "victim", "victim\n");
-  for (const char* name : {"m.vtu", "m.vtu.tmp", "r.A.pvd", "r.A.pvd.tmp"})
+  const pid_t gone = 999999999;
+  std::vector<std::string> planted;
+  for (const char* name : {"m.vtu", "r.A.pvd"}) {
     fs::create_symlink("../victim", dir / "vtk" / name);
+    planted.push_back(fluvane::TemporaryName((dir / "vtk" / name).string(), gone));
+    fs::create_symlink("../victim", planted.back());
+  }
   fs::create_directory_symlink("../victims", dir / "vtk" / "r.A.1");
   ASSERT_EQ(RunLogged(dir, kRes2vtk + " m.msh vtk"), 0);
   ASSERT_EQ(RunLogged(dir, kRes2vtk + " r.res m.msh vtk"), 0);
@@ -349,6 +357,8 @@ TEST(Res2Vtk, PlantedLinksAndTheDirectoryLock)
   EXPECT_TRUE(fs::is_empty(dir / "victims"));
   for (const char* name : {"m.vtu", "r.A.pvd"})
     EXPECT_FALSE(fs::is_symlink(dir / "vtk" / name)) << name;
+  for (const std::string& link : planted)
+    EXPECT_TRUE(fs::is_symlink(link)) << link;
   EXPECT_EQ(WholeMembers(dir / "vtk" / "r.A.pvd").size(), 2u);
   EXPECT_TRUE(fs::is_symlink(dir / "vtk" / "r.A.1"));  // not ours: left alone
 
@@ -358,6 +368,35 @@ TEST(Res2Vtk, PlantedLinksAndTheDirectoryLock)
   EXPECT_NE(e2e::ReadText(dir / "held.txt").find("res2vtk: another conversion holds vtk (vtk/res2vtk.lock): stopped"),
             std::string::npos)
       << e2e::ReadText(dir / "held.txt");
+}
+
+// A reconversion gives its members and their directory the earlier ones'
+// permission bits (0600 in 0700 stays so under a umask of 022); on a full
+// disk it says so, the earlier collection kept.
+TEST(Res2Vtk, ReconversionKeepsTheModesAndTellsAFullDisk)
+{
+  const fs::path dir = e2e::ScratchDir("res2vtk", "modes");
+  WriteBarsRun(dir, {1, 2});
+  ASSERT_EQ(RunLogged(dir, "umask 022; " + kRes2vtk + " r.res m.msh vtk"), 0);
+  const std::vector<std::string> first = WholeMembers(dir / "vtk" / "r.A.pvd");
+  ASSERT_EQ(first.size(), 2u);
+  for (const std::string& member : first)
+    fs::permissions(dir / "vtk" / member, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions((dir / "vtk" / first[0]).parent_path(), fs::perms::owner_all);
+  WriteBarsRun(dir, {1, 2, 3});
+  ASSERT_EQ(RunLogged(dir, "umask 022; " + kRes2vtk + " r.res m.msh vtk"), 0);
+  const std::vector<std::string> second = WholeMembers(dir / "vtk" / "r.A.pvd");
+  ASSERT_EQ(second.size(), 3u);
+  for (const std::string& member : second)
+    EXPECT_EQ(fs::status(dir / "vtk" / member).permissions(), fs::perms::owner_read | fs::perms::owner_write) << member;
+  EXPECT_EQ(fs::status((dir / "vtk" / second[0]).parent_path()).permissions(), fs::perms::owner_all);
+
+  const std::map<std::string, std::string> earlier = Snapshot(dir / "vtk");
+  WriteBarsRun(dir, {1, 2, 3, 4});
+  EXPECT_EQ(e2e::RunIn(dir, e2e::FullDisk(".vtu") + kRes2vtk + " r.res m.msh vtk >out.txt 2>&1"), 1);
+  EXPECT_NE(e2e::ReadText(dir / "out.txt").find("No space left on device"), std::string::npos)
+      << e2e::ReadText(dir / "out.txt");
+  EXPECT_EQ(Snapshot(dir / "vtk"), earlier);
 }
 
 // A lock that cannot be taken (a link at its name, dangling, or a directory

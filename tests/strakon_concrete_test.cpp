@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "ground/base/outputfile.h"
 #include "strakon/concrete/concretedesign.h"
+#include "strakon/concrete/report/commitrecord.h"
 #include "strakon/concrete/report/report_testing.h"
 #include "tests/e2erun.h"
 
@@ -155,6 +157,74 @@ std::map<std::string, std::string> Outputs(const fs::path& dir)
       files[name] = entry.is_directory() ? "<folder>" : ReadText(entry.path());
   }
   return files;
+}
+
+// The outputs of the folder's design as the next run finds them once it
+// has done what it does first: the commit a killed run recorded finished or
+// undone, the temporaries of killed runs swept. Lock files and the input
+// left out.
+std::map<std::string, std::string> SetFoundByTheNextRun(const fs::path& dir)
+{
+  strakon::FinishRecordedCommit((dir / "tmp_concrete.commit").string());
+  for (const fs::path& folder : {dir, dir / "timages"})
+    fluvane::RemoveStaleTemporariesIn(folder.string());
+  std::map<std::string, std::string> files = Outputs(dir);
+  for (const char* lock : {"beam.lock", "tmp_concrete.lock"})
+    files.erase(lock);
+  return files;
+}
+
+// A design killed at each rename of its commit (the write hook stops it
+// there), on a file system with hard links and on one without (link
+// refused, as on vfat): the next run starts from one whole set, the earlier
+// or the new, byte for byte.
+TEST_F(ConcreteRun, KilledAtAnyRenameLeavesOneWholeSet)
+{
+  const std::string wider = Beam({{"widthY", "widthY 0.40"}});
+  const fs::path fresh = ScratchDir("concrete", "killed_at_rename_new");
+  WriteText(fresh / "beam.dat", wider);
+  ASSERT_EQ(RunDesign(fresh, "beam.dat"), 0) << ReadText(fresh / "stderr.txt");
+  const std::map<std::string, std::string> newSet = SetFoundByTheNextRun(fresh);
+  ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
+  const std::map<std::string, std::string> earlierSet = SetFoundByTheNextRun(dir);
+  ASSERT_NE(newSet, earlierSet);
+  for (const bool hardLinks : {true, false}) {
+    int finished = 0;
+    for (int rename = 1; finished == 0; ++rename) {
+      SCOPED_TRACE(std::string(hardLinks ? "with" : "without") + " hard links, killed at rename " +
+                   std::to_string(rename));
+      ASSERT_LT(rename, 200);
+      WriteText(dir / "beam.dat", Beam());
+      ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
+      WriteText(dir / "beam.dat", wider);
+      const std::string hook = SyncLog(dir / "renames.log") + "KILL_AT_RENAME=" + std::to_string(rename) +
+                               (hardLinks ? " " : " NO_HARD_LINKS=1 ");
+      const int code = RunIn(dir, hook + "'" + BIN_DIR + "/strakon' -c beam.dat >stdout.txt 2>stderr.txt");
+      fs::remove(dir / "renames.log");
+      finished = code == 0 ? 1 : 0;
+      const std::map<std::string, std::string> found = SetFoundByTheNextRun(dir);
+      EXPECT_TRUE(found == earlierSet || found == newSet) << code;
+      EXPECT_TRUE(finished == 0 || found == newSet);
+    }
+  }
+}
+
+// Two designs in one folder at once (they share its images and drawing): the
+// second is refused, naming the lock, and touches nothing.
+TEST_F(ConcreteRun, OneDesignAtATimeInAFolder)
+{
+  ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
+  WriteText(dir / "other.dat", Beam({{"widthY", "widthY 0.40"}}));
+  std::map<std::string, std::string> earlier = Outputs(dir);
+  EXPECT_EQ(RunIn(dir, "flock tmp_concrete.lock '" + std::string(BIN_DIR) +
+                           "/strakon' -c other.dat >stdout.txt 2>stderr.txt"),
+            2);
+  EXPECT_EQ(ReadText(dir / "stderr.txt"),
+            "ERROR!\nerror: another design holds the folder of other (tmp_concrete.lock)\n");
+  std::map<std::string, std::string> now = Outputs(dir);
+  for (auto* files : {&earlier, &now})
+    files->erase("tmp_concrete.lock");
+  EXPECT_EQ(now, earlier);
 }
 
 // A rerun that cannot write one of its outputs (an image whose name a

@@ -334,4 +334,22 @@ TEST(StrakonEntry, NextRunRemovesStaleTemporaryFiles)
   EXPECT_TRUE(fs::exists(dir / "m.moravel.res"));
 }
 
+// A run that ends on a fatal message with its results file open (a second
+// load case without loads, found once the first one's results are written)
+// removes that file's temporary as it exits.
+TEST(StrakonEntry, AFatalEndRemovesItsTemporaries)
+{
+  const fs::path dir = ScratchDir("strakon", "fatal_end");
+  std::string model = ReadText(fs::path(EXAMPLES_DIR) / "strakon" / "portal" / "portal.dat");
+  const std::string last = "combined_load name=Wind\n1.0, Wind\nend\n";
+  model.replace(model.find(last), last.size(), last + "combined_load name=Empty\n0.0, Dead\nend\n");
+  model.insert(model.find("mesh\n"), "DoSmoothing 0.1\n");
+  WriteText(dir / "p.dat", model);
+  EXPECT_EQ(RunStrakon(dir, "-e e.txt p.dat"), 2);
+  EXPECT_NE(ReadText(dir / "e.txt").find("Error: loadcase 'Empty' has no loads"), std::string::npos)
+      << ReadText(dir / "e.txt");
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+}
+
 }  // namespace

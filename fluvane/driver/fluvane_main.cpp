@@ -179,6 +179,8 @@ int main(int argc, char** argv)
   // case's files.
   if (!line.tool && LockCase(*line.name + ".lock") == CaseLockState::Held)
     FatalError("Another run holds the case ", *line.name, " (", *line.name, ".lock): stopped");
+  if (line.name)
+    RemoveKilledRunsTemporaries(*line.name);
   ErrorInit(line.name ? line.name->c_str() : nullptr);
   std::vector<std::string> ignored;
   for (const std::string& argument : line.ignored)

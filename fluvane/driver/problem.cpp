@@ -90,9 +90,17 @@ void KeepEarlierResults(const std::string& result, int step)
 
 }  // namespace
 
+void RemoveKilledRunsTemporaries(const std::string& name)
+{
+  // Every file a run or a tool writes for the case.
+  for (const char* extension :
+       {".err", ".war", ".for", ".mov", ".res", ".rst", ".tim", ".skon.res", ".skon.msh", ".bgm", ".sat", ".out.msh"})
+    RemoveStaleTemporaries(name + extension);
+}
+
 bool CreateEmptyFile(const std::string& name, const char* extension)
 {
-  return WriteWholeFile(name + extension, "");
+  return EmptyLog(name + extension);
 }
 
 Problem::Problem(Input* input, const std::string& name, RunState& run) : State(run), DataInput(input), Name(name) {}
@@ -126,8 +134,6 @@ void Problem::ReadData()
     Warning(0, ThreadsWarning());
   for (const std::string& text : IgnoredWords)
     WarnIgnored(text);
-  for (const char* extension : {".rst", ".skon.res", ".skon.msh", ".bgm", ".sat"})
-    RemoveStaleTemporaries(Name + extension);
   RunState& run = State;
   Input& input = *DataInput;
   input.NextLine();
@@ -171,7 +177,7 @@ void Problem::OpenOutputs()
   if (RestartFlag)
     KeepEarlierResults(result, run.step - 1);
   if (!resultFile_.Open(result, OutputFile::Mode::Fresh) ||
-      postfile::PostOpenResultFile(resultFile_.OpenPath().c_str(), run.postMode) != 0) {
+      postfile::PostOpenResultDescriptor(resultFile_.Duplicate(), run.postMode) != 0) {
     postfile::PostCloseResultFile();
     FatalError("Cannot open result file ", result);
   }

@@ -22,8 +22,13 @@ namespace fluvane {
 
 // Creates (or truncates) the file named after the data file with the
 // extension, and closes it: false, with errno set, when no empty file could
-// be put at that name.
+// be put at that name, or the file there is one the run could not append to
+// (read-only), which is then left as it was.
 [[nodiscard]] bool CreateEmptyFile(const std::string& name, const char* extension);
+// Removes the temporaries that killed runs left for every output of the case
+// (under the writer's rule: runs of this machine, boot and PID namespace
+// that are gone).
+void RemoveKilledRunsTemporaries(const std::string& name);
 
 // The force and the motion record files, after the data-file name.
 inline constexpr const char* kRecordExtensions[2] = {".for", ".mov"};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <list>
 
 namespace fluvane {
 
@@ -64,8 +65,13 @@ class CaseLock {
 
 CaseLockState LockCase(const std::string& lockName)
 {
-  static CaseLock lock;
-  return lock.Take(lockName);
+  // A run may hold several (its case's and its folder's).
+  static std::list<CaseLock> locks;
+  locks.emplace_back();
+  const CaseLockState state = locks.back().Take(lockName);
+  if (state != CaseLockState::Taken)
+    locks.pop_back();
+  return state;
 }
 
 }  // namespace fluvane

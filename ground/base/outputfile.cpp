@@ -1,5 +1,7 @@
 #include "ground/base/outputfile.h"
 
+#include "ground/base/outputfile_testing.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -9,13 +11,23 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <streambuf>
 
 namespace fluvane {
+
+// The state of the stdio stream over an output's descriptor: stdio keeps
+// only that a write failed, the stream keeps why (ENOSPC on a full disk).
+struct OutputStreamState {
+  int fd;
+  int error = 0;
+};
 
 namespace {
 
@@ -206,49 +218,6 @@ int OpenInPlace(const std::string& name)
   return IsDeviceOrPipe(st.st_mode) ? OpenSeen(path, O_NOFOLLOW, st) : -1;
 }
 
-// Gives the new file the earlier one's group, where this user may, and its
-// permission bits; the group's bits go where its group cannot be kept.
-bool TakeMode(int fd, const struct stat& earlier)
-{
-  struct stat st;
-  if (fstat(fd, &st) != 0)
-    return false;
-  mode_t mode = earlier.st_mode & kKeptMode;
-  if (st.st_gid != earlier.st_gid && fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0)
-    mode &= ~S_IRWXG;
-  return fchmod(fd, mode) == 0;
-}
-
-// A new file under a fresh temporary name for name, with the mode of the
-// earlier file when there is one; its descriptor, or -1 with errno set.
-int CreateTemporary(const std::string& name, const struct stat* earlier, std::string& temporary)
-{
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temporary = TemporaryName(name, getpid());
-    const mode_t mode = earlier != nullptr ? earlier->st_mode & kKeptMode & ~S_IRWXG : kNewFileMode;
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 && earlier != nullptr && !TakeMode(fd, *earlier)) {
-      const int error = errno;
-      close(fd);
-      unlink(temporary.c_str());
-      errno = error;
-      return -1;
-    }
-    if (fd >= 0 || errno != EEXIST)
-      return fd;
-  }
-  return -1;
-}
-
-// Whether the digits name a process that no longer exists.
-bool ProcessGone(std::string_view digits)
-{
-  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
-    return false;
-  const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
-  return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
-}
-
 // Writes the bytes to the file descriptor, resuming after a partial write
 // or an interruption; false when a write fails.
 bool WriteAll(int fd, const char* data, std::size_t size)
@@ -263,6 +232,184 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+ssize_t StreamWrite(void* cookie, const char* data, std::size_t size)
+{
+  auto* state = static_cast<OutputStreamState*>(cookie);
+  if (WriteAll(state->fd, data, size))
+    return static_cast<ssize_t>(size);
+  if (state->error == 0)
+    state->error = errno != 0 ? errno : EIO;
+  return -1;
+}
+
+int StreamClose(void* cookie)
+{
+  auto* state = static_cast<OutputStreamState*>(cookie);
+  const int closed = close(state->fd);
+  delete state;
+  return closed;
+}
+
+// A stdio stream writing the descriptor, which it closes; null when none
+// can be made (the descriptor then left open).
+std::FILE* OpenStream(int fd, OutputStreamState*& state)
+{
+  state = new OutputStreamState{fd};
+  std::FILE* stream = fopencookie(state, "w", {nullptr, StreamWrite, nullptr, StreamClose});
+  if (stream == nullptr) {
+    delete state;
+    state = nullptr;
+  }
+  return stream;
+}
+
+// The permission bits of a temporary that will take an earlier file's mode:
+// its owner's reading and writing only, so that it is never more open than
+// the earlier file before that mode is given.
+constexpr mode_t kPrivateMode = S_IRUSR | S_IWUSR;
+
+// Gives the new file the earlier one's group, where this user may, and its
+// permission bits; the group's bits go where its group cannot be kept.
+bool TakeMode(int fd, const struct stat& earlier)
+{
+  struct stat st;
+  if (fstat(fd, &st) != 0)
+    return false;
+  mode_t mode = earlier.st_mode & kKeptMode;
+  if (st.st_gid != earlier.st_gid && fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0)
+    mode &= ~S_IRWXG;
+  return fchmod(fd, mode) == 0;
+}
+
+// The temporaries this process has made and not yet renamed or removed: an
+// exit (a fatal end, where no destructor runs) removes them. Never
+// destroyed, so that it outlives every static object whose exit it serves.
+struct OpenTemporaries {
+  std::mutex lock;
+  std::set<std::string> names;
+};
+
+OpenTemporaries& Temporaries()
+{
+  static OpenTemporaries* temporaries = new OpenTemporaries;
+  return *temporaries;
+}
+
+void RemoveOpenTemporaries()
+{
+  OpenTemporaries& temporaries = Temporaries();
+  const std::lock_guard<std::mutex> hold(temporaries.lock);
+  for (const std::string& name : temporaries.names)
+    unlink(name.c_str());
+  temporaries.names.clear();
+}
+
+// Registered before main, so that it runs after every exit handler that a
+// program registers (those may still commit their files).
+const bool kExitHandler = std::atexit(RemoveOpenTemporaries) == 0;
+
+void Track(const std::string& temporary, bool open)
+{
+  OpenTemporaries& temporaries = Temporaries();
+  const std::lock_guard<std::mutex> hold(temporaries.lock);
+  if (open)
+    temporaries.names.insert(temporary);
+  else
+    temporaries.names.erase(temporary);
+}
+
+// A new file under a fresh temporary name for name, open for writing and
+// private while it may take an earlier file's mode; its descriptor, or -1
+// with errno set.
+int CreateTemporary(const std::string& name, bool takesMode, std::string& temporary)
+{
+  (void)kExitHandler;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temporary = TemporaryName(name, getpid());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        takesMode ? kPrivateMode : kNewFileMode);
+    if (fd >= 0)
+      Track(temporary, true);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  return -1;
+}
+
+// Removes a temporary of this process.
+void RemoveTemporary(const std::string& temporary)
+{
+  unlink(temporary.c_str());
+  Track(temporary, false);
+}
+
+// Renames a temporary of this process over name.
+bool RenameTemporary(const std::string& temporary, const std::string& name)
+{
+  if (std::rename(temporary.c_str(), name.c_str()) != 0)
+    return false;
+  Track(temporary, false);
+  return true;
+}
+
+// An unnamed file in the directory (the temporary folder when empty), open
+// for reading and writing: where a library that opens its output by name
+// writes, for its bytes to be copied into the output. -1 with errno set
+// when none can be made.
+int CreateScratch(std::string directory)
+{
+  const char* folder = std::getenv("TMPDIR");
+  if (directory.empty())
+    directory = folder != nullptr && *folder != '\0' ? folder : P_tmpdir;
+  const int fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+    return fd;
+  std::string path = directory + "/.scratch.XXXXXX";
+  const int named = mkostemp(path.data(), O_CLOEXEC);
+  if (named >= 0)
+    unlink(path.c_str());
+  return named;
+}
+
+// Copies the whole scratch file into the descriptor: 0, or the errno of the
+// step that failed.
+int CopyScratch(int scratch, int fd)
+{
+  if (lseek(scratch, 0, SEEK_SET) != 0)
+    return errno;
+  char data[1 << 16];
+  for (ssize_t n; (n = read(scratch, data, sizeof data)) != 0;) {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 || !WriteAll(fd, data, static_cast<std::size_t>(n)))
+      return errno;
+  }
+  return 0;
+}
+
+// Tells once for each folder that names renamed in it may not outlast a
+// power cut: the folder cannot be synced (for example one that may be
+// written but not read), the files are in place.
+void WarnUnsynced(const std::string& directory, const std::string& name, int error)
+{
+  static std::mutex lock;
+  static std::set<std::string> told;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (!told.insert(directory).second)
+    return;
+  std::fprintf(stderr, "warning: %s is written, but its folder could not be synced to the disk (%s)\n", name.c_str(),
+               std::strerror(error));
+}
+
+// Whether the digits name a process that no longer exists.
+bool ProcessGone(std::string_view digits)
+{
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+  return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 // The modes of the earlier outputs that RemoveEarlierOutput removed, for
@@ -294,10 +441,13 @@ bool TakeRemovedMode(const std::string& name, struct stat& earlier)
 }  // namespace
 
 // A buffer of the C++ stream, emptied straight into the file (the stdio
-// stream over it holds nothing while the C++ stream is used).
+// stream over it holds nothing while the C++ stream is used); it keeps the
+// errno of a write that failed.
 class OutputFile::Buffer : public std::streambuf {
  public:
-  explicit Buffer(std::FILE* file) : fd_(fileno(file)) { setp(data_, data_ + sizeof data_); }
+  explicit Buffer(int fd) : fd_(fd) { setp(data_, data_ + sizeof data_); }
+
+  int Error() const { return error_; }
 
  protected:
   int_type overflow(int_type c) override
@@ -314,12 +464,15 @@ class OutputFile::Buffer : public std::streambuf {
   int sync() override
   {
     const bool written = WriteAll(fd_, pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    if (!written && error_ == 0)
+      error_ = errno != 0 ? errno : EIO;
     setp(data_, data_ + sizeof data_);
     return written ? 0 : -1;
   }
 
  private:
   int fd_;
+  int error_ = 0;
   char data_[1 << 16];
 };
 
@@ -341,93 +494,156 @@ bool OutputFile::Open(const std::string& name, Mode mode)
   if (fd < 0 && mode == Mode::Append)
     fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
   else if (fd < 0)
-    fd = CreateTemporary(name, known ? &earlier : nullptr, written);
+    fd = CreateTemporary(name, known, written);
   if (fd < 0)
     return false;
-  file_ = fdopen(fd, mode == Mode::Append ? "a" : "w");
-  if (file_ == nullptr || (written != name && mode == Mode::Fresh && std::rename(written.c_str(), name.c_str()) != 0)) {
+  const bool temporary = written != name;
+  // A file renamed into place at once takes the earlier mode now: the
+  // descriptor stays writable whatever the mode.
+  const bool fresh = temporary && mode == Mode::Fresh;
+  file_ = OpenStream(fd, state_);
+  if (file_ == nullptr || (fresh && known && !TakeMode(fd, earlier)) || (fresh && !RenameTemporary(written, name))) {
     const int error = errno;
     if (file_ != nullptr)
       std::fclose(file_);
     else
       close(fd);
     file_ = nullptr;
-    if (written != name)
-      unlink(written.c_str());
+    state_ = nullptr;
+    if (temporary)
+      RemoveTemporary(written);
     errno = error;
     return false;
   }
   name_ = name;
   temporary_ = mode == Mode::Whole ? written : name;
   replaces_ = replaces && temporary_ != name_;
+  earlier_.reset();
+  if (known && temporary_ != name_)
+    earlier_ = earlier;
   return true;
 }
 
 std::ostream& OutputFile::Out()
 {
   if (!out_) {
-    buffer_ = std::make_unique<Buffer>(file_);
+    buffer_ = std::make_unique<Buffer>(state_->fd);
     out_ = std::make_unique<std::ostream>(buffer_.get());
   }
   return *out_;
 }
 
-std::string OutputFile::OpenPath() const
+std::string OutputFile::OpenPath()
 {
-  return "/proc/self/fd/" + std::to_string(fileno(file_));
+  // Beside the temporary, on its file system; a file written in place has
+  // no folder of its own to use.
+  if (scratch_ < 0)
+    scratch_ = CreateScratch(temporary_ != name_ ? Split(temporary_).directory + "." : std::string());
+  return scratch_ < 0 ? std::string() : "/proc/self/fd/" + std::to_string(scratch_);
 }
 
-bool OutputFile::EndStream()
+int OutputFile::Duplicate() const
+{
+  return file_ != nullptr ? fcntl(state_->fd, F_DUPFD_CLOEXEC, 0) : -1;
+}
+
+std::FILE* OutputFile::NewStream() const
+{
+  const int fd = Duplicate();
+  if (fd < 0)
+    return nullptr;
+  std::FILE* stream = fdopen(fd, "w");
+  if (stream == nullptr)
+    close(fd);
+  return stream;
+}
+
+int OutputFile::EndStream()
 {
   if (!out_)
-    return true;
+    return 0;
   out_->flush();
-  const bool good = out_->good();
+  const int error = out_->good() ? 0 : buffer_->Error() != 0 ? buffer_->Error() : EIO;
   out_.reset();
   buffer_.reset();
-  return good;
+  return error;
 }
 
-bool OutputFile::Close(bool sync)
+void OutputFile::DropScratch()
 {
-  int error = EndStream() ? 0 : EIO;
+  if (scratch_ >= 0)
+    close(scratch_);
+  scratch_ = -1;
+}
+
+int OutputFile::Finish(bool sync)
+{
+  int error = EndStream();
   if (std::fflush(file_) != 0 && error == 0)
     error = errno;
   if (std::ferror(file_) && error == 0)
-    error = EIO;
-  if (sync && error == 0 && fsync(fileno(file_)) != 0)
+    error = state_->error != 0 ? state_->error : EIO;
+  if (scratch_ >= 0 && error == 0)
+    error = CopyScratch(scratch_, state_->fd);
+  DropScratch();
+  if (earlier_ && error == 0 && !TakeMode(state_->fd, *earlier_))
+    error = errno;
+  if (sync && error == 0 && fsync(state_->fd) != 0)
     error = errno;
   if (std::fclose(file_) != 0 && error == 0)
     error = errno;
   file_ = nullptr;
-  errno = error;
-  return error == 0;
+  state_ = nullptr;
+  return error;
 }
 
 bool OutputFile::Commit()
+{
+  if (file_ == nullptr && !sealed_) {
+    errno = EBADF;
+    return false;
+  }
+  const int error = sealed_ ? 0 : Finish(replaces_);
+  sealed_ = false;
+  if (error != 0 || (temporary_ != name_ && !RenameTemporary(temporary_, name_))) {
+    const int failure = error != 0 ? error : errno;
+    Discard();
+    errno = failure;
+    return false;
+  }
+  // The rename has put the file in place: a folder that cannot be synced is
+  // told, never a failure.
+  const std::string directory = Split(name_).directory;
+  if (replaces_ && !SyncDirectory(directory))
+    WarnUnsynced(directory, name_, errno);
+  name_.clear();
+  temporary_.clear();
+  return true;
+}
+
+bool OutputFile::Seal()
 {
   if (file_ == nullptr) {
     errno = EBADF;
     return false;
   }
-  const bool sync = replaces_;
-  if (!Close(sync) || (temporary_ != name_ && std::rename(temporary_.c_str(), name_.c_str()) != 0)) {
-    const int error = errno;
+  const int error = Finish(true);
+  if (error != 0) {
     Discard();
     errno = error;
     return false;
   }
-  const std::string directory = Split(name_).directory;
-  name_.clear();
-  temporary_.clear();
-  return !sync || SyncDirectory(directory);
+  sealed_ = true;
+  return true;
 }
 
 std::FILE* OutputFile::Release()
 {
   EndStream();
+  DropScratch();
   std::FILE* file = file_;
   file_ = nullptr;
+  state_ = nullptr;
   name_.clear();
   temporary_.clear();
   return file;
@@ -435,10 +651,15 @@ std::FILE* OutputFile::Release()
 
 void OutputFile::Discard()
 {
+  sealed_ = false;
+  EndStream();
+  DropScratch();
   if (file_ != nullptr)
-    Close(false);
-  if (temporary_ != name_)
-    unlink(temporary_.c_str());
+    std::fclose(file_);
+  file_ = nullptr;
+  state_ = nullptr;
+  if (!temporary_.empty() && temporary_ != name_)
+    RemoveTemporary(temporary_);
   name_.clear();
   temporary_.clear();
 }
@@ -456,6 +677,14 @@ bool WriteWholeFile(const std::string& name, std::string_view text)
 {
   return CommitFile(name,
                     [text](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+}
+
+bool EmptyLog(const std::string& name)
+{
+  struct stat st;
+  if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0)
+    return false;
+  return WriteWholeFile(name, "");
 }
 
 std::FILE* OpenFreshStream(const std::string& name)
@@ -503,12 +732,39 @@ void RemoveStaleTemporariesIn(const std::string& directory)
   Sweep(directory, nullptr);
 }
 
+bool IsTemporaryOf(const std::string& temporary, const std::string& name)
+{
+  const SplitName split = Split(name);
+  const SplitName made = Split(temporary);
+  const std::optional<TemporaryParts> parts = ParseTemporary(made.base);
+  return made.directory == split.directory && parts && parts->prefix == TemporaryPrefix(split);
+}
+
+namespace {
+
+// The random part of temporary names: the system's, or a test's own.
+std::uint32_t (*randomSource)() = nullptr;
+
+std::uint32_t RandomPart()
+{
+  if (randomSource != nullptr)
+    return randomSource();
+  std::random_device device;
+  return device();
+}
+
+}  // namespace
+
+void SetTemporaryRandomSource(std::uint32_t (*source)())
+{
+  randomSource = source;
+}
+
 std::string TemporaryName(const std::string& name, pid_t process)
 {
   const SplitName split = Split(name);
-  std::random_device device;
   return split.directory + TemporaryPrefix(split) + std::to_string(process) + "-" + RunTag() + "." +
-         Hex(device(), kRandomDigits) + std::string(kSuffix);
+         Hex(RandomPart(), kRandomDigits) + std::string(kSuffix);
 }
 
 bool SyncDirectory(const std::string& directory)
@@ -531,6 +787,16 @@ void RemoveEarlierOutput(const std::string& name)
   RemovedModes& removed = Removed();
   const std::lock_guard<std::mutex> hold(removed.lock);
   removed.modes[name] = earlier;
+}
+
+void GiveModeOf(const std::string& earlier, const std::string& name)
+{
+  struct stat st;
+  if (lstat(earlier.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return;
+  RemovedModes& removed = Removed();
+  const std::lock_guard<std::mutex> hold(removed.lock);
+  removed.modes[name] = st;
 }
 
 }  // namespace fluvane

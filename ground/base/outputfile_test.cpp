@@ -7,13 +7,17 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "ground/base/error_testing.h"
+#include "ground/base/outputfile_testing.h"
+#include "testing/owner.h"
 
 namespace fluvane {
 namespace {
@@ -66,9 +70,10 @@ TEST(OutputFile, CommitReplacesTheLastCompleteFileAndLeavesNoTemporary)
   EXPECT_EQ(Entries(dir), std::vector<std::string>{"out"});
 }
 
-// A link planted at the final name or at a temporary name a run might use
-// (its own process id, its tag, a random part) is never written through: the
-// final name becomes a regular file of its own.
+// A link planted at the final name or at the very temporary name the writer
+// picks (its process id, its tag and, made to meet, its random part) is
+// never written through: the writer takes a fresh name, and the final name
+// becomes a regular file of its own.
 TEST(OutputFile, PlantedLinksAreNotFollowed)
 {
   ScratchDir dir;
@@ -77,16 +82,23 @@ TEST(OutputFile, PlantedLinksAreNotFollowed)
   const std::string name = dir / "out.dat";
   fs::create_symlink(victim, name);
   fs::create_symlink(victim, name + ".tmp");
-  std::vector<std::string> planted;
-  for (int i = 0; i < 4; ++i) {
-    planted.push_back(TemporaryName(name, getpid()));
-    fs::create_symlink(victim, planted.back());
-  }
+  // The random parts of the names made from here: the planted link's, then
+  // the writer's first try meets it, its second does not.
+  static constexpr std::uint32_t kParts[] = {0x0badf00d, 0x0badf00d, 0x600dcafe};
+  static std::size_t made = 0;
+  made = 0;
+  SetTemporaryRandomSource([] { return kParts[std::min(made++, std::size(kParts) - 1)]; });
+  const std::string planted = TemporaryName(name, getpid());
+  fs::create_symlink(victim, planted);
 
   OutputFile file;
-  ASSERT_TRUE(file.Open(name));
+  const bool opened = file.Open(name);
+  SetTemporaryRandomSource(nullptr);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(made, 3u);
   EXPECT_EQ(fs::path(file.WrittenName()).parent_path(), fs::path(dir.Path()));
-  EXPECT_EQ(RunPart(file.WrittenName()), RunPart(planted.front()));
+  EXPECT_EQ(RunPart(file.WrittenName()), RunPart(planted));
+  EXPECT_TRUE(file.WrittenName().ends_with(".600dcafe.tmp")) << file.WrittenName();
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file.WrittenName())));
   file.Out() << "output\n";
   ASSERT_TRUE(file.Commit());
@@ -94,8 +106,7 @@ TEST(OutputFile, PlantedLinksAreNotFollowed)
   EXPECT_EQ(test::ReadText(victim), "victim\n");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
   EXPECT_EQ(test::ReadText(name), "output\n");
-  for (const std::string& link : planted)
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << link;
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(planted))) << planted;
 }
 
 // A file read while it is written stands under its final name from the
@@ -232,20 +243,152 @@ TEST(OutputFile, RewrittenFileKeepsItsGroup)
   EXPECT_EQ(Permissions(name), 0600u);
 }
 
-TEST(OutputFile, DirectoryWithoutWritePermissionFailsAndKeepsTheFile)
+int AsOwner(const ScratchDir& dir, const std::function<bool()>& body)
 {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "permissions do not bind root";
+  return testsupport::RunAsOwner(dir.Path(), body);
+}
+
+// Writes "new\n" as the file "out" through each way a program writes one: its
+// stream, a second stream over its descriptor, and a library that opens it by
+// name (and empties it): true when each is committed (a regular file then
+// holding those bytes).
+bool WriteEveryWay()
+{
+  const std::function<void(OutputFile&)> ways[] = {
+      [](OutputFile& file) { file.Out() << "new\n"; },
+      [](OutputFile& file) {
+        std::FILE* second = file.NewStream();
+        if (second != nullptr && std::fputs("new\n", second) >= 0)
+          std::fclose(second);
+        else
+          file.Discard();
+      },
+      [](OutputFile& file) {
+        std::FILE* library = std::fopen(file.OpenPath().c_str(), "w");
+        if (library != nullptr && std::fputs("new\n", library) >= 0)
+          std::fclose(library);
+        else
+          file.Discard();
+      },
+  };
+  bool written = true;
+  for (const auto& way : ways) {
+    OutputFile file;
+    if (!file.Open("out"))
+      return false;
+    way(file);
+    struct stat st;
+    const bool regular = lstat("out", &st) == 0 && S_ISREG(st.st_mode);
+    written = file.Commit() && written && (!regular || test::ReadText("out") == "new\n");
+  }
+  return written;
+}
+
+// An earlier file its owner made read-only is replaced all the same and the
+// new one keeps its mode; the temporary is its owner's alone until then.
+TEST(OutputFile, ReadOnlyEarlierFileIsReplacedAndStaysReadOnly)
+{
   ScratchDir dir;
   const std::string name = dir / "out";
   testsupport::WriteText(name, "earlier\n");
-  fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-  errno = 0;
-  const bool written = WriteWholeFile(name, "new\n");
-  const int error = errno;
-  fs::permissions(dir.Path(), fs::perms::owner_all);
-  EXPECT_FALSE(written);
-  EXPECT_EQ(error, EACCES);
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  EXPECT_EQ(AsOwner(dir,
+                    [] {
+                      OutputFile file;
+                      struct stat st;
+                      return file.Open("out") && stat(file.WrittenName().c_str(), &st) == 0 &&
+                             (st.st_mode & 07777) == 0600 && WriteEveryWay();
+                    }),
+            0);
+  EXPECT_EQ(test::ReadText(name), "new\n");
+  EXPECT_EQ(Permissions(name), 0444u);
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"out"});
+}
+
+// A folder that may be written but not read: the rename replaces the file,
+// the folder cannot be synced, which is told once on standard error and is
+// no failure.
+TEST(OutputFile, FolderThatCannotBeReadIsWrittenWithOneWarning)
+{
+  ScratchDir dir;
+  testsupport::WriteText(dir / "out", "earlier\n");
+  EXPECT_EQ(AsOwner(dir,
+                    [] {
+                      const int log = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                      const bool closed = log >= 0 && dup2(log, STDERR_FILENO) >= 0 && chmod(".", 0300) == 0;
+                      const bool written = closed && WriteEveryWay();
+                      return chmod(".", 0700) == 0 && written;
+                    }),
+            0);
+  EXPECT_EQ(test::ReadText(dir / "out"), "new\n");
+  const std::string told = test::ReadText(dir / "stderr.txt");
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  EXPECT_NE(told.find("warning: out is written, but its folder could not be synced to the disk (Permission denied)"),
+            std::string::npos)
+      << told;
+}
+
+TEST(OutputFile, DirectoryWithoutWritePermissionFailsAndKeepsTheFile)
+{
+  ScratchDir dir;
+  testsupport::WriteText(dir / "out", "earlier\n");
+  EXPECT_EQ(AsOwner(dir,
+                    [] {
+                      const bool closed = chmod(".", 0500) == 0;
+                      errno = 0;
+                      const bool written = WriteWholeFile("out", "new\n");
+                      const int error = errno;
+                      return chmod(".", 0700) == 0 && closed && !written && error == EACCES;
+                    }),
+            0);
+  EXPECT_EQ(test::ReadText(dir / "out"), "earlier\n");
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"out"});
+}
+
+// A log the run empties and then appends to by name: a read-only one is
+// refused and kept as it was (nothing could be appended to it); a writable
+// one is emptied, its mode kept.
+TEST(OutputFile, ReadOnlyLogIsNotEmptied)
+{
+  ScratchDir dir;
+  for (const char* name : {"log", "readonly"})
+    testsupport::WriteText(dir / name, "earlier\n");
+  ASSERT_EQ(chmod((dir / "log").c_str(), 0640), 0);
+  ASSERT_EQ(chmod((dir / "readonly").c_str(), 0444), 0);
+  EXPECT_EQ(AsOwner(dir,
+                    [] {
+                      errno = 0;
+                      const bool refused = !EmptyLog("readonly") && errno == EACCES;
+                      return refused && EmptyLog("log") && EmptyLog("new");
+                    }),
+            0);
+  EXPECT_EQ(test::ReadText(dir / "readonly"), "earlier\n");
+  EXPECT_EQ(test::ReadText(dir / "log"), "");
+  EXPECT_EQ(Permissions(dir / "log"), 0640u);
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"log", "new", "readonly"}));
+}
+
+// A fatal end (exit, where no destructor runs) removes the temporaries the
+// run had open; files already in place and files written in place stay.
+TEST(OutputFile, AnExitRemovesTheTemporariesOfTheRun)
+{
+  ScratchDir dir;
+  const std::string name = dir / "out";
+  testsupport::WriteText(name, "earlier\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* open = new OutputFile;
+    auto* fresh = new OutputFile;
+    const bool opened = open->Open(name) && fresh->Open(dir / "fresh", OutputFile::Mode::Fresh) &&
+                        WriteWholeFile(dir / "whole", "whole\n");
+    open->Out() << "partial";
+    std::exit(opened ? 1 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"fresh", "out", "whole"}));
   EXPECT_EQ(test::ReadText(name), "earlier\n");
 }
 
@@ -289,8 +432,9 @@ TEST(OutputFile, DiscardedFileLeavesTheFinalNameAsItWas)
   EXPECT_EQ(errno, ENOENT);
 }
 
-// A library that opens its output by name writes the open file itself.
-TEST(OutputFile, OpenPathReachesTheTemporary)
+// A library that opens its output by name writes a scratch file whose bytes
+// the commit puts in the output.
+TEST(OutputFile, OpenPathReachesTheOutput)
 {
   ScratchDir dir;
   OutputFile file;
@@ -311,29 +455,64 @@ TEST(OutputFile, DeviceIsWrittenInPlace)
   file.Discard();
   EXPECT_TRUE(fs::exists("/dev/null"));
   EXPECT_TRUE(CommitFile("/dev/null", Write));
+  // A full device tells ENOSPC through either stream.
+  errno = 0;
   EXPECT_FALSE(CommitFile("/dev/full", [](std::ostream& out) { out << std::string(1 << 16, 'x'); }));
+  EXPECT_EQ(errno, ENOSPC);
+  for (const std::size_t size : {std::size_t{1}, std::size_t{1} << 16}) {  // failing at the commit, or on the way
+    ASSERT_TRUE(file.Open("/dev/full"));
+    std::fputs(std::string(size, 'x').c_str(), file.Stream());
+    errno = 0;
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(errno, ENOSPC) << size;
+  }
 }
 
 // The user's own link to a device is written through in every mode and stays
-// a link; so is a chain of them.
+// a link; so is a chain of them. The device is a pseudo-terminal in raw mode,
+// whose other end reads what arrived.
 TEST(OutputFile, LinkToADeviceIsWrittenThrough)
 {
   ScratchDir dir;
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string device = ptsname(terminal);
+  const int end = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(end, 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(end, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(end, TCSANOW, &raw), 0);
   const std::string name = dir / "out";
   const std::string chain = dir / "chain";
-  fs::create_symlink("/dev/null", name);
+  fs::create_symlink(device, name);
   fs::create_symlink("out", chain);
+  std::string sent;
   for (const std::string& path : {name, chain})
     for (const OutputFile::Mode mode : {OutputFile::Mode::Whole, OutputFile::Mode::Fresh, OutputFile::Mode::Append}) {
       OutputFile file;
       ASSERT_TRUE(file.Open(path, mode)) << path;
       EXPECT_EQ(file.WrittenName(), path);
-      std::fputs("discarded\n", file.Stream());
+      const std::string line = path + " " + std::to_string(static_cast<int>(mode)) + "\n";
+      std::fputs(line.c_str(), file.Stream());
       ASSERT_TRUE(file.Commit());
+      sent += line;
       EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path))) << path << " mode " << static_cast<int>(mode);
     }
+  std::string received;
+  char buffer[256];
+  while (received.size() < sent.size()) {
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(end);
+  close(terminal);
+  EXPECT_EQ(received, sent);
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"chain", "out"}));
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 // A link to a named pipe serves the reader waiting at it. The reader opens
@@ -396,23 +575,26 @@ TEST(OutputFile, StandardOutputAndDescriptorLinksReachThePipe)
   }
 }
 
-// /dev/fd/N of a file the shell opened (a redirection, here appending) is
-// written through the descriptor: after what the file holds, the link kept.
-// A descriptor open only for reading is not written through.
+// /dev/fd/N of a file the shell opened (a redirection, here appending, and
+// one at its offset) is written through the descriptor, by every way of
+// writing (a library that opens its output by name and empties it
+// included): after what the file holds, the link kept. A descriptor open
+// only for reading is not written through.
 TEST(OutputFile, DescriptorLinkToAFileWritesWhereTheShellSent)
 {
   ScratchDir dir;
   const std::string log = dir / "log";
-  const int descriptor = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  ASSERT_GE(descriptor, 0);
-  ASSERT_EQ(write(descriptor, "before\n", 7), 7);
-  const std::string name = dir / "out";
-  fs::create_symlink("/dev/fd/" + std::to_string(descriptor), name);
-  EXPECT_TRUE(WriteWholeFile(name, "after\n"));
-  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name)));
-  EXPECT_EQ(test::ReadText(log), "before\nafter\n");
-  close(descriptor);
-
+  for (const int append : {O_APPEND, 0}) {
+    const int descriptor = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | append, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(write(descriptor, "before\n", 7), 7);
+    fs::create_symlink("/dev/fd/" + std::to_string(descriptor), dir / "out");
+    EXPECT_EQ(AsOwner(dir, [] { return WriteEveryWay(); }), 0);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "out")));
+    EXPECT_EQ(test::ReadText(log), "before\nnew\nnew\nnew\n") << append;
+    close(descriptor);
+    fs::remove(dir / "out");
+  }
   const int reading = open(log.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(reading, 0);
   const std::string input = dir / "in";
@@ -420,7 +602,7 @@ TEST(OutputFile, DescriptorLinkToAFileWritesWhereTheShellSent)
   EXPECT_TRUE(WriteWholeFile(input, "replaced\n"));
   close(reading);
   EXPECT_FALSE(fs::is_symlink(fs::symlink_status(input)));
-  EXPECT_EQ(test::ReadText(log), "before\nafter\n");
+  EXPECT_EQ(test::ReadText(log), "before\nnew\nnew\nnew\n");
 }
 
 // A link to a device in a shared folder is followed when the user running the

@@ -155,9 +155,12 @@ int panelsolver(int argc, const char* const* argv)
   const std::string prefijo = argv[8];
   const std::string err = prefijo + "err.err";
   const std::string out = prefijo + "out.out";
+  // The progress log first: one that cannot be appended to (read-only)
+  // stops the run before an earlier output is touched.
+  if (!fluvane::EmptyLog(out))
+    merror(" no poder abrir " + out);
   for (const char* f : kResultados)
     fluvane::RemoveEarlierOutput(prefijo + f);
-  Salida(out).cierra();
   for (int k = 0; k < 6; ++k) {
     if (!se_abre(argv[k + 2]))
       return INFORMA(err, kFaltan[k]);

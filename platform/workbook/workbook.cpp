@@ -246,13 +246,16 @@ void Worksheet::AlignColumnRight(char column)
 std::string SaveWorkbook(const Workbook& book, const std::string& path)
 {
   // Created here, so that a file that cannot be created is told with its
-  // reason (libxlsxwriter tells it only on its own console stream) and
-  // libxlsxwriter, which opens its output by name, writes the new file
-  // itself whatever is planted at its names.
+  // reason (libxlsxwriter tells it only on its own console stream).
+  // libxlsxwriter opens its output by name and empties it: it writes a
+  // scratch file of the output, whose bytes the commit copies into it.
   fluvane::OutputFile file;
   if (!file.Open(path))
     return lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE);
-  lxw_workbook* out = workbook_new(file.OpenPath().c_str());
+  const std::string scratch = file.OpenPath();
+  if (scratch.empty())
+    return std::strerror(errno);
+  lxw_workbook* out = workbook_new(scratch.c_str());
   if (out == nullptr)
     return lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED);
   Writer writer(out, book);

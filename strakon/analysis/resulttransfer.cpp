@@ -249,7 +249,7 @@ void Analysis::WriteVistrelResults(int dynamic)
   if (!resultsFileOpen_) {
     const int form = project.BinaryResults ? postfile::kPostBinary : postfile::kPostAscii;
     if (!resultsFile_.Open(project.ResultFileName) ||
-        postfile::PostOpenResultFile(resultsFile_.OpenPath().c_str(), form) != 0)
+        postfile::PostOpenResultDescriptor(resultsFile_.Duplicate(), form) != 0)
       FatalMessage("can't open file ", project.ResultFileName, "\n");
     resultsFileOpen_ = 1;
   }

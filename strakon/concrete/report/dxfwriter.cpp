@@ -27,7 +27,7 @@ const char* LayerName(int layer)
 
 }  // namespace
 
-DxfWriter::DxfWriter(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
+DxfWriter::DxfWriter(std::FILE* file) : file_(file) {}
 
 DxfWriter::~DxfWriter()
 {

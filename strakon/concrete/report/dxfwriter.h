@@ -10,8 +10,8 @@ namespace strakon {
 // "grosor2".
 class DxfWriter {
  public:
-  // Opens (creates or empties) the file; IsOpen tells whether it could.
-  explicit DxfWriter(const std::string& path);
+  // Writes the stream and closes it; IsOpen tells whether there was one.
+  explicit DxfWriter(std::FILE* file);
   ~DxfWriter();
   DxfWriter(const DxfWriter&) = delete;
   DxfWriter& operator=(const DxfWriter&) = delete;

@@ -16,7 +16,7 @@ TEST(DxfWriter, WholeDrawingMatchesHandAssembledFile)
   ScratchDir dir;
   const std::string path = dir / "drawing.dxf";
   {
-    DxfWriter dxf(path);
+    DxfWriter dxf(std::fopen(path.c_str(), "w"));
     ASSERT_TRUE(dxf.IsOpen());
     dxf.WriteHeader();
     dxf.WriteLine(0.0, 0.0, 1.0, 2.0, 0);
@@ -35,7 +35,7 @@ TEST(DxfWriter, LayerCodes)
   ScratchDir dir;
   const std::string path = dir / "layers.dxf";
   {
-    DxfWriter dxf(path);
+    DxfWriter dxf(std::fopen(path.c_str(), "w"));
     for (int code : {-1, 1, 2, 0, 7, -2})
       dxf.WriteLine(0, 0, 1, 1, code);
   }
@@ -46,9 +46,9 @@ TEST(DxfWriter, LayerCodes)
   EXPECT_EQ(layers, "discontinua grosor1 grosor2 grosor2 grosor2 grosor2 ");
 }
 
-TEST(DxfWriter, UnwritablePathLeavesNoFile)
+TEST(DxfWriter, WithoutAStreamNothingIsWritten)
 {
-  DxfWriter dxf("/nonexistent-dir/x.dxf");
+  DxfWriter dxf(nullptr);
   EXPECT_FALSE(dxf.IsOpen());
   dxf.Close();
 }

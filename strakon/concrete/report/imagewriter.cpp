@@ -40,16 +40,12 @@ double Snap(double v, double scale, double offset)
 // and ends the run.
 bool WriteJpeg(gdImagePtr image, const std::string& path)
 {
-  const std::string written = OutputSet::Join(path, OutputSet::Kind::Closed);
-  std::FILE* f = std::fopen(written.c_str(), "wb");
+  std::FILE* f = OutputSet::OpenStream(path, OutputSet::Kind::Closed);
   if (!f)
     return false;
   gdImageJpeg(image, f, 100);
-  const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
-  if (std::fclose(f) != 0 || !flushed) {
-    std::remove(written.c_str());
+  if (!OutputSet::CloseStream(f))
     OutputSet::WriteFailed(path);
-  }
   OutputSet::MarkFinished(path);
   return true;
 }
@@ -202,7 +198,7 @@ void ImageWriter::OpenDxf()
     return;
   }
   const std::string path = DxfPath();
-  dxf_ = std::make_unique<DxfWriter>(OutputSet::Join(path, OutputSet::Kind::Closed));
+  dxf_ = std::make_unique<DxfWriter>(OutputSet::OpenStream(path, OutputSet::Kind::Closed));
   if (!dxf_->IsOpen()) {
     if (!dxfFailureShown) {
       dxfFailureShown = true;

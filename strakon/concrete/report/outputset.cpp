@@ -20,10 +20,11 @@ constexpr int FailedRunExit = 2;
 
 }  // namespace
 
-OutputSet::OutputSet(const std::vector<std::string>& names)
+OutputSet::OutputSet(const std::string& record, const std::vector<std::string>& names) : record_(record)
 {
   static const bool registered = std::atexit(AtExit) == 0;
   (void)registered;
+  FinishRecordedCommit(record_);
   for (const std::string& name : names)
     fluvane::RemoveStaleTemporaries(name);
   active = this;
@@ -35,34 +36,25 @@ OutputSet::~OutputSet()
     End();
 }
 
-std::string OutputSet::Join(const std::string& name, Kind kind)
+std::FILE* OutputSet::OpenStream(const std::string& name, Kind kind)
 {
   if (!active)
-    return name;
+    return std::fopen(name.c_str(), "w");
   auto file = std::make_unique<fluvane::OutputFile>();
-  const std::string path = file->Open(name) ? file->OpenPath() : "";
+  std::FILE* stream = file->Open(name) ? file->NewStream() : nullptr;
   Entry entry;
   entry.name = name;
   entry.file = std::move(file);
   entry.kind = kind;
+  // A stream that may still be open at the end is flushed then.
+  entry.stream = kind == Kind::Stream ? stream : nullptr;
   for (Entry& e : active->entries_) {
     if (e.name == name) {
       e = std::move(entry);
-      return path;
+      return stream;
     }
   }
   active->entries_.push_back(std::move(entry));
-  return path;
-}
-
-std::FILE* OutputSet::OpenStream(const std::string& name)
-{
-  const std::string path = Join(name, Kind::Stream);
-  std::FILE* stream = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
-  if (active)
-    for (Entry& e : active->entries_)
-      if (e.name == name)
-        e.stream = stream;
   return stream;
 }
 
@@ -111,78 +103,76 @@ std::string OutputSet::End()
   active = nullptr;
   std::vector<Entry*> kept;
   for (Entry& e : entries_) {
-    if (e.kind == Kind::Stream || e.finished)
+    if (e.kind == Kind::Stream || e.finished) {
       kept.push_back(&e);
-    else
+    } else {
       e.file->Discard();
-  }
-  std::string failed;
-  for (Entry* e : kept) {
-    if (!Ready(*e)) {
-      failed = e->name;
-      break;
     }
   }
-  for (std::size_t i = 0; i < kept.size() && failed.empty(); ++i) {
-    Entry& e = *kept[i];
-    const bool inPlace = e.file->WrittenName() == e.name;
-    if (!e.file->Commit())
-      failed = e.name;
-    e.renamed = failed.empty() && !inPlace;
+  std::string failed;
+  for (Entry* e : kept)
+    if (failed.empty() && !Seal(*e))
+      failed = e->name;
+  std::vector<Entry*> renamed;
+  for (Entry* e : kept) {
+    if (!failed.empty())
+      e->file->Discard();
+    else if (e->file->WrittenName() != e->name)
+      renamed.push_back(e);
+    else if (!e->file->Commit())  // written in place: a device, a pipe, a descriptor
+      failed = e->name;
   }
-  if (!failed.empty())
-    Restore(kept);
-  else
-    for (const Entry* e : kept)
-      if (!e->aside.empty())
-        unlink(e->aside.c_str());
+  if (failed.empty() && !renamed.empty())
+    failed = Replace(renamed);
   entries_.clear();
   return failed;
 }
 
-bool OutputSet::Ready(Entry& e)
+bool OutputSet::Seal(Entry& e)
 {
-  if (!e.file->IsOpen())
-    return false;
+  // A stream still open (its owner closes it) is flushed into the file.
   if (e.stream && (std::fflush(e.stream) != 0 || std::ferror(e.stream)))
     return false;
-  return SetAside(e);
+  if (!e.file->IsOpen())
+    return false;
+  return e.file->WrittenName() == e.name || e.file->Seal();
 }
 
-bool OutputSet::SetAside(Entry& e)
+std::string OutputSet::Replace(const std::vector<Entry*>& sealed)
 {
-  // Nothing to keep for a file written in place, at a name that holds
-  // nothing, or at a folder (which the rename refuses).
-  struct stat st;
-  if (e.file->WrittenName() == e.name)
-    return true;
-  if (lstat(e.name.c_str(), &st) != 0)
-    return errno == ENOENT;
-  if (S_ISDIR(st.st_mode))
-    return true;
-  // A temporary name an output file would write under, so that the sweep of
-  // killed runs knows it.
-  e.aside = fluvane::TemporaryName(e.name, getpid());
-  if (link(e.name.c_str(), e.aside.c_str()) == 0)
-    return true;
-  // A file system without hard links: the earlier file itself moves aside
-  // (never over a file that took the name meanwhile).
-  e.vacated = errno != EEXIST && std::rename(e.name.c_str(), e.aside.c_str()) == 0;
-  if (!e.vacated)
-    e.aside.clear();
-  return e.vacated;
-}
-
-void OutputSet::Restore(std::vector<Entry*>& entries)
-{
-  for (Entry* e : entries) {
-    if (!e->aside.empty() && (e->renamed || e->vacated))
-      std::rename(e->aside.c_str(), e->name.c_str());
-    else if (!e->aside.empty())
-      unlink(e->aside.c_str());
-    else if (e->renamed)
-      unlink(e->name.c_str());  // the earlier run had none
+  std::vector<CommitMove> moves;
+  for (const Entry* e : sealed) {
+    // Nothing to keep at a name that holds nothing, or a folder (which the
+    // rename refuses). The aside is a temporary name of the output, so that
+    // the sweep of killed runs knows it.
+    struct stat st;
+    const bool earlier = lstat(e->name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    moves.push_back({e->name, e->file->WrittenName(), earlier ? fluvane::TemporaryName(e->name, getpid()) : ""});
   }
+  if (!WriteCommitRecord(record_, false, moves)) {
+    for (Entry* e : sealed)
+      e->file->Discard();
+    return record_;
+  }
+  std::string failed;
+  for (std::size_t i = 0; i < moves.size() && failed.empty(); ++i)
+    if (!SetAside(moves[i]))
+      failed = moves[i].name;
+  for (std::size_t i = 0; i < moves.size() && failed.empty(); ++i) {
+    moves[i].renamed = sealed[i]->file->Commit();
+    if (!moves[i].renamed)
+      failed = moves[i].name;
+  }
+  if (failed.empty()) {
+    RemoveAsides(moves);
+  } else {
+    WriteCommitRecord(record_, true, moves);
+    UndoMoves(moves);
+    for (Entry* e : sealed)
+      e->file->Discard();
+  }
+  RemoveCommitRecord(record_);
+  return failed;
 }
 
 int OutputSet::EndBeforeExit(int code)

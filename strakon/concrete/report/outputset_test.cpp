@@ -1,13 +1,16 @@
 #include "strakon/concrete/report/outputset.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <utility>
 #include <fstream>
 
 #include "ground/base/outputfile.h"
 #include "platform/fatal/fatal.h"
 #include "strakon/concrete/report/report_testing.h"
+#include "testing/owner.h"
 
 namespace strakon {
 namespace {
@@ -17,6 +20,15 @@ namespace fs = std::filesystem;
 void Write(const std::string& path, const std::string& text)
 {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// Writes text as the file of that name in the active set (or in place).
+void Put(const std::string& name, OutputSet::Kind kind, const std::string& text)
+{
+  std::FILE* f = OutputSet::OpenStream(name, kind);
+  ASSERT_NE(f, nullptr) << name;
+  std::fputs(text.c_str(), f);
+  EXPECT_TRUE(OutputSet::CloseStream(f)) << name;
 }
 
 // The files in the directory: the set's final names once no temporary
@@ -29,19 +41,20 @@ int Files(const ScratchDir& d)
 // The set's files as a run writes them: a stream, a finished image and a
 // drawing still open; earlier files under the final names.
 struct RunFiles {
-  explicit RunFiles(const ScratchDir& d) : res(d / "m.res"), jpg(d / "a.jpg"), dxf(d / "m.dxf")
+  explicit RunFiles(const ScratchDir& d)
+      : res(d / "m.res"), jpg(d / "a.jpg"), dxf(d / "m.dxf"), record(d / "set.commit")
   {
     for (const std::string& name : {res, jpg, dxf})
       Write(name, "earlier");
   }
   void WriteAll() const
   {
-    Write(OutputSet::Join(res, OutputSet::Kind::Stream), "results");
-    Write(OutputSet::Join(jpg, OutputSet::Kind::Closed), "image");
+    Put(res, OutputSet::Kind::Stream, "results");
+    Put(jpg, OutputSet::Kind::Closed, "image");
     OutputSet::MarkFinished(jpg);
-    Write(OutputSet::Join(dxf, OutputSet::Kind::Closed), "drawing");
+    Put(dxf, OutputSet::Kind::Closed, "drawing");
   }
-  std::string res, jpg, dxf;
+  std::string res, jpg, dxf, record;
 };
 
 TEST(OutputSet, FilesAreRenamedTogetherAtTheEnd)
@@ -50,7 +63,7 @@ TEST(OutputSet, FilesAreRenamedTogetherAtTheEnd)
   const RunFiles run(d);
   const std::string killed = fluvane::TemporaryName(d / "m.res", 999999999);  // left by a run that is gone
   Write(killed, "killed");
-  OutputSet set({run.res});
+  OutputSet set(run.record, {run.res});
   EXPECT_FALSE(fs::exists(killed));
   run.WriteAll();
   OutputSet::MarkFinished(run.dxf);
@@ -60,8 +73,9 @@ TEST(OutputSet, FilesAreRenamedTogetherAtTheEnd)
   EXPECT_EQ(ReadText(run.res), "results");
   EXPECT_EQ(ReadText(run.jpg), "image");
   EXPECT_EQ(ReadText(run.dxf), "drawing");
-  EXPECT_EQ(Files(d), 3);                                                 // the earlier files set aside are gone
-  EXPECT_EQ(OutputSet::Join(d / "x", OutputSet::Kind::Stream), d / "x");  // no set active any more
+  EXPECT_EQ(Files(d), 3);                             // the earlier files set aside and the record are gone
+  Put(d / "x", OutputSet::Kind::Stream, "in place");  // no set active any more
+  EXPECT_EQ(ReadText(d / "x"), "in place");
 }
 
 // A final name that the rename cannot take (a folder) at the normal end or
@@ -80,11 +94,11 @@ TEST(OutputSet, AFailedRenameRestoresEveryEarlierFile)
     fs::create_directory(folder);
     platform::ThrowOnFatal mode;
     {
-      OutputSet set({run.res});
+      OutputSet set(run.record, {run.res});
       run.WriteAll();
       OutputSet::MarkFinished(run.dxf);
       for (const std::string& name : {added, folder}) {
-        Write(OutputSet::Join(name, OutputSet::Kind::Closed), "image");
+        Put(name, OutputSet::Kind::Closed, "image");
         OutputSet::MarkFinished(name);
       }
       if (!fatal) {
@@ -106,7 +120,7 @@ TEST(OutputSet, AFatalEndKeepsTheMessagesAndDropsWhatIsUnfinished)
   ScratchDir d;
   const RunFiles run(d);
   {
-    OutputSet set({});
+    OutputSet set(run.record, {});
     run.WriteAll();
   }
   EXPECT_EQ(ReadText(run.res), "results");
@@ -120,7 +134,7 @@ TEST(OutputSet, AFailedWriteRemovesTheSet)
   ScratchDir d;
   const RunFiles run(d);
   platform::ThrowOnFatal mode;
-  OutputSet set({});
+  OutputSet set(run.record, {});
   run.WriteAll();
   EXPECT_THROW(OutputSet::WriteFailed(run.jpg), platform::FatalExit);
   for (const std::string& name : {run.res, run.jpg, run.dxf})
@@ -136,7 +150,7 @@ TEST(OutputSet, APlantedLinkIsReplaced)
   Write(d / "victim", "victim");
   fs::remove(run.res);
   fs::create_symlink(d / "victim", run.res);
-  OutputSet set({run.res});
+  OutputSet set(run.record, {run.res});
   run.WriteAll();
   set.Commit();
   EXPECT_EQ(ReadText(d / "victim"), "victim");
@@ -144,9 +158,34 @@ TEST(OutputSet, APlantedLinkIsReplaced)
   EXPECT_EQ(ReadText(run.res), "results");
 }
 
-TEST(OutputSet, WithoutASetNamesAreWrittenInPlace)
+// A folder its owner may write but not read (0300): the renames put the set
+// in place and the refused sync of the folder is only told; the earlier
+// files set aside and the record are gone. Run by the folder's owner, another
+// user than root (as CI runs), so that the permission binds.
+TEST(OutputSet, AFolderThatCannotBeReadTakesTheWholeSet)
 {
-  EXPECT_EQ(OutputSet::Join("m.res", OutputSet::Kind::Stream), "m.res");
+  ScratchDir d;
+  const RunFiles run(d);
+  const int code = testsupport::RunAsOwner(d.Path(), [] {
+    const bool closed = chmod(".", 0300) == 0;
+    {
+      OutputSet set("set.commit", {"m.res"});
+      for (const auto& [name, kind] :
+           {std::pair{"m.res", OutputSet::Kind::Stream}, std::pair{"a.jpg", OutputSet::Kind::Closed},
+            std::pair{"m.dxf", OutputSet::Kind::Closed}}) {
+        std::FILE* f = OutputSet::OpenStream(name, kind);
+        std::fputs((std::string("new ") + name).c_str(), f);
+        OutputSet::CloseStream(f);
+        OutputSet::MarkFinished(name);
+      }
+      set.Commit();
+    }
+    return chmod(".", 0700) == 0 && closed;
+  });
+  EXPECT_EQ(code, 0);
+  for (const std::string name : {"m.res", "a.jpg", "m.dxf"})
+    EXPECT_EQ(ReadText(d / name), "new " + name);
+  EXPECT_EQ(Files(d), 3);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ground/base/caselock.h"
 #include "ground/base/outputfile.h"
 #include "strakon/base/messages.h"
 #include "strakon/concrete/concretedesign.h"
@@ -38,14 +39,21 @@ void CloseResults(ResultStream results, const std::string& name)
 }
 
 // The run's outputs as one set: the results, the report and its drawing.
-// The images of killed runs, stale temporary files in the images directory,
-// are removed here.
-std::vector<std::string> RunOutputs(const std::string& baseName, const std::string& resultsName)
+// Every design of a folder shares its images and drawing, so one design at
+// a time holds the folder; a commit a killed design left is finished, and
+// then the images of killed runs, stale temporary files in the images
+// directory, are removed.
+void StartOutputs(std::optional<OutputSet>& outputs, const std::string& baseName, const std::string& resultsName)
 {
   ImageWriter paths;
   paths.SetImagesPaths(baseName);
+  const std::string folder = paths.ReportDirectory() == "." ? "" : paths.ReportDirectory() + "/";
+  const std::string lock = folder + "tmp_concrete.lock";
+  if (fluvane::LockCase(lock) == fluvane::CaseLockState::Held)
+    FatalMessage("error: another design holds the folder of ", baseName, " (", lock, ")\n");
+  outputs.emplace(folder + "tmp_concrete.commit",
+                  std::vector<std::string>{resultsName, baseName + ".html", paths.DxfPath()});
   fluvane::RemoveStaleTemporariesIn(paths.ImagesDirectory());
-  return {resultsName, baseName + ".html", paths.DxfPath()};
 }
 
 // One concrete design problem with its own report: 1 when the input ended
@@ -76,7 +84,7 @@ void RunProblemTypeFile(const std::string& inputName, const std::string& baseNam
     file.open(inputName, std::ios::binary);
     if (!file)
       FatalMessage("can't open file ", inputName, "\n");
-    outputs.emplace(RunOutputs(baseName, resultsName));
+    StartOutputs(outputs, baseName, resultsName);
     results.reset(OutputSet::OpenStream(resultsName));
     if (!results)
       OutputSet::WriteFailed(resultsName);
