@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -244,11 +245,43 @@ ssize_t StreamWrite(void* cookie, const char* data, std::size_t size)
   return -1;
 }
 
+// The states of the streams not yet closed. A stream still open when the
+// process exits (a fatal end) is never closed, and stdio's list of streams
+// is not one a leak checker follows: its state stays reachable from here.
+// Never destroyed, as it serves exits.
+struct OpenStreamStates {
+  std::mutex lock;
+  std::map<const OutputStreamState*, std::unique_ptr<OutputStreamState>> states;
+};
+
+OpenStreamStates& StreamStates()
+{
+  static OpenStreamStates* states = new OpenStreamStates;
+  return *states;
+}
+
+OutputStreamState* NewStreamState(int fd)
+{
+  OpenStreamStates& open = StreamStates();
+  const std::lock_guard<std::mutex> hold(open.lock);
+  auto state = std::make_unique<OutputStreamState>(OutputStreamState{fd});
+  OutputStreamState* kept = state.get();
+  open.states.emplace(kept, std::move(state));
+  return kept;
+}
+
+void DropStreamState(OutputStreamState* state)
+{
+  OpenStreamStates& open = StreamStates();
+  const std::lock_guard<std::mutex> hold(open.lock);
+  open.states.erase(state);
+}
+
 int StreamClose(void* cookie)
 {
   auto* state = static_cast<OutputStreamState*>(cookie);
   const int closed = close(state->fd);
-  delete state;
+  DropStreamState(state);
   return closed;
 }
 
@@ -256,10 +289,10 @@ int StreamClose(void* cookie)
 // can be made (the descriptor then left open).
 std::FILE* OpenStream(int fd, OutputStreamState*& state)
 {
-  state = new OutputStreamState{fd};
+  state = NewStreamState(fd);
   std::FILE* stream = fopencookie(state, "w", {nullptr, StreamWrite, nullptr, StreamClose});
   if (stream == nullptr) {
-    delete state;
+    DropStreamState(state);
     state = nullptr;
   }
   return stream;
