@@ -378,8 +378,9 @@ TEST(OutputFile, AnExitRemovesTheTemporariesOfTheRun)
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    auto* open = new OutputFile;
-    auto* fresh = new OutputFile;
+    // Never destroyed (and still reachable at the exit, not a leak).
+    static auto* open = new OutputFile;
+    static auto* fresh = new OutputFile;
     const bool opened = open->Open(name) && fresh->Open(dir / "fresh", OutputFile::Mode::Fresh) &&
                         WriteWholeFile(dir / "whole", "whole\n");
     open->Out() << "partial";
