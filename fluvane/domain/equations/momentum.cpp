@@ -479,6 +479,7 @@ void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
     return;
   const bool moving = EquationFlags[equation::MeshDeformation] != 0;
   PoolReaVec c(n, 0.0), q(n, 0.0), part(n), t[3] = {PoolReaVec(0), PoolReaVec(0), PoolReaVec(0)};
+  PoolReaVec traction[3] = {PoolReaVec(n, 0.0), PoolReaVec(n, 0.0), PoolReaVec(n, 0.0)};
   if (moving)
     for (PoolReaVec& v : t)
       v.Resize(n, 0.0);
@@ -486,24 +487,29 @@ void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
   while (BodyMesh* body = NextBodyMesh(cursor)) {
     if (moving) {
       body->CalcRelativeVelocity(Vx, Vy, Vz, t[0], t[1], t[2]);
-      body->CalcWallFriction(t[0], t[1], t[2], KVs, c, WallCoefficient);
+      body->CalcWallFriction(t[0], t[1], t[2], KVs, c, WallCoefficient, traction);
     } else {
-      body->CalcWallFriction(Vx, Vy, Vz, KVs, c, WallCoefficient);
+      body->CalcWallFriction(Vx, Vy, Vz, KVs, c, WallCoefficient, traction);
     }
   }
   for (std::uint32_t i = 0; i < n; ++i) {
-    if (PsWork.Test0(static_cast<int>(i)))
-      c.Data()[i] = 0.0;
-    else if (SymmetryPlaneNodes.Test0(static_cast<int>(i)))
-      c.Data()[i] *= 0.33;
+    const double factor = PsWork.Test0(static_cast<int>(i))                ? 0.0
+                          : SymmetryPlaneNodes.Test0(static_cast<int>(i)) ? 0.33
+                                                                           : 1.0;
+    c.Data()[i] *= factor;
+    for (PoolReaVec& v : traction)
+      v.Data()[i] *= factor;
   }
+  ReaVec* const b[3] = {&bx, &by, &bz};
   cursor = 0;
   while (BodyMesh* body = NextBodyMesh(cursor)) {
     body->MultiplyBoundary(c, part);
     q += part;
+    for (int k = 0; k < 3; ++k) {
+      body->MultiplyBoundary(traction[k], part);
+      *b[k] -= part;
+    }
   }
-  SystemMatrix->AddDiagonal(q);
-  ReaVec* const b[3] = {&bx, &by, &bz};
   const ReaVec* const u[3] = {&Vx, &Vy, &Vz};
   if (moving)
     for (int k = 0; k < 3; ++k) {

@@ -13,6 +13,7 @@
 #include "fluvane/input/units.h"
 #include "fluvane/mesh/openedges.h"
 #include "ground/base/error.h"
+#include "ground/linalg/sparsematrixstruct.h"
 
 namespace fluvane {
 
@@ -286,7 +287,7 @@ void BodyMesh::AddCouplingFunctions()
 }
 
 void BodyMesh::CalcWallFriction(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz, const ReaVec& nu,
-                                ReaVec& wallFunctionCoefficient, ReaVec& frictionCoefficient)
+                                ReaVec& wallFunctionCoefficient, ReaVec& frictionCoefficient, ReaVec* traction)
 {
   if (wallType_ == OutFBound || wallType_ == NoneWall || wallType_ == VFixWall || wallType_ == InvisWall)
     return;
@@ -304,13 +305,82 @@ void BodyMesh::CalcWallFriction(const ReaVec& vx, const ReaVec& vy, const ReaVec
     return;
   }
   wallLaw_->SetLimits(2.5 * StateOf(domain_).maxVelocity, 1e-14);
-  while (const Node* node = nodes_.Next(cursor)) {
+  const ReaVec* against[3] = {&vx, &vy, &vz};
+  for (std::size_t k = 0; const Node* node = nodes_.Next(cursor); ++k) {
     const auto i = static_cast<std::uint32_t>(node->number[numberingIndex_]);
     const double u = speed(i);
     const double n = nu[i];
+    if (k < offWall_.size() && offWall_[k].node != 0) {
+      // The shear u*^2 along the flow off the wall, whatever the wall node's
+      // own velocity: a coefficient u*^2 / |u| would pin a slow wall node.
+      double t[3];
+      const double s = FlowOffTheWall(k, i, against, t);
+      const double friction = n > 1e-14 ? wallLaw_->SolveOffTheWall(n, s, offWall_[k].distance) : 0.0;
+      const double shear = friction * friction;
+      frictionCoefficient[i] = shear / (u + 1e-14);
+      wallFunctionCoefficient[i] = 0.0;
+      for (std::uint32_t c = 0; c < 3; ++c)
+        traction[c][i] = shear * t[c];
+      continue;
+    }
     const double friction = n > 1e-14 ? wallLaw_->Solve(n, u) : 0.0;
     // The momentum wall term carries the law's shear u*^2 = (u*^2 / |u|) |u|.
     frictionCoefficient[i] = wallFunctionCoefficient[i] = friction * friction / (u + 1e-14);
+  }
+}
+
+double BodyMesh::FlowOffTheWall(std::size_t k, std::uint32_t i, const ReaVec* const (&against)[3], double (&t)[3]) const
+{
+  const auto p = static_cast<std::uint32_t>(offWall_[k].node);
+  const ReaVec* fluid[3] = {&domain_->Vx, &domain_->Vy, &domain_->Vz};
+  // The velocity there against the wall, u_p - u_i + (u_i against the wall).
+  for (std::uint32_t c = 0; c < 3; ++c)
+    t[c] = (*fluid[c])[p] - (*fluid[c])[i] + (*against[c])[i];
+  if (const ReaVec* normal = domain_->NormalToSurface.Get(static_cast<int>(i))) {
+    double along = 0.0;
+    for (std::uint32_t c = 0; c < 3 && c < normal->Length(); ++c)
+      along += t[c] * normal->Data()[c];
+    for (std::uint32_t c = 0; c < 3 && c < normal->Length(); ++c)
+      t[c] -= along * normal->Data()[c];
+  }
+  const double s = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+  for (double& c : t)
+    c = s > 0.0 ? c / s : 0.0;
+  return s;
+}
+
+void BodyMesh::FindNodesOffTheWall()
+{
+  offWall_.clear();
+  if (!wallLaw_ || !wallLaw_->ReadsTheFlowOffTheWall() || !domain_->Structure)
+    return;
+  const SparseMatrixStruct& graph = *domain_->Structure;
+  int cursor = 0;
+  while (const Node* node = nodes_.Next(cursor)) {
+    const int i = node->number[numberingIndex_];
+    const Node& wall = *domain_->GiveNode(i, 0);
+    const ReaVec* normal = domain_->NormalToSurface.Get(i);
+    NodeOffTheWall best;
+    double bestCosine = 0.0;
+    for (int a = 0; normal && a < graph.RowLength(i - 1); ++a) {
+      const int m = graph.RowColumns(i - 1)[a] + 1;
+      if (m == i || domain_->WallNodes.Test(m))
+        continue;
+      const Node& other = *domain_->GiveNode(m, 0);
+      double along = 0.0, length = 0.0;
+      for (std::uint32_t c = 1; c <= wall.Length() && c <= normal->Length(); ++c) {
+        const double d = other[c] - wall[c];
+        along += d * normal->Data()[c - 1];
+        length += d * d;
+      }
+      along = std::fabs(along);
+      const double cosine = along / std::sqrt(length);
+      if (cosine > bestCosine) {
+        bestCosine = cosine;
+        best = {m, along};
+      }
+    }
+    offWall_.push_back(best);
   }
 }
 
@@ -396,7 +466,8 @@ void BodyMesh::SetWallDistance(ReaVec& distance, const ReaVec& frictionVelocity,
       case CwU2Wall:
         distance[i] = wallLaw_->GiveDelta();
         break;
-      case YplusWall:
+      case YplusWall:  // its wall nodes stand on the wall
+        break;
       case ITTCWall:
         distance[i] = wallLaw_->GiveYplus() * nu[i] / (frictionVelocity[i] + 1e-14);
         break;

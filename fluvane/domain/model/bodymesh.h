@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "fluvane/domain/model/fluxmesh.h"
 #include "fluvane/domain/model/walllaw.h"
@@ -70,10 +71,19 @@ class BodyMesh : public FluxMesh {
   // Sends the body's coupling-function table (end of step).
   virtual void SendCouplingFunctions();
   virtual void StorePrevious() {}
-  // frictionCoefficient = u*^2/(|u| + 1e-14); wallFunctionCoefficient the
-  // law's wall function over the same denominator.
+  // Per wall node, with (vx, vy, vz) the flow against the wall there:
+  // frictionCoefficient = u*^2 / (|u| + 1e-14), so that the shear is
+  // frictionCoefficient |u|. The momentum equation takes that shear either
+  // as wallFunctionCoefficient, the same coefficient on the node's velocity,
+  // or, for a law that reads the flow off the wall, as the traction
+  // u*^2 t (t the direction of that flow) in traction[0..2], its
+  // coefficient 0.
   virtual void CalcWallFriction(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz, const ReaVec& nu,
-                                ReaVec& wallFunctionCoefficient, ReaVec& frictionCoefficient);
+                                ReaVec& wallFunctionCoefficient, ReaVec& frictionCoefficient, ReaVec* traction);
+  // For a law that reads the flow off the wall: the neighbour of each wall
+  // node that lies nearest the wall's normal, and its distance along it
+  // (after the normals, and again after every mesh update).
+  void FindNodesOffTheWall();
   virtual void SetWallTurbulence(ReaVec& epsilon, ReaVec& k, ReaVec& omega, ReaVec& kt, ReaVec& eddyViscosity,
                                  const ReaVec& frictionVelocity, const ReaVec& nu);
   virtual void SetWallDistance(ReaVec& distance, const ReaVec& frictionVelocity, const ReaVec& nu);
@@ -161,7 +171,15 @@ class BodyMesh : public FluxMesh {
   // The next line's property blocks, their checks and the property functions.
   void ReadProperties(Input& input);
   void ReadAngles(Input& input);
+  // The flow at wall node i's node off the wall (k its place in the set),
+  // against the wall and along it: its speed, and its direction in t.
+  double FlowOffTheWall(std::size_t k, std::uint32_t i, const ReaVec* const (&against)[3], double (&t)[3]) const;
 
+  struct NodeOffTheWall {
+    int node = 0;  // 0: every neighbour lies on a wall
+    double distance = 0.0;
+  };
+  std::vector<NodeOffTheWall> offWall_;  // in the order of the set's nodes
   std::int32_t wallType_ = OutFBound;
   std::unique_ptr<WallLaw> wallLaw_;
   std::unique_ptr<FluidFunction> userFrictionVelocity_, userKineticEnergy_, userLength_;

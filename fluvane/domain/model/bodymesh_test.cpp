@@ -191,8 +191,8 @@ TEST(BodySets, WallFrictionOfAFixedYplusWall)
   f.Vx = 2.0;
   f.KVs = 1e-6;
   f.KVs[static_cast<std::uint32_t>(body.Local(1))] = 1e-15;  // no friction there
-  ReaVec wall(4, 0.0), friction(4, 0.0);
-  body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction);
+  ReaVec wall(4, 0.0), friction(4, 0.0), traction[3] = {ReaVec(4, 0.0), ReaVec(4, 0.0), ReaVec(4, 0.0)};
+  body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction, traction);
   const auto k = static_cast<std::uint32_t>(body.Local(2));
   const double u = 2.0 / ReichardtProfile(50.0);
   EXPECT_NEAR(friction[k], u * u / (2.0 + 1e-14), 1e-14);
@@ -214,8 +214,8 @@ TEST(BodySets, MomentumWallTermIsTheLawsShear)
       FluidDomain& f = *body;
       f.Vx = 2.0;
       f.KVs = 1e-6;
-      ReaVec wall(4, 0.0), friction(4, 0.0);
-      body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction);
+      ReaVec wall(4, 0.0), friction(4, 0.0), traction[3] = {ReaVec(4, 0.0), ReaVec(4, 0.0), ReaVec(4, 0.0)};
+      body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction, traction);
       const auto k = static_cast<std::uint32_t>(body.Local(2));
       EXPECT_GT(friction[k], 0.0);
       EXPECT_EQ(wall[k], friction[k]);

@@ -64,6 +64,8 @@ class FluidDomain : public Domain {
   // without walls; LinkedNodes gets the nearest wall node once a wall set
   // exists.
   virtual void CalcDistanceField();
+  // Each wall law that reads the flow off the wall finds its nodes there.
+  void FindNodesOffTheWalls();
   // Entries 3, 6, 7, 8, 9 and 11 of the run state's variable limits from
   // the starting fields and the limit factors of the options.
   virtual void SetTurbulenceLimits();

@@ -73,6 +73,7 @@ void FluidDomain::RebuildGeometry()
   while (ReaVec* n = NormalToSurface.Next(cursor))
     n->normalise();
   CalcDistanceField();
+  FindNodesOffTheWalls();
 }
 
 void FluidDomain::ImposeMeshVelocities(double factor)

@@ -20,6 +20,14 @@ void FluidDomain::PrepareBoundaries()
     if (body->IsActiveBoundary())
       body->MarkNodes(WallNodes, DomainNumber);
   CalcDistanceField();
+  FindNodesOffTheWalls();
+}
+
+void FluidDomain::FindNodesOffTheWalls()
+{
+  int cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    body->FindNodesOffTheWall();
 }
 
 void FluidDomain::OrientAndNormalise()

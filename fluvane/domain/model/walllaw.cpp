@@ -54,6 +54,11 @@ double WallLaw::Solve(double, double)
   return 0.0;
 }
 
+double WallLaw::SolveOffTheWall(double nu, double speed, double)
+{
+  return Solve(nu, speed);
+}
+
 void WallLaw::SetLimits(double, double) {}
 
 void WallLaw::CheckSpeed(double speed, const char* law) const
@@ -139,6 +144,7 @@ FixYplusWallLaw::FixYplusWallLaw(const FluxMesh* body, Input& input) : WallLaw(b
   if (yplus_ <= 30.0)
     Warning(2, "Yplus Fix law of the wall may not work for yplus <= 30.", "\n\tCheck ", Name(), " data.");
   uplus_ = ReichardtProfile(yplus_);
+  CreateSolver(1, a_);
 }
 
 double FixYplusWallLaw::Solve(double, double speed)
@@ -147,6 +153,19 @@ double FixYplusWallLaw::Solve(double, double speed)
   if (speed < 1e-14)
     return Store(0.0);
   return Store(WallDamping(speed, State()) * speed / uplus_);
+}
+
+// U / u* = u+(y u* / nu), Reichardt's profile at the node's distance y.
+double FixYplusWallLaw::SolveOffTheWall(double nu, double speed, double distance)
+{
+  CheckSpeed(speed, "FixYplusWallLaw");
+  if (speed < 1e-14)
+    return Store(0.0);
+  b_[0] = distance / nu;
+  b_[1] = speed;
+  int status = 0;
+  const double u = Iterate(speed, true, status);
+  return Store(u * WallDamping(speed, State()));
 }
 
 StressWallLaw::StressWallLaw(const FluxMesh* body, Input& input) : WallLaw(body)

@@ -23,6 +23,10 @@ class WallLaw {
   WallLaw& operator=(const WallLaw&) = delete;
 
   virtual double Solve(double nu, double speed);
+  // A law that reads the flow at the first node off the wall: u* from the
+  // speed there at that node's distance from the wall.
+  virtual bool ReadsTheFlowOffTheWall() const { return false; }
+  virtual double SolveOffTheWall(double nu, double speed, double distance);
   virtual void SetLimits(double maximum, double minimum);
   virtual double GiveDelta() const { return 0.0; }
   virtual double GiveYplus() const { return 0.0; }
@@ -62,15 +66,21 @@ class RoughWallLaw : public WallLaw {
   double a_[3] = {0.41, 1.0, 1.0};
 };
 
-// Smooth wall at a fixed y+ (Reichardt's profile).
+// Smooth wall at a fixed y+ (Reichardt's profile). Its wall nodes stand on
+// the wall: the law reads the speed of the first node off the wall at that
+// node's distance; the fixed y+ places the wall node's turbulence values, and
+// the law itself at a wall node with no node off the wall.
 class FixYplusWallLaw : public WallLaw {
  public:
   FixYplusWallLaw(const FluxMesh* body, Input& input);
   double Solve(double nu, double speed) override;
+  bool ReadsTheFlowOffTheWall() const override { return true; }
+  double SolveOffTheWall(double nu, double speed, double distance) override;
   double GiveYplus() const override { return yplus_; }
 
  private:
   double yplus_, uplus_;
+  double a_[1] = {0.41};
 };
 
 // Wall stress Cw U^2.
