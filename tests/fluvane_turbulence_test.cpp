@@ -77,9 +77,9 @@ TEST(FluvaneTurbulence, KOmegaDecay)
 // The plate example (Re 1e7, standard k-epsilon, "YplusWall" at y+ = 50):
 // its momentum wall term is the wall-law shear u*^2, which ".for" reports as
 // the viscous force, so C_F = F_x / (0.5 rho U^2 L) is the friction the flow
-// feels (0.00297), with or without "OldLawOfTheWall" (the words once chose between
-// that shear and a profile wall function whose constant acted as a fixed
-// stress of 0.0075 U^2 that stopped the wall nodes).
+// feels (0.00307, 1.02 of the ITTC line), with or without "OldLawOfTheWall"
+// (the words once chose between that shear and a profile wall function whose
+// constant acted as a fixed stress of 0.0075 U^2 that stopped the wall nodes).
 TEST(FluvaneTurbulence, FlatPlateFrictionFollowsTheIttcLine)
 {
   for (const std::string extra : {"", " OldLawOfTheWall"}) {
@@ -103,8 +103,8 @@ TEST(FluvaneTurbulence, FlatPlateFrictionFollowsTheIttcLine)
           fx.push_back(std::stod(field));
     }
     // The mean of the last 25 records (half a length): the wall values of
-    // epsilon, u*^4 / (0.41 nu y+), follow the wall speed from one step to the
-    // next, and the force keeps a chatter of a few tenths of a per cent.
+    // epsilon, u*^4 / (0.41 nu y+), follow the flow beside the wall from one
+    // step to the next, and the force keeps a chatter of about 1 %.
     ASSERT_GE(fx.size(), 25u);
     const std::vector<double> last(fx.end() - 25, fx.end());
     double mean = 0.0;
@@ -114,7 +114,7 @@ TEST(FluvaneTurbulence, FlatPlateFrictionFollowsTheIttcLine)
     const double ittc = 0.075 / std::pow(std::log10(1e7) - 2.0, 2);
     EXPECT_NEAR(cf / ittc, 1.0, 0.10) << "C_F " << cf;
     for (double f : last)
-      EXPECT_NEAR(f / mean, 1.0, 0.01) << "not steady";
+      EXPECT_NEAR(f / mean, 1.0, 0.02) << "not steady";
   }
 }
 
@@ -160,7 +160,7 @@ class TurbulentChannel : public ::testing::Test {
   static Figures Measure(const std::string& text)
   {
     const auto p = Last(text, "Pressure (Pa)"), u = Last(text, "Velocity (m/s)");
-    const auto shear = Last(text, "Wall Traction (Pa)"), distance = Last(text, "Distance (m)");
+    const auto shear = Last(text, "Wall Traction (Pa)");
     // Least-squares slope of the pressure over the nodes of the developed part.
     double sx = 0.0, sp = 0.0, sxx = 0.0, sxp = 0.0, count = 0.0;
     for (const auto& row : p) {
@@ -191,12 +191,11 @@ class TurbulentChannel : public ::testing::Test {
         shearSum += std::fabs(shear[static_cast<std::size_t>(i)][1]);
     }
     f.shear = shearSum / 11.0;
-    // The wall node of the fixed-y+ law stands at y+ = 50: the solver's wall
-    // distance ("Distance") is a node's y plus that node's distance.
+    // y+ from the mesh's y: the wall nodes of the fixed-y+ law stand on the wall.
     for (int i = 20; i <= 30; ++i)
       for (int j = 0; j < ny; ++j) {
         const auto n = static_cast<std::size_t>(i + nx * j);
-        const double yplus = distance[n][1] * ustar / nu;
+        const double yplus = At(static_cast<int>(n) + 1).y * ustar / nu;
         if (yplus >= 30.0 && yplus <= 200.0)
           f.logLaw = std::max(f.logLaw, std::fabs(u[n][1] / ustar - (std::log(yplus) / 0.41 + 5.2)));
       }
@@ -210,16 +209,16 @@ TurbulentChannel::Figures TurbulentChannel::figures_;
 
 // C_f = 2 tau_w / U_b^2 against Dean (1978), 0.073 Re_m^-0.25 = 0.00516,
 // and simpleFoam's k-epsilon with standard wall functions on the 81 x 21
-// lines of the example, 0.00459. This mesh gives 0.84 of Dean's (the
-// example's 0.85): Reichardt's profile at y+ = 50 lies 0.65 above the log
-// law, and the inlet's turbulence is still decaying at x = 20 .. 30. Before
-// the wall term carried the law's shear the wall nodes stopped and C_f was
-// 6.3 times Dean's.
+// lines of the example, 0.00459: this mesh gives 0.97 of Dean's, u+ within
+// 1.0 of the log law at the mesh's distance from the wall. Before the wall
+// term carried the law's shear the wall nodes stopped and C_f was 6.3 times
+// Dean's; while the wall node stood at y+ = 50 the flow lay that far off
+// the mesh's wall and C_f was 0.84 of Dean's.
 TEST_F(TurbulentChannel, KEpsilonFrictionMatchesDean)
 {
   const double cf = 2.0 * figures_.tau;
   EXPECT_NEAR(cf / 0.00459, 1.0, 0.15) << "C_f " << cf;
-  EXPECT_NEAR(cf / (0.073 * std::pow(40000.0, -0.25)), 1.0, 0.2) << "C_f " << cf;
+  EXPECT_NEAR(cf / (0.073 * std::pow(40000.0, -0.25)), 1.0, 0.15) << "C_f " << cf;
   EXPECT_LT(figures_.logLaw, 1.5);
   EXPECT_GT(figures_.slowest, 0.3) << "a wall node stopped";
 }

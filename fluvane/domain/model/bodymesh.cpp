@@ -336,7 +336,7 @@ double BodyMesh::FlowOffTheWall(std::size_t k, std::uint32_t i, const ReaVec* co
   // The velocity there against the wall, u_p - u_i + (u_i against the wall).
   for (std::uint32_t c = 0; c < 3; ++c)
     t[c] = (*fluid[c])[p] - (*fluid[c])[i] + (*against[c])[i];
-  if (const ReaVec* normal = domain_->NormalToSurface.Get(static_cast<int>(i))) {
+  if (const ReaVec* normal = NormalAt(static_cast<int>(i))) {
     double along = 0.0;
     for (std::uint32_t c = 0; c < 3 && c < normal->Length(); ++c)
       along += t[c] * normal->Data()[c];
@@ -349,6 +349,12 @@ double BodyMesh::FlowOffTheWall(std::size_t k, std::uint32_t i, const ReaVec* co
   return s;
 }
 
+const ReaVec* BodyMesh::NormalAt(int i) const
+{
+  const OwningPlex<ReaVec>& normals = domain_->NormalToSurface;
+  return normals.IsFree(i) ? nullptr : normals.Get(i);
+}
+
 void BodyMesh::FindNodesOffTheWall()
 {
   offWall_.clear();
@@ -359,7 +365,7 @@ void BodyMesh::FindNodesOffTheWall()
   while (const Node* node = nodes_.Next(cursor)) {
     const int i = node->number[numberingIndex_];
     const Node& wall = *domain_->GiveNode(i, 0);
-    const ReaVec* normal = domain_->NormalToSurface.Get(i);
+    const ReaVec* normal = NormalAt(i);
     NodeOffTheWall best;
     double bestCosine = 0.0;
     for (int a = 0; normal && a < graph.RowLength(i - 1); ++a) {

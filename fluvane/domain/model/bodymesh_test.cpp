@@ -199,6 +199,39 @@ TEST(BodySets, WallFrictionOfAFixedYplusWall)
   EXPECT_EQ(friction[static_cast<std::uint32_t>(body.Local(1))], 0.0);
 }
 
+// A fixed-y+ wall stands on the mesh's wall: its law reads the flow of the
+// node off the wall nearest the normal (node 3 above node 1, not node 4 on
+// the diagonal), along the wall, at that node's distance, and gives the
+// momentum equation its shear as a traction along that flow, whatever the
+// wall node's own speed.
+TEST(BodySets, FixedYplusWallReadsTheFlowOffTheWall)
+{
+  ReferenceStrip body("YplusWall Yplus 50", 2.0);
+  FluidDomain& f = *body;
+  f.PrepareBoundaries();
+  const auto wallNode = static_cast<std::uint32_t>(body.Local(1));
+  const auto above = static_cast<std::uint32_t>(body.Local(3));
+  f.Vx = 0.3;  // the wall nodes and the diagonal's node 4
+  f.Vy = 0.0;
+  f.Vz = 0.0;
+  f.Vx[above] = 2.0;
+  f.Vy[above] = 0.7;  // across the wall: not read
+  f.KVs = 1e-6;
+  ReaVec wall(4, -1.0), friction(4, 0.0), traction[3] = {ReaVec(4, 0.0), ReaVec(4, 0.0), ReaVec(4, 0.0)};
+  body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction, traction);
+  // U / u* = u+(y u* / nu) at y = 1, U = 2.
+  const double shear = traction[0][wallNode];
+  const double ustar = std::sqrt(shear);
+  EXPECT_NEAR(2.0 / ustar / ReichardtProfile(ustar / 1e-6), 1.0, 1e-4);
+  EXPECT_EQ(traction[1][wallNode], 0.0);
+  EXPECT_EQ(wall[wallNode], 0.0);
+  EXPECT_NEAR(friction[wallNode] * 0.3, shear, 1e-12 * shear);
+  // The wall nodes' distances stay the mesh's.
+  ReaVec u(4, 0.1), nu(4, 1e-6), distance(4, -1.0);
+  body.Body(2).SetWallDistance(distance, u, nu);
+  EXPECT_EQ(distance[wallNode], -1.0);
+}
+
 // The momentum wall term of every law carries the law's own shear u*^2: its
 // coefficient is the friction coefficient u*^2 / |u|, with or without
 // "OldLawOfTheWall".
@@ -230,7 +263,8 @@ TEST(BodySets, WallValuesAndBoundaryOperators)
   const auto one = static_cast<std::uint32_t>(body.Local(1));
   const auto two = static_cast<std::uint32_t>(body.Local(2));
   ReaVec u(4, 0.1), nu(4, 1e-6), distance(4, -1.0);
-  body.Body(2).SetWallDistance(distance, u, nu);
+  StripBody ittc("ITTC_Wall Cw 0.075 Yplus 50");
+  ittc.Body(2).SetWallDistance(distance, u, nu);
   EXPECT_DOUBLE_EQ(distance[one], 50.0 * 1e-6 / (0.1 + 1e-14));
   EXPECT_EQ(distance[static_cast<std::uint32_t>(body.Local(3))], -1.0);
   ReaVec k(4, -1.0), epsilon(4, -1.0), empty;
