@@ -257,19 +257,19 @@ def plate_friction(d):
 def turbchannel_case(d, model):
     """Developed flow in the half channel of examples/fluvane/turbchannel
     (Re_m = 40,000, "YplusWall" at y+ = 50, 81 x 21 nodes) over x = 20 .. 30:
-    C_f from h (-dp/dx) against Dean's correlation, u+ against the log law at
-    the solver's wall distance, the wall law's shear against h (-dp/dx)."""
+    C_f from h (-dp/dx) against Dean's correlation, u+ against the log law,
+    the wall law's shear against h (-dp/dx)."""
     path = os.path.join(d, "turbchannel.dat")
     f = channelcheck.figures(path)
     dean = 0.073 * 40000 ** -0.25
     yplus, uplus = channelcheck.profile(path)
     inside = [(y, u) for y, u in zip(yplus, uplus) if 30 <= y <= 1000]
     log = [(y, math.log(y) / 0.41 + 5.2) for y in (30 * 1.1 ** i for i in range(37))]
-    return {"checks": [(f"C_f, {model} (Dean 1978, 0.073 Re_m^-0.25)", f["cf"], dean, 0.2, "rel"),
+    return {"checks": [(f"C_f, {model} (Dean 1978, 0.073 Re_m^-0.25)", f["cf"], dean, 0.15, "rel"),
                        (f"largest |u+ - log law| for 30 <= y+ <= 200, {model} (ln(y+)/0.41 + 5.2)",
-                        f["uplus_wall"], 0.0, 1.5, "abs"),
+                        f["uplus"], 0.0, 1.5, "abs"),
                        (f"wall law's shear / h (-dp/dx), {model} (momentum balance)", f["wall"], 1.0, 0.1, "rel")],
-            "plot": ("y+ (solver's wall distance)", "u+ at x = 25",
+            "plot": ("y+", "u+ at x = 25",
                      [(f"fluvane, {model}", [y for y, _ in inside], [u for _, u in inside], "o"),
                       ("log law", [y for y, _ in log], [u for _, u in log], "-")]),
             "log_x": True}

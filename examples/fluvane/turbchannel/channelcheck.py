@@ -7,9 +7,6 @@ figures over x = 20 .. 30:
   dean      C_f over Dean's (1978) 0.073 Re_m^-0.25, Re_m = 2 h U_b / nu
   uplus     the largest |u+ - (ln(y+) / 0.41 + 5.2)| for 30 <= y+ <= 200,
             u+ = u / u*, y+ = y u* / nu with u* = sqrt(tau_w)
-  uplus_wall  the same with y the solver's wall distance ("Distance"): the
-            wall node of a fixed-y+ law stands at y+ = Yplus, so a node lies
-            that much further from the wall than its y
   wall      the mean "Wall Traction" of the wall nodes over tau_w
   slowest   the slowest wall node over the bulk velocity (x > 0)
   centre    the centreline velocity over the bulk velocity
@@ -82,9 +79,7 @@ def figures(data_path):
     reynolds = 2.0 * H * UB / NU
     out = {"cf": 2.0 * tau / UB ** 2}
     out["dean"] = out["cf"] / (0.073 * reynolds ** -0.25)
-    distance = last_block(text, "Distance (m)")
     out["uplus"] = log_law_gap(developed, velocity, ustar, lambda n: nodes[n][1])
-    out["uplus_wall"] = log_law_gap(developed, velocity, ustar, lambda n: distance[n][0]) if distance else float("nan")
     wall = [n for n in developed if nodes[n][1] < 1e-9]
     out["wall"] = sum(abs(traction[n][0]) for n in wall) / len(wall) / tau if traction else float("nan")
     bottom = [n for n, (x, y) in nodes.items() if y < 1e-9 and x > 1e-9]
@@ -97,17 +92,15 @@ def figures(data_path):
 
 
 def profile(data_path, x=25.0):
-    """(y+, u+) of the nodes at x, y+ from the solver's wall distance, u* =
-    sqrt(h (-dp/dx)) of the developed part."""
+    """(y+, u+) of the nodes at x, u* = sqrt(h (-dp/dx)) of the developed part."""
     nodes = read_nodes(data_path)
     text = open(data_path + ".res").read()
     pressure = last_block(text, "Pressure (Pa)")
     velocity = last_block(text, "Velocity (m/s)")
-    distance = last_block(text, "Distance (m)")
     developed = [n for n, (xn, _) in nodes.items() if X_FROM - 1e-9 <= xn <= X_TO + 1e-9]
     ustar = math.sqrt(max(H * -slope([(nodes[n][0], pressure[n][0]) for n in developed]), 1e-30))
     column = sorted((n for n, (xn, _) in nodes.items() if abs(xn - x) < 1e-9), key=lambda n: nodes[n][1])
-    return [distance[n][0] * ustar / NU for n in column], [velocity[n][0] / ustar for n in column]
+    return [nodes[n][1] * ustar / NU for n in column], [velocity[n][0] / ustar for n in column]
 
 
 def main():
