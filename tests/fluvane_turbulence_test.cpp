@@ -138,16 +138,24 @@ class TurbulentChannel : public ::testing::Test {
     double logLaw;   // largest |u+ - (ln(y+) / 0.41 + 5.2)|, 30 <= y+ <= 200
   };
 
-  static void SetUpTestSuite()
+  static void SetUpTestSuite() { figures_ = Run("channel", kYplusWall); }
+
+  // The channel with its wall law's words in place of the example's.
+  static Figures Run(const std::string& name, const std::string& law)
   {
-    const fs::path dir = e2e::ScratchDir("fluvane_turbulence", "channel");
+    const fs::path dir = e2e::ScratchDir("fluvane_turbulence", name);
     const std::string generator = (fs::path(EXAMPLES_DIR) / "fluvane/turbchannel/turbchannel.py").string();
-    ASSERT_EQ(e2e::RunIn(dir, "python3 '" + generator + "' Solve_K_Epsilon 41 21 150 > turbchannel.dat"), 0);
-    ASSERT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name turbchannel.dat -no_timetable > out.txt 2>&1"),
+    EXPECT_EQ(e2e::RunIn(dir, "python3 '" + generator + "' Solve_K_Epsilon 41 21 150 > turbchannel.dat"), 0);
+    std::string data = e2e::ReadText(dir / "turbchannel.dat");
+    data.replace(data.find(kYplusWall), std::string(kYplusWall).size(), law);
+    e2e::WriteText(dir / "turbchannel.dat", data);
+    EXPECT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name turbchannel.dat -no_timetable > out.txt 2>&1"),
               0)
         << e2e::ReadText(dir / "out.txt");
-    figures_ = Measure(e2e::ReadText(dir / "turbchannel.dat.res"));
+    return Measure(e2e::ReadText(dir / "turbchannel.dat.res"));
   }
+
+  static constexpr const char* kYplusWall = "YplusWall Yplus 50";
 
   // Node (i, j) of the generator's grid: 1 + i + nx j, at x = i, y = j / 20.
   static Node At(int n) { return {40.0 * ((n - 1) % nx) / (nx - 1), 1.0 * ((n - 1) / nx) / (ny - 1)}; }
@@ -231,6 +239,22 @@ TEST_F(TurbulentChannel, WallLawShearHoldsTheFlow)
 {
   EXPECT_NEAR(figures_.shear / figures_.balance, 1.0, 0.03);
   EXPECT_NEAR(figures_.shear / figures_.tau, 1.0, 0.10);
+}
+
+// The laws of a fixed distance and of a rough wall stand on the mesh's wall
+// as the fixed-y+ law does, and reach Dean's friction on the same channel;
+// a roughness far below the sublayer (k+ about 0.1) is a smooth wall. Both
+// stopped with "Wrong Limits" at their first step while the run's reference
+// velocity was never set.
+TEST_F(TurbulentChannel, EveryProfileLawReachesDean)
+{
+  for (const char* law : {"DeltaWall Delta 0.05 [m]", "RoughWall Delta 0.05 [m] Roughness 0.0001 [m]"}) {
+    SCOPED_TRACE(law);
+    const Figures f = Run(std::string(law).substr(0, 9), law);
+    EXPECT_NEAR(2.0 * f.tau / (0.073 * std::pow(40000.0, -0.25)), 1.0, 0.15);
+    EXPECT_LT(f.logLaw, 1.5);
+    EXPECT_NEAR(f.shear / f.balance, 1.0, 0.03);
+  }
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ bool TimeContext::Execute(const Instruction& ins, EvaluationStack& s)
       s.Push(step);
       return true;
     case opcode::MaxV:
-      s.Push(run.maxVelocity);
+      s.Push(run.referenceVelocity);
       return true;
     case opcode::Autodt:
       s.Push(AutoIncrement(s.Pop(), run));

@@ -93,7 +93,7 @@ TEST(FunctionTest, PointValuesAndRunState)
   run.time = 2.0;
   run.timeIncrement = 0.5;
   run.autoFactor = 0.5;
-  run.maxVelocity = 3.0;
+  run.referenceVelocity = 3.0;
   EXPECT_DOUBLE_EQ(At("autodt(1000)", 0.0, run), 1.0);  // larger of 0.25 and 1
   EXPECT_DOUBLE_EQ(At("autodt(1)", 0.0, run), 0.25);
   FuncTbl table(std::make_unique<Compiler>(), 4, "Table");

@@ -51,7 +51,6 @@ struct RunState {
   double velocityRatio = 1.0;
   int startUpCounter = 1;
 
-  double maxVelocity = 0.0;  // reference maximum velocity of the flow ("maxV")
   int spaceDimension = 3;
   int assemblingType = assembling::Nodal;  // an assembling::Type
   // Results selected by "WriteResultsData", by result code 1..39.
@@ -80,6 +79,8 @@ struct RunState {
   ReaVec gravityDirection{3, 0.0};  // null when |g| < 1e-14
   double psedLength = 1e-14;        // "Psed_Length"
   int postMode = 0;                 // result-file form: 0 text, 1 compressed text, 2 binary
+  // The reference maximum velocity of the flow ("maxV"): the largest nodal
+  // speed, or a positive scale while the fluid is at rest.
   double referenceVelocity = 0.0;
   double meanSpeed = 0.0;
   // Per-variable tables (1-based, 23 entries): also IncrementSums

@@ -304,7 +304,7 @@ void BodyMesh::CalcWallFriction(const ReaVec& vx, const ReaVec& vy, const ReaVec
     }
     return;
   }
-  wallLaw_->SetLimits(2.5 * StateOf(domain_).maxVelocity, 1e-14);
+  wallLaw_->SetLimits(2.5 * StateOf(domain_).referenceVelocity, 1e-14);
   const ReaVec* against[3] = {&vx, &vy, &vz};
   for (std::size_t k = 0; const Node* node = nodes_.Next(cursor); ++k) {
     const auto i = static_cast<std::uint32_t>(node->number[numberingIndex_]);
@@ -469,10 +469,10 @@ void BodyMesh::SetWallDistance(ReaVec& distance, const ReaVec& frictionVelocity,
     switch (wallType_) {
       case RoughWall:
       case DeltaWall:
+      case YplusWall:  // its wall nodes stand on the mesh's wall
+        break;
       case CwU2Wall:
         distance[i] = wallLaw_->GiveDelta();
-        break;
-      case YplusWall:  // its wall nodes stand on the wall
         break;
       case ITTCWall:
         distance[i] = wallLaw_->GiveYplus() * nu[i] / (frictionVelocity[i] + 1e-14);

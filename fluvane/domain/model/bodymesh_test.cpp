@@ -44,7 +44,7 @@ struct StripBody : BodyDomain {
 // The run's reference velocity, and its mean velocity along x.
 void SetReference(RunState& run, double speed)
 {
-  run.maxVelocity = speed;
+  run.referenceVelocity = speed;
   run.meanVelocity = ReaVec(3, 0.0);
   run.meanVelocity[1] = speed;
 }
@@ -90,6 +90,14 @@ TEST(WallLaws, IterativeLawsSolveTheirProfiles)
     EXPECT_DOUBLE_EQ(body.Law().GiveDelta(), 0.5);
   }
   {
+    // A roughness far below the sublayer (k+ about 1e-3) is a smooth wall:
+    // the log law U/u* = ln(y+) / 0.41 + 5.2 (it once gave U/u* near 40).
+    ReferenceStrip body("RoughWall Delta 0.5 [m] Roughness 1e-9 [m]", 1.0);
+    body.Law().SetLimits(2.5, 1e-14);
+    const double u = body.Law().Solve(1e-6, 1.0);
+    EXPECT_NEAR(1.0 / u, std::log(0.5 * u / 1e-6) / 0.41 + 5.2, 1e-3);
+  }
+  {
     ReferenceStrip body("DeltaWall Delta 0.01 [m]", 1.0);
     body.Law().SetLimits(2.5, 1e-14);
     const double u = body.Law().Solve(1e-5, 1.0);
@@ -102,6 +110,21 @@ TEST(WallLaws, IterativeLawsSolveTheirProfiles)
     const double re = 1.0 * 50.0 / 1e-6;
     EXPECT_NEAR(0.41 * std::log(re * cf) + 0.41 - 1.0 / std::sqrt(cf), 0.0, 1e-3);
   }
+}
+
+// Cebeci & Bradshaw's shift joins the smooth wall (0 up to k+ = 3.6) to the
+// fully rough one (ln(k+) / 0.41 + 5.2 - 8.4 from k+ = 90) without a step,
+// growing with the roughness.
+TEST(WallLaws, RoughnessShiftJoinsSmoothAndFullyRough)
+{
+  EXPECT_EQ(RoughnessShift(1.0), 0.0);
+  EXPECT_EQ(RoughnessShift(3.0), 0.0);
+  EXPECT_GT(RoughnessShift(4.0), 0.0);
+  const double full = std::log(90.0) / 0.41 + 5.2 - 8.4;
+  EXPECT_NEAR(RoughnessShift(89.999), full, 1e-4);
+  EXPECT_DOUBLE_EQ(RoughnessShift(1000.0), std::log(1000.0) / 0.41 + 5.2 - 8.4);
+  for (double k = 1.0; k < 200.0; k *= 1.05)
+    EXPECT_LE(RoughnessShift(k), RoughnessShift(k * 1.05)) << k;
 }
 
 TEST(WallLaws, BadDataStops)

@@ -1,5 +1,6 @@
 #include "fluvane/domain/model/walllaw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fluvane/domain/model/fluiddomain.h"
@@ -15,6 +16,9 @@ namespace fluvane {
 namespace {
 
 constexpr double kKappa = 0.41;
+constexpr double kSmoothIntercept = 5.2;  // of the smooth wall's log law
+constexpr double kRoughIntercept = 8.4;   // of the fully rough wall's, in ln(y / k)
+constexpr int kShiftPasses = 20;
 constexpr const char* kDiverged = ": Wrong call to Solve(). \xBFProblem diverged?";
 
 double SquaredTanh(double x)
@@ -32,9 +36,23 @@ double ReichardtProfile(double yplus)
          7.8 * (1.0 - std::exp(-yplus * kOneEleventh) - yplus * kOneEleventh * std::exp(-0.33 * yplus));
 }
 
+// Cebeci & Bradshaw (1977): the shift of the log law over a sand-grain
+// roughness k+, 0 on a smooth wall (k+ <= 2.25), a sine blend up to k+ = 90,
+// and beyond it the fully rough wall U / u* = ln(y / k) / 0.41 + 8.4. The
+// blend is held at 0 where it would dip below the smooth wall (k+ < 3.6).
+double RoughnessShift(double kplus)
+{
+  if (kplus <= 2.25)
+    return 0.0;
+  const double full = kSmoothIntercept - kRoughIntercept + std::log(kplus) / kKappa;
+  if (kplus >= 90.0)
+    return full;
+  return std::max(0.0, full * std::sin(0.4258 * (std::log(kplus) - 0.811)));
+}
+
 double WallDamping(double speed, const RunState& run)
 {
-  return SquaredTanh(0.1 * speed / (0.001 * run.maxVelocity));
+  return SquaredTanh(0.1 * speed / (0.001 * run.referenceVelocity));
 }
 
 const RunState& WallLaw::State() const
@@ -84,6 +102,18 @@ double WallLaw::Iterate(double speed, bool sample, int& status)
   return u;
 }
 
+double WallLaw::SolveReichardt(double nu, double speed, double distance, const char* law)
+{
+  CheckSpeed(speed, law);
+  if (speed < 1e-14)
+    return Store(0.0);
+  b_[0] = distance / nu;
+  b_[1] = speed;
+  int status = 0;
+  const double u = Iterate(speed, true, status);
+  return Store(u * WallDamping(speed, State()));
+}
+
 namespace {
 
 void SetSolverLimits(RealSNL& solver, double maximum, double minimum)
@@ -107,28 +137,38 @@ RoughWallLaw::RoughWallLaw(const FluxMesh* body, Input& input, double bodyRoughn
     if (roughness_ <= 0.0)
       FatalError("RoughWallLaw, body ", Name(), ": Roughness out of range (k > 0 needed)");
   }
-  CreateSolver(2, a_);
+  CreateSolver(0, a_);
 }
 
 double RoughWallLaw::Solve(double nu, double speed)
 {
+  return SolveAt(nu, speed, delta_);
+}
+
+double RoughWallLaw::SolveOffTheWall(double nu, double speed, double distance)
+{
+  return SolveAt(nu, speed, distance);
+}
+
+// The log law U / u* = ln(y u* / nu) / 0.41 + 5.2 - Delta B(k u* / nu),
+// solved again with the shift of each new k+ until the shift settles.
+double RoughWallLaw::SolveAt(double nu, double speed, double distance)
+{
   CheckSpeed(speed, "RoughWallLaw");
   if (speed < 1e-14)
     return Store(0.0);
-  b_[0] = delta_ / nu;
+  b_[0] = distance / nu;
   b_[1] = speed;
-  b_[2] = roughness_ / nu;
   int status = 0;
   double u = Iterate(speed, false, status);
-  if (status != 0) {
-    u = 0.0;
-  } else if (b_[2] * u < 25.0) {
-    a_[1] = 2.0;
-    a_[2] = 5.0;
-    solver_->Solve(u, 0);
-    a_[1] = a_[2] = 1.0;
+  for (int pass = 0; status == 0 && pass < kShiftPasses; ++pass) {
+    const double intercept = kSmoothIntercept - RoughnessShift(roughness_ / nu * u);
+    if (std::fabs(intercept - a_[1]) < 1e-6)
+      break;
+    a_[1] = intercept;
+    status = solver_->Solve(u, 0);
   }
-  return Store(u * WallDamping(speed, State()));
+  return Store(status == 0 ? u * WallDamping(speed, State()) : 0.0);
 }
 
 void RoughWallLaw::SetLimits(double maximum, double minimum)
@@ -155,17 +195,14 @@ double FixYplusWallLaw::Solve(double, double speed)
   return Store(WallDamping(speed, State()) * speed / uplus_);
 }
 
-// U / u* = u+(y u* / nu), Reichardt's profile at the node's distance y.
 double FixYplusWallLaw::SolveOffTheWall(double nu, double speed, double distance)
 {
-  CheckSpeed(speed, "FixYplusWallLaw");
-  if (speed < 1e-14)
-    return Store(0.0);
-  b_[0] = distance / nu;
-  b_[1] = speed;
-  int status = 0;
-  const double u = Iterate(speed, true, status);
-  return Store(u * WallDamping(speed, State()));
+  return SolveReichardt(nu, speed, distance, "FixYplusWallLaw");
+}
+
+void FixYplusWallLaw::SetLimits(double maximum, double minimum)
+{
+  SetSolverLimits(*solver_, maximum, minimum);
 }
 
 StressWallLaw::StressWallLaw(const FluxMesh* body, Input& input) : WallLaw(body)
@@ -191,14 +228,12 @@ FixDeltaWallLaw::FixDeltaWallLaw(const FluxMesh* body, Input& input) : WallLaw(b
 
 double FixDeltaWallLaw::Solve(double nu, double speed)
 {
-  CheckSpeed(speed, "FixDeltaWallLaw");
-  if (speed < 1e-14)
-    return Store(0.0);
-  b_[0] = delta_ / nu;
-  b_[1] = speed;
-  int status = 0;
-  const double u = Iterate(speed, true, status);
-  return Store(u * WallDamping(speed, State()));
+  return SolveReichardt(nu, speed, delta_, "FixDeltaWallLaw");
+}
+
+double FixDeltaWallLaw::SolveOffTheWall(double nu, double speed, double distance)
+{
+  return SolveReichardt(nu, speed, distance, "FixDeltaWallLaw");
 }
 
 void FixDeltaWallLaw::SetLimits(double maximum, double minimum)
@@ -220,7 +255,7 @@ double ITTCWallLaw::Solve(double nu, double speed)
 {
   if (speed < 0.0)
     FatalError("ITTCWallLaw: Wrong call to Solve()");
-  if (speed < 0.001 * State().maxVelocity)
+  if (speed < 0.001 * State().referenceVelocity)
     return Store(0.0);
   if (length_ < 0.0) {
     const ReaVec& mean = State().meanVelocity;
@@ -249,7 +284,7 @@ SchoenherrWallLaw::SchoenherrWallLaw(const FluxMesh* body, Input& input) : WallL
 double SchoenherrWallLaw::Solve(double nu, double speed)
 {
   CheckSpeed(speed, "SchoenherrWallLaw");
-  if (speed < 0.001 * State().maxVelocity)
+  if (speed < 0.001 * State().referenceVelocity)
     return Store(0.0);
   b_[0] = speed * (body_->GiveExtent() / 2.0) / nu;
   b_[1] = speed;

@@ -42,6 +42,9 @@ class WallLaw {
   // with sample set a failed solve takes the solver's best sampled value.
   double Iterate(double speed, bool sample, int& status);
   double Store(double frictionVelocity) { return lastFrictionVelocity_ = frictionVelocity; }
+  // Reichardt's profile solved for u* (a solver of equation type 1):
+  // U / u* = u+(y u* / nu), damped; law names the law in messages.
+  double SolveReichardt(double nu, double speed, double distance, const char* law);
   const std::string& Name() const;
   // The run state of the body's domain.
   const RunState& State() const;
@@ -53,29 +56,38 @@ class WallLaw {
   mutable std::string name_;
 };
 
-// Rough wall at a fixed distance Delta with roughness k.
+// The laws of a profile at a distance (rough, fixed y+, fixed distance)
+// stand on the mesh's wall: each reads the flow of the first node off the
+// wall at that node's distance. Their Delta or y+ places the wall node's
+// turbulence values, and the law itself at a wall node with no node off the
+// wall.
+
+// Rough wall with sand-grain roughness k: the log law shifted by
+// RoughnessShift(k+), U / u* = ln(y / k) / 0.41 + 8.4 when fully rough.
 class RoughWallLaw : public WallLaw {
  public:
   RoughWallLaw(const FluxMesh* body, Input& input, double bodyRoughness);
   double Solve(double nu, double speed) override;
+  bool ReadsTheFlowOffTheWall() const override { return true; }
+  double SolveOffTheWall(double nu, double speed, double distance) override;
   void SetLimits(double maximum, double minimum) override;
   double GiveDelta() const override { return delta_; }
 
  private:
+  double SolveAt(double nu, double speed, double distance);
+
   double delta_, roughness_;
-  double a_[3] = {0.41, 1.0, 1.0};
+  double a_[2] = {0.41, 5.2};  // kappa and the log law's intercept
 };
 
-// Smooth wall at a fixed y+ (Reichardt's profile). Its wall nodes stand on
-// the wall: the law reads the speed of the first node off the wall at that
-// node's distance; the fixed y+ places the wall node's turbulence values, and
-// the law itself at a wall node with no node off the wall.
+// Smooth wall (Reichardt's profile), its wall node's values at a fixed y+.
 class FixYplusWallLaw : public WallLaw {
  public:
   FixYplusWallLaw(const FluxMesh* body, Input& input);
   double Solve(double nu, double speed) override;
   bool ReadsTheFlowOffTheWall() const override { return true; }
   double SolveOffTheWall(double nu, double speed, double distance) override;
+  void SetLimits(double maximum, double minimum) override;
   double GiveYplus() const override { return yplus_; }
 
  private:
@@ -93,11 +105,14 @@ class StressWallLaw : public WallLaw {
   double cw_;
 };
 
-// Smooth wall at a fixed distance Delta (Reichardt's profile solved for u*).
+// Smooth wall (Reichardt's profile), its wall node's values at a fixed
+// distance Delta.
 class FixDeltaWallLaw : public WallLaw {
  public:
   FixDeltaWallLaw(const FluxMesh* body, Input& input);
   double Solve(double nu, double speed) override;
+  bool ReadsTheFlowOffTheWall() const override { return true; }
+  double SolveOffTheWall(double nu, double speed, double distance) override;
   void SetLimits(double maximum, double minimum) override;
   double GiveDelta() const override { return delta_; }
 
@@ -129,6 +144,8 @@ class SchoenherrWallLaw : public WallLaw {
   double a_[2] = {0.41, 0.41};
 };
 
+// The log law's shift Delta B over a sand-grain roughness k+.
+double RoughnessShift(double kplus);
 // Reichardt's velocity profile u+(y+).
 double ReichardtProfile(double yplus);
 // Damping of the friction velocity in nearly still fluid, tanh(100 U/Uref)^2.
