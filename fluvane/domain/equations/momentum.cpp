@@ -492,10 +492,13 @@ void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
       body->CalcWallFriction(Vx, Vy, Vz, KVs, c, WallCoefficient, traction);
     }
   }
+  const auto share = [this](std::uint32_t i) {
+    if (PsWork.Test0(static_cast<int>(i)))
+      return 0.0;
+    return SymmetryPlaneNodes.Test0(static_cast<int>(i)) ? 0.33 : 1.0;
+  };
   for (std::uint32_t i = 0; i < n; ++i) {
-    const double factor = PsWork.Test0(static_cast<int>(i))                ? 0.0
-                          : SymmetryPlaneNodes.Test0(static_cast<int>(i)) ? 0.33
-                                                                           : 1.0;
+    const double factor = share(i);
     c.Data()[i] *= factor;
     for (PoolReaVec& v : traction)
       v.Data()[i] *= factor;
