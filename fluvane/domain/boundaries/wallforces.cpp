@@ -87,6 +87,7 @@ WallForcesView WallForcesOf(FluidDomain& d)
           d.Pr,
           d.KE,
           d.WallCoefficient,
+          {&d.WallShearX, &d.WallShearY, &d.WallShearZ},
           d.CornerNodes,
           d.Reactions,
           {&d.WorkX, &d.WorkY, &d.WorkZ},
@@ -165,10 +166,12 @@ void BodyLoads(const WallForcesView& v, BodyMesh& body, const ReaVec* const u[3]
     v.shear.normals.Get(local);  // a wall node has its normal
     const double rho = v.density[i];
     if (wallLaw) {
-      // The shear the momentum wall term carries, rho u*^2 against the wall velocity.
+      // The shear the momentum wall term carries: rho u*^2 along the flow off
+      // the wall for the laws that read it there, else against the wall velocity.
+      const bool offWall = (*v.wallShear[0])[i] != 0.0 || (*v.wallShear[1])[i] != 0.0 || (*v.wallShear[2])[i] != 0.0;
       const double c = rho * v.wallCoefficient[i];
       for (int d = 0; d < 3; ++d)
-        (*v.traction[d])[i] = -c * (*u[d])[i];
+        (*v.traction[d])[i] = offWall ? -rho * (*v.wallShear[d])[i] : -c * (*u[d])[i];
     } else if (!reaction) {
       const Traction t = WallTraction(v.shear, local);
       (*v.traction[0])[i] = -rho * t.x;

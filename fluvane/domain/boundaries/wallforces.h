@@ -54,6 +54,7 @@ struct WallForcesView {
   const ReaVec& kinematicPressure;  // p
   const ReaVec& k;
   const ReaVec& wallCoefficient;  // f
+  const ReaVec* wallShear[3];     // the laws' shear read off the wall (0 elsewhere)
   const BitVec& corners;
   const BodyReaction& reactions;
   ReaVec* traction[3];  // written

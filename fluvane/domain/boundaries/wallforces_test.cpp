@@ -86,10 +86,23 @@ TEST(WallForcesView, LoadsOfATwoElementFloor)
   ReaVec tx(6, 7.0), ty(6, 7.0), tz(6, 7.0), pressure(6), hydrostatic(6, 7.0);
   WallShearView shear = WallShearOf(d);
   shear.dimension = 2;
-  const WallForcesView view{
-      shear,       6,    d.BodyMeshes,      d.DomainNumber, false,       false,           d.Dn,
-      d.Pr,        d.KE, d.WallCoefficient, d.CornerNodes,  d.Reactions, {&tx, &ty, &tz}, pressure,
-      hydrostatic, run};
+  const WallForcesView view{shear,
+                            6,
+                            d.BodyMeshes,
+                            d.DomainNumber,
+                            false,
+                            false,
+                            d.Dn,
+                            d.Pr,
+                            d.KE,
+                            d.WallCoefficient,
+                            {&d.WallShearX, &d.WallShearY, &d.WallShearZ},
+                            d.CornerNodes,
+                            d.Reactions,
+                            {&tx, &ty, &tz},
+                            pressure,
+                            hydrostatic,
+                            run};
   CalcNodalForces(view);
   for (int g = 1; g <= 6; ++g) {
     const auto i = static_cast<std::uint32_t>(strip.Local(g));
@@ -99,6 +112,57 @@ TEST(WallForcesView, LoadsOfATwoElementFloor)
     EXPECT_NEAR(tx[i], wall ? -1.0 : 0.0, 1e-14) << g;
     EXPECT_NEAR(ty[i], 0.0, 1e-14) << g;
     EXPECT_EQ(tz[i], 0.0) << g;
+  }
+}
+
+// With "GiveWallLawForces" a law that reads the flow off the wall reports
+// the traction the momentum equation took, rho u*^2 along that flow, not its
+// coefficient on the wall node's own velocity; the other laws report
+// rho f u against the wall velocity.
+TEST(WallForcesView, WallLawForcesAreTheShearApplied)
+{
+  for (const bool offWall : {true, false}) {
+    test::BodyDomain strip("1 0 0 0\n2 1 0 0\n3 0 1 0\n4 1 1 0\n",
+                           test::FluidBlock(1, "Triangle", 3, "1 1 2 4\n2 1 4 3\n") +
+                               test::BodyBlock(2, "Name Floor YplusWall Yplus 50", "Linear", 2, "3 1 2\n"),
+                           {1, 2}, 2);
+    strip.CalcNormals();
+    FluidDomain& d = *strip;
+    d.Dn = 2.0;
+    d.Pr = 0.0;
+    d.Vx = -5.0;  // the wall nodes slip against the flow beside them
+    d.WallCoefficient = 0.1;
+    d.WallShearX = d.WallShearY = d.WallShearZ = ReaVec(4, 0.0);
+    if (offWall)
+      for (int g = 1; g <= 2; ++g)
+        d.WallShearX[static_cast<std::uint32_t>(strip.Local(g))] = 0.3;
+    RunState run{};
+    run.spaceDimension = 2;
+    run.giveWallLawForces = 1;
+    ReaVec tx(4, 7.0), ty(4, 7.0), tz(4, 7.0), pressure(4), hydrostatic(4, 7.0);
+    WallShearView shear = WallShearOf(d);
+    shear.dimension = 2;
+    const WallForcesView view{shear,
+                              4,
+                              d.BodyMeshes,
+                              d.DomainNumber,
+                              false,
+                              false,
+                              d.Dn,
+                              d.Pr,
+                              d.KE,
+                              d.WallCoefficient,
+                              {&d.WallShearX, &d.WallShearY, &d.WallShearZ},
+                              d.CornerNodes,
+                              d.Reactions,
+                              {&tx, &ty, &tz},
+                              pressure,
+                              hydrostatic,
+                              run};
+    CalcNodalForces(view);
+    const auto i = static_cast<std::uint32_t>(strip.Local(1));
+    EXPECT_NEAR(tx[i], offWall ? -2.0 * 0.3 : 2.0 * 0.1 * 5.0, 1e-15);
+    EXPECT_EQ(ty[i], 0.0);
   }
 }
 

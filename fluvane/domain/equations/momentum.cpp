@@ -473,13 +473,16 @@ void FluidDomain::CalcVolumeForces(ReaVec& fx, ReaVec& fy, ReaVec& fz)
 void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
 {
   const auto n = static_cast<std::uint32_t>(NodeCount);
-  SizeTo(WallCoefficient, n);
-  WallCoefficient = 0.0;
+  ReaVec* const shear[3] = {&WallShearX, &WallShearY, &WallShearZ};
+  for (ReaVec* v : {&WallCoefficient, shear[0], shear[1], shear[2]}) {
+    SizeTo(*v, n);
+    *v = 0.0;
+  }
   if (BodyMeshes.Count() == 0)
     return;
   const bool moving = EquationFlags[equation::MeshDeformation] != 0;
   PoolReaVec c(n, 0.0), q(n, 0.0), part(n), t[3] = {PoolReaVec(0), PoolReaVec(0), PoolReaVec(0)};
-  PoolReaVec traction[3] = {PoolReaVec(n, 0.0), PoolReaVec(n, 0.0), PoolReaVec(n, 0.0)};
+  PoolReaVec traction[3] = {PoolReaVec(n), PoolReaVec(n), PoolReaVec(n)};
   if (moving)
     for (PoolReaVec& v : t)
       v.Resize(n, 0.0);
@@ -487,9 +490,9 @@ void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
   while (BodyMesh* body = NextBodyMesh(cursor)) {
     if (moving) {
       body->CalcRelativeVelocity(Vx, Vy, Vz, t[0], t[1], t[2]);
-      body->CalcWallFriction(t[0], t[1], t[2], KVs, c, WallCoefficient, traction);
+      body->CalcWallFriction(t[0], t[1], t[2], KVs, c, WallCoefficient, shear);
     } else {
-      body->CalcWallFriction(Vx, Vy, Vz, KVs, c, WallCoefficient, traction);
+      body->CalcWallFriction(Vx, Vy, Vz, KVs, c, WallCoefficient, shear);
     }
   }
   const auto share = [this](std::uint32_t i) {
@@ -500,8 +503,8 @@ void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
   for (std::uint32_t i = 0; i < n; ++i) {
     const double factor = share(i);
     c.Data()[i] *= factor;
-    for (PoolReaVec& v : traction)
-      v.Data()[i] *= factor;
+    for (int k = 0; k < 3; ++k)
+      traction[k].Data()[i] = factor * shear[k]->Data()[i];
   }
   ReaVec* const b[3] = {&bx, &by, &bz};
   cursor = 0;

@@ -287,7 +287,8 @@ void BodyMesh::AddCouplingFunctions()
 }
 
 void BodyMesh::CalcWallFriction(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz, const ReaVec& nu,
-                                ReaVec& wallFunctionCoefficient, ReaVec& frictionCoefficient, ReaVec* traction)
+                                ReaVec& wallFunctionCoefficient, ReaVec& frictionCoefficient,
+                                ReaVec* const (&traction)[3])
 {
   if (wallType_ == OutFBound || wallType_ == NoneWall || wallType_ == VFixWall || wallType_ == InvisWall)
     return;
@@ -320,7 +321,7 @@ void BodyMesh::CalcWallFriction(const ReaVec& vx, const ReaVec& vy, const ReaVec
       frictionCoefficient[i] = shear / (u + 1e-14);
       wallFunctionCoefficient[i] = 0.0;
       for (std::uint32_t c = 0; c < 3; ++c)
-        traction[c][i] = shear * t[c];
+        (*traction[c])[i] = shear * t[c];
       continue;
     }
     const double friction = n > 1e-14 ? wallLaw_->Solve(n, u) : 0.0;

@@ -79,7 +79,8 @@ class BodyMesh : public FluxMesh {
   // u*^2 t (t the direction of that flow) in traction[0..2], its
   // coefficient 0.
   virtual void CalcWallFriction(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz, const ReaVec& nu,
-                                ReaVec& wallFunctionCoefficient, ReaVec& frictionCoefficient, ReaVec* traction);
+                                ReaVec& wallFunctionCoefficient, ReaVec& frictionCoefficient,
+                                ReaVec* const (&traction)[3]);
   // For a law that reads the flow off the wall: the neighbour of each wall
   // node that lies nearest the wall's normal, and its distance along it
   // (after the normals, and again after every mesh update).

@@ -214,7 +214,8 @@ TEST(BodySets, WallFrictionOfAFixedYplusWall)
   f.Vx = 2.0;
   f.KVs = 1e-6;
   f.KVs[static_cast<std::uint32_t>(body.Local(1))] = 1e-15;  // no friction there
-  ReaVec wall(4, 0.0), friction(4, 0.0), traction[3] = {ReaVec(4, 0.0), ReaVec(4, 0.0), ReaVec(4, 0.0)};
+  ReaVec wall(4, 0.0), friction(4, 0.0), tx(4, 0.0), ty(4, 0.0), tz(4, 0.0);
+  ReaVec* const traction[3] = {&tx, &ty, &tz};
   body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction, traction);
   const auto k = static_cast<std::uint32_t>(body.Local(2));
   const double u = 2.0 / ReichardtProfile(50.0);
@@ -240,13 +241,14 @@ TEST(BodySets, FixedYplusWallReadsTheFlowOffTheWall)
   f.Vx[above] = 2.0;
   f.Vy[above] = 0.7;  // across the wall: not read
   f.KVs = 1e-6;
-  ReaVec wall(4, -1.0), friction(4, 0.0), traction[3] = {ReaVec(4, 0.0), ReaVec(4, 0.0), ReaVec(4, 0.0)};
+  ReaVec wall(4, -1.0), friction(4, 0.0), tx(4, 0.0), ty(4, 0.0), tz(4, 0.0);
+  ReaVec* const traction[3] = {&tx, &ty, &tz};
   body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction, traction);
   // U / u* = u+(y u* / nu) at y = 1, U = 2.
-  const double shear = traction[0][wallNode];
+  const double shear = tx[wallNode];
   const double ustar = std::sqrt(shear);
   EXPECT_NEAR(2.0 / ustar / ReichardtProfile(ustar / 1e-6), 1.0, 1e-4);
-  EXPECT_EQ(traction[1][wallNode], 0.0);
+  EXPECT_EQ(ty[wallNode], 0.0);
   EXPECT_EQ(wall[wallNode], 0.0);
   EXPECT_NEAR(friction[wallNode] * 0.3, shear, 1e-12 * shear);
   // The wall nodes' distances stay the mesh's.
@@ -270,7 +272,8 @@ TEST(BodySets, MomentumWallTermIsTheLawsShear)
       FluidDomain& f = *body;
       f.Vx = 2.0;
       f.KVs = 1e-6;
-      ReaVec wall(4, 0.0), friction(4, 0.0), traction[3] = {ReaVec(4, 0.0), ReaVec(4, 0.0), ReaVec(4, 0.0)};
+      ReaVec wall(4, 0.0), friction(4, 0.0), tx(4, 0.0), ty(4, 0.0), tz(4, 0.0);
+      ReaVec* const traction[3] = {&tx, &ty, &tz};
       body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction, traction);
       const auto k = static_cast<std::uint32_t>(body.Local(2));
       EXPECT_GT(friction[k], 0.0);

@@ -243,7 +243,8 @@ void FluidDomain::InitData()
          &SymmetryNodes, &SymmetryPlaneNodes, &PsWork, &FixedVx, &FixedVy, &FixedVz, &FunctionVx, &FunctionVy,
          &FunctionVz});
   if (flag(equation::Velocity)) {
-    size({&Vs, &KVs, &WallCoefficient, &MomentumRhsX, &MomentumRhsY, &MomentumRhsZ});
+    size({&Vs, &KVs, &WallCoefficient, &WallShearX, &WallShearY, &WallShearZ, &MomentumRhsX, &MomentumRhsY,
+          &MomentumRhsZ});
     clear({&ConditionalV, &NormalVelocityNodes, &DeltNodes});
   }
   if (flag(equation::Pressure)) {

@@ -479,6 +479,9 @@ class FluidDomain : public Domain {
   ReaVec Vs;   // dynamic viscosity
   ReaVec KVs;  // Vs / Dn
   ReaVec Vt, Vc, Vc_, Tau, TauV, WallCoefficient, Wc, ElementSize, Ds;
+  // The wall shear u*^2 along the flow at the wall nodes of the laws that
+  // read it off the wall (0 elsewhere), before the momentum equation's shares.
+  ReaVec WallShearX, WallShearY, WallShearZ;
   ReaVec AuxiliaryX, AuxiliaryY, AuxiliaryZ;
   ReaVec Tm, Tm_, Cp, Kis, Pr, Prc, PrFixed;
   // The "Pres" conditions: local node and physical pressure p, in the order

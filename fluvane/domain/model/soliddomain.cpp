@@ -92,8 +92,8 @@ void SolidDomain::InitData()
   SizeClear({&VelocityLineNodes, &CornerNodes, &FreeTurbulenceNodes, &BetaNodes, &WallNodes, &SymmetryNodes,
              &SymmetryPlaneNodes, &PsWork, &FixedVx, &FixedVy, &FixedVz, &FunctionVx, &FunctionVy, &FunctionVz});
   if (flag(equation::Velocity)) {
-    SizeZero({&Vx, &Vy, &Vz, &Vx_, &Vy_, &Vz_, &Dn, &Vs, &KVs, &WallCoefficient, &MomentumRhsX, &MomentumRhsY,
-              &MomentumRhsZ});
+    SizeZero({&Vx, &Vy, &Vz, &Vx_, &Vy_, &Vz_, &Dn, &Vs, &KVs, &WallCoefficient, &WallShearX, &WallShearY, &WallShearZ,
+              &MomentumRhsX, &MomentumRhsY, &MomentumRhsZ});
     SizeClear({&ConditionalV, &NormalVelocityNodes, &DeltNodes});
   }
   if (flag(equation::Pressure)) {
