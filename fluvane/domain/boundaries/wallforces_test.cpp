@@ -58,6 +58,35 @@ TEST(WallShearView, TractionAndGradientOfALinearField)
   }
 }
 
+// The wall loads of a domain's bodies under the given run state, into the
+// test's own vectors.
+struct Loads {
+  explicit Loads(std::uint32_t n) : tx(n, 7.0), ty(n, 7.0), tz(n, 7.0), pressure(n), hydrostatic(n, 7.0) {}
+  void Calc(FluidDomain& d, RunState& run)
+  {
+    WallShearView shear = WallShearOf(d);
+    shear.dimension = run.spaceDimension;
+    CalcNodalForces({shear,
+                     static_cast<int>(tx.Length()),
+                     d.BodyMeshes,
+                     d.DomainNumber,
+                     false,
+                     false,
+                     d.Dn,
+                     d.Pr,
+                     d.KE,
+                     d.WallCoefficient,
+                     {&d.WallShearX, &d.WallShearY, &d.WallShearZ},
+                     d.CornerNodes,
+                     d.Reactions,
+                     {&tx, &ty, &tz},
+                     pressure,
+                     hydrostatic,
+                     run});
+  }
+  ReaVec tx, ty, tz, pressure, hydrostatic;
+};
+
 // A floor of two linear elements, (0, 0)-(1, 0)-(2, 0), under a strip of
 // fluid up to y = 1 in a shear flow u = (y, 0): density 2, nu = 0.5, p = 3,
 // gravity (0, -9.81) with the pressure origin at y = 1. By hand at each
@@ -83,27 +112,10 @@ TEST(WallForcesView, LoadsOfATwoElementFloor)
   run.pressureOrigin = ReaVec(3, 0.0);
   run.pressureOrigin[2] = 1.0;
   run.pressureOriginGiven = 1;
-  ReaVec tx(6, 7.0), ty(6, 7.0), tz(6, 7.0), pressure(6), hydrostatic(6, 7.0);
-  WallShearView shear = WallShearOf(d);
-  shear.dimension = 2;
-  const WallForcesView view{shear,
-                            6,
-                            d.BodyMeshes,
-                            d.DomainNumber,
-                            false,
-                            false,
-                            d.Dn,
-                            d.Pr,
-                            d.KE,
-                            d.WallCoefficient,
-                            {&d.WallShearX, &d.WallShearY, &d.WallShearZ},
-                            d.CornerNodes,
-                            d.Reactions,
-                            {&tx, &ty, &tz},
-                            pressure,
-                            hydrostatic,
-                            run};
-  CalcNodalForces(view);
+  Loads loads(6);
+  loads.Calc(d, run);
+  const ReaVec &tx = loads.tx, &ty = loads.ty, &tz = loads.tz, &pressure = loads.pressure,
+               &hydrostatic = loads.hydrostatic;
   for (int g = 1; g <= 6; ++g) {
     const auto i = static_cast<std::uint32_t>(strip.Local(g));
     const bool wall = g <= 3;
@@ -139,30 +151,11 @@ TEST(WallForcesView, WallLawForcesAreTheShearApplied)
     RunState run{};
     run.spaceDimension = 2;
     run.giveWallLawForces = 1;
-    ReaVec tx(4, 7.0), ty(4, 7.0), tz(4, 7.0), pressure(4), hydrostatic(4, 7.0);
-    WallShearView shear = WallShearOf(d);
-    shear.dimension = 2;
-    const WallForcesView view{shear,
-                              4,
-                              d.BodyMeshes,
-                              d.DomainNumber,
-                              false,
-                              false,
-                              d.Dn,
-                              d.Pr,
-                              d.KE,
-                              d.WallCoefficient,
-                              {&d.WallShearX, &d.WallShearY, &d.WallShearZ},
-                              d.CornerNodes,
-                              d.Reactions,
-                              {&tx, &ty, &tz},
-                              pressure,
-                              hydrostatic,
-                              run};
-    CalcNodalForces(view);
+    Loads loads(4);
+    loads.Calc(d, run);
     const auto i = static_cast<std::uint32_t>(strip.Local(1));
-    EXPECT_NEAR(tx[i], offWall ? -2.0 * 0.3 : 2.0 * 0.1 * 5.0, 1e-15);
-    EXPECT_EQ(ty[i], 0.0);
+    EXPECT_NEAR(loads.tx[i], offWall ? -2.0 * 0.3 : 2.0 * 0.1 * 5.0, 1e-15);
+    EXPECT_EQ(loads.ty[i], 0.0);
   }
 }
 
