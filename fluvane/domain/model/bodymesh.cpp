@@ -367,8 +367,10 @@ void BodyMesh::FindNodesOffTheWall()
     const int i = node->number[numberingIndex_];
     const Node& wall = *domain_->GiveNode(i, 0);
     const ReaVec* normal = NormalAt(i);
+    // A neighbour more than 60 degrees off the normal lies along the wall,
+    // not off it: such a wall node keeps its own law.
     NodeOffTheWall best;
-    double bestCosine = 0.0;
+    double bestCosine = 0.5;
     for (int a = 0; normal && a < graph.RowLength(i - 1); ++a) {
       const int m = graph.RowColumns(i - 1)[a] + 1;
       if (m == i || domain_->WallNodes.Test(m))
