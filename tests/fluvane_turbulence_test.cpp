@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2erun.h"
@@ -138,16 +139,17 @@ class TurbulentChannel : public ::testing::Test {
     double logLaw;   // largest |u+ - (ln(y+) / 0.41 + 5.2)|, 30 <= y+ <= 200
   };
 
-  static void SetUpTestSuite() { figures_ = Run("channel", kYplusWall); }
+  static void SetUpTestSuite() { figures_ = Run("channel", {}); }
 
-  // The channel with its wall law's words in place of the example's.
-  static Figures Run(const std::string& name, const std::string& law)
+  // The channel's data with words in place of others, and its figures.
+  static Figures Run(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits)
   {
     const fs::path dir = e2e::ScratchDir("fluvane_turbulence", name);
     const std::string generator = (fs::path(EXAMPLES_DIR) / "fluvane/turbchannel/turbchannel.py").string();
     EXPECT_EQ(e2e::RunIn(dir, "python3 '" + generator + "' Solve_K_Epsilon 41 21 150 > turbchannel.dat"), 0);
     std::string data = e2e::ReadText(dir / "turbchannel.dat");
-    data.replace(data.find(kYplusWall), std::string(kYplusWall).size(), law);
+    for (const auto& [from, to] : edits)
+      data.replace(data.find(from), from.size(), to);
     e2e::WriteText(dir / "turbchannel.dat", data);
     EXPECT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name turbchannel.dat -no_timetable > out.txt 2>&1"),
               0)
@@ -250,11 +252,29 @@ TEST_F(TurbulentChannel, EveryProfileLawReachesDean)
 {
   for (const char* law : {"DeltaWall Delta 0.05 [m]", "RoughWall Delta 0.05 [m] Roughness 0.0001 [m]"}) {
     SCOPED_TRACE(law);
-    const Figures f = Run(std::string(law).substr(0, 9), law);
+    const Figures f = Run(std::string(law).substr(0, 9), {{kYplusWall, law}});
     EXPECT_NEAR(2.0 * f.tau / (0.073 * std::pow(40000.0, -0.25)), 1.0, 0.15);
     EXPECT_LT(f.logLaw, 1.5);
     EXPECT_NEAR(f.shear / f.balance, 1.0, 0.03);
   }
+}
+
+// A mesh that deforms keeps the conditions of the boundary: the same channel
+// with a deformation of zero gives the fixed mesh's flow. The initial mesh
+// deformation evaluated the initial data again at every node, the inlet's
+// 1/7-power profile became the initial u = 1, and C_f came out 1.11 of
+// Dean's with a laminar core (eddy viscosity 0.0007 at mid-height).
+TEST_F(TurbulentChannel, AMeshDeformationOfZeroKeepsTheFlow)
+{
+  const Figures f = Run("deforming", {{"Integration_Scheme",
+                                       "Solve_Mesh_Deformation MeshDeformationType ByFunctions "
+                                       "Integration_Scheme"},
+                                      {"EndInitialDataFunctions;",
+                                       "EndInitialDataFunctions;\nMeshDeformationFunctions "
+                                       "MeshDeformationX \"0\" [m] MeshDeformationY \"0\" "
+                                       "[m] MeshDeformationZ \"0\" [m];"}});
+  EXPECT_NEAR(f.tau / figures_.tau, 1.0, 1e-6);
+  EXPECT_NEAR(f.logLaw, figures_.logLaw, 1e-6);
 }
 
 }  // namespace

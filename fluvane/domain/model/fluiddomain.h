@@ -78,7 +78,9 @@ class FluidDomain : public Domain {
   virtual void InitialMeshDeformation();
 
   // Unknowns and nodal properties from the initial-data and property
-  // functions (two passes), then the previous-step copies.
+  // functions (two passes), then the previous-step copies. Values that a
+  // boundary condition prescribes stay (the initial mesh deformation
+  // evaluates the functions again at the moved nodes).
   virtual void SetInitialValues();
   // The values solved at t + theta dt extrapolated to the end of the step
   // (limited where the variable has limits), then kept as previous values.
@@ -141,9 +143,10 @@ class FluidDomain : public Domain {
   // set's function varies.
   void CalcNodalProperty(int code, ReaVec& out);
   void CalcNodalPropertyBySet(int code, ReaVec& out);
-  // v = the initial data function of an unknown type at every node; v is
+  // v = the initial data function of an unknown type at every node but the
+  // held ones (the boundary conditions' values once they are read); v is
   // left untouched when there is no such function or v is unsized.
-  void CalcInitialValue(int code, ReaVec& v);
+  void CalcInitialValue(int code, ReaVec& v, const BitVec& held);
 
   // Default Phi and species problems of a set's property lines.
   virtual void AddPhiProblem(int index);

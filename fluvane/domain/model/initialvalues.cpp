@@ -46,13 +46,14 @@ void SetInitialTurbulence(FluidDomain& d)
 
 }  // namespace
 
-void FluidDomain::CalcInitialValue(int code, ReaVec& v)
+void FluidDomain::CalcInitialValue(int code, ReaVec& v, const BitVec& held)
 {
   FluidFunction* f = InitialDataFunctions ? InitialDataFunctions->GiveFluidFunction(code) : nullptr;
   if (!f || v.Length() == 0)
     return;
   for (int j = 1; j <= NodeCount; ++j)
-    v[static_cast<std::uint32_t>(j)] = f->EvaluateFluid(j);
+    if (!held.Test(j))
+      v[static_cast<std::uint32_t>(j)] = f->EvaluateFluid(j);
 }
 
 void FluidDomain::SetInitialValues()
@@ -60,16 +61,18 @@ void FluidDomain::SetInitialValues()
   const auto flag = [this](equation::Flag k) { return EquationFlags[k] != 0; };
   // The second pass sees the properties and variables of the first.
   for (int pass = 0; pass < 2; ++pass) {
-    CalcInitialValue(unknown::VelocityX, Vx);
-    CalcInitialValue(unknown::VelocityY, Vy);
-    CalcInitialValue(unknown::VelocityZ, Vz);
+    CalcInitialValue(unknown::VelocityX, Vx, FixedVx);
+    CalcInitialValue(unknown::VelocityY, Vy, FixedVy);
+    CalcInitialValue(unknown::VelocityZ, Vz, FixedVz);
     if (flag(equation::Pressure))
-      CalcInitialValue(unknown::Pressure, Pr);
+      CalcInitialValue(unknown::Pressure, Pr, FixedPr);
     if (flag(equation::Temperature))
-      CalcInitialValue(unknown::Temperature, Tm);
+      CalcInitialValue(unknown::Temperature, Tm, FixedTm);
     if (flag(equation::Turbulence)) {
-      CalcInitialValue(unknown::EddyLength, TurbulenceWork);  // the eddy length
-      CalcInitialValue(unknown::EddyKineticEnergy, KE);
+      // No boundary condition gives these a value of its own.
+      const BitVec none;
+      CalcInitialValue(unknown::EddyLength, TurbulenceWork, none);  // the eddy length
+      CalcInitialValue(unknown::EddyKineticEnergy, KE, none);
     }
     CalcNodalProperty(unknown::Density, Dn);
     if (flag(equation::Velocity)) {

@@ -122,7 +122,8 @@ void PhiProblem::SetInitialData()
   if (!valueFunction_)
     FatalError("Wrong initial data found in Phi Problem ", GiveName());
   for (int i = 1; i <= nodeCount_; ++i)
-    values_[At(i)] = valueFunction_->EvaluateFluid(i);
+    if (!prescribed_.Test(i))  // a boundary condition's value stays
+      values_[At(i)] = valueFunction_->EvaluateFluid(i);
 }
 
 void PhiProblem::NewTimeStep()

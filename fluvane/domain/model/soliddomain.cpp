@@ -225,14 +225,14 @@ void SolidDomain::SetInitialValues()
 {
   for (int pass = 0; pass < 2; ++pass) {
     if (EquationFlags[equation::Velocity]) {
-      CalcInitialValue(unknown::VelocityX, Vx);
-      CalcInitialValue(unknown::VelocityY, Vy);
-      CalcInitialValue(unknown::VelocityZ, Vz);
+      CalcInitialValue(unknown::VelocityX, Vx, FixedVx);
+      CalcInitialValue(unknown::VelocityY, Vy, FixedVy);
+      CalcInitialValue(unknown::VelocityZ, Vz, FixedVz);
     }
     if (EquationFlags[equation::Pressure])
-      CalcInitialValue(unknown::Pressure, Pr);
+      CalcInitialValue(unknown::Pressure, Pr, FixedPr);
     if (EquationFlags[equation::Temperature])
-      CalcInitialValue(unknown::Temperature, Tm);
+      CalcInitialValue(unknown::Temperature, Tm, FixedTm);
     MaterialFields(false);
     UpdateUnknowns(1.0);
     InitialiseProblems();
