@@ -154,6 +154,7 @@ void SolidDomain::PrepareBoundaries()
 {
   OrientAndNormalise();
   CalcDistanceField();
+  FindNodesOffTheWalls();
 }
 
 void SolidDomain::WidenTemperatureRange()
