@@ -516,6 +516,7 @@ void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
       *b[k] -= part;
     }
   }
+  SystemMatrix->AddDiagonal(q);
   const ReaVec* const u[3] = {&Vx, &Vy, &Vz};
   if (moving)
     for (int k = 0; k < 3; ++k) {
