@@ -137,6 +137,7 @@ class TurbulentChannel : public ::testing::Test {
     double shear;    // mean "Wall Traction" of the wall nodes
     double slowest;  // the slowest wall node past the inlet
     double logLaw;   // largest |u+ - (ln(y+) / 0.41 + 5.2)|, 30 <= y+ <= 200
+    double eddy;     // the eddy viscosity at mid-height, x = 25
   };
 
   static void SetUpTestSuite() { figures_ = Run("channel", {}); }
@@ -201,6 +202,7 @@ class TurbulentChannel : public ::testing::Test {
         shearSum += std::fabs(shear[static_cast<std::size_t>(i)][1]);
     }
     f.shear = shearSum / 11.0;
+    f.eddy = Last(text, "Eddy Viscosity (Kg/m.s)")[static_cast<std::size_t>(25 + nx * (ny / 2))][1];
     // y+ from the mesh's y: the wall nodes of the fixed-y+ law stand on the wall.
     for (int i = 20; i <= 30; ++i)
       for (int j = 0; j < ny; ++j) {
@@ -275,6 +277,21 @@ TEST_F(TurbulentChannel, AMeshDeformationOfZeroKeepsTheFlow)
                                        "[m] MeshDeformationZ \"0\" [m];"}});
   EXPECT_NEAR(f.tau / figures_.tau, 1.0, 1e-6);
   EXPECT_NEAR(f.logLaw, figures_.logLaw, 1e-6);
+}
+
+// The laws that read their own wall node (a friction line, a stress) hold
+// the flow by the shear they report, and keep the flow turbulent. Their wall
+// term had gone from the momentum matrix for one revision; the stress and
+// Schoenherr laws put epsilon = u*^3 / (0.41 x 1e-14) on the wall, which
+// left an eddy viscosity of 1e-11 and 2e-4 at mid-height.
+TEST_F(TurbulentChannel, EveryFrictionLawHoldsATurbulentFlow)
+{
+  for (const char* law : {"ITTC_Wall Cw 0.075 Yplus 50", "Cw_U2Wall Cw 0.0025", "Scho_Wall Yplus 50"}) {
+    SCOPED_TRACE(law);
+    const Figures f = Run(std::string(law).substr(0, 9), {{kYplusWall, law}});
+    EXPECT_NEAR(f.shear / f.balance, 1.0, 0.1);
+    EXPECT_GT(f.eddy, 0.5 * figures_.eddy);
+  }
 }
 
 }  // namespace

@@ -311,7 +311,7 @@ void BodyMesh::CalcWallFriction(const ReaVec& vx, const ReaVec& vy, const ReaVec
     const auto i = static_cast<std::uint32_t>(node->number[numberingIndex_]);
     const double u = speed(i);
     const double n = nu[i];
-    if (k < offWall_.size() && offWall_[k].node != 0) {
+    if (wallLaw_->ReadsTheFlowOffTheWall() && k < offWall_.size() && offWall_[k].node != 0) {
       // The shear u*^2 along the flow off the wall, whatever the wall node's
       // own velocity: a coefficient u*^2 / |u| would pin a slow wall node.
       double t[3];
@@ -359,7 +359,7 @@ const ReaVec* BodyMesh::NormalAt(int i) const
 void BodyMesh::FindNodesOffTheWall()
 {
   offWall_.clear();
-  if (!wallLaw_ || !wallLaw_->ReadsTheFlowOffTheWall() || !domain_->Structure)
+  if (!wallLaw_ || !IsWall() || !domain_->Structure)
     return;
   const SparseMatrixStruct& graph = *domain_->Structure;
   int cursor = 0;
@@ -420,14 +420,15 @@ void BodyMesh::SetWallTurbulence(ReaVec& epsilon, ReaVec& k, ReaVec& omega, ReaV
     }
   };
   int cursor = 0;
-  while (const Node* node = nodes_.Next(cursor)) {
+  for (std::size_t place = 0; const Node* node = nodes_.Next(cursor); ++place) {
     const int number = node->number[numberingIndex_];
     const auto i = static_cast<std::uint32_t>(number);
     const double u = frictionVelocity.Length() > 0 ? frictionVelocity[i] : 0.0;
     const double n = nu[i] + 1e-14;
     switch (wallType_) {
       case YplusWall:
-      case ITTCWall: {
+      case ITTCWall:
+      case SchoWall: {  // its y+ (its Delta is 0, an infinite epsilon)
         const double y = wallLaw_->GiveYplus();
         put(i, {u * u / c + 1e-14, u * u * u * u / (n * y * kappa) + 1e-14, u * u / (n * y * c * kappa) + 1e-14,
                 n * y * 4.555555555555555 + 1e-14, run.minLimits[11] + 1e-14});
@@ -454,7 +455,13 @@ void BodyMesh::SetWallTurbulence(ReaVec& epsilon, ReaVec& k, ReaVec& omega, ReaV
         break;
       }
       default: {
-        const double delta = std::max(wallLaw_->GiveDelta(), 1e-14);
+        // A law without a distance of its own (the stress law) takes the
+        // values of the node off the wall: a distance of 0 is an infinite
+        // epsilon.
+        double delta = wallLaw_->GiveDelta();
+        if (delta <= 0.0 && place < offWall_.size())
+          delta = offWall_[place].distance;
+        delta = std::max(delta, 1e-14);
         put(i, {u * u / c + 1e-14, u * u * u / (delta * kappa) + 1e-14, u / (delta * c * kappa) + 1e-14,
                 u * delta * 4.555555555555555 + 1e-14, run.minLimits[11] + 1e-14});
       }

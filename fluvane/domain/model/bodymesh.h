@@ -81,9 +81,10 @@ class BodyMesh : public FluxMesh {
   virtual void CalcWallFriction(const ReaVec& vx, const ReaVec& vy, const ReaVec& vz, const ReaVec& nu,
                                 ReaVec& wallFunctionCoefficient, ReaVec& frictionCoefficient,
                                 ReaVec* const (&traction)[3]);
-  // For a law that reads the flow off the wall: the neighbour of each wall
-  // node that lies nearest the wall's normal, and its distance along it
-  // (after the normals, and again after every mesh update).
+  // For every wall with a law: the neighbour of each wall node that lies
+  // nearest the wall's normal, and its distance along it (after the normals,
+  // and again after every mesh update). The laws that read the flow off the
+  // wall read it there; the stress law takes its turbulence values there.
   void FindNodesOffTheWall();
   virtual void SetWallTurbulence(ReaVec& epsilon, ReaVec& k, ReaVec& omega, ReaVec& kt, ReaVec& eddyViscosity,
                                  const ReaVec& frictionVelocity, const ReaVec& nu);
