@@ -1,6 +1,5 @@
 // The viscous wall traction and the velocity gradient on a view of their
-// own, no domain; the wall loads of a small wall into vectors of the
-// test's own.
+// own, no domain; the wall loads of a small wall through the domain's view.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -58,35 +57,6 @@ TEST(WallShearView, TractionAndGradientOfALinearField)
   }
 }
 
-// The wall loads of a domain's bodies under the given run state, into the
-// test's own vectors.
-struct Loads {
-  explicit Loads(std::uint32_t n) : tx(n, 7.0), ty(n, 7.0), tz(n, 7.0), pressure(n), hydrostatic(n, 7.0) {}
-  void Calc(FluidDomain& d, RunState& run)
-  {
-    WallShearView shear = WallShearOf(d);
-    shear.dimension = run.spaceDimension;
-    CalcNodalForces({shear,
-                     static_cast<int>(tx.Length()),
-                     d.BodyMeshes,
-                     d.DomainNumber,
-                     false,
-                     false,
-                     d.Dn,
-                     d.Pr,
-                     d.KE,
-                     d.WallCoefficient,
-                     {&d.WallShearX, &d.WallShearY, &d.WallShearZ},
-                     d.CornerNodes,
-                     d.Reactions,
-                     {&tx, &ty, &tz},
-                     pressure,
-                     hydrostatic,
-                     run});
-  }
-  ReaVec tx, ty, tz, pressure, hydrostatic;
-};
-
 // A floor of two linear elements, (0, 0)-(1, 0)-(2, 0), under a strip of
 // fluid up to y = 1 in a shear flow u = (y, 0): density 2, nu = 0.5, p = 3,
 // gravity (0, -9.81) with the pressure origin at y = 1. By hand at each
@@ -106,16 +76,15 @@ TEST(WallForcesView, LoadsOfATwoElementFloor)
   d.KVs = 0.5;
   for (int g = 4; g <= 6; ++g)
     d.Vx[static_cast<std::uint32_t>(strip.Local(g))] = 1.0;
-  RunState run{};
-  run.spaceDimension = 2;
+  RunState& run = strip.run;
   run.gravity[2] = -9.81;
   run.pressureOrigin = ReaVec(3, 0.0);
   run.pressureOrigin[2] = 1.0;
   run.pressureOriginGiven = 1;
-  Loads loads(6);
-  loads.Calc(d, run);
-  const ReaVec &tx = loads.tx, &ty = loads.ty, &tz = loads.tz, &pressure = loads.pressure,
-               &hydrostatic = loads.hydrostatic;
+  // The domain's own view: tractions in WorkX, WorkY, WorkZ, rho p in Work1,
+  // the hydrostatic part in Work2.
+  CalcNodalForces(WallForcesOf(d));
+  const ReaVec &tx = d.WorkX, &ty = d.WorkY, &tz = d.WorkZ, &pressure = d.Work1, &hydrostatic = d.Work2;
   for (int g = 1; g <= 6; ++g) {
     const auto i = static_cast<std::uint32_t>(strip.Local(g));
     const bool wall = g <= 3;
@@ -148,14 +117,11 @@ TEST(WallForcesView, WallLawForcesAreTheShearApplied)
     if (offWall)
       for (int g = 1; g <= 2; ++g)
         d.WallShearX[static_cast<std::uint32_t>(strip.Local(g))] = 0.3;
-    RunState run{};
-    run.spaceDimension = 2;
-    run.giveWallLawForces = 1;
-    Loads loads(4);
-    loads.Calc(d, run);
+    strip.run.giveWallLawForces = 1;
+    CalcNodalForces(WallForcesOf(d));
     const auto i = static_cast<std::uint32_t>(strip.Local(1));
-    EXPECT_NEAR(loads.tx[i], offWall ? -2.0 * 0.3 : 2.0 * 0.1 * 5.0, 1e-15);
-    EXPECT_EQ(loads.ty[i], 0.0);
+    EXPECT_NEAR(d.WorkX[i], offWall ? -2.0 * 0.3 : 2.0 * 0.1 * 5.0, 1e-15);
+    EXPECT_EQ(d.WorkY[i], 0.0);
   }
 }
 

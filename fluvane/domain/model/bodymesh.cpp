@@ -481,9 +481,6 @@ void BodyMesh::SetWallDistance(ReaVec& distance, const ReaVec& frictionVelocity,
       case DeltaWall:
       case YplusWall:  // its wall nodes stand on the mesh's wall
         break;
-      case CwU2Wall:
-        distance[i] = wallLaw_->GiveDelta();
-        break;
       case ITTCWall:
         distance[i] = wallLaw_->GiveYplus() * nu[i] / (frictionVelocity[i] + 1e-14);
         break;

@@ -173,10 +173,10 @@ class BodyMesh : public FluxMesh {
   // The next line's property blocks, their checks and the property functions.
   void ReadProperties(Input& input);
   void ReadAngles(Input& input);
-  // The flow at wall node i's node off the wall (k its place in the set),
-  // against the wall and along it: its speed, and its direction in t.
   // The unit normal of the domain's node i; null where it has none.
   const ReaVec* NormalAt(int i) const;
+  // The flow at wall node i's node off the wall (k its place in the set),
+  // against the wall and along it: its speed, and its direction in t.
   double FlowOffTheWall(std::size_t k, std::uint32_t i, const ReaVec* const (&against)[3], double (&t)[3]) const;
 
   struct NodeOffTheWall {
