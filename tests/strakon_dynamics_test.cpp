@@ -383,34 +383,38 @@ TEST(StrakonDynamics, SupportReactionsCarryTheStepsInertia)
 // The axial bar with lumped masses, its support moved by d and its free end
 // under a static load P, with no dynamic load of its own: at rest, so every
 // written step of a direct integration reports the support force -P, free
-// of the lumped support mass the system diagonal holds (a0 m d).
+// of the lumped support mass the system diagonal holds (a0 m d), also where
+// alpha_k scales the system.
 TEST(StrakonDynamics, LumpedSupportMovedByAPrescribedDisplacement)
 {
   const double P = 1000.0, d = 1e-3;
-  const std::string newmark =
-      "dynamics_analysis_type Direct_Integration\ndeltat 0.01\ntotal_time 0.03\ngamma 0.5\nbeta 0.25\n"
-      "matrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m 0.5\nalpha_k 0\nresult_compression "
-      "1_step/1_DeltaT\nintial_conditions None\n";
-  std::string input = AxialBar(newmark,
-                               "nodal_point_loads\n2 1000 0 0 0 0 0\nend\ndynamic_loads\n"
-                               "dynamics_nodal_point_loads\n2 0 0 0 0 0 0 function=armonic freq=0 "
-                               "phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n");
-  input.replace(input.find("1 111111 0 0 0"), 14, "1 111111 0.001 0 0");
-  const fs::path dir = ScratchDir("strakon_dynamics", "moved_support");
-  WriteText(dir / "bar.dat", input);
-  ASSERT_EQ(RunStrakon(dir, "bar.dat"), 0) << ReadText(dir / "stderr.txt");
-  int written = 0;
-  for (const Block& b : ReadTextResults(dir / "bar.moravel.res")) {
-    if (b.name == "Displacements (m)") {
-      EXPECT_NEAR(b.rows.at(0).second.at(0), d, 1e-12) << b.step;
-      EXPECT_NEAR(b.rows.at(1).second.at(0), d + P / (2e11 * 0.01), 1e-12) << b.step;
+  for (const char* alphaK : {"alpha_k 0", "alpha_k 0.01"}) {
+    SCOPED_TRACE(alphaK);
+    const std::string newmark =
+        "dynamics_analysis_type Direct_Integration\ndeltat 0.01\ntotal_time 0.03\ngamma 0.5\nbeta 0.25\n"
+        "matrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m 0.5\n" +
+        std::string(alphaK) + "\nresult_compression 1_step/1_DeltaT\nintial_conditions None\n";
+    std::string input = AxialBar(newmark,
+                                 "nodal_point_loads\n2 1000 0 0 0 0 0\nend\ndynamic_loads\n"
+                                 "dynamics_nodal_point_loads\n2 0 0 0 0 0 0 function=armonic freq=0 "
+                                 "phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n");
+    input.replace(input.find("1 111111 0 0 0"), 14, "1 111111 0.001 0 0");
+    const fs::path dir = ScratchDir("strakon_dynamics", "moved_support");
+    WriteText(dir / "bar.dat", input);
+    ASSERT_EQ(RunStrakon(dir, "bar.dat"), 0) << ReadText(dir / "stderr.txt");
+    int written = 0;
+    for (const Block& b : ReadTextResults(dir / "bar.moravel.res")) {
+      if (b.name == "Displacements (m)") {
+        EXPECT_NEAR(b.rows.at(0).second.at(0), d, 1e-12) << b.step;
+        EXPECT_NEAR(b.rows.at(1).second.at(0), d + P / (2e11 * 0.01), 1e-12) << b.step;
+      }
+      if (b.name != "Reactions (N)")
+        continue;
+      ++written;
+      EXPECT_NEAR(b.rows.at(0).second.at(0), -P, 1e-6 * P) << b.step;
     }
-    if (b.name != "Reactions (N)")
-      continue;
-    ++written;
-    EXPECT_NEAR(b.rows.at(0).second.at(0), -P, 1e-6 * P) << b.step;
+    EXPECT_EQ(written, 4);
   }
-  EXPECT_EQ(written, 4);
 }
 
 // Case 1's static displacement u0 = P/k starts the run (Comb._Load_1) and
@@ -520,6 +524,115 @@ TEST(StrakonDynamics, StiffnessProportionalDamping)
   }
   EXPECT_GT(peak, 500.0 / k);
   EXPECT_LT(worst, 0.01 * peak);
+}
+
+// The tip's largest values in the written history of one degree (the
+// samples that top both neighbours).
+std::vector<double> Peaks(const std::vector<double>& u)
+{
+  std::vector<double> peaks;
+  for (std::size_t i = 1; i + 1 < u.size(); ++i)
+    if (u[i] > u[i - 1] && u[i] >= u[i + 1])
+      peaks.push_back(u[i]);
+  return peaks;
+}
+
+// Rayleigh damping of a direct integration with lumped masses, both terms
+// applied as with consistent ones: the mass of 50 t on a rod of k = 2e7 N/m
+// (examples/strakon/newmark, w = 20 rad/s) under a step load P = 1e5 N,
+// damped by xi = 5 % through alpha_k alone and through both terms, w h =
+// 0.05. Closed form (Chopra 2012): logarithmic decrement 2 pi xi / sqrt(1 -
+// xi^2) = 0.31455 of u - P/k, first peak P/k (1 + exp(-pi xi / sqrt(1 -
+// xi^2))) = 1.85447 P/k; Newmark's period error at this step moves neither
+// by 1e-3. The point mass is the same lumped or consistent, so the supports
+// carry the same force -k u - alpha_k k v with either storage.
+TEST(StrakonDynamics, LumpedRayleighDampingTakesBothTerms)
+{
+  const double us = 1e5 / 2e7, xi = 0.05, root = std::sqrt(1.0 - xi * xi);
+  const struct {
+    const char* name;
+    const char* alphaM;
+    const char* alphaK;  // xi = alpha_m / (2 w) + alpha_k w / 2
+  } cases[] = {{"alpha_k", "alpha_m 0", "alpha_k 0.005"}, {"both", "alpha_m 1", "alpha_k 0.0025"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::vector<double>> tip, support;
+    for (const char* storage : {"Lumped", "Consistent"}) {
+      const fs::path dir = ScratchDir("strakon_dynamics", std::string("rayleigh_") + c.name + "_" + storage);
+      CopyExample("newmark", dir, "rod.dat",
+                  {{"total_time 1", "total_time 1.9"},
+                   {"matrix_storage Lumped", std::string("matrix_storage ") + storage},
+                   {"alpha_m 0", c.alphaM},
+                   {"alpha_k 0", c.alphaK},
+                   {"result_compression 75%", "result_compression 0%"},
+                   {"2 100000 0 0 0 0 0 function=armonic freq=10 phi=0 ti=0 tf=1000",
+                    "2 100000 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000"}});
+      ASSERT_EQ(RunStrakon(dir, "rod.dat"), 0) << ReadText(dir / "stderr.txt");
+      for (const Block& b : ReadTextResults(dir / "rod.moravel.res")) {
+        if (b.name == "Displacements (m)")
+          tip[storage].push_back(b.rows.at(1).second.at(0));
+        if (b.name == "Reactions (N)")
+          support[storage].push_back(b.rows.at(0).second.at(0));
+      }
+    }
+    const std::vector<double> peaks = Peaks(tip["Lumped"]);
+    ASSERT_GE(peaks.size(), 5u);
+    const double decrement = std::log((peaks[0] - us) / (peaks[4] - us)) / 4.0;
+    EXPECT_NEAR(decrement, 2.0 * M_PI * xi / root, 0.02 * 2.0 * M_PI * xi / root);
+    EXPECT_NEAR(peaks[0] / us, 1.0 + std::exp(-M_PI * xi / root), 1e-3);
+    ASSERT_EQ(support["Lumped"].size(), support["Consistent"].size());
+    double worst = 0.0;
+    for (std::size_t s = 0; s < support["Lumped"].size(); ++s)
+      worst = std::max(worst, std::fabs(support["Lumped"][s] - support["Consistent"][s]));
+    EXPECT_LT(worst, 1e-6 * 1e5);
+  }
+}
+
+// The cantilever of examples/strakon/modal (ten beams with their own mass)
+// under a step load at its tip, Rayleigh damping for xi = 2 % at its first
+// two modes (w1 and w2 of the continuous beam: 1.8751^2 and 4.6941^2 times
+// sqrt(E I / (m L^4)); alpha_m = 2 xi w1 w2 / (w1 + w2), alpha_k = 2 xi /
+// (w1 + w2)), w2 h = 0.1. The lumped history decays as the consistent one
+// does, both at 2 pi xi / sqrt(1 - xi^2) within 2 %: measured from the
+// third peak on, when the second mode has faded.
+TEST(StrakonDynamics, LumpedCantileverDecaysAsTheConsistentOne)
+{
+  const double xi = 0.02, scale = std::sqrt(2e11 * 1e-5 / (76930.0 / 9.8 * 5e-3 * 16.0));
+  const double w1 = 1.8751 * 1.8751 * scale, w2 = 4.6941 * 4.6941 * scale, h = 0.1 / w2;
+  std::ostringstream dynamics;
+  dynamics.precision(17);
+  dynamics << "dynamics_analysis_type Direct_Integration\ndeltat " << h << "\ntotal_time " << 9.0 * 2.0 * M_PI / w1
+           << "\ngamma 0.5\nbeta 0.25";
+  std::ostringstream rayleigh;
+  rayleigh.precision(17);
+  rayleigh << "alpha_m " << 2.0 * xi * w1 * w2 / (w1 + w2) << "\nalpha_k " << 2.0 * xi / (w1 + w2);
+  std::map<std::string, double> decrements;
+  for (const char* storage : {"Lumped", "Consistent"}) {
+    const fs::path dir = ScratchDir("strakon_dynamics", std::string("cantilever_rayleigh_") + storage);
+    CopyExample("modal", dir, "modal.dat",
+                {{"dynamics_analysis_type Modal_Analysis", dynamics.str()},
+                 {"number_of_modes 3", ""},
+                 {"deltat 0.001", ""},
+                 {"total_time 0.01", ""},
+                 {"matrix_storage Consistent", std::string("matrix_storage ") + storage},
+                 {"damping_type Modal_Damping", "damping_type Rayleigh_Damping"},
+                 {"damping_ratio 0.02", rayleigh.str()},
+                 {"result_compression 1_step/1_DeltaT", "result_compression 75%"},
+                 {"11 0 0 0 0 0 0",
+                  "end\ndynamic_loads\ndynamics_nodal_point_loads\n11 0 1000 0 0 0 0 function=armonic "
+                  "freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\nnodal_point_loads"}});
+    ASSERT_EQ(RunStrakon(dir, "modal.dat"), 0) << ReadText(dir / "stderr.txt");
+    std::vector<double> tip;
+    for (const Block& b : ReadTextResults(dir / "modal.moravel.res"))
+      if (b.name == "Displacements (m)")
+        tip.push_back(b.rows.at(10).second.at(1));
+    const std::vector<double> peaks = Peaks(tip);
+    ASSERT_GE(peaks.size(), 9u) << storage;
+    const double us = 1000.0 * 8.0 / (3.0 * 2e11 * 1e-5);  // P L^3 / (3 E I)
+    decrements[storage] = std::log((peaks[3] - us) / (peaks[8] - us)) / 5.0;
+    EXPECT_NEAR(decrements[storage], 2.0 * M_PI * xi / std::sqrt(1.0 - xi * xi), 0.02 * 2.0 * M_PI * xi) << storage;
+  }
+  EXPECT_NEAR(decrements["Lumped"] / decrements["Consistent"], 1.0, 0.02);
 }
 
 // A tetrahedron on three fixed corners whose fourth, free in x, carries a

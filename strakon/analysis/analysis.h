@@ -187,8 +187,8 @@ class Analysis {
   ReaVec LumpedDamping;
   double NewmarkA0 = 0.0;
   double NewmarkA1 = 0.0;
-  // Stiffness-proportional damping of a direct integration with consistent
-  // mass: C = alpha_m M + alpha_k K takes K from its own copy, and the system
+  // Stiffness-proportional damping of a direct integration, consistent or
+  // lumped mass: C = alpha_m M + alpha_k K takes K from its own copy, and the system
   // matrix holds (K + a0 M + a1 C) / EffectiveScale with EffectiveScale =
   // 1 + a1 alpha_k, so that the stiffness is assembled once, unscaled.
   std::unique_ptr<LinearSolver> DampingStiffness;

@@ -10,9 +10,9 @@
 //
 // then a_{n+1} = (u_{n+1} - u_n - h v_n) / (beta h^2) - (1/(2 beta) - 1) a_n and
 // v_{n+1} = gamma/(beta h) (u_{n+1} - u_n) + (1 - gamma/beta) v_n + h (1 - gamma/(2 beta)) a_n.
-// Rayleigh damping C = alphaM M + alphaK K; with a consistent mass and
-// alphaK the system is divided by 1 + a1 alphaK so that one stiffness
-// matrix serves both terms.
+// Rayleigh damping C = alphaM M + alphaK K, with consistent or lumped
+// masses alike; with alphaK the system is divided by 1 + a1 alphaK so that
+// one stiffness matrix serves both terms.
 //
 // Modal superposition: each mode's equation u'' + 2 xi w u' + w^2 u = phi^T f
 // is integrated exactly for a load linear over the step (the Duhamel
@@ -136,7 +136,7 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
       // The system matrix becomes K + a0 M + a1 C.
       t.effective = Solver.get();
       t.effectiveOn = 1;
-      if (p.MatrixStorage == storage::Consistent && p.DampingType == damping::Rayleigh && p.AlphaK != 0.0) {
+      if (p.DampingType == damping::Rayleigh && p.AlphaK != 0.0) {
         EffectiveScale = 1.0 + NewmarkA1 * p.AlphaK;
         DampingStiffness = MultiplyMatrix(n);
         CreateMatrixStructure(DampingStiffness.get());
@@ -170,9 +170,11 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
     TheAssambler->ApplyNodeConstraintsDynamic(node, c.Flags.data(), c.Values.data(), *Solver, MassMatrix.get(),
                                               DampingMatrix.get(), p.AlphaK, f, out, ConstraintsApplied);
     if (DampingStiffness && !ConstraintsApplied) {
+      // The springs' alpha_k k is on the consistent damping matrix; without
+      // one (lumped masses) the stiffness copy carries the springs too.
       ReaVec scratch(n), unused(p.DofsPerNode);
       TheAssambler->ApplyNodeConstraintsDynamic(node, c.Flags.data(), c.Values.data(), *DampingStiffness, nullptr,
-                                                nullptr, 0.0, scratch, unused, 1);
+                                                nullptr, 0.0, scratch, unused, DampingMatrix ? 1 : 0);
     }
     if (!MassMatrix && !ConstraintsApplied) {
       TheAssambler->NegatePrescribed(node, c.Flags.data(), LumpedMass);
@@ -405,22 +407,27 @@ void Analysis::WriteDynamicStep(std::FILE* info, int step, int lastCase)
 // displacements CalcReactions has added: a0 M u + a1 C u come off again.
 // Lumped masses at prescribed degrees meet no acceleration; in a direct
 // integration their a0 m + a1 c on the system diagonal times a nonzero
-// prescribed displacement comes off again.
+// prescribed displacement comes off again. The stiffness part of a direct
+// integration's Rayleigh damping, alpha_k K v, reaches the supports with
+// either mass.
 void Analysis::AddDynamicReactionTerms()
 {
   Project& p = project;
   const int32_t n = p.NumEquations;
   const ReaVec& u = p.CaseDisplacements[p.CurrentCase];
   const bool newmark = p.DynamicsType == dynamics::DirectIntegration;
-  if (!MassMatrix) {
-    if (newmark)
-      RemoveLumpedEffectiveReactions(u);
+  if (!MassMatrix && newmark)
+    RemoveLumpedEffectiveReactions(u);
+  if (!MassMatrix && !DampingStiffness)
     return;
-  }
-  ReaVec inertia(n), damping(n);
-  for (int32_t i = 0; i < n; ++i) {
-    inertia[i] = CurrentAcceleration[i] - (newmark ? NewmarkA0 / EffectiveScale * u[i] : 0.0);
-    damping[i] = CurrentVelocity[i] - (newmark ? NewmarkA1 / EffectiveScale * u[i] : 0.0);
+  ReaVec inertia, damping;
+  if (MassMatrix) {
+    inertia.Resize(n, 0.0);
+    damping.Resize(n, 0.0);
+    for (int32_t i = 0; i < n; ++i) {
+      inertia[i] = CurrentAcceleration[i] - (newmark ? NewmarkA0 / EffectiveScale * u[i] : 0.0);
+      damping[i] = CurrentVelocity[i] - (newmark ? NewmarkA1 / EffectiveScale * u[i] : 0.0);
+    }
   }
   ReaVec r(p.DofsPerNode);
   ForEachModelNode(p, [&](Node& node) {
@@ -436,16 +443,17 @@ void Analysis::AddDynamicReactionTerms()
         if (c.HasLocalAxes || c.Flags[d] != 0)
           store[d] += factor * r[d];
     };
-    add(*MassMatrix, inertia, 1.0);
-    if (newmark) {
-      if (DampingMatrix)
+    if (MassMatrix) {
+      add(*MassMatrix, inertia, 1.0);
+      if (!newmark) {
+        add(*MassMatrix, damping, p.AlphaM);
+        add(*Solver, damping, p.AlphaK);
+      } else if (DampingMatrix) {
         add(*DampingMatrix, damping, 1.0);
-      if (DampingStiffness)
-        add(*DampingStiffness, CurrentVelocity, p.AlphaK);
-    } else {
-      add(*MassMatrix, damping, p.AlphaM);
-      add(*Solver, damping, p.AlphaK);
+      }
     }
+    if (DampingStiffness)
+      add(*DampingStiffness, CurrentVelocity, p.AlphaK);
   });
 }
 
