@@ -146,6 +146,13 @@ TEST(StrakonDynamics, SteelCheckSeesEveryWrittenStep)
   EXPECT_GT(largest, 1.8 * P);
   EXPECT_LT(last, 0.5 * largest);
   EXPECT_NEAR(factor, largest / A / fy, 1e-4 * largest / A / fy);
+  // The report of a time history says too that it checks the section only.
+  const std::string report = ReadText(dir / "steel_steel.html");
+  std::size_t notes = 0;
+  for (std::size_t at = report.find("se comprueban las tensiones de la secci"); at != std::string::npos;
+       at = report.find("se comprueban las tensiones de la secci", at + 1))
+    ++notes;
+  EXPECT_EQ(notes, 1u);
 }
 
 // A simply supported beam of two elements without mass under a uniform

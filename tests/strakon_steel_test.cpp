@@ -179,6 +179,38 @@ TEST(StrakonSteel, VariantsOfTheExample)
   }
 }
 
+// The comments say once, beside the P-Delta remark, that the factor is a
+// check of cross-section stresses and what it leaves out: with or without
+// P-Delta, for bars that hold and for bars that do not.
+TEST(StrakonSteel, ReportSaysItChecksCrossSectionStressesOnly)
+{
+  const std::string note =
+      "<li><font color=\"red\">Solo</font> se comprueban las tensiones de la secci&oacute;n: el factor de "
+      "resistencia <font color=\"red\">No</font> incluye el pandeo por flexi&oacute;n ni el pandeo lateral por "
+      "torsi&oacute;n, ni la interacci&oacute;n del cortante con la flexi&oacute;n; los efectos de segundo orden "
+      "solo entran con el an&aacute;lisis P-DELTA</li>\n";
+  const struct {
+    const char* name;
+    Edits edits;
+  } cases[] = {
+      {"plain", {}},
+      {"pdelta", {{"WriteAsciiResults", "WriteAsciiResults\nConsiderPDelta"}}},
+      {"overloaded", {{"5 50000 1000 -10000 0 0 0 name=Tip", "5 50000 3000 -30000 0 0 0 name=Tip"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = ScratchDir("strakon_steel", std::string("note_") + c.name);
+    CopyExample("steelframe", dir, "steel.dat", c.edits);
+    ASSERT_EQ(RunStrakon(dir, "-e steel.err steel.dat"), 0) << ReadText(dir / "steel.err");
+    const std::string report = ReadText(dir / "steel_steel.html");
+    EXPECT_EQ(Count(report, note), 1);
+    // The second comment, after the P-Delta one.
+    const std::size_t first = report.find("</li>\n", report.find("<h2>Comentarios</h2>\n<ul><li>"));
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(report.find(note), first + 6);
+  }
+}
+
 TEST(StrakonSteel, OverloadedBarIsNotSafe)
 {
   // Three times the lateral loads: elements 1 to 3 exceed fy, element 4

@@ -53,6 +53,13 @@ using ReportUnits = SteelBarReport::Units;
 
 constexpr char Title[] = "Comprobaci\xF3n de las barras met\xE1licas";
 
+// What the factor leaves out: it is a stress check of the cross-section.
+constexpr char SectionOnlyNote[] =
+    "<font color=\"red\">Solo</font> se comprueban las tensiones de la secci\xF3n: el factor de resistencia "
+    "<font color=\"red\">No</font> incluye el pandeo por flexi\xF3n ni el pandeo lateral por torsi\xF3n, ni la "
+    "interacci\xF3n del cortante con la flexi\xF3n; los efectos de segundo orden solo entran con el an\xE1lisis "
+    "P-DELTA";
+
 std::vector<SteelBar> GiveSteelBars(Project& p, const Mesh& mesh)
 {
   std::vector<SteelBar> bars;
@@ -182,6 +189,7 @@ void WriteReportTail(FormatWriter& report, const ReportUnits& u, int pDelta, con
                               "incluidos en dicho an\xE1lisis"
                             : "<font color=\"red\">No</font> se ha considerado an\xE1lisis P-DELTA. Por tanto el "
                               "factor de resistencia <font color=\"red\">No</font> incluye efectos de segundo orden");
+  report.Write("li", SectionOnlyNote);
   double fy[3];
   GiveSteelGradeStrengths(fy[0], fy[1], fy[2]);
   std::string grades =
