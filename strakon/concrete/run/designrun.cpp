@@ -73,6 +73,8 @@ void StartOutputs(std::optional<OutputSet>& outputs, const std::string& baseName
     FatalMessage("error: the images and drawing of ", baseName, ".html would lie in ", paths.ReportDirectory(),
                  ", not in the report's folder: rename the input (only \"/\" separates the folders of a report, "
                  "\"\\\" those of its images too)\n");
+  // Taken before the set registers its exit handler, so that a fatal end
+  // puts the set in place before the lock goes with the static objects.
   const std::string lock = folder + "tmp_concrete.lock";
   const fluvane::CaseLockState state = fluvane::LockCase(lock);
   const int error = errno;
