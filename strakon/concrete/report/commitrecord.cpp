@@ -79,7 +79,7 @@ struct Record {
 
 // The text of the record at path, which must be a regular file of this
 // user (never a link): why not, when it cannot be read.
-std::string ReadText(const std::string& path, std::string& text)
+std::string ReadRecordText(const std::string& path, std::string& text)
 {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0)
@@ -125,7 +125,7 @@ std::string ReadMoves(const std::vector<std::string>& fields, const std::string&
 std::string ReadRecord(const std::string& path, Record& record)
 {
   std::string text;
-  if (const std::string unread = ReadText(path, text); !unread.empty())
+  if (const std::string unread = ReadRecordText(path, text); !unread.empty())
     return unread;
   std::string_view rest = text;
   if (!rest.starts_with(kHeader))
