@@ -27,6 +27,9 @@ constexpr char kUnfinished[] = ".res2vtk-unfinished";
 constexpr std::string_view kMemberSuffix = ".vtu";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr mode_t kNewDirectoryMode = 0777;
+// The fresh directory of a collection that takes the earlier one's mode,
+// until its commit: private, and writable whatever that mode is.
+constexpr mode_t kPrivateDirectoryMode = S_IRWXU;
 
 // Bytes of the UTF-8 sequence that starts at i, 0 when none does.
 std::size_t SequenceAt(std::string_view text, std::size_t i)
@@ -141,6 +144,38 @@ class OpenDirectory {
   int fd_;
 };
 
+// A directory of this user that its mode keeps from being written (an
+// archived collection's, 0555) opened to its owner while its members are
+// removed, its mode back unless it went with them.
+class WritableWhileRemoving {
+ public:
+  explicit WritableWhileRemoving(const OpenDirectory& directory) : fd_(directory.Get())
+  {
+    struct stat status;
+    if (fd_ < 0 || fstat(fd_, &status) != 0 || status.st_uid != geteuid() ||
+        (status.st_mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR) ||
+        fchmod(fd_, (status.st_mode & 07777) | S_IWUSR | S_IXUSR) != 0)
+      return;
+    mode_ = status.st_mode & 07777;
+    changed_ = true;
+  }
+  ~WritableWhileRemoving()
+  {
+    if (changed_)
+      fchmod(fd_, mode_);
+  }
+  WritableWhileRemoving(const WritableWhileRemoving&) = delete;
+  WritableWhileRemoving& operator=(const WritableWhileRemoving&) = delete;
+
+  // The directory is gone: no mode to put back.
+  void Removed() { changed_ = false; }
+
+ private:
+  int fd_;
+  mode_t mode_ = 0;
+  bool changed_ = false;
+};
+
 // Marks the fresh directory unfinished.
 bool Mark(const fs::path& directory)
 {
@@ -180,8 +215,8 @@ CollectionWriter::CollectionWriter(const fs::path& outdir, const std::string& st
   for (int g = 1;; ++g) {
     directory_ = name_ + "." + std::to_string(g);
     const fs::path fresh = outdir_ / directory_;
-    if (mkdir(fresh.c_str(), kNewDirectoryMode) == 0) {
-      if (KeepDirectoryMode(fresh) && Mark(fresh))
+    if (mkdir(fresh.c_str(), earlierMember_.empty() ? kNewDirectoryMode : kPrivateDirectoryMode) == 0) {
+      if (Mark(fresh))
         return;
       const int error = errno;
       rmdir(fresh.c_str());
@@ -208,14 +243,14 @@ void CollectionWriter::FindEarlierMember()
   }
 }
 
-// The fresh directory takes the earlier members' directory's permission
-// bits (mkdir applies the umask): false, errno set, when it cannot.
-bool CollectionWriter::KeepDirectoryMode(const fs::path& fresh) const
+// The fresh directory, its collection committed, takes the earlier
+// members' directory's permission bits (a read-only one too), as a
+// rewritten file takes the earlier file's just before its rename.
+void CollectionWriter::KeepDirectoryMode() const
 {
   struct stat earlier;
-  if (earlierMember_.empty() || stat(earlierMember_.parent_path().c_str(), &earlier) != 0)
-    return true;
-  return chmod(fresh.c_str(), earlier.st_mode & 07777) == 0;
+  if (!earlierMember_.empty() && stat(earlierMember_.parent_path().c_str(), &earlier) == 0)
+    chmod((outdir_ / directory_).c_str(), earlier.st_mode & 07777);
 }
 
 CollectionWriter::~CollectionWriter()
@@ -253,6 +288,7 @@ std::string CollectionWriter::Commit()
   WritePvd(pvd_.string(), entries_);
   committed_ = true;
   OpenDirectory(outdir_ / directory_).RemoveRegularFile(kUnfinished);
+  KeepDirectoryMode();
   RemoveEarlierMembers(earlier);
   RemoveUnfinished();
   return pvd_.string();
@@ -293,8 +329,11 @@ void CollectionWriter::RemoveEarlierMembers(const std::vector<std::string>& name
     const std::string member = file.substr(slash + 1);
     if (directory == directory_ || !IsMembersDirectory(directory, name_) || !IsMember(member, name_))
       continue;
-    OpenDirectory(outdir_ / directory).RemoveRegularFile(member);
-    rmdir((outdir_ / directory).c_str());
+    const OpenDirectory earlierMembers(outdir_ / directory);
+    WritableWhileRemoving opened(earlierMembers);
+    earlierMembers.RemoveRegularFile(member);
+    if (rmdir((outdir_ / directory).c_str()) == 0)
+      opened.Removed();
   }
 }
 

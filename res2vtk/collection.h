@@ -26,7 +26,11 @@ std::string DiskName(std::string_view stem);
 // collection never committed removes the members it wrote and its directory,
 // so the earlier one stays as it was. Nothing else is ever removed. The new
 // members and their directory take the permission bits of the earlier ones
-// (a new collection's, 0777 and 0666 less the umask).
+// (a new collection's, 0777 and 0666 less the umask): the directory is
+// written private (0700) and takes the earlier bits once its .pvd is in
+// place, so that a read-only earlier one (0555, an archived result) is
+// replaced too; an earlier members' directory of the user's that is
+// read-only is opened to the user while its members are removed.
 class CollectionWriter {
  public:
   CollectionWriter(const std::filesystem::path& outdir, const std::string& stem);
@@ -41,7 +45,7 @@ class CollectionWriter {
 
  private:
   void FindEarlierMember();
-  bool KeepDirectoryMode(const std::filesystem::path& fresh) const;
+  void KeepDirectoryMode() const;
   void SyncMembers() const;
   void RemoveEarlierMembers(const std::vector<std::string>& named) const;
   void RemoveUnfinished() const;

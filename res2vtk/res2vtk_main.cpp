@@ -1,9 +1,7 @@
 // res2vtk: the mesh and results of a run as VTK XML files for ParaView.
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -73,11 +71,7 @@ std::string LockRefusal(const std::string& outdir, const std::string& lock)
     case fluvane::CaseLockState::Unavailable:
       break;
   }
-  const int error = errno;
-  struct stat status;
-  const bool link = lstat(lock.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-  return "cannot take the lock " + lock + " (" + (link ? "a link, never followed" : std::strerror(error)) +
-         "): stopped";
+  return "cannot take the lock " + lock + " (" + fluvane::UnavailableReason(lock, errno) + "): stopped";
 }
 
 // The input's fault that stops the conversion, empty when there is none.

@@ -49,6 +49,14 @@ inline int RunIn(const fs::path& dir, const std::string& command)
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Put before a command of RunIn: the command runs as the user nobody, not
+// root (as CI runs), so that permissions bind; its folder must be open to
+// that user.
+inline std::string AsNobody()
+{
+  return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+}
+
 // The thread counts of a comparison of runs: one, and up to wanted as far as
 // the cores of the process's mask allow (the programs run no more threads, and
 // say so among their warnings); one alone on a single core.
@@ -74,6 +82,15 @@ inline std::string KillWrite(const std::string& name, std::size_t after)
   return std::string("LD_PRELOAD=") + KILLWRITE +
          " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 KILL_WRITE_NAME='" + name +
          "' KILL_WRITE_AFTER=" + std::to_string(after) + " ";
+}
+
+// The same, killing the run at its rename of that number, before it is
+// made; without hard links (link refused, as on vfat) unless hardLinks.
+inline std::string KillAtRename(int rename, bool hardLinks)
+{
+  return std::string("LD_PRELOAD=") + KILLWRITE +
+         " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 KILL_AT_RENAME=" + std::to_string(rename) +
+         (hardLinks ? " " : " NO_HARD_LINKS=1 ");
 }
 
 // The environment that has the write hook log every fsync and rename the

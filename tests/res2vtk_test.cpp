@@ -399,6 +399,40 @@ TEST(Res2Vtk, ReconversionKeepsTheModesAndTellsAFullDisk)
   EXPECT_EQ(Snapshot(dir / "vtk"), earlier);
 }
 
+// A reconversion by the owner of a collection whose members' folder is
+// read-only (0555, an archived result): the new collection takes its place,
+// its folder 0555 as well, the earlier one gone. An output folder the user
+// may not write (0555) refuses the next one, the collection kept whole. Run
+// as another user than root (as CI runs), so that the permissions bind.
+TEST(Res2Vtk, ReconversionOverAReadOnlyCollection)
+{
+  const fs::path dir = e2e::ScratchDir("res2vtk", "read_only");
+  WriteBarsRun(dir, {1, 2});
+  const std::string user = geteuid() == 0 ? e2e::AsNobody() : "";
+  ASSERT_EQ(e2e::RunIn(dir, geteuid() == 0 ? "chown -R 65534:65534 ." : "true"), 0);
+  ASSERT_EQ(RunLogged(dir, user + kRes2vtk + " r.res m.msh vtk"), 0);
+  ASSERT_EQ(WholeMembers(dir / "vtk" / "r.A.pvd").size(), 2u);
+  fs::permissions(dir / "vtk" / "r.A.1", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const fs::perms readOnly = fs::status(dir / "vtk" / "r.A.1").permissions();
+  WriteBarsRun(dir, {1, 2, 3});
+  ASSERT_EQ(RunLogged(dir, user + kRes2vtk + " r.res m.msh vtk"), 0);
+  const std::vector<std::string> members = WholeMembers(dir / "vtk" / "r.A.pvd");
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(members[0], "r.A.2/r.A.0000.vtu");
+  EXPECT_EQ(fs::status(dir / "vtk" / "r.A.2").permissions(), readOnly);
+  EXPECT_FALSE(fs::exists(dir / "vtk" / "r.A.1"));
+
+  fs::permissions(dir / "vtk", readOnly);
+  const std::map<std::string, std::string> earlier = Snapshot(dir / "vtk");
+  WriteBarsRun(dir, {1, 2, 3, 4});
+  EXPECT_EQ(e2e::RunIn(dir, user + kRes2vtk + " r.res m.msh vtk >out.txt 2>&1"), 1);
+  EXPECT_NE(e2e::ReadText(dir / "out.txt").find("Permission denied"), std::string::npos)
+      << e2e::ReadText(dir / "out.txt");
+  EXPECT_EQ(Snapshot(dir / "vtk"), earlier);
+  fs::permissions(dir / "vtk", fs::perms::owner_all);
+}
+
 // A lock that cannot be taken (a link at its name, dangling, or a directory
 // there) stops the conversion before it writes anything.
 TEST(Res2Vtk, StopsWithoutItsLock)

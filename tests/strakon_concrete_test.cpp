@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -165,19 +166,50 @@ std::map<std::string, std::string> Outputs(const fs::path& dir)
 // left out.
 std::map<std::string, std::string> SetFoundByTheNextRun(const fs::path& dir)
 {
-  strakon::FinishRecordedCommit((dir / "tmp_concrete.commit").string());
+  EXPECT_EQ(strakon::FinishRecordedCommit((dir / "tmp_concrete.commit").string()), "");
   for (const fs::path& folder : {dir, dir / "timages"})
     fluvane::RemoveStaleTemporariesIn(folder.string());
   std::map<std::string, std::string> files = Outputs(dir);
-  for (const char* lock : {"beam.lock", "tmp_concrete.lock"})
+  for (const char* lock : {"beam.lock", "tmp_concrete.lock", "my\\beam.lock"})
     files.erase(lock);
   return files;
 }
 
-// A design killed at each rename of its commit (the write hook stops it
-// there), on a file system with hard links and on one without (link
-// refused, as on vfat): the next run starts from one whole set, the earlier
-// or the new, byte for byte.
+// The design of the input name (with a sh-quoted name) in the folder killed
+// at each rename of its commit in turn (the write hook stops it there), on a
+// file system with hard links and on one without (link refused, as on
+// vfat), the folder holding the earlier set before each (restored by
+// earlier): the next run starts from one whole set, the earlier or the new,
+// byte for byte. The run that is not killed ends with the exit code whole.
+// Gives the number of kills.
+int KillAtEachRename(const fs::path& dir, const std::string& input, int whole, const std::function<void()>& earlier,
+                     const std::map<std::string, std::string>& earlierSet,
+                     const std::map<std::string, std::string>& newSet)
+{
+  int kills = 0;
+  for (const bool hardLinks : {true, false}) {
+    int finished = 0;
+    for (int rename = 1; finished == 0; ++rename) {
+      SCOPED_TRACE(std::string(hardLinks ? "with" : "without") + " hard links, killed at rename " +
+                   std::to_string(rename));
+      EXPECT_LT(rename, 200);
+      if (rename >= 200)
+        break;
+      earlier();
+      const int code = RunIn(
+          dir, KillAtRename(rename, hardLinks) + "'" + BIN_DIR + "/strakon' -c " + input + " >stdout.txt 2>stderr.txt");
+      finished = code == whole ? 1 : 0;
+      kills += 1 - finished;
+      const std::map<std::string, std::string> found = SetFoundByTheNextRun(dir);
+      EXPECT_TRUE(found == earlierSet || found == newSet) << code;
+      EXPECT_TRUE(finished == 0 || found == newSet);
+    }
+  }
+  return kills;
+}
+
+// A design killed at each rename of its commit, with and without hard
+// links: the next run starts from one whole set.
 TEST_F(ConcreteRun, KilledAtAnyRenameLeavesOneWholeSet)
 {
   const std::string wider = Beam({{"widthY", "widthY 0.40"}});
@@ -188,25 +220,47 @@ TEST_F(ConcreteRun, KilledAtAnyRenameLeavesOneWholeSet)
   ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
   const std::map<std::string, std::string> earlierSet = SetFoundByTheNextRun(dir);
   ASSERT_NE(newSet, earlierSet);
-  for (const bool hardLinks : {true, false}) {
-    int finished = 0;
-    for (int rename = 1; finished == 0; ++rename) {
-      SCOPED_TRACE(std::string(hardLinks ? "with" : "without") + " hard links, killed at rename " +
-                   std::to_string(rename));
-      ASSERT_LT(rename, 200);
-      WriteText(dir / "beam.dat", Beam());
-      ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
-      WriteText(dir / "beam.dat", wider);
-      const std::string hook = SyncLog(dir / "renames.log") + "KILL_AT_RENAME=" + std::to_string(rename) +
-                               (hardLinks ? " " : " NO_HARD_LINKS=1 ");
-      const int code = RunIn(dir, hook + "'" + BIN_DIR + "/strakon' -c beam.dat >stdout.txt 2>stderr.txt");
-      fs::remove(dir / "renames.log");
-      finished = code == 0 ? 1 : 0;
-      const std::map<std::string, std::string> found = SetFoundByTheNextRun(dir);
-      EXPECT_TRUE(found == earlierSet || found == newSet) << code;
-      EXPECT_TRUE(finished == 0 || found == newSet);
-    }
-  }
+  const auto earlier = [&] {
+    WriteText(dir / "beam.dat", Beam());
+    ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
+    WriteText(dir / "beam.dat", wider);
+  };
+  EXPECT_GT(KillAtEachRename(dir, "beam.dat", 0, earlier, earlierSet, newSet), 0);
+}
+
+// A name with a backslash, an ordinary character of a file name here: the
+// results and report stand in the working folder, where the set's lock and
+// record go too, while the images and drawing go to the folder before the
+// backslash. Without that folder the report stops with its own message, its
+// set whole however the run is killed; with it, the design is refused
+// before it touches anything (its set would span two folders).
+TEST_F(ConcreteRun, ABackslashNameGivesOneWholeSetOrARefusal)
+{
+  const std::string input = "'my\\beam.dat'";
+  WriteText(dir / "my\\beam.dat", Beam());
+  EXPECT_EQ(RunDesign(dir, input), 2);
+  EXPECT_EQ(ReadText(dir / "stderr.txt"), "");
+  EXPECT_NE(ReadText(dir / "my\\beam.html").find("<h1>Problemas creando el directorio 'timages'</h1>"),
+            std::string::npos);
+  const std::map<std::string, std::string> newSet = SetFoundByTheNextRun(dir);
+  EXPECT_EQ(newSet.size(), 3u);  // the input, the results and the report, nothing beside them
+  std::map<std::string, std::string> earlierSet = newSet;
+  for (const char* name : {"my\\beam.html", "my\\beam.res"})
+    earlierSet[name] = "earlier\n";
+  const auto earlier = [&] {
+    for (const auto& [name, text] : earlierSet)
+      WriteText(dir / name, text);
+  };
+  EXPECT_GT(KillAtEachRename(dir, input, 2, earlier, earlierSet, newSet), 0);
+
+  fs::create_directory(dir / "my");
+  earlier();
+  const std::map<std::string, std::string> before = Outputs(dir);
+  EXPECT_EQ(RunDesign(dir, input), 2);
+  EXPECT_EQ(ReadText(dir / "stderr.txt"),
+            "ERROR!\nerror: the images and drawing of my\\beam.html would lie in my, not in the report's folder: "
+            "rename the input (only \"/\" separates the folders of a report, \"\\\" those of its images too)\n");
+  EXPECT_EQ(Outputs(dir), before);
 }
 
 // Two designs in one folder at once (they share its images and drawing): the
@@ -225,6 +279,119 @@ TEST_F(ConcreteRun, OneDesignAtATimeInAFolder)
   for (auto* files : {&earlier, &now})
     files->erase("tmp_concrete.lock");
   EXPECT_EQ(now, earlier);
+}
+
+// A lock the design cannot take stops it as a held one does, naming the
+// lock, the earlier set untouched: another user's lock held (root's, in a
+// folder open to all, the design run as nobody), another user's lock that
+// nobody may read, a folder at its name. Another user's lock that is not
+// held is taken and the design runs.
+TEST_F(ConcreteRun, ALockThatCannotBeTakenStopsTheDesign)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "another user's lock needs root";
+  ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
+  WriteText(dir / "other.dat", Beam({{"widthY", "widthY 0.40"}}));
+  ASSERT_EQ(RunIn(dir, "chmod -R a+rwX ."), 0);
+  const std::string design = "'" + std::string(BIN_DIR) + "/strakon' -c other.dat >stdout.txt 2>stderr.txt";
+  const struct {
+    const char* plant;  // a shell command run as root
+    std::string run;
+    std::string told;  // "" for a design that runs
+  } table[] = {
+      {"true", "flock tmp_concrete.lock " + AsNobody() + design,
+       "another design holds the folder of other (tmp_concrete.lock)"},
+      {"rm -rf tmp_concrete.lock; (umask 077; touch tmp_concrete.lock)", AsNobody() + design,
+       "cannot take the lock tmp_concrete.lock of the folder of other (Permission denied)"},
+      {"rm -rf tmp_concrete.lock; mkdir tmp_concrete.lock", design,
+       "cannot take the lock tmp_concrete.lock of the folder of other (Is a directory)"},
+      {"rm -rf tmp_concrete.lock; touch tmp_concrete.lock", AsNobody() + design, ""},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.plant);
+    ASSERT_EQ(RunIn(dir, c.plant), 0);
+    std::map<std::string, std::string> earlier = Outputs(dir);
+    const int code = RunIn(dir, c.run);
+    std::map<std::string, std::string> now = Outputs(dir);
+    if (c.told.empty()) {
+      EXPECT_EQ(code, 0) << ReadText(dir / "stderr.txt");
+      EXPECT_NE(now.at("other.res"), "");
+      continue;
+    }
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(ReadText(dir / "stderr.txt"), "ERROR!\nerror: " + c.told + "\n");
+    for (auto* files : {&earlier, &now})
+      files->erase("tmp_concrete.lock");
+    EXPECT_EQ(now, earlier);
+  }
+}
+
+// A killed design's commit record that the next run cannot use (another
+// user's, or of another version): the run stops, naming it and what to do,
+// and every file it names, the new files and the earlier ones set aside
+// under temporary names, stays as it was.
+TEST_F(ConcreteRun, ARecordTheRunCannotUseStopsItAndKeepsItsFiles)
+{
+  const struct {
+    const char* change;  // a shell command run on the record
+    const char* reason;
+  } table[] = {
+      {"chown 65534:65534 tmp_concrete.commit", "another user's file"},
+      {"sed -i '1s/.*/strakon output set/' tmp_concrete.commit", "written by another version of strakon"},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.reason);
+    if (std::string(c.change).starts_with("chown") && geteuid() != 0)
+      continue;
+    WriteText(dir / "beam.dat", Beam());
+    ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
+    WriteText(dir / "beam.dat", Beam({{"widthY", "widthY 0.40"}}));
+    // Killed with its record written and the earlier results set aside.
+    EXPECT_NE(RunIn(dir, KillAtRename(3, false) + "'" + BIN_DIR + "/strakon' -c beam.dat >stdout.txt 2>stderr.txt"), 0);
+    ASSERT_TRUE(fs::exists(dir / "tmp_concrete.commit"));
+    ASSERT_EQ(RunIn(dir, c.change), 0);
+    std::map<std::string, std::string> before = Outputs(dir);
+    EXPECT_EQ(RunDesign(dir, "beam.dat"), 2);
+    EXPECT_NE(ReadText(dir / "stderr.txt")
+                  .find(std::string("error: the commit record tmp_concrete.commit cannot be used (") + c.reason +
+                        "); the files it names stay as they are"),
+              std::string::npos)
+        << ReadText(dir / "stderr.txt");
+    std::map<std::string, std::string> after = Outputs(dir);
+    for (auto* files : {&before, &after})
+      for (const char* lock : {"beam.lock", "tmp_concrete.lock"})
+        files->erase(lock);
+    EXPECT_EQ(after, before);
+    fs::remove(dir / "tmp_concrete.commit");
+  }
+}
+
+// Forty designs killed anywhere (at each rename of a commit, with and
+// without hard links, and in the middle of writing the record, the results,
+// the report, the drawing and an image), then one whole run: the whole new
+// set and no temporary file of any kind, nor record or lock, beside it.
+TEST_F(ConcreteRun, FortyKillsThenAWholeRunLeaveNoTemporary)
+{
+  std::vector<std::string> hooks;
+  for (int rename = 1; rename <= 12; ++rename)
+    for (const bool hardLinks : {true, false})
+      hooks.push_back(KillAtRename(rename, hardLinks));
+  for (const char* name : {".tmp_concrete.commit.", ".beam.res.", ".beam.html.", ".tmp_concrete.dxf."})
+    for (const std::size_t after : {1, 20, 400, 3000})
+      hooks.push_back(KillWrite(name, after));
+  ASSERT_EQ(hooks.size(), 40u);
+  int killed = 0;
+  for (std::size_t i = 0; i < hooks.size(); ++i) {
+    WriteText(dir / "beam.dat", Beam({{"widthY", "widthY 0." + std::to_string(30 + i % 20)}}));
+    killed += RunIn(dir, hooks[i] + "'" + BIN_DIR + "/strakon' -c beam.dat >stdout.txt 2>stderr.txt") != 0;
+  }
+  EXPECT_GE(killed, 30);
+  WriteText(dir / "beam.dat", Beam());
+  ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
+  const fs::path fresh = ScratchDir("concrete", "forty_kills_whole");
+  WriteText(fresh / "beam.dat", Beam());
+  ASSERT_EQ(RunDesign(fresh, "beam.dat"), 0);
+  EXPECT_EQ(Outputs(dir), Outputs(fresh));
 }
 
 // A rerun that cannot write one of its outputs (an image whose name a

@@ -6,11 +6,48 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <list>
 
 namespace fluvane {
 
 namespace {
+
+constexpr mode_t kLockMode = 0644;
+constexpr int kLockFlags = O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// Whether the entry at name (not followed) is something no lock is taken on:
+// neither absent nor a regular file, a folder or a link (whose opening tells
+// why).
+bool Foreign(const std::string& name)
+{
+  struct stat st;
+  return lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
+}
+
+// The lock file opened for reading and writing, or for reading only where
+// this user may not write it; -1 with errno set.
+int OpenLockFile(const std::string& name)
+{
+  if (Foreign(name)) {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd = open(name.c_str(), O_RDWR | kLockFlags, kLockMode);
+  if (fd < 0 && (errno == EACCES || errno == EROFS))
+    fd = open(name.c_str(), O_RDONLY | kLockFlags, kLockMode);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  // Readable by every user whatever the umask; another user's file keeps its
+  // mode.
+  if (fd >= 0 && st.st_uid == geteuid())
+    fchmod(fd, kLockMode);
+  return fd;
+}
 
 // The lock of this process; its destructor runs at exit.
 class CaseLock {
@@ -31,7 +68,7 @@ class CaseLock {
   CaseLockState Take(const std::string& name)
   {
     for (;;) {
-      const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+      const int fd = OpenLockFile(name);
       if (fd < 0)
         return CaseLockState::Unavailable;
       int locked;
@@ -39,9 +76,10 @@ class CaseLock {
         locked = flock(fd, LOCK_EX | LOCK_NB);
       while (locked != 0 && errno == EINTR);
       if (locked != 0) {
-        const bool held = errno == EWOULDBLOCK;
+        const int error = errno;
         close(fd);
-        return held ? CaseLockState::Held : CaseLockState::Unavailable;
+        errno = error;
+        return error == EWOULDBLOCK ? CaseLockState::Held : CaseLockState::Unavailable;
       }
       // A holder may have removed the file between our open and our lock:
       // then the lock is on a file that no longer bears the name.
@@ -69,9 +107,21 @@ CaseLockState LockCase(const std::string& lockName)
   static std::list<CaseLock> locks;
   locks.emplace_back();
   const CaseLockState state = locks.back().Take(lockName);
+  const int error = errno;
   if (state != CaseLockState::Taken)
     locks.pop_back();
+  errno = error;
   return state;
+}
+
+std::string UnavailableReason(const std::string& lockName, int error)
+{
+  struct stat st;
+  if (lstat(lockName.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    return "a link, never followed";
+  if (Foreign(lockName))
+    return "not a regular file";
+  return std::strerror(error);
 }
 
 }  // namespace fluvane

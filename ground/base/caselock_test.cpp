@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
 
+#include "testing/owner.h"
 #include "testing/scratch.h"
 
 namespace fluvane {
@@ -53,6 +58,40 @@ TEST(CaseLock, OneHolderAtATimeAndNoneAfterItsEnd)
   EXPECT_FALSE(std::filesystem::exists(name));
   // A directory that cannot hold the file: no lock, the run goes on.
   EXPECT_EQ(LockInChild(dir / "absent/case.lock", End::Normal), CaseLockState::Unavailable);
+}
+
+// A lock file the user may read but not write (as another user's in a
+// shared folder) is taken all the same, and held against the next taker;
+// one the user may not even open, or anything but a regular file at its
+// name, cannot be taken, and says why. Run by the folder's owner, another
+// user than root (as CI runs), so that the permissions bind.
+TEST(CaseLock, TakenWithoutWriteAccessAndRefusedWhenItCannotBeOpened)
+{
+  const testsupport::ScratchDir dir;
+  for (const auto& [name, mode] : {std::pair{"readable.lock", 0444}, std::pair{"closed.lock", 0}}) {
+    const int fd = open((dir / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(chmod((dir / name).c_str(), static_cast<mode_t>(mode)), 0);
+  }
+  ASSERT_EQ(mkdir((dir / "folder.lock").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir / "pipe.lock").c_str(), 0644), 0);
+  const int code = testsupport::RunAsOwner(dir.Path(), [] {
+    const bool readable = LockCase("readable.lock") == CaseLockState::Taken;
+    const bool heldAgainstTheNext = LockInChild("readable.lock", End::Normal) == CaseLockState::Held;
+    bool refused = true;
+    for (const auto& [name, reason] :
+         {std::pair{"closed.lock", "Permission denied"}, std::pair{"folder.lock", "Is a directory"},
+          std::pair{"pipe.lock", "not a regular file"}}) {
+      const bool unavailable = LockCase(name) == CaseLockState::Unavailable;
+      const std::string told = UnavailableReason(name, errno);
+      refused = refused && unavailable && told == reason;
+      if (told != reason)
+        std::fprintf(stderr, "%s: %s\n", name, told.c_str());
+    }
+    return readable && heldAgainstTheNext && refused;
+  });
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

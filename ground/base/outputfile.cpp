@@ -422,15 +422,21 @@ int CopyScratch(int scratch, int fd)
   return 0;
 }
 
+// The folders told unsynced. Never destroyed, as the temporaries: a
+// commit at exit may tell one.
+struct ToldFolders {
+  std::mutex lock;
+  std::set<std::string> folders;
+};
+
 // Tells once for each folder that names renamed in it may not outlast a
 // power cut: the folder cannot be synced (for example one that may be
 // written but not read), the files are in place.
 void WarnUnsynced(const std::string& directory, const std::string& name, int error)
 {
-  static std::mutex lock;
-  static std::set<std::string> told;
-  const std::lock_guard<std::mutex> hold(lock);
-  if (!told.insert(directory).second)
+  static ToldFolders* told = new ToldFolders;
+  const std::lock_guard<std::mutex> hold(told->lock);
+  if (!told->folders.insert(directory).second)
     return;
   std::fprintf(stderr, "warning: %s is written, but its folder could not be synced to the disk (%s)\n", name.c_str(),
                std::strerror(error));
@@ -446,7 +452,8 @@ bool ProcessGone(std::string_view digits)
 }
 
 // The modes of the earlier outputs that RemoveEarlierOutput removed, for
-// the files written anew at their names.
+// the files written anew at their names. Never destroyed: a file opened at
+// exit (a commit record) looks its name up.
 struct RemovedModes {
   std::mutex lock;
   std::map<std::string, struct stat> modes;
@@ -454,8 +461,8 @@ struct RemovedModes {
 
 RemovedModes& Removed()
 {
-  static RemovedModes removed;
-  return removed;
+  static RemovedModes* removed = new RemovedModes;
+  return *removed;
 }
 
 // The mode of the earlier file removed at name, once.

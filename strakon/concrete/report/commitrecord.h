@@ -15,10 +15,12 @@ struct CommitMove {
   bool renamed = false;  // the new file stands at the final name
 };
 
-// The commit record of a set: a small file beside the set naming its moves
-// (paths relative to the record's folder), and whether the commit goes
-// forward or is being undone. Written whole and synced before anything of
-// the set is moved; false, with errno set, when it could not be.
+// The commit record of a set: a small file beside the set, its version
+// line first, naming its moves (paths relative to the record's folder), and
+// whether the commit goes forward or is being undone. Written whole and
+// synced before anything of the set is moved; false, with errno set, when
+// it could not be (EXDEV for a name outside the record's folder, which no
+// record may hold).
 bool WriteCommitRecord(const std::string& record, bool undo, const std::vector<CommitMove>& moves);
 // Removes the record once its moves are done or undone.
 void RemoveCommitRecord(const std::string& record);
@@ -29,17 +31,21 @@ void RemoveCommitRecord(const std::string& record);
 bool SetAside(const CommitMove& move);
 // Puts the earlier files back: each one set aside returns to its name, a new
 // file renamed where the earlier set had none is removed, and every new
-// temporary file left is removed. Each step may be repeated.
-void UndoMoves(const std::vector<CommitMove>& moves);
+// temporary file left is removed. Each step may be repeated. False when an
+// earlier file could not return to its name (it stays aside).
+bool UndoMoves(const std::vector<CommitMove>& moves);
 // Removes the earlier files set aside, once the new files are in place.
 void RemoveAsides(const std::vector<CommitMove>& moves);
 
 // Finishes the commit that a killed run left recorded at record: its new
 // files still under temporary names are renamed into place and the earlier
 // files set aside removed, or, for a record being undone or a rename that
-// fails, the earlier files put back. Nothing is done without a record, or
-// with one that is not this user's regular file or names anything but
-// outputs in its folder and their temporaries.
-void FinishRecordedCommit(const std::string& record);
+// fails, the earlier files put back; the record is removed then. Empty when
+// there was no record or its commit is finished; else why the record stands
+// and nothing it names may be touched: it is not this user's regular file,
+// cannot be read, is of another version, names anything but outputs in its
+// folder and their temporaries, or its commit could not be finished or
+// undone.
+std::string FinishRecordedCommit(const std::string& record);
 
 }  // namespace strakon

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -151,19 +153,67 @@ TEST(CommitRecord, ACommitThatCannotFinishIsUndone)
   }
 }
 
-// A record that names anything but outputs in its folder and their
-// temporaries is left alone, and so is every file it names.
-TEST(CommitRecord, AForeignRecordMovesNothing)
+// A record the run cannot use stands, and so does every file it names, with
+// the reason: it names anything but outputs in its folder and their
+// temporaries, is of another version (the first had no version line),
+// another user's, a link, or no file at all.
+TEST(CommitRecord, ARecordThatCannotBeUsedMovesNothing)
+{
+  const struct {
+    const char* reason;
+    void (*plant)(const ScratchDir& d, Commit& commit);
+  } table[] = {
+      {"it names files of another folder",
+       [](const ScratchDir& d, Commit& commit) {
+         Write(d / "outside", "kept");
+         commit.moves[0].name = "../outside";
+         Write(commit.record, "strakon output set 2\ncommit\n../outside" + std::string(1, '\0') +
+                                  commit.moves[0].temporary.substr(d.Path().size() + 1) + std::string(2, '\0'));
+       }},
+      {"written by another version of strakon",
+       [](const ScratchDir&, Commit& commit) {
+         ASSERT_TRUE(WriteCommitRecord(commit.record, false, commit.moves));
+         std::string text = ReadText(commit.record);
+         Write(commit.record, "strakon output set\n" + text.substr(text.find('\n') + 1));
+       }},
+      {"another user's file",
+       [](const ScratchDir&, Commit& commit) {
+         ASSERT_TRUE(WriteCommitRecord(commit.record, false, commit.moves));
+         ASSERT_EQ(chown(commit.record.c_str(), 65534, 65534), 0);
+       }},
+      {"a link",
+       [](const ScratchDir& d, Commit& commit) {
+         ASSERT_TRUE(WriteCommitRecord(d / "elsewhere", false, commit.moves));
+         fs::create_symlink("elsewhere", commit.record);
+       }},
+      {"not a regular file", [](const ScratchDir&, Commit& commit) { fs::create_directory(commit.record); }},
+  };
+  for (const auto& c : table) {
+    if (std::string(c.reason) == "another user's file" && geteuid() != 0)
+      continue;
+    ScratchDir d;
+    Commit commit(d);
+    c.plant(d, commit);
+    const std::vector<std::string> before = Entries(d);
+    EXPECT_EQ(FinishRecordedCommit(commit.record), c.reason);
+    EXPECT_EQ(Entries(d), before) << c.reason;
+    EXPECT_EQ(ReadText(d / "m.res"), "earlier m.res") << c.reason;
+  }
+  // No record: nothing to do, nothing to tell.
+  ScratchDir d;
+  EXPECT_EQ(FinishRecordedCommit(d / "set.commit"), "");
+}
+
+// The record names only what it can read back: a name outside its folder
+// is refused before anything is moved.
+TEST(CommitRecord, NoRecordOfANameOutsideItsFolder)
 {
   ScratchDir d;
   Commit commit(d);
-  Write(d / "outside", "kept");
-  commit.moves[0].name = "../outside";
-  ASSERT_TRUE(WriteCommitRecord(commit.record, false, commit.moves));
-  FinishRecordedCommit(commit.record);
-  EXPECT_TRUE(fs::exists(commit.record));
-  EXPECT_EQ(ReadText(d / "m.res"), "earlier m.res");
-  EXPECT_TRUE(fs::exists(commit.moves[1].temporary));
+  fs::create_directory(d / "sub");
+  EXPECT_FALSE(WriteCommitRecord(d / "sub/set.commit", false, commit.moves));
+  EXPECT_EQ(errno, EXDEV);
+  EXPECT_FALSE(fs::exists(d / "sub/set.commit"));
 }
 
 }  // namespace

@@ -24,7 +24,13 @@ OutputSet::OutputSet(const std::string& record, const std::vector<std::string>& 
 {
   static const bool registered = std::atexit(AtExit) == 0;
   (void)registered;
-  FinishRecordedCommit(record_);
+  const std::string unusable = FinishRecordedCommit(record_);
+  if (!unusable.empty())
+    FatalMessage("error: the commit record ", record_, " cannot be used (", unusable,
+                 "); the files it names stay as they are: put them in place by hand (it names each output, its new "
+                 "file and its earlier one set aside), then remove it\n");
+  // The record's own temporary too: a run killed while writing it.
+  fluvane::RemoveStaleTemporaries(record_);
   for (const std::string& name : names)
     fluvane::RemoveStaleTemporaries(name);
   active = this;
@@ -163,15 +169,19 @@ std::string OutputSet::Replace(const std::vector<Entry*>& sealed)
     if (!moves[i].renamed)
       failed = moves[i].name;
   }
+  bool restored = true;
   if (failed.empty()) {
     RemoveAsides(moves);
   } else {
     WriteCommitRecord(record_, true, moves);
-    UndoMoves(moves);
+    restored = UndoMoves(moves);
     for (Entry* e : sealed)
       e->file->Discard();
   }
-  RemoveCommitRecord(record_);
+  // A record whose earlier files could not all come back stands, for the
+  // next run to stop at.
+  if (restored)
+    RemoveCommitRecord(record_);
   return failed;
 }
 

@@ -34,8 +34,12 @@ namespace strakon {
 // marked undone and the earlier files come back, each at its name (or a new
 // file is removed where the earlier set had none); a run that finds an
 // undone record finishes the undoing. So after a kill the next run starts
-// from one whole set, the earlier one or the new one. A failed write removes
-// every temporary file of the set and leaves the earlier files.
+// from one whole set, the earlier one or the new one. A record the run
+// cannot use (another user's, unreadable, of another version, naming files
+// outside its folder) or whose commit cannot be finished or undone stops
+// the next run before it sweeps anything, so that no file it names is lost.
+// A failed write removes every temporary file of the set and leaves the
+// earlier files.
 //
 // One set is active at a time. Without an active set every name is written
 // in place.
@@ -47,9 +51,10 @@ class OutputSet {
   };
 
   // Becomes the active set, recorded in the commit record of that name
-  // (whose folder holds the outputs). A record a killed run left is
-  // finished or undone first; then the temporary files killed runs left
-  // for names are removed.
+  // (whose folder holds the outputs, every name beginning with it). A
+  // record a killed run left is finished or undone first, or the run stops
+  // with a message naming it when it cannot be; then the temporary files
+  // killed runs left for the record and for names are removed.
   OutputSet(const std::string& record, const std::vector<std::string>& names);
   // A set still active here (the unwinding of a fatal end) is ended as by
   // a fatal end.

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <utility>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "ground/base/outputfile.h"
 #include "platform/fatal/fatal.h"
@@ -186,6 +191,85 @@ TEST(OutputSet, AFolderThatCannotBeReadTakesTheWholeSet)
   for (const std::string name : {"m.res", "a.jpg", "m.dxf"})
     EXPECT_EQ(ReadText(d / name), "new " + name);
   EXPECT_EQ(Files(d), 3);
+}
+
+// A killed run's commit whose record this run cannot use (here another
+// user's): the run stops, naming the record, before anything of the set is
+// swept; the earlier files set aside under temporary names and the new
+// files are all kept. Without the record, those are swept as the leftovers
+// of a killed run, and so is the record's own temporary.
+TEST(OutputSet, ARecordItCannotUseStopsTheRunBeforeAnySweep)
+{
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving the record to another user needs root";
+  ScratchDir d;
+  const RunFiles run(d);
+  const pid_t gone = 999999999;
+  std::vector<CommitMove> moves;
+  for (const std::string& name : {run.res, run.jpg}) {
+    moves.push_back({name, fluvane::TemporaryName(name, gone), fluvane::TemporaryName(name, gone)});
+    Write(moves.back().temporary, "new");
+    ASSERT_EQ(std::rename(name.c_str(), moves.back().aside.c_str()), 0);  // set aside, no hard links
+  }
+  ASSERT_TRUE(WriteCommitRecord(run.record, false, moves));
+  const std::string recordTemporary = fluvane::TemporaryName(run.record, gone);
+  Write(recordTemporary, "strakon output set 2\n");
+  ASSERT_EQ(chown(run.record.c_str(), 65534, 65534), 0);
+  const int files = Files(d);
+  platform::ThrowOnFatal mode;
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(OutputSet(run.record, {run.res, run.jpg}), platform::FatalExit);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("error: the commit record " + run.record + " cannot be used (another user's file)"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(Files(d), files);
+  for (const CommitMove& m : moves)
+    EXPECT_EQ(ReadText(m.aside), "earlier") << m.name;
+
+  ASSERT_EQ(chown(run.record.c_str(), 0, 0), 0);
+  {
+    OutputSet set(run.record, {run.res, run.jpg});
+  }
+  EXPECT_EQ(ReadText(run.res), "new");
+  EXPECT_EQ(ReadText(run.jpg), "new");
+  EXPECT_FALSE(fs::exists(run.record));
+  EXPECT_FALSE(fs::exists(recordTemporary));
+  EXPECT_EQ(Files(d), 3);
+}
+
+// A run that ends through exit with its set still active (a fatal end)
+// commits it from the exit handler, after the static objects made since it
+// was registered are gone: a folder that cannot be synced is still told,
+// for a second folder too, through nothing those took with them. Run by the
+// folder's owner in folders it may write but not read, so that the sync is
+// refused.
+TEST(OutputSet, ACommitAtExitUsesNothingStaticDestructionEnded)
+{
+  ScratchDir d;
+  for (const std::string folder : {"one", "two"}) {
+    fs::create_directory(d / folder);
+    Write(d / (folder + "/m.res"), "earlier");
+  }
+  const int code = testsupport::RunAsOwner(d.Path(), [] {
+    if (chmod("one", 0300) != 0 || chmod("two", 0300) != 0)
+      return false;
+    {
+      OutputSet first("one/set.commit", {"one/m.res"});
+      Put("one/m.res", OutputSet::Kind::Stream, "first");
+      first.Commit();  // tells "one" unsynced
+    }
+    // Made after the handler was registered, and never destroyed: exit
+    // leaves the frames of the functions it is called from.
+    OutputSet second("two/set.commit", {"two/m.res"});
+    Put("two/m.res", OutputSet::Kind::Stream, "second");
+    std::exit(0);  // as a fatal end: the set is put in place by the exit handler
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(chmod((d / "one").c_str(), 0700), 0);
+  ASSERT_EQ(chmod((d / "two").c_str(), 0700), 0);
+  EXPECT_EQ(ReadText(d / "one/m.res"), "first");
+  EXPECT_EQ(ReadText(d / "two/m.res"), "second");
 }
 
 }  // namespace

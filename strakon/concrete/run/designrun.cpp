@@ -1,5 +1,8 @@
 #include "strakon/concrete/run/designrun.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -38,19 +41,48 @@ void CloseResults(ResultStream results, const std::string& name)
     OutputSet::WriteFailed(f == stdout ? "the standard output" : name);
 }
 
-// The run's outputs as one set: the results, the report and its drawing.
-// Every design of a folder shares its images and drawing, so one design at
-// a time holds the folder; a commit a killed design left is finished, and
-// then the images of killed runs, stale temporary files in the images
-// directory, are removed.
+// "<folder>/" of a name as the file system sees it ("/" alone separates
+// folders), empty for a name in the working folder.
+std::string FolderOf(const std::string& name)
+{
+  return name.substr(0, name.rfind('/') + 1);
+}
+
+bool IsDirectory(const std::string& path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The run's outputs as one set: the results, the report and its drawing,
+// with the set's lock and commit record in the folder of the results and
+// the report. Every design of a folder shares its images and drawing, so one
+// design at a time holds the folder; a commit a killed design left is
+// finished, and then the images of killed runs, stale temporary files in
+// the images directory, are removed. The images and drawing go where the
+// base name's last "/" or "\\" puts them: a folder that exists other than
+// the report's stops the run (a set in two folders, each another design's
+// too); one that does not exist stops the report at its images folder.
 void StartOutputs(std::optional<OutputSet>& outputs, const std::string& baseName, const std::string& resultsName)
 {
   ImageWriter paths;
   paths.SetImagesPaths(baseName);
-  const std::string folder = paths.ReportDirectory() == "." ? "" : paths.ReportDirectory() + "/";
+  const std::string folder = FolderOf(baseName);
+  const std::string report = paths.ReportDirectory() == "." ? "" : paths.ReportDirectory() + "/";
+  if (report != folder && IsDirectory(paths.ReportDirectory()))
+    FatalMessage("error: the images and drawing of ", baseName, ".html would lie in ", paths.ReportDirectory(),
+                 ", not in the report's folder: rename the input (only \"/\" separates the folders of a report, "
+                 "\"\\\" those of its images too)\n");
+  // Taken before the set registers its exit handler, so that a fatal end
+  // puts the set in place before the lock goes with the static objects.
   const std::string lock = folder + "tmp_concrete.lock";
-  if (fluvane::LockCase(lock) == fluvane::CaseLockState::Held)
+  const fluvane::CaseLockState state = fluvane::LockCase(lock);
+  const int error = errno;
+  if (state == fluvane::CaseLockState::Held)
     FatalMessage("error: another design holds the folder of ", baseName, " (", lock, ")\n");
+  if (state == fluvane::CaseLockState::Unavailable)
+    FatalMessage("error: cannot take the lock ", lock, " of the folder of ", baseName, " (",
+                 fluvane::UnavailableReason(lock, error), ")\n");
   outputs.emplace(folder + "tmp_concrete.commit",
                   std::vector<std::string>{resultsName, baseName + ".html", paths.DxfPath()});
   fluvane::RemoveStaleTemporariesIn(paths.ImagesDirectory());
