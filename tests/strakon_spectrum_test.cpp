@@ -1,12 +1,15 @@
 // strakon response spectrum runs as a process: a two-storey shear frame
 // whose modes have closed forms (SRSS of the modal displacements, the
 // "+Seismic" and "-Seismic" cases, a second case reusing the combination,
-// "Max_Min" in the last slot), and a tetrahedron carried by a point mass
+// "Max_Min" in the last slot), a cantilever column whose modal forces
+// follow from its modes by statics (reactions and beam diagrams from the
+// SRSS of the modal values), and a tetrahedron carried by a point mass
 // (no element mass, its warning, the "-Seismic" stresses), and a
 // quadrilateral likewise.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -110,6 +113,206 @@ TEST(StrakonSpectrum, ShearFrameCombinesModesBySrss)
     EXPECT_EQ(blocks.count("Max_Min"), 1u) << storage;
     EXPECT_EQ(blocks.at("Max_Min").count("Reactions (N)"), 1u);
     EXPECT_EQ(blocks.count("_Vibration_modes"), 1u);
+  }
+}
+
+// A cantilever column of 12 elements of h = 1 m along z, E I = 2e6 N m^2,
+// fixed at its foot, bending in the x-z plane only, with the lumped masses
+// of 100 kg/m (100 kg at the inner nodes, 50 kg at the top), under a table
+// spectrum along x. Being statically determinate, each mode's forces follow
+// from its shape phi (the x translations the run writes) and frequency (its
+// ".freq" file) without the stiffness: inertia forces F_i = m_i S Gamma
+// phi_i / mu with Gamma = sum m_i phi_i and mu = sum m_i phi_i^2, the shear
+// at a section the sum of the forces above it, the moment the sum of their
+// moments about it.
+namespace cantilever {
+
+constexpr int Elements = 12, Modes = 4;
+constexpr double Height = 12.0, LineMass = 100.0, EI = 2e6;
+// The eigen solution wants a mass on every free degree: rotary inertias
+// whose moments stay below 1e-9 of the translations' in these modes.
+constexpr double RotaryInertia = 1e-6;
+
+// The table's acceleration, linear from 4 m/s^2 at 0.01 s to 1 m/s^2 at 5 s.
+double Table(double T)
+{
+  return 4.0 + (T - 0.01) * (1.0 - 4.0) / (5.0 - 0.01);
+}
+
+double NodeMass(int node)
+{
+  return node == Elements + 1 ? LineMass * Height / Elements / 2.0 : LineMass * Height / Elements;
+}
+
+std::string Input()
+{
+  std::ostringstream s;
+  s << "problem type 3d\nanalysis_type Dynamic\ndynamics_analysis_type Spectrum_Analysis\nnumber_of_modes " << Modes
+    << "\nmatrix_storage Lumped\ndamping_type Modal_Damping\ndamping_ratio 0.05\n"
+       "spectrum_analysis_type User_defined_spectrum\nbegin_spectral_table\n0.01 4.0\n5.0 1.0\nend_table\n"
+       "jx 1 jy 0 jz 0\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n";
+  for (int i = 1; i <= Elements + 1; ++i)
+    s << i << " 0 0 " << (i - 1) * Height / Elements << "\n";
+  s << "end coordinates\nelements\n";
+  for (int e = 1; e <= Elements; ++e)
+    s << e << " " << e << " " << e + 1 << " 1\n";
+  s << "end elements\nmaterials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5 Weight=0\nend materials\n"
+       "constraints\n1 111111 0 0 0 0 0 0\n";
+  for (int i = 2; i <= Elements + 1; ++i)
+    s << i << " 011101 0 0 0 0 0 0\n";
+  s << "end constraints\nnodal_point_mass\n";
+  for (int i = 2; i <= Elements + 1; ++i)
+    s << i << " " << NodeMass(i) << " " << NodeMass(i) << " " << NodeMass(i) << " " << RotaryInertia << " "
+      << RotaryInertia << " " << RotaryInertia << "\n";
+  s << "end\n";
+  return s.str();
+}
+
+const Block& Find(const std::vector<Block>& blocks, const std::string& name, const std::string& analysis)
+{
+  for (const Block& b : blocks)
+    if (b.name == name && b.analysis == analysis)
+      return b;
+  ADD_FAILURE() << "no block " << name << " of " << analysis;
+  static const Block none;
+  return none;
+}
+
+// Shear and moment of every mode at the node heights z_k = (k - 1) h.
+struct ModalForces {
+  std::vector<std::vector<double>> shear, moment;  // [mode][node - 1]
+};
+
+ModalForces FromModes(const std::vector<Block>& blocks, const fs::path& frequencies)
+{
+  std::ifstream freq(frequencies);
+  ModalForces out;
+  for (int m = 1; m <= Modes; ++m) {
+    std::string name;
+    double hz = 0.0;
+    freq >> name >> hz;
+    EXPECT_EQ(name, "Vibration_Mode_" + std::to_string(m));
+    const Block& shape = Find(blocks, name + " (m)", "_Vibration_modes");
+    std::vector<double> phi(Elements + 2, 0.0);
+    for (const auto& [node, v] : shape.rows)
+      phi.at(static_cast<std::size_t>(node)) = v.at(0);
+    double gamma = 0.0, mu = 0.0;
+    for (int i = 2; i <= Elements + 1; ++i) {
+      gamma += NodeMass(i) * phi[i];
+      mu += NodeMass(i) * phi[i] * phi[i];
+    }
+    const double S = Table(6.283185308 / (2.0 * M_PI * hz));
+    std::vector<double> shear(Elements + 1, 0.0), moment(Elements + 1, 0.0);
+    for (int k = 1; k <= Elements + 1; ++k)
+      for (int i = k + 1; i <= Elements + 1; ++i) {
+        const double F = NodeMass(i) * S * gamma * phi[i] / mu;
+        shear[k - 1] += F;
+        moment[k - 1] += F * (i - k) * Height / Elements;
+      }
+    out.shear.push_back(shear);
+    out.moment.push_back(moment);
+  }
+  return out;
+}
+
+double Srss(const std::vector<std::vector<double>>& modal, int k)
+{
+  double sum = 0.0;
+  for (const std::vector<double>& v : modal)
+    sum += v[static_cast<std::size_t>(k)] * v[static_cast<std::size_t>(k)];
+  return std::sqrt(sum);
+}
+
+// Euler-Bernoulli's continuous cantilever: the roots beta_n H of
+// 1 + cos x cosh x = 0, modal masses m H (2 sigma_n / beta_n H)^2 with
+// sigma_n = (cosh x + cos x) / (sinh x + sin x), w_n = (beta_n H)^2
+// sqrt(E I / (m H^4)) (Blevins 1979, table 8-1); the SRSS of the modal base
+// shears over the same modes.
+double EulerBernoulliBaseShear()
+{
+  double sum = 0.0;
+  for (int n = 1; n <= Modes; ++n) {
+    double x = (2 * n - 1) * M_PI / 2.0;
+    for (int it = 0; it < 50; ++it)
+      x -= (1.0 + std::cos(x) * std::cosh(x)) / (std::cos(x) * std::sinh(x) - std::sin(x) * std::cosh(x));
+    const double sigma = (std::cosh(x) + std::cos(x)) / (std::sinh(x) + std::sin(x));
+    const double modalMass = LineMass * Height * std::pow(2.0 * sigma / x, 2);
+    const double w = x * x * std::sqrt(EI / (LineMass * std::pow(Height, 4)));
+    sum += std::pow(modalMass * Table(2.0 * M_PI / w), 2);
+  }
+  return std::sqrt(sum);
+}
+
+// The values of a beam diagram block along one element, in order.
+std::vector<double> Diagram(const Block& b, int element)
+{
+  std::vector<double> v;
+  for (const auto& [e, row] : b.rows)
+    if (e == element)
+      v.push_back(row.at(3));
+  return v;
+}
+
+// Of the two blocks named (the Y' and the Z' diagram) the one in the
+// bending plane: the larger at element 1's near end.
+const Block& InPlane(const std::map<std::string, Block>& blocks, const std::string& y, const std::string& z)
+{
+  const Block& a = blocks.at(y);
+  const Block& b = blocks.at(z);
+  return std::fabs(Diagram(a, 1).at(0)) > std::fabs(Diagram(b, 1).at(0)) ? a : b;
+}
+
+}  // namespace cantilever
+
+TEST(StrakonSpectrum, CantileverReactionsAndDiagramsCombineTheModalForces)
+{
+  using namespace cantilever;
+  const fs::path dir = ScratchDir("strakon_spectrum", "cantilever");
+  WriteText(dir / "column.dat", Input());
+  ASSERT_EQ(RunStrakon(dir, "column.dat"), 0) << ReadText(dir / "stderr.txt");
+  const std::vector<Block> all = ReadBinaryResults(dir / "column.moravel.res");
+  ASSERT_FALSE(all.empty());
+  const ModalForces modal = FromModes(all, dir / "column.moravel.freq");
+  std::map<std::string, std::map<std::string, Block>> blocks;
+  for (const Block& b : all)
+    blocks[b.analysis][b.name] = b;
+  const auto& plus = blocks.at("Load_Case_1+Seismic_dynamic");
+  const auto& minus = blocks.at("Load_Case_1-Seismic_dynamic");
+
+  // The base shear: the SRSS of the modal base shears, Euler-Bernoulli's
+  // within 0.5 %, and element 1's shear at its foot; no static part.
+  const double base = Srss(modal.shear, 0);
+  const double reaction = Row(plus.at("Reactions (N)"), 1, 0);
+  EXPECT_NEAR(std::fabs(reaction), base, 1e-6 * base);
+  EXPECT_NEAR(Row(minus.at("Reactions (N)"), 1, 0), -reaction, 1e-6 * base);
+  EXPECT_NEAR(base / EulerBernoulliBaseShear(), 1.0, 0.005);
+  const Block& shear = InPlane(plus, "Y'_Shear (N)", "Z'_Shear (N)");
+  EXPECT_NEAR(std::fabs(Diagram(shear, 1).at(0)), base, 1e-6 * base);
+  // The overturning moment at the foot likewise.
+  const double overturning = Srss(modal.moment, 0);
+  EXPECT_NEAR(std::fabs(Row(plus.at("M_Reactions (N\xB7m)"), 1, 1)), overturning, 1e-6 * overturning);
+
+  // Every element's diagrams end at the SRSS of the modal values at both
+  // its nodes, the "-Seismic" ones at their negatives: continuous across
+  // the nodes.
+  const std::string mn[2][2] = {{"Y'_Shear (N)", "Z'_Shear (N)"}, {"Y'_Momentus (N\xB7m)", "Z'_Momentus (N\xB7m)"}};
+  for (int q = 0; q < 2; ++q) {
+    const std::vector<std::vector<double>>& values = q == 0 ? modal.shear : modal.moment;
+    const double scale = Srss(values, 0);
+    const Block& p = InPlane(plus, mn[q][0], mn[q][1]);
+    const Block& n = InPlane(minus, mn[q][0], mn[q][1]);
+    for (int e = 1; e <= Elements; ++e) {
+      const std::vector<double> dp = Diagram(p, e), dn = Diagram(n, e);
+      ASSERT_GE(dp.size(), 2u);
+      ASSERT_EQ(dn.size(), dp.size());
+      // A shear is the SRSS of the element's modal shear at both ends.
+      const double near = Srss(values, e - 1), far = q == 0 ? near : Srss(values, e);
+      EXPECT_NEAR(std::fabs(dp.front()), near, 1e-6 * scale) << mn[q][0] << " element " << e;
+      EXPECT_NEAR(std::fabs(dp.back()), far, 1e-6 * scale) << mn[q][0] << " element " << e;
+      EXPECT_NEAR(dn.back(), -dp.back(), 1e-6 * scale) << mn[q][0] << " element " << e;
+      if (q == 1 && e > 1)
+        EXPECT_NEAR(dp.front(), Diagram(p, e - 1).back(), 1e-6 * scale) << mn[q][0] << " element " << e;
+    }
   }
 }
 

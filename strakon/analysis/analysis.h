@@ -167,14 +167,21 @@ class Analysis {
   // "+Seismic" and "-Seismic" values of each case and their results.
   void CalcSpectrumDisplacements(int mode);
   void CalcLocalStrengths(const ReaVec& u, std::vector<ReaVec>& out);
-  void CombineSpectrumModes();
+  void CalcReactionsOf(const ReaVec& u, int slot);
+  void CombineSpectrumModes(int scratch);
   void CalcSpectrumCase(std::FILE* info, int staticReactionsMissing);
   void WriteSpectrumResults(std::FILE* info);
+  // The far-end shift of the seismic part of bending moment k (5 or 6) of a
+  // beam of a spectrum case; 0.0 outside them.
+  double GiveSpectrumMomentShift(int meshIndex, int32_t e, int k, double L) const;
   ReaVec MassInfluence;
   ReaVec SeismicDisplacements;
   // Per mesh: the combined modal strengths (signed by the first mode) and
   // the first mode's strengths.
   std::vector<ReaVec> SpectralSquares, SpectralSigns;
+  // The combined modal reactions (signed by the first mode), the degrees of
+  // every supported node in node-list order.
+  std::vector<double> SpectralReactions;
   int DynamicStrengths = 0;
   // The time step of the block being written (0 outside time histories).
   int WrittenStep = 0;

@@ -59,12 +59,33 @@ double Analysis::GiveBeamStrength(int meshIndex, const Elem& elem, int k, double
     case 4:
       return f(k);
     case 5:
-      return E1(5) + E1(3) * t * L;
+      return E1(5) + E1(3) * t * L + t * GiveSpectrumMomentShift(meshIndex, e, k, L);
     case 6:
-      return E1(2) * t * L - E1(6);
+      return E1(2) * t * L - E1(6) + t * GiveSpectrumMomentShift(meshIndex, e, k, L);
     default:
       return 0.0;
   }
+}
+
+// The moments above follow end 1 by the equilibrium of the element, which
+// each mode's end forces S_m satisfy, My(1) = -S2[5] = S1[5] + S1[3] L and
+// Mz(1) = S2[6] = S1[2] L - S1[6], but their SRSS values S do not. The
+// seismic part therefore takes the straight line between its combined end
+// moments, a bound of the SRSS at every point, as the norm of the modal
+// values is convex along the element: the shift is its far-end value less
+// the one from end 1, added in a "+Seismic" case and subtracted in its
+// "-Seismic" twin. The static part keeps its own diagram.
+double Analysis::GiveSpectrumMomentShift(int meshIndex, int32_t e, int k, double L) const
+{
+  const Project& p = project;
+  if (!p.IsSpectrumAnalysis() || !DynamicStrengths)
+    return 0.0;
+  const int32_t n = p.DofsPerNode;
+  const double* ends = &SpectralSquares[meshIndex][2 * e * n];
+  const auto S1 = [&](int c) { return ends[c - 1]; };
+  const auto S2 = [&](int c) { return ends[n + c - 1]; };
+  const double shift = k == 5 ? -S2(5) - (S1(5) + S1(3) * L) : S2(6) - (S1(2) * L - S1(6));
+  return p.CurrentCase <= p.CombinedLoadCases.GiveNumCL() ? shift : -shift;
 }
 
 void Analysis::CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int n, double* rows, int global) const
