@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <sstream>
 #include <string>
@@ -65,12 +67,26 @@ std::vector<double> ShearFrameSrss()
 }
 
 // Blocks by analysis name and result name.
-std::map<std::string, std::map<std::string, Block>> ByAnalysis(const fs::path& file)
+std::map<std::string, std::map<std::string, Block>> ByAnalysis(const std::vector<Block>& blocks)
 {
   std::map<std::string, std::map<std::string, Block>> out;
-  for (const Block& b : ReadTextResults(file))
+  for (const Block& b : blocks)
     out[b.analysis][b.name] = b;
   return out;
+}
+
+std::map<std::string, std::map<std::string, Block>> ByAnalysis(const fs::path& file)
+{
+  return ByAnalysis(ReadTextResults(file));
+}
+
+// The input written into dir as <name>.dat and run there: the blocks of its
+// binary results.
+std::vector<Block> RunBinary(const fs::path& dir, const std::string& name, const std::string& input)
+{
+  WriteText(dir / (name + ".dat"), input);
+  EXPECT_EQ(RunStrakon(dir, name + ".dat"), 0) << ReadText(dir / "stderr.txt");
+  return ReadBinaryResults(dir / (name + ".moravel.res"));
 }
 
 double Row(const Block& b, int id, int k)
@@ -114,6 +130,26 @@ TEST(StrakonSpectrum, ShearFrameCombinesModesBySrss)
     EXPECT_EQ(blocks.at("Max_Min").count("Reactions (N)"), 1u);
     EXPECT_EQ(blocks.count("_Vibration_modes"), 1u);
   }
+}
+
+const Block& Find(const std::vector<Block>& blocks, const std::string& name, const std::string& analysis)
+{
+  for (const Block& b : blocks)
+    if (b.name == name && b.analysis == analysis)
+      return b;
+  ADD_FAILURE() << "no block " << name << " of " << analysis;
+  static const Block none;
+  return none;
+}
+
+// The values of a beam diagram block along one element, in order.
+std::vector<double> Diagram(const Block& b, int element)
+{
+  std::vector<double> v;
+  for (const auto& [e, row] : b.rows)
+    if (e == element)
+      v.push_back(row.at(3));
+  return v;
 }
 
 // A cantilever column of 12 elements of h = 1 m along z, E I = 2e6 N m^2,
@@ -166,16 +202,6 @@ std::string Input()
       << RotaryInertia << " " << RotaryInertia << "\n";
   s << "end\n";
   return s.str();
-}
-
-const Block& Find(const std::vector<Block>& blocks, const std::string& name, const std::string& analysis)
-{
-  for (const Block& b : blocks)
-    if (b.name == name && b.analysis == analysis)
-      return b;
-  ADD_FAILURE() << "no block " << name << " of " << analysis;
-  static const Block none;
-  return none;
 }
 
 // Shear and moment of every mode at the node heights z_k = (k - 1) h.
@@ -243,16 +269,6 @@ double EulerBernoulliBaseShear()
   return std::sqrt(sum);
 }
 
-// The values of a beam diagram block along one element, in order.
-std::vector<double> Diagram(const Block& b, int element)
-{
-  std::vector<double> v;
-  for (const auto& [e, row] : b.rows)
-    if (e == element)
-      v.push_back(row.at(3));
-  return v;
-}
-
 // Of the two blocks named (the Y' and the Z' diagram) the one in the
 // bending plane: the larger at element 1's near end.
 const Block& InPlane(const std::map<std::string, Block>& blocks, const std::string& y, const std::string& z)
@@ -268,14 +284,10 @@ TEST(StrakonSpectrum, CantileverReactionsAndDiagramsCombineTheModalForces)
 {
   using namespace cantilever;
   const fs::path dir = ScratchDir("strakon_spectrum", "cantilever");
-  WriteText(dir / "column.dat", Input());
-  ASSERT_EQ(RunStrakon(dir, "column.dat"), 0) << ReadText(dir / "stderr.txt");
-  const std::vector<Block> all = ReadBinaryResults(dir / "column.moravel.res");
-  ASSERT_FALSE(all.empty());
+  // A missing block fails the test where it is looked up.
+  const std::vector<Block> all = RunBinary(dir, "column", Input());
+  const auto blocks = ByAnalysis(all);
   const ModalForces modal = FromModes(all, dir / "column.moravel.freq");
-  std::map<std::string, std::map<std::string, Block>> blocks;
-  for (const Block& b : all)
-    blocks[b.analysis][b.name] = b;
   const auto& plus = blocks.at("Load_Case_1+Seismic_dynamic");
   const auto& minus = blocks.at("Load_Case_1-Seismic_dynamic");
 
@@ -310,10 +322,166 @@ TEST(StrakonSpectrum, CantileverReactionsAndDiagramsCombineTheModalForces)
       EXPECT_NEAR(std::fabs(dp.front()), near, 1e-6 * scale) << mn[q][0] << " element " << e;
       EXPECT_NEAR(std::fabs(dp.back()), far, 1e-6 * scale) << mn[q][0] << " element " << e;
       EXPECT_NEAR(dn.back(), -dp.back(), 1e-6 * scale) << mn[q][0] << " element " << e;
-      if (q == 1 && e > 1)
+      if (q == 1 && e > 1) {
         EXPECT_NEAR(dp.front(), Diagram(p, e - 1).back(), 1e-6 * scale) << mn[q][0] << " element " << e;
+      }
     }
   }
+}
+
+// A two-storey space frame (4 m x 3 m, storeys of 3 m) with its floor
+// masses off centre and a static load with a span load, under a table
+// spectrum along (1, 0.6, 0.3). The reference is a static run of the same
+// frame: its case of the static load, and one case per mode whose nodal
+// loads are the mode's inertia forces F_i = m_i S Gamma phi_i / mu (Gamma =
+// sum m_i phi_i . j, mu = sum m_i |phi_i|^2, from the spectrum run's
+// written modes and frequencies), which K turns into the modal
+// displacements. Every end value of every beam diagram and every support
+// reaction of the spectrum cases is then the static case's plus and minus
+// the SRSS of the modal cases'.
+namespace spaceframe {
+
+constexpr int Modes = 6;
+constexpr double RotaryInertia = 1e-6;  // a positive mass on every free degree
+const std::map<int, double> Masses = {{5, 1000}, {6, 2000}, {7, 1000},  {8, 1500},
+                                      {9, 800},  {10, 800}, {11, 1600}, {12, 800}};
+
+double Table(double T)
+{
+  return 3.0 + (T - 0.001) * (1.0 - 3.0) / (10.0 - 0.001);
+}
+
+// The frame; analysis: the lines after "analysis_type"; loads: more load
+// lines and blocks.
+std::string Frame(const std::string& analysis, const std::string& loads)
+{
+  std::ostringstream s;
+  s << std::setprecision(17) << "problem type 3d\nanalysis_type " << analysis
+    << "mesh dimension 3 elemtype linear nnode 2\ncoordinates\n";
+  const double corner[4][2] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+  for (int level = 0, n = 1; level < 3; ++level)
+    for (const auto& c : corner)
+      s << n++ << " " << c[0] << " " << c[1] << " " << 3.0 * level << "\n";
+  s << "end coordinates\nelements\n";
+  int e = 1;
+  for (int level = 0; level < 2; ++level)
+    for (int c = 1; c <= 4; ++c)
+      s << e++ << " " << 4 * level + c << " " << 4 * level + c + 4 << " 1\n";
+  for (int level = 1; level < 3; ++level)
+    for (int c = 1; c <= 4; ++c)
+      s << e++ << " " << 4 * level + c << " " << 4 * level + c % 4 + 1 << " 1\n";
+  s << "end elements\nmaterials\n1 E=2e11 G=8e10 A=0.01 Iy=2e-5 Iz=1e-5 J=2e-5 Weight=0\nend materials\n"
+       "constraints\n1 111111 0 0 0 0 0 0\n2 111111 0 0 0 0 0 0\n3 111111 0 0 0 0 0 0\n4 111111 0 0 0 0 0 0\n"
+       "end constraints\nnodal_point_mass\n";
+  for (const auto& [node, m] : Masses)
+    s << node << " " << m << " " << m << " " << m << " " << RotaryInertia << " " << RotaryInertia << " "
+      << RotaryInertia << "\n";
+  s << "end\nnodal_point_loads\n7 1000 0 -5000 0 0 0 name=P\n"
+    << loads << "end\nstatic_load\nglobal_pressure_loads\n10 0 0 -2000 name=P\nend\nend\n";
+  return s.str();
+}
+
+std::string Spectrum()
+{
+  return Frame("Dynamic\ndynamics_analysis_type Spectrum_Analysis\nnumber_of_modes " + std::to_string(Modes) +
+                   "\nmatrix_storage Lumped\ndamping_type Modal_Damping\ndamping_ratio 0.05\n"
+                   "spectrum_analysis_type User_defined_spectrum\nbegin_spectral_table\n0.001 3.0\n10 1.0\n"
+                   "end_table\njx 1 jy 0.6 jz 0.3\n",
+               "") +
+         "combined_load_cases\nactive\ncombined_load name=Static\n1.0, P\nend\nend\n";
+}
+
+// The static run: the case "Static" and a case "Mode<m>" per mode.
+std::string Reference(const std::vector<Block>& blocks, const fs::path& frequencies)
+{
+  std::ifstream freq(frequencies);
+  std::ostringstream loads, cases;
+  loads << std::setprecision(17);
+  cases << "combined_load_cases\nactive\ncombined_load name=Static\n1.0, P\nend\n";
+  const double j[3] = {1.0, 0.6, 0.3};
+  for (int m = 1; m <= Modes; ++m) {
+    std::string name;
+    double hz = 0.0;
+    freq >> name >> hz;
+    const Block& shape = Find(blocks, name + " (m)", "_Vibration_modes");
+    std::map<int, std::vector<double>> phi;
+    for (const auto& [node, v] : shape.rows)
+      phi[node] = v;
+    double gamma = 0.0, mu = 0.0;
+    for (const auto& [node, mass] : Masses)
+      for (int d = 0; d < 3; ++d) {
+        gamma += mass * phi.at(node).at(d) * j[d];
+        mu += mass * phi.at(node).at(d) * phi.at(node).at(d);
+      }
+    const double S = Table(6.283185308 / (2.0 * M_PI * hz));
+    for (const auto& [node, mass] : Masses) {
+      loads << node;
+      for (int d = 0; d < 3; ++d)
+        loads << " " << mass * S * gamma * phi.at(node).at(d) / mu;
+      loads << " 0 0 0 name=M" << m << "\n";
+    }
+    cases << "combined_load name=Mode" << m << "\n1.0, M" << m << "\nend\n";
+  }
+  const std::string frame = Frame("Static\n", loads.str());
+  return frame + cases.str() + "end\n";
+}
+
+// The first and last row of every element (a diagram) or every node's row
+// (a reaction block), one value per component.
+std::vector<double> Ends(const Block& b, bool diagram)
+{
+  std::vector<double> v;
+  for (std::size_t i = 0; i < b.rows.size(); ++i) {
+    const bool first = i == 0 || b.rows[i - 1].first != b.rows[i].first;
+    const bool last = i + 1 == b.rows.size() || b.rows[i + 1].first != b.rows[i].first;
+    if (diagram && (first || last))
+      v.push_back(b.rows[i].second.at(3));
+    else if (!diagram)
+      v.insert(v.end(), b.rows[i].second.begin(), b.rows[i].second.begin() + 3);
+  }
+  return v;
+}
+
+}  // namespace spaceframe
+
+TEST(StrakonSpectrum, SpaceFrameCombinesEveryModalEndForceAndReaction)
+{
+  using namespace spaceframe;
+  const fs::path dir = ScratchDir("strakon_spectrum", "spaceframe");
+  const std::vector<Block> spectrum = RunBinary(dir, "frame", Spectrum());
+  ASSERT_FALSE(spectrum.empty());
+  const auto reference = ByAnalysis(RunBinary(dir, "modal", Reference(spectrum, dir / "frame.moravel.freq")));
+  ASSERT_FALSE(reference.empty());
+  const auto cases = ByAnalysis(spectrum);
+  const auto& plus = cases.at("Static+Seismic_dynamic");
+  const auto& minus = cases.at("Static-Seismic_dynamic");
+  int checked = 0;
+  for (const auto& [name, block] : plus) {
+    const bool diagram = block.gaussSet == "Beams" && name.find("BDisplacements") == std::string::npos;
+    if (!diagram && name.find("Reactions") == std::string::npos)
+      continue;
+    ++checked;
+    ASSERT_TRUE(reference.count("Static")) << name;
+    const std::vector<double> p = Ends(block, diagram), n = Ends(minus.at(name), diagram);
+    const std::vector<double> s = Ends(reference.at("Static").at(name), diagram);
+    std::vector<double> srss(p.size(), 0.0);
+    for (int m = 1; m <= Modes; ++m) {
+      const std::vector<double> v = Ends(reference.at("Mode" + std::to_string(m)).at(name), diagram);
+      ASSERT_EQ(v.size(), p.size()) << name;
+      for (std::size_t i = 0; i < v.size(); ++i)
+        srss[i] += v[i] * v[i];
+    }
+    double scale = 0.0;
+    for (double& v : srss)
+      scale = std::max(scale, v = std::sqrt(v));
+    ASSERT_EQ(s.size(), p.size());
+    ASSERT_EQ(n.size(), p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      EXPECT_NEAR(std::fabs(p[i] - s[i]), srss[i], 1e-6 * scale) << name << " value " << i;
+      EXPECT_NEAR(p[i] + n[i], 2.0 * s[i], 1e-6 * scale) << name << " value " << i;
+    }
+  }
+  EXPECT_EQ(checked, 8);  // six diagrams, forces and moments of the reactions
 }
 
 // Without combined load cases the run names its two slots after
