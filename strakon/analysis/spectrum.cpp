@@ -10,10 +10,9 @@
 // plus and minus the combination. Each combination is of the modal values
 // of its own quantity: the SRSS of a reaction is not the reaction of the
 // SRSS displacements, which drops the signs between the degrees of a mode.
-// S_a is
-// the user's table, linear between its periods, or the code spectrum of
-// NCSE-94: the shape alpha(T) of c and k, the ductility mu and the damping
-// factor nu = (5 / zeta%)^0.4, S_a = beta alpha nu a_c / mu.
+// S_a is the user's table, linear between its periods, or the code spectrum
+// of NCSE-94: the shape alpha(T) of c and k, the ductility mu and the
+// damping factor nu = (5 / zeta%)^0.4, S_a = beta alpha nu a_c / mu.
 #include "strakon/analysis/spectrum.h"
 
 #include <algorithm>
