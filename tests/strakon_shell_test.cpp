@@ -400,9 +400,10 @@ double ScordelisLo(const std::string& kind, int n, const std::string& options = 
                code, "-w model.wrn");
   EXPECT_EQ(code, 0) << kind << n;
   // The weight reaches the equations whole: no load is reported lost, and
-  // the supports carry the weight (the 8-noded element's condensed centre
-  // gives its nodes forces and moments, unreported when a coplanar group
-  // takes out their degree).
+  // the supports carry the weight. (The 8-noded element's condensed centre
+  // hands its nodes a self-equilibrated share, forces and moments added
+  // with the lost-load warning off: a dropped share leaves these sums
+  // unchanged and shows in the deflection.)
   const fs::path warnings =
       fs::path(SCRATCH_DIR) / "strakon_shell" / (name + "_" + std::to_string(getpid())) / "model.wrn";
   EXPECT_EQ(ReadText(warnings).find("incorrect degrees of freedom"), std::string::npos) << kind << n;
