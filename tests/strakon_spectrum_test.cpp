@@ -304,9 +304,10 @@ TEST(StrakonSpectrum, CantileverReactionsAndDiagramsCombineTheModalForces)
   const double overturning = Srss(modal.moment, 0);
   EXPECT_NEAR(std::fabs(Row(plus.at("M_Reactions (N\xB7m)"), 1, 1)), overturning, 1e-6 * overturning);
 
-  // Every element's diagrams end at the SRSS of the modal values at both
-  // its nodes, the "-Seismic" ones at their negatives: continuous across
-  // the nodes.
+  // Every point of every element's diagrams is the SRSS of the modal
+  // values there (each linear along the element), the "-Seismic" ones their
+  // negatives: the ends hold the values at the nodes, continuous across
+  // them for the moments.
   const std::string mn[2][2] = {{"Y'_Shear (N)", "Z'_Shear (N)"}, {"Y'_Momentus (N\xB7m)", "Z'_Momentus (N\xB7m)"}};
   for (int q = 0; q < 2; ++q) {
     const std::vector<std::vector<double>>& values = q == 0 ? modal.shear : modal.moment;
@@ -315,13 +316,18 @@ TEST(StrakonSpectrum, CantileverReactionsAndDiagramsCombineTheModalForces)
     const Block& n = InPlane(minus, mn[q][0], mn[q][1]);
     for (int e = 1; e <= Elements; ++e) {
       const std::vector<double> dp = Diagram(p, e), dn = Diagram(n, e);
-      ASSERT_GE(dp.size(), 2u);
+      ASSERT_GE(dp.size(), 3u);
       ASSERT_EQ(dn.size(), dp.size());
-      // A shear is the SRSS of the element's modal shear at both ends.
-      const double near = Srss(values, e - 1), far = q == 0 ? near : Srss(values, e);
-      EXPECT_NEAR(std::fabs(dp.front()), near, 1e-6 * scale) << mn[q][0] << " element " << e;
-      EXPECT_NEAR(std::fabs(dp.back()), far, 1e-6 * scale) << mn[q][0] << " element " << e;
-      EXPECT_NEAR(dn.back(), -dp.back(), 1e-6 * scale) << mn[q][0] << " element " << e;
+      // A shear is the element's modal shear all along it.
+      const std::size_t near = static_cast<std::size_t>(e - 1), far = q == 0 ? near : near + 1;
+      for (std::size_t j = 0; j < dp.size(); ++j) {
+        const double t = static_cast<double>(j) / static_cast<double>(dp.size() - 1);
+        double sum = 0.0;
+        for (const std::vector<double>& v : values)
+          sum += std::pow(v[near] * (1.0 - t) + v[far] * t, 2);
+        EXPECT_NEAR(std::fabs(dp[j]), std::sqrt(sum), 1e-6 * scale) << mn[q][0] << " element " << e << " t " << t;
+        EXPECT_NEAR(dn[j], -dp[j], 1e-6 * scale) << mn[q][0] << " element " << e << " t " << t;
+      }
       if (q == 1 && e > 1) {
         EXPECT_NEAR(dp.front(), Diagram(p, e - 1).back(), 1e-6 * scale) << mn[q][0] << " element " << e;
       }
@@ -336,9 +342,9 @@ TEST(StrakonSpectrum, CantileverReactionsAndDiagramsCombineTheModalForces)
 // loads are the mode's inertia forces F_i = m_i S Gamma phi_i / mu (Gamma =
 // sum m_i phi_i . j, mu = sum m_i |phi_i|^2, from the spectrum run's
 // written modes and frequencies), which K turns into the modal
-// displacements. Every end value of every beam diagram and every support
-// reaction of the spectrum cases is then the static case's plus and minus
-// the SRSS of the modal cases'.
+// displacements. Every value of every beam diagram (each modal one linear
+// along its element) and every support reaction of the spectrum cases is
+// then the static case's plus and minus the SRSS of the modal cases'.
 namespace spaceframe {
 
 constexpr int Modes = 6;
@@ -426,25 +432,23 @@ std::string Reference(const std::vector<Block>& blocks, const fs::path& frequenc
   return frame + cases.str() + "end\n";
 }
 
-// The first and last row of every element (a diagram) or every node's row
-// (a reaction block), one value per component.
-std::vector<double> Ends(const Block& b, bool diagram)
+// The values of a block: of a diagram, its value at every division point of
+// every element; of a reaction block, the three components of every node.
+std::vector<double> Values(const Block& b, bool diagram)
 {
   std::vector<double> v;
-  for (std::size_t i = 0; i < b.rows.size(); ++i) {
-    const bool first = i == 0 || b.rows[i - 1].first != b.rows[i].first;
-    const bool last = i + 1 == b.rows.size() || b.rows[i + 1].first != b.rows[i].first;
-    if (diagram && (first || last))
-      v.push_back(b.rows[i].second.at(3));
-    else if (!diagram)
-      v.insert(v.end(), b.rows[i].second.begin(), b.rows[i].second.begin() + 3);
+  for (const auto& [entity, row] : b.rows) {
+    if (diagram)
+      v.push_back(row.at(3));
+    else
+      v.insert(v.end(), row.begin(), row.begin() + 3);
   }
   return v;
 }
 
 }  // namespace spaceframe
 
-TEST(StrakonSpectrum, SpaceFrameCombinesEveryModalEndForceAndReaction)
+TEST(StrakonSpectrum, SpaceFrameCombinesEveryModalDiagramAndReaction)
 {
   using namespace spaceframe;
   const fs::path dir = ScratchDir("strakon_spectrum", "spaceframe");
@@ -462,11 +466,11 @@ TEST(StrakonSpectrum, SpaceFrameCombinesEveryModalEndForceAndReaction)
       continue;
     ++checked;
     ASSERT_TRUE(reference.count("Static")) << name;
-    const std::vector<double> p = Ends(block, diagram), n = Ends(minus.at(name), diagram);
-    const std::vector<double> s = Ends(reference.at("Static").at(name), diagram);
+    const std::vector<double> p = Values(block, diagram), n = Values(minus.at(name), diagram);
+    const std::vector<double> s = Values(reference.at("Static").at(name), diagram);
     std::vector<double> srss(p.size(), 0.0);
     for (int m = 1; m <= Modes; ++m) {
-      const std::vector<double> v = Ends(reference.at("Mode" + std::to_string(m)).at(name), diagram);
+      const std::vector<double> v = Values(reference.at("Mode" + std::to_string(m)).at(name), diagram);
       ASSERT_EQ(v.size(), p.size()) << name;
       for (std::size_t i = 0; i < v.size(); ++i)
         srss[i] += v[i] * v[i];

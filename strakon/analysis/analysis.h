@@ -171,9 +171,9 @@ class Analysis {
   void CombineSpectrumModes(int scratch);
   void CalcSpectrumCase(std::FILE* info, int staticReactionsMissing);
   void WriteSpectrumResults(std::FILE* info);
-  // The far-end shift of the seismic part of bending moment k (5 or 6) of a
-  // beam of a spectrum case; 0.0 outside them.
-  double GiveSpectrumMomentShift(int meshIndex, int32_t e, int k, double L) const;
+  // What the seismic part of bending moment k (5 or 6) at t of beam e of a
+  // spectrum case adds to the static rule's diagram; 0.0 outside them.
+  double GiveSpectrumMomentShift(int meshIndex, int32_t e, int k, double t, double L) const;
   ReaVec MassInfluence;
   ReaVec SeismicDisplacements;
   // Per mesh: the combined modal strengths (signed by the first mode) and
@@ -182,6 +182,9 @@ class Analysis {
   // The combined modal reactions (signed by the first mode), the degrees of
   // every supported node in node-list order.
   std::vector<double> SpectralReactions;
+  // Per beam mesh, two per element (My, Mz): the sum over the modes of the
+  // products of the moment's diagram values at the two ends.
+  std::vector<std::vector<double>> SpectralMomentCross;
   int DynamicStrengths = 0;
   // The time step of the block being written (0 outside time histories).
   int WrittenStep = 0;

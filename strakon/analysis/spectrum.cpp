@@ -96,6 +96,19 @@ void ForEachSupport(Project& p, int slot, Visit visit)
       visit(*node->Constraint, node->Constraint->GiveReactions(slot));
 }
 
+// Adds to cross, two per element of a beam mesh (My, Mz), the products of
+// one mode's moment diagram values at the two ends (My: r1[5] and -r2[5];
+// Mz: -r1[6] and r2[6]) of its end records v less the load terms w.
+void AddMomentProducts(const ReaVec& v, const ReaVec& w, int32_t n, std::vector<double>& cross)
+{
+  for (std::size_t e = 0; e < cross.size() / 2; ++e) {
+    const int32_t r = static_cast<int32_t>(2 * e) * n;
+    const auto at = [&](int32_t k) { return v[r + k] - w[r + k]; };
+    cross[2 * e] -= at(4) * at(n + 4);
+    cross[2 * e + 1] -= at(5) * at(n + 5);
+  }
+}
+
 // Adds the square of mode m's value v to its sum; mode 1 starts the sum
 // and gives the sign.
 void AddModalSquare(int m, double v, double& square, double& sign)
@@ -200,12 +213,19 @@ void Analysis::CombineSpectrumModes(int scratch)
   ForEachSupport(p, scratch, [&](const NodeConstraint& c, double*) { supports += c.NumDegrees(); });
   SpectralReactions.assign(supports, 0.0);
   std::vector<double> reactionSigns(supports, 0.0);
+  const int32_t width = p.DofsPerNode;
+  SpectralMomentCross.assign(loadTerms.size(), {});
+  for (std::size_t i = 0; i < loadTerms.size(); ++i)
+    if (p.Meshes[i]->ElemType == Linear)
+      SpectralMomentCross[i].assign(static_cast<std::size_t>(loadTerms[i].Length() / width), 0.0);
   for (int m = 1; m <= p.NumModes; ++m) {
     CalcSpectrumDisplacements(m);
     CalcLocalStrengths(u, modal);
-    for (std::size_t i = 0; i < modal.size(); ++i)
+    for (std::size_t i = 0; i < modal.size(); ++i) {
       for (int32_t k = 0; k < modal[i].Length(); ++k)
         AddModalSquare(m, modal[i][k] - loadTerms[i][k], SpectralSquares[i][k], SpectralSigns[i][k]);
+      AddMomentProducts(modal[i], loadTerms[i], width, SpectralMomentCross[i]);
+    }
     CalcReactionsOf(u, scratch);
     std::size_t i = 0;
     ForEachSupport(p, scratch, [&](const NodeConstraint& c, const double* r) {
