@@ -196,7 +196,7 @@ void Analysis::CalcReactionsOf(const ReaVec& u, int slot)
 // family combines the same way; the modal reactions K_s u_m pass through
 // the reaction store of the slot scratch. SpectralSquares and
 // SpectralReactions end holding the combined values with the signs of the
-// first mode.
+// first mode, SpectralMomentCross the beams' sums of end-moment products.
 void Analysis::CombineSpectrumModes(int scratch)
 {
   Project& p = project;
