@@ -182,8 +182,9 @@ class Analysis {
   // The combined modal reactions (signed by the first mode), the degrees of
   // every supported node in node-list order.
   std::vector<double> SpectralReactions;
-  // Per beam mesh, two per element (My, Mz): the sum over the modes of the
-  // products of the moment's diagram values at the two ends.
+  // Per beam mesh of a space frame, two per element (My, Mz): the sum over
+  // the modes of the products of the moment's diagram values at the two
+  // ends (empty for other meshes and for plane frames).
   std::vector<std::vector<double>> SpectralMomentCross;
   int DynamicStrengths = 0;
   // The time step of the block being written (0 outside time histories).

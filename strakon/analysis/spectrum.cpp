@@ -96,9 +96,10 @@ void ForEachSupport(Project& p, int slot, Visit visit)
       visit(*node->Constraint, node->Constraint->GiveReactions(slot));
 }
 
-// Adds to cross, two per element of a beam mesh (My, Mz), the products of
-// one mode's moment diagram values at the two ends (My: r1[5] and -r2[5];
-// Mz: -r1[6] and r2[6]) of its end records v less the load terms w.
+// Adds to cross, two per element of a space frame's beams (My, Mz), the
+// products of one mode's moment diagram values at the two ends (My: r1[5]
+// and -r2[5]; Mz: -r1[6] and r2[6]) of its end records v less the load
+// terms w.
 void AddMomentProducts(const ReaVec& v, const ReaVec& w, int32_t n, std::vector<double>& cross)
 {
   for (std::size_t e = 0; e < cross.size() / 2; ++e) {
@@ -216,7 +217,7 @@ void Analysis::CombineSpectrumModes(int scratch)
   const int32_t width = p.DofsPerNode;
   SpectralMomentCross.assign(loadTerms.size(), {});
   for (std::size_t i = 0; i < loadTerms.size(); ++i)
-    if (p.Meshes[i]->ElemType == Linear)
+    if (p.Meshes[i]->ElemType == Linear && width == 6)
       SpectralMomentCross[i].assign(static_cast<std::size_t>(loadTerms[i].Length() / width), 0.0);
   for (int m = 1; m <= p.NumModes; ++m) {
     CalcSpectrumDisplacements(m);
