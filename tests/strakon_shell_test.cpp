@@ -356,13 +356,26 @@ double NodeValue(const std::vector<Block>& blocks, const char* name, int node, i
 // edges; one quarter of n x n cells. The vertical displacement at the
 // midpoint of a free edge over the reference 0.3024. options: lines for
 // the analysis header.
+constexpr double RoofRadius = 25.0, RoofLength = 25.0, RoofWeightPerArea = 90.0;
+const double RoofAngle = 40.0 / 180.0 * std::acos(-1.0);
+
+void RoofPlace(double x, double y, double* p)
+{
+  const double a = RoofAngle * y;
+  p[0] = RoofLength * x, p[1] = RoofRadius * std::sin(a), p[2] = RoofRadius * std::cos(a);
+}
+
+// The weight of the quarter roof of n x n elements: the shell elements are
+// flat, each carrying the weight of the plane rectangle through its corners
+// (a chord 2 R sin(40 / 2n degrees) wide), whatever its family.
+double RoofWeight(int n)
+{
+  return RoofWeightPerArea * RoofLength * 2.0 * RoofRadius * std::sin(RoofAngle / n / 2.0) * n;
+}
+
 double ScordelisLo(const std::string& kind, int n, const std::string& options = "")
 {
   const PlateMesh mesh(kind, n);
-  const auto place = [](double x, double y, double* p) {
-    const double a = 40.0 / 180.0 * std::acos(-1.0) * y;
-    p[0] = 25.0 * x, p[1] = 25.0 * std::sin(a), p[2] = 25.0 * std::cos(a);
-  };
   // Diaphragm (x = 0): uy, uz; midspan symmetry: ux, ry, rz; crown
   // symmetry (y = 0): uy, rx, rz.
   std::string c = "constraints\n";
@@ -382,16 +395,20 @@ double ScordelisLo(const std::string& kind, int n, const std::string& options = 
   const std::vector<Block> blocks =
       RunModel("strakon_shell", name,
                "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nGravityDirection 0 0 -1\n" + options +
-                   mesh.MeshText(place) + "materials\n1 E=4.32e8 nu=0 t=0.25 Weight=360\nend\n" + c + "end\n" +
+                   mesh.MeshText(RoofPlace) + "materials\n1 E=4.32e8 nu=0 t=0.25 Weight=360\nend\n" + c + "end\n" +
                    mesh.ElementLines("self_weight_loads", ""),
                code, "-w model.wrn");
   EXPECT_EQ(code, 0) << kind << n;
-  // The weight reaches the equations whole: no load is reported lost (the
-  // 8-noded element's condensed centre gives its nodes moments, also about
-  // rotations that coplanar groups take out).
+  // The weight reaches the equations whole: no load is reported lost, and
+  // the supports carry the weight. (The 8-noded element's condensed centre
+  // hands its nodes a self-equilibrated share, forces and moments added
+  // with the lost-load warning off: a dropped share leaves these sums
+  // unchanged and shows in the deflection.)
   const fs::path warnings =
       fs::path(SCRATCH_DIR) / "strakon_shell" / (name + "_" + std::to_string(getpid())) / "model.wrn";
   EXPECT_EQ(ReadText(warnings).find("incorrect degrees of freedom"), std::string::npos) << kind << n;
+  const double weight = RoofWeight(n);
+  EXPECT_NEAR(ReactionSums(blocks, mesh, RoofPlace)[2], weight, 2e-5 * weight) << kind << n;
   return -NodeValue(blocks, "Displacements", mesh.number.at({mesh.m, mesh.m}), 2) / 0.3024;
 }
 

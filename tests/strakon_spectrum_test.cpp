@@ -1,12 +1,17 @@
 // strakon response spectrum runs as a process: a two-storey shear frame
 // whose modes have closed forms (SRSS of the modal displacements, the
 // "+Seismic" and "-Seismic" cases, a second case reusing the combination,
-// "Max_Min" in the last slot), and a tetrahedron carried by a point mass
+// "Max_Min" in the last slot), a cantilever column whose modal forces
+// follow from its modes by statics (reactions and beam diagrams from the
+// SRSS of the modal values), and a tetrahedron carried by a point mass
 // (no element mass, its warning, the "-Seismic" stresses), and a
 // quadrilateral likewise.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <fstream>
+#include <iomanip>
 #include <map>
 #include <sstream>
 #include <string>
@@ -62,12 +67,26 @@ std::vector<double> ShearFrameSrss()
 }
 
 // Blocks by analysis name and result name.
-std::map<std::string, std::map<std::string, Block>> ByAnalysis(const fs::path& file)
+std::map<std::string, std::map<std::string, Block>> ByAnalysis(const std::vector<Block>& blocks)
 {
   std::map<std::string, std::map<std::string, Block>> out;
-  for (const Block& b : ReadTextResults(file))
+  for (const Block& b : blocks)
     out[b.analysis][b.name] = b;
   return out;
+}
+
+std::map<std::string, std::map<std::string, Block>> ByAnalysis(const fs::path& file)
+{
+  return ByAnalysis(ReadTextResults(file));
+}
+
+// The input written into dir as <name>.dat and run there: the blocks of its
+// binary results.
+std::vector<Block> RunBinary(const fs::path& dir, const std::string& name, const std::string& input)
+{
+  WriteText(dir / (name + ".dat"), input);
+  EXPECT_EQ(RunStrakon(dir, name + ".dat"), 0) << ReadText(dir / "stderr.txt");
+  return ReadBinaryResults(dir / (name + ".moravel.res"));
 }
 
 double Row(const Block& b, int id, int k)
@@ -111,6 +130,362 @@ TEST(StrakonSpectrum, ShearFrameCombinesModesBySrss)
     EXPECT_EQ(blocks.at("Max_Min").count("Reactions (N)"), 1u);
     EXPECT_EQ(blocks.count("_Vibration_modes"), 1u);
   }
+}
+
+const Block& Find(const std::vector<Block>& blocks, const std::string& name, const std::string& analysis)
+{
+  for (const Block& b : blocks)
+    if (b.name == name && b.analysis == analysis)
+      return b;
+  ADD_FAILURE() << "no block " << name << " of " << analysis;
+  static const Block none;
+  return none;
+}
+
+// The values of a beam diagram block along one element, in order.
+std::vector<double> Diagram(const Block& b, int element)
+{
+  std::vector<double> v;
+  for (const auto& [e, row] : b.rows)
+    if (e == element)
+      v.push_back(row.at(3));
+  return v;
+}
+
+// A cantilever column of 12 elements of h = 1 m along z, E I = 2e6 N m^2,
+// fixed at its foot, bending in the x-z plane only, with the lumped masses
+// of 100 kg/m (100 kg at the inner nodes, 50 kg at the top), under a table
+// spectrum along x. Being statically determinate, each mode's forces follow
+// from its shape phi (the x translations the run writes) and frequency (its
+// ".freq" file) without the stiffness: inertia forces F_i = m_i S Gamma
+// phi_i / mu with Gamma = sum m_i phi_i and mu = sum m_i phi_i^2, the shear
+// at a section the sum of the forces above it, the moment the sum of their
+// moments about it.
+namespace cantilever {
+
+constexpr int Elements = 12, Modes = 4;
+constexpr double Height = 12.0, LineMass = 100.0, EI = 2e6;
+// The eigen solution wants a mass on every free degree: rotary inertias
+// whose moments stay below 1e-9 of the translations' in these modes.
+constexpr double RotaryInertia = 1e-6;
+
+// The table's acceleration, linear from 4 m/s^2 at 0.01 s to 1 m/s^2 at 5 s.
+double Table(double T)
+{
+  return 4.0 + (T - 0.01) * (1.0 - 4.0) / (5.0 - 0.01);
+}
+
+double NodeMass(int node)
+{
+  return node == Elements + 1 ? LineMass * Height / Elements / 2.0 : LineMass * Height / Elements;
+}
+
+std::string Input()
+{
+  std::ostringstream s;
+  s << "problem type 3d\nanalysis_type Dynamic\ndynamics_analysis_type Spectrum_Analysis\nnumber_of_modes " << Modes
+    << "\nmatrix_storage Lumped\ndamping_type Modal_Damping\ndamping_ratio 0.05\n"
+       "spectrum_analysis_type User_defined_spectrum\nbegin_spectral_table\n0.01 4.0\n5.0 1.0\nend_table\n"
+       "jx 1 jy 0 jz 0\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n";
+  for (int i = 1; i <= Elements + 1; ++i)
+    s << i << " 0 0 " << (i - 1) * Height / Elements << "\n";
+  s << "end coordinates\nelements\n";
+  for (int e = 1; e <= Elements; ++e)
+    s << e << " " << e << " " << e + 1 << " 1\n";
+  s << "end elements\nmaterials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5 Weight=0\nend materials\n"
+       "constraints\n1 111111 0 0 0 0 0 0\n";
+  for (int i = 2; i <= Elements + 1; ++i)
+    s << i << " 011101 0 0 0 0 0 0\n";
+  s << "end constraints\nnodal_point_mass\n";
+  for (int i = 2; i <= Elements + 1; ++i)
+    s << i << " " << NodeMass(i) << " " << NodeMass(i) << " " << NodeMass(i) << " " << RotaryInertia << " "
+      << RotaryInertia << " " << RotaryInertia << "\n";
+  s << "end\n";
+  return s.str();
+}
+
+// Shear and moment of every mode at the node heights z_k = (k - 1) h.
+struct ModalForces {
+  std::vector<std::vector<double>> shear, moment;  // [mode][node - 1]
+};
+
+ModalForces FromModes(const std::vector<Block>& blocks, const fs::path& frequencies)
+{
+  std::ifstream freq(frequencies);
+  ModalForces out;
+  for (int m = 1; m <= Modes; ++m) {
+    std::string name;
+    double hz = 0.0;
+    freq >> name >> hz;
+    EXPECT_EQ(name, "Vibration_Mode_" + std::to_string(m));
+    const Block& shape = Find(blocks, name + " (m)", "_Vibration_modes");
+    std::vector<double> phi(Elements + 2, 0.0);
+    for (const auto& [node, v] : shape.rows)
+      phi.at(static_cast<std::size_t>(node)) = v.at(0);
+    double gamma = 0.0, mu = 0.0;
+    for (int i = 2; i <= Elements + 1; ++i) {
+      gamma += NodeMass(i) * phi[i];
+      mu += NodeMass(i) * phi[i] * phi[i];
+    }
+    const double S = Table(6.283185308 / (2.0 * M_PI * hz));
+    std::vector<double> shear(Elements + 1, 0.0), moment(Elements + 1, 0.0);
+    for (int k = 1; k <= Elements + 1; ++k)
+      for (int i = k + 1; i <= Elements + 1; ++i) {
+        const double F = NodeMass(i) * S * gamma * phi[i] / mu;
+        shear[k - 1] += F;
+        moment[k - 1] += F * (i - k) * Height / Elements;
+      }
+    out.shear.push_back(shear);
+    out.moment.push_back(moment);
+  }
+  return out;
+}
+
+double Srss(const std::vector<std::vector<double>>& modal, int k)
+{
+  double sum = 0.0;
+  for (const std::vector<double>& v : modal)
+    sum += v[static_cast<std::size_t>(k)] * v[static_cast<std::size_t>(k)];
+  return std::sqrt(sum);
+}
+
+// Euler-Bernoulli's continuous cantilever: the roots beta_n H of
+// 1 + cos x cosh x = 0, modal masses m H (2 sigma_n / beta_n H)^2 with
+// sigma_n = (cosh x + cos x) / (sinh x + sin x), w_n = (beta_n H)^2
+// sqrt(E I / (m H^4)) (Blevins 1979, table 8-1); the SRSS of the modal base
+// shears over the same modes.
+double EulerBernoulliBaseShear()
+{
+  double sum = 0.0;
+  for (int n = 1; n <= Modes; ++n) {
+    double x = (2 * n - 1) * M_PI / 2.0;
+    for (int it = 0; it < 50; ++it)
+      x -= (1.0 + std::cos(x) * std::cosh(x)) / (std::cos(x) * std::sinh(x) - std::sin(x) * std::cosh(x));
+    const double sigma = (std::cosh(x) + std::cos(x)) / (std::sinh(x) + std::sin(x));
+    const double modalMass = LineMass * Height * std::pow(2.0 * sigma / x, 2);
+    const double w = x * x * std::sqrt(EI / (LineMass * std::pow(Height, 4)));
+    sum += std::pow(modalMass * Table(2.0 * M_PI / w), 2);
+  }
+  return std::sqrt(sum);
+}
+
+// Of the two blocks named (the Y' and the Z' diagram) the one in the
+// bending plane: the larger at element 1's near end.
+const Block& InPlane(const std::map<std::string, Block>& blocks, const std::string& y, const std::string& z)
+{
+  const Block& a = blocks.at(y);
+  const Block& b = blocks.at(z);
+  return std::fabs(Diagram(a, 1).at(0)) > std::fabs(Diagram(b, 1).at(0)) ? a : b;
+}
+
+}  // namespace cantilever
+
+TEST(StrakonSpectrum, CantileverReactionsAndDiagramsCombineTheModalForces)
+{
+  using namespace cantilever;
+  const fs::path dir = ScratchDir("strakon_spectrum", "cantilever");
+  // A missing block fails the test where it is looked up.
+  const std::vector<Block> all = RunBinary(dir, "column", Input());
+  const auto blocks = ByAnalysis(all);
+  const ModalForces modal = FromModes(all, dir / "column.moravel.freq");
+  const auto& plus = blocks.at("Load_Case_1+Seismic_dynamic");
+  const auto& minus = blocks.at("Load_Case_1-Seismic_dynamic");
+
+  // The base shear: the SRSS of the modal base shears, Euler-Bernoulli's
+  // within 0.5 %, and element 1's shear at its foot; no static part.
+  const double base = Srss(modal.shear, 0);
+  const double reaction = Row(plus.at("Reactions (N)"), 1, 0);
+  EXPECT_NEAR(std::fabs(reaction), base, 1e-6 * base);
+  EXPECT_NEAR(Row(minus.at("Reactions (N)"), 1, 0), -reaction, 1e-6 * base);
+  EXPECT_NEAR(base / EulerBernoulliBaseShear(), 1.0, 0.005);
+  const Block& shear = InPlane(plus, "Y'_Shear (N)", "Z'_Shear (N)");
+  EXPECT_NEAR(std::fabs(Diagram(shear, 1).at(0)), base, 1e-6 * base);
+  // The overturning moment at the foot likewise.
+  const double overturning = Srss(modal.moment, 0);
+  EXPECT_NEAR(std::fabs(Row(plus.at("M_Reactions (N\xB7m)"), 1, 1)), overturning, 1e-6 * overturning);
+
+  // Every point of every element's diagrams is the SRSS of the modal
+  // values there (each linear along the element), the "-Seismic" ones their
+  // negatives: the ends hold the values at the nodes, continuous across
+  // them for the moments.
+  const std::string mn[2][2] = {{"Y'_Shear (N)", "Z'_Shear (N)"}, {"Y'_Momentus (N\xB7m)", "Z'_Momentus (N\xB7m)"}};
+  for (int q = 0; q < 2; ++q) {
+    const std::vector<std::vector<double>>& values = q == 0 ? modal.shear : modal.moment;
+    const double scale = Srss(values, 0);
+    const Block& p = InPlane(plus, mn[q][0], mn[q][1]);
+    const Block& n = InPlane(minus, mn[q][0], mn[q][1]);
+    for (int e = 1; e <= Elements; ++e) {
+      const std::vector<double> dp = Diagram(p, e), dn = Diagram(n, e);
+      ASSERT_GE(dp.size(), 3u);
+      ASSERT_EQ(dn.size(), dp.size());
+      // A shear is the element's modal shear all along it.
+      const std::size_t near = static_cast<std::size_t>(e - 1), far = q == 0 ? near : near + 1;
+      for (std::size_t j = 0; j < dp.size(); ++j) {
+        const double t = static_cast<double>(j) / static_cast<double>(dp.size() - 1);
+        double sum = 0.0;
+        for (const std::vector<double>& v : values)
+          sum += std::pow(v[near] * (1.0 - t) + v[far] * t, 2);
+        EXPECT_NEAR(std::fabs(dp[j]), std::sqrt(sum), 1e-6 * scale) << mn[q][0] << " element " << e << " t " << t;
+        EXPECT_NEAR(dn[j], -dp[j], 1e-6 * scale) << mn[q][0] << " element " << e << " t " << t;
+      }
+      if (q == 1 && e > 1) {
+        EXPECT_NEAR(dp.front(), Diagram(p, e - 1).back(), 1e-6 * scale) << mn[q][0] << " element " << e;
+      }
+    }
+  }
+}
+
+// A two-storey space frame (4 m x 3 m, storeys of 3 m) with its floor
+// masses off centre and a static load with a span load, under a table
+// spectrum along (1, 0.6, 0.3). The reference is a static run of the same
+// frame: its case of the static load, and one case per mode whose nodal
+// loads are the mode's inertia forces F_i = m_i S Gamma phi_i / mu (Gamma =
+// sum m_i phi_i . j, mu = sum m_i |phi_i|^2, from the spectrum run's
+// written modes and frequencies), which K turns into the modal
+// displacements. Every value of every beam diagram (each modal one linear
+// along its element) and every support reaction of the spectrum cases is
+// then the static case's plus and minus the SRSS of the modal cases'.
+namespace spaceframe {
+
+constexpr int Modes = 6;
+constexpr double RotaryInertia = 1e-6;  // a positive mass on every free degree
+const std::map<int, double> Masses = {{5, 1000}, {6, 2000}, {7, 1000},  {8, 1500},
+                                      {9, 800},  {10, 800}, {11, 1600}, {12, 800}};
+
+double Table(double T)
+{
+  return 3.0 + (T - 0.001) * (1.0 - 3.0) / (10.0 - 0.001);
+}
+
+// The frame; analysis: the lines after "analysis_type"; loads: more load
+// lines and blocks.
+std::string Frame(const std::string& analysis, const std::string& loads)
+{
+  std::ostringstream s;
+  s << std::setprecision(17) << "problem type 3d\nanalysis_type " << analysis
+    << "mesh dimension 3 elemtype linear nnode 2\ncoordinates\n";
+  const double corner[4][2] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+  for (int level = 0, n = 1; level < 3; ++level)
+    for (const auto& c : corner)
+      s << n++ << " " << c[0] << " " << c[1] << " " << 3.0 * level << "\n";
+  s << "end coordinates\nelements\n";
+  int e = 1;
+  for (int level = 0; level < 2; ++level)
+    for (int c = 1; c <= 4; ++c)
+      s << e++ << " " << 4 * level + c << " " << 4 * level + c + 4 << " 1\n";
+  for (int level = 1; level < 3; ++level)
+    for (int c = 1; c <= 4; ++c)
+      s << e++ << " " << 4 * level + c << " " << 4 * level + c % 4 + 1 << " 1\n";
+  s << "end elements\nmaterials\n1 E=2e11 G=8e10 A=0.01 Iy=2e-5 Iz=1e-5 J=2e-5 Weight=0\nend materials\n"
+       "constraints\n1 111111 0 0 0 0 0 0\n2 111111 0 0 0 0 0 0\n3 111111 0 0 0 0 0 0\n4 111111 0 0 0 0 0 0\n"
+       "end constraints\nnodal_point_mass\n";
+  for (const auto& [node, m] : Masses)
+    s << node << " " << m << " " << m << " " << m << " " << RotaryInertia << " " << RotaryInertia << " "
+      << RotaryInertia << "\n";
+  s << "end\nnodal_point_loads\n7 1000 0 -5000 0 0 0 name=P\n"
+    << loads << "end\nstatic_load\nglobal_pressure_loads\n10 0 0 -2000 name=P\nend\nend\n";
+  return s.str();
+}
+
+std::string Spectrum()
+{
+  return Frame("Dynamic\ndynamics_analysis_type Spectrum_Analysis\nnumber_of_modes " + std::to_string(Modes) +
+                   "\nmatrix_storage Lumped\ndamping_type Modal_Damping\ndamping_ratio 0.05\n"
+                   "spectrum_analysis_type User_defined_spectrum\nbegin_spectral_table\n0.001 3.0\n10 1.0\n"
+                   "end_table\njx 1 jy 0.6 jz 0.3\n",
+               "") +
+         "combined_load_cases\nactive\ncombined_load name=Static\n1.0, P\nend\nend\n";
+}
+
+// The static run: the case "Static" and a case "Mode<m>" per mode.
+std::string Reference(const std::vector<Block>& blocks, const fs::path& frequencies)
+{
+  std::ifstream freq(frequencies);
+  std::ostringstream loads, cases;
+  loads << std::setprecision(17);
+  cases << "combined_load_cases\nactive\ncombined_load name=Static\n1.0, P\nend\n";
+  const double j[3] = {1.0, 0.6, 0.3};
+  for (int m = 1; m <= Modes; ++m) {
+    std::string name;
+    double hz = 0.0;
+    freq >> name >> hz;
+    const Block& shape = Find(blocks, name + " (m)", "_Vibration_modes");
+    std::map<int, std::vector<double>> phi;
+    for (const auto& [node, v] : shape.rows)
+      phi[node] = v;
+    double gamma = 0.0, mu = 0.0;
+    for (const auto& [node, mass] : Masses)
+      for (int d = 0; d < 3; ++d) {
+        gamma += mass * phi.at(node).at(d) * j[d];
+        mu += mass * phi.at(node).at(d) * phi.at(node).at(d);
+      }
+    const double S = Table(6.283185308 / (2.0 * M_PI * hz));
+    for (const auto& [node, mass] : Masses) {
+      loads << node;
+      for (int d = 0; d < 3; ++d)
+        loads << " " << mass * S * gamma * phi.at(node).at(d) / mu;
+      loads << " 0 0 0 name=M" << m << "\n";
+    }
+    cases << "combined_load name=Mode" << m << "\n1.0, M" << m << "\nend\n";
+  }
+  const std::string frame = Frame("Static\n", loads.str());
+  return frame + cases.str() + "end\n";
+}
+
+// The values of a block: of a diagram, its value at every division point of
+// every element; of a reaction block, the three components of every node.
+std::vector<double> Values(const Block& b, bool diagram)
+{
+  std::vector<double> v;
+  for (const auto& [entity, row] : b.rows) {
+    if (diagram)
+      v.push_back(row.at(3));
+    else
+      v.insert(v.end(), row.begin(), row.begin() + 3);
+  }
+  return v;
+}
+
+}  // namespace spaceframe
+
+TEST(StrakonSpectrum, SpaceFrameCombinesEveryModalDiagramAndReaction)
+{
+  using namespace spaceframe;
+  const fs::path dir = ScratchDir("strakon_spectrum", "spaceframe");
+  const std::vector<Block> spectrum = RunBinary(dir, "frame", Spectrum());
+  ASSERT_FALSE(spectrum.empty());
+  const auto reference = ByAnalysis(RunBinary(dir, "modal", Reference(spectrum, dir / "frame.moravel.freq")));
+  ASSERT_FALSE(reference.empty());
+  const auto cases = ByAnalysis(spectrum);
+  const auto& plus = cases.at("Static+Seismic_dynamic");
+  const auto& minus = cases.at("Static-Seismic_dynamic");
+  int checked = 0;
+  for (const auto& [name, block] : plus) {
+    const bool diagram = block.gaussSet == "Beams" && name.find("BDisplacements") == std::string::npos;
+    if (!diagram && name.find("Reactions") == std::string::npos)
+      continue;
+    ++checked;
+    ASSERT_TRUE(reference.count("Static")) << name;
+    const std::vector<double> p = Values(block, diagram), n = Values(minus.at(name), diagram);
+    const std::vector<double> s = Values(reference.at("Static").at(name), diagram);
+    std::vector<double> srss(p.size(), 0.0);
+    for (int m = 1; m <= Modes; ++m) {
+      const std::vector<double> v = Values(reference.at("Mode" + std::to_string(m)).at(name), diagram);
+      ASSERT_EQ(v.size(), p.size()) << name;
+      for (std::size_t i = 0; i < v.size(); ++i)
+        srss[i] += v[i] * v[i];
+    }
+    double scale = 0.0;
+    for (double& v : srss)
+      scale = std::max(scale, v = std::sqrt(v));
+    ASSERT_EQ(s.size(), p.size());
+    ASSERT_EQ(n.size(), p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      EXPECT_NEAR(std::fabs(p[i] - s[i]), srss[i], 1e-6 * scale) << name << " value " << i;
+      EXPECT_NEAR(p[i] + n[i], 2.0 * s[i], 1e-6 * scale) << name << " value " << i;
+    }
+  }
+  EXPECT_EQ(checked, 8);  // six diagrams, forces and moments of the reactions
 }
 
 // Without combined load cases the run names its two slots after

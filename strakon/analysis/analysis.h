@@ -167,14 +167,25 @@ class Analysis {
   // "+Seismic" and "-Seismic" values of each case and their results.
   void CalcSpectrumDisplacements(int mode);
   void CalcLocalStrengths(const ReaVec& u, std::vector<ReaVec>& out);
-  void CombineSpectrumModes();
+  void CalcReactionsOf(const ReaVec& u, int slot);
+  void CombineSpectrumModes(int scratch);
   void CalcSpectrumCase(std::FILE* info, int staticReactionsMissing);
   void WriteSpectrumResults(std::FILE* info);
+  // What the seismic part of bending moment k (5 or 6) at t of beam e of a
+  // spectrum case adds to the static rule's diagram; 0.0 outside them.
+  double GiveSpectrumMomentShift(int meshIndex, int32_t e, int k, double t, double L) const;
   ReaVec MassInfluence;
   ReaVec SeismicDisplacements;
   // Per mesh: the combined modal strengths (signed by the first mode) and
   // the first mode's strengths.
   std::vector<ReaVec> SpectralSquares, SpectralSigns;
+  // The combined modal reactions (signed by the first mode), the degrees of
+  // every supported node in node-list order.
+  std::vector<double> SpectralReactions;
+  // Per beam mesh of a space frame, two per element (My, Mz): the sum over
+  // the modes of the products of the moment's diagram values at the two
+  // ends (empty for other meshes and for plane frames).
+  std::vector<std::vector<double>> SpectralMomentCross;
   int DynamicStrengths = 0;
   // The time step of the block being written (0 outside time histories).
   int WrittenStep = 0;

@@ -59,12 +59,41 @@ double Analysis::GiveBeamStrength(int meshIndex, const Elem& elem, int k, double
     case 4:
       return f(k);
     case 5:
-      return E1(5) + E1(3) * t * L;
+      return E1(5) + E1(3) * t * L + GiveSpectrumMomentShift(meshIndex, e, k, t, L);
     case 6:
-      return E1(2) * t * L - E1(6);
+      return E1(2) * t * L - E1(6) + GiveSpectrumMomentShift(meshIndex, e, k, t, L);
     default:
       return 0.0;
   }
+}
+
+// The moments above follow end 1 by the equilibrium of the element, which
+// each mode's end forces satisfy: its moment is linear along the element,
+// M_m(t) = a_m (1 - t) + b_m t, a_m and b_m its diagram values at the ends.
+// Their SRSS does not (the seismic far end from end 1 misses the combined
+// end-2 value), so the seismic part is taken as the SRSS at every point,
+//   M(t) = sqrt((1 - t)^2 sum a_m^2 + 2 t (1 - t) sum a_m b_m + t^2 sum b_m^2),
+// with the sign of the first mode there: the combined end moments at the
+// ends. Gives that less the seismic part the static rule draws, added in a
+// "+Seismic" case and subtracted in its "-Seismic" twin; 0.0 outside them.
+double Analysis::GiveSpectrumMomentShift(int meshIndex, int32_t e, int k, double t, double L) const
+{
+  const Project& p = project;
+  if (!p.IsSpectrumAnalysis() || !DynamicStrengths)
+    return 0.0;
+  const int32_t n = p.DofsPerNode;
+  const double* srss = &SpectralSquares[meshIndex][2 * e * n];
+  const double* first = &SpectralSigns[meshIndex][2 * e * n];
+  // Diagram values at the ends of end records r (My: r1[5], -r2[5]; Mz:
+  // -r1[6], r2[6]) and the static rule's seismic part.
+  const auto near = [&](const double* r) { return k == 5 ? r[4] : -r[5]; };
+  const auto far = [&](const double* r) { return k == 5 ? -r[n + 4] : r[n + 5]; };
+  const double drawn = k == 5 ? srss[4] + srss[2] * t * L : srss[1] * t * L - srss[5];
+  const double a = near(srss), b = far(srss), cross = SpectralMomentCross[meshIndex][2 * e + (k - 5)];
+  const double square = (1.0 - t) * (1.0 - t) * a * a + 2.0 * t * (1.0 - t) * cross + t * t * b * b;
+  const double seismic = std::copysign(std::sqrt(std::max(square, 0.0)), near(first) * (1.0 - t) + far(first) * t);
+  const double shift = seismic - drawn;
+  return p.CurrentCase <= p.CombinedLoadCases.GiveNumCL() ? shift : -shift;
 }
 
 void Analysis::CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int n, double* rows, int global) const

@@ -4,12 +4,15 @@
 //   u_m = S_a(T_m) Gamma_m / w_m^2 phi_m,   Gamma_m = phi_m^T M r,   T_m = 2 pi / w_m,
 //
 // r the unit translations of every node along the direction (jx, jy, jz).
-// The modal displacements, strengths and reactions are combined by the
-// square root of the sum of squares, with the signs of the first mode, and
-// the case becomes the static values plus and minus the combination. S_a is
-// the user's table, linear between its periods, or the code spectrum of
-// NCSE-94: the shape alpha(T) of c and k, the ductility mu and the damping
-// factor nu = (5 / zeta%)^0.4, S_a = beta alpha nu a_c / mu.
+// The modal displacements, strengths and support reactions are combined by
+// the square root of the sum of squares (SRSS), the strengths and reactions
+// with the signs of the first mode, and the case becomes the static values
+// plus and minus the combination. Each combination is of the modal values
+// of its own quantity: the SRSS of a reaction is not the reaction of the
+// SRSS displacements, which drops the signs between the degrees of a mode.
+// S_a is the user's table, linear between its periods, or the code spectrum
+// of NCSE-94: the shape alpha(T) of c and k, the ductility mu and the
+// damping factor nu = (5 / zeta%)^0.4, S_a = beta alpha nu a_c / mu.
 #include "strakon/analysis/spectrum.h"
 
 #include <algorithm>
@@ -81,6 +84,43 @@ void Zero(ReaVec& v, int32_t n)
     v = 0.0;
 }
 
+// Calls visit(constraint, its reactions in slot) for every supported node,
+// in the order of the node list.
+template <class Visit>
+void ForEachSupport(Project& p, int slot, Visit visit)
+{
+  NodeList& nodes = p.Meshes[0]->GiveNodes();
+  int32_t cursor = 0;
+  while (Node* node = nodes.Next(cursor))
+    if (node->Constraint)
+      visit(*node->Constraint, node->Constraint->GiveReactions(slot));
+}
+
+// Adds to cross, two per element of a space frame's beams (My, Mz), the
+// products of one mode's moment diagram values at the two ends (My: r1[5]
+// and -r2[5]; Mz: -r1[6] and r2[6]) of its end records v less the load
+// terms w.
+void AddMomentProducts(const ReaVec& v, const ReaVec& w, int32_t n, std::vector<double>& cross)
+{
+  for (std::size_t e = 0; e < cross.size() / 2; ++e) {
+    const int32_t r = static_cast<int32_t>(2 * e) * n;
+    const auto at = [&](int32_t k) { return v[r + k] - w[r + k]; };
+    cross[2 * e] -= at(4) * at(n + 4);
+    cross[2 * e + 1] -= at(5) * at(n + 5);
+  }
+}
+
+// Adds the square of mode m's value v to its sum; mode 1 starts the sum
+// and gives the sign.
+void AddModalSquare(int m, double v, double& square, double& sign)
+{
+  if (m == 1) {
+    sign = v;
+    square = 0.0;
+  }
+  square += v * v;
+}
+
 }  // namespace
 
 double GiveSpectralValue(const Project& p, double w)
@@ -137,11 +177,28 @@ void Analysis::CalcLocalStrengths(const ReaVec& u, std::vector<ReaVec>& out)
   p.MainStresses = saved;
 }
 
+// The support reactions of the displacements u alone, R = K_s u (springs
+// -k u), handed from converted mid-side nodes to the corners as the static
+// ones are, replace the reactions of slot.
+void Analysis::CalcReactionsOf(const ReaVec& u, int slot)
+{
+  Project& p = project;
+  const int saved = p.CurrentCase;
+  ForEachSupport(p, slot, [](NodeConstraint& c, double* r) { std::fill_n(r, c.NumDegrees(), 0.0); });
+  p.CurrentCase = slot;
+  strakon::CalcReactions(p, *TheAssambler, *Solver, u);
+  if (p.ConvertTo6Nodes)
+    SplitMidSideReactions(p);
+  p.CurrentCase = saved;
+}
+
 // The modal strengths are those of the mode's displacements less those of
 // no displacement (the initial strains of the case's loads), so that every
-// family combines the same way. SpectralSquares ends holding the combined
-// values with the signs of the first mode.
-void Analysis::CombineSpectrumModes()
+// family combines the same way; the modal reactions K_s u_m pass through
+// the reaction store of the slot scratch. SpectralSquares and
+// SpectralReactions end holding the combined values with the signs of the
+// first mode, SpectralMomentCross the beams' sums of end-moment products.
+void Analysis::CombineSpectrumModes(int scratch)
 {
   Project& p = project;
   const int32_t n = p.NumEquations;
@@ -153,25 +210,37 @@ void Analysis::CombineSpectrumModes()
   CalcLocalStrengths(none, loadTerms);
   SpectralSquares = loadTerms;
   SpectralSigns = loadTerms;
+  std::size_t supports = 0;
+  ForEachSupport(p, scratch, [&](const NodeConstraint& c, double*) { supports += c.NumDegrees(); });
+  SpectralReactions.assign(supports, 0.0);
+  std::vector<double> reactionSigns(supports, 0.0);
+  const int32_t width = p.DofsPerNode;
+  SpectralMomentCross.assign(loadTerms.size(), {});
+  for (std::size_t i = 0; i < loadTerms.size(); ++i)
+    if (p.Meshes[i]->ElemType == Linear && width == 6)
+      SpectralMomentCross[i].assign(static_cast<std::size_t>(loadTerms[i].Length() / width), 0.0);
   for (int m = 1; m <= p.NumModes; ++m) {
     CalcSpectrumDisplacements(m);
     CalcLocalStrengths(u, modal);
     for (std::size_t i = 0; i < modal.size(); ++i) {
-      for (int32_t k = 0; k < modal[i].Length(); ++k) {
-        const double v = modal[i][k] - loadTerms[i][k];
-        if (m == 1) {
-          SpectralSigns[i][k] = v;
-          SpectralSquares[i][k] = 0.0;
-        }
-        SpectralSquares[i][k] += v * v;
-      }
+      for (int32_t k = 0; k < modal[i].Length(); ++k)
+        AddModalSquare(m, modal[i][k] - loadTerms[i][k], SpectralSquares[i][k], SpectralSigns[i][k]);
+      AddMomentProducts(modal[i], loadTerms[i], width, SpectralMomentCross[i]);
     }
-    for (int32_t i = 0; i < n; ++i)
-      squares[i] += u[i] * u[i];
+    CalcReactionsOf(u, scratch);
+    std::size_t i = 0;
+    ForEachSupport(p, scratch, [&](const NodeConstraint& c, const double* r) {
+      for (int32_t d = 0; d < c.NumDegrees(); ++d, ++i)
+        AddModalSquare(m, r[d], SpectralReactions[i], reactionSigns[i]);
+    });
+    for (int32_t k = 0; k < n; ++k)
+      squares[k] += u[k] * u[k];
   }
   for (std::size_t i = 0; i < SpectralSquares.size(); ++i)
     for (int32_t k = 0; k < SpectralSquares[i].Length(); ++k)
       SpectralSquares[i][k] = std::copysign(std::sqrt(SpectralSquares[i][k]), SpectralSigns[i][k]);
+  for (std::size_t i = 0; i < supports; ++i)
+    SpectralReactions[i] = std::copysign(std::sqrt(SpectralReactions[i]), reactionSigns[i]);
   SeismicDisplacements = squares;
   for (int32_t i = 0; i < n; ++i)
     SeismicDisplacements[i] = std::sqrt(squares[i]);
@@ -179,8 +248,8 @@ void Analysis::CombineSpectrumModes()
 }
 
 // Case c gets its static values plus the combination, its twin c + N the
-// static values minus it. Strengths and reactions are linear in the
-// displacements, so both follow from the static ones and the combination.
+// static values minus it: the displacements, the strengths and the
+// reactions, each from its own combination.
 void Analysis::CalcSpectrumCase(std::FILE* info, int staticReactionsMissing)
 {
   Project& p = project;
@@ -191,7 +260,7 @@ void Analysis::CalcSpectrumCase(std::FILE* info, int staticReactionsMissing)
   SolveDynamicStep(info, 0);
   Progress(info, "Beginning calc Spectrum displacement and strengths\n");
   if (!DynamicStrengths)
-    CombineSpectrumModes();
+    CombineSpectrumModes(twin);
   ReaVec& seismic = p.CaseDynamicVectors[c];
   seismic = SeismicDisplacements;
   const ReaVec staticPart = p.CaseDisplacements[c];
@@ -220,28 +289,19 @@ void Analysis::CalcSpectrumCase(std::FILE* info, int staticReactionsMissing)
   }
 
   Progress(info, "Beginning calc strengths and reactions\n");
-  if (staticReactionsMissing)
+  if (staticReactionsMissing) {
     strakon::CalcReactions(p, *TheAssambler, *Solver, staticPart);
-  ReaVec negative = seismic;
-  for (int32_t i = 0; i < n; ++i)
-    negative[i] = -seismic[i];
-  NodeList& nodes = p.Meshes[0]->GiveNodes();
-  int32_t cursor = 0;
-  while (Node* node = nodes.Next(cursor))
-    if (node->Constraint)
-      std::copy_n(node->Constraint->GiveReactions(c), node->Constraint->NumDegrees(),
-                  node->Constraint->GiveReactions(twin));
-  strakon::CalcReactions(p, *TheAssambler, *Solver, seismic);
-  p.CurrentCase = twin;
-  strakon::CalcReactions(p, *TheAssambler, *Solver, negative);
-  // The supports of converted mid-side nodes hand their reactions to the
-  // corners in both slots; those already split hold zero.
-  if (p.ConvertTo6Nodes)
-    for (int s : {c, twin}) {
-      p.CurrentCase = s;
+    if (p.ConvertTo6Nodes)
       SplitMidSideReactions(p);
+  }
+  std::size_t next = 0;
+  ForEachSupport(p, c, [&](NodeConstraint& constraint, double* r) {
+    double* twinR = constraint.GiveReactions(twin);
+    for (int32_t d = 0; d < constraint.NumDegrees(); ++d, ++next) {
+      twinR[d] = r[d] - SpectralReactions[next];
+      r[d] += SpectralReactions[next];
     }
-  p.CurrentCase = c;
+  });
   Progress(info, "End of calc strengths and reactions\n");
 }
 
