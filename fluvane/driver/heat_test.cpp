@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fluvane/domain/model/interfmesh.h"
@@ -352,15 +353,20 @@ const char kFluidDiffusion[] = "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] 
 const char kSolidDiffusion[] =
     "F1 \"1\" [/m3] F2xx \"1\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1\" [/m.s] F3 \"0\" [/m3.s] F4 \"0\" [/m3.s]";
 
-double MaxPhiError(FluidDomain& d, const std::function<double(double)>& exact)
+// The largest distance of the values phi of the domain's nodes from exact(x).
+double MaxValueError(const FluidDomain& d, const ReaVec& phi, const std::function<double(double)>& exact)
 {
-  const ReaVec& phi = d.PhiProblems.Get(1)->GiveValues();
   double largest = 0.0;
   int cursor = 0;
   while (const Node* node = d.Nodes.Next(cursor))
     largest =
         std::max(largest, std::fabs(phi[static_cast<std::uint32_t>(node->number[d.DomainNumber])] - exact((*node)[1])));
   return largest;
+}
+
+double MaxPhiError(FluidDomain& d, const std::function<double(double)>& exact)
+{
+  return MaxValueError(d, d.PhiProblems.Get(1)->GiveValues(), exact);
 }
 
 FluidDomain& TheDomain(Problem& p)
@@ -805,28 +811,44 @@ TEST(HeatRuns, SolidStripOfVaryingConductivityConducts)
     }
 }
 
+// The strip's Phi text as a species problem: its words and its records.
+std::string AsSpecies(std::string text)
+{
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"VariablesProperties", "SpeciesProperties"},
+                                 {"Solve_PhiProblems", "Solve_Concentration"},
+                                 {"NewPhiDefinition", "NewSpecDefinition"},
+                                 {"VariableInitialData", "SpeciesInitialData"},
+                                 {"WriteResultsData Variable", "WriteResultsData Concentration"},
+                                 {" Phi ", " Conc "}})
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  return text;
+}
+
+// A Phi problem and a species problem of the solid on the strip, F2 = 1 + x.
 TEST(PhiRuns, SolidStripOfVaryingDiffusivity)
 {
   const VaryingCase& c = VaryingCases()[0];
   const std::string ends =
       kStrip.Boundary([&](int i, int, int) { return i == 0 || i == kStrip.nx; },
                       [&](int i, int, int) { return std::string("Phi ") + (i == 0 ? "0" : "1") + " Index 1"; });
-  for (const char* mode : {"1", "2"}) {
-    SCOPED_TRACE(mode);
-    RunText(
-        2,
-        PhiStrip(true, "Backward_Euler",
-                 "F1 \"1\" [/m3] F2xx \"1+x\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1+x\" [/m.s] F3 \"0\" [/m3.s] F4 "
-                 "\"0\" [/m3.s]",
-                 "0", ends,
-                 std::string("Number_of_Steps 2 Time_Increment \"1e8\" [s] Max_Iterations 3 Assembling_Type ") + mode),
-        [&](Problem& p) {
-          PhiProblem& phi = *p.Solid->PhiProblems.Get(1);
-          EXPECT_LT(MaxPhiError(*p.Solid, c.exact), 1e-3);
-          phi.AssembleSolid();
-          ExpectBalance(HeatThroughTheEnds(*p.Solid, phi.GiveValues()), c, 1e-3);
-        });
-  }
+  for (bool species : {false, true})
+    for (const char* mode : {"1", "2"}) {
+      SCOPED_TRACE(testing::Message() << (species ? "species" : "Phi") << " mode " << mode);
+      const std::string text = PhiStrip(
+          true, "Backward_Euler",
+          species ? "F1 \"1\" F2xx \"1+x\" [m2/s] F2xy \"0\" [m2/s] F2yy \"1+x\" [m2/s] F3 \"0\" [1/s] F4 \"0\" [1/s]"
+                  : "F1 \"1\" [/m3] F2xx \"1+x\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1+x\" [/m.s] F3 \"0\" [/m3.s] F4 "
+                    "\"0\" [/m3.s]",
+          "0", ends,
+          std::string("Number_of_Steps 2 Time_Increment \"1e8\" [s] Max_Iterations 3 Assembling_Type ") + mode);
+      RunText(2, species ? AsSpecies(text) : text, [&](Problem& p) {
+        PhiProblem& phi = species ? *p.Solid->SpeciesProblems.Get(1) : *p.Solid->PhiProblems.Get(1);
+        EXPECT_LT(MaxValueError(*p.Solid, phi.GiveValues(), c.exact), 1e-3);
+        phi.AssembleSolid();
+        ExpectBalance(HeatThroughTheEnds(*p.Solid, phi.GiveValues()), c, 1e-3);
+      });
+    }
 }
 
 // Steady shear between y = 0 at rest and y = 1 moving at 1 through a solid
