@@ -719,24 +719,30 @@ EndFlows HeatThroughTheEnds(const FluidDomain& d, const ReaVec& u)
   return flows;
 }
 
-std::string SolidSet(int number, const std::string& k)
+// Set number of the strip, a solid's or a fluid's (at rest), its
+// conductivity k.
+std::string StripSet(bool solid, int number, const std::string& k)
 {
-  return "Set " + std::to_string(number) +
-         " Type Solid Name Strip ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
-         "Function SolidDensity \"1\" [Kg/m3];\nFunction SpecificHeat \"1\" [J/Kg.Gt];\n"
-         "Function ConductivityXX \"" +
-         k + "\" [W/m.Gt];\nFunction ConductivityXY \"0\" [W/m.Gt];\nFunction ConductivityYY \"" + k +
-         "\" [W/m.Gt];\nEndPhysicalPropertiesFunctions;\n";
+  const std::string head = "Set " + std::to_string(number) + (solid ? " Type Solid" : " Type Fluid") +
+                           " Name Strip ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\nFunction " +
+                           (solid ? "SolidDensity" : "Density") +
+                           " \"1\" [Kg/m3];\nFunction SpecificHeat \"1\" [J/Kg.Gt];\n";
+  const std::string conductivity = solid ? "Function ConductivityXX \"" + k +
+                                               "\" [W/m.Gt];\nFunction ConductivityXY \"0\" [W/m.Gt];\n" +
+                                               "Function ConductivityYY \"" + k + "\" [W/m.Gt];\n"
+                                         : "Function Conductivity \"" + k + "\" [W/m.Gt];\n";
+  return head + conductivity + "EndPhysicalPropertiesFunctions;\n";
 }
 
 // The sets of a case: each conductivity over its cells, left to right.
-std::vector<SetText> StripSets(const std::vector<std::string>& conductivities)
+std::vector<SetText> StripSets(bool solid, const std::vector<std::string>& conductivities)
 {
   std::vector<SetText> sets;
   const int cells = kStrip.nx / static_cast<int>(conductivities.size());
   for (std::size_t s = 0; s < conductivities.size(); ++s) {
     const int i0 = static_cast<int>(s) * cells;
-    sets.push_back({SolidSet(static_cast<int>(s) + 1, conductivities[s]), kStrip.Elements(i0, i0 + cells, 2 * i0 + 1)});
+    sets.push_back(
+        {StripSet(solid, static_cast<int>(s) + 1, conductivities[s]), kStrip.Elements(i0, i0 + cells, 2 * i0 + 1)});
   }
   return sets;
 }
@@ -789,26 +795,30 @@ void ExpectBalance(const EndFlows& flows, const VaryingCase& c, double tolerance
   }
 }
 
-TEST(HeatRuns, SolidStripOfVaryingConductivityConducts)
+// The solid's strips, and the fluid's at rest beside them.
+TEST(HeatRuns, StripOfVaryingConductivityConducts)
 {
-  for (const VaryingCase& c : VaryingCases())
-    for (int mode : {1, 2}) {
-      SCOPED_TRACE(testing::Message() << c.name << " mode " << mode);
-      const double tolerance = mode == 1 ? c.nodalTolerance : c.elementalTolerance;
-      const std::string text =
-          Header(2, "Number_of_Steps 10 Time_Increment \"1e8\" [s] OutPut_Step 10 Max_Iterations 3 Assembling_Type " +
-                        std::to_string(mode)) +
-          kStrip.Nodes() +
-          Block("SolidDefinition Solve_Temperature Integration_Scheme Backward_Euler", "", StripSets(c.conductivities),
-                EndTemperatures(kStrip, 0, 1)) +
-          Total();
-      RunText(2, text, [&](Problem& p) {
-        ASSERT_TRUE(p.Solid);
-        EXPECT_LT(MaxError(*p.Solid, [&](double x, double, double) { return c.exact(x); }), tolerance);
-        p.Solid->AssembleTemperature();
-        ExpectBalance(HeatThroughTheEnds(*p.Solid, p.Solid->Tm), c, tolerance);
-      });
-    }
+  for (bool solid : {true, false})
+    for (const VaryingCase& c : VaryingCases())
+      for (int mode : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << (solid ? "solid " : "fluid ") << c.name << " mode " << mode);
+        const double tolerance = mode == 1 ? c.nodalTolerance : c.elementalTolerance;
+        const std::string text =
+            Header(2, "Number_of_Steps 10 Time_Increment \"1e8\" [s] OutPut_Step 10 Max_Iterations 3 Assembling_Type " +
+                          std::to_string(mode)) +
+            kStrip.Nodes() +
+            Block(std::string(solid ? "SolidDefinition" : "FluidDefinition") +
+                      " Solve_Temperature Integration_Scheme Backward_Euler",
+                  "", StripSets(solid, c.conductivities), EndTemperatures(kStrip, 0, 1)) +
+            Total();
+        RunText(2, text, [&](Problem& p) {
+          ASSERT_TRUE(solid ? p.Solid != nullptr : p.Fluid != nullptr);
+          FluidDomain& d = solid ? *p.Solid : *p.Fluid;
+          EXPECT_LT(MaxError(d, [&](double x, double, double) { return c.exact(x); }), tolerance);
+          d.AssembleTemperature();
+          ExpectBalance(HeatThroughTheEnds(d, d.Tm), c, tolerance);
+        });
+      }
 }
 
 // The strip's Phi text as a species problem: its words and its records.
