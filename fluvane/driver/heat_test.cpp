@@ -6,6 +6,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fluvane/domain/model/interfmesh.h"
 #include "fluvane/domain/model/soliddomain.h"
@@ -37,10 +39,10 @@ struct Grid {
     return out.str();
   }
   // Elements of the cells with i in [i0, i1).
-  std::string Elements(int i0, int i1) const
+  std::string Elements(int i0, int i1, int first = 1) const
   {
     std::ostringstream out;
-    int e = 0;
+    int e = first - 1;
     for (int k = 0; k < std::max(nz, 1); ++k)
       for (int j = 0; j < ny; ++j)
         for (int i = i0; i < i1; ++i) {
@@ -84,14 +86,28 @@ std::string Header(int dimension, const std::string& general, const std::string&
          ";\nNodes CoordinateUnits [m];\n";
 }
 
-// One domain block: the definition line, the initial-data lines, one set
-// with its properties and elements, and the boundary block.
+// An element set: its header and properties, and its element lines.
+struct SetText {
+  std::string set, elements;
+};
+
+// One domain block: the definition line, the initial-data lines, the sets
+// with their properties and elements, and the boundary block.
+std::string Block(const std::string& definition, const std::string& initial, const std::vector<SetText>& sets,
+                  const std::string& boundary)
+{
+  std::string text = definition +
+                     ";\nInitialDataFunctions;\nFunction Temperature \"0\" [Gt];\nEndInitialDataFunctions;\n" +
+                     initial + "ElmSets;\n";
+  for (const SetText& s : sets)
+    text += s.set + "Elements\n" + s.elements + "End Elements\n";
+  return text + "EndElmSets;\nBoundary;\n" + boundary + "EndBoundary;\n";
+}
+
 std::string Block(const std::string& definition, const std::string& initial, const std::string& set,
                   const std::string& elements, const std::string& boundary)
 {
-  return definition + ";\nInitialDataFunctions;\nFunction Temperature \"0\" [Gt];\nEndInitialDataFunctions;\n" +
-         initial + "ElmSets;\n" + set + "Elements\n" + elements + "End Elements\nEndElmSets;\nBoundary;\n" + boundary +
-         "EndBoundary;\n";
+  return Block(definition, initial, {{set, elements}}, boundary);
 }
 
 std::string Total(const std::string& sets = "")
@@ -337,15 +353,20 @@ const char kFluidDiffusion[] = "F1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1\" [/m.s] 
 const char kSolidDiffusion[] =
     "F1 \"1\" [/m3] F2xx \"1\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1\" [/m.s] F3 \"0\" [/m3.s] F4 \"0\" [/m3.s]";
 
-double MaxPhiError(FluidDomain& d, const std::function<double(double)>& exact)
+// The largest distance of the values phi of the domain's nodes from exact(x).
+double MaxValueError(const FluidDomain& d, const ReaVec& phi, const std::function<double(double)>& exact)
 {
-  const ReaVec& phi = d.PhiProblems.Get(1)->GiveValues();
   double largest = 0.0;
   int cursor = 0;
   while (const Node* node = d.Nodes.Next(cursor))
     largest =
         std::max(largest, std::fabs(phi[static_cast<std::uint32_t>(node->number[d.DomainNumber])] - exact((*node)[1])));
   return largest;
+}
+
+double MaxPhiError(FluidDomain& d, const std::function<double(double)>& exact)
+{
+  return MaxValueError(d, d.PhiProblems.Get(1)->GiveValues(), exact);
 }
 
 FluidDomain& TheDomain(Problem& p)
@@ -647,6 +668,237 @@ TEST(SpeciesRuns, FluidDecayInBothModes)
       const ReaVec& c = p.Fluid->SpeciesProblems.Get(1)->GiveValues();
       EXPECT_NEAR(c.Max(), std::pow(1 / 1.05, 3), 1e-9);
       EXPECT_NEAR(c.Min(), std::pow(1 / 1.05, 3), 1e-9);
+    });
+  }
+}
+
+}  // namespace
+}  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+// Steady conduction through the strip [0, 1] x [0, 0.1] held at 0 and 1 at
+// its ends, its conductivity k varying: -(k u')' = 0 makes the flux k u' = q
+// uniform, q = 1 / int_0^1 dx / k, and for k(u) int_0^u k = q x (Kirchhoff).
+const Grid kStrip{10, 1, 0, 0.1};
+
+// The heat the inner nodes of the strip give to the nodes at x = 0 and take
+// from those at x = 1, as the inner rows of the system assembled from u count
+// it: from inner node i to end node j flows A_ij (u_j - u_i) (the rows of a
+// diffusion operator sum to zero; the capacity of the long step adds 1e-8).
+struct EndFlows {
+  double out = 0.0, in = 0.0;
+};
+
+EndFlows HeatThroughTheEnds(const FluidDomain& d, const ReaVec& u)
+{
+  std::vector<double> x(static_cast<std::size_t>(d.NodeCount));
+  int cursor = 0;
+  while (const Node* node = d.Nodes.Next(cursor))
+    x[static_cast<std::size_t>(node->number[d.DomainNumber] - 1)] = (*node)[1];
+  const auto end = [&](int r) {
+    return x[static_cast<std::size_t>(r)] == 0.0 || x[static_cast<std::size_t>(r)] == 1.0;
+  };
+  const SystemSparseMatrix& a = *d.SystemMatrix;
+  EndFlows flows;
+  for (int r = 0; r < d.NodeCount; ++r) {
+    if (end(r))
+      continue;
+    for (int k = 0; k < a.RowLength(r); ++k) {
+      const int c = a.RowColumns(r)[k];
+      if (c < 0 || !end(c))
+        continue;
+      const double flow = a.RowValues(r)[k] * (u.Data()[c] - u.Data()[r]);  // from r to c
+      if (x[static_cast<std::size_t>(c)] == 0.0)
+        flows.out += flow;
+      else
+        flows.in -= flow;
+    }
+  }
+  return flows;
+}
+
+// Set number of the strip, a solid's or a fluid's (at rest), its
+// conductivity k.
+std::string StripSet(bool solid, int number, const std::string& k)
+{
+  const std::string head = "Set " + std::to_string(number) + (solid ? " Type Solid" : " Type Fluid") +
+                           " Name Strip ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\nFunction " +
+                           (solid ? "SolidDensity" : "Density") +
+                           " \"1\" [Kg/m3];\nFunction SpecificHeat \"1\" [J/Kg.Gt];\n";
+  const std::string conductivity = solid ? "Function ConductivityXX \"" + k +
+                                               "\" [W/m.Gt];\nFunction ConductivityXY \"0\" [W/m.Gt];\n" +
+                                               "Function ConductivityYY \"" + k + "\" [W/m.Gt];\n"
+                                         : "Function Conductivity \"" + k + "\" [W/m.Gt];\n";
+  return head + conductivity + "EndPhysicalPropertiesFunctions;\n";
+}
+
+// The sets of a case: each conductivity over its cells, left to right.
+std::vector<SetText> StripSets(bool solid, const std::vector<std::string>& conductivities)
+{
+  std::vector<SetText> sets;
+  const int cells = kStrip.nx / static_cast<int>(conductivities.size());
+  for (std::size_t s = 0; s < conductivities.size(); ++s) {
+    const int i0 = static_cast<int>(s) * cells;
+    sets.push_back(
+        {StripSet(solid, static_cast<int>(s) + 1, conductivities[s]), kStrip.Elements(i0, i0 + cells, 2 * i0 + 1)});
+  }
+  return sets;
+}
+
+// Strip of conductivity 1 on [0, a] and 10 on [a, 1]: q = 1 / (a + (1 - a) / 10).
+double TwoMaterials(double a, double x)
+{
+  const double q = 1.0 / (a + (1.0 - a) / 10.0);
+  return x <= a ? q * x : 1.0 - q * (1.0 - x) / 10.0;
+}
+
+// A nodal coefficient smears the jump over the elements beside the
+// interface node: at most the change of the exact profile when the
+// interface moves by one element either way.
+double OneElementSmearing()
+{
+  double largest = 0.0;
+  for (int i = 0; i <= kStrip.nx; ++i)
+    for (double a : {0.5 - kStrip.h, 0.5 + kStrip.h})
+      largest = std::max(largest, std::fabs(TwoMaterials(a, kStrip.X(i)) - TwoMaterials(0.5, kStrip.X(i))));
+  return largest;
+}
+
+struct VaryingCase {
+  const char* name;
+  std::vector<std::string> conductivities;  // of the sets, left to right
+  std::function<double(double)> exact;
+  double flux;  // q
+  double nodalTolerance, elementalTolerance;
+};
+
+const std::vector<VaryingCase>& VaryingCases()
+{
+  static const std::vector<VaryingCase> cases = {
+      {"1+x", {"1+x"}, [](double x) { return std::log1p(x) / std::log(2.0); }, 1.0 / std::log(2.0), 1e-3, 1e-3},
+      {"1 and 10", {"1", "10"}, [](double x) { return TwoMaterials(0.5, x); }, 1.0 / 0.55, OneElementSmearing(), 1e-9},
+      {"1+Tm", {"1+Tm"}, [](double x) { return std::sqrt(1.0 + 3.0 * x) - 1.0; }, 1.5, 1e-3, 1e-3},
+  };
+  return cases;
+}
+
+// The heat balanced within 1e-3 of the flux through the strip's width 0.1;
+// where the profile is that close to the exact one, the flux too.
+void ExpectBalance(const EndFlows& flows, const VaryingCase& c, double tolerance)
+{
+  const double q = c.flux * kStrip.h;
+  EXPECT_NEAR(flows.in, flows.out, 1e-3 * q);
+  if (tolerance <= 1e-3) {
+    EXPECT_NEAR(flows.in, q, 1e-3 * q);
+  }
+}
+
+// The solid's strips, and the fluid's at rest beside them.
+TEST(HeatRuns, StripOfVaryingConductivityConducts)
+{
+  for (bool solid : {true, false})
+    for (const VaryingCase& c : VaryingCases())
+      for (int mode : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << (solid ? "solid " : "fluid ") << c.name << " mode " << mode);
+        const double tolerance = mode == 1 ? c.nodalTolerance : c.elementalTolerance;
+        const std::string text =
+            Header(2, "Number_of_Steps 10 Time_Increment \"1e8\" [s] OutPut_Step 10 Max_Iterations 3 Assembling_Type " +
+                          std::to_string(mode)) +
+            kStrip.Nodes() +
+            Block(std::string(solid ? "SolidDefinition" : "FluidDefinition") +
+                      " Solve_Temperature Integration_Scheme Backward_Euler",
+                  "", StripSets(solid, c.conductivities), EndTemperatures(kStrip, 0, 1)) +
+            Total();
+        RunText(2, text, [&](Problem& p) {
+          ASSERT_TRUE(solid ? p.Solid != nullptr : p.Fluid != nullptr);
+          FluidDomain& d = solid ? *p.Solid : *p.Fluid;
+          EXPECT_LT(MaxError(d, [&](double x, double, double) { return c.exact(x); }), tolerance);
+          d.AssembleTemperature();
+          ExpectBalance(HeatThroughTheEnds(d, d.Tm), c, tolerance);
+        });
+      }
+}
+
+// The strip's Phi text as a species problem: its words and its records.
+std::string AsSpecies(std::string text)
+{
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"VariablesProperties", "SpeciesProperties"},
+                                 {"Solve_PhiProblems", "Solve_Concentration"},
+                                 {"NewPhiDefinition", "NewSpecDefinition"},
+                                 {"VariableInitialData", "SpeciesInitialData"},
+                                 {"WriteResultsData Variable", "WriteResultsData Concentration"},
+                                 {" Phi ", " Conc "}})
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  return text;
+}
+
+// A Phi problem and a species problem of the solid on the strip, F2 = 1 + x.
+TEST(PhiRuns, SolidStripOfVaryingDiffusivity)
+{
+  const VaryingCase& c = VaryingCases()[0];
+  const std::string ends =
+      kStrip.Boundary([&](int i, int, int) { return i == 0 || i == kStrip.nx; },
+                      [&](int i, int, int) { return std::string("Phi ") + (i == 0 ? "0" : "1") + " Index 1"; });
+  for (bool species : {false, true})
+    for (const char* mode : {"1", "2"}) {
+      SCOPED_TRACE(testing::Message() << (species ? "species" : "Phi") << " mode " << mode);
+      const std::string text = PhiStrip(
+          true, "Backward_Euler",
+          species ? "F1 \"1\" F2xx \"1+x\" [m2/s] F2xy \"0\" [m2/s] F2yy \"1+x\" [m2/s] F3 \"0\" [1/s] F4 \"0\" [1/s]"
+                  : "F1 \"1\" [/m3] F2xx \"1+x\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1+x\" [/m.s] F3 \"0\" [/m3.s] F4 "
+                    "\"0\" [/m3.s]",
+          "0", ends,
+          std::string("Number_of_Steps 2 Time_Increment \"1e8\" [s] Max_Iterations 3 Assembling_Type ") + mode);
+      RunText(2, species ? AsSpecies(text) : text, [&](Problem& p) {
+        PhiProblem& phi = species ? *p.Solid->SpeciesProblems.Get(1) : *p.Solid->PhiProblems.Get(1);
+        EXPECT_LT(MaxValueError(*p.Solid, phi.GiveValues(), c.exact), 1e-3);
+        phi.AssembleSolid();
+        ExpectBalance(HeatThroughTheEnds(*p.Solid, phi.GiveValues()), c, 1e-3);
+      });
+    }
+}
+
+// Steady shear between y = 0 at rest and y = 1 moving at 1 through a solid
+// that solves momentum, its viscosity 1 + y: the shear (1 + y) u' is
+// uniform, u = ln(1 + y) / ln 2; the sides x = 0 and 1 held to it.
+TEST(SolidFlowRuns, ShearLayerOfVaryingViscosity)
+{
+  const Grid g{10, 10, 0, 0.1};
+  const auto exact = [](double y) { return std::log1p(y) / std::log(2.0); };
+  const std::string set =
+      "Set 1 Type Solid Name Layer ElmType Triangle NNode 3;\nPhysicalPropertiesFunctions;\n"
+      "Function SolidDensity \"1\" [Kg/m3];\nFunction Density \"1\" [Kg/m3];\n"
+      "Function Viscosity \"1+y\" [Kg/m.s];\nEndPhysicalPropertiesFunctions;\n";
+  const std::string walls = g.Boundary([&](int i, int j, int) { return i == 0 || i == g.nx || j == 0 || j == g.ny; },
+                                       [&](int, int j, int) {
+                                         std::ostringstream card;
+                                         card.precision(17);
+                                         card << "Velc " << exact(j * g.h) << " 0 0";
+                                         return card.str();
+                                       });
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    const std::string text =
+        Header(2,
+               "Number_of_Steps 5 Time_Increment \"1e3\" [s] OutPut_Step 5 Max_Iterations 3 Assembling_Type " +
+                   std::to_string(mode),
+               "Velocity") +
+        g.Nodes() +
+        Block("SolidDefinition Solve_NavierStokes Integration_Scheme Backward_Euler", "", set, g.Elements(0, g.nx),
+              walls) +
+        Total();
+    RunText(2, text, [&](Problem& p) {
+      ASSERT_TRUE(p.Solid);
+      double largest = 0.0;
+      int cursor = 0;
+      while (const Node* node = p.Solid->Nodes.Next(cursor)) {
+        const auto i = static_cast<std::uint32_t>(node->number[p.Solid->DomainNumber]);
+        largest = std::max({largest, std::fabs(p.Solid->Vx[i] - exact((*node)[2])), std::fabs(p.Solid->Vy[i])});
+      }
+      EXPECT_LT(largest, 1e-3);
     });
   }
 }

@@ -15,14 +15,14 @@ namespace assembling {
 enum Type : int { Nodal = 1, Elemental = 2 };
 }
 
-// The values of the program's run state that function evaluation reads; the
-// driver keeps them current.
 // Default factor of the turbulence variables' upper limits over their
 // initial largest values: a bound against divergence, far above what a
 // flow produces from its initial turbulence (a wall law's k = u*^2 / 0.3 and
 // epsilon = u*^3 / (0.41 y) exceed the initial values by orders of magnitude).
 inline constexpr double kDefaultMaximumFactor = 1e6;
 
+// The values of the program's run state that function evaluation reads; the
+// driver keeps them current.
 struct RunState {
   static std::array<double, 24> Filled(double value)
   {

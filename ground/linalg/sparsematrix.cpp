@@ -536,6 +536,17 @@ void SparseMatrix::AddScaledRowsMapped(const ReaVec& x, const SparseMatrix& othe
 void SparseMatrix::AddFluxMeanMapped(const ReaVec& x, const SparseMatrix& other)
 {
   RequireMapped(other);
+  AddFluxMeanOf(x, other);
+}
+
+void SparseMatrix::AddFluxMean(const ReaVec& x, const SparseMatrix& other)
+{
+  RequireSamePattern(other);
+  AddFluxMeanOf(x, other);
+}
+
+void SparseMatrix::AddFluxMeanOf(const ReaVec& x, const SparseMatrix& other)
+{
   const int* rp = rowPointers_;
   const double* a = x.Data();
   ForBlocks(rows_, [&](int begin, int end) {

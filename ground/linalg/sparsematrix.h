@@ -129,6 +129,8 @@ class SparseMatrix {
   // the other where x varies; for a uniform x it adds x L, as
   // AddScaledRowsMapped does, to the last bit.
   void AddFluxMeanMapped(const ReaVec& x, const SparseMatrix& other);
+  // The same on an operator L stored on this matrix's own pattern.
+  void AddFluxMean(const ReaVec& x, const SparseMatrix& other);
   void CopyValuesMapped(const SparseMatrix& other);
   void AddValuesMapped(const SparseMatrix& other);
   void SetScaledMapped(const SparseMatrix& other, double s);
@@ -186,6 +188,8 @@ class SparseMatrix {
   const ColumnLists& FullColumns() const;
   void RequireSamePattern(const SparseMatrix& other) const;
   void RequireMapped(const SparseMatrix& other) const;
+  // The flux-form diffusion of x on other's full view (the pattern checked).
+  void AddFluxMeanOf(const ReaVec& x, const SparseMatrix& other);
   bool OwnsPattern() const { return !ownRowPointers_.empty(); }
 
   SparseMatrixStruct* structure_;

@@ -269,6 +269,16 @@ TEST(SparseMatrix, FluxMeanDiffusionIsConservative)
     rowScaledLoss = std::max(rowScaledLoss, std::fabs(rowScaled));
   }
   EXPECT_GT(rowScaledLoss, 0.1);
+  // L stored on the full pattern gives the same entries.
+  SystemSparseMatrix full(*f.structure), c(*f.structure);
+  full.CopyValuesMapped(L);
+  c.Zero();
+  c.AddFluxMean(varying, full);
+  for (int i = 0; i < f.n; ++i)
+    for (int j = 0; j < f.n; ++j)
+      if (f.at(i, j) != 0.0) {
+        EXPECT_EQ(*c(i, j), *a(i, j)) << i << " " << j;
+      }
 }
 
 TEST(SparseMatrix, AssemblyThroughRememberedPosition)

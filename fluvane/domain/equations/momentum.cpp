@@ -10,7 +10,8 @@
 //            the start-up, else 1
 //   C(u)     convection, int N_a (u . grad N_b), u relative to the mesh when
 //            the mesh deforms
-//   K(nu)    Laplacian scaled by rows with nu = laminar + eddy viscosity
+//   K(nu)    Laplacian in flux form, the mean 0.5 (nu_i + nu_j) on each
+//            pair, nu = laminar + eddy viscosity
 //   S(u)     streamline term, int (u . grad N_a)(u . grad N_b)
 //   f_c      volume force: acceleration plus buoyancy, -beta g_c
 //            (Boussinesq, with the temperature equation) or

@@ -51,7 +51,7 @@ struct MomentumView {
   SystemSparseMatrix* system;              // written: A
   SystemSparseMatrix* momentum;            // written: A with the conditions
   const SymmetricSparseMatrix* mass;       // M
-  const SymmetricSparseMatrix* laplacian;  // K(1), scaled by rows with nu
+  const SymmetricSparseMatrix* laplacian;  // K(1), taken in flux form with nu
   const SystemSparseMatrix* convectiveA;   // C(u)
   const SystemSparseMatrix* convectiveB;   // S(u)
   const SparseMatrix* gradient[3];         // D_x, D_y, D_z

@@ -18,6 +18,12 @@ NodalSystemView NodalSystemOf(FluidDomain& d)
           d.InvDtTheta};
 }
 
+void AddTensorDiffusion(const NodalSystemView& v, const ReaVec* const (&k)[6])
+{
+  for (int c = 0; c < v.components; ++c)
+    v.system->AddFluxMeanMapped(*k[c], *v.laplacian[c]);
+}
+
 void FixRow(SystemSparseMatrix& system, int r)
 {
   system.ZeroRow(r);

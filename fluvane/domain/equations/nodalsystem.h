@@ -24,6 +24,13 @@ struct NodalSystemView {
 // The domain's view: its system matrix, Work1 as the right-hand side.
 NodalSystemView NodalSystemOf(FluidDomain& d);
 
+// A += the anisotropic diffusion of the nodal tensor k (xx, xy, yy, xz, yz,
+// zz; the view's components) in flux form: each directional matrix L_ab
+// with the mean 0.5 (k_ab,i + k_ab,j) of its two nodes on each pair, the
+// cross terms symmetric, so that what leaves a node enters its neighbour;
+// a uniform k adds sum_ab k_ab L_ab to the last bit.
+void AddTensorDiffusion(const NodalSystemView& v, const ReaVec* const (&k)[6]);
+
 // Row r of A becomes the identity row.
 void FixRow(SystemSparseMatrix& system, int r);
 // The prescribed nodes of 1..n: row the identity, b the value.

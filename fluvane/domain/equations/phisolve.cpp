@@ -12,7 +12,10 @@
 // + F1c tau g, with tau from the effective diffusivity F2 / F1c. In the
 // solid it is anisotropic diffusion,
 //
-//   F1 dphi/dt - div(F2 grad phi) + F3 phi = F4,   F2 the tensor F2xx..F2zz.
+//   F1 dphi/dt - div(F2 grad phi) + F3 phi = F4,   F2 the tensor F2xx..F2zz,
+//
+// each directional matrix in flux form in the nodal assembly (the mean of
+// the two nodes' F2 component on each pair), as the fluid's diffusion.
 //
 // Body sets add their boundary flux and reaction, int N_a q_f and
 // diag(int N_a q_r); the system is solved with phi clamped to the
@@ -127,8 +130,7 @@ void BuildPhiDiffusionSystem(const NodalSystemView& v, const ReaVec& previous, R
 {
   f1 *= v.invDtTheta;
   v.system->SetScaledRowsMapped(f1, *v.mass);
-  for (int c = 0; c < v.components; ++c)
-    v.system->AddScaledRowsMapped(*f2[c], *v.laplacian[c]);
+  AddTensorDiffusion(v, f2);
   v.system->AddDiagonalProduct(f3, v.lumpedMass);
   v.mass->Multiply(previous, v.rhs);
   v.rhs *= f1;

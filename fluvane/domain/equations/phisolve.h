@@ -38,8 +38,10 @@ void BindSolidSetFunctions(const PhiCoefficientView& v, FluidMesh& set, ReaVec& 
 
 // The solid's Phi system of the nodal assembly, with F1 scaled in place to
 // F1/(theta dt):
-//   A = F1/(theta dt) M + sum_ij F2_ij L_ij + M_L diag(F3)
+//   A = F1/(theta dt) M + sum_ij K(F2_ij) + M_L diag(F3)
 //   b = F1/(theta dt) M phi^n + M F4
+// with K(F2_ij) the directional matrix L_ij in flux form
+// (AddTensorDiffusion).
 void BuildPhiDiffusionSystem(const NodalSystemView& v, const ReaVec& previous, ReaVec& f1, const ReaVec* const (&f2)[6],
                              const ReaVec& f3, const ReaVec& f4);
 

@@ -16,7 +16,12 @@
 //
 // Solid, pure conduction with the anisotropic conductivity tensor:
 //
-//   rho_s c_p M (T - T^n)/(theta dt) + sum_ij k_ij L_ij T + M_L diag(r) T = M q
+//   rho_s c_p M (T - T^n)/(theta dt) + sum_ij K(k_ij) T + M_L diag(r) T = M q
+//
+//   K(k_ij)  the directional matrix L_ij in flux form, the mean of the two
+//            nodes' k_ij on each pair, so that the heat leaving a node
+//            enters its neighbour where the conductivity varies (a second
+//            material, k(T))
 //
 // Thermally coupled domains are solved in turn within the step: the fluid
 // with a contact resistance towards the solid's interface temperature (a
@@ -67,8 +72,7 @@ void BuildConductionSystem(const TemperatureView& v, const ReaVec& previous, con
   PoolReaVec rate(capacity.Length());
   rate.SetScaled(capacity, s.invDtTheta);
   s.system->SetScaledRowsMapped(rate, *s.mass);
-  for (int c = 0; c < s.components; ++c)
-    s.system->AddScaledRowsMapped(*v.conductivity[c], *s.laplacian[c]);
+  AddTensorDiffusion(s, v.conductivity);
   s.system->AddDiagonalProduct(reaction, s.lumpedMass);
 }
 

@@ -27,9 +27,10 @@ struct TemperatureView {
 // derivative n . grad T = 0.
 void ImposeTemperatureConditions(const TemperatureView& v, const ReaVec& T, int n);
 // The solid's conduction system of the nodal assembly:
-//   A = c M/(theta dt) + sum_ij k_ij L_ij + M_L diag(r)
+//   A = c M/(theta dt) + sum_ij K(k_ij) + M_L diag(r)
 //   b = c M T^n/(theta dt) + M q
-// with c the heat capacity rho_s c_p, q the source and r its reaction.
+// with c the heat capacity rho_s c_p, q the source, r its reaction and
+// K(k_ij) the directional matrix L_ij in flux form (AddTensorDiffusion).
 void BuildConductionSystem(const TemperatureView& v, const ReaVec& previous, const ReaVec& capacity,
                            const ReaVec& source, const ReaVec& reaction);
 

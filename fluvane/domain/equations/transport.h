@@ -15,7 +15,7 @@ class FluidDomain;
 struct TransportView {
   SystemSparseMatrix* system;              // written: the system matrix
   const SymmetricSparseMatrix* mass;       // M
-  const SymmetricSparseMatrix* laplacian;  // K(1), scaled by rows with nu
+  const SymmetricSparseMatrix* laplacian;  // K(1), taken in flux form with nu
   const SystemSparseMatrix* convectiveA;   // C(u)
   const SystemSparseMatrix* convectiveB;   // S(u)
   const ReaVec& lumpedMass;                // M_L

@@ -264,13 +264,14 @@ void SolidDomain::BuildMomentumSystem()
     return;
   }
   // The directional diffusion matrices summed in MomentumMatrix, which the
-  // velocity solves overwrite.
+  // velocity solves overwrite; div(nu grad u) in flux form on their sum, as
+  // the fluid's.
   SystemMatrix->SetScaledMapped(*MassMatrix, InvDtTheta);
   MomentumMatrix->CopyValuesMapped(*LaplacianXX);
   MomentumMatrix->AddValuesMapped(*LaplacianYY);
   if (run.spaceDimension == 3)
     MomentumMatrix->AddValuesMapped(*LaplacianZZ);
-  SystemMatrix->AddScaledRows(KVs, *MomentumMatrix);
+  SystemMatrix->AddFluxMean(KVs, *MomentumMatrix);
   SizeZero({&TauV});
   BuildMomentumRhs();
   AddMomentumSources();

@@ -35,9 +35,10 @@ class SolidDomain : public FluidDomain {
   // Phi and species new steps and the temperature range.
   void NewTimeStep() override;
   void UpdateUnknowns(double theta) override;
-  // Mass rows times rho cp / (theta dt) plus the conductivity-weighted
-  // directional matrices and the reaction (nodal), or the diffusion sets
-  // (elemental); the boundaries and conditions as in the fluid.
+  // Mass rows times rho cp / (theta dt) plus the directional matrices in
+  // flux form with the conductivity tensor and the reaction (nodal), or the
+  // diffusion sets (elemental); the boundaries and conditions as in the
+  // fluid.
   void AssembleTemperature() override;
   void SolveTemperature() override;
   // Without stabilisation: b = M un / (theta dt) + M s.
@@ -51,9 +52,10 @@ class SolidDomain : public FluidDomain {
   void AssembleSystemTetrahedra(FluidMesh& set) override;
   void AssembleSystemTriangle(FluidMesh& set) override;
   void AssembleSystemGeneral(FluidMesh& set) override;
-  // Nodal: A = M / (theta dt) + diag(nu) (Kxx + Kyy [+ Kzz]) without
-  // convection or stabilisation, b = M u_ / (theta dt) and the fluid's
-  // sources; elemental as the fluid.
+  // Nodal: A = M / (theta dt) + K(nu) without convection or stabilisation,
+  // K(nu) the sum Kxx + Kyy [+ Kzz] in flux form (the mean of the two
+  // nodes' nu on each pair), b = M u_ / (theta dt) and the fluid's sources;
+  // elemental as the fluid.
   void BuildMomentumSystem() override;
   // Elemental momentum system without convection.
   void AssembleMomentumSystem(const ReaVec& nu, const ReaVec& fx, const ReaVec& fy, const ReaVec& fz,
