@@ -363,7 +363,8 @@ TEST(FluvaneRun, PrescribedPressureKeepsItsUnit)
 }
 
 // A word that the run ignores (an argument that is no option, a word of a
-// set's card that the set does not read, GOZ without Center_of_Gravity)
+// set's card that the set does not read, GOZ without Center_of_Gravity, the
+// "OldLawOfTheWall" of older data files)
 // gives a warning, in the warning log and on standard error, and changes
 // nothing: the results are byte for byte those of the run without it.
 TEST(FluvaneRun, IgnoredWordsWarnAndChangeNothing)
@@ -390,6 +391,12 @@ TEST(FluvaneRun, IgnoredWordsWarnAndChangeNothing)
        {{"Name Box InvisWall", "Name Box InvisWall GOZ \"0.5\" [m]"}},
        "",
        "Box: GOZ is ignored without Center_of_Gravity"},
+      {"old_law",
+       "tank",
+       "-2D",
+       {{"Max_Iterations 3;", "Max_Iterations 3 OldLawOfTheWall;"}},
+       "",
+       "OldLawOfTheWall no longer changes anything: ignored"},
   };
   for (const Case& c : cases) {
     const std::string file = std::string(c.example) + ".dat";

@@ -1,6 +1,7 @@
 // Turbulence models through the flow solver: free decay of homogeneous
 // turbulence in a closed box at rest against the analytic decay laws, the
-// friction of a turbulent flat plate against the ITTC-1957 line, and
+// friction of a turbulent flat plate against the ITTC-1957 line and of the
+// same plate towed through still water against the fixed one, and
 // developed flow in a half channel beside a wall law against Dean's
 // correlation and the log law.
 #include <gtest/gtest.h>
@@ -75,47 +76,98 @@ TEST(FluvaneTurbulence, KOmegaDecay)
   ExpectUniform(RunDecay("komega", "Solve_K_Omega", "Max_Iterations 1"), std::pow(1.0 + 0.075 / 0.09, -1.2));
 }
 
-// The plate example (Re 1e7, standard k-epsilon, "YplusWall" at y+ = 50):
-// its momentum wall term is the wall-law shear u*^2, which ".for" reports as
-// the viscous force, so C_F = F_x / (0.5 rho U^2 L) is the friction the flow
-// feels (0.00307, 1.02 of the ITTC line), with or without "OldLawOfTheWall"
-// (the words once chose between that shear and a profile wall function whose
-// constant acted as a fixed stress of 0.0075 U^2 that stopped the wall nodes).
+// The viscous force F_x of the plate in every record of ".for" (time,
+// "Plate", pressure force and moment, viscous force and moment) of a plate
+// run with the generator's arguments and a word removed, or of the example
+// itself without them.
+std::vector<double> PlateFriction(const std::string& name, const std::string& arguments,
+                                  const std::string& removed = {})
+{
+  const fs::path dir = e2e::ScratchDir("fluvane_turbulence", name);
+  const fs::path example = fs::path(EXAMPLES_DIR) / "fluvane/plate";
+  if (arguments.empty()) {
+    e2e::WriteText(dir / "plate.dat", e2e::ReadText(example / "plate.dat"));
+  } else {
+    EXPECT_EQ(e2e::RunIn(dir, "python3 '" + (example / "plate.py").string() + "' " + arguments + " > plate.dat"), 0);
+    std::string data = e2e::ReadText(dir / "plate.dat");
+    if (!removed.empty())
+      data.replace(data.find(removed), removed.size(), "");
+    e2e::WriteText(dir / "plate.dat", data);
+  }
+  EXPECT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name plate.dat -no_timetable > out.txt 2>&1"), 0)
+      << e2e::ReadText(dir / "out.txt");
+  std::istringstream records(e2e::ReadText(dir / "plate.dat.for"));
+  std::vector<double> fx;
+  for (std::string line; std::getline(records, line);) {
+    std::istringstream fields(line);
+    std::string field;
+    for (int k = 1; k <= 9 && std::getline(fields, field, '\t'); ++k)
+      if (k == 9)
+        fx.push_back(std::stod(field));
+  }
+  return fx;
+}
+
+double Mean(const std::vector<double>& values)
+{
+  double sum = 0.0;
+  for (double v : values)
+    sum += v;
+  return sum / static_cast<double>(values.size());
+}
+
+// The plate example (Re 1e7, standard k-epsilon, "YplusWall" at y+ = 50, 600
+// steps): its momentum wall term is the wall-law shear u*^2, which ".for"
+// reports as the viscous force, so C_F = F_x / (0.5 rho U^2 L) is the
+// friction the flow feels: 0.003127 over the last 25 records, 1.042 of the
+// ITTC line. The force is steady: its least-squares line over the last 100
+// records (two lengths of the plate) changes by 0.06 % along them, where the
+// 150 steps the example once ran rose by 24 %.
 TEST(FluvaneTurbulence, FlatPlateFrictionFollowsTheIttcLine)
 {
-  for (const std::string extra : {"", " OldLawOfTheWall"}) {
-    SCOPED_TRACE(extra);
-    const fs::path dir = e2e::ScratchDir("fluvane_turbulence", extra.empty() ? "plate" : "plate_old");
-    std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/plate/plate.dat");
-    const std::string general = "GiveWallLawForces";
-    data.insert(data.find(general) + general.size(), extra);
-    e2e::WriteText(dir / "plate.dat", data);
-    ASSERT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name plate.dat -no_timetable > out.txt 2>&1"), 0)
-        << e2e::ReadText(dir / "out.txt");
-    // The last two records: time, "Plate", pressure force and moment, viscous
-    // force and moment.
-    std::istringstream records(e2e::ReadText(dir / "plate.dat.for"));
-    std::vector<double> fx;
-    for (std::string line; std::getline(records, line);) {
-      std::istringstream fields(line);
-      std::string field;
-      for (int k = 1; k <= 9 && std::getline(fields, field, '\t'); ++k)
-        if (k == 9)
-          fx.push_back(std::stod(field));
-    }
-    // The mean of the last 25 records (half a length): the wall values of
-    // epsilon, u*^4 / (0.41 nu y+), follow the flow beside the wall from one
-    // step to the next, and the force keeps a chatter of about 1 %.
-    ASSERT_GE(fx.size(), 25u);
-    const std::vector<double> last(fx.end() - 25, fx.end());
-    double mean = 0.0;
-    for (double f : last)
-      mean += f / 25.0;
-    const double cf = mean / 0.5;
-    const double ittc = 0.075 / std::pow(std::log10(1e7) - 2.0, 2);
-    EXPECT_NEAR(cf / ittc, 1.0, 0.10) << "C_F " << cf;
-    for (double f : last)
-      EXPECT_NEAR(f / mean, 1.0, 0.02) << "not steady";
+  const std::vector<double> fx = PlateFriction("plate", "");
+  ASSERT_GE(fx.size(), 100u);
+  const std::vector<double> last(fx.end() - 100, fx.end());
+  const double mean = Mean(last);
+  double sxy = 0.0, sxx = 0.0;
+  for (std::size_t k = 0; k < last.size(); ++k) {
+    const double x = static_cast<double>(k) - 49.5;
+    sxy += x * (last[k] - mean);
+    sxx += x * x;
+  }
+  EXPECT_LT(std::fabs(sxy / sxx * 99.0 / mean), 0.01) << "not steady";
+  const double cf = Mean(std::vector<double>(fx.end() - 25, fx.end())) / 0.5;
+  const double ittc = 0.075 / std::pow(std::log10(1e7) - 2.0, 2);
+  EXPECT_NEAR(cf / ittc, 1.042, 0.01) << "C_F " << cf;
+}
+
+// The plate example towed at -1 through still water on a mesh that moves
+// with it feels the friction of the plate fixed in a stream of 1 on the same
+// mesh (400 steps, the mean of the last 50 records): k-epsilon 1.0013 of the
+// fixed plate's C_F, the wall law alone 1.0002. Every reading of the wall
+// law takes the speed against the wall, and the turbulence equations'
+// discontinuity-capturing diffusivity the flow against the mesh. The
+// turbulence wall values once recovered u* = sqrt(f |u|) from the fluid's own
+// speed while the law's f = u*^2 / |u - u_wall| came from the speed against
+// the wall, and the diffusivity read the fluid's own velocity: the towed
+// plate's C_F was 1.019 of the fixed one's.
+TEST(FluvaneTurbulence, TowedPlateFeelsTheFixedPlatesFriction)
+{
+  const struct {
+    const char* name;
+    const char* removed;  // from the example's fluid definition
+    double tolerance;
+  } cases[] = {{"keps", "", 0.01}, {"wall_law_alone", "Solve_K_Epsilon ", 1e-3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    const std::vector<double> fixed = PlateFriction("fixed_" + name, "57 21 400", c.removed);
+    const std::vector<double> towed = PlateFriction("towed_" + name, "towed 57 21 400", c.removed);
+    ASSERT_GE(fixed.size(), 50u);
+    ASSERT_EQ(towed.size(), fixed.size());
+    const double a = Mean(std::vector<double>(fixed.end() - 50, fixed.end()));
+    const double b = Mean(std::vector<double>(towed.end() - 50, towed.end()));
+    EXPECT_NEAR(b / a, 1.0, c.tolerance) << "fixed " << a << ", towed " << b;
   }
 }
 

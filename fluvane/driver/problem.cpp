@@ -222,7 +222,8 @@ void Problem::ReadGeneralData()
   if (input.HasWord("Initial_Steps"))
     run.initialSteps = std::max(input.GiveInt("Initial_Steps"), 0);
   run.startUpControl = GiveStartUpControl(input.GiveWord("Start_Up_Control", ""));
-  run.oldLawOfTheWall = input.HasWord("OldLawOfTheWall");
+  if (input.HasWord("OldLawOfTheWall"))
+    WarnIgnored("OldLawOfTheWall no longer changes anything: ignored");
   run.giveWallLawForces = input.HasWord("GiveWallLawForces");
   run.backgroundMeshType = GiveBackgroundMeshType(input.GiveWord("Refine_Mesh", "None"));
   if (input.HasWord("NewRunVelocities")) {

@@ -111,9 +111,6 @@ struct RunState {
   ReaVec meanVelocity;  // volume-weighted mean velocity; empty before the first step
   int floatabilityByDensity = 0;
   int giveWallLawForces = 0;
-  // "OldLawOfTheWall": read and kept for older data files; every wall's
-  // momentum term and reported shear are its law's rho u*^2 with or without it.
-  int oldLawOfTheWall = 0;
   double referenceDensity = 0.0;  // smallest positive nodal density, else 0
   int startUpControl = 0;
   double minElementSizeX = 1e100, minElementSizeY = 1e100, minElementSizeZ = 1e100;

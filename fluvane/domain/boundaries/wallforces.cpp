@@ -129,22 +129,6 @@ void CalcReactionShear(const WallForcesView& v)
 
 namespace {
 
-// The velocity the wall sees: relative to the moving bodies, else the
-// fluid's.
-void WallVelocity(const WallForcesView& v, PoolReaVec& u, PoolReaVec& w, PoolReaVec& z)
-{
-  const ReaVec &vx = *v.shear.velocity[0], &vy = *v.shear.velocity[1], &vz = *v.shear.velocity[2];
-  int cursor = 0;
-  if (v.moving) {
-    while (BodyMesh* body = v.bodies.Next(cursor))
-      body->CalcRelativeVelocity(vx, vy, vz, u, w, z);
-  } else {
-    u = vx;
-    w = vy;
-    z = vz;
-  }
-}
-
 // One body's loads at its nodes.
 void BodyLoads(const WallForcesView& v, BodyMesh& body, const ReaVec* const u[3], int mode)
 {
@@ -189,7 +173,7 @@ void CalcNodalForces(const WallForcesView& v)
 {
   const auto n = static_cast<std::uint32_t>(v.nodeCount);
   PoolReaVec u(n, 0.0), w(n, 0.0), z(n, 0.0);
-  WallVelocity(v, u, w, z);
+  CalcVelocityAgainstWalls(v.bodies, v.moving, v.shear.velocity, {&u, &w, &z});
   for (ReaVec* t : v.traction)
     *t = 0.0;
   v.hydrostatic = 0.0;
@@ -218,6 +202,14 @@ void FluidDomain::CalcReactionShear()
 void FluidDomain::CalcNodalForces()
 {
   fluvane::CalcNodalForces(WallForcesOf(*this));
+}
+
+void FluidDomain::CalcWallSpeed(ReaVec& speed)
+{
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  PoolReaVec u(n), w(n), z(n);
+  CalcVelocityAgainstWalls(BodyMeshes, EquationFlags[equation::MeshDeformation] != 0, {&Vx, &Vy, &Vz}, {&u, &w, &z});
+  speed.SetModule(u, w, z);
 }
 
 ReaVec& FluidDomain::CalcHydrostaticPressure(const ReaVec& x0)

@@ -71,7 +71,7 @@ WallForcesView WallForcesOf(FluidDomain& d);
 bool TakesReaction(const BodyReaction& reactions, const BodyMesh& body, int k, const RunState& run);
 // The wall loads per body: the pressure rho p (each body from the plain
 // pressure, so that a node shared by two carries it once) and the shear,
-// the wall law's -rho c f u (c = 0.6 under the old law), else -rho t with t
+// the wall law's -rho f (u - u_wall), else -rho t with t
 // the viscous traction, else the reaction's; corners carry no pressure.
 void CalcNodalForces(const WallForcesView& v);
 // The traction rho r_i / A_i of the reaction r at the nodes of the bodies

@@ -37,6 +37,7 @@ void Improve(const ImprovementView& v, const ReaVec& phi, const ReaVec* w, ReaVe
   const double beta = s.Length() == 0 ? 0.0 : kWeights[std::min(level, 6) - 1][1];
   const SparseMatrix* const* D = v.gradient;
   const ReaVec* const* u = v.velocity;
+  const ReaVec* const* m = v.meshDisplacement;
   for (std::uint32_t i = 0; i < phi.Length(); ++i) {
     double grad[3], norm2 = 0.0, along = 0.0;
     for (int c = 0; c < 3; ++c) {
@@ -44,6 +45,8 @@ void Improve(const ImprovementView& v, const ReaVec& phi, const ReaVec* w, ReaVe
       norm2 += grad[c] * grad[c];
       if (u[c]->Length() != 0)
         along += u[c]->Data()[i] * grad[c];
+      if (m[c] && m[c]->Length() != 0)
+        along -= m[c]->Data()[i] * v.invDtTheta * grad[c];
     }
     const double norm = std::sqrt(norm2), di = diffusivity.Data()[i];
     if (norm <= epsilon) {
@@ -164,15 +167,12 @@ namespace {
 
 ImprovementView ImprovementOf(FluidDomain& d)
 {
-  return {d.MassMatrix.get(),
-          {d.Dx.get(), d.Dy.get(), d.Dz.get()},
-          {&d.Vx, &d.Vy, &d.Vz},
-          d.LumpedMass,
-          d.InvLumpedMass,
-          d.ElementSize,
-          d.NodeOrder,
-          d.InvDtTheta,
-          d.State};
+  const bool moving = d.EquationFlags[equation::MeshDeformation] != 0;
+  return {d.MassMatrix.get(),    {d.Dx.get(), d.Dy.get(), d.Dz.get()},
+          {&d.Vx, &d.Vy, &d.Vz}, {moving ? &d.Mx : nullptr, moving ? &d.My : nullptr, moving ? &d.Mz : nullptr},
+          d.LumpedMass,          d.InvLumpedMass,
+          d.ElementSize,         d.NodeOrder,
+          d.InvDtTheta,          d.State};
 }
 
 }  // namespace

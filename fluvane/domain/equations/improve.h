@@ -16,6 +16,7 @@ struct ImprovementView {
   const SymmetricSparseMatrix* mass;  // M
   const SparseMatrix* gradient[3];    // D_x, D_y, D_z
   const ReaVec* velocity[3];          // u; an empty component counts 0
+  const ReaVec* meshDisplacement[3];  // m on a moving mesh, else null: the flow is u - m / (theta dt)
   const ReaVec& lumpedMass;           // M_L
   const ReaVec& invLumpedMass;        // M_L^-1
   const ReaVec& elementSize;          // h
@@ -36,8 +37,8 @@ void CalcOscillationIndicator(const ImprovementView& v, const ReaVec& u, ReaVec&
 void AddSmoothingTerm(const ImprovementView& v, const ReaVec& u, ReaVec& d, int level);
 // The discontinuity-capturing diffusivity e = max(d, f (beta h^2 s + alpha
 // |u . grad phi| / |grad phi| (w) h)) where |grad phi| passes a threshold
-// (Codina, 1993); f 0.5 in 3D, 0.35 or 0.17 in 2D by node order, alpha and
-// beta by level. Unweighted at level 5, d is also raised to its mass mean.
+// (Codina, 1993), u the flow against a moving mesh; f 0.5 in 3D, 0.35 or
+// 0.17 in 2D by node order, alpha and beta by level. Unweighted at level 5, d is also raised to its mass mean.
 void ImproveResult(const ImprovementView& v, const ReaVec& phi, ReaVec& d, const ReaVec& s, ReaVec& e, int level);
 void ImproveResultWeighted(const ImprovementView& v, const ReaVec& phi, const ReaVec& w, ReaVec& d, const ReaVec& s,
                            ReaVec& e, int level);

@@ -122,8 +122,16 @@ TEST(ImproveResults, OnAThreeNodeView)
   const ReaVec h = Values({1, 2, 1}), none{};
   const IntVec order(3, 1);
   const RunState run{};
-  const ImprovementView view{
-      &chain.mass, {nullptr, nullptr, nullptr}, {&none, &none, &none}, chain.lumped, chain.inverse, h, order, 2.0, run};
+  const ImprovementView view{&chain.mass,
+                             {nullptr, nullptr, nullptr},
+                             {&none, &none, &none},
+                             {nullptr, nullptr, nullptr},
+                             chain.lumped,
+                             chain.inverse,
+                             h,
+                             order,
+                             2.0,
+                             run};
   // u = (1, 4, 1) has the mass averages M u / M_L = (2, 3, 2): relative
   // differences 1/3 at the ends pass level 1's threshold 0.24, 1/7 at the
   // middle does not.

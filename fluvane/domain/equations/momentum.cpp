@@ -482,20 +482,12 @@ void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
   if (BodyMeshes.Count() == 0)
     return;
   const bool moving = EquationFlags[equation::MeshDeformation] != 0;
-  PoolReaVec c(n, 0.0), q(n, 0.0), part(n), t[3] = {PoolReaVec(0), PoolReaVec(0), PoolReaVec(0)};
+  PoolReaVec c(n, 0.0), q(n, 0.0), part(n), t[3] = {PoolReaVec(n), PoolReaVec(n), PoolReaVec(n)};
   PoolReaVec traction[3] = {PoolReaVec(n), PoolReaVec(n), PoolReaVec(n)};
-  if (moving)
-    for (PoolReaVec& v : t)
-      v.Resize(n, 0.0);
+  CalcVelocityAgainstWalls(BodyMeshes, moving, {&Vx, &Vy, &Vz}, {&t[0], &t[1], &t[2]});
   int cursor = 0;
-  while (BodyMesh* body = NextBodyMesh(cursor)) {
-    if (moving) {
-      body->CalcRelativeVelocity(Vx, Vy, Vz, t[0], t[1], t[2]);
-      body->CalcWallFriction(t[0], t[1], t[2], KVs, c, WallCoefficient, shear);
-    } else {
-      body->CalcWallFriction(Vx, Vy, Vz, KVs, c, WallCoefficient, shear);
-    }
-  }
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    body->CalcWallFriction(t[0], t[1], t[2], KVs, c, WallCoefficient, shear);
   const auto share = [this](std::uint32_t i) {
     if (PsWork.Test0(static_cast<int>(i)))
       return 0.0;

@@ -256,7 +256,7 @@ void FluidDomain::UpdateWallDistances()
   // Without a velocity equation there is no wall law to shift the distance.
   if (Ds.Length() == 0 || LinkedNodes.Length() == 0 || WallCoefficient.Length() == 0)
     return;
-  WorkX.SetModule(Vx, Vy, Vz);
+  CalcWallSpeed(WorkX);
   WorkY.SetProduct(WallCoefficient, WorkX);
   WorkY.sqroot();
   WorkZ = Ds;

@@ -207,9 +207,10 @@ EddyViscosityView EddyViscosityOf(FluidDomain& d);
 void Smagorinsky(const EddyViscosityView& v);
 // Prandtl's mixing length: nu_t = L |S|; clamped.
 void MixingLength(const EddyViscosityView& v);
-// The friction velocity u* = sqrt(f |u|) per node, 0 without a wall-friction
+// The friction velocity u* = sqrt(f |u - u_wall|) per node from the speed
+// against the wall that the law solved for, 0 without a wall-friction
 // coefficient.
-ReaVec FrictionVelocity(const EddyViscosityView& v);
+ReaVec FrictionVelocity(const EddyViscosityView& v, const ReaVec& wallSpeed);
 // Van Driest (1956) damping of nu_t near walls with the friction velocity
 // u*: nu_t = 0.2 a^2 nu_t, a = 1 - exp(-y u* / (26 nu)).
 void VanDriestDamping(const EddyViscosityView& v, const ReaVec& frictionVelocity);

@@ -358,7 +358,7 @@ TEST(TurbulenceView, AlgebraicModelsAndWallDampingOnAChain)
   expect({0.041 * 0.041, 0.17 * 0.17, 0.17 * 0.17}, "Smagorinsky");
   turbulence::MixingLength(view);
   expect({0.5, 0.5, 1.2}, "mixing length");
-  const ReaVec u = turbulence::FrictionVelocity(view);
+  const ReaVec u = turbulence::FrictionVelocity(view, shear);
   for (std::uint32_t i = 1; i <= 3; ++i)
     EXPECT_NEAR(u[i], 0.1 * (i - 1), 1e-15) << i;
   nut = 1.0;

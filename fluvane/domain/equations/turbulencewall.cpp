@@ -37,17 +37,14 @@ void MixingLength(const EddyViscosityView& v)
   Clamp(v.gradients.run, v.eddyViscosity, kEddyViscosity);
 }
 
-ReaVec FrictionVelocity(const EddyViscosityView& v)
+ReaVec FrictionVelocity(const EddyViscosityView& v, const ReaVec& wallSpeed)
 {
   const auto n = static_cast<std::uint32_t>(v.gradients.nodeCount);
   ReaVec u(n, 0.0);
   if (v.wallCoefficient.Length() == 0)
     return u;
-  const ReaVec &vx = *v.velocity[0], &vy = *v.velocity[1], &vz = *v.velocity[2];
-  for (std::uint32_t i = 1; i <= n; ++i) {
-    const double speed = std::sqrt(vx[i] * vx[i] + vy[i] * vy[i] + vz[i] * vz[i]);
-    u[i] = std::sqrt(v.wallCoefficient[i] * speed);
-  }
+  for (std::uint32_t i = 1; i <= n; ++i)
+    u[i] = std::sqrt(v.wallCoefficient[i] * wallSpeed[i]);
   return u;
 }
 
@@ -119,9 +116,16 @@ void FluidDomain::SolveMixingLengthModel()
   MixingLength(EddyViscosityOf(*this));
 }
 
+ReaVec FluidDomain::CalcFrictionVelocity()
+{
+  PoolReaVec speed(static_cast<std::uint32_t>(NodeCount));
+  CalcWallSpeed(speed);
+  return FrictionVelocity(EddyViscosityOf(*this), speed);
+}
+
 void FluidDomain::SetTurbulenceWallValues()
 {
-  SetWallValues(ModelOf(*this), FrictionVelocity(EddyViscosityOf(*this)));
+  SetWallValues(ModelOf(*this), CalcFrictionVelocity());
 }
 
 void FluidDomain::CalcEddyViscosity(const ReaVec& frictionVelocity)
@@ -133,7 +137,7 @@ void FluidDomain::CalcEddyViscosity(const ReaVec& frictionVelocity)
   }
   // Without one, u* is that of the nearest wall node.
   ReaVec nearest(static_cast<std::uint32_t>(NodeCount), 0.0);
-  MapNodalVector(FrictionVelocity(view), nearest);
+  MapNodalVector(CalcFrictionVelocity(), nearest);
   VanDriestDamping(view, nearest);
 }
 

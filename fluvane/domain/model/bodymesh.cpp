@@ -535,6 +535,18 @@ void BodyMesh::CalcRelativeVelocity(const ReaVec& vx, const ReaVec& vy, const Re
   }
 }
 
+void CalcVelocityAgainstWalls(const Plex<BodyMesh>& bodies, bool moving, const ReaVec* const (&u)[3],
+                              ReaVec* const (&out)[3])
+{
+  for (int c = 0; c < 3; ++c)
+    *out[c] = *u[c];
+  if (!moving)
+    return;
+  int cursor = 0;
+  while (BodyMesh* body = bodies.Next(cursor))
+    body->CalcRelativeVelocity(*u[0], *u[1], *u[2], *out[0], *out[1], *out[2]);
+}
+
 namespace {
 
 // Projected-area vector of a face of the element type (1 segment, 2 triangle,

@@ -204,4 +204,10 @@ class BodyMesh : public FluxMesh {
   std::unique_ptr<FluidFunction> couplingFunctionX_, couplingFunctionF_, couplingCondition_;
 };
 
+// The velocity the walls see, into out[0..2]: u - u_wall at the nodes of the
+// bodies when the mesh moves with them, u elsewhere. A wall law solves for
+// this speed, so what it gives back (u*^2 = f |u - u_wall|) reads it too.
+void CalcVelocityAgainstWalls(const Plex<BodyMesh>& bodies, bool moving, const ReaVec* const (&u)[3],
+                              ReaVec* const (&out)[3]);
+
 }  // namespace fluvane

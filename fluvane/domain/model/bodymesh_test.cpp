@@ -257,27 +257,49 @@ TEST(BodySets, FixedYplusWallReadsTheFlowOffTheWall)
   EXPECT_EQ(distance[wallNode], -1.0);
 }
 
-// The momentum wall term of every law carries the law's own shear u*^2: its
-// coefficient is the friction coefficient u*^2 / |u|, with or without
-// "OldLawOfTheWall".
+// The momentum wall term of every law carries the law's own shear u*^2, on
+// the boundaries a run prepares (normals, nodes off the wall): the profile
+// laws read the flow off the wall and give u*^2 as a traction along it, with
+// no coefficient on the wall node's velocity; the friction laws give the
+// coefficient f = u*^2 / |u| on it. Either way f |u| is the shear, the
+// square of the u* the law solved for (Cw U^2 = 0.01 for the stress law).
 TEST(BodySets, MomentumWallTermIsTheLawsShear)
 {
-  for (const char* law :
-       {"YplusWall Yplus 50", "DeltaWall Delta 0.01 [m]", "RoughWall Delta 0.01 [m] Roughness 0.001 [m]",
-        "ITTC_Wall Cw 0.075 Yplus 50", "Scho_Wall Yplus 50", "Cw_U2Wall Cw 0.0025"}) {
-    SCOPED_TRACE(law);
-    for (const int old : {0, 1}) {
-      ReferenceStrip body(law, 2.0);
-      body.run.oldLawOfTheWall = old;
-      FluidDomain& f = *body;
-      f.Vx = 2.0;
-      f.KVs = 1e-6;
-      ReaVec wall(4, 0.0), friction(4, 0.0), tx(4, 0.0), ty(4, 0.0), tz(4, 0.0);
-      ReaVec* const traction[3] = {&tx, &ty, &tz};
-      body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction, traction);
-      const auto k = static_cast<std::uint32_t>(body.Local(2));
-      EXPECT_GT(friction[k], 0.0);
+  const struct {
+    const char* law;
+    bool traction;
+    double shear;  // 0: the law's own u*^2
+  } cases[] = {{"YplusWall Yplus 50", true, 0.0},
+               {"DeltaWall Delta 0.01 [m]", true, 0.0},
+               {"RoughWall Delta 0.01 [m] Roughness 0.001 [m]", true, 0.0},
+               {"ITTC_Wall Cw 0.075 Yplus 50", false, 0.0},
+               {"Scho_Wall Yplus 50", false, 0.0},
+               {"Cw_U2Wall Cw 0.0025", false, 0.01}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.law);
+    ReferenceStrip body(c.law, 2.0);
+    FluidDomain& f = *body;
+    f.PrepareBoundaries();
+    f.Vx = 2.0;
+    f.Vy = 0.0;
+    f.Vz = 0.0;
+    f.KVs = 1e-6;
+    ReaVec wall(4, -1.0), friction(4, 0.0), tx(4, 0.0), ty(4, 0.0), tz(4, 0.0);
+    ReaVec* const traction[3] = {&tx, &ty, &tz};
+    body.Body(2).CalcWallFriction(f.Vx, f.Vy, f.Vz, f.KVs, wall, friction, traction);
+    const auto k = static_cast<std::uint32_t>(body.Local(2));
+    // Both wall nodes see the same flow: the law's last u* is theirs.
+    const double ustar = body.Law().GiveLastFrictionVelocity();
+    const double shear = c.shear > 0.0 ? c.shear : ustar * ustar;
+    EXPECT_GT(shear, 1e-6);
+    EXPECT_NEAR(friction[k] * 2.0, shear, 1e-12 * shear);
+    EXPECT_EQ(ty[k], 0.0);
+    if (c.traction) {
+      EXPECT_EQ(wall[k], 0.0);
+      EXPECT_NEAR(tx[k], shear, 1e-12 * shear);
+    } else {
       EXPECT_EQ(wall[k], friction[k]);
+      EXPECT_EQ(tx[k], 0.0);
     }
   }
 }

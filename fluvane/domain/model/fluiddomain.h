@@ -209,6 +209,12 @@ class FluidDomain : public Domain {
   // (Work2) at the body nodes. The shear of a body whose velocity is
   // prescribed at all its nodes is its momentum reaction per unit area.
   virtual void CalcNodalForces();
+  // |u - u_wall| at every node: the speed against the moving bodies at their
+  // nodes when the mesh moves with them, else |u| (the speed the wall laws
+  // solve for, which turns the friction coefficient f back into u*^2 = f |u|).
+  void CalcWallSpeed(ReaVec& speed);
+  // u* = sqrt(f |u - u_wall|) at every node (0 off the walls).
+  ReaVec CalcFrictionVelocity();
   // Keeps the momentum rows of the body nodes whose reactions give the
   // shear (b: the three right-hand sides as assembled).
   void RecordBodyReactions(const ReaVec* const b[3]);

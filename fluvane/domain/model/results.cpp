@@ -208,7 +208,7 @@ void FluidDomain::WriteResults(std::ostream&)
     ComputedResult(*this, "Ktau ", kTurvex, magnitude::Time, [&](int i) { return c.Apply(KT[U(i)]) / KE[U(i)]; });
   }
   if (flag(26) && WallCoefficient.Length() > 0) {
-    WorkX.SetModule(Vx, Vy, Vz);
+    CalcWallSpeed(WorkX);
     WorkY.SetProduct(WallCoefficient, WorkX);
     product("Wall Traction ", magnitude::Pressure, Dn, WorkY);
   }
