@@ -431,6 +431,7 @@ void Material::ReadLaminate(std::string text)
     for (int32_t j = 1; j <= 3; ++j) {
       Field(LaminateSlot::A + 3 * (i - 1) + (j - 1)) = l.A(i, j);
       Field(LaminateSlot::D + 3 * (i - 1) + (j - 1)) = l.D(i, j);
+      Field(LaminateSlot::B + 3 * (i - 1) + (j - 1)) = l.B(i, j);
     }
   }
   for (int32_t i = 1; i <= 2; ++i) {
