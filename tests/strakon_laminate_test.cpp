@@ -300,31 +300,36 @@ TEST(StrakonLaminate, UnsymmetricSquareUnderTensionCurves)
   }
 }
 
-// A plates problem has no in-plane displacements to carry the coupling:
-// [0/90] stops with a message and no results, a symmetric [0/90/90/0]
-// runs and deflects as Navier's series of its bending alone.
-TEST(StrakonLaminate, PlatesProblemRefusesCouplingAndRunsSymmetricLayUps)
+// A plates problem has no in-plane displacements to carry the coupling, a
+// plane stress problem no bending: [0/90] stops there with a message and no
+// results; a symmetric [0/90/90/0] runs and deflects as Navier's series of
+// its bending alone.
+TEST(StrakonLaminate, PlatesAndPlaneStressRefuseCouplingAndRunSymmetricLayUps)
 {
   const PlateMesh mesh("T3", 16);
-  const auto input = [&](const std::vector<Ply>& plies) {
-    return "problem type: Plates\nanalysis_type Static\nWriteAsciiResults\n" + mesh.MeshText() + "materials\n1 " +
-           CarbonLaminate(plies) + "\nend\n" + mesh.SimpleSupports() +
+  const auto input = [&](const std::string& problem, const std::vector<Ply>& plies) {
+    return "problem type: " + problem + "\nanalysis_type Static\nWriteAsciiResults\n" + mesh.MeshText() +
+           "materials\n1 " + CarbonLaminate(plies) + "\nend\n" + mesh.SimpleSupports() +
            mesh.ElementLines("global_pressure_loads", "0 0 1000");
   };
-  const fs::path dir = ScratchDir("strakon_laminate", "plates_crossply");
-  WriteText(dir / "model.dat", input(CrossPly));
-  EXPECT_EQ(RunStrakon(dir, "-e model.err model.dat"), 2);
-  const std::string message = ReadText(dir / "model.err");
-  EXPECT_NE(message.find("error: element 1 (3-noded DKT triangle) of laminate material 1: its lay-up is not "
-                         "symmetric (coupling matrix B not 0)"),
-            std::string::npos)
-      << message;
-  EXPECT_NE(message.find("Plates problem"), std::string::npos) << message;
-  EXPECT_FALSE(fs::exists(dir / "model.moravel.res"));
+  for (const auto& [problem, what] : {std::pair{"Plates", "a Plates problem (no in-plane displacements)"},
+                                      {"Plane_stress", "a Plane_stress problem (no bending)"}}) {
+    const fs::path dir = ScratchDir("strakon_laminate", std::string("refused_") + problem);
+    WriteText(dir / "model.dat", input(problem, CrossPly));
+    EXPECT_EQ(RunStrakon(dir, "-e model.err model.dat"), 2) << problem;
+    const std::string message = ReadText(dir / "model.err");
+    EXPECT_NE(message.find(std::string("error: element 1 (3-noded DKT triangle) of laminate material 1: its "
+                                       "lay-up is not symmetric (coupling matrix B not 0), so it bends and "
+                                       "stretches together, which ") +
+                           what + " cannot carry; use problem type Beams_and_shells\n"),
+              std::string::npos)
+        << message;
+    EXPECT_FALSE(fs::exists(dir / "model.moravel.res")) << problem;
+  }
 
   const std::vector<Ply> symmetric = {{0, 0.0025}, {90, 0.0025}, {90, 0.0025}, {0, 0.0025}};
   int code = 0;
-  const std::vector<Block> blocks = RunModel("strakon_laminate", "plates_symmetric", input(symmetric), code);
+  const std::vector<Block> blocks = RunModel("strakon_laminate", "plates_symmetric", input("Plates", symmetric), code);
   ASSERT_EQ(code, 0);
   EXPECT_NEAR(Displacement(blocks, mesh.Centre(), 2) / Clpt(symmetric).CentreDeflection(1.0, 1e3, 199), 1.0, 0.02);
 }
