@@ -153,6 +153,16 @@ TEST(Laminate, ShellCouplingOfUnsymmetricLayUps)
   // B11 = (Q22 - Q11) t^2 / 2 with the 0-degree layer below the mid-surface.
   EXPECT_NEAR(Dc(1, 1), (l.Qbar[1](1, 1) - l.Qbar[0](1, 1)) * t * t / 2, 1e-12 * E1 * t * t);
   ExpectMatrix(reversed, Matriu(l.B * -1.0), E1 * t * t);
+  // An element's own [0/90] completed from a [90/0] material keeps its B,
+  // whose entries lie below the marker of a missing value.
+  Material own, base;
+  own.Number = 0, base.Number = 2;
+  own.Read("laminate 2" + Layer(0, t) + Layer(90, t), SiUnits());
+  base.Read("laminate 2" + Layer(90, t) + Layer(0, t), SiUnits());
+  own.ComposeMaterial(&base);
+  Matriu composed;
+  ASSERT_TRUE(own.GiveShellCoupling(composed));
+  ExpectMatrix(composed, Dc, E1 * t * t);
   Matriu untouched;
   EXPECT_FALSE(coupling("laminate 4" + Layer(0, t) + Layer(90, t) + Layer(90, t) + Layer(0, t), untouched));
   EXPECT_FALSE(coupling("E=2e11 nu=0.3 t=0.01", untouched));

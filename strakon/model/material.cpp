@@ -559,7 +559,11 @@ void Material::ComposeMaterial(const Material* other)
   CheckType(other->type_);
   if (type_ != other->type_)
     FatalMessage("error in Material::ComposeMaterial\n");
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
+  // A laminate's matrices are computed whole, and their entries may lie
+  // below the marker of a missing value (a coupling term of -2e6): only the
+  // values before them can be missing.
+  const std::size_t composed = type_ == Laminate ? static_cast<std::size_t>(LaminateSlot::A) : fields_.size();
+  for (std::size_t i = 0; i < composed; ++i) {
     if (!IsGiven(fields_[i]))
       fields_[i] = other->fields_[i];
   }
