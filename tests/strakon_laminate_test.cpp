@@ -334,4 +334,36 @@ TEST(StrakonLaminate, PlatesAndPlaneStressRefuseCouplingAndRunSymmetricLayUps)
   EXPECT_NEAR(Displacement(blocks, mesh.Centre(), 2) / Clpt(symmetric).CentreDeflection(1.0, 1e3, 199), 1.0, 0.02);
 }
 
+// The security factor comes from the forces and moments in local axes,
+// whichever axes the shell results are written in: with "MainStresses"
+// (principal values only) it took the principal ones as local, 21.8 where
+// the local ones give 205 on this [30/-60]s plate.
+TEST(StrakonLaminate, SecurityFactorIsAlikeInEveryResultAxes)
+{
+  const PlateMesh mesh("Q4", 4);
+  const std::vector<Ply> plies = {{30, 0.0025}, {-60, 0.0025}, {-60, 0.0025}, {30, 0.0025}};
+  std::vector<std::vector<double>> factors;
+  for (const std::string axes : {"", "MainStresses", "MainAndLocalStresses"}) {
+    int code = 0;
+    const std::vector<Block> blocks =
+        RunModel("strakon_laminate", "axes_" + (axes.empty() ? "local" : axes),
+                 "problem type: Plates\nanalysis_type Static\nWriteAsciiResults\n" + axes + "\n" + mesh.MeshText() +
+                     "materials\n1 " + CarbonLaminate(plies) + "\nend\n" + mesh.SimpleSupports() +
+                     mesh.ElementLines("global_pressure_loads", "0 0 1000"),
+                 code);
+    ASSERT_EQ(code, 0) << axes;
+    const Block* sf = FindBlock(blocks, "Laminate Security factor");
+    ASSERT_NE(sf, nullptr) << axes;
+    factors.emplace_back();
+    for (const auto& row : sf->rows)
+      factors.back().push_back(row.second.at(0));
+  }
+  ASSERT_EQ(factors[0].size(), 16u * 4u);
+  for (std::size_t k = 1; k < factors.size(); ++k) {
+    ASSERT_EQ(factors[k].size(), factors[0].size());
+    for (std::size_t i = 0; i < factors[0].size(); ++i)
+      EXPECT_NEAR(factors[k][i], factors[0][i], 1e-5 * factors[0][i]) << k << " point " << i;
+  }
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -55,6 +56,25 @@ void MainMatrixTuple(const double values[3], const double angles[3], double f, d
   for (int c = 1; c <= 3; ++c)
     for (int r = 1; r <= 3; ++r)
       out[3 + 3 * (c - 1) + (r - 1)] = R(r, c);
+}
+
+// The local forces and moments (Nx, Ny, Nxy, Mx, My, Mxy) of a point that
+// keeps only its principal values v (N1, N2, 0, M1, M2, 0) and the Euler
+// angles of their axes, the first axis d = T (cos a, sin a, 0):
+// Nx = N1 c^2 + N2 s^2, Ny = N1 s^2 + N2 c^2, Nxy = (N1 - N2) s c, and the
+// moments alike with their own angle.
+void LocalFromPrincipal(const double* v, const double* angles, const Matriu& T, double local[6])
+{
+  Matriu R;
+  for (int part = 0; part < 2; ++part) {
+    EulerAnglesToMatrix(angles + 3 * part, R);
+    const double c = R(1, 1) * T(1, 1) + R(2, 1) * T(2, 1) + R(3, 1) * T(3, 1);
+    const double s = R(1, 1) * T(1, 2) + R(2, 1) * T(2, 2) + R(3, 1) * T(3, 2);
+    const double a = v[3 * part], b = v[3 * part + 1];
+    local[3 * part] = a * c * c + b * s * s;
+    local[3 * part + 1] = a * s * s + b * c * c;
+    local[3 * part + 2] = (a - b) * s * c;
+  }
 }
 
 }  // namespace
@@ -218,8 +238,12 @@ void Analysis::WriteShellResults(int meshIndex, const std::string& analysis, int
   }
 
   // The laminate security factor of every laminate element, at its Gauss
-  // points; a mesh without laminates writes no block.
+  // points, from the forces and moments in local axes (rebuilt from the
+  // principal ones where only those are kept); a mesh without laminates
+  // writes no block.
   bool begun = false;
+  const bool principalOnly = p.MainStresses == 1;
+  Matriu T(3, 3), M(6, 6);
   ForEachElem(mesh, [&](const Elem& e) {
     const Material& m = ShellMaterial(p, e);
     if (m.GiveType() != Material::Laminate)
@@ -227,8 +251,17 @@ void Analysis::WriteShellResults(int meshIndex, const std::string& analysis, int
     if (!begun)
       BeginVistrelResult("Laminate Security factor", ResultTime, "", analysis, Scalar, OnGauss, "SF", set, nullptr);
     begun = true;
-    for (int g = 0; g < points; ++g)
-      WriteScalar(e.Number, m.GiveLaminateStresses(&S[(e.Number - lowest) * slot + g * ShellValues]));
+    if (principalOnly)
+      CalcTransfMatrixShell(e, T, M, &m);
+    for (int g = 0; g < points; ++g) {
+      const double* v = &S[(e.Number - lowest) * slot + g * ShellValues];
+      double forces[6];
+      if (!principalOnly)
+        std::copy_n(v, 6, forces);
+      else
+        LocalFromPrincipal(v, &angles[((e.Number - lowest) * points + g) * ShellAngles], T, forces);
+      WriteScalar(e.Number, m.GiveLaminateStresses(forces));
+    }
   });
   if (begun)
     EndVistrelResult();
