@@ -1,6 +1,7 @@
 // strakon on a laminate plate: one isotropic layer deflects like the
 // isotropic shell of the same E, nu and t (the laminate's bending integral
-// uses 0.3333 for 1/3, 0.01 % stiffer), and writes its security factor.
+// uses 0.3333 for 1/3, 0.01 % stiffer), has its face stresses, and writes
+// its security factor.
 // Unsymmetric lay-ups bend and stretch together in every shell family, as
 // classical laminated plate theory has them; a problem type that holds the
 // in-plane displacements refuses them.
@@ -25,11 +26,11 @@ double CentreDeflection(const std::string& name, const std::string& material, st
 {
   const PlateMesh mesh("Q9", 4);
   int code = 0;
-  blocks =
-      RunModel("strakon_laminate", name,
-               "problem type: Plates\nanalysis_type Static\nWriteAsciiResults\n" + mesh.MeshText() + "materials\n1 " +
-                   material + "\nend\n" + mesh.SimpleSupports() + mesh.ElementLines("global_pressure_loads", "0 0 -1"),
-               code);
+  blocks = RunModel("strakon_laminate", name,
+                    "problem type: Plates\nanalysis_type Static\nWriteAsciiResults\nGiveResultsStresses\n" +
+                        mesh.MeshText() + "materials\n1 " + material + "\nend\n" + mesh.SimpleSupports() +
+                        mesh.ElementLines("global_pressure_loads", "0 0 -1"),
+                    code);
   EXPECT_EQ(code, 0) << name;
   const Block* d = FindBlock(blocks, "Displacements");
   if (!d)
@@ -53,6 +54,23 @@ TEST(StrakonLaminate, OneIsotropicLayerDeflectsLikeTheShell)
                                      laminate);
   ASSERT_LT(w, 0.0);
   EXPECT_NEAR(wl / w, 1.0, 2e-4);
+  // The faces: N / t +- 6 M / t^2 of the shell, Qbar (eps +- t/2 kappa) of
+  // the layer (they took the laminate's thickness as 1, 1e4 times too small
+  // in bending).
+  for (const char* face : {"Stresses_Up", "Stresses_Down"}) {
+    const Block* a = FindBlock(shell, face);
+    const Block* b = FindBlock(laminate, face);
+    ASSERT_TRUE(a && b) << face;
+    ASSERT_EQ(a->rows.size(), b->rows.size()) << face;
+    double largest = 0.0;
+    for (const auto& row : a->rows)
+      for (const double v : row.second)
+        largest = std::max(largest, std::fabs(v));
+    ASSERT_GT(largest, 0.0);
+    for (std::size_t i = 0; i < a->rows.size(); ++i)
+      for (std::size_t c = 0; c < a->rows[i].second.size(); ++c)
+        EXPECT_NEAR(b->rows[i].second.at(c), a->rows[i].second[c], 3e-4 * largest) << face << " row " << i;
+  }
   EXPECT_EQ(FindBlock(shell, "Laminate Security factor"), nullptr);
   const Block* sf = FindBlock(laminate, "Laminate Security factor");
   ASSERT_NE(sf, nullptr);
@@ -189,9 +207,10 @@ struct Clpt {
 
 // The text of a model of the mesh in space (six degrees a node) made of the
 // laminate, with the constraints and loads that follow.
-std::string ShellModel(const PlateMesh& mesh, const std::string& laminate, const std::string& rest)
+std::string ShellModel(const PlateMesh& mesh, const std::string& laminate, const std::string& rest,
+                       const std::string& options = "")
 {
-  return "problem type: Beams_and_shells\nanalysis_type Static\nWriteAsciiResults\n" + mesh.MeshText() +
+  return "problem type: Beams_and_shells\nanalysis_type Static\nWriteAsciiResults\n" + options + mesh.MeshText() +
          "materials\n1 " + laminate + "\nend\n" + rest;
 }
 
@@ -271,8 +290,9 @@ TEST(StrakonLaminate, UnsymmetricSquareUnderTensionCurves)
         text += std::to_string(node(i, j)) + " " + Num(i ? Nx * share : -Nx * share) + " 0 0 0 0 0\n";
     }
     int code = 0;
-    const std::vector<Block> blocks = RunModel("strakon_laminate", std::string("tension_") + kind,
-                                               ShellModel(mesh, CarbonLaminate(CrossPly), text + "end\n"), code);
+    const std::vector<Block> blocks =
+        RunModel("strakon_laminate", std::string("tension_") + kind,
+                 ShellModel(mesh, CarbonLaminate(CrossPly), text + "end\n", "GiveResultsStresses\n"), code);
     ASSERT_EQ(code, 0) << kind;
     // eps_x = du/dx, eps_y = dv/dy; kappa = -w'' from second differences
     // over the half side (w quadratic).
@@ -297,6 +317,22 @@ TEST(StrakonLaminate, UnsymmetricSquareUnderTensionCurves)
     for (const auto& [k, v] : M->rows)
       for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(v.at(static_cast<std::size_t>(c)), 0.0, 1e-5 * Nx * h) << kind << " element " << k;
+    // The faces: the outer layers' Qbar (eps +- h/2 kappa), in the order
+    // Sx, Sy, Sz, Txy, Tyz, Txz.
+    for (const double sign : {1.0, -1.0}) {
+      const Block* S = FindBlock(blocks, sign > 0 ? "Stresses_Up" : "Stresses_Down");
+      ASSERT_NE(S, nullptr) << kind;
+      const auto& q = theory.qbar[sign > 0 ? 1 : 0];
+      double strain[3], stress[6] = {};
+      for (int i = 0; i < 3; ++i)
+        strain[i] = e[i] + sign * h / 2 * e[i + 3];
+      for (int i = 0; i < 3; ++i)
+        stress[i == 2 ? 3 : i] = q[3 * i] * strain[0] + q[3 * i + 1] * strain[1] + q[3 * i + 2] * strain[2];
+      const double largest = std::max(std::fabs(stress[0]), std::fabs(stress[1]));
+      for (const auto& [k, v] : S->rows)
+        for (std::size_t c = 0; c < 6; ++c)
+          EXPECT_NEAR(v.at(c), stress[c], 1e-3 * largest) << kind << " " << sign << " element " << k << " " << c;
+    }
   }
 }
 

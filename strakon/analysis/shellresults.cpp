@@ -8,6 +8,7 @@
 #include "strakon/elements/shellstrengths.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/eulerangles.h"
+#include "strakon/model/laminate.h"
 #include "strakon/model/material.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
@@ -25,16 +26,26 @@ const Material& ShellMaterial(Project& p, const Elem& e)
 }
 
 // Upper-face (sign +1) or lower-face (-1) stresses Sx, Sy, Sz, Txy, Tyz,
-// Txz of one point from its forces, moments and shears over thickness t.
-// The twisting moment gives 6 Mxy / t^2 at the faces, as the bending
-// moments do.
-void FaceStresses(const double* v, double t, double sign, double S[6])
+// Txz of one point of material m from its forces, moments and shears. A
+// section of thickness t: the twisting moment gives 6 Mxy / t^2 at the
+// faces, as the bending moments do. A laminate: its outer layer's at the
+// face, Qbar (eps +- h/2 kappa) with (eps, kappa) = K^-1 (N, M), whatever
+// the coupling. The shears spread over the thickness alike.
+void FaceStresses(const Material& m, const double* v, double sign, double S[6])
 {
-  const double m = sign / (t * t / 6.0);
-  S[0] = v[0] / t + v[3] * m;
-  S[1] = v[1] / t + v[4] * m;
+  Laminate* laminate = m.GiveLaminate();
+  const double t = laminate ? laminate->h : m.GiveShellThickness();
+  if (laminate) {
+    double s[3];
+    laminate->FaceStresses(v, sign, s);
+    S[0] = s[0], S[1] = s[1], S[3] = s[2];
+  } else {
+    const double k = sign / (t * t / 6.0);
+    S[0] = v[0] / t + v[3] * k;
+    S[1] = v[1] / t + v[4] * k;
+    S[3] = v[2] / t + v[5] * k;
+  }
   S[2] = 0.0;
-  S[3] = v[2] / t + v[5] * m;
   S[4] = v[7] / t;
   S[5] = v[6] / t;
 }
@@ -219,10 +230,10 @@ void Analysis::WriteShellResults(int meshIndex, const std::string& analysis, int
         BeginVistrelResult(name, ResultTime, u.GiveUnitsNames("Pa"), analysis, mises ? Scalar : MatrixType, OnGauss,
                            mises ? name : "Sx\nSy\nSz\nTxy\nTyz\nTxz", set, nullptr);
         ForEachElem(mesh, [&](const Elem& e) {
-          const double t = ShellMaterial(p, e).GiveShellThickness();
+          const Material& m = ShellMaterial(p, e);
           for (int g = 0; g < points; ++g) {
             double F[6];
-            FaceStresses(&S[(e.Number - lowest) * slot + g * ShellValues], t, sign, F);
+            FaceStresses(m, &S[(e.Number - lowest) * slot + g * ShellValues], sign, F);
             if (mises) {
               WriteScalar(e.Number, VonMises(F) * f);
               continue;
