@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "strakon/elements/shellstrengths.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/eulerangles.h"
+#include "strakon/model/laminate.h"
 #include "strakon/model/material.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
@@ -24,16 +26,26 @@ const Material& ShellMaterial(Project& p, const Elem& e)
 }
 
 // Upper-face (sign +1) or lower-face (-1) stresses Sx, Sy, Sz, Txy, Tyz,
-// Txz of one point from its forces, moments and shears over thickness t.
-// The twisting moment gives 6 Mxy / t^2 at the faces, as the bending
-// moments do.
-void FaceStresses(const double* v, double t, double sign, double S[6])
+// Txz of one point of material m from its forces, moments and shears. A
+// section of thickness t: the twisting moment gives 6 Mxy / t^2 at the
+// faces, as the bending moments do. A laminate: its outer layer's at the
+// face, Qbar (eps +- h/2 kappa) with (eps, kappa) = K^-1 (N, M), whatever
+// the coupling. The shears spread over the thickness alike.
+void FaceStresses(const Material& m, const double* v, double sign, double S[6])
 {
-  const double m = sign / (t * t / 6.0);
-  S[0] = v[0] / t + v[3] * m;
-  S[1] = v[1] / t + v[4] * m;
+  Laminate* laminate = m.GiveLaminate();
+  const double t = laminate ? laminate->h : m.GiveShellThickness();
+  if (laminate) {
+    double s[3];
+    laminate->FaceStresses(v, sign, s);
+    S[0] = s[0], S[1] = s[1], S[3] = s[2];
+  } else {
+    const double k = sign / (t * t / 6.0);
+    S[0] = v[0] / t + v[3] * k;
+    S[1] = v[1] / t + v[4] * k;
+    S[3] = v[2] / t + v[5] * k;
+  }
   S[2] = 0.0;
-  S[3] = v[2] / t + v[5] * m;
   S[4] = v[7] / t;
   S[5] = v[6] / t;
 }
@@ -55,6 +67,25 @@ void MainMatrixTuple(const double values[3], const double angles[3], double f, d
   for (int c = 1; c <= 3; ++c)
     for (int r = 1; r <= 3; ++r)
       out[3 + 3 * (c - 1) + (r - 1)] = R(r, c);
+}
+
+// The local forces and moments (Nx, Ny, Nxy, Mx, My, Mxy) of a point that
+// keeps only its principal values v (N1, N2, 0, M1, M2, 0) and the Euler
+// angles of their axes, the first axis d = T (cos a, sin a, 0):
+// Nx = N1 c^2 + N2 s^2, Ny = N1 s^2 + N2 c^2, Nxy = (N1 - N2) s c, and the
+// moments alike with their own angle.
+void LocalFromPrincipal(const double* v, const double* angles, const Matriu& T, double local[6])
+{
+  Matriu R;
+  for (int part = 0; part < 2; ++part) {
+    EulerAnglesToMatrix(angles + 3 * part, R);
+    const double c = R(1, 1) * T(1, 1) + R(2, 1) * T(2, 1) + R(3, 1) * T(3, 1);
+    const double s = R(1, 1) * T(1, 2) + R(2, 1) * T(2, 2) + R(3, 1) * T(3, 2);
+    const double a = v[3 * part], b = v[3 * part + 1];
+    local[3 * part] = a * c * c + b * s * s;
+    local[3 * part + 1] = a * s * s + b * c * c;
+    local[3 * part + 2] = (a - b) * s * c;
+  }
 }
 
 }  // namespace
@@ -199,10 +230,10 @@ void Analysis::WriteShellResults(int meshIndex, const std::string& analysis, int
         BeginVistrelResult(name, ResultTime, u.GiveUnitsNames("Pa"), analysis, mises ? Scalar : MatrixType, OnGauss,
                            mises ? name : "Sx\nSy\nSz\nTxy\nTyz\nTxz", set, nullptr);
         ForEachElem(mesh, [&](const Elem& e) {
-          const double t = ShellMaterial(p, e).GiveShellThickness();
+          const Material& m = ShellMaterial(p, e);
           for (int g = 0; g < points; ++g) {
             double F[6];
-            FaceStresses(&S[(e.Number - lowest) * slot + g * ShellValues], t, sign, F);
+            FaceStresses(m, &S[(e.Number - lowest) * slot + g * ShellValues], sign, F);
             if (mises) {
               WriteScalar(e.Number, VonMises(F) * f);
               continue;
@@ -218,8 +249,12 @@ void Analysis::WriteShellResults(int meshIndex, const std::string& analysis, int
   }
 
   // The laminate security factor of every laminate element, at its Gauss
-  // points; a mesh without laminates writes no block.
+  // points, from the forces and moments in local axes (rebuilt from the
+  // principal ones where only those are kept); a mesh without laminates
+  // writes no block.
   bool begun = false;
+  const bool principalOnly = p.MainStresses == 1;
+  Matriu T(3, 3), M(6, 6);
   ForEachElem(mesh, [&](const Elem& e) {
     const Material& m = ShellMaterial(p, e);
     if (m.GiveType() != Material::Laminate)
@@ -227,8 +262,17 @@ void Analysis::WriteShellResults(int meshIndex, const std::string& analysis, int
     if (!begun)
       BeginVistrelResult("Laminate Security factor", ResultTime, "", analysis, Scalar, OnGauss, "SF", set, nullptr);
     begun = true;
-    for (int g = 0; g < points; ++g)
-      WriteScalar(e.Number, m.GiveLaminateStresses(&S[(e.Number - lowest) * slot + g * ShellValues]));
+    if (principalOnly)
+      CalcTransfMatrixShell(e, T, M, &m);
+    for (int g = 0; g < points; ++g) {
+      const double* v = &S[(e.Number - lowest) * slot + g * ShellValues];
+      double forces[6];
+      if (!principalOnly)
+        std::copy_n(v, 6, forces);
+      else
+        LocalFromPrincipal(v, &angles[((e.Number - lowest) * points + g) * ShellAngles], T, forces);
+      WriteScalar(e.Number, m.GiveLaminateStresses(forces));
+    }
   });
   if (begun)
     EndVistrelResult();

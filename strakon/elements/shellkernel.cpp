@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -552,6 +553,26 @@ void FormSpin(int32_t nnode, const Vec* X, const double (*director)[3], const Ma
   }
 }
 
+// The element family, as messages name it.
+std::string FamilyName(int32_t nnode, int dkt)
+{
+  if (dkt)
+    return "3-noded DKT triangle";
+  return std::to_string(nnode) + "-noded " + (nnode == 6 ? "triangle" : "quadrilateral");
+}
+
+// A plates problem holds the in-plane displacements and a plane stress
+// problem the rotations: a coupled laminate cannot bend and stretch together
+// there, and is refused rather than run uncoupled.
+[[noreturn]] void RefuseCoupling(const Elem& elem, int32_t problemType, const std::string& family)
+{
+  const bool plates = problemType == problem::Plates;
+  FatalMessage("error: element ", elem.Number, " (", family, ") of laminate material ", elem.MaterialNumber,
+               ": its lay-up is not symmetric (coupling matrix B not 0), so it bends and stretches together, which a ",
+               plates ? "Plates problem (no in-plane displacements)" : "Plane_stress problem (no bending)",
+               " cannot carry; use problem type Beams_and_shells\n");
+}
+
 }  // namespace
 
 void CalcBDkt(int32_t, double xi, double eta, Matriu& Bm15, Matriu& Bb15, const double* lengths, const double* C,
@@ -638,6 +659,8 @@ ShellKernel::ShellKernel(int32_t problemType, int32_t n, int32_t numGauss, int i
       drilling(0.0),
       spin{},
       drillingPenalty(0.0),
+      Dc(3, 3),
+      coupled(false),
       problemType_(problemType),
       bm_(static_cast<std::size_t>(FieldNodes(n) * numGauss), Matriu(3, 6)),
       bb_(static_cast<std::size_t>(FieldNodes(n) * numGauss), Matriu(3, 6)),
@@ -660,6 +683,9 @@ void ShellKernel::Form(const Elem& elem, const Material& material, const double 
   material.GiveAnyShellProps(elem.Number, Dm, Db, Ds);
   if (problemType_ == problem::PlaneStrain)
     material.GiveAnyShellPropsPlaneStrain(elem.Number, Dm);
+  coupled = material.GiveShellCoupling(Dc);
+  if (coupled && problemType_ != problem::Space3d)
+    RefuseCoupling(elem, problemType_, FamilyName(nnode, dkt));
   for (int32_t i = 0; i < nnode; ++i) {
     const Node& x = *elem.Nodes[i];
     local[i] = ReaVec3(T(1, 1) * x[0] + T(2, 1) * x[1] + T(3, 1) * x[2],
@@ -785,18 +811,25 @@ void ShellKernel::CondenseCentre()
           centreG_[p][g - 1][r][j] = sum;
         }
     }
-  // W = w G^T D at every point, so that K_qq = sum W G and K_qa = sum W B_a.
-  CentreRows W[3];
-  for (int p = 0; p < 3; ++p) {
-    const Matriu& D = PartD(p);
+  // W = w G^T D at every point, so that K_qq = sum W G and K_qa = sum W B_a:
+  // part p's columns take the rows of part q through the section's block
+  // (p, q); a coupled section's Dc joins membrane and bending.
+  CentreRows W[3] = {};
+  const auto addBlock = [&](int p, int q, const Matriu& D) {
     for (int32_t g = 1; g <= points; ++g)
-      for (int c = 0; c < D.Rows(); ++c)
+      for (int c = 0; c < D.Cols(); ++c)
         for (int i = 0; i < CentreDegrees; ++i) {
           double sum = 0.0;
           for (int r = 0; r < D.Rows(); ++r)
-            sum += centreG_[p][g - 1][r][i] * D(r + 1, c + 1);
-          W[p][g - 1][c][i] = weight[g - 1] * sum;
+            sum += centreG_[q][g - 1][r][i] * D(r + 1, c + 1);
+          W[p][g - 1][c][i] += weight[g - 1] * sum;
         }
+  };
+  for (int p = 0; p < 3; ++p)
+    addBlock(p, p, PartD(p));
+  if (coupled) {
+    addBlock(0, 1, Dc);
+    addBlock(1, 0, Dc);
   }
   // K_qq = L L^T (Cholesky). A degree that nothing stiffens (a laminate
   // without bending or shear stiffness) keeps no bubble: its pivot is 0,
@@ -923,6 +956,10 @@ void ShellKernel::NodeBlock(int32_t a, int32_t b, const bool* penalised, Matriu&
     const double w = weight[g - 1];
     AddBtDB(K, Bm(a, g), Dm, Bm(b, g), w3_, w);
     AddBtDB(K, Bb(a, g), Db, Bb(b, g), w3_, w);
+    if (coupled) {
+      AddBtDB(K, Bm(a, g), Dc, Bb(b, g), w3_, w);
+      AddBtDB(K, Bb(a, g), Dc, Bm(b, g), w3_, w);
+    }
     if (!dkt)
       AddBtDB(K, Bs(a, g), Ds, Bs(b, g), w2_, w);
   }

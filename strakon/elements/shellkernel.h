@@ -70,8 +70,9 @@ class ShellKernel {
 
   // The global 6x6 stiffness block of the element's nodes a and b
   // (1-based): sum_g w_g (Bm_a^T Dm Bm_b + Bb_a^T Db Bb_b + Bs_a^T Ds Bs_b)
-  // (DKT: no shear), and the drilling penalty of the nodes penalised[i]
-  // (node i + 1; see AddDrillingPenalty).
+  // (DKT: no shear), a coupled section adding
+  // sum_g w_g (Bm_a^T Dc Bb_b + Bb_a^T Dc Bm_b), and the drilling penalty of
+  // the nodes penalised[i] (node i + 1; see AddDrillingPenalty).
   void NodeBlock(int32_t a, int32_t b, const bool* penalised, Matriu& K);
 
   // The 8-noded element's centre bubble, condensed: the displacement along
@@ -108,6 +109,12 @@ class ShellKernel {
   // V_i - omega_i)^2 / 2 of one node.
   double spin[9][9][3];
   double drillingPenalty;
+  // The section about the mid-surface: membrane forces N = Dm eps + Dc
+  // kappa, moments M = Dc eps + Db kappa (kappa the rate in z of the
+  // strains), shears Q = Ds gamma; Dc, an unsymmetric laminate's coupling B,
+  // only where coupled.
+  Matriu Dc;
+  bool coupled;
 
  private:
   std::size_t Index(int32_t a, int32_t g) const { return static_cast<std::size_t>((a - 1) * points + (g - 1)); }

@@ -5,7 +5,9 @@
 //
 // membrane, bending and transverse shear with the section matrices of the
 // material (Dm in its plane-strain form in plane strain), over the global
-// degrees of the nodes (ShellKernel: curved MITC shells, DKT plates).
+// degrees of the nodes (ShellKernel: curved MITC shells, DKT plates); an
+// unsymmetric laminate adds its coupling B of stretching and bending,
+// w_g |J| (Bm_a^T B Bb_b + Bb_a^T B Bm_b).
 // Shells in space get a stiffness for the rotation about their director:
 // a penalty k sum_i (theta_i . V_i - omega_i)^2 / 2 tying each node's
 // drilling rotation to the element's rotation about V_i there (after

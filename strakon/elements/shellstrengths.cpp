@@ -75,6 +75,10 @@ void AddCentreLoadStrengths(const ShellKernel& k, const double* f, ReaVec& s, in
     AddDStrain(s, p, k.Dm, e);
     AddDStrain(s, p + 3, k.Db, e + 3);
     AddDStrain(s, p + 6, k.Ds, e + 6);
+    if (k.coupled) {
+      AddDStrain(s, p, k.Dc, e + 3);
+      AddDStrain(s, p + 3, k.Dc, e);
+    }
   }
 }
 
@@ -170,8 +174,13 @@ void CalcStrengthsShells(Project& project, int meshIndex, const Assambler& assam
         std::copy_n(values, NodeDegrees, ua.Data());
         for (int32_t g = 1; g <= points; ++g) {
           const int32_t p = o + (g - 1) * ShellValues;
+          // N = Dm eps + Dc kappa, M = Dc eps + Db kappa, Q = Ds gamma.
           AddDBu(strengths, p, kernel.Dm, kernel.Bm(a, g), ua, w);
           AddDBu(strengths, p + 3, kernel.Db, kernel.Bb(a, g), ua, w);
+          if (kernel.coupled) {
+            AddDBu(strengths, p, kernel.Dc, kernel.Bb(a, g), ua, w);
+            AddDBu(strengths, p + 3, kernel.Dc, kernel.Bm(a, g), ua, w);
+          }
           if (!kernel.dkt)
             AddDBu(strengths, p + 6, kernel.Ds, kernel.Bs(a, g), ua, w);
         }

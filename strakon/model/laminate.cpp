@@ -203,6 +203,16 @@ void Laminate::CalcLayerStresses(int32_t k)
   StrainsLayer[2] *= 2.0;
 }
 
+void Laminate::FaceStresses(const double N[6], double sign, double stresses[3])
+{
+  SolveGeneralisedStrains(N);
+  // sigma = Qbar (eps + z kappa) at z = sign h/2.
+  double strains[3];
+  for (int i = 0; i < 3; ++i)
+    strains[i] = GeneralisedStrains[i] + sign * 0.5 * h * GeneralisedStrains[i + 3];
+  Multiply3(Qbar[sign > 0.0 ? NumLayers - 1 : 0], strains, stresses);
+}
+
 // a R^2 + b R = 1 at failure. Without quadratic term (zero stress, or a
 // layer loaded only where the linear term acts) the root is 1/b; when the
 // stresses never reach the surface, NoFailureRatio.

@@ -46,6 +46,9 @@ class Laminate {
   void CalcLayerStresses(int32_t k);
   // Tsai-Wu ratio of the layer from its stresses in layer axes.
   double CalcStrengthRatio(int32_t k) const;
+  // The stresses (sx, sy, txy) in laminate axes at the upper (sign +1) or
+  // lower (-1) face z = sign h/2, in the outer layer there, under N.
+  void FaceStresses(const double N[6], double sign, double stresses[3]);
   // The smallest Tsai-Wu ratio over the layers (the first layer to fail);
   // every layer's ratio stays in StrengthRatios.
   double GiveLayerStresses(const double N[6]);

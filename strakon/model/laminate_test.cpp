@@ -121,7 +121,9 @@ TEST(Laminate, MaterialLine)
   EXPECT_EQ(m.GiveField(Slot::A), m.GiveLaminate()->A(1, 1));
   EXPECT_EQ(m.GiveField(Slot::D + 8), m.GiveLaminate()->D(3, 3));
   EXPECT_EQ(m.GiveField(Slot::H + 3), m.GiveLaminate()->H(2, 2));
-  EXPECT_EQ(Slot::Count, 26);
+  EXPECT_EQ(m.GiveField(Slot::B), m.GiveLaminate()->B(1, 1));
+  EXPECT_EQ(m.GiveField(Slot::B + 8), m.GiveLaminate()->B(3, 3));
+  EXPECT_EQ(Slot::Count, 35);
   const double N[6] = {1e5, 0, 0, 0, 0, 0};
   EXPECT_GT(m.GiveLaminateStresses(N), 0.0);
   Material bad;
@@ -129,6 +131,42 @@ TEST(Laminate, MaterialLine)
   EXPECT_FATAL(
       bad.Read("laminate 2" + Layer(0, 0.001) + " 1 2 3", SiUnits()), 2,
       FatalOutput("error: the laminate of material 5 must give its layer count and 13 numbers for each layer\n"));
+}
+
+// The shells take B about the mid-surface whenever the lay-up is not
+// symmetric: [0/90] and [90/0] couple with opposite signs, [0/90/90/0] and
+// the other types do not.
+TEST(Laminate, ShellCouplingOfUnsymmetricLayUps)
+{
+  const double t = 0.001;
+  const auto coupling = [](const std::string& line, Matriu& Dc) {
+    Material m;
+    m.Number = 1;
+    EXPECT_EQ(m.Read(line, SiUnits()), 1);
+    return m.GiveShellCoupling(Dc);
+  };
+  Matriu Dc, reversed;
+  ASSERT_TRUE(coupling("laminate 2" + Layer(0, t) + Layer(90, t), Dc));
+  ASSERT_TRUE(coupling("laminate 2" + Layer(90, t) + Layer(0, t), reversed));
+  const Laminate l = Build("2" + Layer(0, t) + Layer(90, t));
+  ExpectMatrix(Dc, l.B, E1 * t * t);
+  // B11 = (Q22 - Q11) t^2 / 2 with the 0-degree layer below the mid-surface.
+  EXPECT_NEAR(Dc(1, 1), (l.Qbar[1](1, 1) - l.Qbar[0](1, 1)) * t * t / 2, 1e-12 * E1 * t * t);
+  ExpectMatrix(reversed, Matriu(l.B * -1.0), E1 * t * t);
+  // An element's own [0/90] completed from a [90/0] material keeps its B,
+  // whose entries lie below the marker of a missing value.
+  Material own, base;
+  own.Number = 0, base.Number = 2;
+  own.Read("laminate 2" + Layer(0, t) + Layer(90, t), SiUnits());
+  base.Read("laminate 2" + Layer(90, t) + Layer(0, t), SiUnits());
+  own.ComposeMaterial(&base);
+  Matriu composed;
+  ASSERT_TRUE(own.GiveShellCoupling(composed));
+  ExpectMatrix(composed, Dc, E1 * t * t);
+  Matriu untouched;
+  EXPECT_FALSE(coupling("laminate 4" + Layer(0, t) + Layer(90, t) + Layer(90, t) + Layer(0, t), untouched));
+  EXPECT_FALSE(coupling("E=2e11 nu=0.3 t=0.01", untouched));
+  EXPECT_EQ(untouched.Rows(), 0);
 }
 
 TEST(Laminate, ListingNamesEveryMatrix)

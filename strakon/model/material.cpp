@@ -431,6 +431,7 @@ void Material::ReadLaminate(std::string text)
     for (int32_t j = 1; j <= 3; ++j) {
       Field(LaminateSlot::A + 3 * (i - 1) + (j - 1)) = l.A(i, j);
       Field(LaminateSlot::D + 3 * (i - 1) + (j - 1)) = l.D(i, j);
+      Field(LaminateSlot::B + 3 * (i - 1) + (j - 1)) = l.B(i, j);
     }
   }
   for (int32_t i = 1; i <= 2; ++i) {
@@ -558,7 +559,11 @@ void Material::ComposeMaterial(const Material* other)
   CheckType(other->type_);
   if (type_ != other->type_)
     FatalMessage("error in Material::ComposeMaterial\n");
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
+  // A laminate's matrices are computed whole, and their entries may lie
+  // below the marker of a missing value (a coupling term of -2e6): only the
+  // values before them can be missing.
+  const std::size_t composed = type_ == Laminate ? static_cast<std::size_t>(LaminateSlot::A) : fields_.size();
+  for (std::size_t i = 0; i < composed; ++i) {
     if (!IsGiven(fields_[i]))
       fields_[i] = other->fields_[i];
   }

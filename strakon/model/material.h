@@ -47,7 +47,8 @@ class Material {
   // The slot table: where each type keeps its values, and how many it has.
   // Euler is the first of the three Euler angles; the types that carry a
   // specific weight keep it in slot WeightSlot; a laminate keeps the rows of
-  // its 3x3 matrices A and D and its 2x2 matrix H from A, D and H on.
+  // its 3x3 matrices A and D, its 2x2 matrix H and its 3x3 coupling B from
+  // A, D, H and B on.
   static constexpr int32_t WeightSlot = 0;
   struct BeamSlot {
     enum : int32_t { Weight = WeightSlot, Euler, E = Euler + 3, Iy, Iz, G, J, A, Wy, Wz, Aty, Atz, Count };
@@ -74,7 +75,7 @@ class Material {
     enum : int32_t { Weight = WeightSlot, E, Nu, Count };
   };
   struct LaminateSlot {
-    enum : int32_t { Weight = WeightSlot, Euler, A = Euler + 3, D = A + 9, H = D + 9, Count = H + 4 };
+    enum : int32_t { Weight = WeightSlot, Euler, A = Euler + 3, D = A + 9, H = D + 9, B = H + 4, Count = B + 9 };
   };
 
   static constexpr double NotGiven = -10000.0;
@@ -133,6 +134,11 @@ class Material {
   void GiveAnyBeamStressProps(double& J, double& A, double& Iy, double& Iz, double& Wy, double& Wz, double& Aty,
                               double& Atz) const;
   void GiveAnyShellProps(int32_t elem, Matriu& Dm, Matriu& Db, Matriu& Ds) const;
+  // The coupling Dc of stretching and bending about the mid-surface, N =
+  // Dm eps + Dc kappa and M = Dc eps + Db kappa: a laminate's B (3x3,
+  // symmetric). False, with Dc untouched, for every other type and for a
+  // laminate whose B is nothing but the roundoff of a symmetric lay-up.
+  bool GiveShellCoupling(Matriu& Dc) const;
   void GiveAnyShellPropsPlaneStrain(int32_t elem, Matriu& D) const;
   void GiveAnySolidProps(int32_t elem, Matriu& D) const;
   // The security factor of a laminate (type 9) under the generalised forces

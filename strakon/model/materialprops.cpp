@@ -15,6 +15,10 @@ namespace {
 constexpr double Tiny = 1e-15;
 constexpr double Twelfth = 0.08333333333333333;
 constexpr double FiveSixths = 0.8333333333333333;
+// A laminate's coupling term B_ij at most this share of sqrt(A_ii D_jj)
+// (the largest |B_ij| that a positive definite [[A, B], [B, D]] allows) is
+// the roundoff of a symmetric lay-up, not a coupling.
+constexpr double CouplingFloor = 1e-10;
 
 void CheckPositive(double value, const char* message, int32_t elem)
 {
@@ -319,6 +323,29 @@ void Material::GiveAnyShellProps(int32_t elem, Matriu& Dm, Matriu& Db, Matriu& D
   Db *= c.t * c.t * Twelfth;
   const double shear[4] = {c.Gxz * c.t * FiveSixths, 0.0, 0.0, c.Gyz * c.t * FiveSixths};
   FillMatrix(Ds, 2, 2, shear);
+}
+
+bool Material::GiveShellCoupling(Matriu& Dc) const
+{
+  if (type_ != Laminate)
+    return false;
+  const auto at = [this](int32_t slot, int32_t i, int32_t j) { return Field(slot + 3 * i + j); };
+  bool coupled = false;
+  for (int32_t i = 0; i < 3; ++i)
+    for (int32_t j = 0; j < 3; ++j) {
+      const double scale = std::sqrt(std::fabs(at(LaminateSlot::A, i, i) * at(LaminateSlot::D, j, j)));
+      coupled = coupled || std::fabs(at(LaminateSlot::B, i, j)) > CouplingFloor * scale;
+    }
+  if (!coupled)
+    return false;
+  // B is symmetric, as every layer's Qbar is: the mean with its transpose
+  // drops the roundoff of the layer products, so that the element blocks
+  // keep the symmetry of the stiffness.
+  Dc.Resize(3, 3);
+  for (int32_t i = 0; i < 3; ++i)
+    for (int32_t j = 0; j < 3; ++j)
+      Dc(i + 1, j + 1) = 0.5 * (at(LaminateSlot::B, i, j) + at(LaminateSlot::B, j, i));
+  return true;
 }
 
 void Material::GiveAnyShellPropsPlaneStrain(int32_t elem, Matriu& D) const
