@@ -544,36 +544,47 @@ std::vector<double> Peaks(const std::vector<double>& u)
   return peaks;
 }
 
-// Rayleigh damping of a direct integration with lumped masses, both terms
-// applied as with consistent ones: the mass of 50 t on a rod of k = 2e7 N/m
-// (examples/strakon/newmark, w = 20 rad/s) under a step load P = 1e5 N,
-// damped by xi = 5 % through alpha_k alone and through both terms, w h =
-// 0.05. Closed form (Chopra 2012): logarithmic decrement 2 pi xi / sqrt(1 -
-// xi^2) = 0.31455 of u - P/k, first peak P/k (1 + exp(-pi xi / sqrt(1 -
-// xi^2))) = 1.85447 P/k; Newmark's period error at this step moves neither
-// by 1e-3. The point mass is the same lumped or consistent, so the supports
-// carry the same force -k u - alpha_k k v with either storage.
+// Rayleigh damping with lumped masses, both terms applied as with
+// consistent ones, by direct integration and by modal superposition: the
+// mass of 50 t on a rod of k = 2e7 N/m (examples/strakon/newmark, w = 20
+// rad/s) under a step load P = 1e5 N, damped by xi = 5 % through alpha_k
+// alone and through both terms, w h = 0.05. Closed form (Chopra 2012):
+// logarithmic decrement 2 pi xi / sqrt(1 - xi^2) = 0.31455 of u - P/k, first
+// peak P/k (1 + exp(-pi xi / sqrt(1 - xi^2))) = 1.85447 P/k; Newmark's period
+// error at this step moves neither by 1e-3. The point mass is the same
+// lumped or consistent, so the supports carry the same force -k u - alpha_k
+// k v with either storage at every written step.
 TEST(StrakonDynamics, LumpedRayleighDampingTakesBothTerms)
 {
   const double us = 1e5 / 2e7, xi = 0.05, root = std::sqrt(1.0 - xi * xi);
+  const Edits newmark = {{"result_compression 75%", "result_compression 0%"}};
+  const Edits modal = {
+      {"dynamics_analysis_type Direct_Integration", "dynamics_analysis_type Modal_Analysis\nnumber_of_modes 1"},
+      {"gamma 0.5", ""},
+      {"beta 0.25", ""},
+      {"result_compression 75%", "result_compression 1_step/1_DeltaT"}};
   const struct {
     const char* name;
+    const Edits& method;
     const char* alphaM;
     const char* alphaK;  // xi = alpha_m / (2 w) + alpha_k w / 2
-  } cases[] = {{"alpha_k", "alpha_m 0", "alpha_k 0.005"}, {"both", "alpha_m 1", "alpha_k 0.0025"}};
+  } cases[] = {{"newmark_alpha_k", newmark, "alpha_m 0", "alpha_k 0.005"},
+               {"newmark_both", newmark, "alpha_m 1", "alpha_k 0.0025"},
+               {"modal_alpha_k", modal, "alpha_m 0", "alpha_k 0.005"},
+               {"modal_both", modal, "alpha_m 1", "alpha_k 0.0025"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::map<std::string, std::vector<double>> tip, support;
     for (const char* storage : {"Lumped", "Consistent"}) {
       const fs::path dir = ScratchDir("strakon_dynamics", std::string("rayleigh_") + c.name + "_" + storage);
-      CopyExample("newmark", dir, "rod.dat",
-                  {{"total_time 1", "total_time 1.9"},
-                   {"matrix_storage Lumped", std::string("matrix_storage ") + storage},
-                   {"alpha_m 0", c.alphaM},
-                   {"alpha_k 0", c.alphaK},
-                   {"result_compression 75%", "result_compression 0%"},
-                   {"2 100000 0 0 0 0 0 function=armonic freq=10 phi=0 ti=0 tf=1000",
-                    "2 100000 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000"}});
+      Edits edits = c.method;
+      edits.insert({{"total_time 1", "total_time 1.9"},
+                    {"matrix_storage Lumped", std::string("matrix_storage ") + storage},
+                    {"alpha_m 0", c.alphaM},
+                    {"alpha_k 0", c.alphaK},
+                    {"2 100000 0 0 0 0 0 function=armonic freq=10 phi=0 ti=0 tf=1000",
+                     "2 100000 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000"}});
+      CopyExample("newmark", dir, "rod.dat", edits);
       ASSERT_EQ(RunStrakon(dir, "rod.dat"), 0) << ReadText(dir / "stderr.txt");
       for (const Block& b : ReadTextResults(dir / "rod.moravel.res")) {
         if (b.name == "Displacements (m)")

@@ -407,9 +407,11 @@ void Analysis::WriteDynamicStep(std::FILE* info, int step, int lastCase)
 // displacements CalcReactions has added: a0 M u + a1 C u come off again.
 // Lumped masses at prescribed degrees meet no acceleration; in a direct
 // integration their a0 m + a1 c on the system diagonal times a nonzero
-// prescribed displacement comes off again. The stiffness part of a direct
-// integration's Rayleigh damping, alpha_k K v, reaches the supports with
-// either mass.
+// prescribed displacement comes off again. The stiffness part of Rayleigh
+// damping, alpha_k K v, reaches the supports with either mass: from the
+// system matrix K of a modal superposition, from the stiffness copy of a
+// direct integration. The modes vanish at the prescribed degrees, so a
+// lumped support mass adds no alpha_m m v there either.
 void Analysis::AddDynamicReactionTerms()
 {
   Project& p = project;
@@ -418,7 +420,8 @@ void Analysis::AddDynamicReactionTerms()
   const bool newmark = p.DynamicsType == dynamics::DirectIntegration;
   if (!MassMatrix && newmark)
     RemoveLumpedEffectiveReactions(u);
-  if (!MassMatrix && !DampingStiffness)
+  LinearSolver* stiffness = newmark ? DampingStiffness.get() : Solver.get();
+  if (!MassMatrix && (!stiffness || p.AlphaK == 0.0))
     return;
   ReaVec inertia, damping;
   if (MassMatrix) {
@@ -445,15 +448,13 @@ void Analysis::AddDynamicReactionTerms()
     };
     if (MassMatrix) {
       add(*MassMatrix, inertia, 1.0);
-      if (!newmark) {
+      if (!newmark)
         add(*MassMatrix, damping, p.AlphaM);
-        add(*Solver, damping, p.AlphaK);
-      } else if (DampingMatrix) {
+      else if (DampingMatrix)
         add(*DampingMatrix, damping, 1.0);
-      }
     }
-    if (DampingStiffness)
-      add(*DampingStiffness, CurrentVelocity, p.AlphaK);
+    if (stiffness)
+      add(*stiffness, CurrentVelocity, p.AlphaK);
   });
 }
 
