@@ -33,6 +33,7 @@ class SolveLog {
   // "Pressure 3 of 120, Fluid turbulence: Omega 102 of 120" over the
   // systems with a solve that ended "Not Solved", or "" when none did.
   std::string NotSolvedSummary() const;
+  const std::vector<Tally>& Tallies() const { return tallies_; }
 
  private:
   std::vector<System> systems_;
