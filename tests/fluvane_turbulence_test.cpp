@@ -118,7 +118,8 @@ TEST(FluvaneTurbulence, StepLipSendsTheFlowAlongTheUpstreamFloor)
 // The plate example (Re 1e7, standard k-epsilon, "YplusWall" at y+ = 50):
 // its momentum wall term is the wall-law shear u*^2, which ".for" reports as
 // the viscous force, so C_F = F_x / (0.5 rho U^2 L) is the friction the flow
-// feels (0.00307, 1.02 of the ITTC line), with or without "OldLawOfTheWall"
+// feels (0.00314, 1.05 of the ITTC line; 0.00307 while a reaction limit held
+// the destruction of epsilon), with or without "OldLawOfTheWall"
 // (the words once chose between that shear and a profile wall function whose
 // constant acted as a fixed stress of 0.0075 U^2 that stopped the wall nodes).
 TEST(FluvaneTurbulence, FlatPlateFrictionFollowsTheIttcLine)
