@@ -76,6 +76,34 @@ TEST(FluvaneTurbulence, KOmegaDecay)
   ExpectUniform(RunDecay("komega", "Solve_K_Omega", "Max_Iterations 1"), std::pow(1.0 + 0.075 / 0.09, -1.2));
 }
 
+// A run whose solves end "Not Solved" says at its end, per system, how many
+// did: the decay example with one iteration to a tolerance of 1e-14 leaves
+// every k and epsilon solve unconverged (the velocity and pressure of the
+// fluid at rest have nothing to solve); the example itself has none.
+TEST(FluvaneTurbulence, ARunTellsHowManySolvesEndedNotSolved)
+{
+  const std::string tally = "Linear solves that ended Not Solved in this run: ";
+  const std::string card =
+      "\nNonSymmetric Solver BiConjugateGradient Preconditioner Diagonal Tolerance 1e-14 Max_Iter 1;";
+  for (const bool starved : {true, false}) {
+    const fs::path dir = e2e::ScratchDir("fluvane_turbulence", starved ? "notsolved" : "solved");
+    std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/decay/decay.dat");
+    const std::string end = "EndInitialDataFunctions;";
+    if (starved)
+      data.insert(data.find(end) + end.size(), card);
+    e2e::WriteText(dir / "decay.dat", data);
+    ASSERT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name decay.dat -no_timetable > out.txt 2>&1"), 0);
+    const std::string warnings = e2e::ReadText(dir / "decay.dat.war");
+    if (starved)
+      EXPECT_NE(warnings.find(tally + "Fluid turbulence: Eddy Kinetic Energy 100 of 100, "
+                                      "Fluid turbulence: Epsilon 100 of 100\n"),
+                std::string::npos)
+          << warnings;
+    else
+      EXPECT_EQ(warnings.find(tally), std::string::npos) << warnings;
+  }
+}
+
 // The backward-facing step of examples/fluvane/step on its coarse grid
 // (scale 0.4), standard k-epsilon, one "YplusWall" set over every wall, 60
 // steps of 0.1: the lip, a convex corner of that wall, takes no penetration
