@@ -6,6 +6,7 @@
 // correlation and the log law.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -114,6 +115,73 @@ double Mean(const std::vector<double>& values)
   for (double v : values)
     sum += v;
   return sum / static_cast<double>(values.size());
+}
+
+// A run whose solves end "Not Solved" says at its end, per system, how many
+// did: the decay example with one iteration to a tolerance of 1e-14 leaves
+// every k and epsilon solve unconverged (the velocity and pressure of the
+// fluid at rest have nothing to solve); the example itself has none.
+TEST(FluvaneTurbulence, ARunTellsHowManySolvesEndedNotSolved)
+{
+  const std::string tally = "Linear solves that ended Not Solved in this run: ";
+  const std::string card =
+      "\nNonSymmetric Solver BiConjugateGradient Preconditioner Diagonal Tolerance 1e-14 Max_Iter 1;";
+  for (const bool starved : {true, false}) {
+    const fs::path dir = e2e::ScratchDir("fluvane_turbulence", starved ? "notsolved" : "solved");
+    std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/decay/decay.dat");
+    const std::string end = "EndInitialDataFunctions;";
+    if (starved)
+      data.insert(data.find(end) + end.size(), card);
+    e2e::WriteText(dir / "decay.dat", data);
+    ASSERT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name decay.dat -no_timetable > out.txt 2>&1"), 0);
+    const std::string warnings = e2e::ReadText(dir / "decay.dat.war");
+    if (starved)
+      EXPECT_NE(warnings.find(tally + "Fluid turbulence: Eddy Kinetic Energy 100 of 100, "
+                                      "Fluid turbulence: Epsilon 100 of 100\n"),
+                std::string::npos)
+          << warnings;
+    else
+      EXPECT_EQ(warnings.find(tally), std::string::npos) << warnings;
+  }
+}
+
+// The backward-facing step of examples/fluvane/step on its coarse grid
+// (scale 0.4), standard k-epsilon, one "YplusWall" set over every wall, 60
+// steps of 0.1: the lip, a convex corner of that wall, takes no penetration
+// through both faces and rests, and the flow leaves it along the upstream
+// floor (v / u of the next node along y = H within 0.1). With the mean of
+// the two normals the lip had u = -v and the next node v / u = -0.5: the
+// flow bent down into the step.
+TEST(FluvaneTurbulence, StepLipSendsTheFlowAlongTheUpstreamFloor)
+{
+  const fs::path dir = e2e::ScratchDir("fluvane_turbulence", "step");
+  const std::string generator = (fs::path(EXAMPLES_DIR) / "fluvane/step/step.py").string();
+  ASSERT_EQ(e2e::RunIn(dir, "python3 '" + generator + "' Solve_K_Epsilon 0.4 60 > step.dat"), 0);
+  ASSERT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name step.dat -no_timetable > out.txt 2>&1"), 0)
+      << e2e::ReadText(dir / "out.txt");
+  // The lip (0, 1) and the first node downstream of it along y = 1.
+  const std::string data = e2e::ReadText(dir / "step.dat");
+  std::istringstream nodes(data.substr(data.find("\n", data.find("Nodes CoordinateUnits")) + 1));
+  int lip = 0, next = 0;
+  double nextX = 1e100;
+  for (std::string line; std::getline(nodes, line) && std::isdigit(static_cast<unsigned char>(line[0]));) {
+    int n = 0;
+    double x = 0.0, y = 0.0;
+    std::istringstream(line) >> n >> x >> y;
+    if (y == 1.0 && x == 0.0)
+      lip = n;
+    else if (y == 1.0 && x > 0.0 && x < nextX)
+      next = n, nextX = x;
+  }
+  ASSERT_GT(lip, 0);
+  ASSERT_GT(next, 0);
+  const std::string text = e2e::ReadText(dir / "step.dat.res");
+  const auto u = e2e::BlockRows(text, text.rfind("Result \"Velocity (m/s)\""));
+  const auto velocity = [&u](int n) { return u.at(static_cast<std::size_t>(n - 1)); };
+  EXPECT_EQ(velocity(lip)[1], 0.0);
+  EXPECT_EQ(velocity(lip)[2], 0.0);
+  EXPECT_GT(velocity(next)[1], 0.05);
+  EXPECT_LT(std::fabs(velocity(next)[2] / velocity(next)[1]), 0.1);
 }
 
 // The plate example (Re 1e7, standard k-epsilon, "YplusWall" at y+ = 50, 600

@@ -69,6 +69,8 @@ void Problem::Run()
       Print(progress);
     ++run.step;
   }
+  if (const std::string notSolved = TheSolveLog().NotSolvedSummary(); !notSolved.empty())
+    Warning(0, "Linear solves that ended Not Solved in this run: ", notSolved);
   WriteFinalFiles();
 }
 

@@ -20,6 +20,11 @@ enum Type : int { Nodal = 1, Elemental = 2 };
 // flow produces from its initial turbulence (a wall law's k = u*^2 / 0.3 and
 // epsilon = u*^3 / (0.41 y) exceed the initial values by orders of magnitude).
 inline constexpr double kDefaultMaximumFactor = 1e6;
+// The default reaction limit of epsilon and omega: open. The limit holds the
+// destruction at most L_r times the production, so where the production
+// vanishes (free decay, the core of a separation bubble) a finite L_r holds
+// it near 0 and epsilon or omega freezes while k decays to nothing.
+inline constexpr double kOpenReactionLimit = 1e30;
 
 // The values of the program's run state that function evaluation reads; the
 // driver keeps them current.
@@ -93,7 +98,7 @@ struct RunState {
   // Turbulence production and reaction limits: k production, epsilon
   // production and reaction, omega production and reaction, eddy viscosity
   // production and reaction.
-  std::array<double, 7> productionLimits{20, 2000, 200, 2000, 2000, 2000, 2000};
+  std::array<double, 7> productionLimits{20, 2000, kOpenReactionLimit, 2000, kOpenReactionLimit, 2000, 2000};
   // Minimum and maximum factors of eddy viscosity, k, epsilon, omega, k-tau.
   std::array<double, 5> minimumFactors{1e-14, 1e-14, 1e-14, 1e-14, 1e-14};
   std::array<double, 5> maximumFactors{kDefaultMaximumFactor, kDefaultMaximumFactor, kDefaultMaximumFactor,

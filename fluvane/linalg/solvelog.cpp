@@ -31,6 +31,31 @@ std::string SolveLog::Summary() const
   return text;
 }
 
+void SolveLog::Count(const std::string& label, bool solved)
+{
+  auto it = std::find_if(tallies_.begin(), tallies_.end(), [&](const Tally& t) { return t.label == label; });
+  if (it == tallies_.end()) {
+    tallies_.push_back({label, 0, 0});
+    it = tallies_.end() - 1;
+  }
+  ++it->solves;
+  if (!solved)
+    ++it->notSolved;
+}
+
+std::string SolveLog::NotSolvedSummary() const
+{
+  std::string text;
+  for (const Tally& t : tallies_) {
+    if (t.notSolved == 0)
+      continue;
+    if (!text.empty())
+      text += ", ";
+    text += t.label + " " + std::to_string(t.notSolved) + " of " + std::to_string(t.solves);
+  }
+  return text;
+}
+
 SolveLog& TheSolveLog()
 {
   static SolveLog log;

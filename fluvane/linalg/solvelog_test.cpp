@@ -19,5 +19,21 @@ TEST(SolveLog, SummaryListsEachSolveOfEachSystemInFirstSolveOrder)
   EXPECT_EQ(log.Summary(), "Temperature 7");
 }
 
+// The run's tally outlives the step's log and names only the systems with
+// a solve that ended "Not Solved", in the order of their first solve.
+TEST(SolveLog, NotSolvedSummaryCountsTheWholeRun)
+{
+  SolveLog log;
+  log.Count("Pressure", true);
+  log.Count("Fluid turbulence: Omega", false);
+  EXPECT_EQ(log.NotSolvedSummary(), "Fluid turbulence: Omega 1 of 1");
+  log.Clear();
+  log.Count("Pressure", false);
+  log.Count("Fluid turbulence: Omega", true);
+  log.Count("Fluid turbulence: Omega", false);
+  EXPECT_EQ(log.NotSolvedSummary(), "Pressure 1 of 2, Fluid turbulence: Omega 2 of 3");
+  EXPECT_EQ(SolveLog().NotSolvedSummary(), "");
+}
+
 }  // namespace
 }  // namespace fluvane

@@ -394,6 +394,7 @@ void Solver::SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* we
   if (Tiny(b)) {
     x = 0.0;
     TheSolveLog().Note(label, 0);
+    TheSolveLog().Count(label, true);
     return;
   }
   equation_ = text;
@@ -402,6 +403,7 @@ void Solver::SolveFull(const ReaVec& b, ReaVec& x, int refresh, const double* we
   int count = maxIterations_;
   const SolveResult result = IterateFrom(b.Data(), x.Data(), count, t, tolerance2_, weights, starts);
   TheSolveLog().Note(label, count);
+  TheSolveLog().Count(label, !NotConverged(result));
   ReportResult(result, t, text);
 }
 
@@ -500,6 +502,7 @@ void Solver::Solve3(const ReaVec& b1, const ReaVec& b2, const ReaVec& b3, ReaVec
       break;
   }
   const bool notSolved = std::any_of(r, r + 3, NotConverged);
+  TheSolveLog().Count(text.empty() ? name_ : text, passes == 0 || !notSolved);
   if (passes > 0 && notSolved && Verbosity() < 2)
     WarningStream(0) << "Not Solved " << name_ << " " << text << " after " << maxIterations_
                      << " Iterations. Norm = " << *std::max_element(t, t + 3) << "\n";

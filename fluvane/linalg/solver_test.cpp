@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fluvane/input/solvercard_testing.h"
+#include "fluvane/linalg/solvelog.h"
 #include "ground/base/alloc.h"
 #include "ground/base/bitvec.h"
 #include "ground/base/clock.h"
@@ -488,6 +489,14 @@ TEST_F(SolverRuns, NotSolvedWarnings)
     int verbosity;
     bool expected;
   };
+  // The run's tally counts each of them, printed or not.
+  const auto notSolved = [] {
+    for (const SolveLog::Tally& t : TheSolveLog().Tallies())
+      if (t.label == "u")
+        return t.notSolved;
+    return 0;
+  };
+  const int before = notSolved();
   for (const Case& k : {Case{0, true}, Case{2, false}}) {
     SetVerbosity(k.verbosity);
     Solver solver(0, 1e-14, 1, "few");  // one step of exact ILU: the increment test fails
@@ -498,6 +507,7 @@ TEST_F(SolverRuns, NotSolvedWarnings)
     EXPECT_EQ(log.find("Not Solved few u after 1 Iterations. Norm = ") != std::string::npos, k.expected) << log;
   }
   SetVerbosity(0);
+  EXPECT_EQ(notSolved(), before + 2);
 
   // A zero stabilisation parameter of BiCGSTAB has not converged either:
   // A = [-2 -1; 0 1], b = (1, 1) gives omega = 0 in the first iteration.

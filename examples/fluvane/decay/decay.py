@@ -4,9 +4,10 @@
 The unit square, 5 x 5 nodes, each square cut into two triangles. The
 boundary has zero velocity; "Turb 0" leaves k and epsilon free there, so the
 turbulence stays homogeneous. k0 = 1 and L = 0.09 give eps0 = 0.09 k^1.5 / L
-= 1. Without production epsilon decays only when its reaction limit is open:
-"EddyKEnergy_Production_Limit" with a large "Epsilon_Reaction_Limit" (and
-"Omega_Reaction_Limit" for k-omega). Backward Euler, dt 0.01, 100 steps; at
+= 1. There is no production: only the models' destruction acts, with the
+default options (the reaction limits, which would hold the destruction at
+most a multiple of the production, are open by default). Backward Euler,
+dt 0.01, 100 steps; at
 t = 1 the standard k-epsilon model gives k = (1 + 0.92)^(-1 / 0.92) = 0.49211.
 Usage:
     python3 decay.py > decay.dat
@@ -32,8 +33,7 @@ def main():
     print(data_file('Number_of_Steps 100 Time_Increment "0.01" [s] OutPut_Step 100 Max_Iterations 1',
                     "Gravity 0 0 0 [m/s2] Pres_Origin 1 1 0 [m]",
                     grid.nodes(lambda k: f"{k * H}"),
-                    "Solve_NavierStokes Solve_K_Epsilon Integration_Scheme Backward_Euler"
-                    " EddyKEnergy_Production_Limit 1 Epsilon_Reaction_Limit 1e30 Omega_Reaction_Limit 1e30",
+                    "Solve_NavierStokes Solve_K_Epsilon Integration_Scheme Backward_Euler",
                     ['Function EddyKineticEnergy "1" [m2/s2];', 'Function EddyLength "0.09" [m];'],
                     fluid_set(1, "Air", properties, elements), boundary))
 

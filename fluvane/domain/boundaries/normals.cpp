@@ -111,6 +111,52 @@ void VisitBodyFaces(const Plex<BodyMesh>& bodies, Visitor visit)
   }
 }
 
+// A corner of a wall with a law whose faces turn by more than 60 degrees
+// (and fold back by less than the body's sharp angle) takes no penetration
+// through both faces instead of through their mean normal, which would turn
+// the flow leaving a convex corner (a step's lip) along the mean.
+constexpr double kWallCornerCos = 0.5;
+
+bool IsWallCorner(const BodyMesh& body, double cosine)
+{
+  return body.GivesWallValues() && cosine < kWallCornerCos;
+}
+
+// No penetration through two faces in 2D: the node's velocity held at 0.
+void HoldAtRest(const NormalsView& v, int local)
+{
+  for (BitVec* fixed : v.fixed)
+    fixed->Set(local);
+  if (v.velocity[0]->Length() > 0)
+    for (ReaVec* u : v.velocity)
+      (*u)[static_cast<std::uint32_t>(local)] = 0.0;
+}
+
+// No penetration through two faces in 3D: the node's velocity along their
+// edge t = f x d (f the normal summed so far, d the new face's), added to
+// the node's line with the line's sense.
+void FollowEdge(const NormalsView& v, int local, const double* f, const double* d)
+{
+  double t[3];
+  Cross(f, d, t);
+  if (const double lt = Length(t); lt > 0.0)
+    Scale(t, 1.0 / lt);
+  if (!v.lineNodes.Test(local)) {
+    v.lineNodes.Set(local);
+    if (v.lines.IsFree(local))
+      v.lines.Put(local, std::make_unique<ReaVec>(3, 0.0));
+    ReaVec& line = *v.lines.Get(local);
+    for (std::uint32_t c = 1; c <= 3; ++c)
+      line[c] = t[c - 1];
+    return;
+  }
+  ReaVec& line = *v.lines.Get(local);
+  const double sense = line[1] * t[0] + line[2] * t[1] + line[3] * t[2] < 0.0 ? -1.0 : 1.0;
+  for (std::uint32_t c = 1; c <= 3; ++c)
+    line[c] += sense * t[c - 1];
+  line.normalise();
+}
+
 }  // namespace
 
 void CalcNormals2D(const NormalsView& v)
@@ -143,15 +189,13 @@ void CalcNormals2D(const NormalsView& v)
             sum[c] += sign * g[c];
           if (q < sharp)
             v.corners.Set(local);
+          else if (IsWallCorner(*body, q))
+            HoldAtRest(v, local);
         } else if (q >= lineFix || !lineFixGiven) {
           for (int c = 0; c < 3; ++c)
             sum[c] += g[c];
         } else {
-          for (BitVec* fixed : v.fixed)
-            fixed->Set(local);
-          if (v.velocity[0]->Length() > 0)
-            for (ReaVec* u : v.velocity)
-              (*u)[static_cast<std::uint32_t>(local)] = 0.0;
+          HoldAtRest(v, local);
         }
       } else {
         for (int c = 0; c < 3; ++c)
@@ -209,25 +253,11 @@ void CalcNormals3D(const NormalsView& v)
           } else if (m < sharp) {
             Scale(p, -1.0);
             v.corners.Set(local);
+          } else if (IsWallCorner(*body, m) && !v.corners.Test(local)) {
+            FollowEdge(v, local, f, d);
           }
         } else if (m < lineFix && !v.corners.Test(local) && lineFixGiven) {
-          double t[3];
-          Cross(f, d, t);
-          if (const double lt = Length(t); lt > 0.0)
-            Scale(t, 1.0 / lt);
-          if (v.lineNodes.Test(local)) {
-            ReaVec& line = *v.lines.Get(local);
-            for (std::uint32_t c = 1; c <= 3; ++c)
-              line[c] += t[c - 1];
-            line.normalise();
-          } else {
-            v.lineNodes.Set(local);
-            if (v.lines.IsFree(local))
-              v.lines.Put(local, std::make_unique<ReaVec>(3, 0.0));
-            ReaVec& line = *v.lines.Get(local);
-            for (std::uint32_t c = 1; c <= 3; ++c)
-              line[c] = t[c - 1];
-          }
+          FollowEdge(v, local, f, d);
         }
       }
       for (int c = 0; c < 3; ++c)

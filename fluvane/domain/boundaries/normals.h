@@ -37,7 +37,8 @@ void ClearBodyNormals(const NormalsView& v);
 // in 3D (unit in 2D; 3D sums are normalised); a face folding back past the
 // body's sharp angle marks a corner and, in 3D, turns the face's
 // contribution; past the line-fix angle the node's velocity is held (2D)
-// or follows the edge (3D).
+// or follows the edge (3D), and so it is at a convex corner of a wall with
+// a law whose faces turn by more than 60 degrees (short of the fold).
 void CalcNormals2D(const NormalsView& v);
 void CalcNormals3D(const NormalsView& v);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -79,44 +80,74 @@ void Decay(FluidDomain& d, int steps, int assemblingType)
   }
 }
 
-// Free decay of homogeneous turbulence: the production is 0, so epsilon and
-// omega decay only when the reaction limit is opened (without it their
-// destruction is held at L_r 1e-14 and they freeze).
-const char* kOpenLimits = "EddyKEnergy_Production_Limit 1 Epsilon_Reaction_Limit 1e30 Omega_Reaction_Limit 1e30";
+// Free decay of homogeneous turbulence: the production is 0, so only the
+// models' destruction acts.
 const char* kDecayStart = "Function EddyKineticEnergy \"1\" [m2/s2];\nFunction EddyLength \"0.09\" [m];\n";
 
+// k(t) = k0 (1 + (C2 - 1) eps0 t / k0)^(-1 / (C2 - 1)), k0 = eps0 = 1, at t = 1.
+double KEpsilonDecayed()
+{
+  return std::pow(1.0 + 0.92, -1.0 / 0.92);
+}
+
+// The default options (the reaction limits open) and the reaction limits
+// opened by name give the same decay; so does a line that names only the
+// k production limit, whose unnamed limits keep their defaults (they were
+// once all 1e-14 then, and epsilon froze: its destruction held at 1e-28).
 TEST(TurbulenceDecay, KEpsilonFollowsTheAnalyticDecay)
 {
-  // k(t) = k0 (1 + (C2 - 1) eps0 t / k0)^(-1 / (C2 - 1)), k0 = eps0 = 1.
-  const double exact = std::pow(1.0 + 0.92, -1.0 / 0.92);
+  const double exact = KEpsilonDecayed();
   EXPECT_NEAR(exact, 0.49211, 1e-5);
-  for (int type : {1, 2}) {
-    Options d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
-    Decay(*d, 100, type);
-    EXPECT_NEAR(d->KE[1] / exact, 1.0, 0.01) << "assembly " << type;
-    EXPECT_LT(d->KE.Max() - d->KE.Min(), 1e-8);
-    EXPECT_NEAR(d->Vt[1], 0.09 * d->KE[1] * d->KE[1] / d->EP[1], 1e-14);
-  }
+  for (const char* limits :
+       {"", " EddyKEnergy_Production_Limit 1 Epsilon_Reaction_Limit 1e30", " EddyKEnergy_Production_Limit 1"})
+    for (int type : {1, 2}) {
+      Options d(std::string("Solve_K_Epsilon") + limits, kDecayStart);
+      Decay(*d, 100, type);
+      EXPECT_NEAR(d->KE[1] / exact, 1.0, 0.01) << "assembly " << type << limits;
+      EXPECT_LT(d->KE.Max() - d->KE.Min(), 1e-8);
+      EXPECT_NEAR(d->Vt[1], 0.09 * d->KE[1] * d->KE[1] / d->EP[1], 1e-14);
+    }
 }
 
 TEST(TurbulenceDecay, KOmegaFollowsTheAnalyticDecay)
 {
   // omega0 = sqrt(k0) / L = 1 / 0.09; k = k0 (1 + 0.075 omega0 t)^-1.2.
   const double omega0 = 1.0 / 0.09, a = 1.0 + 0.075 * omega0;
-  Options d(std::string("Solve_K_Omega ") + kOpenLimits, kDecayStart);
-  Decay(*d, 100, 1);
-  EXPECT_NEAR(d->KE[1] / std::pow(a, -1.2), 1.0, 0.01);
-  EXPECT_NEAR(d->OM[1] / (omega0 / a), 1.0, 0.01);
-  EXPECT_LT(d->KE.Max() - d->KE.Min(), 1e-8);
+  for (const char* limits : {"", " Omega_Reaction_Limit 1e30"}) {
+    Options d(std::string("Solve_K_Omega") + limits, kDecayStart);
+    Decay(*d, 100, 1);
+    EXPECT_NEAR(d->KE[1] / std::pow(a, -1.2), 1.0, 0.01) << limits;
+    EXPECT_NEAR(d->OM[1] / (omega0 / a), 1.0, 0.01) << limits;
+    EXPECT_LT(d->KE.Max() - d->KE.Min(), 1e-8);
+  }
 }
 
-// Without an opened reaction limit epsilon's destruction is 1e-28: it stays.
-TEST(TurbulenceDecay, EpsilonFreezesUnderTheDefaultLimits)
+// A reaction limit the user names still holds the destruction at L_r times
+// the production: 1 with no production leaves epsilon where it was.
+TEST(TurbulenceDecay, ANamedReactionLimitHoldsEpsilon)
 {
-  Options d("Solve_K_Epsilon EddyKEnergy_Production_Limit 1", kDecayStart);
+  Options d("Solve_K_Epsilon Epsilon_Reaction_Limit 1", kDecayStart);
   Decay(*d, 10, 1);
   EXPECT_NEAR(d->EP[1], 1.0, 1e-12);
   EXPECT_LT(d->KE[1], 0.95);
+}
+
+// Each limit named alone takes its value; every other keeps its default
+// (k production 20, epsilon production 2000, epsilon reaction open, omega
+// production 2000, omega reaction open, eddy viscosity 2000 and 2000).
+TEST(TurbulenceLimits, ANamedLimitLeavesTheOthersAtTheirDefaults)
+{
+  const RunState defaults;
+  const std::array<double, 7> expected{20, 2000, 1e30, 2000, 1e30, 2000, 2000};
+  EXPECT_EQ(defaults.productionLimits, expected);
+  const char* names[] = {"EddyKEnergy_Production_Limit", "Epsilon_Production_Limit", "Epsilon_Reaction_Limit",
+                         "Omega_Production_Limit",       "Omega_Reaction_Limit",     "EddyViscoT_Production_Limit",
+                         "EddyViscoT_Reaction_Limit"};
+  for (std::size_t named = 0; named < 7; ++named) {
+    Options d(std::string("Solve_K_Epsilon ") + names[named] + " 7", kDecayStart);
+    for (std::size_t i = 0; i < 7; ++i)
+      EXPECT_EQ(d.run.productionLimits[i], i == named ? 7.0 : expected[i]) << names[named] << " " << i;
+  }
 }
 
 // The algebraic models away from walls (Ds 1e100), limits set wide: a
@@ -251,7 +282,7 @@ TEST(TurbulenceWallValues, FromTheFrictionCoefficient)
 // with the container's message (nodes 1 and 9 have one).
 TEST(TurbulenceRows, FixedGradientWithoutDirectionIsFatal)
 {
-  Options d(std::string("Solve_K_Epsilon ") + kOpenLimits, kDecayStart);
+  Options d("Solve_K_Epsilon", kDecayStart);
   for (int node : {1, 9}) {
     d->SymmetryNodes.Set(node);
     d->FixedGradientVariables.Put(node, std::make_unique<ReaVec>(3, 0.0));

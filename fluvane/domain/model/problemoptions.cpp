@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -186,9 +187,10 @@ void FluidDomain::ReadTurbulenceLimits(Input& input)
                                             "Epsilon_Reaction_Limit",       "Omega_Production_Limit",
                                             "Omega_Reaction_Limit",         "EddyViscoT_Production_Limit",
                                             "EddyViscoT_Reaction_Limit"};
-  if (input.HasWord(kLimits[0]))
-    for (int i = 0; i < 7; ++i)
-      run.productionLimits[static_cast<std::size_t>(i)] = input.GiveRealMin(kLimits[i], -1, 1e-14);
+  // Each limit named on the line; the others keep their defaults.
+  for (std::size_t i = 0; i < std::size(kLimits); ++i)
+    if (input.HasWord(kLimits[i]))
+      run.productionLimits[i] = input.GiveRealMin(kLimits[i], -1, 1e-14);
   static constexpr const char* kMinimum[] = {"TVscMinimum", "KenrMinimum", "EpslMinimum", "OmegMinimum", "KtauMinimum"};
   static constexpr const char* kMaximum[] = {"TVscMaximum", "KenrMaximum", "EpslMaximum", "OmegMaximum", "KtauMaximum"};
   for (std::size_t i = 0; i < 5; ++i) {
