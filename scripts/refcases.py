@@ -245,9 +245,9 @@ def plate_friction(d):
     cf = [r[7] / 0.5 for r in fx]
     ittc = 0.075 / (math.log10(1e7) - 2) ** 2
     steps = list(range(1, len(cf) + 1))
-    # The mean of the last 25 steps: the steady force keeps a chatter of 0.3 %
-    # from step to step. Steady: the least-squares line through the last 100
-    # steps changes by 0.06 % of their mean along them.
+    # The mean of the last 25 steps: the steady force keeps a chatter of up to
+    # 0.4 % from step to step. Steady: the least-squares line through the last
+    # 100 steps changes by 0.3 % of their mean along them.
     last = cf[-100:]
     mean = sum(last) / len(last)
     middle = (len(last) - 1) / 2
