@@ -26,6 +26,16 @@ class OutputDetailedResults;
 class ShellCentres;
 struct SteelBarHistory;
 
+// Calls visit(node) for every node of the model, in the order of its list.
+template <class Visit>
+void ForEachModelNode(Project& p, Visit visit)
+{
+  NodeList& nodes = p.Meshes[0]->GiveNodes();
+  int32_t cursor = 0;
+  while (Node* node = nodes.Next(cursor))
+    visit(*node);
+}
+
 // The static analysis of a model read into a Project: set-up, the loop
 // over the combined load cases and the transfer of each case's results to
 // the post-processor. Holds what the analysis adds to the model: the

@@ -54,15 +54,6 @@ std::unique_ptr<LinearSolver> MultiplyMatrix(int32_t n)
   return std::make_unique<SkyMatriu>(n, SkyMatriu::Ordering::ProfileReducing);
 }
 
-template <class Visit>
-void ForEachModelNode(Project& p, Visit visit)
-{
-  NodeList& nodes = p.Meshes[0]->GiveNodes();
-  int32_t cursor = 0;
-  while (Node* node = nodes.Next(cursor))
-    visit(*node);
-}
-
 // y = M x with the consistent matrix, or the lumped entries that are
 // positive (prescribed degrees carry negated ones).
 void MatrixTimes(LinearSolver* mass, const ReaVec& lumped, const ReaVec& x, ReaVec& y)

@@ -89,11 +89,10 @@ void Zero(ReaVec& v, int32_t n)
 template <class Visit>
 void ForEachSupport(Project& p, int slot, Visit visit)
 {
-  NodeList& nodes = p.Meshes[0]->GiveNodes();
-  int32_t cursor = 0;
-  while (Node* node = nodes.Next(cursor))
-    if (node->Constraint)
-      visit(*node->Constraint, node->Constraint->GiveReactions(slot));
+  ForEachModelNode(p, [&](Node& node) {
+    if (node.Constraint)
+      visit(*node.Constraint, node.Constraint->GiveReactions(slot));
+  });
 }
 
 // Adds to cross, two per element of a space frame's beams (My, Mz), the
@@ -140,10 +139,7 @@ void Analysis::CalcSpectrumDisplacements(int mode)
     direction[0] = p.SpectrumJx;
     direction[1] = p.SpectrumJy;
     direction[2] = p.SpectrumJz;
-    NodeList& nodes = p.Meshes[0]->GiveNodes();
-    int32_t cursor = 0;
-    while (const Node* node = nodes.Next(cursor))
-      TheAssambler->EnterNodeTranslations(*node, direction, r);
+    ForEachModelNode(p, [&](const Node& node) { TheAssambler->EnterNodeTranslations(node, direction, r); });
     Zero(MassInfluence, n);
     MassTimes(r, MassInfluence);
   }

@@ -43,11 +43,21 @@ std::optional<std::string> Relative(const std::string& path, const std::string& 
   return path.substr(folder.size());
 }
 
-// A regular file of this user at path (never a link).
-bool OwnFile(const std::string& path)
+// Why path is not a regular file of this user (never a link); empty when
+// it is one.
+std::string NotOwnFile(const std::string& path)
 {
   struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+  if (lstat(path.c_str(), &st) != 0)
+    return std::strerror(errno);
+  if (!S_ISREG(st.st_mode))
+    return S_ISLNK(st.st_mode) ? "a link" : "not a regular file";
+  return st.st_uid != geteuid() ? "another user's file" : "";
+}
+
+bool OwnFile(const std::string& path)
+{
+  return NotOwnFile(path).empty();
 }
 
 // Anything but a folder at path (an earlier output set aside may be a link
@@ -81,13 +91,8 @@ struct Record {
 // user (never a link): why not, when it cannot be read.
 std::string ReadRecordText(const std::string& path, std::string& text)
 {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0)
-    return std::strerror(errno);
-  if (!S_ISREG(st.st_mode))
-    return S_ISLNK(st.st_mode) ? "a link" : "not a regular file";
-  if (st.st_uid != geteuid())
-    return "another user's file";
+  if (const std::string why = NotOwnFile(path); !why.empty())
+    return why;
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
     return std::strerror(errno);
