@@ -34,15 +34,6 @@ namespace strakon {
 
 namespace {
 
-template <class Visit>
-void ForEachNode(Project& p, Visit visit)
-{
-  NodeList& nodes = p.Meshes[0]->GiveNodes();
-  int32_t cursor = 0;
-  while (Node* node = nodes.Next(cursor))
-    visit(*node);
-}
-
 void PrintCaseName(std::FILE* info, const Project& p)
 {
   if (!p.CombinedLoadCases.Active)
@@ -115,7 +106,7 @@ void Analysis::CalcLoadCases(std::FILE* info)
         u = 0.0;
       // Each pass applies the constraints afresh: the store keeps the terms
       // of the pass whose reactions are computed.
-      ForEachNode(p, [&](Node& node) {
+      ForEachModelNode(p, [&](Node& node) {
         if (node.Constraint)
           std::fill_n(node.Constraint->GiveReactions(c), node.Constraint->NumDegrees(), 0.0);
       });
@@ -230,7 +221,7 @@ void Analysis::AssembleLoads()
   Project& p = project;
   ReaVec& rhs = p.CaseDisplacements[p.CurrentCase];
   ReaVec load(p.DofsPerNode);
-  ForEachNode(p, [&](Node& node) {
+  ForEachModelNode(p, [&](Node& node) {
     for (const NodeLoad* l = node.Loads; l; l = l->Next) {
       const double factor = p.CombinedLoadCases.GiveFactor(p.CurrentCase, l->GiveName());
       for (int32_t k = 0; k < p.DofsPerNode; ++k)
@@ -305,7 +296,7 @@ void Analysis::CreateMatrixStructure(LinearSolver* target)
 {
   Project& p = project;
   LinearSolver& solver = target ? *target : *Solver;
-  ForEachNode(p, [&](Node& node) { TheAssambler->ConnectNodes(node, node, solver, 0); });
+  ForEachModelNode(p, [&](Node& node) { TheAssambler->ConnectNodes(node, node, solver, 0); });
   for (int i = 0; i < p.NumMeshes; ++i) {
     const Mesh& mesh = *p.Meshes[i];
     const int links = mesh.ElemType == Linear ? 1 : 0;
@@ -327,7 +318,7 @@ void Analysis::ApplyConstraints()
   Project& p = project;
   ReaVec& rhs = p.CaseDisplacements[p.CurrentCase];
   ReaVec out(p.DofsPerNode);
-  ForEachNode(p, [&](Node& node) {
+  ForEachModelNode(p, [&](Node& node) {
     if (!node.Constraint)
       return;
     NodeConstraint& c = *node.Constraint;
