@@ -17,6 +17,7 @@
 #include "strakon/base/progress.h"
 #include "strakon/base/timetable.h"
 #include "strakon/concrete/run/designrun.h"
+#include "strakon/elements/temperatureloads.h"
 #include "strakon/model/project.h"
 #include "strakon/tools/projection.h"
 #include "strakon/tools/resultscomparer.h"
@@ -159,6 +160,8 @@ int RunStrakon(int argc, const char* const* argv)
   analysis.CloseDetailedResults(seconds);
   ReportTotalTime(seconds);
   ProgressLine("Results in " + project.ResultFileName);
+  if (line.couplingPort != -1)
+    ReadFluvaneUntilClosed();
   return TheMessages().CloseFiles() ? 0 : 2;
 }
 

@@ -40,6 +40,37 @@ void Inform(const char* text)
   TheMessages().FlushInfo();
 }
 
+// Notes a received message that carries no strains for this run.
+void NoteSkipped(int kind)
+{
+  InfoStream() << "Skipped a message of kind " << kind << " from fluvane\n";
+  TheMessages().FlushInfo();
+}
+
+// Largest node count of a solid (the 27-node hexahedron).
+constexpr int32_t MaxSolidNodes = 27;
+
+// The thermal strains of the load at the element's nodes.
+void GiveNodalStrains(const TemperatureLT& load, const Elem& elem, double* nodal)
+{
+  for (int32_t i = 0; i < elem.GiveNnode(); ++i)
+    nodal[i] = GiveTemperatureStrain(load, *elem.Nodes[static_cast<std::size_t>(i)]);
+}
+
+// The strain at the natural point (xi, eta, zeta) interpolated from the
+// nodal strains by the element's shape functions N_i, about a reference r:
+//   e = r + sum_i N_i (e_i - r),
+// which is sum_i N_i e_i because the N_i sum to 1. The loads take r = e_1,
+// which gives a uniform field back to the bit; the stresses keep the plain
+// sum (r = 0), whose last bit may differ.
+double InterpolateStrain(int32_t nnode, const double* nodal, double r, double xi, double eta, double zeta)
+{
+  double e = 0.0;
+  for (int32_t i = 1; i <= nnode; ++i)
+    e += ShapeSolid(nnode, i, xi, eta, zeta) * (nodal[i - 1] - r);
+  return r + e;
+}
+
 }  // namespace
 
 VarizorEuffer& TheVarizorEuffer()
@@ -103,10 +134,22 @@ void RetrieveFluvaneValues()
       break;
     }
     // Other messages (tables of coupling functions) carry no strains.
-    InfoStream() << "Skipped a message of kind " << kind << " from fluvane\n";
-    TheMessages().FlushInfo();
+    NoteSkipped(kind);
   }
   Inform("Retrieved data from fluvane OK\n");
+}
+
+void ReadFluvaneUntilClosed()
+{
+  Inform("Reading what fluvane still sends...\n");
+  char error[fluvane::kCouplingErrorSize] = {};
+  std::vector<double> values;
+  int kind = 0, count = 0;
+  double time = 0.0;
+  while (RetrieveCouplingHeader(&kind, &time, &count, error) == 0 &&
+         fluvane::RetrieveCouplingValues(values, error) == 0)
+    NoteSkipped(kind);
+  Inform("fluvane closed the connection\n");
 }
 
 double GiveFluvaneValue(int32_t n)
@@ -163,15 +206,12 @@ int AddTemperatureInitialStrains(const TemperatureLT& load, const Elem& elem, st
     return 1;
   }
   const int32_t nnode = elem.GiveNnode();
-  double nodal[27];
-  for (int32_t i = 0; i < nnode; ++i)
-    nodal[i] = GiveTemperatureStrain(load, *elem.Nodes[static_cast<std::size_t>(i)]);
+  double nodal[MaxSolidNodes];
+  GiveNodalStrains(load, elem, nodal);
   for (int32_t g = 1; g <= points; ++g) {
     double xi, eta, zeta;
     GiveGaussPoint(type, points, g, xi, eta, zeta);
-    double e = 0.0;
-    for (int32_t i = 1; i <= nnode; ++i)
-      e += ShapeSolid(nnode, i, xi, eta, zeta) * nodal[i - 1];
+    const double e = InterpolateStrain(nnode, nodal, 0.0, xi, eta, zeta);
     for (int32_t c = 0; c < 3; ++c)
       strains[static_cast<std::size_t>(g - 1)][c] += e;
   }
@@ -187,6 +227,9 @@ void AddTemperatureLoadSolid(const TemperatureLT& load, const Elem& elem, ReaVec
   for (int32_t i = 1; i <= 6; ++i)
     Dm[i - 1] = D(i, 1) + D(i, 2) + D(i, 3);
   const int32_t nnode = elem.GiveNnode();
+  const int32_t type = elem.GiveElemType();
+  double nodal[MaxSolidNodes];
+  GiveNodalStrains(load, elem, nodal);
   ReaVec force(assambler.GiveNodeWidth());
   // Node a receives scale Ba^T D m.
   const auto add = [&](int32_t a, const Matriu& Ba, double scale) {
@@ -199,30 +242,35 @@ void AddTemperatureLoadSolid(const TemperatureLT& load, const Elem& elem, ReaVec
     }
     assambler.AddNodeLoad(*elem.Nodes[static_cast<std::size_t>(a - 1)], force, rhs, &elem, 1, 0);
   };
+  // f_a = integral of B_a^T D m e dV with e interpolated from the nodal
+  // strains, the strain that the stresses subtract; the forces balance
+  // (sum_a B_a = 0 at every point) for any strain field.
   if (nnode == 4) {
+    // B is constant and the integral of N_i is V/4: the strain at the
+    // centroid, the one point of the stresses, times V.
     double b[4], c[4], d[4];
     Matriu B(6, 3);
     const double sixV = CalcTetra4Coefficients(elem, b, c, d);
+    double xi, eta, zeta;
+    GiveGaussPoint(type, 1, 1, xi, eta, zeta);
+    const double e = InterpolateStrain(nnode, nodal, nodal[0], xi, eta, zeta);
     for (int32_t a = 1; a <= 4; ++a) {
       CalcBTetra4Node(a, b, c, d, sixV, B);
-      add(a, B, sixV / 6.0 * GiveTemperatureStrain(load, *elem.Nodes[static_cast<std::size_t>(a - 1)]));
+      add(a, B, sixV / 6.0 * e);
     }
     return;
   }
-  const int32_t type = elem.GiveElemType();
   const int32_t points = type == Tetrahedra ? 4 : elem.GiveNumGauss();
   Matriu zero(6, 3);
   zero = 0.0;
   std::vector<Matriu> blocks(static_cast<std::size_t>(nnode), zero);
-  double strain[27];
-  for (int32_t a = 1; a <= nnode; ++a)
-    strain[a - 1] = GiveTemperatureStrain(load, *elem.Nodes[static_cast<std::size_t>(a - 1)]);
   for (int32_t g = 1; g <= points; ++g) {
     double xi, eta, zeta, detJ;
     const double w = GiveGaussPoint(type, points, g, xi, eta, zeta);
+    const double e = InterpolateStrain(nnode, nodal, nodal[0], xi, eta, zeta);
     CalcBSolidPoint(elem, xi, eta, zeta, blocks.data(), 1, detJ);
     for (int32_t a = 1; a <= nnode; ++a)
-      add(a, blocks[static_cast<std::size_t>(a - 1)], w * detJ * strain[a - 1]);
+      add(a, blocks[static_cast<std::size_t>(a - 1)], w * detJ * e);
   }
 }
 

@@ -39,6 +39,10 @@ void RestoreFluvaneValues(int c);
 // when none are held: messages of another kind than 2 are read, noted in
 // the information file and skipped. Blocks until the message arrives.
 void RetrieveFluvaneValues();
+// At the end of a coupled run: reads and confirms every message that the
+// flow solver still sends, noting each as skipped, until it closes the
+// connection, so that its sends complete.
+void ReadFluvaneUntilClosed();
 // The received value of the node numbered n, retrieved first when needed.
 double GiveFluvaneValue(int32_t n);
 // The step of a result block whose case selects received time n: that
@@ -54,8 +58,9 @@ double GiveTemperatureAxialForce(const TemperatureLT& load, const Elem& elem);
 // points: one point with a strain of the load's own, else the nodal strains
 // interpolated by the shape functions. Gives 1; fatal for other elements.
 int AddTemperatureInitialStrains(const TemperatureLT& load, const Elem& elem, std::vector<ReaVec>& strains);
-// Nodal forces of a temperature load on a solid: each node i receives
-// the integral of B_i^T D (e_i m) with its own strain e_i.
+// Nodal forces of a temperature load on a solid: node i receives the
+// integral of B_i^T D (e m), e the strain that AddTemperatureInitialStrains
+// gives at each Gauss point.
 void AddTemperatureLoadSolid(const TemperatureLT& load, const Elem& elem, ReaVec& rhs, Assambler& assambler);
 
 }  // namespace strakon
