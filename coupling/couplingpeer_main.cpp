@@ -6,7 +6,8 @@
 //
 // OP is "send:KIND:COUNT" (the flow solver's send), "sendconst:KIND:TIME:
 // COUNT:VALUE" (a message of the given time whose values all equal VALUE,
-// as nodal strains), "retrieve" (the
+// as nodal strains), "sendvalues:KIND:TIME:V1,V2,..." (a message of the
+// given time with the values listed), "retrieve" (the
 // structural solver's reading: header, then as many values as it announces),
 // "receive" (reads any message and prints its kind, value, count and values),
 // "wait" (reads one line from standard input) or "sleep:MS". A message of
@@ -59,6 +60,21 @@ int SendConstant(int kind, double time, int count, double value)
   return Report("send", SendCouplingData(kind, time, count, values.data(), error), error);
 }
 
+// The values of a "sendvalues" step: the comma-separated list after its
+// third colon.
+int SendValues(int kind, double time, const std::string& op)
+{
+  std::vector<double> values;
+  const char* at = op.c_str() + op.find(':', op.find(':', op.find(':') + 1) + 1) + 1;
+  for (char* end = nullptr; *at; at = *end == ',' ? end + 1 : end) {
+    values.push_back(std::strtod(at, &end));
+    if (end == at)
+      return Report("send", -1, "bad value list");
+  }
+  char error[fluvane::kCouplingErrorSize] = "";
+  return Report("send", SendCouplingData(kind, time, int(values.size()), values.data(), error), error);
+}
+
 int Retrieve()
 {
   char error[fluvane::kCouplingErrorSize] = "";
@@ -108,6 +124,8 @@ int Run(const std::string& op)
   int ms = 0;
   double time = 0.0;
   double value = 0.0;
+  if (std::sscanf(op.c_str(), "sendvalues:%d:%lf:", &kind, &time) == 2)
+    return SendValues(kind, time, op);
   if (std::sscanf(op.c_str(), "sendconst:%d:%lf:%d:%lf", &kind, &time, &count, &value) == 4)
     return SendConstant(kind, time, count, value);
   if (std::sscanf(op.c_str(), "send:%d:%d", &kind, &count) == 2)

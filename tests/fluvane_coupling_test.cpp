@@ -221,8 +221,9 @@ TEST(FluvaneCoupling, KorviExchange)
 // The block of examples/strakon/coupled (4 hexahedra, x from 0 to 2, nodes
 // 1 + i + 5 j + 10 k at (0.5 i, 0.5 j, 0.5 k)) on statically determinate
 // supports takes fluvane's strains 1e-5 x 100 as its thermal load: free
-// expansion, the far end moves 1e-3 x 2.
-std::string SolidBlock()
+// expansion, the far end moves 1e-3 x 2. The solid's options follow its
+// coupling words.
+std::string SolidBlock(const std::string& options)
 {
   const auto id = [](int i, int j, int k) { return 1 + i + 5 * j + 10 * k; };
   std::ostringstream out;
@@ -236,7 +237,8 @@ std::string SolidBlock()
         out << id(i, j, k) << ' ' << 0.5 * i << ' ' << 0.5 * j << ' ' << 0.5 * k << '\n';
   out << "SolidDefinition Solve_Temperature Solve_Brickor Coupling_Type Steady_State Coupling_Step 1 "
          "Integration_Scheme "
-         "Backward_Euler;\nInitialDataFunctions;\nFunction Temperature \"100\" [Gt];\nEndInitialDataFunctions;\n"
+         "Backward_Euler"
+      << options << ";\nInitialDataFunctions;\nFunction Temperature \"100\" [Gt];\nEndInitialDataFunctions;\n"
          "ElmSets;\nSet 1 Type Solid Name Block ElmType Tetrahedra NNode 4;\nPhysicalPropertiesFunctions;\n"
          "Function SolidDensity \"1\" [Kg/m3];\nFunction SpecificHeat \"1\" [J/Kg.Gt];\n";
   for (const char* c : {"XX", "YY", "ZZ"})
@@ -262,40 +264,49 @@ std::string SolidBlock()
   return out.str();
 }
 
+// Each case ends 0 at both ends: with the domain's coupling tables, strakon
+// skips the tables it reads before the strains and reads and confirms those
+// fluvane sends after them until fluvane closes the connection.
 TEST(FluvaneCoupling, StrakonExpandsTheBlockByTheStrainsReceived)
 {
-  const fs::path dir = e2e::ScratchDir("coupling", "strakon");
-  // Supports 1 (x, y, z), 6 (x, z) and 11 (x); no face pressure.
-  strakonrun::Edits edits = {{"6 111 0 0 0", "6 101 0 0 0"}, {"11 111 0 0 0", "11 100 0 0 0"}, {"16 111 0 0 0", ""}};
-  for (const char* face : {"1", "2", "3", "4"})
-    edits[face + std::string(" 5 0 0 -1000")] = face + std::string(" 5 0 0 0");
-  strakonrun::CopyExample("coupled", dir, "model.dat", edits);
-  e2e::WriteText(dir / "block.dat", SolidBlock());
-  const std::string port = std::to_string(fluvane::couplingtest::FreePort());
-  const int code = e2e::RunIn(
-      dir, "{ ('" + std::string(BIN_DIR) + "/strakon' -fluvanecoupling " + port +
-               " 20000 -i model.inf -e model.err model.dat </dev/null > strakon.txt 2>&1; echo $? > strakon.rc) & "
-               "sleep 0.2; '" +
-               BIN_DIR + "/fluvane' -3D -name block.dat -coupling " + port + " 20000 > fluvane.txt 2>&1; wait; }");
-  ASSERT_EQ(code, 0) << e2e::ReadText(dir / "block.dat.err");
-  ASSERT_EQ(e2e::ReadText(dir / "strakon.rc"), "0\n") << e2e::ReadText(dir / "strakon.txt");
-  bool found = false;
-  for (const strakonrun::Block& b : strakonrun::ReadTextResults(dir / "model.moravel.res")) {
-    if (!b.name.starts_with("Displacements"))
-      continue;
-    for (const auto& [node, u] : b.rows)
-      if (node == 5 && std::fabs(u[0] - 2e-3) < 2e-3 * 1e-6) {
-        found = true;
-        // Every node moves by 1e-3 times its position.
-        for (const auto& [n, v] : b.rows) {
-          const int i = (n - 1) % 5, j = (n - 1) / 5 % 2, k = (n - 1) / 10;
-          const double x[3] = {0.5 * i, 0.5 * j, 0.5 * k};
-          for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(v[std::size_t(c)], 1e-3 * x[c], 1e-9) << "node " << n;
+  for (const std::string& options : {std::string(), kFunctions + std::string("1\"")}) {
+    SCOPED_TRACE(options);
+    const fs::path dir = e2e::ScratchDir("coupling", options.empty() ? "strakon" : "strakon_tables");
+    // Supports 1 (x, y, z), 6 (x, z) and 11 (x); no face pressure.
+    strakonrun::Edits edits = {
+        {"6 111 0 0 0", "6 101 0 0 0"}, {"11 111 0 0 0", "11 100 0 0 0"}, {"16 111 0 0 0", ""}};
+    for (const char* face : {"1", "2", "3", "4"})
+      edits[face + std::string(" 5 0 0 -1000")] = face + std::string(" 5 0 0 0");
+    strakonrun::CopyExample("coupled", dir, "model.dat", edits);
+    e2e::WriteText(dir / "block.dat", SolidBlock(options));
+    const std::string port = std::to_string(fluvane::couplingtest::FreePort());
+    ASSERT_EQ(e2e::RunIn(dir, "{ ('" + std::string(BIN_DIR) + "/strakon' -fluvanecoupling " + port +
+                                  " 20000 -i model.inf -e model.err model.dat </dev/null > strakon.txt 2>&1; echo $? > "
+                                  "strakon.rc) & sleep 0.2; '" +
+                                  BIN_DIR + "/fluvane' -3D -name block.dat -coupling " + port +
+                                  " 20000 > fluvane.txt 2>&1; echo $? > fluvane.rc; wait; }"),
+              0);
+    EXPECT_EQ(e2e::ReadText(dir / "fluvane.rc"), "0\n")
+        << (fs::exists(dir / "block.dat.err") ? e2e::ReadText(dir / "block.dat.err") : "");
+    ASSERT_EQ(e2e::ReadText(dir / "strakon.rc"), "0\n") << e2e::ReadText(dir / "strakon.txt");
+    bool found = false;
+    for (const strakonrun::Block& b : strakonrun::ReadTextResults(dir / "model.moravel.res")) {
+      if (!b.name.starts_with("Displacements"))
+        continue;
+      for (const auto& [node, u] : b.rows)
+        if (node == 5 && std::fabs(u[0] - 2e-3) < 2e-3 * 1e-6) {
+          found = true;
+          // Every node moves by 1e-3 times its position.
+          for (const auto& [n, v] : b.rows) {
+            const int i = (n - 1) % 5, j = (n - 1) / 5 % 2, k = (n - 1) / 10;
+            const double x[3] = {0.5 * i, 0.5 * j, 0.5 * k};
+            for (int c = 0; c < 3; ++c)
+              EXPECT_NEAR(v[std::size_t(c)], 1e-3 * x[c], 1e-9) << "node " << n;
+          }
         }
-      }
+    }
+    EXPECT_TRUE(found) << "no load case moves node 5 by 2e-3";
   }
-  EXPECT_TRUE(found) << "no load case moves node 5 by 2e-3";
 }
 
 }  // namespace

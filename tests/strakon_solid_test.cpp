@@ -61,10 +61,23 @@ std::array<double, 3> Point(int n)
   return {Coordinate(n, 0), Coordinate(n, 1), Coordinate(n, 2)};
 }
 
+// Statically determinate supports: the origin held in x, y and z, a node
+// on the y axis in x and z, one on the z axis in x.
+std::string DeterminateSupports(int origin, int onY, int onZ)
+{
+  return "constraints\n" + std::to_string(origin) + " 111 0 0 0\n" + std::to_string(onY) + " 101 0 0 0\n" +
+         std::to_string(onZ) + " 100 0 0 0\nend\n";
+}
+
+// How the cube is held: rollers on the faces x = 0, y = 0 and z = 0 in
+// their normal direction, the same and rollers on x = 1, or the
+// statically determinate supports.
+enum class CubeSupports { Rollers, RollersBothEnds, Determinate };
+
 // The cube as hexahedra of 8 nodes or as six tetrahedra per cell, each
-// with its nodes in the order of a positive volume. Rollers hold the faces
-// x = 0, y = 0 and z = 0 in their normal direction (holdX: also x = 1).
-std::string Cube(bool tetras, const std::string& options, const std::string& loads, bool holdX = false)
+// with its nodes in the order of a positive volume.
+std::string Cube(bool tetras, const std::string& options, const std::string& loads,
+                 CubeSupports supports = CubeSupports::Rollers)
 {
   std::string t = "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\n" + options +
                   "mesh\nMESH dimension = 3 ElemType " + (tetras ? "Tetrahedra" : "Hexahedra") +
@@ -102,7 +115,11 @@ std::string Cube(bool tetras, const std::string& options, const std::string& loa
                std::to_string(v[2]) + " " + std::to_string(v[3]) + " 1\n";
         }
       }
-  t += "end elements\nmaterials\n1 E=" + Num(E) + " nu=0.3\nend\nconstraints\n";
+  t += "end elements\nmaterials\n1 E=" + Num(E) + " nu=0.3\nend\n";
+  if (supports == CubeSupports::Determinate)
+    return t + DeterminateSupports(Id(0, 0, 0), Id(0, Cells, 0), Id(0, 0, Cells)) + loads;
+  const bool holdX = supports == CubeSupports::RollersBothEnds;
+  t += "constraints\n";
   for (int n = 1; n <= Id(Cells, Cells, Cells); ++n) {
     std::string f = "000";  // three degrees of freedom per node in a model with solids
     double w = 0.0;
@@ -600,14 +617,20 @@ TEST(StrakonSolid, SmoothingByMaterialsAtEveryWrittenStep)
 
 constexpr double Strain = 1e-3;
 
-// A static_load block of temperature loads on every element:
+// A static_load block of temperature loads on elements 1 to count:
 // "temperature_loads" with the numbers, or "fluvane_temperature_loads".
-std::string TemperatureBlock(bool tetras, const std::string& numbers, const std::string& keys = "")
+std::string TemperatureLines(int count, const std::string& numbers, const std::string& keys = "")
 {
   std::string t = numbers.empty() ? "static_load\nfluvane_temperature_loads\n" : "static_load\ntemperature_loads\n";
-  for (int e = 1; e <= ElementCount(tetras); ++e)
+  for (int e = 1; e <= count; ++e)
     t += std::to_string(e) + " " + numbers + keys + "\n";
   return t + "end\nend\n";
+}
+
+// The same on every element of the cube.
+std::string TemperatureBlock(bool tetras, const std::string& numbers, const std::string& keys = "")
+{
+  return TemperatureLines(ElementCount(tetras), numbers, keys);
 }
 
 // Displacements e x at every node and no stress anywhere.
@@ -649,7 +672,8 @@ TEST(StrakonTemperature, RestrainedBarIsCompressed)
   int code = 0;
   std::vector<Block> blocks =
       RunModel("strakon_temperature", "bar_hexas",
-               Cube(false, "NoDoSmoothing\n", (TemperatureBlock(false, "2 " + Num(Strain / 2))), true), code);
+               Cube(false, "NoDoSmoothing\n", (TemperatureBlock(false, "2 " + Num(Strain / 2))),
+                    CubeSupports::RollersBothEnds), code);
   ASSERT_EQ(code, 0);
   const Block* s = FindBlock(blocks, "Stresses");
   ASSERT_TRUE(s);
@@ -760,7 +784,7 @@ TEST(StrakonTemperature, TimeHistoriesUseTheStrainsTheirCaseReceived)
   const std::string loads = TemperatureBlock(true, "", " name=F") +
                             "dynamic_loads\ndynamics_nodal_point_loads\n27 0 0 0 function=armonic freq=0 "
                             "phi=1.5707963267948966 ti=0 tf=1000 name=D\nend\nend\n";
-  std::string model = Cube(true, "NoDoSmoothing\n", cases + loads, true);
+  std::string model = Cube(true, "NoDoSmoothing\n", cases + loads, CubeSupports::RollersBothEnds);
   MakeDirectIntegration(model);
   std::vector<Block> blocks;
   std::string info, error;
@@ -844,6 +868,82 @@ TEST(StrakonTemperature, SolidAndCoupledExamples)
   const Block* b = FindBlock(received, "Displacements");
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->rows, b->rows);
+}
+
+// A free body on the statically determinate supports under the thermal
+// strain e = E0 + (E1 - E0) x / L received node by node. A temperature
+// linear in the coordinates leaves a free body without stress (Boley and
+// Weiner 1960, sec. 9.10), so the supports take no force, and the axis
+// y = z = 0 stretches by the integral of e, L (E0 + E1) / 2. The nodal
+// forces of the strain interpolated at the Gauss points balance on any
+// mesh; the quadratic families hold the exact displacements, free of stress.
+struct FreeBody {
+  std::string name;
+  std::string model;
+  std::vector<double> x;  // by node number - 1
+  int origin = 0, end = 0;
+  double L = 0.0, A = 0.0;
+  bool quadratic = false;
+};
+
+FreeBody FreeCube(bool tetras)
+{
+  FreeBody b{tetras ? "cube_tetras4" : "cube_hexas8", "", {}, Id(0, 0, 0), Id(Cells, 0, 0), 1.0, 1.0, false};
+  b.model = Cube(tetras, "NoDoSmoothing\n", TemperatureBlock(tetras, ""), CubeSupports::Determinate);
+  for (int n = 1; n <= Id(Cells, Cells, Cells); ++n)
+    b.x.push_back(Coordinate(n, 0));
+  return b;
+}
+
+FreeBody FreeBeam(const std::string& kind)
+{
+  const int nx = 4;
+  const double L = 2.0, h = 0.5;
+  const SolidBeam beam(kind, nx, 1, L, h);
+  const auto node = [&](int i, int j, int k) { return beam.number.at({i, j, k}); };
+  FreeBody b{"bar_" + kind, "", std::vector<double>(beam.number.size()), node(0, 0, 0), node(2 * nx, 0, 0), L, h * h,
+             true};
+  for (const auto& [p, k] : beam.number)
+    b.x[static_cast<std::size_t>(k - 1)] = p[0] * L / (2 * nx);
+  b.model = "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nNoDoSmoothing\n" + beam.MeshText() +
+            "materials\n1 E=" + Num(E) + " nu=0.3\nend\n" + DeterminateSupports(node(0, 0, 0), node(0, 2, 0), node(0, 0, 2)) +
+            TemperatureLines(static_cast<int>(beam.elements.size()), "");
+  return b;
+}
+
+TEST(StrakonTemperature, LinearStrainLeavesAFreeBodyWithoutReactions)
+{
+  constexpr double E0 = 2e-4, E1 = 1.2e-3;
+  for (const FreeBody& b : {FreeCube(false), FreeCube(true), FreeBeam("H20"), FreeBeam("T10")}) {
+    SCOPED_TRACE(b.name);
+    std::string values = "sendvalues:2:1:";
+    for (double x : b.x)
+      values.append(Num(E0 + (E1 - E0) * x / b.L)).push_back(',');
+    values.pop_back();
+    std::vector<Block> blocks;
+    std::string info, error;
+    ASSERT_EQ(RunCoupled(b.name, b.model, {values}, blocks, info, error), 0) << error;
+    const Block* r = FindBlock(blocks, "Reactions");
+    const Block* u = FindBlock(blocks, "Displacements");
+    const Block* s = FindBlock(blocks, "Stresses");
+    ASSERT_TRUE(r && u && s);
+    const double force = E * (E1 - E0) * b.A;
+    for (const auto& [node, v] : r->rows) {
+      for (int c = 0; c < 3; ++c)
+        EXPECT_LT(std::fabs(v[c]), 1e-9 * force) << node << " " << c;
+    }
+    const double stretch = b.L * (E0 + E1) / 2;
+    std::map<int, double> ux;
+    for (const auto& [node, v] : u->rows)
+      ux[node] = v[0];
+    EXPECT_NEAR(ux[b.end] - ux[b.origin], stretch, (b.quadratic ? 1e-9 : 0.03) * stretch);
+    if (!b.quadratic)
+      continue;
+    for (const auto& [point, v] : s->rows) {
+      for (int c = 0; c < 6; ++c)
+        EXPECT_NEAR(v[c], 0.0, 1e-9 * E * E1) << point << " " << c;
+    }
+  }
 }
 
 }  // namespace
