@@ -238,7 +238,8 @@ std::string SolidBlock(const std::string& options)
   out << "SolidDefinition Solve_Temperature Solve_Brickor Coupling_Type Steady_State Coupling_Step 1 "
          "Integration_Scheme "
          "Backward_Euler"
-      << options << ";\nInitialDataFunctions;\nFunction Temperature \"100\" [Gt];\nEndInitialDataFunctions;\n"
+      << options
+      << ";\nInitialDataFunctions;\nFunction Temperature \"100\" [Gt];\nEndInitialDataFunctions;\n"
          "ElmSets;\nSet 1 Type Solid Name Block ElmType Tetrahedra NNode 4;\nPhysicalPropertiesFunctions;\n"
          "Function SolidDensity \"1\" [Kg/m3];\nFunction SpecificHeat \"1\" [J/Kg.Gt];\n";
   for (const char* c : {"XX", "YY", "ZZ"})
@@ -273,8 +274,7 @@ TEST(FluvaneCoupling, StrakonExpandsTheBlockByTheStrainsReceived)
     SCOPED_TRACE(options);
     const fs::path dir = e2e::ScratchDir("coupling", options.empty() ? "strakon" : "strakon_tables");
     // Supports 1 (x, y, z), 6 (x, z) and 11 (x); no face pressure.
-    strakonrun::Edits edits = {
-        {"6 111 0 0 0", "6 101 0 0 0"}, {"11 111 0 0 0", "11 100 0 0 0"}, {"16 111 0 0 0", ""}};
+    strakonrun::Edits edits = {{"6 111 0 0 0", "6 101 0 0 0"}, {"11 111 0 0 0", "11 100 0 0 0"}, {"16 111 0 0 0", ""}};
     for (const char* face : {"1", "2", "3", "4"})
       edits[face + std::string(" 5 0 0 -1000")] = face + std::string(" 5 0 0 0");
     strakonrun::CopyExample("coupled", dir, "model.dat", edits);

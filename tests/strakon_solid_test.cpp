@@ -670,10 +670,10 @@ TEST(StrakonTemperature, RestrainedBarIsCompressed)
 {
   // Hexahedra held at x = 0 and x = 1: sigma x = -E e, the sides free.
   int code = 0;
-  std::vector<Block> blocks =
-      RunModel("strakon_temperature", "bar_hexas",
-               Cube(false, "NoDoSmoothing\n", (TemperatureBlock(false, "2 " + Num(Strain / 2))),
-                    CubeSupports::RollersBothEnds), code);
+  std::vector<Block> blocks = RunModel(
+      "strakon_temperature", "bar_hexas",
+      Cube(false, "NoDoSmoothing\n", (TemperatureBlock(false, "2 " + Num(Strain / 2))), CubeSupports::RollersBothEnds),
+      code);
   ASSERT_EQ(code, 0);
   const Block* s = FindBlock(blocks, "Stresses");
   ASSERT_TRUE(s);
@@ -717,9 +717,10 @@ TEST(StrakonTemperature, CombinationsAddTheirLoadsAndAZeroIsNoStrain)
 }
 
 // strakon coupled to a couplingpeer that plays the flow solver with the
-// given script; the information file in info.
+// given script; the information file in info, the peer's exit code in
+// peerCode when given.
 int RunCoupled(const std::string& name, const std::string& input, const fluvane::couplingtest::Lines& script,
-               std::vector<Block>& blocks, std::string& info, std::string& error)
+               std::vector<Block>& blocks, std::string& info, std::string& error, int* peerCode = nullptr)
 {
   const fs::path dir = ScratchDir("strakon_temperature", name);
   WriteText(dir / "model.dat", input);
@@ -728,7 +729,9 @@ int RunCoupled(const std::string& name, const std::string& input, const fluvane:
       fluvane::couplingtest::PeerArgs({"tcp", std::to_string(port), "20000"}, script));
   const int code =
       RunStrakon(dir, "-fluvanecoupling " + std::to_string(port) + " 20000 -i model.inf -e model.err model.dat");
-  peer.Finish();
+  const int peerExit = peer.Finish();
+  if (peerCode)
+    *peerCode = peerExit;
   info = ReadText(dir / "model.inf");
   error = fs::exists(dir / "model.err") ? ReadText(dir / "model.err") : "";
   blocks = fs::exists(dir / "model.moravel.res") ? ReadTextResults(dir / "model.moravel.res") : std::vector<Block>{};
@@ -743,7 +746,9 @@ std::string Send(int kind, double time, int count, double value)
 TEST(StrakonTemperature, StrainsReceivedFromTheFlowSolver)
 {
   // Cases A and B read one message each, at their first need; C reads none.
-  // A table of coupling functions (kind 5) before the strains is skipped.
+  // A table of coupling functions (kind 5) before the strains is skipped;
+  // the two sent after the last strains are read and confirmed at the end,
+  // so that every send of the peer completes.
   const std::string cases =
       "combined_load_cases\nactive\ncombined_load name=A_fluvanestep_0\n1.0, F\nend\ncombined_load "
       "name=B_fluvanestep_1\n2.0, F\nend\ncombined_load name=C_fluvanestep_2\n1.0, T\nend\nend\n";
@@ -751,10 +756,17 @@ TEST(StrakonTemperature, StrainsReceivedFromTheFlowSolver)
       (TemperatureBlock(false, "", " name=F") + TemperatureBlock(false, "1 " + Num(Strain), " name=T"));
   std::vector<Block> blocks;
   std::string info, error;
-  const int code =
-      RunCoupled("coupled", Cube(false, "NoDoSmoothing\n", cases + loads),
-                 {Send(5, 0.0, 3, 7.0), Send(2, 3.5, 27, Strain), Send(2, -1.0, 27, 2 * Strain)}, blocks, info, error);
+  int peerCode = -1;
+  const int code = RunCoupled("coupled", Cube(false, "NoDoSmoothing\n", cases + loads),
+                              {Send(5, 0.0, 3, 7.0), Send(2, 3.5, 27, Strain), Send(2, -1.0, 27, 2 * Strain),
+                               Send(5, 4.0, 3, 7.0), Send(5, 4.0, 3, 8.0)},
+                              blocks, info, error, &peerCode);
   ASSERT_EQ(code, 0) << error;
+  EXPECT_EQ(peerCode, 0);
+  EXPECT_TRUE(
+      info.ends_with("Reading what fluvane still sends...\nSkipped a message of kind 5 from fluvane\n"
+                     "Skipped a message of kind 5 from fluvane\nfluvane closed the connection\n"))
+      << info;
   ExpectFreeExpansion(blocks, Strain, "A", "A");
   ExpectFreeExpansion(blocks, 4 * Strain, "B", "B");
   ExpectFreeExpansion(blocks, Strain, "C", "C");
@@ -901,12 +913,13 @@ FreeBody FreeBeam(const std::string& kind)
   const double L = 2.0, h = 0.5;
   const SolidBeam beam(kind, nx, 1, L, h);
   const auto node = [&](int i, int j, int k) { return beam.number.at({i, j, k}); };
-  FreeBody b{"bar_" + kind, "", std::vector<double>(beam.number.size()), node(0, 0, 0), node(2 * nx, 0, 0), L, h * h,
-             true};
+  FreeBody b{"bar_" + kind, "",  std::vector<double>(beam.number.size()), node(0, 0, 0), node(2 * nx, 0, 0), L,
+             h * h,         true};
   for (const auto& [p, k] : beam.number)
     b.x[static_cast<std::size_t>(k - 1)] = p[0] * L / (2 * nx);
   b.model = "problem type: 3d\nanalysis_type Static\nWriteAsciiResults\nNoDoSmoothing\n" + beam.MeshText() +
-            "materials\n1 E=" + Num(E) + " nu=0.3\nend\n" + DeterminateSupports(node(0, 0, 0), node(0, 2, 0), node(0, 0, 2)) +
+            "materials\n1 E=" + Num(E) + " nu=0.3\nend\n" +
+            DeterminateSupports(node(0, 0, 0), node(0, 2, 0), node(0, 0, 2)) +
             TemperatureLines(static_cast<int>(beam.elements.size()), "");
   return b;
 }
