@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/shape.h"
 #include "strakon/elements/solidstrengths.h"
+#include "strakon/elements/temperatureloads.h"
 #include "strakon/model/elem.h"
 #include "strakon/model/loadtype.h"
 #include "strakon/model/material.h"
@@ -133,6 +135,47 @@ TEST(SolidLoads, WaterOnASolidFacePushesIntoTheSolid)
   EXPECT_NEAR(face.Sum(2), -2.0, 1e-12);
   LoadedModel local(Hexa(8) + "local_pressure_loads\n1 1 0 0 -2\nend\n");
   EXPECT_NEAR(local.Sum(0), -2.0, 1e-12);
+}
+
+// Strains received node by node from fluvane load a solid with the forces
+// of the strain interpolated at its Gauss points. For any nodal field they
+// balance in force and in moment, because at every point sum_a B_a = 0 and
+// B is zero on a rigid rotation; a uniform field loads as the same strain
+// given by the numbers of "temperature_loads", to the bit.
+TEST(SolidLoads, ReceivedStrainsBalanceOnEverySolid)
+{
+  for (const std::string& model : {Hexa(8), Hexa(20), Hexa(27), Tetra4, Tetra10}) {
+    const int32_t count = NumberedModel(model).project->NumNodes;
+    SCOPED_TRACE(count);
+    VarizorEuffer& received = TheVarizorEuffer();
+    received.NodalValues.clear();
+    for (int32_t n = 1; n <= count; ++n)
+      received.NodalValues.push_back(1e-3 * (1.0 + 0.3 * n + 0.05 * n * n));
+    received.NumValues = count;
+    const LoadedModel m(model + "fluvane_temperature_loads\n1\nend\n");
+    double force[3] = {}, moment[3] = {}, largest = 0.0;
+    for (int32_t n = 1; n <= count; ++n) {
+      const std::vector<double> f = m.Force(n);
+      const Node& x = m.GiveNode(n);
+      for (int32_t c = 0; c < 3; ++c) {
+        force[c] += f[static_cast<std::size_t>(c)];
+        moment[c] += x[(c + 1) % 3] * f[static_cast<std::size_t>((c + 2) % 3)] -
+                     x[(c + 2) % 3] * f[static_cast<std::size_t>((c + 1) % 3)];
+        largest = std::max(largest, std::fabs(f[static_cast<std::size_t>(c)]));
+      }
+    }
+    ASSERT_GT(largest, 0.0);
+    for (int32_t c = 0; c < 3; ++c) {
+      EXPECT_NEAR(force[c], 0.0, 1e-12 * largest) << c;
+      EXPECT_NEAR(moment[c], 0.0, 1e-12 * largest) << c;
+    }
+    received.NodalValues.assign(static_cast<std::size_t>(count), 2e-3);
+    const LoadedModel uniform(model + "fluvane_temperature_loads\n1\nend\n");
+    const LoadedModel given(model + "temperature_loads\n1 1 2e-3\nend\n");
+    for (int32_t n = 1; n <= count; ++n)
+      EXPECT_EQ(uniform.Force(n), given.Force(n)) << n;
+    ClearFluvaneValues();
+  }
 }
 
 TEST(SolidLoads, SelfWeightOfALinearTetrahedronGivesEachNodeAQuarter)
