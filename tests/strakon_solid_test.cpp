@@ -4,7 +4,8 @@
 // same; the smoothing by materials splits the nodes on a material border.
 // Temperature strains, given or received from a couplingpeer playing the
 // flow solver: a free cube expands without stress, a restrained bar is
-// compressed, combinations add their loads.
+// compressed, combinations add their loads, a free body under a strain
+// that varies takes no reaction.
 #include <gtest/gtest.h>
 
 #include <algorithm>
