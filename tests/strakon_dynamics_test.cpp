@@ -247,6 +247,45 @@ TEST(StrakonDynamics, LumpedBeamNewmarkFollowsTheModalHistory)
   }
 }
 
+// The cantilever example as a time history (consistent mass, stiffness
+// proportional damping, a harmonic tip load): every solver a user can
+// choose writes the skyline's history. Each refills the matrix for the
+// dynamic phase and must constrain it again.
+TEST(StrakonDynamics, NewmarkHistoryAlikeUnderEverySolver)
+{
+  const std::string dynamics =
+      "analysis_type Dynamic\ndynamics_analysis_type Direct_Integration\ndeltat 0.0025\ntotal_time 0.1\ngamma "
+      "0.5\nbeta 0.25\nmatrix_storage Consistent\ndamping_type Rayleigh_Damping\nalpha_m 0\nalpha_k 0.001\n"
+      "result_compression 1_step/5_DeltaT\nintial_conditions None\nSolver ";
+  std::vector<std::vector<double>> tips;
+  double peak = 0.0;
+  for (const char* solver : {"SkyLine", "Sparse 1e-12 1e-3 10000", "SparseKelt 1e-12 1e-3 10000", "Automatic"}) {
+    const fs::path dir = ScratchDir("strakon_dynamics", "solvers");
+    CopyExample("cantilever", dir, "history.dat",
+                {{"analysis_type Static", dynamics + solver},
+                 {"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3",
+                  "1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3 "
+                  "Weight=78500"},
+                 {"nodal_point_loads", "dynamic_loads\ndynamics_nodal_point_loads"},
+                 {"11 0 3000 0 0 0 0", "11 0 3000 0 0 0 0 function=armonic freq=10 phi=0 ti=0 tf=1000\nend"}});
+    ASSERT_EQ(RunStrakon(dir, "history.dat"), 0) << solver << ReadText(dir / "stderr.txt");
+    tips.emplace_back();
+    for (const Block& b : ReadTextResults(dir / "history.moravel.res"))
+      for (const auto& [node, v] : b.rows)
+        if (b.name == "Displacements (m)" && node == 11)
+          tips.back().push_back(v.at(1));
+    for (double v : tips.back())
+      peak = std::max(peak, std::fabs(v));
+  }
+  EXPECT_EQ(tips[0].size(), 41u);
+  EXPECT_GT(peak, 0.0);
+  for (std::size_t k = 1; k < tips.size(); ++k) {
+    ASSERT_EQ(tips[k].size(), tips[0].size()) << k;
+    for (std::size_t step = 0; step < tips[0].size(); ++step)
+      EXPECT_NEAR(tips[k][step], tips[0][step], 1e-5 * peak) << k << " " << step;
+  }
+}
+
 TEST(StrakonDynamics, MassOnSpringFrequency)
 {
   for (const char* storage : {"Consistent", "Lumped"}) {

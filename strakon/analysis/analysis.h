@@ -73,6 +73,11 @@ class Analysis {
   ShellCentres& GiveCentres();
   void ApplyConstraints();
   void FillStiffnessMatrix(LinearSolver* target = nullptr);
+  // The end forces of the beams of a mesh as the results print them: the
+  // stored forces K u plus the fixed-end forces of each element's loads in
+  // the current case. The geometric stiffness of P-Delta takes its axial
+  // forces from them.
+  ReaVec BeamEndForces(int meshIndex, const ReaVec& stored) const;
   void CalcStrengths();
   // Strengths of every mesh from a displacement vector into per-mesh stores.
   void CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths, std::vector<ReaVec>& mainStrengths,

@@ -227,6 +227,115 @@ TEST(StaticAnalysis, PDeltaSolvesEveryCaseFromItsOwnLinearSolution)
   }
 }
 
+// HEB-200 bent about its weak axis: E, A, Iy, Iz, G, J.
+const std::string Heb200 = "E=2.1e11 A=7.81e-3 Iy=5.696e-5 Iz=2.003e-5 G=8.1e10 J=5.928e-7";
+constexpr double Heb200EI = 2.1e11 * 2.003e-5;
+
+// A beam of L = 6 m along x in 16 elements under a central load F along y
+// (weak-axis bending), fixed at both ends, the second free along x when
+// sliding; heated by the strain e with P-Delta.
+std::string HeatedBeam(double strain, bool sliding, double F)
+{
+  std::ostringstream s;
+  s.precision(17);
+  s << "problem type 3d\nConsiderPDelta\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n";
+  for (int i = 0; i <= 16; ++i)
+    s << i + 1 << " " << 6.0 * i / 16 << " 0 0\n";
+  s << "end coordinates\nelements\n";
+  for (int i = 1; i <= 16; ++i)
+    s << i << " " << i << " " << i + 1 << " 1\n";
+  s << "end elements\nmaterials\n1 " << Heb200 << "\nend\nconstraints\n1 111111 0 0 0 0 0 0\n17 "
+    << (sliding ? "011111" : "111111") << " 0 0 0 0 0 0\nend\nnodal_point_loads\n9 0 " << -F
+    << " 0 0 0 0\nend\nstatic_load\ntemperature_loads\n";
+  for (int i = 1; i <= 16; ++i)
+    s << i << " 1 " << strain << "\n";
+  s << "end\nend\n";
+  return s.str();
+}
+
+TEST(StaticAnalysis, PDeltaTakesTheThermalForceOfTheBeam)
+{
+  // Heated to half its buckling load 4 pi^2 E I / L^2, the restrained beam
+  // is compressed by P = E A e; the sliding one grows freely and carries
+  // nothing. Beam-column under a central load F (half span a = L/2,
+  // k^2 = P / E I): end moment M0 = F tan(k a / 2) / (2 k), central
+  // deflection M0 / P (1 - cos k a) + F / (2 P k) (sin k a - k a); without
+  // force F L / 8 and F L^3 / (192 E I).
+  const double L = 6.0, F = 1000.0, EA = 2.1e11 * 7.81e-3;
+  const double Pcr = 4.0 * std::numbers::pi * std::numbers::pi * Heb200EI / (L * L);
+  struct Case {
+    bool sliding;
+    double P;
+  } cases[] = {{false, 0.5 * Pcr}, {true, 0.0}};
+  for (const Case& c : cases) {
+    const auto p = ReadModel(HeatedBeam(0.5 * Pcr / EA, c.sliding, F));
+    Analysis a(*p);
+    Analyse(*p, a, "heated");
+    double moment = F * L / 8.0, deflection = F * L * L * L / (192.0 * Heb200EI);
+    if (c.P > 0.0) {
+      const double k = std::sqrt(c.P / Heb200EI), ka = k * L / 2.0;
+      moment = F * std::tan(ka / 2.0) / (2.0 * k);
+      deflection = moment / c.P * (1.0 - std::cos(ka)) + F / (2.0 * c.P * k) * (std::sin(ka) - ka);
+    }
+    EXPECT_NEAR(-NodeValues(*p, a, 9)[1], deflection, 1e-4 * deflection) << c.sliding;
+    const double* foot = p->GiveNode(1)->Constraint->GiveReactions(1);
+    EXPECT_NEAR(foot[5], moment, 1e-4 * moment) << c.sliding;
+    EXPECT_NEAR(foot[0], c.P, 1e-9 * Pcr) << c.sliding;
+  }
+}
+
+// The HEB-200 cantilever column of L = 6 m in 12 elements under P-Delta
+// and the given solver line: the axial load f P_cr (weak axis,
+// P_cr = pi^2 E I / (4 L^2)) and a tip push H = 1 kN across the weak axis.
+std::string Heb200Column(double f, const std::string& solver)
+{
+  const double L = 6.0;
+  const double P = f * std::numbers::pi * std::numbers::pi * Heb200EI / (4.0 * L * L);
+  std::ostringstream s;
+  s.precision(17);
+  s << "problem type 3d\nConsiderPDelta\nSolver " << solver
+    << "\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n";
+  for (int i = 0; i <= 12; ++i)
+    s << i + 1 << " 0 0 " << L * i / 12 << "\n";
+  s << "end coordinates\nelements\n";
+  for (int i = 1; i <= 12; ++i)
+    s << i << " " << i << " " << i + 1 << " 1\n";
+  s << "end elements\nmaterials\n1 " << Heb200 << "\nend\nconstraints\n1 111111 0 0 0 0 0 0\nend\n"
+    << "nodal_point_loads\n13 1000 0 " << -P << " 0 0 0\nend\n";
+  return s.str();
+}
+
+const char* const UserSolvers[] = {"SkyLine", "Sparse 1e-10 1e-3 10000", "SparseKelt 1e-10 1e-3 10000", "Automatic"};
+
+TEST(StaticAnalysis, PDeltaColumnUnderEverySolver)
+{
+  // Below its buckling load the column sways as the beam-column,
+  // H / (P k) (tan kL - kL) with k = sqrt(P / E I).
+  const double L = 6.0, H = 1000.0, f = 0.6;
+  const double P = f * std::numbers::pi * std::numbers::pi * Heb200EI / (4.0 * L * L);
+  const double k = std::sqrt(P / Heb200EI);
+  const double exact = H / (P * k) * (std::tan(k * L) - k * L);
+  for (const char* solver : UserSolvers) {
+    const auto p = ReadModel(Heb200Column(f, solver));
+    Analysis a(*p);
+    Analyse(*p, a, "column");
+    EXPECT_NEAR(NodeValues(*p, a, 13)[0], exact, 1e-4 * exact) << solver;
+  }
+}
+
+TEST(StaticAnalysisDeathTest, ColumnPastItsBucklingLoadStopsUnderEverySolver)
+{
+  // At 1.5 P_cr the stiffness is indefinite: every solver stops the run
+  // with the second-order remark.
+  for (const char* solver : UserSolvers) {
+    const auto p = ReadModel(Heb200Column(1.5, solver));
+    Analysis a(*p);
+    EXPECT_EXIT(Analyse(*p, a, "buckled"), testing::ExitedWithCode(2),
+                "error when solving system[^\n]*\n(.*\n)*Error can be due to second order inestability\n")
+        << solver;
+  }
+}
+
 // A line of beams on the given number of nodes with a Solver line.
 std::string BeamLine(int nodes, const std::string& solver)
 {
@@ -394,6 +503,14 @@ TEST(SolveFailureDeathTest, IterativeFailuresNameTheIterations)
                   "correct\n"));
   EXPECT_FATAL(ReportSolverFailure(*p, -1, 0, EquationPlace{}), 2,
                FatalOutput("error when solving system. Probably boundary conditions are not correct\n"));
+  // In the P-Delta pass both add the second-order remark.
+  const std::string remark = "Error can be due to second order inestability\n";
+  EXPECT_FATAL(ReportSolverFailure(*p, -20000, 1, EquationPlace{}), 2,
+               FatalOutput("error when solving system. Stopped after 20000 iterations.Probably boundary conditions "
+                           "are not correct\n" +
+                           remark));
+  EXPECT_FATAL(ReportSolverFailure(*p, -1, 1, EquationPlace{}), 2,
+               FatalOutput("error when solving system. Probably boundary conditions are not correct\n" + remark));
 }
 
 // The error file that ReportSolverFailure leaves for a vanished pivot.

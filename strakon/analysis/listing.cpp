@@ -3,10 +3,7 @@
 #include "strakon/analysis/analysis.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
-#include "strakon/elements/elementloads.h"
-#include "strakon/elements/elemgeometry.h"
 #include "strakon/model/elem.h"
-#include "strakon/model/loadtype.h"
 #include "strakon/model/mesh.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
@@ -62,32 +59,15 @@ void Analysis::WriteListingStrengths(int meshIndex, std::ostream& os)
   const Mesh& mesh = *p.Meshes[meshIndex];
   const int32_t n = p.DofsPerNode;
   const int32_t lowest = mesh.GiveElems().Lowest();
-  const ReaVec& S = ElementStrengths[p.CurrentCase][meshIndex];
+  const ReaVec forces = BeamEndForces(meshIndex, ElementStrengths[p.CurrentCase][meshIndex]);
   os << "\n\nELEMENT STRENGTH (Px,local  Py,local  Pz,local  Mx,local  My,local  Mz,local)\n";
-  Matriu M;
   ForEachElem(mesh, [&](const Elem& e) {
     os << "Element " << e.Number << " local strength. nodes: " << mesh.GiveInputNodeNumber(*e.Nodes[0]) << " "
        << mesh.GiveInputNodeNumber(*e.Nodes[1]) << "\n";
-    double local[2][6] = {};
-    if (const LoadType* loads = GiveFactoredLoads(e.Number)) {
-      CalcTransfMatrixBeam(e, M, e.GiveMaterial(p.Materials), p.ProblemType);
-      double sum[2][6] = {};
-      for (const LoadType* l = loads; l; l = l->Next) {
-        double f[2][6];
-        AddToBeamStrengths(*l, e, f[0], f[1], M);
-        for (int end = 0; end < 2; ++end)
-          for (int k = 0; k < 6; ++k)
-            sum[end][k] += f[end][k];
-      }
-      for (int end = 0; end < 2; ++end)
-        for (int i = 1; i <= 6; ++i)
-          for (int k = 1; k <= 6; ++k)
-            local[end][i - 1] += M(k, i) * sum[end][k - 1];
-    }
-    const double* stored = &S[2 * (e.Number - lowest) * n];
+    const double* f = &forces[2 * (e.Number - lowest) * n];
     for (int end = 0; end < 2; ++end) {
       for (int32_t k = 0; k < n; ++k)
-        StreamPrintf(os, "%g ", stored[end * n + k] + (k < 6 ? local[end][k] : 0.0));
+        StreamPrintf(os, "%g ", f[end * n + k]);
       os << "\n";
     }
   });

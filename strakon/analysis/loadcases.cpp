@@ -342,9 +342,11 @@ void Analysis::FillStiffnessMatrix(LinearSolver* target)
       continue;
     RequireElementFamily(mesh);
     switch (mesh.ElemType) {
-      case Linear:
-        FillStiffnessBeams(p, i, *TheAssambler, K, p.ConsiderPDelta ? &ElementStrengths[p.CurrentCase][i] : nullptr);
+      case Linear: {
+        const ReaVec forces = p.ConsiderPDelta ? BeamEndForces(i, ElementStrengths[p.CurrentCase][i]) : ReaVec();
+        FillStiffnessBeams(p, i, *TheAssambler, K, p.ConsiderPDelta ? &forces : nullptr);
         break;
+      }
       case Triangle:
       case Quadrilateral:
         FillStiffnessShells(p, i, *TheAssambler, K, &GiveCentres());
@@ -363,6 +365,24 @@ void Analysis::FillStiffnessMatrix(LinearSolver* target)
   }
 }
 
+ReaVec Analysis::BeamEndForces(int meshIndex, const ReaVec& stored) const
+{
+  const Mesh& mesh = *project.Meshes[meshIndex];
+  const int32_t n = project.DofsPerNode;
+  const int32_t lowest = mesh.GiveElems().Lowest();
+  ReaVec forces(stored);
+  Matriu M;
+  ForEachElem(mesh, [&](const Elem& e) {
+    const LoadType* loads = GiveFactoredLoads(e.Number);
+    if (!loads)
+      return;
+    CalcTransfMatrixBeam(e, M, e.GiveMaterial(project.Materials), project.ProblemType);
+    double* f1 = &forces[2 * (e.Number - lowest) * n];
+    AddBeamLoadsEndForces(loads, e, M, f1, f1 + n, n);
+  });
+  return forces;
+}
+
 void Analysis::CalcStrengths()
 {
   const int c = project.CurrentCase;
@@ -378,9 +398,10 @@ void Analysis::CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths
     const Mesh& mesh = *p.Meshes[i];
     if (mesh.Noop == 1)
       continue;
-    if (mesh.ElemType == Linear)
-      CalcStrengthsBeams(p, i, *TheAssambler, u, strengths[i], pDelta);
-    else if (mesh.ElemType == Triangle || mesh.ElemType == Quadrilateral)
+    if (mesh.ElemType == Linear) {
+      const ReaVec forces = pDelta ? BeamEndForces(i, strengths[i]) : ReaVec();
+      CalcStrengthsBeams(p, i, *TheAssambler, u, strengths[i], pDelta ? &forces : nullptr);
+    } else if (mesh.ElemType == Triangle || mesh.ElemType == Quadrilateral)
       CalcStrengthsShells(p, i, *TheAssambler, u, strengths[i], mainStrengths[i], mainAngles[i],
                           [this](const Elem& e, double* f) { AddCentreShares(e, f); });
     else if (mesh.ElemType == Tetrahedra && mesh.Nnode == 4)

@@ -12,6 +12,9 @@ namespace strakon {
 
 namespace {
 
+// Added to every report of a failure in the P-Delta pass.
+constexpr const char* SecondOrderRemark = "Error can be due to second order inestability\n";
+
 const char* DegreeName(int32_t degree)
 {
   static const char* const names[] = {"X displ.", "Y displ.", "Z displ.", "X rotation", "Y rotation", "Z rotation"};
@@ -88,11 +91,12 @@ void CheckPrescribedNodes(Project& project)
 void ReportSolverFailure(Project& project, int code, int pass, const EquationPlace& place)
 {
   CheckPrescribedNodes(project);
+  const char* const remark = pass > 0 ? SecondOrderRemark : "";
   if (code == -1)
-    FatalMessage("error when solving system. Probably boundary conditions are not correct\n");
+    FatalMessage("error when solving system. Probably boundary conditions are not correct\n", remark);
   if (code < -1)
     FatalMessage("error when solving system. Stopped after ", -code,
-                 " iterations.Probably boundary conditions are not correct\n");
+                 " iterations.Probably boundary conditions are not correct\n", remark);
 
   std::ostream& e = ErrorStream();
   int32_t input[2] = {0, 0};
@@ -115,7 +119,7 @@ void ReportSolverFailure(Project& project, int code, int pass, const EquationPla
     TheMessages().Error();
   }
   if (pass > 0) {
-    ErrorStream() << "Error can be due to second order inestability\n";
+    ErrorStream() << SecondOrderRemark;
     TheMessages().Error();
   }
   ExitWithError();

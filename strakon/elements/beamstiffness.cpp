@@ -8,7 +8,9 @@
 //   K_G = P [6/(5L), 1/10; 1/10, 2L/15] on the node blocks, coupling -P L/30,
 //
 // and a first-node diagonal below the tolerance ends the run as a loss of
-// stability.
+// stability. P is the mean of the axial end forces, the constant part of a
+// linearly varying force N(x), which is what int N N'^T N' dx keeps of it in
+// the constant-force matrix.
 #include "strakon/elements/beamstiffness.h"
 
 #include <cmath>
@@ -39,7 +41,9 @@ constexpr double kThirtieth = 0.03333333333333333;
 
 void AddBeamGeometricStiffness(int32_t e, int32_t n, double L, const ReaVec& R, Matriu& K11, Matriu& K12, Matriu& K22)
 {
-  const double P = -R[2 * e * n];
+  // P = (N2 - N1) / 2, tension positive: end 1 stores compression positive,
+  // end 2 tension positive. Without span loads N2 = -N1 exactly, so P = -N1.
+  const double P = 0.5 * (R[(2 * e + 1) * n] - R[2 * e * n]);
   const double s = kSixFifths * P / L;
   const double t = kTenth * P;
   const double u = kTwoFifteenths * P * L;
@@ -66,17 +70,17 @@ void AddBeamGeometricStiffness(int32_t e, int32_t n, double L, const ReaVec& R, 
   plane(3, 5, -1.0);
 }
 
-void FormBeamBlocks(const Material& material, int32_t number, double L2, int32_t problemType, const ReaVec* strengths,
+void FormBeamBlocks(const Material& material, int32_t number, double L2, int32_t problemType, const ReaVec* endForces,
                     int32_t e, int32_t n, Matriu& K11, Matriu& K12, Matriu& K22)
 {
   material.GiveAnyBeamPropsByMode(number, K11, K12, K22, L2, problemType, 11);
-  if (!strengths)
+  if (!endForces)
     return;
   double tolerance = 0.0;
   for (int32_t i = 1; i <= 6; ++i)
     tolerance += K11(i, i);
   tolerance *= 1e-15 * 0.3333333333333333;
-  AddBeamGeometricStiffness(e, n, std::sqrt(L2), *strengths, K11, K12, K22);
+  AddBeamGeometricStiffness(e, n, std::sqrt(L2), *endForces, K11, K12, K22);
   for (int32_t i = 1; i <= 6; ++i) {
     if (K11(i, i) < tolerance)
       FatalMessage("Error when applying P-Delta method. Element ", number,
@@ -106,9 +110,9 @@ void RotateBeamBlock(const Matriu& T, Matriu& K)
 }
 
 void FillStiffnessBeams(Project& project, int meshIndex, Assambler& assambler, LinearSolver& solver,
-                        const ReaVec* strengths)
+                        const ReaVec* endForces)
 {
-  ForEachBeamBlocks(project, meshIndex, strengths, [&](const Elem& e, int32_t, BeamBlocks& b) {
+  ForEachBeamBlocks(project, meshIndex, endForces, [&](const Elem& e, int32_t, BeamBlocks& b) {
     if (assambler.BeamEndsInBeamRotules(e))
       b.K11(4, 4) *= 1.0001;
     RotateBeamBlock(b.T, b.K11);
@@ -118,7 +122,7 @@ void FillStiffnessBeams(Project& project, int meshIndex, Assambler& assambler, L
   });
 }
 
-void ForEachBeamBlocks(Project& project, int meshIndex, const ReaVec* strengths,
+void ForEachBeamBlocks(Project& project, int meshIndex, const ReaVec* endForces,
                        const std::function<void(const Elem&, int32_t, BeamBlocks&)>& f)
 {
   ElemList& elems = project.Meshes[meshIndex]->GiveElems();
@@ -131,7 +135,7 @@ void ForEachBeamBlocks(Project& project, int meshIndex, const ReaVec* strengths,
     const double L2 = SquaredDistance(*e->Nodes[0], *e->Nodes[1]);
     const Material& m = GiveExistingMaterial(*e, project.Materials);
     const int32_t index = e->Number - lowest;
-    FormBeamBlocks(m, e->Number, L2, project.ProblemType, strengths, index, project.DofsPerNode, b.K11, b.K12, b.K22);
+    FormBeamBlocks(m, e->Number, L2, project.ProblemType, endForces, index, project.DofsPerNode, b.K11, b.K12, b.K22);
     CalcTransfMatrixBeam(*e, b.T, &m, project.ProblemType);
     f(*e, index, b);
   }

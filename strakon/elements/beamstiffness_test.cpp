@@ -151,7 +151,8 @@ TEST(BeamStiffness, TensionStiffensAndCompressionSoftensLaterally)
   for (double N : {1e5, -1e5}) {
     ReaVec R(12);
     R = 0.0;
-    R[0] = -N;  // first end force: positive in compression
+    R[0] = -N;  // the end forces of a bar in tension N: the first positive in compression
+    R[6] = N;
     Matriu K11, K12, K22, G11, G12, G22;
     FormBeamBlocks(m, 1, L * L, 1, nullptr, 0, 6, K11, K12, K22);
     FormBeamBlocks(m, 1, L * L, 1, &R, 0, 6, G11, G12, G22);
@@ -186,6 +187,7 @@ TEST(BeamStiffness, GeometricStiffnessIsTheConsistentBeamColumnMatrix)
   ReaVec R(12);
   R = 0.0;
   R[0] = -N;
+  R[6] = N;
   AddBeamGeometricStiffness(0, 6, L, R, G[0], G[1], G[2]);
   // Entry (i, j) of the 12 x 12 matrix from the blocks, K21 = K12t.
   const auto at = [&](int i, int j) {
@@ -205,6 +207,33 @@ TEST(BeamStiffness, GeometricStiffnessIsTheConsistentBeamColumnMatrix)
   for (int i = 1; i <= 12; ++i)
     for (int j = 1; j <= 12; ++j)
       EXPECT_NEAR(at(i, j), expected[i][j], 1e-12 * N) << i << "," << j;
+}
+
+TEST(BeamStiffness, GeometricStiffnessTakesTheMeanOfTheEndAxialForces)
+{
+  // The first end stores compression positive, the second tension. A span
+  // load makes the force vary along the beam: 3e4 N of compression at the
+  // first end and 1e4 N of tension at the second are a mean compression of
+  // 1e4 N. Without span loads the ends are exact opposites and the mean is
+  // the first end's force to the bit.
+  const double L = 2.0;
+  struct Case {
+    double first, second, tension;
+  } cases[] = {{3e4, 1e4, -1e4}, {-0.1 * std::numbers::pi, 0.1 * std::numbers::pi, 0.1 * std::numbers::pi}};
+  for (const Case& c : cases) {
+    ReaVec R(12);
+    R = 0.0;
+    R[0] = c.first;
+    R[6] = c.second;
+    Matriu G[3];
+    for (Matriu& b : G) {
+      b.Resize(6, 6);
+      b = 0.0;
+    }
+    AddBeamGeometricStiffness(0, 6, L, R, G[0], G[1], G[2]);
+    EXPECT_EQ(G[0](2, 2), 1.2000000000000002 * c.tension / L) << c.first;
+    EXPECT_EQ(G[1](6, 6), -0.03333333333333333 * c.tension * L) << c.first;
+  }
 }
 
 TEST(BeamStiffness, PDeltaAmplifiesTheLateralDeflectionOfACompressedColumn)
@@ -282,6 +311,7 @@ TEST(BeamStiffnessFatal, ExcessiveCompressionEndsTheRun)
   ReaVec R(24);
   R = 0.0;
   R[12] = 1e3 * E * I / (L * L);  // element index 1: far beyond buckling
+  R[18] = -R[12];
   Matriu K11, K12, K22;
   EXPECT_FATAL(
       FormBeamBlocks(m, 7, L * L, 1, &R, 1, 6, K11, K12, K22), 2,

@@ -45,7 +45,7 @@ void CalcBeamEndForces(const Matriu& K11, const Matriu& K12, const Matriu& K22, 
 }
 
 void CalcStrengthsBeams(Project& project, int meshIndex, const Assambler& assambler, const ReaVec& displacements,
-                        ReaVec& strengths, int pDelta)
+                        ReaVec& strengths, const ReaVec* endForces)
 {
   ElemList& elems = project.Meshes[meshIndex]->GiveElems();
   const int32_t lowest = elems.Lowest();
@@ -54,13 +54,12 @@ void CalcStrengthsBeams(Project& project, int meshIndex, const Assambler& assamb
   if (strengths.Length() != size)
     strengths.Resize(size, 0.0);
   ReaVec u1(n), u2(n);
-  ForEachBeamBlocks(project, meshIndex, pDelta ? &strengths : nullptr,
-                    [&](const Elem& e, int32_t index, BeamBlocks& b) {
-                      assambler.GiveNodeValues(*e.Nodes[0], u1, displacements, &e);
-                      assambler.GiveNodeValues(*e.Nodes[1], u2, displacements, &e);
-                      double* f1 = &strengths[2 * index * n];
-                      CalcBeamEndForces(b.K11, b.K12, b.K22, b.T, u1.Data(), u2.Data(), f1, f1 + n);
-                    });
+  ForEachBeamBlocks(project, meshIndex, endForces, [&](const Elem& e, int32_t index, BeamBlocks& b) {
+    assambler.GiveNodeValues(*e.Nodes[0], u1, displacements, &e);
+    assambler.GiveNodeValues(*e.Nodes[1], u2, displacements, &e);
+    double* f1 = &strengths[2 * index * n];
+    CalcBeamEndForces(b.K11, b.K12, b.K22, b.T, u1.Data(), u2.Data(), f1, f1 + n);
+  });
 }
 
 }  // namespace strakon

@@ -18,9 +18,10 @@ void CalcBeamEndForces(const Matriu& K11, const Matriu& K12, const Matriu& K22, 
 
 // Static end forces of every beam of the mesh from the displacements of a
 // case, replacing the strength vector of the case and mesh (2 DofsPerNode
-// values per element at element number - lowest). With pDelta the
-// geometric terms of the forces still stored there are added first.
+// values per element at element number - lowest). With end forces of the
+// mesh (P-Delta: those of the linear solution, span loads included) the
+// geometric terms of their axial forces are added first.
 void CalcStrengthsBeams(Project& project, int meshIndex, const Assambler& assambler, const ReaVec& displacements,
-                        ReaVec& strengths, int pDelta);
+                        ReaVec& strengths, const ReaVec* endForces);
 
 }  // namespace strakon

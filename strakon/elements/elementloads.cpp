@@ -494,6 +494,28 @@ void AddToBeamStrengths(const LoadType& load, const Elem& elem, double* f1, doub
   Turn(M, F2, -load.Factor, f2);
 }
 
+void AddBeamLoadsEndForces(const LoadType* loads, const Elem& elem, const Matriu& M, double* f1, double* f2, int32_t n)
+{
+  double sum[2][6] = {};
+  for (const LoadType* l = loads; l; l = l->Next) {
+    double f[2][6];
+    AddToBeamStrengths(*l, elem, f[0], f[1], M);
+    for (int end = 0; end < 2; ++end)
+      for (int k = 0; k < 6; ++k)
+        sum[end][k] += f[end][k];
+  }
+  double* const ends[2] = {f1, f2};
+  for (int end = 0; end < 2; ++end) {
+    // Back to local axes: Mt times the global sum.
+    double local[6] = {};
+    for (int32_t i = 1; i <= 6; ++i)
+      for (int32_t k = 1; k <= 6; ++k)
+        local[i - 1] += M(k, i) * sum[end][k - 1];
+    for (int32_t k = 0; k < std::min<int32_t>(n, 6); ++k)
+      ends[end][k] += local[k];
+  }
+}
+
 void GiveBeamDisplacement(const LoadType& load, const Elem& elem, double EIy, double EIz, double EA, const Matriu& M,
                           int n, double* rows, int32_t width, int rotate)
 {

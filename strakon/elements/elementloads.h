@@ -42,6 +42,9 @@ void AddToLoadVectorSolid(const LoadType& load, const Elem& elem, ReaVec& rhs, A
 
 // Fixed-end forces of a beam load in the axes of M (6 values per end).
 void AddToBeamStrengths(const LoadType& load, const Elem& elem, double* f1, double* f2, const Matriu& M);
+// Adds to a beam's local end forces f1 and f2 (n values each) the fixed-end
+// forces of the loads of the chain, M being the beam's axes.
+void AddBeamLoadsEndForces(const LoadType* loads, const Elem& elem, const Matriu& M, double* f1, double* f2, int32_t n);
 // Adds the load's own displacement inside the span (fixed ends) at n
 // stations to rows of `width` values; rotate turns it by M.
 void GiveBeamDisplacement(const LoadType& load, const Elem& elem, double EIy, double EIz, double EA, const Matriu& M,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "strakon/base/messages.h"
+#include "strakon/solvers/scaledcg.h"
 
 namespace strakon {
 
@@ -52,6 +53,10 @@ int EsparceSolver::Solve(ReaVec& b, std::FILE* info)
   std::copy(b.Data(), b.Data() + n_, working_->Y());
   double measure = 0.0;
   const int result = working_->ScaledCG(tolerance_, limit_, measure, info);
+  if (result == ScaledCGIndefinite) {
+    NoteIndefinite(info);
+    return -1;
+  }
   int status = 0;
   if (result > 0) {
     if (info)

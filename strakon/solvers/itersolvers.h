@@ -26,7 +26,8 @@ int GaussSeidelSolve(const fluvane::SparseMatrix& A, double* x, const double* b,
 int JacobiSolve(fluvane::SparseMatrix& A, double* x, const double* b, int& count, double& tol);
 // Diagonally scaled conjugate gradients from x = 0; the matrix values stay
 // scaled. Returns the index of the last iteration when converged, minus the
-// limit otherwise; tol receives the final step measure.
+// limit otherwise, ScaledCGIndefinite when the matrix proves not positive
+// definite; tol receives the final step measure.
 int ScaledCGSolve(fluvane::SparseMatrix& A, double* x, const double* b, int& count, double& tol);
 
 // 1 when the two solvers have one size and every |a(i,j) - b(i,j)| is at

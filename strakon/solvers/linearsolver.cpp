@@ -69,4 +69,12 @@ void WarnIterationLimit(std::FILE* info, int32_t iterations, double tolerance, d
   std::fflush(stderr);
 }
 
+void NoteIndefinite(std::FILE* info)
+{
+  if (!info)
+    return;
+  std::fputs("Not Solved: the matrix is not positive definite (p.K p <= 0)\n", info);
+  std::fflush(info);
+}
+
 }  // namespace strakon

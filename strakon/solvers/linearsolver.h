@@ -82,4 +82,9 @@ void WriteInfoBlock(std::FILE* info, const char* storage, int32_t n, const char*
 // reached, in the information file (when given) and on standard error.
 void WarnIterationLimit(std::FILE* info, int32_t iterations, double tolerance, double residual);
 
+// Notes in the information file (when given) an iterative solve that met a
+// direction p with p.K p <= 0: K is not positive definite, and the solve
+// gives no solution.
+void NoteIndefinite(std::FILE* info);
+
 }  // namespace strakon

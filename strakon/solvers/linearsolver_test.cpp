@@ -116,6 +116,55 @@ TEST_P(SpringBar, CoupledPrescribedDegreesKeepTheirValues)
   }
 }
 
+// A matrix cleared and filled again is constrained and solved as the first
+// time (a P-Delta pass, a time history): degree 1 held, an elastic support
+// k/2 on the tip, which carries the load F. The tip moves F / (k / 200 + k
+// / 2), its support takes (k / 2) of that and the held degree the rest.
+TEST_P(SpringBar, RefilledAfterSetZeroSolvesAsTheFirstTime)
+{
+  const int32_t springs = 200;
+  const int32_t n = springs + 1;
+  const double k = 1000.0, F = 3.0;
+  std::unique_ptr<LinearSolver> s = GetParam().make(n);
+  AssembleChain(*s, springs, k);
+  const double tip = F / (k / springs + 0.5 * k);
+  for (int pass = 1; pass <= 2; ++pass) {
+    if (pass == 2) {
+      s->SetZero();
+      FillChain(*s, springs, [k](int32_t) { return k; });
+    }
+    s->AddToDiagonal(n, 0.5 * k);
+    ReaVec b(n);
+    b = 0.0;
+    b[n - 1] = F;
+    s->EnterPrescribedValue(1, 0.0, b);
+    ASSERT_EQ(s->Solve(b, nullptr), 0) << pass;
+    EXPECT_NEAR(b[n - 1], tip, GetParam().tolerance * tip) << pass;
+    EXPECT_NEAR(s->RowTimesVector(1, b), -(F - 0.5 * k * tip), 1e-6 * F) << pass;
+  }
+}
+
+// A chain with one spring of negative stiffness is not positive definite
+// (its compliance stays positive, so it is not singular): no solver solves
+// it. The direct ones meet a pivot below zero, the conjugate gradients a
+// direction p with p.K p <= 0.
+TEST_P(SpringBar, IndefiniteMatrixIsNotSolved)
+{
+  const int32_t springs = 6;
+  const int32_t n = springs + 1;
+  std::unique_ptr<LinearSolver> s = GetParam().make(n);
+  AssembleChain(*s, springs, 0.0);
+  FillChain(*s, springs, [](int32_t i) { return i == 3 ? -400.0 : 1000.0; });
+  ReaVec b(n);
+  b = 0.0;
+  b[n - 1] = 1.0;
+  s->EnterPrescribedValue(1, 0.0, b);
+  const std::string info = CaptureFile([&](std::FILE* f) { EXPECT_NE(s->Solve(b, f), 0); });
+  if (std::string(GetParam().name) != "skyline") {
+    EXPECT_NE(info.find("Not Solved: the matrix is not positive definite (p.K p <= 0)\n"), std::string::npos) << info;
+  }
+}
+
 // MultiplyVector gives K x, overwrites y and leaves x alone.
 TEST_P(SpringBar, MultiplyVectorOfAssembledChain)
 {

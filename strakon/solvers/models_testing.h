@@ -13,6 +13,19 @@
 
 namespace strakon {
 
+// Adds the springs of stiffness k(i) between degrees i and i+1,
+// i = 1..springs, to an allocated chain.
+template <class Stiffness>
+void FillChain(LinearSolver& s, int32_t springs, Stiffness k)
+{
+  Matriu e(2, 2);
+  for (int32_t i = 1; i <= springs; ++i) {
+    e(1, 1) = e(2, 2) = k(i);
+    e(1, 2) = e(2, 1) = -k(i);
+    s.AddMatriu(i, i, e);
+  }
+}
+
 // A chain of springs of stiffness k between degrees i and i+1, i = 1..springs.
 inline void AssembleChain(LinearSolver& s, int32_t springs, double k)
 {
@@ -21,11 +34,7 @@ inline void AssembleChain(LinearSolver& s, int32_t springs, double k)
   for (int32_t i = 1; i <= springs + 1; ++i)
     s.ConnectDegrees(i, i);
   s.AllocMatrix();
-  Matriu e(2, 2);
-  e(1, 1) = e(2, 2) = k;
-  e(1, 2) = e(2, 1) = -k;
-  for (int32_t i = 1; i <= springs; ++i)
-    s.AddMatriu(i, i, e);
+  FillChain(s, springs, [k](int32_t) { return k; });
 }
 
 // A membrane of nx x ny nodes, two degrees each, numbered in a scrambled

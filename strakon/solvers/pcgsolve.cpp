@@ -82,7 +82,12 @@ int PCGSolve(const fluvane::SymmetricSparseMatrix& A, double* x, const double* b
         p[k] = z[k] + beta * p[k];
     }
     UpperProduct(A, p, q);
-    const double alpha = rho / Dot(p, q, n);
+    // p.q = p^T A p > 0 for every p != 0 only when A is positive definite
+    // (Hestenes and Stiefel, 1952): otherwise the step is meaningless.
+    const double pq = Dot(p, q, n);
+    if (pq <= 0.0)
+      return finish(PCGIndefinite, i, resid);
+    const double alpha = rho / pq;
     for (int k = 0; k < n; ++k) {
       x[k] += alpha * p[k];
       r[k] -= alpha * q[k];

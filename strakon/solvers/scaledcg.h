@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "strakon/base/messages.h"
@@ -16,8 +17,12 @@ namespace strakon {
 // q = A p. The step measure is the larger of sum |alpha q| and max |alpha p|,
 // relative to that of the first iteration; the iteration stops when it falls
 // below tol or r vanishes. Returns the index of the last iteration (from 0)
-// when stopped by the test, minus the limit otherwise.
-// A name above 0 starts every log line with "name=<name> ".
+// when stopped by the test, minus the limit otherwise, and ScaledCGIndefinite
+// when a direction of a non-zero residual has p.A p <= 0: A is not positive
+// definite (Hestenes and Stiefel, 1952), the iteration stops there and x is
+// no solution. A name above 0 starts every log line with "name=<name> ".
+inline constexpr int ScaledCGIndefinite = std::numeric_limits<int>::min();
+
 template <class Product>
 int ScaledCGIterate(int32_t n, Product product, double* x, double* r, double tol, int32_t limit, double& measure,
                     std::FILE* log, int name = 0)
@@ -51,6 +56,8 @@ int ScaledCGIterate(int32_t n, Product product, double* x, double* r, double tol
       pq += p[i] * q[i];
       rp += r[i] * p[i];
     }
+    if (rho > 0.0 && pq <= 0.0)
+      return ScaledCGIndefinite;
     const double alpha = pq != 0.0 ? rp / pq : 1.0;
     double sumStep = 0.0;
     double maxStep = 0.0;

@@ -254,7 +254,8 @@ int SparseRows::BlockSolve(double tol, int32_t limit, int start, std::FILE* log)
   std::vector<double> product(static_cast<std::size_t>(n_));
   int total = 0;
   bool converged = false;
-  for (int step = 1; step <= MaxBlockSteps && !converged; ++step) {
+  bool indefinite = false;
+  for (int step = 1; step <= MaxBlockSteps && !converged && !indefinite; ++step) {
     for (int k = 0; k < 2; ++k) {
       if (firsts[k] > lasts[k])
         continue;
@@ -263,6 +264,9 @@ int SparseRows::BlockSolve(double tol, int32_t limit, int start, std::FILE* log)
       double measure = 0.0;
       const int result = RangeCG(k + 1, firsts[k], lasts[k], y_.data(), x_.data(), increments.data() + firsts[k], tol,
                                  limit, measure, log);
+      indefinite = result == ScaledCGIndefinite;
+      if (indefinite)
+        break;
       total += result >= 0 ? result + 1 : -result;
       double largest = 0.0;
       for (int32_t i = firsts[k]; i <= lasts[k]; ++i)
@@ -285,6 +289,8 @@ int SparseRows::BlockSolve(double tol, int32_t limit, int start, std::FILE* log)
   }
   for (int32_t i = 0; i < n_; ++i)
     x_[i] *= scale(i);
+  if (indefinite)
+    return ScaledCGIndefinite;
   return converged ? total : -total;
 }
 

@@ -39,7 +39,8 @@ class SparseRows {
   void InvalidateProduct() { productValid_ = 0; }
   // Diagonally scaled conjugate gradients with x as unknowns and y as
   // right-hand side: the index of the last iteration when converged, minus
-  // the limit otherwise.
+  // the limit otherwise, ScaledCGIndefinite when the matrix proves not
+  // positive definite.
   int ScaledCG(double tol, int32_t limit, double& measure, std::FILE* log);
 
   // Block iteration with x as unknowns (the start when start is set) and y
@@ -48,7 +49,8 @@ class SparseRows {
   // for their increments by RangeCG from the same x (inner limit and
   // tolerance as given) and adding both. It stops once the relative
   // residual |b - K x| / |b| of the whole system falls below tol. The total
-  // of the inner iterations, negative when tol was not reached.
+  // of the inner iterations, negative when tol was not reached;
+  // ScaledCGIndefinite when a range proves not positive definite.
   int BlockSolve(double tol, int32_t limit, int start, std::FILE* log);
   // Scaled conjugate gradients for the increment of the unknowns
   // first..last (0-based) of the scaled system with the others held at x:

@@ -72,9 +72,14 @@ double& SparseSolver::GivePosition(int32_t i, int32_t j)
   return *(*matrix_)(i - 1, j - 1);
 }
 
+// Back to the unconstrained state, as every solver: a refilled matrix (the
+// P-Delta pass, a time history) has its prescribed degrees moved again.
 void SparseSolver::SetZero()
 {
   matrix_->Zero();
+  removed_ = SparseRows(n_);
+  std::fill(prescribed_.begin(), prescribed_.end(), 0);
+  solved_ = 0;
 }
 
 void SparseSolver::AddSubMatriu(int32_t row0, int32_t col0, const Matriu& m, int32_t r1, int32_t c1, int32_t r2,
@@ -99,7 +104,9 @@ int SparseSolver::Solve(ReaVec& b, std::FILE* info)
   int count = limit_;
   double tol = tolerance_;
   const int result = PCGSolve(*matrix_, x.data(), b.Data(), preconditioner, count, tol, info);
-  if (tol < 0.0 || std::isnan(tol))
+  if (result == PCGIndefinite)
+    NoteIndefinite(info);
+  if (result == PCGIndefinite || tol < 0.0 || std::isnan(tol))
     return -1;
   if (result != 0) {
     const bool accepted = tol <= accepted_;
