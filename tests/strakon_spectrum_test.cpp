@@ -513,7 +513,7 @@ Runs RunBoth(const Model& model)
 }  // namespace spaceframe
 
 // Every diagram at every division point within 1e-6 of its block's largest
-// value, the deflections within 2e-3.
+// value, the deflections within 2e-3; their envelopes follow.
 TEST(StrakonSpectrum, SpaceFrameCombinesEveryModalDiagramAndReaction)
 {
   using namespace spaceframe;
@@ -548,6 +548,20 @@ TEST(StrakonSpectrum, SpaceFrameCombinesEveryModalDiagramAndReaction)
       for (std::size_t i = 0; i < p.size(); ++i) {
         EXPECT_NEAR(std::fabs(p[i] - s[i]), srss[i], tolerance) << model.name << " " << name << " value " << i;
         EXPECT_NEAR(p[i] + n[i], 2.0 * s[i], tolerance) << model.name << " " << name << " value " << i;
+      }
+      if (!diagram && !deflection)
+        continue;
+      // "Max_Min": value by value the extremes of the two cases and 0.
+      const std::size_t space = name.find(' ');
+      const auto envelope = [&](const char* end) {
+        return Values(runs.cases.at("Max_Min").at(name.substr(0, space) + end + name.substr(space)), diagram);
+      };
+      const std::vector<double> lo = envelope("_min"), hi = envelope("_max");
+      ASSERT_EQ(lo.size(), p.size()) << name;
+      ASSERT_EQ(hi.size(), p.size()) << name;
+      for (std::size_t i = 0; i < p.size(); ++i) {
+        EXPECT_NEAR(lo[i], std::min({0.0, p[i], n[i]}), 1e-9 * scale) << model.name << " " << name << " value " << i;
+        EXPECT_NEAR(hi[i], std::max({0.0, p[i], n[i]}), 1e-9 * scale) << model.name << " " << name << " value " << i;
       }
     }
     // six diagrams, forces and moments of the reactions, the deflections
