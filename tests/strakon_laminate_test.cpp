@@ -342,30 +342,38 @@ TEST(StrakonLaminate, UnsymmetricSquareUnderTensionCurves)
 // its bending alone.
 TEST(StrakonLaminate, PlatesAndPlaneStressRefuseCouplingAndRunSymmetricLayUps)
 {
-  const PlateMesh mesh("T3", 16);
-  const auto input = [&](const std::string& problem, const std::vector<Ply>& plies) {
+  const auto input = [&](const PlateMesh& mesh, const std::string& problem, const std::vector<Ply>& plies) {
     return "problem type: " + problem + "\nanalysis_type Static\nWriteAsciiResults\n" + mesh.MeshText() +
            "materials\n1 " + CarbonLaminate(plies) + "\nend\n" + mesh.SimpleSupports() +
            mesh.ElementLines("global_pressure_loads", "0 0 1000");
   };
-  for (const auto& [problem, what] : {std::pair{"Plates", "a Plates problem (no in-plane displacements)"},
-                                      {"Plane_stress", "a Plane_stress problem (no bending)"}}) {
-    const fs::path dir = ScratchDir("strakon_laminate", std::string("refused_") + problem);
-    WriteText(dir / "model.dat", input(problem, CrossPly));
-    EXPECT_EQ(RunStrakon(dir, "-e model.err model.dat"), 2) << problem;
-    const std::string message = ReadText(dir / "model.err");
-    EXPECT_NE(message.find(std::string("error: element 1 (3-noded DKT triangle) of laminate material 1: its "
-                                       "lay-up is not symmetric (coupling matrix B not 0), so it bends and "
-                                       "stretches together, which ") +
-                           what + " cannot carry; use problem type Beams_and_shells\n"),
-              std::string::npos)
-        << message;
-    EXPECT_FALSE(fs::exists(dir / "model.moravel.res")) << problem;
-  }
+  // The message names the refused element's own family.
+  const std::pair<const char*, const char*> families[] = {{"T3", "3-noded DKT triangle"},
+                                                          {"T6", "6-noded triangle"},
+                                                          {"Q4", "4-noded quadrilateral"},
+                                                          {"Q8", "8-noded quadrilateral"},
+                                                          {"Q9", "9-noded quadrilateral"}};
+  for (const auto& [kind, family] : families)
+    for (const auto& [problem, what] : {std::pair{"Plates", "a Plates problem (no in-plane displacements)"},
+                                        {"Plane_stress", "a Plane_stress problem (no bending)"}}) {
+      const fs::path dir = ScratchDir("strakon_laminate", std::string("refused_") + problem + "_" + kind);
+      WriteText(dir / "model.dat", input(PlateMesh(kind, 4), problem, CrossPly));
+      EXPECT_EQ(RunStrakon(dir, "-e model.err model.dat"), 2) << problem << " " << kind;
+      const std::string message = ReadText(dir / "model.err");
+      EXPECT_NE(message.find(std::string("error: element 1 (") + family +
+                             ") of laminate material 1: its lay-up is not symmetric (coupling matrix B not 0), so "
+                             "it bends and stretches together, which " +
+                             what + " cannot carry; use problem type Beams_and_shells\n"),
+                std::string::npos)
+          << message;
+      EXPECT_FALSE(fs::exists(dir / "model.moravel.res")) << problem << " " << kind;
+    }
 
   const std::vector<Ply> symmetric = {{0, 0.0025}, {90, 0.0025}, {90, 0.0025}, {0, 0.0025}};
   int code = 0;
-  const std::vector<Block> blocks = RunModel("strakon_laminate", "plates_symmetric", input("Plates", symmetric), code);
+  const PlateMesh mesh("T3", 16);
+  const std::vector<Block> blocks =
+      RunModel("strakon_laminate", "plates_symmetric", input(mesh, "Plates", symmetric), code);
   ASSERT_EQ(code, 0);
   EXPECT_NEAR(Displacement(blocks, mesh.Centre(), 2) / Clpt(symmetric).CentreDeflection(1.0, 1e3, 199), 1.0, 0.02);
 }

@@ -3,7 +3,9 @@
 // "+Seismic" and "-Seismic" cases, a second case reusing the combination,
 // "Max_Min" in the last slot), a cantilever column whose modal forces
 // follow from its modes by statics (reactions and beam diagrams from the
-// SRSS of the modal values), and a tetrahedron carried by a point mass
+// SRSS of the modal values), space frames against a static run of their
+// modal inertia forces (every diagram, deflection and reaction), and a
+// tetrahedron carried by a point mass
 // (no element mass, its warning, the "-Seismic" stresses), and a
 // quadrilateral likewise.
 #include <gtest/gtest.h>
@@ -335,31 +337,52 @@ TEST(StrakonSpectrum, CantileverReactionsAndDiagramsCombineTheModalForces)
   }
 }
 
-// A two-storey space frame (4 m x 3 m, storeys of 3 m) with its floor
-// masses off centre and a static load with a span load, under a table
-// spectrum along (1, 0.6, 0.3). The reference is a static run of the same
-// frame: its case of the static load, and one case per mode whose nodal
-// loads are the mode's inertia forces F_i = m_i S Gamma phi_i / mu (Gamma =
-// sum m_i phi_i . j, mu = sum m_i |phi_i|^2, from the spectrum run's
-// written modes and frequencies), which K turns into the modal
+// Space frames under a table spectrum, checked against a static run of the
+// same frame: its case of the static load, and one case per mode whose
+// nodal loads are the mode's inertia forces F_i = m_i S Gamma phi_i / mu
+// (Gamma = sum m_i phi_i . j, mu = sum m_i |phi_i|^2, from the spectrum
+// run's written modes and frequencies), which K turns into the modal
 // displacements. Every value of every beam diagram (each modal one linear
 // along its element) and every support reaction of the spectrum cases is
-// then the static case's plus and minus the SRSS of the modal cases'.
+// then the static case's plus and minus the SRSS of the modal cases', and
+// every deflection between the nodes the static one plus and minus the
+// SRSS, component by component, of the modal cases' (which the writer
+// draws with finite end rotations, a second-order difference).
 namespace spaceframe {
 
-constexpr int Modes = 6;
 constexpr double RotaryInertia = 1e-6;  // a positive mass on every free degree
-const std::map<int, double> Masses = {{5, 1000}, {6, 2000}, {7, 1000},  {8, 1500},
-                                      {9, 800},  {10, 800}, {11, 1600}, {12, 800}};
 
 double Table(double T)
 {
   return 3.0 + (T - 0.001) * (1.0 - 3.0) / (10.0 - 0.001);
 }
 
-// The frame; analysis: the lines after "analysis_type"; loads: more load
-// lines and blocks.
-std::string Frame(const std::string& analysis, const std::string& loads)
+struct Model {
+  std::string name;
+  // The frame; analysis: the lines after "analysis_type"; loads: more lines
+  // of its nodal_point_loads block.
+  std::string (*frame)(const std::string& analysis, const std::string& loads);
+  std::map<int, double> masses;
+  double j[3];  // the direction of the ground motion
+  int modes;
+};
+
+std::string MassBlock(const std::map<int, double>& masses)
+{
+  std::ostringstream s;
+  s << "nodal_point_mass\n";
+  for (const auto& [node, m] : masses)
+    s << node << " " << m << " " << m << " " << m << " " << RotaryInertia << " " << RotaryInertia << " "
+      << RotaryInertia << "\n";
+  return s.str() + "end\n";
+}
+
+const std::map<int, double> TwoStoreyMasses = {{5, 1000}, {6, 2000}, {7, 1000},  {8, 1500},
+                                               {9, 800},  {10, 800}, {11, 1600}, {12, 800}};
+
+// A two-storey frame (4 m x 3 m, storeys of 3 m) with its floor masses off
+// centre, a static load and a span load.
+std::string TwoStorey(const std::string& analysis, const std::string& loads)
 {
   std::ostringstream s;
   s << std::setprecision(17) << "problem type 3d\nanalysis_type " << analysis
@@ -378,49 +401,74 @@ std::string Frame(const std::string& analysis, const std::string& loads)
       s << e++ << " " << 4 * level + c << " " << 4 * level + c % 4 + 1 << " 1\n";
   s << "end elements\nmaterials\n1 E=2e11 G=8e10 A=0.01 Iy=2e-5 Iz=1e-5 J=2e-5 Weight=0\nend materials\n"
        "constraints\n1 111111 0 0 0 0 0 0\n2 111111 0 0 0 0 0 0\n3 111111 0 0 0 0 0 0\n4 111111 0 0 0 0 0 0\n"
-       "end constraints\nnodal_point_mass\n";
-  for (const auto& [node, m] : Masses)
-    s << node << " " << m << " " << m << " " << m << " " << RotaryInertia << " " << RotaryInertia << " "
-      << RotaryInertia << "\n";
-  s << "end\nnodal_point_loads\n7 1000 0 -5000 0 0 0 name=P\n"
+       "end constraints\n"
+    << MassBlock(TwoStoreyMasses) << "nodal_point_loads\n7 1000 0 -5000 0 0 0 name=P\n"
     << loads << "end\nstatic_load\nglobal_pressure_loads\n10 0 0 -2000 name=P\nend\nend\n";
   return s.str();
 }
 
-std::string Spectrum()
+const std::map<int, double> LMasses = {{2, 2000}, {3, 1000}};
+
+// An L in the x-z plane: a column of 3 m fixed at its foot (node 1) and an
+// arm of 4 m along x from its head (node 2) to the tip (node 3), point
+// masses at the corner and the tip, 6 kN/m down the arm. Soft in torsion,
+// it sways first out of its plane (y), a mode that carries none of the
+// axial forces and in-plane shears.
+std::string LFrame(const std::string& analysis, const std::string& loads)
 {
-  return Frame("Dynamic\ndynamics_analysis_type Spectrum_Analysis\nnumber_of_modes " + std::to_string(Modes) +
-                   "\nmatrix_storage Lumped\ndamping_type Modal_Damping\ndamping_ratio 0.05\n"
-                   "spectrum_analysis_type User_defined_spectrum\nbegin_spectral_table\n0.001 3.0\n10 1.0\n"
-                   "end_table\njx 1 jy 0.6 jz 0.3\n",
-               "") +
-         "combined_load_cases\nactive\ncombined_load name=Static\n1.0, P\nend\nend\n";
+  std::ostringstream s;
+  s << std::setprecision(17) << "problem type 3d\nanalysis_type " << analysis
+    << "mesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 0 0 3\n3 4 0 3\nend coordinates\n"
+       "elements\n1 1 2 1\n2 2 3 1\nend elements\n"
+       "materials\n1 E=2e11 G=8e10 A=0.01 Iy=2e-5 Iz=1e-5 J=5e-6 Weight=0\nend materials\n"
+       "constraints\n1 111111 0 0 0 0 0 0\nend constraints\n"
+    << MassBlock(LMasses) << "nodal_point_loads\n3 0 0 -2000 0 0 0 name=P\n"
+    << loads << "end\nstatic_load\nglobal_pressure_loads\n2 0 0 -6000 name=P\nend\nend\n";
+  return s.str();
+}
+
+const Model Models[] = {{"spaceframe", TwoStorey, TwoStoreyMasses, {1.0, 0.6, 0.3}, 6},
+                        {"lframe", LFrame, LMasses, {1.0, 0.5, 0.3}, 6}};
+
+std::string Spectrum(const Model& model)
+{
+  std::ostringstream s;
+  s << "Dynamic\ndynamics_analysis_type Spectrum_Analysis\nnumber_of_modes " << model.modes
+    << "\nmatrix_storage Lumped\ndamping_type Modal_Damping\ndamping_ratio 0.05\n"
+       "spectrum_analysis_type User_defined_spectrum\nbegin_spectral_table\n0.001 3.0\n10 1.0\nend_table\njx "
+    << model.j[0] << " jy " << model.j[1] << " jz " << model.j[2] << "\n";
+  return model.frame(s.str(), "") + "combined_load_cases\nactive\ncombined_load name=Static\n1.0, P\nend\nend\n";
+}
+
+// The translations of each node in mode m's written shape.
+std::map<int, std::vector<double>> Shape(const std::vector<Block>& blocks, const std::string& mode)
+{
+  std::map<int, std::vector<double>> phi;
+  for (const auto& [node, v] : Find(blocks, mode + " (m)", "_Vibration_modes").rows)
+    phi[node] = v;
+  return phi;
 }
 
 // The static run: the case "Static" and a case "Mode<m>" per mode.
-std::string Reference(const std::vector<Block>& blocks, const fs::path& frequencies)
+std::string Reference(const Model& model, const std::vector<Block>& blocks, const fs::path& frequencies)
 {
   std::ifstream freq(frequencies);
   std::ostringstream loads, cases;
   loads << std::setprecision(17);
   cases << "combined_load_cases\nactive\ncombined_load name=Static\n1.0, P\nend\n";
-  const double j[3] = {1.0, 0.6, 0.3};
-  for (int m = 1; m <= Modes; ++m) {
+  for (int m = 1; m <= model.modes; ++m) {
     std::string name;
     double hz = 0.0;
     freq >> name >> hz;
-    const Block& shape = Find(blocks, name + " (m)", "_Vibration_modes");
-    std::map<int, std::vector<double>> phi;
-    for (const auto& [node, v] : shape.rows)
-      phi[node] = v;
+    const std::map<int, std::vector<double>> phi = Shape(blocks, name);
     double gamma = 0.0, mu = 0.0;
-    for (const auto& [node, mass] : Masses)
+    for (const auto& [node, mass] : model.masses)
       for (int d = 0; d < 3; ++d) {
-        gamma += mass * phi.at(node).at(d) * j[d];
+        gamma += mass * phi.at(node).at(d) * model.j[d];
         mu += mass * phi.at(node).at(d) * phi.at(node).at(d);
       }
     const double S = Table(6.283185308 / (2.0 * M_PI * hz));
-    for (const auto& [node, mass] : Masses) {
+    for (const auto& [node, mass] : model.masses) {
       loads << node;
       for (int d = 0; d < 3; ++d)
         loads << " " << mass * S * gamma * phi.at(node).at(d) / mu;
@@ -428,12 +476,12 @@ std::string Reference(const std::vector<Block>& blocks, const fs::path& frequenc
     }
     cases << "combined_load name=Mode" << m << "\n1.0, M" << m << "\nend\n";
   }
-  const std::string frame = Frame("Static\n", loads.str());
-  return frame + cases.str() + "end\n";
+  return model.frame("Static\n", loads.str()) + cases.str() + "end\n";
 }
 
 // The values of a block: of a diagram, its value at every division point of
-// every element; of a reaction block, the three components of every node.
+// every element; of a reaction or deflection block, the three components of
+// every node or division point.
 std::vector<double> Values(const Block& b, bool diagram)
 {
   std::vector<double> v;
@@ -446,46 +494,124 @@ std::vector<double> Values(const Block& b, bool diagram)
   return v;
 }
 
+struct Runs {
+  std::vector<Block> spectrum;
+  std::map<std::string, std::map<std::string, Block>> cases, reference;
+};
+
+Runs RunBoth(const Model& model)
+{
+  const fs::path dir = ScratchDir("strakon_spectrum", model.name);
+  Runs r;
+  r.spectrum = RunBinary(dir, "frame", Spectrum(model));
+  r.cases = ByAnalysis(r.spectrum);
+  if (!r.spectrum.empty())
+    r.reference = ByAnalysis(RunBinary(dir, "modal", Reference(model, r.spectrum, dir / "frame.moravel.freq")));
+  return r;
+}
+
 }  // namespace spaceframe
 
+// Every diagram at every division point within 1e-6 of its block's largest
+// value, the deflections within 2e-3; their envelopes follow.
 TEST(StrakonSpectrum, SpaceFrameCombinesEveryModalDiagramAndReaction)
 {
   using namespace spaceframe;
-  const fs::path dir = ScratchDir("strakon_spectrum", "spaceframe");
-  const std::vector<Block> spectrum = RunBinary(dir, "frame", Spectrum());
-  ASSERT_FALSE(spectrum.empty());
-  const auto reference = ByAnalysis(RunBinary(dir, "modal", Reference(spectrum, dir / "frame.moravel.freq")));
-  ASSERT_FALSE(reference.empty());
-  const auto cases = ByAnalysis(spectrum);
-  const auto& plus = cases.at("Static+Seismic_dynamic");
-  const auto& minus = cases.at("Static-Seismic_dynamic");
-  int checked = 0;
-  for (const auto& [name, block] : plus) {
-    const bool diagram = block.gaussSet == "Beams" && name.find("BDisplacements") == std::string::npos;
-    if (!diagram && name.find("Reactions") == std::string::npos)
-      continue;
-    ++checked;
-    ASSERT_TRUE(reference.count("Static")) << name;
-    const std::vector<double> p = Values(block, diagram), n = Values(minus.at(name), diagram);
-    const std::vector<double> s = Values(reference.at("Static").at(name), diagram);
-    std::vector<double> srss(p.size(), 0.0);
-    for (int m = 1; m <= Modes; ++m) {
-      const std::vector<double> v = Values(reference.at("Mode" + std::to_string(m)).at(name), diagram);
-      ASSERT_EQ(v.size(), p.size()) << name;
-      for (std::size_t i = 0; i < v.size(); ++i)
-        srss[i] += v[i] * v[i];
+  for (const Model& model : Models) {
+    const Runs runs = RunBoth(model);
+    ASSERT_FALSE(runs.reference.empty()) << model.name;
+    ASSERT_TRUE(runs.reference.count("Static")) << model.name;
+    const auto& plus = runs.cases.at("Static+Seismic_dynamic");
+    const auto& minus = runs.cases.at("Static-Seismic_dynamic");
+    int checked = 0;
+    for (const auto& [name, block] : plus) {
+      const bool deflection = name.find("BDisplacements") != std::string::npos;
+      const bool diagram = block.gaussSet == "Beams" && !deflection;
+      if (!diagram && !deflection && name.find("Reactions") == std::string::npos)
+        continue;
+      ++checked;
+      const std::vector<double> p = Values(block, diagram), n = Values(minus.at(name), diagram);
+      const std::vector<double> s = Values(runs.reference.at("Static").at(name), diagram);
+      std::vector<double> srss(p.size(), 0.0);
+      for (int m = 1; m <= model.modes; ++m) {
+        const std::vector<double> v = Values(runs.reference.at("Mode" + std::to_string(m)).at(name), diagram);
+        ASSERT_EQ(v.size(), p.size()) << name;
+        for (std::size_t i = 0; i < v.size(); ++i)
+          srss[i] += v[i] * v[i];
+      }
+      double scale = 0.0;
+      for (std::size_t i = 0; i < p.size(); ++i)
+        scale = std::max({scale, srss[i] = std::sqrt(srss[i]), std::fabs(p[i])});
+      const double tolerance = (deflection ? 2e-3 : 1e-6) * scale;
+      ASSERT_EQ(s.size(), p.size());
+      ASSERT_EQ(n.size(), p.size());
+      for (std::size_t i = 0; i < p.size(); ++i) {
+        EXPECT_NEAR(std::fabs(p[i] - s[i]), srss[i], tolerance) << model.name << " " << name << " value " << i;
+        EXPECT_NEAR(p[i] + n[i], 2.0 * s[i], tolerance) << model.name << " " << name << " value " << i;
+      }
+      if (!diagram && !deflection)
+        continue;
+      // "Max_Min": value by value the extremes of the two cases and 0.
+      const std::size_t space = name.find(' ');
+      const auto envelope = [&](const char* end) {
+        return Values(runs.cases.at("Max_Min").at(name.substr(0, space) + end + name.substr(space)), diagram);
+      };
+      const std::vector<double> lo = envelope("_min"), hi = envelope("_max");
+      ASSERT_EQ(lo.size(), p.size()) << name;
+      ASSERT_EQ(hi.size(), p.size()) << name;
+      for (std::size_t i = 0; i < p.size(); ++i) {
+        EXPECT_NEAR(lo[i], std::min({0.0, p[i], n[i]}), 1e-9 * scale) << model.name << " " << name << " value " << i;
+        EXPECT_NEAR(hi[i], std::max({0.0, p[i], n[i]}), 1e-9 * scale) << model.name << " " << name << " value " << i;
+      }
     }
-    double scale = 0.0;
-    for (double& v : srss)
-      scale = std::max(scale, v = std::sqrt(v));
-    ASSERT_EQ(s.size(), p.size());
-    ASSERT_EQ(n.size(), p.size());
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      EXPECT_NEAR(std::fabs(p[i] - s[i]), srss[i], 1e-6 * scale) << name << " value " << i;
-      EXPECT_NEAR(p[i] + n[i], 2.0 * s[i], 1e-6 * scale) << name << " value " << i;
-    }
+    // six diagrams, forces and moments of the reactions, the deflections
+    EXPECT_EQ(checked, 9) << model.name;
   }
-  EXPECT_EQ(checked, 8);  // six diagrams, forces and moments of the reactions
+}
+
+// The L frame's first mode sways it out of its plane: in the middle of the
+// column its axial force and in-plane shear, and in the middle of the arm
+// its axial force and vertical shear, are nothing in that mode, and the
+// spectrum cases hold there the SRSS of the other modes' (the reference
+// run's modal cases).
+TEST(StrakonSpectrum, LFrameCombinesTheAxialForcesAndShearsTheFirstModeDoesNotCarry)
+{
+  using namespace spaceframe;
+  const Model& model = Models[1];
+  const Runs runs = RunBoth(model);
+  ASSERT_FALSE(runs.reference.empty());
+  for (const auto& [node, phi] : Shape(runs.spectrum, "Vibration_Mode_1")) {
+    EXPECT_NEAR(phi.at(0), 0.0, 1e-9) << node;
+    EXPECT_NEAR(phi.at(2), 0.0, 1e-9) << node;
+  }
+  EXPECT_GT(std::fabs(Shape(runs.spectrum, "Vibration_Mode_1").at(3).at(1)), 1e-3);
+
+  const auto& plus = runs.cases.at("Static+Seismic_dynamic");
+  const auto& minus = runs.cases.at("Static-Seismic_dynamic");
+  const auto& stat = runs.reference.at("Static");
+  int checked = 0;
+  for (const char* name : {"B_Axial_Force (N)", "Y'_Shear (N)", "Z'_Shear (N)"})
+    for (int element : {1, 2}) {
+      const std::size_t middle = Diagram(plus.at(name), element).size() / 2;
+      ASSERT_EQ(middle, 10u);
+      double sum = 0.0, first = 0.0;
+      for (int m = 1; m <= model.modes; ++m) {
+        const double v = Diagram(runs.reference.at("Mode" + std::to_string(m)).at(name), element).at(middle);
+        sum += v * v;
+        if (m == 1)
+          first = v;
+      }
+      const double srss = std::sqrt(sum), s = Diagram(stat.at(name), element).at(middle);
+      if (std::fabs(first) > 1e-9 * srss)
+        continue;  // out of the plane, carried by the first mode
+      ++checked;
+      EXPECT_GT(srss, 100.0) << name << " element " << element;
+      EXPECT_NEAR(std::fabs(Diagram(plus.at(name), element).at(middle) - s), srss, 1e-6 * srss)
+          << name << " element " << element;
+      EXPECT_NEAR(std::fabs(Diagram(minus.at(name), element).at(middle) - s), srss, 1e-6 * srss)
+          << name << " element " << element;
+    }
+  EXPECT_EQ(checked, 4);  // N of both, the column's and the arm's in-plane shear
 }
 
 // Without combined load cases the run names its two slots after

@@ -109,7 +109,9 @@ class Analysis {
 
   // Beam results.
   double GiveBeamStrength(int meshIndex, const Elem& elem, int k, double t, double L) const;
-  void CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int n, double* rows, int global) const;
+  // The deflected shape of the displacements u at n points of the element.
+  void CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int n, double* rows, int global,
+                          const ReaVec& u) const;
   // Internal forces at the NumOfDivisions + 1 division points of a beam,
   // DofsPerNode per row, span loads of the current case included.
   void FillDiagramRows(int meshIndex, const Elem& elem, double* rows) const;
@@ -178,17 +180,25 @@ class Analysis {
   // y = M x with the consistent mass, or with the positive lumped entries.
   void MassTimes(const ReaVec& x, ReaVec& y) const;
   // Response spectrum: the modal displacements of one mode into the current
-  // case's dynamic vector, the SRSS combination of the first case, the
-  // "+Seismic" and "-Seismic" values of each case and their results.
-  void CalcSpectrumDisplacements(int mode);
+  // case's dynamic vector (returns their factor on the mode's shape), the
+  // SRSS combination of the first case, the "+Seismic" and "-Seismic" values
+  // of each case and their results.
+  double CalcSpectrumDisplacements(int mode);
   void CalcLocalStrengths(const ReaVec& u, std::vector<ReaVec>& out);
   void CalcReactionsOf(const ReaVec& u, int slot);
   void CombineSpectrumModes(int scratch);
   void CalcSpectrumCase(std::FILE* info, int staticReactionsMissing);
   void WriteSpectrumResults(std::FILE* info);
-  // What the seismic part of bending moment k (5 or 6) at t of beam e of a
-  // spectrum case adds to the static rule's diagram; 0.0 outside them.
-  double GiveSpectrumMomentShift(int meshIndex, int32_t e, int k, double t, double L) const;
+  // 1.0 while a "+Seismic" case is drawn, -1.0 for its "-Seismic" twin, 0.0
+  // outside the combined spectrum cases.
+  double GiveSeismicSign() const;
+  // The seismic part of diagram k (1..DofsPerNode) at t of beam e of a
+  // spectrum case: the SRSS of the modal values there, signed by the first
+  // mode's.
+  double GiveSpectrumDiagramValue(int meshIndex, int32_t e, int k, double t) const;
+  // Adds sign times the SRSS, component by component, of the modes'
+  // deflected shapes at the n points of the element (global axes) to rows.
+  void AddSpectrumDeflections(const Elem& elem, const Matriu& axes, int n, double sign, double* rows) const;
   ReaVec MassInfluence;
   ReaVec SeismicDisplacements;
   // Per mesh: the combined modal strengths (signed by the first mode) and
@@ -197,10 +207,12 @@ class Analysis {
   // The combined modal reactions (signed by the first mode), the degrees of
   // every supported node in node-list order.
   std::vector<double> SpectralReactions;
-  // Per beam mesh of a space frame, two per element (My, Mz): the sum over
-  // the modes of the products of the moment's diagram values at the two
-  // ends (empty for other meshes and for plane frames).
-  std::vector<std::vector<double>> SpectralMomentCross;
+  // Per beam mesh, three per element and diagram component: the sums over
+  // the modes of a^2, a b and b^2, a and b the modal diagram's values at the
+  // two ends (empty for other meshes).
+  std::vector<std::vector<double>> SpectralDiagramSums;
+  // Per mode, the factor of its shape in its spectral displacements.
+  std::vector<double> SpectralModeFactors;
   int DynamicStrengths = 0;
   // The time step of the block being written (0 outside time histories).
   int WrittenStep = 0;
@@ -252,8 +264,12 @@ class Analysis {
   void DeclareGaussSets();
   std::string GiveAnalysisName(int dynamic) const;
   void WriteExtremes();
-  // axes: the caller's storage for the element's axes, reused element by element.
-  void FillDeflectionRows(const Elem& elem, Matriu& axes, double* rows) const;
+  // axes: the caller's storage for the element's axes, reused element by
+  // element; u: the displacements drawn (GiveDrawnDisplacements).
+  void FillDeflectionRows(const Elem& elem, Matriu& axes, const ReaVec& u, double* rows) const;
+  // The current case's displacements, or a spectrum case's static part
+  // (its values less its signed seismic part) in scratch.
+  const ReaVec& GiveDrawnDisplacements(ReaVec& scratch) const;
   // The chain of static loads of an element, each set to its factor in the
   // current case; null without loads.
   LoadType* GiveFactoredLoads(int32_t elemNumber) const;
@@ -275,6 +291,8 @@ class Analysis {
   int currentLocation_ = 0;
   Envelope envelopes_[Project::MaxMeshes];
   mutable ReaVec nodeValues_;
+  // Sums of squares of the modal deflections at the points of one element.
+  mutable std::vector<double> deflectionSquares_;
 };
 
 // Ends the run for a mesh of an unknown type.

@@ -40,14 +40,13 @@ double Length(const Elem& e)
   return std::sqrt(SquaredDistance(*e.Nodes[0], *e.Nodes[1]));
 }
 
-}  // namespace
+constexpr int32_t MaxNodeDofs = 6;
 
-double Analysis::GiveBeamStrength(int meshIndex, const Elem& elem, int k, double t, double L) const
+// Internal force k (1..n) at t of an element of length L from its end
+// records E1, E2 (n values each): with f(t) = E1[k] (1 - t) - E2[k] t,
+// N = -f, Qy, Qz, T = f, My = E1[5] + E1[3] t L, Mz = E1[2] t L - E1[6].
+double DrawStrength(const double* ends, int32_t n, int k, double t, double L)
 {
-  const int32_t n = project.DofsPerNode;
-  const int32_t e = elem.Number - project.Meshes[meshIndex]->GiveElems().Lowest();
-  const double* ends = &ElementStrengths[project.CurrentCase][meshIndex][2 * e * n];
-  // 1-based components of the two end records.
   const auto E1 = [&](int c) { return ends[c - 1]; };
   const auto E2 = [&](int c) { return ends[n + c - 1]; };
   const auto f = [&](int c) { return E1(c) * (1.0 - t) - E2(c) * t; };
@@ -59,50 +58,42 @@ double Analysis::GiveBeamStrength(int meshIndex, const Elem& elem, int k, double
     case 4:
       return f(k);
     case 5:
-      return E1(5) + E1(3) * t * L + GiveSpectrumMomentShift(meshIndex, e, k, t, L);
+      return E1(5) + E1(3) * t * L;
     case 6:
-      return E1(2) * t * L - E1(6) + GiveSpectrumMomentShift(meshIndex, e, k, t, L);
+      return E1(2) * t * L - E1(6);
     default:
       return 0.0;
   }
 }
 
-// The moments above follow end 1 by the equilibrium of the element, which
-// each mode's end forces satisfy: its moment is linear along the element,
-// M_m(t) = a_m (1 - t) + b_m t, a_m and b_m its diagram values at the ends.
-// Their SRSS does not (the seismic far end from end 1 misses the combined
-// end-2 value), so the seismic part is taken as the SRSS at every point,
-//   M(t) = sqrt((1 - t)^2 sum a_m^2 + 2 t (1 - t) sum a_m b_m + t^2 sum b_m^2),
-// with the sign of the first mode there: the combined end moments at the
-// ends. Gives that less the seismic part the static rule draws, added in a
-// "+Seismic" case and subtracted in its "-Seismic" twin; 0.0 outside them.
-double Analysis::GiveSpectrumMomentShift(int meshIndex, int32_t e, int k, double t, double L) const
+}  // namespace
+
+double Analysis::GiveBeamStrength(int meshIndex, const Elem& elem, int k, double t, double L) const
 {
-  const Project& p = project;
-  if (!p.IsSpectrumAnalysis() || !DynamicStrengths)
-    return 0.0;
-  const int32_t n = p.DofsPerNode;
-  const double* srss = &SpectralSquares[meshIndex][2 * e * n];
-  const double* first = &SpectralSigns[meshIndex][2 * e * n];
-  // Diagram values at the ends of end records r (My: r1[5], -r2[5]; Mz:
-  // -r1[6], r2[6]) and the static rule's seismic part.
-  const auto near = [&](const double* r) { return k == 5 ? r[4] : -r[5]; };
-  const auto far = [&](const double* r) { return k == 5 ? -r[n + 4] : r[n + 5]; };
-  const double drawn = k == 5 ? srss[4] + srss[2] * t * L : srss[1] * t * L - srss[5];
-  const double a = near(srss), b = far(srss), cross = SpectralMomentCross[meshIndex][2 * e + (k - 5)];
-  const double square = (1.0 - t) * (1.0 - t) * a * a + 2.0 * t * (1.0 - t) * cross + t * t * b * b;
-  const double seismic = std::copysign(std::sqrt(std::max(square, 0.0)), near(first) * (1.0 - t) + far(first) * t);
-  const double shift = seismic - drawn;
-  return p.CurrentCase <= p.CombinedLoadCases.GiveNumCL() ? shift : -shift;
+  const int32_t n = project.DofsPerNode;
+  const int32_t e = elem.Number - project.Meshes[meshIndex]->GiveElems().Lowest();
+  const std::size_t at = static_cast<std::size_t>(2 * e * n);
+  const double* ends = &ElementStrengths[project.CurrentCase][meshIndex][at];
+  const double sign = GiveSeismicSign();
+  if (sign == 0.0)
+    return DrawStrength(ends, n, k, t, L);
+  // A spectrum case: its static end forces (the case's less the signed
+  // combined ones) drawn as above, plus or minus the SRSS of the modal
+  // values at t.
+  double own[2 * MaxNodeDofs];
+  const double* seismic = &SpectralSquares[meshIndex][at];
+  for (int32_t i = 0; i < 2 * n; ++i)
+    own[i] = ends[i] - sign * seismic[i];
+  return DrawStrength(own, n, k, t, L) + sign * GiveSpectrumDiagramValue(meshIndex, e, k, t);
 }
 
-void Analysis::CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int n, double* rows, int global) const
+void Analysis::CalcBeamDeflection(const Elem& elem, const Matriu& rotation, int n, double* rows, int global,
+                                  const ReaVec& displacements) const
 {
   const int32_t width = project.DofsPerNode;
   const Node& P1 = *elem.Nodes[0];
   const Node& P2 = *elem.Nodes[1];
-  double u1[6] = {}, u2[6] = {};
-  const ReaVec& displacements = project.CaseDisplacements[project.CurrentCase];
+  double u1[MaxNodeDofs] = {}, u2[MaxNodeDofs] = {};
   // With the element given, a hinged end reads the element's own rotations.
   GiveNodeValues(P1, u1, displacements, &elem);
   GiveNodeValues(P2, u2, displacements, &elem);
@@ -174,13 +165,29 @@ LoadType* Analysis::GiveFactoredDynamicLoads(int32_t elemNumber) const
   return first;
 }
 
-// The span parts of the element's static loads and, at a written step of
-// a time history, of its dynamic loads at that step.
-void Analysis::FillDeflectionRows(const Elem& elem, Matriu& axes, double* rows) const
+const ReaVec& Analysis::GiveDrawnDisplacements(ReaVec& scratch) const
+{
+  const ReaVec& u = project.CaseDisplacements[project.CurrentCase];
+  const double sign = GiveSeismicSign();
+  if (sign == 0.0)
+    return u;
+  scratch = u;
+  for (int32_t i = 0; i < scratch.Length(); ++i)
+    scratch[i] -= sign * SeismicDisplacements[i];
+  return scratch;
+}
+
+// The deflected shape of u, in a spectrum case plus or minus the SRSS of
+// the modal shapes, with the span parts of the element's static loads and,
+// at a written step of a time history, of its dynamic loads at that step.
+void Analysis::FillDeflectionRows(const Elem& elem, Matriu& axes, const ReaVec& u, double* rows) const
 {
   CalcTransfMatrixBeam(elem, axes, &BeamMaterial(project, elem), project.ProblemType);
   const int n = project.NumOfDivisions + 1;
-  CalcBeamDeflection(elem, axes, n, rows, 1);
+  CalcBeamDeflection(elem, axes, n, rows, 1, u);
+  const double sign = GiveSeismicSign();
+  if (sign != 0.0)
+    AddSpectrumDeflections(elem, axes, n, sign, rows);
   LoadType* const chains[2] = {GiveFactoredLoads(elem.Number), GiveFactoredDynamicLoads(elem.Number)};
   if (!chains[0] && !chains[1])
     return;
@@ -280,7 +287,9 @@ void Analysis::WriteBeamResults(int meshIndex, const std::string& analysis)
   };
 
   Matriu axes;
-  ForEachElem(mesh, [&](const Elem& e) { FillDeflectionRows(e, axes, rowsOf(e)); });
+  ReaVec scratch;
+  const ReaVec& drawn = GiveDrawnDisplacements(scratch);
+  ForEachElem(mesh, [&](const Elem& e) { FillDeflectionRows(e, axes, drawn, rowsOf(e)); });
   WriteDeflectionBlock(meshIndex, "BDisplacements", analysis, table);
 
   bool faces = false;
@@ -358,9 +367,11 @@ void Analysis::WriteBeamEnvelopes(int meshIndex, const std::string& analysis)
     }
   };
   Matriu axes;
+  ReaVec scratch;
+  const ReaVec& drawn = GiveDrawnDisplacements(scratch);
   ForEachElem(mesh, [&](const Elem& e) {
     std::fill(rows.begin(), rows.end(), 0.0);
-    FillDeflectionRows(e, axes, rows.data());
+    FillDeflectionRows(e, axes, drawn, rows.data());
     update(e, env.MinDeflection, env.MaxDeflection);
   });
   ForEachElem(mesh, [&](const Elem& e) {

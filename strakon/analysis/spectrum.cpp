@@ -22,9 +22,11 @@
 #include "strakon/analysis/analysis.h"
 #include "strakon/base/messages.h"
 #include "strakon/elements/assambler.h"
+#include "strakon/elements/elemgeometry.h"
 #include "strakon/elements/reactions.h"
 #include "strakon/elements/shellstrengths.h"
 #include "strakon/model/analysiscodes.h"
+#include "strakon/model/elem.h"
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
 
@@ -95,17 +97,36 @@ void ForEachSupport(Project& p, int slot, Visit visit)
   });
 }
 
-// Adds to cross, two per element of a space frame's beams (My, Mz), the
-// products of one mode's moment diagram values at the two ends (My: r1[5]
-// and -r2[5]; Mz: -r1[6] and r2[6]) of its end records v less the load
-// terms w.
-void AddMomentProducts(const ReaVec& v, const ReaVec& w, int32_t n, std::vector<double>& cross)
+constexpr int32_t MaxNodeDofs = 6;
+
+// The value of diagram k (1-based) at end 1 (far 0) or end 2 (far 1) of a
+// beam whose end records are r (end 1 then end 2, n values each): N = -r1,
+// r2; Qy, Qz, T, My = r1, -r2; Mz = -r1, r2. A mode loads no span, so its
+// end forces are in equilibrium and each of its diagrams is linear between
+// these two values (constant for N, Qy, Qz and T).
+double DiagramEnd(const double* r, int32_t n, int k, int far)
 {
-  for (std::size_t e = 0; e < cross.size() / 2; ++e) {
-    const int32_t r = static_cast<int32_t>(2 * e) * n;
-    const auto at = [&](int32_t k) { return v[r + k] - w[r + k]; };
-    cross[2 * e] -= at(4) * at(n + 4);
-    cross[2 * e + 1] -= at(5) * at(n + 5);
+  const double sign = (k == 1 || k == 6) == (far == 0) ? -1.0 : 1.0;
+  return sign * r[far * n + k - 1];
+}
+
+// Adds to sums, three per element and component k (sum of a^2, a b, b^2),
+// the products of one mode's diagram end values a, b from its end records
+// v less the load terms w.
+void AddDiagramProducts(const ReaVec& v, const ReaVec& w, int32_t n, std::vector<double>& sums)
+{
+  double r[2 * MaxNodeDofs];
+  for (std::size_t e = 0; e < sums.size() / (3 * static_cast<std::size_t>(n)); ++e) {
+    const int32_t base = static_cast<int32_t>(e) * 2 * n;
+    for (int32_t i = 0; i < 2 * n; ++i)
+      r[i] = v[base + i] - w[base + i];
+    for (int k = 1; k <= n; ++k) {
+      const double a = DiagramEnd(r, n, k, 0), b = DiagramEnd(r, n, k, 1);
+      double* s = &sums[3 * (e * static_cast<std::size_t>(n) + static_cast<std::size_t>(k - 1))];
+      s[0] += a * a;
+      s[1] += a * b;
+      s[2] += b * b;
+    }
   }
 }
 
@@ -128,7 +149,7 @@ double GiveSpectralValue(const Project& p, double w)
   return p.SpectrumType == spectrum::SeismicCode ? CodeSpectrum(p, T) : TableSpectrum(p, T);
 }
 
-void Analysis::CalcSpectrumDisplacements(int mode)
+double Analysis::CalcSpectrumDisplacements(int mode)
 {
   Project& p = project;
   const int32_t n = p.NumEquations;
@@ -152,6 +173,7 @@ void Analysis::CalcSpectrumDisplacements(int mode)
   ReaVec& u = p.CaseDynamicVectors[p.CurrentCase];
   for (int32_t i = 0; i < n; ++i)
     u[i] = factor * phi[i];
+  return factor;
 }
 
 // The local strengths of every mesh from the displacements, principal
@@ -193,7 +215,8 @@ void Analysis::CalcReactionsOf(const ReaVec& u, int slot)
 // family combines the same way; the modal reactions K_s u_m pass through
 // the reaction store of the slot scratch. SpectralSquares and
 // SpectralReactions end holding the combined values with the signs of the
-// first mode, SpectralMomentCross the beams' sums of end-moment products.
+// first mode, SpectralDiagramSums the beams' sums of products of the modal
+// diagrams' end values, SpectralModeFactors the modes' factors.
 void Analysis::CombineSpectrumModes(int scratch)
 {
   Project& p = project;
@@ -211,17 +234,18 @@ void Analysis::CombineSpectrumModes(int scratch)
   SpectralReactions.assign(supports, 0.0);
   std::vector<double> reactionSigns(supports, 0.0);
   const int32_t width = p.DofsPerNode;
-  SpectralMomentCross.assign(loadTerms.size(), {});
+  SpectralDiagramSums.assign(loadTerms.size(), {});
   for (std::size_t i = 0; i < loadTerms.size(); ++i)
-    if (p.Meshes[i]->ElemType == Linear && width == 6)
-      SpectralMomentCross[i].assign(static_cast<std::size_t>(loadTerms[i].Length() / width), 0.0);
+    if (p.Meshes[i]->ElemType == Linear)
+      SpectralDiagramSums[i].assign(static_cast<std::size_t>(loadTerms[i].Length() / 2 * 3), 0.0);
+  SpectralModeFactors.assign(static_cast<std::size_t>(p.NumModes), 0.0);
   for (int m = 1; m <= p.NumModes; ++m) {
-    CalcSpectrumDisplacements(m);
+    SpectralModeFactors[m - 1] = CalcSpectrumDisplacements(m);
     CalcLocalStrengths(u, modal);
     for (std::size_t i = 0; i < modal.size(); ++i) {
       for (int32_t k = 0; k < modal[i].Length(); ++k)
         AddModalSquare(m, modal[i][k] - loadTerms[i][k], SpectralSquares[i][k], SpectralSigns[i][k]);
-      AddMomentProducts(modal[i], loadTerms[i], width, SpectralMomentCross[i]);
+      AddDiagramProducts(modal[i], loadTerms[i], width, SpectralDiagramSums[i]);
     }
     CalcReactionsOf(u, scratch);
     std::size_t i = 0;
@@ -299,6 +323,74 @@ void Analysis::CalcSpectrumCase(std::FILE* info, int staticReactionsMissing)
     }
   });
   Progress(info, "End of calc strengths and reactions\n");
+}
+
+double Analysis::GiveSeismicSign() const
+{
+  const Project& p = project;
+  if (!p.IsSpectrumAnalysis() || !DynamicStrengths)
+    return 0.0;
+  return p.CurrentCase <= p.CombinedLoadCases.GiveNumCL() ? 1.0 : -1.0;
+}
+
+// Each mode's diagram is linear, M_m(t) = a_m (1 - t) + b_m t, so the SRSS
+// at any point follows from three sums over the modes:
+//   sqrt((1 - t)^2 sum a_m^2 + 2 t (1 - t) sum a_m b_m + t^2 sum b_m^2).
+double Analysis::GiveSpectrumDiagramValue(int meshIndex, int32_t e, int k, double t) const
+{
+  const int32_t n = project.DofsPerNode;
+  const double* s = &SpectralDiagramSums[meshIndex][3 * static_cast<std::size_t>(e * n + k - 1)];
+  const double square = (1.0 - t) * (1.0 - t) * s[0] + 2.0 * t * (1.0 - t) * s[1] + t * t * s[2];
+  const double* first = &SpectralSigns[meshIndex][2 * static_cast<std::size_t>(e * n)];
+  const double sign = DiagramEnd(first, n, k, 0) * (1.0 - t) + DiagramEnd(first, n, k, 1) * t;
+  return std::copysign(std::sqrt(std::max(square, 0.0)), sign);
+}
+
+// Each mode's deflected shape is the cubic Hermite interpolation of its end
+// translations u1, u2 and rotations r1, r2 (Przemieniecki, 1968): at
+// s = x / L along the element's axis e,
+//   u(s) = (1 - s) u1 + s u2 + s (1 - s) (1 - 2 s) P (u1 - u2)
+//          + L (H2 r1 x e + H4 r2 x e),
+// P = I - e e^T the projection across the axis, H2 = s (1 - s)^2 and
+// H4 = -s^2 (1 - s) the rotations' shape functions, r x e the slope of the
+// rotated section's axis.
+void Analysis::AddSpectrumDeflections(const Elem& elem, const Matriu& axes, int n, double sign, double* rows) const
+{
+  const int32_t width = project.DofsPerNode;
+  const double L = std::sqrt(SquaredDistance(*elem.Nodes[0], *elem.Nodes[1]));
+  const double x[3] = {axes(1, 1), axes(2, 1), axes(3, 1)};
+  deflectionSquares_.assign(static_cast<std::size_t>(3 * n), 0.0);
+  for (std::size_t m = 0; m < SpectralModeFactors.size(); ++m) {
+    double u[2][MaxNodeDofs] = {};
+    for (int end = 0; end < 2; ++end) {
+      GiveNodeValues(*elem.Nodes[end], u[end], Eigenvectors[m], &elem);
+      for (double& v : u[end])
+        v *= SpectralModeFactors[m];
+    }
+    double d[3], slope[2][3];
+    for (int i = 0; i < 3; ++i)
+      d[i] = u[0][i] - u[1][i];
+    const double along = d[0] * x[0] + d[1] * x[1] + d[2] * x[2];
+    for (int end = 0; end < 2; ++end) {
+      const double* r = u[end] + 3;
+      slope[end][0] = r[1] * x[2] - r[2] * x[1];
+      slope[end][1] = r[2] * x[0] - r[0] * x[2];
+      slope[end][2] = r[0] * x[1] - r[1] * x[0];
+    }
+    for (int j = 0; j < n; ++j) {
+      const double s = static_cast<double>(j) / (n - 1);
+      const double cubic = s * (1.0 - s) * (1.0 - 2.0 * s);
+      const double H2 = s * (1.0 - s) * (1.0 - s), H4 = -s * s * (1.0 - s);
+      for (int i = 0; i < 3; ++i) {
+        const double v = (1.0 - s) * u[0][i] + s * u[1][i] + cubic * (d[i] - along * x[i]) +
+                         L * (H2 * slope[0][i] + H4 * slope[1][i]);
+        deflectionSquares_[static_cast<std::size_t>(3 * j + i)] += v * v;
+      }
+    }
+  }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < 3; ++i)
+      rows[j * width + i] += sign * std::sqrt(deflectionSquares_[static_cast<std::size_t>(3 * j + i)]);
 }
 
 void Analysis::WriteSpectrumResults(std::FILE* info)

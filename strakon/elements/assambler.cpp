@@ -142,6 +142,11 @@ RotuleEquations* EntryMeeting(NodeAssambler& na, const Elem* e, int32_t set)
 
 }  // namespace
 
+// What the numbering's refusal of a "2d" model says to its user.
+constexpr const char* Frame2dRefused =
+    "problem type 2d (a plane frame) is read but not analysed: give the frame problem type 3d, and to keep it in "
+    "the x-y plane hold z and the rotations about x and y of its nodes in the constraints (code 001110)\n";
+
 Assambler::~Assambler() = default;
 
 int32_t Assambler::Create(int32_t, Mesh& firstMesh, int reorder, int32_t problemType, int32_t nodeWidth,
@@ -151,7 +156,8 @@ int32_t Assambler::Create(int32_t, Mesh& firstMesh, int reorder, int32_t problem
   static constexpr ProblemLayout layouts[] = {
       {6, 1, DegreesMask}, {2, 1, TwoPlaneMask}, {2, 1, TwoPlaneMask}, {3, 3, PlateMask}};
   if (problemType < problem::Space3d || problemType > problem::Plates)
-    FatalMessage("error in Assambler::Create. Unknown problemtype\n");
+    FatalMessage("error in Assambler::Create. Unknown problemtype\n",
+                 problemType == problem::Frame2d ? Frame2dRefused : "");
   const ProblemLayout& layout = layouts[problemType - problem::Space3d];
   problemType_ = problemType;
   nodeWidth_ = nodeWidth;

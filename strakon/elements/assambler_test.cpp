@@ -243,19 +243,25 @@ TEST(Numbering, NodeCopyTakesTheEquationsOfItsTarget)
   EXPECT_EQ(shell.assambler.GiveNodeAssambler(1), shell.assambler.GiveNodeAssambler(2));
 }
 
+// A "2d" model is read and refused by the numbering, which says what to
+// write instead.
+const std::string Frame2dRefused =
+    "error in Assambler::Create. Unknown problemtype\nproblem type 2d (a plane frame) is read but not analysed: "
+    "give the frame problem type 3d, and to keep it in the x-y plane hold z and the rotations about x and y of its "
+    "nodes in the constraints (code 001110)\n";
+
 TEST(Numbering, RefusedModels)
 {
   NumberedModel beams(BeamModel());
   EXPECT_FATAL(
       Assambler().Create(3, *beams.project->Meshes[0], 0, 0, 6, beams.project->NodeElems.get(), 1e-7, nullptr, nullptr),
-      2, FatalOutput("error in Assambler::Create. Unknown problemtype\n"));
+      2, FatalOutput(Frame2dRefused));
 
   struct Case {
     std::string model, hinges, message;
   };
   const Case cases[] = {
-      {"problem type 2d\n" + MeshBlock("triangle", 3, 2, "1 0 0\n2 1 0\n3 0 1\n", "1 1 2 3\n"), "",
-       "error in Assambler::Create. Unknown problemtype\n"},
+      {"problem type 2d\n" + MeshBlock("triangle", 3, 2, "1 0 0\n2 1 0\n3 0 1\n", "1 1 2 3\n"), "", Frame2dRefused},
       {StarModel(), "rotules\n2\n2 000011 name=A\nend\n",
        "error in node 2. When one node has a rotule for all beams  it cannot also have different rotules for some "
        "beams\n"},
