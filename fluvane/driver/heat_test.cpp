@@ -92,22 +92,22 @@ struct SetText {
 };
 
 // One domain block: the definition line, the initial-data lines, the sets
-// with their properties and elements, and the boundary block.
+// with their properties and elements, and the boundary block; functions
+// adds initial-data functions to the temperature's.
 std::string Block(const std::string& definition, const std::string& initial, const std::vector<SetText>& sets,
-                  const std::string& boundary)
+                  const std::string& boundary, const std::string& functions = "")
 {
-  std::string text = definition +
-                     ";\nInitialDataFunctions;\nFunction Temperature \"0\" [Gt];\nEndInitialDataFunctions;\n" +
-                     initial + "ElmSets;\n";
+  std::string text = definition + ";\nInitialDataFunctions;\nFunction Temperature \"0\" [Gt];\n" + functions +
+                     "EndInitialDataFunctions;\n" + initial + "ElmSets;\n";
   for (const SetText& s : sets)
     text += s.set + "Elements\n" + s.elements + "End Elements\n";
   return text + "EndElmSets;\nBoundary;\n" + boundary + "EndBoundary;\n";
 }
 
 std::string Block(const std::string& definition, const std::string& initial, const std::string& set,
-                  const std::string& elements, const std::string& boundary)
+                  const std::string& elements, const std::string& boundary, const std::string& functions = "")
 {
-  return Block(definition, initial, {{set, elements}}, boundary);
+  return Block(definition, initial, {{set, elements}}, boundary, functions);
 }
 
 std::string Total(const std::string& sets = "")
@@ -900,6 +900,137 @@ TEST(SolidFlowRuns, ShearLayerOfVaryingViscosity)
       }
       EXPECT_LT(largest, 1e-3);
     });
+  }
+}
+
+}  // namespace
+}  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+// Steady advection-diffusion along the strip [0, 1] x [0, 0.1] of 20 x 2
+// cells: the velocity (1, 0), the diffusivity 1/Pe, the scalar held at 0 and
+// 1 at the ends, phi = (exp(Pe x) - 1) / (exp(Pe) - 1). The velocity is
+// either solved (every node's held) or only given as initial data.
+enum class Scalar { Temperature, Phi, Species };
+
+struct AdvectedStrip {
+  Scalar scalar;
+  double pe;
+  bool solveFlow;
+  int mode;  // Assembling_Type
+  std::string dt;
+  std::string options = "";  // of the fluid definition
+
+  std::string Text() const
+  {
+    const Grid g{20, 2, 0, 0.05};
+    std::ostringstream k;
+    k.precision(17);
+    k << 1 / pe;
+    // The equation's word, its problem line, initial data, boundary card and result.
+    const std::string kind[3][5] = {{"Solve_Temperature", "", "", "Temp", "Temperature"},
+                                    {"Solve_PhiProblems", ";\nNewPhiDefinition Index 1 Name Dye",
+                                     "VariableInitialData 1 \"0\";\n", "Phi", "Variable"},
+                                    {"Solve_Concentration", ";\nNewSpecDefinition Index 1 Name Salt",
+                                     "SpeciesInitialData 1 \"0\";\n", "Conc", "Concentration"}};
+    const std::string* const words = kind[static_cast<int>(scalar)];
+    const std::string properties[3] = {
+        "",
+        "VariablesProperties;\nF1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"" + k.str() +
+            "\" [/m.s] F3 \"0\" [/m3.s] F4 \"0\" [/m3.s];\nEndVariablesProperties;\n",
+        "SpeciesProperties;\nF1 \"1\" F2 \"" + k.str() +
+            "\" [m2/s] F3 \"0\" [1/s] F4 \"0\" [1/s] F5 \"0\" [s];\nEndSpeciesProperties;\n"};
+    const std::string set = "Set 1 Type Fluid Name Strip ElmType Triangle NNode 3;\n" +
+                            properties[static_cast<int>(scalar)] +
+                            "PhysicalPropertiesFunctions;\nFunction Density \"1\" [Kg/m3];\nFunction Viscosity "
+                            "\"0.01\" [Kg/m.s];\nFunction SpecificHeat \"1\" [J/Kg.Gt];\nFunction Conductivity \"" +
+                            k.str() + "\" [W/m.Gt];\nEndPhysicalPropertiesFunctions;\n";
+    const std::string index = scalar == Scalar::Temperature ? "" : " Index 1";
+    const std::string boundary =
+        g.Boundary([&](int i, int, int) { return i == 0 || i == g.nx; },
+                   [&](int i, int, int) { return words[3] + (i == 0 ? " 0" : " 1") + index; }) +
+        (solveFlow ? g.Boundary([](int, int, int) { return true; }, [](int, int, int) { return "Velc 1 0 0"; }) : "");
+    return Header(2,
+                  "Number_of_Steps 50 Time_Increment \"" + dt +
+                      "\" [s] OutPut_Step 50 Max_Iterations 3 Assembling_Type " + std::to_string(mode),
+                  words[4]) +
+           g.Nodes() +
+           Block("FluidDefinition " + std::string(solveFlow ? "Solve_NavierStokes " : "") + words[0] +
+                     " Integration_Scheme Backward_Euler" + options + words[1],
+                 words[2], set, g.Elements(0, g.nx), boundary, "Function VelocityX \"1\" [m/s];\n") +
+           Total();
+  }
+
+  // The scalar's values and x after the run, node by node.
+  std::vector<std::pair<double, double>> Run() const
+  {
+    std::vector<std::pair<double, double>> values;
+    RunText(2, Text(), [&](Problem& p) {
+      ASSERT_TRUE(p.Fluid);
+      FluidDomain& d = *p.Fluid;
+      const ReaVec& phi = scalar == Scalar::Temperature ? d.Tm
+                          : scalar == Scalar::Phi       ? d.PhiProblems.Get(1)->GiveValues()
+                                                        : d.SpeciesProblems.Get(1)->GiveValues();
+      int cursor = 0;
+      while (const Node* node = d.Nodes.Next(cursor))
+        values.emplace_back(phi[static_cast<std::uint32_t>(node->number[d.DomainNumber])], (*node)[1]);
+    });
+    return values;
+  }
+};
+
+double MaxDifference(const std::vector<std::pair<double, double>>& a, const std::vector<std::pair<double, double>>& b)
+{
+  EXPECT_EQ(a.size(), b.size());
+  double largest = 0.0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    largest = std::max(largest, std::fabs(a[i].first - b[i].first));
+  return largest;
+}
+
+// A flow that no equation solves stabilises its scalars as the same flow
+// solved, at either time step: with the time step's fallback in place of the
+// element time h / 2u the steady answer followed the time step (0.49 off at
+// Pe 10 with dt 1e6). At Pe 10 and below nothing else depends on the time
+// step; at Pe 100 the undershoot before the outlet is clipped to the range of
+// the step's start, and the clipped steady state keeps the path's trace.
+TEST(FrozenFlowRuns, ScalarFollowsTheSolvedFlowAtEveryTimeStep)
+{
+  for (Scalar scalar : {Scalar::Temperature, Scalar::Phi, Scalar::Species})
+    for (double pe : {1.0, 10.0, 100.0})
+      for (int mode : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "scalar " << static_cast<int>(scalar) << " Pe " << pe << " mode " << mode);
+        std::vector<std::pair<double, double>> frozen[2];
+        for (int k = 0; k < 2; ++k) {
+          const char* dt = k == 0 ? "1" : "1e6";
+          SCOPED_TRACE(dt);
+          frozen[k] = AdvectedStrip{scalar, pe, false, mode, dt}.Run();
+          EXPECT_LT(MaxDifference(frozen[k], AdvectedStrip{scalar, pe, true, mode, dt}.Run()), 2e-3);
+        }
+        if (pe < 100.0) {
+          EXPECT_LT(MaxDifference(frozen[1], frozen[0]), 1e-6);
+        }
+        if (pe == 1.0) {
+          double error = 0.0;
+          for (const auto& [phi, x] : frozen[0])
+            error = std::max(error, std::fabs(phi - std::expm1(pe * x) / std::expm1(pe)));
+          EXPECT_LT(error, mode == 1 ? 5e-4 : 4e-3);
+        }
+      }
+}
+
+// With "AdvectionNorm" the convective matrices of the first iteration are
+// kept while the velocity does not change: a flow that no equation solves
+// then keeps the stabilisation of its initial reference speed.
+TEST(FrozenFlowRuns, KeptConvectiveMatricesStabiliseWithTheFlow)
+{
+  const auto solved = AdvectedStrip{Scalar::Temperature, 10.0, true, 1, "1"}.Run();
+  for (const char* dt : {"1", "1e6"}) {
+    SCOPED_TRACE(dt);
+    EXPECT_LT(MaxDifference(AdvectedStrip{Scalar::Temperature, 10.0, false, 1, dt, " AdvectionNorm 0.1"}.Run(), solved),
+              2e-3);
   }
 }
 

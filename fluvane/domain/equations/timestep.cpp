@@ -64,7 +64,7 @@ void SetMeanVelocity(const TimeStepView& v, double volume)
   }
 }
 
-double VelocityReference(const TimeStepView& v, double volume)
+void SetReferenceSpeeds(const TimeStepView& v, double volume)
 {
   RunState& run = v.run;
   v.workY.SetModule(*v.velocity[0], *v.velocity[1], *v.velocity[2]);
@@ -83,6 +83,13 @@ double VelocityReference(const TimeStepView& v, double volume)
     run.meanVelocity = mean;
   }
   run.referenceVelocity = u;
+}
+
+double VelocityReference(const TimeStepView& v, double volume)
+{
+  SetReferenceSpeeds(v, volume);
+  RunState& run = v.run;
+  const double u = run.referenceVelocity;
   if (v.meshMoves) {
     v.workX.SetModule(*v.meshVelocity[0], *v.meshVelocity[1], *v.meshVelocity[2]);
     const double s = 0.5 * (ReaVec::Dot(v.lumpedMass, v.workX) / volume / v.dtTheta + run.meanSpeed);
@@ -385,8 +392,12 @@ void FluidDomain::CalcReferenceValues()
   const double volume = run.totalFluidVolume;
   if (run.assemblingType != assembling::Elemental)
     CalcConvectiveMatrixes(Vx, Vy, Vz);
+  // A prescribed flow that no equation solves still sets the reference
+  // speed: it scales the stabilisation of the transported scalars.
   if (EquationFlags[equation::Velocity] != 0)
     run.referenceValues[1] = VelocityReference(volume);
+  else
+    SetReferenceSpeeds(TimeStepOf(*this), volume);
   if (EquationFlags[equation::Pressure] != 0)
     run.referenceValues[2] = PressureReference(volume);
   if (EquationFlags[equation::Temperature] != 0)

@@ -30,10 +30,13 @@ TimeFactors StepTimeFactors(bool crankNicolson, const RunState& run);
 // The mean velocity sum M_L u / V of each component into the run state
 // (0 for an empty component).
 void SetMeanVelocity(const TimeStepView& v, double volume);
-// The velocity's reference size V max(0.2 max|u|, |mean u|) for the
-// convergence test; with a moving mesh the mean speed is
-// (|mean w| / (theta dt) + |mean u|) / 2. A fluid at rest takes
-// max(0.1 L / dt, 2 g theta dt). Sets the reference and mean speeds.
+// The reference speed u_ref = max|u| and the mean speed |mean u| (at
+// least 1e-14) into the run state; a fluid at rest takes
+// u_ref = max(0.1 L / dt, 2 g theta dt) and the mean speed 1e-14.
+void SetReferenceSpeeds(const TimeStepView& v, double volume);
+// The velocity's reference size V max(0.2 u_ref, |mean u|) for the
+// convergence test after SetReferenceSpeeds; with a moving mesh the mean
+// speed is (|mean w| / (theta dt) + |mean u|) / 2.
 double VelocityReference(const TimeStepView& v, double volume);
 // The pressure's reference size V max(max|p|, rho_max u_ref^2 / 2), u_ref
 // the run state's reference velocity.

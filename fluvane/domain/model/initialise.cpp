@@ -42,15 +42,15 @@ void FluidDomain::Initialise()
   }
   InitUnknowns();
   UpdateUnknowns(1.0);
+  // A prescribed velocity that no equation solves is the reference speed
+  // of the scalars it carries.
+  WorkY.SetModule(Vx, Vy, Vz);
+  run.referenceVelocity = WorkY.Max() + 1e-14;
   if (EquationFlags[equation::Velocity] != 0) {
-    WorkY.SetModule(Vx, Vy, Vz);
-    run.referenceVelocity = WorkY.Max() + 1e-14;
     const double m = KVs.MaxAbs();
     if (m > 0 && run.referenceVelocity * run.referenceLength / m > 1e4 && EquationFlags[equation::Turbulence] == 0)
       Warning(2, "Turbulence effects may appear but they won't be simulated.\n\t",
               "You should select a turbulence model from Data->Modules Data->TURVEX.");
-  } else {
-    run.referenceVelocity = 1e-14;
   }
   SolveInitialPressure();
   HasNormalOrLineConditions = NormalVelocityNodes.IsEmpty() && VelocityLineNodes.IsEmpty() ? 0 : 1;
