@@ -8,7 +8,7 @@ one corner p = 0; density 1, viscosity 0.001, Backward Euler, dt 0.05, two
 iterations a step. "towed" makes the box a moving body ("WBody") towed at
 (-1, 0, 0) that the whole mesh follows ("MeshDeformationType ByBodies").
 The body's triangles follow the cells' diagonals and are turned so that
-(b - a) x (c - a) points into the box. Usage:
+(b - a) x (c - a) points into the fluid. Usage:
     python3 fluvane_boxwall.py N STEPS [towed] > box.dat
 """
 import itertools
@@ -30,7 +30,8 @@ def inside(i, j, k):
 
 
 def box_faces():
-    """The box's triangles as grid points, two per cell face, split from the low corner to the high one."""
+    """The box's triangles as grid points, two per cell face, split from the low corner to the high one,
+    turned into the fluid."""
     faces = []
     for axis in range(3):
         for side, plane in ((-1, LO), (1, HI)):
@@ -44,7 +45,7 @@ def box_faces():
                     u = [t[1][c] - t[0][c] for c in range(3)]
                     w = [t[2][c] - t[0][c] for c in range(3)]
                     normal = [u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]]
-                    faces.append((t[0], t[2], t[1]) if normal[axis] * side > 0 else t)
+                    faces.append((t[0], t[2], t[1]) if normal[axis] * side < 0 else t)
     return faces
 
 

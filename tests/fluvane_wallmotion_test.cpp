@@ -23,7 +23,7 @@ using Point = std::array<double, 3>;
 
 // Writes case.dat with the test generator and its arguments, runs the flow
 // solver on it and gives the result file's text.
-std::string Run(const fs::path& dir, const std::string& generator, const std::string& arguments, int dimension)
+std::string RunCase(const fs::path& dir, const std::string& generator, const std::string& arguments, int dimension)
 {
   const std::string script = (fs::path(EXAMPLES_DIR) / ".." / "tests" / generator).string();
   EXPECT_EQ(e2e::RunIn(dir, "python3 '" + script + "' " + arguments + " > case.dat"), 0);
@@ -63,13 +63,14 @@ std::map<int, Point> Vectors(const std::string& text, const std::string& name, c
 // both rings turn the whole mesh, 16 x 96 cells, the mesh turning by 0.05
 // rad a step, three iterations a step: after ten steps every node's
 // velocity is Omega x r at its written position (the start position plus
-// the mesh displacement) within 0.5 % of Omega R2, the walls' exactly. (A
+// the mesh displacement) within 0.5 % of Omega R2, the walls' to the six
+// digits written. (A
 // wall velocity taken where the nodes were before the step leaves the
 // field 50 % off; on a fixed mesh the same rotation holds within 0.03 %.)
 TEST(FluvaneWallMotion, TurningMeshKeepsARigidRotation)
 {
   const fs::path dir = e2e::ScratchDir("fluvane_wallmotion", "turning");
-  const std::string text = Run(dir, "fluvane_turning.py", "16 96 10 3", 2);
+  const std::string text = RunCase(dir, "fluvane_turning.py", "16 96 10 3", 2);
   const double omega = 4.0, outer = 1.0;
   const std::map<int, Point> start = DataNodes(dir / "case.dat");
   const std::map<int, Point> velocity = Vectors(text, "Velocity (m/s)\" \"TURVEX", "0.125");
@@ -83,8 +84,9 @@ TEST(FluvaneWallMotion, TurningMeshKeepsARigidRotation)
     const Point& u = velocity.at(n);
     const double error = std::hypot(u[0] + omega * y, u[1] - omega * x) / (omega * outer);
     const double r = std::hypot(x0[0], x0[1]);
-    if (std::fabs(r - 0.5) < 1e-9 || std::fabs(r - 1.0) < 1e-9)
-      EXPECT_LT(error, 1e-9) << "wall node " << n;
+    if (std::fabs(r - 0.5) < 1e-9 || std::fabs(r - 1.0) < 1e-9) {
+      EXPECT_LT(error, 1e-5) << "wall node " << n;  // six digits written
+    }
     largest = std::max(largest, error);
   }
   EXPECT_LT(largest, 0.005);
@@ -106,16 +108,17 @@ TEST(FluvaneWallMotion, WallLawBoxCornersLetNothingThrough)
     bool edges;  // a moving edge's line still passes through the origin
   };
   const double speed = std::sqrt(1.0 + 0.09 + 0.04);
-  for (const Case& c : {Case{"fixed", "4 3", {0.0, 0.0, 0.0}, true}, Case{"towed", "4 3 towed", {-1.0, 0.0, 0.0}, false}}) {
+  for (const Case& c :
+       {Case{"fixed", "4 3", {0.0, 0.0, 0.0}, true}, Case{"towed", "4 3 towed", {-1.0, 0.0, 0.0}, false}}) {
     const fs::path dir = e2e::ScratchDir("fluvane_wallmotion", std::string("box_") + c.name);
-    const std::string text = Run(dir, "fluvane_boxwall.py", c.arguments, 3);
+    const std::string text = RunCase(dir, "fluvane_boxwall.py", c.arguments, 3);
     const std::map<int, Point> velocity = Vectors(text, "Velocity (m/s)\" \"TURVEX", "0.15");
     int corners = 0;
     for (const auto& [n, x] : DataNodes(dir / "case.dat")) {
       std::vector<int> faces;  // the axes of the box faces through the node
       for (int a = 0; a < 3; ++a) {
-        const bool inBox = x[(a + 1) % 3] >= 0.25 && x[(a + 1) % 3] <= 0.75 && x[(a + 2) % 3] >= 0.25 &&
-                           x[(a + 2) % 3] <= 0.75;
+        const bool inBox =
+            x[(a + 1) % 3] >= 0.25 && x[(a + 1) % 3] <= 0.75 && x[(a + 2) % 3] >= 0.25 && x[(a + 2) % 3] <= 0.75;
         if (inBox && (x[a] == 0.25 || x[a] == 0.75))
           faces.push_back(a);
       }
