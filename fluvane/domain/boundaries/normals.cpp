@@ -122,7 +122,22 @@ bool IsWallCorner(const BodyMesh& body, double cosine)
   return body.GivesWallValues() && cosine < kWallCornerCos;
 }
 
-// No penetration through two faces in 2D: the node's velocity held at 0.
+// A node of a wall with a law on a line already (two faces met) whose new
+// face's normal n leans out of the plane normal to the line t, |t . n| >
+// 1/2 (more than 30 degrees): three faces with normals spanning 3D meet.
+constexpr double kCornerSpanCos = 0.5;
+
+bool MeetsThirdFace(const NormalsView& v, int local, const double* n)
+{
+  if (!v.lineNodes.Test(local) || v.lines.IsFree(local))
+    return false;
+  const ReaVec& t = *v.lines.Get(local);
+  return std::fabs(t[1] * n[0] + t[2] * n[1] + t[3] * n[2]) > kCornerSpanCos;
+}
+
+// No penetration through two faces in 2D, or three spanning 3D: every
+// component of the node's velocity held, at 0 here (a moving body imposes
+// its own velocity on such a node).
 void HoldAtRest(const NormalsView& v, int local)
 {
   for (BitVec* fixed : v.fixed)
@@ -253,6 +268,8 @@ void CalcNormals3D(const NormalsView& v)
           } else if (m < sharp) {
             Scale(p, -1.0);
             v.corners.Set(local);
+          } else if (body->GivesWallValues() && !v.corners.Test(local) && MeetsThirdFace(v, local, ne)) {
+            HoldAtRest(v, local);
           } else if (IsWallCorner(*body, m) && !v.corners.Test(local)) {
             FollowEdge(v, local, f, d);
           }

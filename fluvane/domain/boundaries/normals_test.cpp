@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "fluvane/domain/boundaries/normals.h"
 #include "fluvane/domain/model/bodydomain_testing.h"
@@ -120,6 +121,49 @@ TEST(NormalsView, ConvexEdgeOfAWallLawTakesTheVelocityAlongTheEdge)
       }
     }
     EXPECT_TRUE(own.corners.IsEmpty()) << words;
+  }
+}
+
+// The convex corner of the box [-1, 0]^3 at node 1 (the origin): the faces
+// x = 0, y = 0 and z = 0 through it, each a unit square in two triangles
+// split through node 1, turned into the fluid, in every order of the faces.
+// On a wall with a law the corner, where three faces with normals spanning
+// 3D meet, is held (all three components); each of nodes 2, 3 and 4 meets
+// two faces and takes the velocity along their edge (the x, y and z axes).
+// A boundary without a law holds nothing.
+TEST(NormalsView, ThreeFacesOfAWallLawHoldTheirCorner)
+{
+  const char* nodes = "1 0 0 0\n2 -1 0 0\n3 0 -1 0\n4 0 0 -1\n5 0 -1 -1\n6 -1 0 -1\n7 -1 -1 0\n8 1 1 1\n";
+  const char* fluid = "1 1 2 3 8\n2 1 3 4 8\n3 1 4 2 8\n4 5 6 7 8\n";
+  const char* face[3] = {"1 5 4\n1 3 5", "1 6 2\n1 4 6", "1 7 3\n1 2 7"};  // x = 0, y = 0, z = 0
+  const int orders[][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}, {2, 1, 0}};
+  for (const char* words : {"Name Wall YplusWall Yplus 50", "Name Wall OutFBound"}) {
+    const bool law = words[10] == 'Y';
+    for (const auto& order : orders) {
+      std::string faces;
+      for (int k = 0; k < 3; ++k) {
+        const std::string pair = face[order[k]];
+        const std::size_t cut = pair.find('\n');
+        faces += std::to_string(11 + 2 * k) + " " + pair.substr(0, cut) + "\n" + std::to_string(12 + 2 * k) + " " +
+                 pair.substr(cut + 1) + "\n";
+      }
+      test::BodyDomain box(
+          nodes, test::FluidBlock(1, "Tetrahedra", 4, fluid) + test::BodyBlock(2, words, "Triangle", 3, faces), {1, 2});
+      OwnNormals own(8);
+      CalcNormals3D(own.Of(*box));
+      for (const BitVec& b : own.fixed) {
+        EXPECT_EQ(b.Test(box.Local(1)), law) << words << " order " << order[0] << order[1] << order[2];
+        for (int g : {2, 3, 4})
+          EXPECT_FALSE(b.Test(box.Local(g))) << words << " node " << g;
+      }
+      for (int g : {2, 3, 4}) {
+        ASSERT_EQ(own.lineNodes.Test(box.Local(g)), law) << words << " node " << g;
+        if (law) {
+          EXPECT_NEAR(std::abs((*own.lines.Get(box.Local(g)))[static_cast<std::uint32_t>(g - 1)]), 1.0, 1e-12)
+              << "node " << g;
+        }
+      }
+    }
   }
 }
 

@@ -320,6 +320,7 @@ void FluidDomain::FinishTimeStep()
 {
   UpdateMesh(Theta);
   UpdateUnknowns(Theta);
+  ImposeMovedBodyVelocities();
   if (EquationFlags[equation::PhiProblems] != 0 || EquationFlags[equation::Species] != 0)
     UpdateProblems(Theta);
   int cursor = 0;

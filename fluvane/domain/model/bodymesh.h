@@ -122,6 +122,11 @@ class BodyMesh : public FluxMesh {
   virtual ReaVec GiveTranslation() const { return ReaVec(3, 0.0); }
   virtual ReaVec GiveRotation() const { return ReaVec(3, 0.0); }
   virtual void MoveNodes() {}
+  // A moving body's increments of the step predicted before its solve (the
+  // prescribed ones, or the last velocity times theta dt), and its centre
+  // moved ahead by the translation (true) or back (false) with the mesh.
+  virtual void PredictMotion() {}
+  virtual void ShiftCentre(bool) {}
   // A moving body imposes its rigid-body velocity (or the mesh velocity
   // h (mx, my, mz)) on the fluid at its nodes; a fixed body nothing.
   virtual void ImposeBodyVelocity(ReaVec&, ReaVec&, ReaVec&, ReaVec&, ReaVec&, ReaVec&, OwningPlex<double>&,
@@ -129,6 +134,11 @@ class BodyMesh : public FluxMesh {
   {}
   virtual void ImposeMeshVelocity(const ReaVec&, const ReaVec&, const ReaVec&, double, ReaVec&, ReaVec&, ReaVec&,
                                   ReaVec&, ReaVec&, ReaVec&, OwningPlex<double>&, const Plex<ReaVec>&)
+  {}
+  // As ImposeBodyVelocity once the step's increments have moved the nodes
+  // (the centre taken there, before it advances with the next step).
+  virtual void ImposeMovedBodyVelocity(ReaVec&, ReaVec&, ReaVec&, ReaVec&, ReaVec&, ReaVec&, OwningPlex<double>&,
+                                       const Plex<ReaVec>&)
   {}
   const ReaVec& GivePressureForce() const { return pressureForce_; }
   const ReaVec& GivePressureMoment() const { return pressureMoment_; }

@@ -235,6 +235,19 @@ class FluidDomain : public Domain {
   // solved); with mesh deformation at an update step, each body's motion
   // and its velocity imposed on the wall nodes.
   virtual void MoveBodies();
+  // Once the mesh has moved (after the end-of-step update of the unknowns,
+  // which would extrapolate it), every body's velocity imposed again at its
+  // nodes' new positions: the written step and the first iteration of the
+  // next one see the wall where it is. Outside the start-up phase only.
+  void ImposeMovedBodyVelocities();
+  // The moving bodies' motion of the step predicted (prescribed, or the
+  // velocity of the last step), the mesh moved by it before the step's
+  // solve, the geometry rebuilt and the wall velocity imposed there: the
+  // flow of the step is solved where the step puts its nodes (t + theta dt).
+  // MoveMeshBack returns the nodes to the step's start before the step's
+  // own displacement is found and applied.
+  void MoveMeshAhead();
+  void MoveMeshBack();
   // Wall loads per unit area for the structural solver (".skon.res" and
   // ".skon.msh") and the sink-and-trim file (".sat").
   virtual void WriteForStrakon(std::ostream& result, std::ostream& mesh);
@@ -505,6 +518,11 @@ class FluidDomain : public Domain {
   ReaVec Dn, Dn_, Cm, Bt;
   ReaVec MomentumRhsX, MomentumRhsY, MomentumRhsZ;
   ReaVec Mx, My, Mz, Mx_, My_, Mz_, MeshDeformationWork, Curvature;
+  // The nodes' coordinates at the step's start while the mesh is moved
+  // ahead of the step's solve (empty otherwise), and whether that move
+  // rebuilt the geometry.
+  ReaVec StartX, StartY, StartZ;
+  bool AheadRebuilt = false;
   ReaVec WorkX, WorkY, WorkZ, Work1, Work2, Work3;
   ReaVec ReinitWork1, ReinitWork2, ReinitWork3;
   BodyReaction Reactions;
@@ -583,6 +601,9 @@ class FluidDomain : public Domain {
   // (with decay and smoothing) from the seeds, the types 2 and 3.
   void MoveDomainNodes(double factor);
   void ImposeMeshVelocities(double factor);
+  // The bodies move the mesh this step (mesh deformation, an update step,
+  // a type other than "ByFunctions").
+  bool MovesBodies() const;
   void TakeFunctionDisplacements(int node);
   void PropagateAndSmooth(const BitVec& seeds);
   void DeformByAllData();

@@ -286,6 +286,24 @@ void MBodyMesh::UpdateMotion()
   std::cout << '\n' << std::flush;
 }
 
+void MBodyMesh::PredictMotion()
+{
+  const double dt = domain_->DtTheta;
+  ApplyModes(displacementModes_, displacementFunctions_, velocity_, iterationVelocity_, translationIncrement_, dt);
+  ApplyModes(rotationModes_, rotationFunctions_, angularVelocity_, iterationAngularVelocity_, rotationIncrement_, dt);
+}
+
+void MBodyMesh::ShiftCentre(bool ahead)
+{
+  if (ahead) {
+    centreShift_ = translationIncrement_;
+    centre_ += centreShift_;
+  } else {
+    centre_ -= centreShift_;
+    centreShift_ = 0.0;
+  }
+}
+
 int MBodyMesh::InitialDisplacement()
 {
   const RunState& run = StateOf(domain_);
@@ -384,13 +402,13 @@ void MBodyMesh::MoveNodes()
   }
 }
 
-void MBodyMesh::BodyVelocity(const Node& node, double& ux, double& uy, double& uz) const
+void MBodyMesh::BodyVelocity(const Node& node, const ReaVec& centre, double u[3]) const
 {
-  const double px = Offset(node, centre_, 1), py = Offset(node, centre_, 2), pz = Offset(node, centre_, 3);
+  const double px = Offset(node, centre, 1), py = Offset(node, centre, 2), pz = Offset(node, centre, 3);
   const ReaVec& w = angularVelocity_;
-  ux = velocity_[1] + w[2] * pz - w[3] * py;
-  uy = velocity_[2] + w[3] * px - w[1] * pz;
-  uz = velocity_[3] + w[1] * py - w[2] * px;
+  u[0] = velocity_[1] + w[2] * pz - w[3] * py;
+  u[1] = velocity_[2] + w[3] * px - w[1] * pz;
+  u[2] = velocity_[3] + w[1] * py - w[2] * px;
 }
 
 template <class Velocity>
@@ -408,7 +426,10 @@ void MBodyMesh::ImposeVelocity(Velocity w, ReaVec& cx, ReaVec& cy, ReaVec& cz, R
     const auto i = static_cast<std::uint32_t>(k);
     double u[3];
     w(*node, i, u);
-    if (wall) {
+    // A wall node with every component held (a corner of the wall, or held
+    // by the user) moves with the body.
+    const bool held = domain_->FixedVx.Test(k) && domain_->FixedVy.Test(k) && domain_->FixedVz.Test(k);
+    if (wall && !held) {
       if (normals.IsFree(k))
         continue;
       const ReaVec& n = *normals.Get(k);
@@ -434,8 +455,16 @@ void MBodyMesh::ImposeVelocity(Velocity w, ReaVec& cx, ReaVec& cy, ReaVec& cz, R
 void MBodyMesh::ImposeBodyVelocity(ReaVec& cx, ReaVec& cy, ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz,
                                    OwningPlex<double>& normalVelocity, const Plex<ReaVec>& normals)
 {
-  ImposeVelocity([this](const Node& node, std::uint32_t, double u[3]) { BodyVelocity(node, u[0], u[1], u[2]); }, cx, cy,
-                 cz, vx, vy, vz, normalVelocity, normals);
+  ImposeVelocity([this](const Node& node, std::uint32_t, double u[3]) { BodyVelocity(node, centre_, u); }, cx, cy, cz,
+                 vx, vy, vz, normalVelocity, normals);
+}
+
+void MBodyMesh::ImposeMovedBodyVelocity(ReaVec& cx, ReaVec& cy, ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz,
+                                        OwningPlex<double>& normalVelocity, const Plex<ReaVec>& normals)
+{
+  const ReaVec centre = centre_ + translationIncrement_;
+  ImposeVelocity([this, &centre](const Node& node, std::uint32_t, double u[3]) { BodyVelocity(node, centre, u); }, cx,
+                 cy, cz, vx, vy, vz, normalVelocity, normals);
 }
 
 void MBodyMesh::ImposeMeshVelocity(const ReaVec& mx, const ReaVec& my, const ReaVec& mz, double h, ReaVec& cx,
@@ -460,7 +489,7 @@ void MBodyMesh::CalcRelativeVelocity(const ReaVec& vx, const ReaVec& vy, const R
   while (const Node* node = nodes_.Next(cursor)) {
     const auto i = static_cast<std::uint32_t>(node->number[numberingIndex_]);
     double u[3];
-    BodyVelocity(*node, u[0], u[1], u[2]);
+    BodyVelocity(*node, centre_, u);
     rx[i] = vx[i] - u[0];
     ry[i] = vy[i] - u[1];
     rz[i] = vz[i] - u[2];

@@ -41,6 +41,8 @@ class MBodyMesh : public BodyMesh {
   void GiveNodeDisplacements(ReaVec& dx, ReaVec& dy, ReaVec& dz) override;
   void ImposeBodyVelocity(ReaVec& cx, ReaVec& cy, ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz,
                           OwningPlex<double>& normalVelocity, const Plex<ReaVec>& normals) override;
+  void ImposeMovedBodyVelocity(ReaVec& cx, ReaVec& cy, ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz,
+                               OwningPlex<double>& normalVelocity, const Plex<ReaVec>& normals) override;
   void ImposeMeshVelocity(const ReaVec& mx, const ReaVec& my, const ReaVec& mz, double h, ReaVec& cx, ReaVec& cy,
                           ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz, OwningPlex<double>& normalVelocity,
                           const Plex<ReaVec>& normals) override;
@@ -50,6 +52,8 @@ class MBodyMesh : public BodyMesh {
   ReaVec GiveTranslation() const override { return velocity_; }
   ReaVec GiveRotation() const override { return angularVelocity_; }
   void MoveNodes() override;
+  void PredictMotion() override;
+  void ShiftCentre(bool ahead) override;
   void WriteMotion(std::ostream& stream) const override;
   Node* NextMovedNode(int& cursor) const override { return movedNodes_ ? movedNodes_->Next(cursor) : nullptr; }
 
@@ -64,8 +68,8 @@ class MBodyMesh : public BodyMesh {
 
  private:
   using History = std::array<ReaVec, 3>;  // oldest first
-  // Rigid-body velocity at a node.
-  void BodyVelocity(const Node& node, double& ux, double& uy, double& uz) const;
+  // Rigid-body velocity v + w x (x - c) at a node x about the centre c.
+  void BodyVelocity(const Node& node, const ReaVec& centre, double u[3]) const;
   // The velocity w at the set's nodes imposed as the body's velocity would be.
   template <class Velocity>
   void ImposeVelocity(Velocity w, ReaVec& cx, ReaVec& cy, ReaVec& cz, ReaVec& vx, ReaVec& vy, ReaVec& vz,
@@ -89,6 +93,7 @@ class MBodyMesh : public BodyMesh {
   ReaVec relaxedAcceleration_{3, 0.0}, relaxedAngularAcceleration_{3, 0.0};
   ReaVec iterationVelocity_{3, 0.0}, iterationAngularVelocity_{3, 0.0};
   ReaVec totalRotation_{3, 0.0}, totalTranslation_{3, 0.0};
+  ReaVec centreShift_{3, 0.0};  // the translation the centre is ahead by
   IntVec displacementModes_{3, 0}, rotationModes_{3, 0};
   std::array<std::unique_ptr<InputFunction>, 3> displacementFunctions_, rotationFunctions_;
   OwningPlex<ReaVec> springs_{1, "Springs"};

@@ -37,14 +37,74 @@ void FluidDomain::MoveBodies()
     while (BodyMesh* body = NextBodyMesh(cursor))
       body->IntegrateWallForces(Dn, Work1, Work2, WorkX, WorkY, WorkZ);
   }
-  if (!EquationFlags[equation::MeshDeformation] || !IsMeshUpdateStep() ||
-      MeshDeformationType == meshdeformation::ByFunctions)
+  if (!MovesBodies())
     return;
   int cursor = 0;
   while (BodyMesh* body = NextBodyMesh(cursor)) {
     body->UpdateMotion();
     body->ImposeBodyVelocity(Vx_, Vy_, Vz_, Vx, Vy, Vz, NormalVelocity, NormalToSurface);
   }
+}
+
+bool FluidDomain::MovesBodies() const
+{
+  return EquationFlags[equation::MeshDeformation] && IsMeshUpdateStep() &&
+         MeshDeformationType != meshdeformation::ByFunctions;
+}
+
+void FluidDomain::MoveMeshAhead()
+{
+  if (State.startUpFlag != 0 || !MovesBodies())
+    return;
+  int cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    body->PredictMotion();
+  SolveMeshDeformation(0);
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  ReaVec* start[3] = {&StartX, &StartY, &StartZ};
+  for (ReaVec* x : start)
+    x->Resize(n, 0.0);
+  for (int i = 1; i <= NodeCount; ++i) {
+    const Node& node = *GiveNode(i, 0);
+    for (std::uint32_t c = 1; c <= node.Length() && c <= 3; ++c)
+      (*start[c - 1])[static_cast<std::uint32_t>(i)] = node[c];
+  }
+  MoveDomainNodes(1.0);
+  cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    body->ShiftCentre(true);
+  AheadRebuilt = !Mx.IsConstant() || !My.IsConstant() || !Mz.IsConstant();
+  if (AheadRebuilt)
+    RebuildGeometry();
+  cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    body->ImposeBodyVelocity(Vx_, Vy_, Vz_, Vx, Vy, Vz, NormalVelocity, NormalToSurface);
+}
+
+void FluidDomain::MoveMeshBack()
+{
+  if (StartX.Length() == 0)
+    return;
+  const ReaVec* start[3] = {&StartX, &StartY, &StartZ};
+  for (int i = 1; i <= NodeCount; ++i) {
+    Node& node = *GiveNode(i, 0);
+    for (std::uint32_t c = 1; c <= node.Length() && c <= 3; ++c)
+      node[c] = (*start[c - 1])[static_cast<std::uint32_t>(i)];
+  }
+  for (ReaVec* x : {&StartX, &StartY, &StartZ})
+    x->Resize(0);
+  int cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    body->ShiftCentre(false);
+}
+
+void FluidDomain::ImposeMovedBodyVelocities()
+{
+  if (State.startUpFlag != 0 || !MovesBodies())
+    return;
+  int cursor = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor))
+    body->ImposeMovedBodyVelocity(Vx_, Vy_, Vz_, Vx, Vy, Vz, NormalVelocity, NormalToSurface);
 }
 
 void FluidDomain::MoveDomainNodes(double factor)
@@ -288,7 +348,9 @@ void FluidDomain::UpdateMesh(double theta)
   cursor = 0;
   while (BodyMesh* body = NextBodyMesh(cursor))
     body->MoveNodes();
-  if (!Mx.IsConstant() || !My.IsConstant() || !Mz.IsConstant())
+  // A geometry rebuilt ahead of the solve is rebuilt here even when the
+  // step's own displacement is a translation.
+  if (std::exchange(AheadRebuilt, false) || !Mx.IsConstant() || !My.IsConstant() || !Mz.IsConstant())
     RebuildGeometry();
   if (UpdateMeshEvery == 1 && MeshDeformationType == meshdeformation::ByFunctions)
     ImposeMeshVelocities(InvDtTheta);

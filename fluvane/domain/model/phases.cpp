@@ -101,6 +101,7 @@ void TotalDomain::SolvePreUncoupled()
 {
   TimeTable timer("Solving Pre-Uncoupled Problems");
   if (Fluid) {
+    Fluid->MoveMeshAhead();
     Fluid->SolveSmagorinskyModel();
     Fluid->SolveMixingLengthModel();
   }
@@ -141,6 +142,7 @@ void TotalDomain::SolvePostUncoupled()
   if (Fluid) {
     Fluid->SolveVelocityProjection();
     Fluid->SolveTranspiration();
+    Fluid->MoveMeshBack();
     if (State.startUpFlag == 0)
       Fluid->SolveMeshDeformation(0);
     Fluid->SolveShapeOptimisation();
