@@ -4,7 +4,9 @@
 // computed here from the velocity and pressure of ".res" (John 2004, after
 // Babuska & Miller 1984), an independent evaluation of the same discrete
 // field, as are the wall loads of ".skon.res", and the drag coefficient
-// against the benchmark's reference value.
+// against the benchmark's reference value. The moment on a turning wall:
+// circular Couette flow against its closed form, and a rigid rotation that
+// loads its walls with nothing.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -75,8 +77,9 @@ std::map<int, std::vector<double>> LastBlock(const std::string& text, const std:
   return values;
 }
 
-// F = -[(nu grad u, grad v) + (u . grad u, v) - (p, div v)] with v = phi e_c,
-// phi the sum of the body nodes' shape functions; exact on linear triangles.
+// F = -[(nu (grad u + grad u^T), grad v) + (u . grad u, v) - (p, div v)] with
+// v = phi e_c, phi the sum of the body nodes' shape functions; exact on
+// linear triangles.
 std::array<double, 2> VolumeForce(const Mesh& mesh, const std::map<int, std::vector<double>>& u,
                                   const std::map<int, std::vector<double>>& p)
 {
@@ -115,7 +118,8 @@ std::array<double, 2> VolumeForce(const Mesh& mesh, const std::map<int, std::vec
         for (int b = 0; b < 3; ++b)
           convective += area / 12 * uc * phi[b] * (a == b ? 2 : 1);
       }
-      const double viscous = kViscosity * area * (grad[c][0] * gphi[0] + grad[c][1] * gphi[1]);
+      const double viscous =
+          kViscosity * area * ((grad[c][0] + grad[0][c]) * gphi[0] + (grad[c][1] + grad[1][c]) * gphi[1]);
       force[static_cast<std::size_t>(c)] -= viscous + convective - meanP * area * gphi[c];
     }
   }
@@ -176,6 +180,108 @@ TEST(FluvaneBodyForce, CylinderForceIsTheConsistentReaction)
   EXPECT_NEAR(loads / volume[0], 1.0, 1e-2) << "wall loads " << loads;
   const double cd = 2 * recorded[0] / (kMeanInflow * kMeanInflow * kDiameter);
   EXPECT_NEAR(cd / kReferenceDrag, 1.0, 0.02) << "c_D " << cd;
+}
+
+// An annulus R1 = 0.5 < r < R2 = 1 of nr x nt cells, each cut into two
+// triangles, density 1 and viscosity 0.025; the rings are the bodies
+// "Inner" and "Outer", their nodes given "Velc" Omega x r (Omega = 1; the
+// outer ring at rest unless both turn), the pressure held at one node.
+// Backward Euler from rest, dt 1, 3 iterations a step. The inner ring
+// turning alone: Re = Omega R1 (R2 - R1) / nu = 10.
+constexpr double kInner = 0.5, kOuter = 1.0, kAnnulusViscosity = 0.025;
+
+std::string AnnulusData(int nr, int nt, bool bothTurn, int steps)
+{
+  const auto id = [nt](int i, int j) { return i * nt + (j % nt) + 1; };
+  const auto radius = [nr](int i) { return kInner + (kOuter - kInner) * i / nr; };
+  const auto angle = [nt](int j) { return 2.0 * M_PI * j / nt; };
+  std::ostringstream d;
+  d.precision(15);
+  d << "FLUVANE_2D;\nOutputUnits Length [m] Time [s] Mass [Kg];\nInternalUnits Length [m] Time [s] Mass [Kg];\n"
+    << "ProblemDefinition;\nGeneralData Number_of_Steps " << steps << " Time_Increment \"1\" [s] OutPut_Step " << steps
+    << " Max_Iterations 3;\nPhysicalData Gravity 0 0 0 [m/s2];\nNodes CoordinateUnits [m];\n";
+  for (int i = 0; i <= nr; ++i)
+    for (int j = 0; j < nt; ++j)
+      d << id(i, j) << ' ' << radius(i) * std::cos(angle(j)) << ' ' << radius(i) * std::sin(angle(j)) << " 0\n";
+  d << "FluidDefinition Solve_NavierStokes Integration_Scheme Backward_Euler;\nInitialDataFunctions;\n"
+    << "EndInitialDataFunctions;\nElmSets;\nSet 1 Type Fluid Name Fluid ElmType Triangle NNode 3;\n"
+    << "PhysicalPropertiesFunctions;\nFunction Density \"1\" [Kg/m3];\nFunction Viscosity \"" << kAnnulusViscosity
+    << "\" [Kg/m.s];\nEndPhysicalPropertiesFunctions;\nElements\n";
+  int e = 0;
+  for (int i = 0; i < nr; ++i)
+    for (int j = 0; j < nt; ++j) {
+      d << ++e << ' ' << id(i, j) << ' ' << id(i + 1, j + 1) << ' ' << id(i, j + 1) << '\n';
+      d << ++e << ' ' << id(i, j) << ' ' << id(i + 1, j) << ' ' << id(i + 1, j + 1) << '\n';
+    }
+  d << "End Elements\n";
+  for (const int ring : {0, nr}) {
+    d << "Set " << (ring == 0 ? 2 : 3) << " Type Body Name " << (ring == 0 ? "Inner" : "Outer")
+      << " None_Wall Sharp_Angle 0.5 [rad] ElmType Linear NNode 2;\nPhysicalPropertiesFunctions;\n"
+      << "EndPhysicalPropertiesFunctions;\nElements\n";
+    for (int j = 0; j < nt; ++j)
+      d << j + 1 << ' ' << id(ring, ring == 0 ? j + 1 : j) << ' ' << id(ring, ring == 0 ? j : j + 1) << '\n';
+    d << "End Elements\n";
+  }
+  d << "EndElmSets;\nBoundary;\nBoundaryUnits Length [m] Time [s] Mass [Kg];\n";
+  for (const int ring : {0, nr})
+    for (int j = 0; j < nt; ++j) {
+      const double speed = ring == 0 || bothTurn ? radius(ring) : 0.0;
+      d << "Node " << id(ring, j) << " Velc " << -speed * std::sin(angle(j)) << ' ' << speed * std::cos(angle(j))
+        << " 0;\n";
+    }
+  d << "Node " << id(nr / 2, 0) << " Pres 0;\nEndBoundary;\nTotalDefinition;\n"
+    << "ToleranceData VelConvergenceNorm 1e-6 PreConvergenceNorm 1e-6;\nElmSets;\nEndElmSets;\n";
+  return d.str();
+}
+
+// The moments about z of the bodies of the last ".for" record, pressure
+// plus viscous, in the order of the record.
+std::vector<double> RecordedMoments(const std::string& text)
+{
+  std::istringstream fields(e2e::Lines(text).back());
+  std::vector<std::string> v;
+  for (std::string field; std::getline(fields, field, '\t');)
+    v.push_back(field);
+  // Per body: its name, then force and moment of the pressure and of the viscosity.
+  constexpr std::size_t kPerBody = 13, kPressureMomentZ = 6, kViscousMomentZ = 12;
+  std::vector<double> moments;
+  for (std::size_t at = 1; at + kPerBody <= v.size(); at += kPerBody)
+    moments.push_back(std::stod(v.at(at + kPressureMomentZ)) + std::stod(v.at(at + kViscousMomentZ)));
+  return moments;
+}
+
+std::vector<double> AnnulusMoments(const std::string& name, bool bothTurn, int steps)
+{
+  const fs::path dir = e2e::ScratchDir("fluvane_bodyforce", name);
+  e2e::WriteText(dir / "annulus.dat", AnnulusData(16, 96, bothTurn, steps));
+  EXPECT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name annulus.dat -no_timetable > out.txt 2>&1"), 0)
+      << e2e::ReadText(dir / "out.txt");
+  return RecordedMoments(e2e::ReadText(dir / "annulus.dat.for"));
+}
+
+// The torque of circular Couette flow on each cylinder (density 1, Omega = 1).
+const double kCouetteTorque =
+    4 * M_PI * kAnnulusViscosity * kInner * kInner * kOuter * kOuter / (kOuter * kOuter - kInner * kInner);
+
+// The inner cylinder turning, the outer at rest: the fluid brakes the inner
+// one with T and drags the outer one with T. The flux nu du/dn of the
+// Laplacian alone gave the turning wall 0.626 T, short by nu u_theta / r.
+TEST(FluvaneBodyForce, CouetteTorqueOfATurningCylinder)
+{
+  const std::vector<double> moment = AnnulusMoments("couette", false, 40);
+  ASSERT_EQ(moment.size(), 2u);
+  EXPECT_NEAR(moment[0] / -kCouetteTorque, 1.0, 0.01) << "inner " << moment[0];
+  EXPECT_NEAR(moment[1] / kCouetteTorque, 1.0, 0.01) << "outer " << moment[1];
+}
+
+// Both rings turning: the fluid turns with them as a rigid body, without
+// shear, and loads neither wall; the Laplacian's flux braked them with 1.13 T.
+TEST(FluvaneBodyForce, RigidRotationLoadsItsWallsWithNothing)
+{
+  const std::vector<double> moment = AnnulusMoments("rigid", true, 100);
+  ASSERT_EQ(moment.size(), 2u);
+  EXPECT_LT(std::fabs(moment[0]), 0.01 * kCouetteTorque) << "inner " << moment[0];
+  EXPECT_LT(std::fabs(moment[1]), 0.01 * kCouetteTorque) << "outer " << moment[1];
 }
 
 }  // namespace

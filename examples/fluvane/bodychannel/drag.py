@@ -3,7 +3,7 @@
 last line of ".for" (pressure plus viscous force) and the volume integral of
 the last velocity and pressure of ".res",
 
-    F = -[(nu grad u, grad v) + (u . grad u, v) - (p, div v)]   (density 1)
+    F = -[(nu (grad u + grad u^T), grad v) + (u . grad u, v) - (p, div v)]   (density 1)
 
 with v = phi e, phi the sum of the linear shape functions of the cylinder's
 nodes and e the unit vector of the force component (John 2004, after
@@ -69,7 +69,7 @@ def volume_force(nodes, triangles, body, nu, u, p):
         # (u . grad u)_c is linear; its product with phi integrates by the mass matrix A/12 (1 + delta).
         conv = [[sum(u[t[a]][d] * grad[c][d] for d in range(2)) for a in range(3)] for c in range(2)]
         for c in range(2):
-            viscous = nu * area * sum(grad[c][d] * gphi[d] for d in range(2))
+            viscous = nu * area * sum((grad[c][d] + grad[d][c]) * gphi[d] for d in range(2))
             convective = area / 12 * sum(conv[c][a] * phi[b] * (2 if a == b else 1)
                                          for a in range(3) for b in range(3))
             force[c] -= viscous + convective - mean_p * area * gphi[c]

@@ -5,7 +5,9 @@
 #include "fluvane/domain/boundaries/wallforces.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/domain/model/fluidmesh.h"
 #include "fluvane/domain/model/freesmesh.h"
+#include "fluvane/domain/model/integrate.h"
 #include "fluvane/domain/model/outputfiles.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
@@ -55,7 +57,55 @@ bool GivesWallLawForces(const BodyMesh& body, const RunState& run)
   return body.IsWall() && run.giveWallLawForces;
 }
 
+// The rows T of the term integral of nu (grad u)^T : grad v at the kept rows
+// of one set: row a, component c, weight of u_e at node b
+//   T_ca,eb = nu_E integral of dN_a/dx_e dN_b/dx_c,
+// nu_E the element's mean effective viscosity, as the elemental diffusion
+// takes it (a viscosity constant per element keeps the term in divergence
+// form: over all rows it sums to 0). Only the elements at the kept rows
+// (slot[row] >= 0) are integrated.
+void RecordTransposedRows(BodyReaction& reactions, const FluidMesh& set, int k, const std::vector<int>& slot,
+                          const ReaVec& nu)
+{
+  const auto kept = [&slot](const int* rows, int n) {
+    return std::any_of(rows, rows + n, [&slot](int r) { return slot[static_cast<std::size_t>(r)] >= 0; });
+  };
+  IntegrateSelectedOfKind(set, k, "fluid", "", kept, [&](const Elem&, const int* rows, const ElementIntegrals& I) {
+    const int n = I.Nodes(), d = I.Dimension();
+    double mean = 0.0;
+    for (int a = 0; a < n; ++a)
+      mean += nu.Data()[rows[a]];
+    mean /= n;
+    for (int a = 0; a < n; ++a) {
+      const int s = slot[static_cast<std::size_t>(rows[a])];
+      if (s < 0)
+        continue;
+      for (int b = 0; b < n; ++b) {
+        double w[9];
+        for (int c = 0; c < d; ++c)
+          for (int e = 0; e < d; ++e)
+            w[c * d + e] = mean * I.Product(e, c, a, b);
+        reactions.AddTransposed(s, rows[b], w);
+      }
+    }
+  });
+}
+
 }  // namespace
+
+void FluidDomain::RecordTransposedRows(const std::vector<int>& rows)
+{
+  if (rows.empty())
+    return;
+  std::vector<int> slot(static_cast<std::size_t>(NodeCount), -1);
+  for (std::size_t s = 0; s < rows.size(); ++s)
+    slot[static_cast<std::size_t>(rows[s])] = static_cast<int>(s);
+  PoolReaVec nu(static_cast<std::uint32_t>(NodeCount));
+  EffectiveViscosity(nu);
+  int cursor = 0;
+  while (const FluidMesh* set = NextFluidMesh(cursor))
+    fluvane::RecordTransposedRows(Reactions, *set, DomainNumber, slot, nu);
+}
 
 void FluidDomain::RecordBodyReactions(const ReaVec* const b[3])
 {
@@ -73,6 +123,7 @@ void FluidDomain::RecordBodyReactions(const ReaVec* const b[3])
   const SparseMatrix* const d[3] = {Dx.get(), Dy.get(), Dz.get()};
   const bool pressureInRhs = Pr.Length() != 0 && (State.assemblingType == assembling::Elemental || SplitPressure == 0);
   Reactions.Record(rows, *SystemMatrix, b, d, State.spaceDimension, pressureInRhs ? &Pr : nullptr);
+  RecordTransposedRows(rows);
 }
 
 WallForcesView WallForcesOf(FluidDomain& d)
@@ -121,9 +172,9 @@ void CalcReactionShear(const WallForcesView& v)
       continue;
     // Traction of the body on the fluid: rho r_i over the node's share of the wall.
     for (int c = 0; c < v.shear.dimension; ++c)
-      (*v.traction[c])[i] =
-          v.density[i] *
-          v.reactions.Residual(slot, c, *v.shear.velocity[c], *v.shear.gradient[c], v.kinematicPressure) / area[i];
+      (*v.traction[c])[i] = v.density[i] *
+                            v.reactions.Residual(slot, c, v.shear.velocity, *v.shear.gradient[c], v.kinematicPressure) /
+                            area[i];
   }
 }
 

@@ -125,5 +125,104 @@ TEST(WallForcesView, WallLawForcesAreTheShearApplied)
   }
 }
 
+// The reaction shear of a wall whose velocity every node prescribes, with
+// the momentum rows nu L of the diffusion alone (no inertia, convection or
+// pressure): on linear elements a linear field's reaction is the traction
+// -rho nu (G + G^T) n of the wall on the fluid, n the wall's normal into
+// the fluid, whether the wall's velocity varies along it or not. A rigid
+// rotation (G + G^T = 0) loads its wall with nothing; the Laplacian's flux
+// nu G n alone gave it -rho nu G n.
+struct LinearField {
+  const char* name;
+  double g[3][3];  // u = G x
+};
+
+// Sets u = G x at every node, holds every velocity component of the body
+// nodes, takes nu L as the momentum rows and records their reactions;
+// CalcNodalForces leaves the traction in WorkX, WorkY, WorkZ.
+void RecordDiffusionReactions(test::BodyDomain& fixture, const LinearField& field, double nu)
+{
+  FluidDomain& d = *fixture;
+  const auto n = static_cast<std::uint32_t>(d.NodeCount);
+  ReaVec* const u[3] = {&d.Vx, &d.Vy, &d.Vz};
+  BitVec* const fixed[3] = {&d.FixedVx, &d.FixedVy, &d.FixedVz};
+  for (int c = 0; c < 3; ++c)
+    u[c]->Resize(n, 0.0);
+  int cursor = 0;
+  while (const Node* node = d.Nodes.Next(cursor)) {
+    const auto i = static_cast<std::uint32_t>(node->number[d.DomainNumber]);
+    for (int c = 0; c < 3; ++c)
+      for (int k = 0; k < 3; ++k)
+        (*u[c])[i] += field.g[c][k] * (static_cast<std::uint32_t>(k + 1) <= node->Length() ? (*node)[k + 1] : 0.0);
+  }
+  cursor = 0;
+  while (const BodyMesh* body = d.NextBodyMesh(cursor)) {
+    int inBody = 0;
+    while (const Node* node = body->GiveNodes().Next(inBody))
+      for (BitVec* f : fixed)
+        f->Set(node->number[d.DomainNumber]);
+  }
+  d.KVs = nu;
+  d.Pr = 0.0;
+  d.SystemMatrix->SetScaledMapped(*d.LaplacianMatrix, nu);
+  ReaVec zero(n, 0.0);
+  const ReaVec* const b[3] = {&zero, &zero, &zero};
+  d.RecordBodyReactions(b);
+  CalcNodalForces(WallForcesOf(d));
+}
+
+constexpr LinearField kPlaneFields[] = {
+    {"shear u = (y, 0)", {{0, 1, 0}, {0, 0, 0}, {0, 0, 0}}},
+    {"wall velocity along the wall, u = (0, x)", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}},
+    {"rigid rotation u = (-y, x)", {{0, -1, 0}, {1, 0, 0}, {0, 0, 0}}},
+    {"stretch u = (x, -y)", {{1, 0, 0}, {0, -1, 0}, {0, 0, 0}}},
+};
+
+// A floor y = 0 of four elements under a strip of fluid up to y = 1 (2D),
+// density 2, nu = 0.5: at the floor's inner nodes, whose test functions
+// reach no other boundary, t = -rho nu (G + G^T) (0, 1).
+TEST(WallForcesView, ReactionIsTheTractionOfTheSymmetricGradient)
+{
+  const test::TriangleGrid grid(4, 2, 2.0, 1.0);
+  for (const LinearField& field : kPlaneFields) {
+    test::BodyDomain strip(grid.nodes,
+                           test::FluidBlock(1, "Triangle", 3, grid.fluid) +
+                               test::BodyBlock(2, "Name Floor None_Wall", "Linear", 2, grid.bottom),
+                           {1, 2}, 2);
+    strip.CalcNormals();
+    strip->Dn = 2.0;
+    RecordDiffusionReactions(strip, field, 0.5);
+    ASSERT_TRUE(strip->TakesReaction(strip.Body(2))) << field.name;
+    for (int column = 1; column < grid.nx; ++column) {
+      const auto i = static_cast<std::uint32_t>(strip.Local(grid.Id(column, 0)));
+      const double* g[2] = {field.g[0], field.g[1]};
+      EXPECT_NEAR(strip->WorkX[i], -2.0 * 0.5 * (g[0][1] + g[1][0]), 1e-13) << field.name << ", node " << column;
+      EXPECT_NEAR(strip->WorkY[i], -2.0 * 0.5 * 2.0 * g[1][1], 1e-13) << field.name << ", node " << column;
+    }
+  }
+}
+
+// The unit cube of six tetrahedra, every face a wall and every node on it: a
+// rigid rotation about (0.3, -0.5, 1) loads no node; the Laplacian's flux
+// alone did.
+TEST(WallForcesView, RigidRotationLoadsNoWallOfTetrahedra)
+{
+  test::BodyDomain cube(test::kCubeNodes,
+                        test::FluidBlock(1, "Tetrahedra", 4, test::kCubeTetrahedra) +
+                            test::BodyBlock(2, "Name Walls None_Wall", "Triangle", 3, test::kCubeFaces),
+                        {1, 2}, 3);
+  cube.CalcNormals();
+  cube->Dn = 1.0;
+  const LinearField rotation{"rotation", {{0, -1, -0.5}, {1, 0, -0.3}, {0.5, 0.3, 0}}};
+  RecordDiffusionReactions(cube, rotation, 0.5);
+  ASSERT_TRUE(cube->TakesReaction(cube.Body(2)));
+  for (int g = 1; g <= 8; ++g) {
+    const auto i = static_cast<std::uint32_t>(cube.Local(g));
+    EXPECT_NEAR(cube->WorkX[i], 0.0, 1e-13) << g;
+    EXPECT_NEAR(cube->WorkY[i], 0.0, 1e-13) << g;
+    EXPECT_NEAR(cube->WorkZ[i], 0.0, 1e-13) << g;
+  }
+}
+
 }  // namespace
 }  // namespace fluvane

@@ -7,6 +7,7 @@
 #include "ground/base/reavec.h"
 #include "ground/linalg/sparsematrix.h"
 #include "ground/linalg/sparsematrixstruct.h"
+#include "testing/fatal.h"
 
 namespace fluvane {
 namespace {
@@ -61,10 +62,21 @@ TEST(BodyReaction, ResidualOfTheKeptRowWithTheCurrentPressure)
   // The kept row does not follow later changes of the matrix or the rhs.
   e.stiffness->Zero();
   b = 7.0;
-  EXPECT_DOUBLE_EQ(reaction.Residual(0, 0, u, *e.gradient, recorded), -0.5 + (-1.0 + 0.5));
+  const ReaVec* velocity[] = {&u};
+  EXPECT_DOUBLE_EQ(reaction.Residual(0, 0, velocity, *e.gradient, recorded), -0.5 + (-1.0 + 0.5));
   // A new pressure (4, 2, 0) replaces the recorded one: (D p)_0 = -2 + 1.
-  EXPECT_DOUBLE_EQ(reaction.Residual(0, 0, u, *e.gradient, Values(4.0, 2.0, 0.0)), -0.5 - 1.0);
-  EXPECT_DOUBLE_EQ(reaction.Residual(0, 0, u, *e.gradient, ReaVec()), -0.5);
+  EXPECT_DOUBLE_EQ(reaction.Residual(0, 0, velocity, *e.gradient, Values(4.0, 2.0, 0.0)), -0.5 - 1.0);
+  EXPECT_DOUBLE_EQ(reaction.Residual(0, 0, velocity, *e.gradient, ReaVec()), -0.5);
+  // In 1D the transposed-gradient term int u' v' repeats the Laplacian's
+  // row (1, -1): the flux becomes the traction 2 nu du/dx n = -1.
+  const double one = 1.0, minusOne = -1.0;
+  reaction.AddTransposed(0, 0, &one);
+  reaction.AddTransposed(0, 1, &minusOne);
+  EXPECT_DOUBLE_EQ(reaction.Residual(0, 0, velocity, *e.gradient, ReaVec()), -1.0);
+  EXPECT_FATAL(reaction.AddTransposed(0, 2, &one), 1, "column 2 is not in row 0");
+  // A new record (of the zeroed matrix and b = 7) starts T at 0.
+  reaction.Record({0}, *e.stiffness, rhs, d, 1, nullptr);
+  EXPECT_DOUBLE_EQ(reaction.Residual(0, 0, velocity, *e.gradient, ReaVec()), -7.0);
   reaction.Clear();
   EXPECT_FALSE(reaction.IsRecorded());
 }

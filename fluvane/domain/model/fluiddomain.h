@@ -218,6 +218,9 @@ class FluidDomain : public Domain {
   // Keeps the momentum rows of the body nodes whose reactions give the
   // shear (b: the three right-hand sides as assembled).
   void RecordBodyReactions(const ReaVec* const b[3]);
+  // Adds to the kept rows (0-based, ascending) their transposed-gradient
+  // term, integral of nu (grad u)^T : grad v with the effective viscosity.
+  void RecordTransposedRows(const std::vector<int>& rows);
   // Whether the body's shear is its reaction: rows recorded at all its nodes
   // and no wall-law forces.
   bool TakesReaction(const BodyMesh& body) const;

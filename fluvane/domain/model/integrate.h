@@ -127,11 +127,12 @@ inline void CheckVolume(const char* setKind, const Mesh& set, const Elem& e, dou
     FatalError("Null Volume found in ", setKind, " set ", set.GiveName(), ", element ", ElementLine(e));
 }
 
-// The elements of a set, integrated in closed form (Kind 3 and 8: D = 2, 3)
+// The elements of a set whose rows (node numbers in numbering k minus one)
+// select(rows, n) takes, integrated in closed form (Kind 3 and 8: D = 2, 3)
 // or with the order-2 Gauss rule (D = 0), checked, then handed with their
-// rows (node numbers in numbering k minus one) to scatter(e, rows, I).
-template <int D, class Scatter>
-void IntegrateSet(const Mesh& set, int k, const char* setKind, const char* hint, Scatter scatter)
+// rows to scatter(e, rows, I).
+template <int D, class Select, class Scatter>
+void IntegrateSelected(const Mesh& set, int k, const char* setKind, const char* hint, Select select, Scatter scatter)
 {
   if constexpr (D > 0) {
     ElementIntegrals integrals(D + 1, D);
@@ -144,6 +145,8 @@ void IntegrateSet(const Mesh& set, int k, const char* setKind, const char* hint,
         for (int c = 0; c < D; ++c)
           s.x[a][c] = e->Coordinate(a + 1, c + 1);
       }
+      if (!select(static_cast<const int*>(rows), D + 1))
+        continue;
       if (!s.Evaluate())
         ShapeFunctionError(*e);
       CheckVolume(setKind, set, *e, s.measure, hint);
@@ -161,12 +164,43 @@ void IntegrateSet(const Mesh& set, int k, const char* setKind, const char* hint,
         for (int c = 0; c < rule.Dimension(); ++c)
           rule.SetCoordinate(a, c, e->Coordinate(a + 1, c + 1));
       }
+      if (!select(static_cast<const int*>(rows.data()), rule.Nodes()))
+        continue;
       if (!integrals.SetGauss(rule))
         ShapeFunctionError(*e);
       CheckVolume(setKind, set, *e, integrals.Volume(), hint);
       scatter(*e, rows.data(), integrals);
     }
   }
+}
+
+// The element kinds integrated in closed form: the linear triangle and
+// tetrahedron.
+inline constexpr int kLinearTriangleKind = 3, kLinearTetrahedronKind = 8;
+
+// IntegrateSelected in closed form where the set's kind has one.
+template <class Select, class Scatter>
+void IntegrateSelectedOfKind(const Mesh& set, int k, const char* setKind, const char* hint, Select select,
+                             Scatter scatter)
+{
+  switch (set.GiveElementKind()) {
+    case kLinearTriangleKind:
+      IntegrateSelected<2>(set, k, setKind, hint, select, scatter);
+      break;
+    case kLinearTetrahedronKind:
+      IntegrateSelected<3>(set, k, setKind, hint, select, scatter);
+      break;
+    default:
+      IntegrateSelected<0>(set, k, setKind, hint, select, scatter);
+  }
+}
+
+// Every element of a set, as IntegrateSelected.
+template <int D, class Scatter>
+void IntegrateSet(const Mesh& set, int k, const char* setKind, const char* hint, Scatter scatter)
+{
+  IntegrateSelected<D>(
+      set, k, setKind, hint, [](const int*, int) { return true; }, scatter);
 }
 
 }  // namespace fluvane
