@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace postfile {
 
 int32_t PostFile::close_status_ = 0;
+int PostFile::write_error_ = 0;
 
 int PostFile::Open(const char* name)
 {
@@ -62,8 +64,16 @@ int PostFile::MatchNodeCount(int count) const
   return 2;
 }
 
+void PostFile::RecordError()
+{
+  if (write_error_ == 0)
+    write_error_ = errno != 0 ? errno : EIO;
+}
+
 int PostFile::RecordClose(int library_result)
 {
+  if (library_result != 0)
+    RecordError();
   close_status_ = (library_result != 0 || write_failed_) ? 1 : 0;
   write_failed_ = false;
   return close_status_;
@@ -71,8 +81,10 @@ int PostFile::RecordClose(int library_result)
 
 int PostFile::Check(int status)
 {
-  if (status != 0)
+  if (status != 0) {
     write_failed_ = true;
+    RecordError();
+  }
   return status;
 }
 
