@@ -8,7 +8,7 @@
 namespace postfile {
 
 int32_t PostFile::close_status_ = 0;
-int PostFile::write_error_ = 0;
+int PostFile::close_error_ = 0;
 
 int PostFile::Open(const char* name)
 {
@@ -64,27 +64,21 @@ int PostFile::MatchNodeCount(int count) const
   return 2;
 }
 
-void PostFile::RecordError()
-{
-  if (write_error_ == 0)
-    write_error_ = errno != 0 ? errno : EIO;
-}
-
 int PostFile::RecordClose(int library_result)
 {
-  if (library_result != 0)
-    RecordError();
   close_status_ = (library_result != 0 || write_failed_) ? 1 : 0;
+  close_error_ = close_status_ == 0 ? 0 : write_error_ != 0 ? write_error_ : errno != 0 ? errno : EIO;
   write_failed_ = false;
+  write_error_ = 0;
   return close_status_;
 }
 
 int PostFile::Check(int status)
 {
-  if (status != 0) {
+  if (status != 0 && !write_failed_)
+    write_error_ = errno != 0 ? errno : EIO;
+  if (status != 0)
     write_failed_ = true;
-    RecordError();
-  }
   return status;
 }
 

@@ -164,9 +164,9 @@ int PostFlushResultFile()
   return result_file ? result_file->Flush() : 1;
 }
 
-int PostWriteError()
+int PostResultWriteError()
 {
-  return PostFile::GiveWriteError();
+  return result_file ? result_file->GiveWriteError() : PostFile::GiveCloseError();
 }
 
 int PostBeginMesh(const char* name, int dimension, int element_type, int nnode)

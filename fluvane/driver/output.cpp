@@ -21,7 +21,7 @@ namespace {
 void FlushResults(const std::string& name)
 {
   if (postfile::PostFlushResultFile() != 0)
-    FatalError(WriteFailure(name + ".res", postfile::PostWriteError()));
+    FatalError(WriteFailure(name + ".res", postfile::PostResultWriteError()));
 }
 
 // The file from scratch with the text, renamed into place when complete; a
@@ -122,7 +122,7 @@ void Problem::WriteFinalFiles()
   TimeTable timer("Printing Results");
   resultFileOpen_ = false;
   if (postfile::PostCloseResultFile() != 0)
-    FatalError(WriteFailure(Name + ".res", postfile::PostWriteError()));
+    FatalError(WriteFailure(Name + ".res", postfile::PostResultWriteError()));
   if (!resultFile_.Commit())
     FatalError(WriteFailure(Name + ".res", errno));
   if (Fluid) {
