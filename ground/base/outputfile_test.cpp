@@ -639,16 +639,22 @@ TEST(OutputFile, LinkOfAnotherOwnerIsReplaced)
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// The id of a child process that has ended (and been waited for), or -1.
+pid_t EndedProcess()
+{
+  const pid_t child = fork();
+  if (child == 0)
+    _exit(0);
+  return child > 0 && waitpid(child, nullptr, 0) == child ? child : -1;
+}
+
 // Only a regular file of a process of this machine and PID namespace that is
 // gone goes; a temporary of another namespace, or of no known one, stays.
 TEST(OutputFile, StaleTemporariesOfEndedRunsAreRemoved)
 {
   ScratchDir dir;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0)
-    _exit(0);
-  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const pid_t child = EndedProcess();
+  ASSERT_GT(child, 0);
   const std::string gone = fs::path(TemporaryName(dir / "out", child)).filename();
   const std::string running = fs::path(TemporaryName(dir / "out", getpid())).filename();
   const std::string link = fs::path(TemporaryName(dir / "out", child)).filename();
@@ -677,11 +683,8 @@ TEST(OutputFile, StaleTemporariesOfEndedRunsAreRemoved)
 TEST(OutputFile, EveryOpenSweepsTheTemporaryOfAKilledRun)
 {
   ScratchDir dir;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0)
-    _exit(0);
-  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const pid_t child = EndedProcess();
+  ASSERT_GT(child, 0);
   const struct {
     const char* name;
     std::function<bool(const std::string&)> write;
