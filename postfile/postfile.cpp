@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace postfile {
 
 int32_t PostFile::close_status_ = 0;
+int PostFile::close_error_ = 0;
 
 int PostFile::Open(const char* name)
 {
@@ -65,12 +67,16 @@ int PostFile::MatchNodeCount(int count) const
 int PostFile::RecordClose(int library_result)
 {
   close_status_ = (library_result != 0 || write_failed_) ? 1 : 0;
+  close_error_ = close_status_ == 0 ? 0 : write_error_ != 0 ? write_error_ : errno != 0 ? errno : EIO;
   write_failed_ = false;
+  write_error_ = 0;
   return close_status_;
 }
 
 int PostFile::Check(int status)
 {
+  if (status != 0 && !write_failed_)
+    write_error_ = errno != 0 ? errno : EIO;
   if (status != 0)
     write_failed_ = true;
   return status;

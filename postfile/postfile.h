@@ -44,6 +44,11 @@ class PostFile {
   // Status recorded by the last close of any writer.
   static int32_t GiveCloseStatus() { return close_status_; }
   static void ResetCloseStatus() { close_status_ = 0; }
+  // Why the last close of any writer failed (an errno, ENOSPC on a full
+  // disk: its first failed write, else the close's own), 0 when it did not.
+  static int GiveCloseError() { return close_error_; }
+  // Why the first failed write or flush of this file failed, 0 while none has.
+  int GiveWriteError() const { return write_error_; }
 
  protected:
   // Records the outcome of a close; a write or flush that failed while the
@@ -55,9 +60,11 @@ class PostFile {
   int32_t last_entity_ = -1;
   int32_t nodes_per_element_ = 0;
   bool write_failed_ = false;
+  int write_error_ = 0;
 
  private:
   static int32_t close_status_;
+  static int close_error_;
 };
 
 }  // namespace postfile

@@ -40,7 +40,7 @@ int PostFileAscii::Put(const char* data, std::size_t size)
 {
   if (!file_)
     return 1;
-  return std::fwrite(data, 1, size, file_) == size ? 0 : 1;
+  return Check(std::fwrite(data, 1, size, file_) == size ? 0 : 1);
 }
 
 }  // namespace postfile

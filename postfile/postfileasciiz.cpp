@@ -36,7 +36,7 @@ int PostFileAsciiZ::Put(const char* data, std::size_t size)
 {
   if (!file_)
     return 1;
-  return GzWriteAll(file_, data, size);
+  return Check(GzWriteAll(file_, data, size));
 }
 
 }  // namespace postfile

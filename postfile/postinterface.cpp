@@ -164,6 +164,11 @@ int PostFlushResultFile()
   return result_file ? result_file->Flush() : 1;
 }
 
+int PostResultWriteError()
+{
+  return result_file ? result_file->GiveWriteError() : PostFile::GiveCloseError();
+}
+
 int PostBeginMesh(const char* name, int dimension, int element_type, int nnode)
 {
   current_file = mesh_file ? mesh_file.get() : result_file.get();

@@ -54,6 +54,9 @@ int PostOpenResultFile(const char* name, int format);
 int PostOpenResultDescriptor(int fd, int format);
 int PostCloseResultFile();
 int PostFlushResultFile();
+// Why a write or flush of the open result file failed (an errno, ENOSPC on
+// a full disk), or, once it is closed, its close; 0 while none has.
+int PostResultWriteError();
 
 // Mesh blocks go to the mesh file when one is open, else to the result file.
 int PostBeginMesh(const char* name, int dimension, int element_type, int nnode);

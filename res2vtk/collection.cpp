@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "ground/base/outputfile.h"
@@ -243,14 +244,20 @@ void CollectionWriter::FindEarlierMember()
   }
 }
 
-// The fresh directory, its collection committed, takes the earlier
-// members' directory's permission bits (a read-only one too), as a
-// rewritten file takes the earlier file's just before its rename.
-void CollectionWriter::KeepDirectoryMode() const
+// The permission bits of the earlier members' directory, which the fresh
+// one takes; none without an earlier collection, and none, told, when they
+// cannot be read (the fresh directory then stays its owner's only).
+std::optional<mode_t> CollectionWriter::EarlierDirectoryMode() const
 {
-  struct stat earlier;
-  if (!earlierMember_.empty() && stat(earlierMember_.parent_path().c_str(), &earlier) == 0)
-    chmod((outdir_ / directory_).c_str(), earlier.st_mode & 07777);
+  if (earlierMember_.empty())
+    return std::nullopt;
+  const fs::path earlier = earlierMember_.parent_path();
+  struct stat status;
+  if (stat(earlier.c_str(), &status) == 0)
+    return status.st_mode & 07777;
+  std::fprintf(stderr, "res2vtk: warning: cannot read the mode of %s (%s): %s stays open to its owner only\n",
+               earlier.c_str(), std::strerror(errno), (outdir_ / directory_).c_str());
+  return std::nullopt;
 }
 
 CollectionWriter::~CollectionWriter()
@@ -285,10 +292,20 @@ std::string CollectionWriter::Commit()
   const std::vector<std::string> earlier = replaces ? NamedFiles(pvd_) : std::vector<std::string>{};
   if (replaces)
     SyncMembers();
+  // The earlier bits before the .pvd names the directory, so that a kill at
+  // any moment leaves the earlier collection or the new one with them; its
+  // owner keeps writing it (its mark goes after the rename) only where the
+  // earlier bits deny that.
+  const fs::path fresh = outdir_ / directory_;
+  const std::optional<mode_t> mode = EarlierDirectoryMode();
+  constexpr mode_t kOwnerWrites = S_IWUSR | S_IXUSR;
+  if (mode)
+    chmod(fresh.c_str(), *mode | kOwnerWrites);
   WritePvd(pvd_.string(), entries_);
   committed_ = true;
-  OpenDirectory(outdir_ / directory_).RemoveRegularFile(kUnfinished);
-  KeepDirectoryMode();
+  OpenDirectory(fresh).RemoveRegularFile(kUnfinished);
+  if (mode && (*mode & kOwnerWrites) != kOwnerWrites)
+    chmod(fresh.c_str(), *mode);
   RemoveEarlierMembers(earlier);
   RemoveUnfinished();
   return pvd_.string();

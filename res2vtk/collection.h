@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +30,13 @@ std::string DiskName(std::string_view stem);
 // so the earlier one stays as it was. Nothing else is ever removed. The new
 // members and their directory take the permission bits of the earlier ones
 // (a new collection's, 0777 and 0666 less the umask): the directory is
-// written private (0700) and takes the earlier bits once its .pvd is in
-// place, so that a read-only earlier one (0555, an archived result) is
-// replaced too; an earlier members' directory of the user's that is
-// read-only is opened to the user while its members are removed.
+// written private (0700) and takes the earlier bits just before its .pvd is
+// renamed into place, kept writable by its owner until its mark is removed
+// after the rename where those bits deny it (a read-only earlier one, 0555,
+// an archived result, is replaced too); earlier bits that cannot be read
+// are told, the directory left private. An earlier members' directory of
+// the user's that is read-only is opened to the user while its members are
+// removed.
 class CollectionWriter {
  public:
   CollectionWriter(const std::filesystem::path& outdir, const std::string& stem);
@@ -45,7 +51,7 @@ class CollectionWriter {
 
  private:
   void FindEarlierMember();
-  void KeepDirectoryMode() const;
+  std::optional<mode_t> EarlierDirectoryMode() const;
   void SyncMembers() const;
   void RemoveEarlierMembers(const std::vector<std::string>& named) const;
   void RemoveUnfinished() const;

@@ -98,6 +98,25 @@ TEST(CollectionWriter, WholeOrNotAtAll)
   EXPECT_EQ(Files(out), kept);
 }
 
+// The earlier members' folder gone by the commit (moved away): its mode
+// cannot be read, which is told, and the new folder stays its owner's only.
+TEST(CollectionWriter, AnEarlierModeThatCannotBeReadIsTold)
+{
+  const testsupport::ScratchDir dir;
+  const fs::path out = dir.Path();
+  Convert(out, "r.A");
+  fs::permissions(out / "r.A.1", fs::perms(0750));
+  CollectionWriter writer(out, "r.A");
+  writer.Add(OnePoint(), 0, {});
+  fs::rename(out / "r.A.1", out / "moved");
+  testing::internal::CaptureStderr();
+  writer.Commit();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "res2vtk: warning: cannot read the mode of " + (out / "r.A.1").string() +
+                " (No such file or directory): " + (out / "r.A.2").string() + " stays open to its owner only\n");
+  EXPECT_EQ(fs::status(out / "r.A.2").permissions(), fs::perms::owner_all);
+}
+
 // A folder of the user's named as a collection's members' folder, and files
 // the user puts into the folder of a conversion that stops: every one stays.
 TEST(CollectionWriter, KeepsTheUsersFiles)

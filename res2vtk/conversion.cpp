@@ -9,7 +9,6 @@
 #include <set>
 #include <stdexcept>
 
-#include "ground/base/outputfile.h"
 #include "postfile/readerlines.h"
 #include "res2vtk/collection.h"
 #include "res2vtk/vtkcells.h"
@@ -288,7 +287,6 @@ std::vector<std::string> Convert(const MeshGrid& mesh, const BinaryPostData& dat
   namespace fs = std::filesystem;
   if (data.results.empty()) {
     const std::string path = (fs::path(outdir) / (base + ".vtu")).string();
-    fluvane::RemoveStaleTemporaries(path);
     WriteVtu(path, mesh.Geometry(), {{"TimeValue", 0.0}});
     return {path};
   }

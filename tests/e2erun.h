@@ -93,6 +93,13 @@ inline std::string KillAtRename(int rename, bool hardLinks)
          (hardLinks ? " " : " NO_HARD_LINKS=1 ");
 }
 
+// The same, killing the run right after its rename of that number is made.
+inline std::string KillAfterRename(int rename)
+{
+  return std::string("LD_PRELOAD=") + KILLWRITE +
+         " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 KILL_AFTER_RENAME=" + std::to_string(rename) + " ";
+}
+
 // The environment that has the write hook log every fsync and rename the
 // program makes, in order, into the file log: lines "fsync <path>" and
 // "rename <new path>".

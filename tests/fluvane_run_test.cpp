@@ -444,7 +444,7 @@ TEST(FluvaneRun, FilesThatCannotBeWritten)
     const fs::path dir = TankDir(std::string("full") + file);
     const Outcome r = Fluvane(dir, "-2D -name tank.dat", e2e::FullDisk(file));
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.log, ErrorBlock(std::string("Failed writing to ") + file));
+    EXPECT_EQ(r.log, ErrorBlock(std::string("Failed writing to ") + file + " (No space left on device)"));
   }
   // Force and motion records that cannot be opened: one warning, the run
   // goes on.

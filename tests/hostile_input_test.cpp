@@ -286,12 +286,16 @@ TEST(HostileInput, Fluvane)
        "fluvane -2D -name tank.dat",
        1,
        "tank.dat.err",
-       "Failed writing to tank.dat.rst\n",
+       "Failed writing to tank.dat.rst (No space left on device)\n",
        {}},
-      Tanque("forces on a full disk", lleno("tank.dat.for"), "Failed writing to tank.dat.for\n"),
-      Tanque("motions on a full disk", lleno("tank.dat.mov"), "Failed writing to tank.dat.mov\n"),
-      Tanque("time table on a full disk", lleno("tank.dat.tim"), "Failed writing to tank.dat.tim\n"),
-      Tanque("warnings on a full disk", lleno("tank.dat.war"), "Failed writing to tank.dat.war\n"),
+      Tanque("forces on a full disk", lleno("tank.dat.for"),
+             "Failed writing to tank.dat.for (No space left on device)\n"),
+      Tanque("motions on a full disk", lleno("tank.dat.mov"),
+             "Failed writing to tank.dat.mov (No space left on device)\n"),
+      Tanque("time table on a full disk", lleno("tank.dat.tim"),
+             "Failed writing to tank.dat.tim (No space left on device)\n"),
+      Tanque("warnings on a full disk", lleno("tank.dat.war"),
+             "Failed writing to tank.dat.war (No space left on device)\n"),
       Tanque("steps beyond 32 bits", pasos("Number_of_Steps 99999999999"),
              "The number after the word \"Number_of_Steps" + entero),
       Tanque("steps that cannot end", pasos("Number_of_Steps 2000000000"),
@@ -320,7 +324,7 @@ TEST(HostileInput, Fluvane)
       // Without its error file the message goes to standard error, as for a
       // tool that has no data file.
       Tanque("error file on a full disk", Y(pasos("Number_of_Steps 0"), lleno("tank.dat.err")),
-             "Wrong Number of Steps\nFailed writing to tank.dat.err\n", "stderr.txt"),
+             "Wrong Number of Steps\nFailed writing to tank.dat.err (No space left on device)\n", "stderr.txt"),
       Tanque("conversion out of range", nullptr, "Fluvane Tool Convert_Units: value 1e400 out of range\n", "stderr.txt",
              "fluvane -tool Convert_Units 1e400 [m] [mm] Length"),
   };
@@ -485,7 +489,7 @@ TEST(HostileInput, Panelprep)
        "panelprep",
        1,
        "stderr.txt",
-       " no poder escribir X.dat\n",
+       " no poder escribir X.dat (No space left on device)\n",
        {"X.dat"}},
   };
   for (const Caso& c : casos)
@@ -522,13 +526,14 @@ TEST(HostileInput, Panelsolver)
          fs::remove(d / "datos.dat");
          Lleno(d, "err.err");
        },
-       orden, 1, "stderr.txt", "\nCould not open file: datos.dat\n\n\n no poder escribir err.err\n", resultados},
+       orden, 1, "stderr.txt",
+       "\nCould not open file: datos.dat\n\n\n no poder escribir err.err (No space left on device)\n", resultados},
       {"XX.dat on a full disk",
        [](const fs::path& d) { Lleno(d, "XX.dat"); },
        orden,
        1,
        "stderr.txt",
-       " no poder escribir XX.dat\n",
+       " no poder escribir XX.dat (No space left on device)\n",
        {"XX.dat"}},
       {"arguments missing", nullptr, "panelsolver - datos.dat X.dat", 1, "stderr.txt", "uso: panelsolver", {}},
   };
@@ -563,14 +568,15 @@ TEST(HostileInput, Panelpost)
        "panelpost",
        1,
        "stderr.txt",
-       " no poder escribir dawson.moravel.res\n",
+       " no poder escribir dawson.moravel.res (No space left on device)\n",
        {"dawson.moravel.res"}},
       {"err.err on a full disk",
        [](const fs::path& d) {
          fs::remove(d / "XX.dat");
          Lleno(d, "err.err");
        },
-       "panelpost", 1, "stderr.txt", "\nCould not open file: XX.dat\n\n\n no poder escribir err.err\n", salidas},
+       "panelpost", 1, "stderr.txt",
+       "\nCould not open file: XX.dat\n\n\n no poder escribir err.err (No space left on device)\n", salidas},
   };
   for (const Caso& c : casos)
     Comprueba(Cadena(), "hostile_panelpost", c);
@@ -595,7 +601,7 @@ TEST(HostileInput, Ondrix)
        "ondrix",
        1,
        "stderr.txt",
-       " no poder escribir long_cut_1.0587B.dat\n",
+       " no poder escribir long_cut_1.0587B.dat (No space left on device)\n",
        {"long_cut_1.0587B.dat", "long_cut_1.5508B.dat"}},
   };
   for (const Caso& c : casos)

@@ -15,7 +15,8 @@
 // makes is appended to that file, "fsync <path>" or "rename <new path>" a
 // line, in the order made, so that a test sees what reached the disk before
 // a name replaced an earlier file. Killed rename: with KILL_AT_RENAME=N the
-// process is killed at its Nth rename, before it is made. No hard links: with
+// process is killed at its Nth rename, before it is made; with
+// KILL_AFTER_RENAME=N right after it is made. No hard links: with
 // NO_HARD_LINKS set, link and linkat fail with EPERM, as on vfat.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -304,12 +305,16 @@ extern "C" int rename(const char* from, const char* to)
 {
   static const auto next = Next<int (*)(const char*, const char*)>("rename");
   static int renames = 0;
-  const char* stop = std::getenv("KILL_AT_RENAME");
-  if (stop && ++renames == std::atoi(stop))
+  ++renames;
+  const char* before = std::getenv("KILL_AT_RENAME");
+  if (before && renames == std::atoi(before))
     raise(SIGKILL);
   const int renamed = next(from, to);
   if (renamed == 0)
     LogSync("rename", to);
+  const char* after = std::getenv("KILL_AFTER_RENAME");
+  if (after && renames == std::atoi(after))
+    raise(SIGKILL);
   return renamed;
 }
 

@@ -333,7 +333,8 @@ TEST(PanelpostByHand, AveragesVelocitiesAndWritesBothFiles)
   // A result file that cannot be written ends through the matrix library's
   // exit and leaves no result file.
   EXPECT_EQ(RunIn(dir, FullDisk("dawson.moravel.res") + BIN_DIR + "/panelpost </dev/null 2>stderr.txt >stdout.txt"), 1);
-  EXPECT_NE(ReadText(dir / "stderr.txt").find("\n no poder escribir dawson.moravel.res\n...salimos al sistema...\n"),
+  EXPECT_NE(ReadText(dir / "stderr.txt")
+                .find("\n no poder escribir dawson.moravel.res (No space left on device)\n...salimos al sistema...\n"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "dawson.moravel.res"));
 }

@@ -346,7 +346,7 @@ TEST(Panelprep, AnOutputThatCannotBeWrittenEndsThroughTheMatrixLibrary)
   fs::remove_all(dir / "X.dat");
   EXPECT_EQ(RunIn(dir, FullDisk("X.dat") + BIN_DIR + "/panelprep </dev/null >stdout.txt 2>stderr.txt"), 1);
   EXPECT_THAT(ReadText(dir / "stderr.txt"),
-              testing::HasSubstr("\n no poder escribir X.dat\n...salimos al sistema...\n"));
+              testing::HasSubstr("\n no poder escribir X.dat (No space left on device)\n...salimos al sistema...\n"));
   EXPECT_FALSE(fs::exists(dir / "X.dat"));
 }
 

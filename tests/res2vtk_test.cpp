@@ -399,6 +399,36 @@ TEST(Res2Vtk, ReconversionKeepsTheModesAndTellsAFullDisk)
   EXPECT_EQ(Snapshot(dir / "vtk"), earlier);
 }
 
+// A reconversion killed just before or just after each of its renames (each
+// member's, then the .pvd's): the .pvd in place, the earlier or the new,
+// names a members' folder with the earlier folder's bits (0750 under a umask
+// of 022, where a new folder would be 0755).
+TEST(Res2Vtk, KilledAroundItsRenamesKeepsTheFolderBits)
+{
+  const fs::path dir = e2e::ScratchDir("res2vtk", "killed_bits");
+  WriteBarsRun(dir, {1, 2});
+  const std::string convert = kRes2vtk + " r.res m.msh vtk >out.txt 2>&1";
+  ASSERT_EQ(RunLogged(dir, "umask 022; " + kRes2vtk + " r.res m.msh vtk"), 0);
+  constexpr fs::perms kEarlier = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+  fs::permissions((dir / "vtk" / WholeMembers(dir / "vtk" / "r.A.pvd").at(0)).parent_path(), kEarlier);
+  WriteBarsRun(dir, {1, 2, 3});
+  int kills = 0;
+  bool finished = false;
+  for (int rename = 1; !finished && rename < 20; ++rename) {
+    for (const bool after : {false, true}) {
+      SCOPED_TRACE((after ? "after rename " : "at rename ") + std::to_string(rename));
+      const std::string hook = after ? e2e::KillAfterRename(rename) : e2e::KillAtRename(rename, true);
+      finished = e2e::RunIn(dir, "umask 022; " + hook + convert) == 0;
+      kills += finished ? 0 : 1;
+      const std::vector<std::string> members = WholeMembers(dir / "vtk" / "r.A.pvd");
+      ASSERT_FALSE(members.empty());
+      EXPECT_EQ(fs::status((dir / "vtk" / members[0]).parent_path()).permissions(), kEarlier) << members[0];
+    }
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_GE(kills, 7);  // before and after the three members' renames and the .pvd's
+}
+
 // A reconversion by the owner of a collection whose members' folder is
 // read-only (0555, an archived result): the new collection takes its place,
 // its folder 0555 as well, the earlier one gone. An output folder the user

@@ -263,6 +263,33 @@ TEST_F(ConcreteRun, ABackslashNameGivesOneWholeSetOrARefusal)
   EXPECT_EQ(Outputs(dir), before);
 }
 
+// Every spelling of the input's folder designs alike: "./beam.dat" and the
+// absolute name in the folder, "<folder>/beam.dat" and
+// "<folder>/../<folder>/beam.dat" from its parent, each writing the set that
+// "beam.dat" writes, in that folder.
+TEST_F(ConcreteRun, EverySpellingOfTheFolderDesignsTheSameSet)
+{
+  ASSERT_EQ(RunDesign(dir, "beam.dat"), 0) << ReadText(dir / "stderr.txt");
+  const std::map<std::string, std::string> set = SetFoundByTheNextRun(dir);
+  const std::string folder = dir.filename().string();
+  const struct {
+    fs::path from;
+    std::string input;
+  } forms[] = {{dir, "./beam.dat"},
+               {dir, "'" + (dir / "beam.dat").string() + "'"},
+               {dir.parent_path(), folder + "/beam.dat"},
+               {dir.parent_path(), folder + "/../" + folder + "/beam.dat"},
+               {dir, "beam.dat"}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.input);
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename() != "beam.dat")
+        fs::remove_all(entry.path());
+    ASSERT_EQ(RunDesign(form.from, form.input), 0) << ReadText(form.from / "stderr.txt");
+    EXPECT_EQ(SetFoundByTheNextRun(dir), set);
+  }
+}
+
 // Two designs in one folder at once (they share its images and drawing): the
 // second is refused, naming the lock, and touches nothing.
 TEST_F(ConcreteRun, OneDesignAtATimeInAFolder)

@@ -223,6 +223,21 @@ TEST_F(TalvexTest, ReadsTheLowerCaseSpellingWhenAlone)
   EXPECT_EQ(std::stod(peek::CellAt(entries, sheets[4], "C7").value), -10.587);
 }
 
+// A run killed while it writes the workbook leaves the earlier one and its
+// own temporary; the next run removes that temporary and writes the whole
+// workbook.
+TEST_F(TalvexTest, TheNextRunRemovesTheTemporaryOfAKilledOne)
+{
+  WriteText(dir_ / kWorkbook, "older workbook");
+  EXPECT_NE(RunIn(dir_, KillWrite(kWorkbook, 100) + BIN_DIR + "/talvex . </dev/null 2>../stderr.txt >../stdout.txt"),
+            0);
+  ASSERT_EQ(Temporaries(dir_ / kWorkbook).size(), 1u);
+  EXPECT_EQ(ReadText(dir_ / kWorkbook), "older workbook");
+  ASSERT_EQ(Talvex(dir_, "."), 0) << Stderr(dir_);
+  EXPECT_TRUE(Temporaries(dir_ / kWorkbook).empty());
+  EXPECT_FALSE(peek::Entries((dir_ / kWorkbook).string()).empty());
+}
+
 TEST_F(TalvexTest, FailuresWriteOneLineAndKeepTheOldWorkbook)
 {
   const std::string d = dir_.string();

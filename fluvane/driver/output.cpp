@@ -1,4 +1,5 @@
 // Results, restart file, force and motion records and the final files.
+#include <cerrno>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "fluvane/functions/runstate.h"
 #include "ground/base/clock.h"
 #include "ground/base/error.h"
+#include "ground/base/writefailure.h"
 #include "ground/base/outputfile.h"
 #include "postfile/postinterface.h"
 
@@ -19,7 +21,7 @@ namespace {
 void FlushResults(const std::string& name)
 {
   if (postfile::PostFlushResultFile() != 0)
-    FatalError("Failed writing to ", name, ".res");
+    FatalError(WriteFailure(name + ".res", postfile::PostResultWriteError()));
 }
 
 // The file from scratch with the text, renamed into place when complete; a
@@ -27,7 +29,7 @@ void FlushResults(const std::string& name)
 void CommitOrFail(const std::string& name, const std::string& text)
 {
   if (!CommitFile(name, [&](std::ostream& out) { out << text; }))
-    FatalError("Failed writing to ", name);
+    FatalError(WriteFailure(name, errno));
 }
 
 }  // namespace
@@ -111,7 +113,7 @@ void Problem::WriteForcesAndMotion()
         (Solid.get()->*r.write)(file);
     }
     if (!record.Commit())
-      FatalError("Failed writing to ", Name, extension);
+      FatalError(WriteFailure(Name + extension, errno));
   }
 }
 
@@ -119,8 +121,10 @@ void Problem::WriteFinalFiles()
 {
   TimeTable timer("Printing Results");
   resultFileOpen_ = false;
-  if (postfile::PostCloseResultFile() != 0 || !resultFile_.Commit())
-    FatalError("Failed writing to ", Name, ".res");
+  if (postfile::PostCloseResultFile() != 0)
+    FatalError(WriteFailure(Name + ".res", postfile::PostResultWriteError()));
+  if (!resultFile_.Commit())
+    FatalError(WriteFailure(Name + ".res", errno));
   if (Fluid) {
     std::ostringstream result, mesh;
     Fluid->WriteForStrakon(result, mesh);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "ground/base/alloc.h"
 #include "ground/base/clock.h"
 #include "ground/base/error.h"
+#include "ground/base/writefailure.h"
 #include "ground/base/outputfile.h"
 #include "ground/base/threads.h"
 #include "postfile/postinterface.h"
@@ -85,7 +87,7 @@ void KeepEarlierResults(const std::string& result, int step)
   if (lstat(kept.c_str(), &st) == 0 || stat(result.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return;
   if (std::rename(result.c_str(), kept.c_str()) != 0)
-    FatalError("Failed writing to ", kept);
+    FatalError(WriteFailure(kept, errno));
 }
 
 }  // namespace
@@ -128,7 +130,7 @@ Problem::~Problem()
 void Problem::ReadData()
 {
   if (!CreateEmptyFile(Name, ".war"))
-    FatalError("Failed writing to ", Name, ".war");
+    FatalError(WriteFailure(Name + ".war", errno));
   // The run's first warning, when it runs fewer threads than were asked for.
   if (!ThreadsWarning().empty())
     Warning(0, ThreadsWarning());

@@ -99,7 +99,7 @@ TEST(ProblemData, AFileThatCannotBeEmptiedIsReported)
   EXPECT_EQ(test::ReadText(name + ".mov"), "");
   const std::string top = test::ScratchName("top.dat");  // ReadData's data file
   std::filesystem::create_directories(top + ".war/x");
-  EXPECT_FATAL(ReadData(kTop), 1, test::FatalReport("Failed writing to " + top + ".war"));
+  EXPECT_FATAL(ReadData(kTop), 1, test::FatalReport("Failed writing to " + top + ".war (Is a directory)"));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include <tcl.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -175,7 +177,7 @@ void Problem::WriteToolMeshes(std::initializer_list<const char*> kinds, const ch
   const std::string name = Name + ".out.msh";
   OutputFile file;
   if (!file.Open(name))
-    FatalError("Error writing file ", name);
+    FatalError("Error writing file ", name, " (", std::strerror(errno), ")");
   std::ostream& out = file.Out();
   if (!FindLineWith(stream, "nodes"))
     FatalError(noNodes);
@@ -195,7 +197,7 @@ void Problem::WriteToolMeshes(std::initializer_list<const char*> kinds, const ch
       }
   }
   if (!file.Commit())
-    FatalError("Error writing file ", name);
+    FatalError("Error writing file ", name, " (", std::strerror(errno), ")");
   std::cout << "Success !!!" << std::endl;
 }
 

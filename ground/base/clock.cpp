@@ -1,5 +1,6 @@
 #include "ground/base/clock.h"
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <iomanip>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "ground/base/error.h"
+#include "ground/base/writefailure.h"
 #include "ground/base/outputfile.h"
 
 namespace fluvane {
@@ -113,7 +115,7 @@ void TimeTable::Stop()
   current = nullptr;
   table.Out() << "\n\n";
   if (!table.Commit())
-    FatalError("Failed writing to ", tableName);
+    FatalError(WriteFailure(tableName, errno));
 }
 
 // The table is checked at the first start but emptied only when written at

@@ -1,5 +1,6 @@
 #include "ground/base/error.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <locale>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "ground/base/writefailure.h"
 #include "platform/fatal/fatal.h"
 
 namespace fluvane {
@@ -20,7 +22,8 @@ constexpr std::string_view kErrorLogBanner = " ERROR DETECTED :\n\n\n -->\t";
 
 std::optional<std::string> errorLog;
 std::optional<std::string> warningLog;
-bool warningLogFailed = false;
+// Why the warning log failed to take a report (an errno), 0 while it has not.
+int warningLogError = 0;
 const LogStream* errorReport = nullptr;  // the fatal report being written
 int verbosity = 0;
 FatalHook fatalHook = nullptr;
@@ -89,10 +92,12 @@ LogStream::~LogStream()
                 << std::flush;
     return;
   }
+  const int failure = errno != 0 ? errno : EIO;
   std::cerr << report;
   if (logged && error)
-    std::cerr << "Failed writing to " << *errorLog << "\n";
-  warningLogFailed = warningLogFailed || (logged && !error);
+    std::cerr << WriteFailure(*errorLog, failure) << "\n";
+  if (logged && !error && warningLogError == 0)
+    warningLogError = failure;
   std::cerr.flush();
 }
 
@@ -119,7 +124,7 @@ void ErrorInit(const char* name)
   if (name) {
     errorLog = std::string(name) + ".err";
     warningLog = std::string(name) + ".war";
-    warningLogFailed = false;
+    warningLogError = 0;
     std::cout << "\n" << std::flush;
     std::cerr << "\n" << std::flush;
   }
@@ -137,8 +142,8 @@ void ErrorEnd()
   if (heapLive > heapBaseline)
     Warning(0, "Not all memory allocated has been deallocated.\n\t(Verify that",
             " each \"new\" instruction has a \"delete\" instruction)");
-  if (warningLogFailed && warningLog)
-    FatalError("Failed writing to ", *warningLog);
+  if (warningLogError != 0 && warningLog)
+    FatalError(WriteFailure(*warningLog, warningLogError));
   errorLog.reset();
   warningLog.reset();
 }

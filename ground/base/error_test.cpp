@@ -154,7 +154,9 @@ TEST(ErrorStreams, ReportsReachStandardErrorWhenTheLogFails)
         ErrorInit(name.c_str());
         FatalError("Something failed: ", 42);
       },
-      ExitedWithCode(1), "\n\n ERROR DETECTED :\n\n\n -->\tSomething failed: 42\nFailed writing to " + name + ".err\n");
+      ExitedWithCode(1),
+      "\n\n ERROR DETECTED :\n\n\n -->\tSomething failed: 42\nFailed writing to " + name +
+          ".err \\(Is a directory\\)\n");
   test::WriteScratch("full.war", std::string(kFullSize, ' '));
   EXPECT_EXIT(
       {
@@ -164,7 +166,7 @@ TEST(ErrorStreams, ReportsReachStandardErrorWhenTheLogFails)
         ErrorEnd();
         std::exit(0);
       },
-      ExitedWithCode(1), "lost\\?\n.*Failed writing to " + name + ".war\n");
+      ExitedWithCode(1), "lost\\?\n.*Failed writing to " + name + ".war \\(File too large\\)\n");
   for (const char* extension : {".err", ".war"})
     std::filesystem::remove(name + extension);
 }

@@ -20,6 +20,7 @@
 #include <random>
 #include <set>
 #include <streambuf>
+#include <utility>
 
 namespace fluvane {
 
@@ -422,11 +423,13 @@ int CopyScratch(int scratch, int fd)
   return 0;
 }
 
-// The folders told unsynced. Never destroyed, as the temporaries: a
-// commit at exit may tell one.
+// The folders told unsynced, by their device and inode, so that one folder
+// however its files' names spell it ("", "./", an absolute name) is one.
+// Never destroyed, as the temporaries: a commit at exit may tell one.
 struct ToldFolders {
   std::mutex lock;
-  std::set<std::string> folders;
+  std::set<std::pair<dev_t, ino_t>> identities;
+  std::set<std::string> unknown;  // spellings of folders that stat refused
 };
 
 // Tells once for each folder that names renamed in it may not outlast a
@@ -435,8 +438,10 @@ struct ToldFolders {
 void WarnUnsynced(const std::string& directory, const std::string& name, int error)
 {
   static ToldFolders* told = new ToldFolders;
+  struct stat st;
+  const bool known = stat(directory.empty() ? "." : directory.c_str(), &st) == 0;
   const std::lock_guard<std::mutex> hold(told->lock);
-  if (!told->folders.insert(directory).second)
+  if (known ? !told->identities.emplace(st.st_dev, st.st_ino).second : !told->unknown.insert(directory).second)
     return;
   std::fprintf(stderr, "warning: %s is written, but its folder could not be synced to the disk (%s)\n", name.c_str(),
                std::strerror(error));
@@ -476,6 +481,27 @@ bool TakeRemovedMode(const std::string& name, struct stat& earlier)
   earlier = it->second;
   removed.modes.erase(it);
   return true;
+}
+
+// The names whose killed runs' temporaries this process has swept: each
+// once, however often it is opened (a log appended to step by step). Never
+// destroyed, as the temporaries: a file may be opened at exit.
+struct SweptNames {
+  std::mutex lock;
+  std::set<std::string> names;
+};
+
+// Removes the temporaries that killed runs left for name, the first time
+// this process writes it.
+void SweepOnce(const std::string& name)
+{
+  static SweptNames* swept = new SweptNames;
+  {
+    const std::lock_guard<std::mutex> hold(swept->lock);
+    if (!swept->names.insert(name).second)
+      return;
+  }
+  RemoveStaleTemporaries(name);
 }
 
 }  // namespace
@@ -531,6 +557,8 @@ bool OutputFile::Open(const std::string& name, Mode mode)
   const bool known = replaces || TakeRemovedMode(name, earlier);
   int fd = OpenInPlace(name);
   std::string written = name;
+  if (fd < 0)
+    SweepOnce(name);
   if (fd < 0 && mode == Mode::Append)
     fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
   else if (fd < 0)

@@ -57,9 +57,9 @@ struct OutputStreamState;
 // ".<base>.<pid>-<tag>.<8 random hex digits>.tmp", where <tag> is 16 hex
 // digits of a hash of the machine's boot and the process's PID namespace
 // (or "unknown" where /proc does not tell them), so that a process id is
-// only ever looked up where it means that run. The temporaries still open
-// when the process exits (a fatal end, where no destructor runs) are removed
-// by an exit handler.
+// only ever looked up where it means that run; Open first sweeps those that
+// killed runs left for its name (RemoveStaleTemporaries, once a process). The
+// temporaries open at exit (a fatal end, no destructor) go by an exit handler.
 class OutputFile {
  public:
   enum class Mode { Whole, Fresh, Append };

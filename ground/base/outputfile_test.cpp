@@ -306,21 +306,26 @@ TEST(OutputFile, ReadOnlyEarlierFileIsReplacedAndStaysReadOnly)
 }
 
 // A folder that may be written but not read: the rename replaces the file,
-// the folder cannot be synced, which is told once on standard error and is
-// no failure.
+// the folder cannot be synced, which is told once on standard error however
+// the names of its files spell it ("out", "./second", "sub/../third"), and
+// is no failure.
 TEST(OutputFile, FolderThatCannotBeReadIsWrittenWithOneWarning)
 {
   ScratchDir dir;
-  testsupport::WriteText(dir / "out", "earlier\n");
+  fs::create_directory(dir / "sub");
+  for (const char* name : {"out", "second", "third"})
+    testsupport::WriteText(dir / name, "earlier\n");
   EXPECT_EQ(AsOwner(dir,
                     [] {
                       const int log = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
                       const bool closed = log >= 0 && dup2(log, STDERR_FILENO) >= 0 && chmod(".", 0300) == 0;
-                      const bool written = closed && WriteEveryWay();
+                      const bool written = closed && WriteEveryWay() && WriteWholeFile("./second", "new\n") &&
+                                           WriteWholeFile("sub/../third", "new\n");
                       return chmod(".", 0700) == 0 && written;
                     }),
             0);
-  EXPECT_EQ(test::ReadText(dir / "out"), "new\n");
+  for (const char* name : {"out", "second", "third"})
+    EXPECT_EQ(test::ReadText(dir / name), "new\n") << name;
   const std::string told = test::ReadText(dir / "stderr.txt");
   EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
   EXPECT_NE(told.find("warning: out is written, but its folder could not be synced to the disk (Permission denied)"),
@@ -634,16 +639,22 @@ TEST(OutputFile, LinkOfAnotherOwnerIsReplaced)
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// The id of a child process that has ended (and been waited for), or -1.
+pid_t EndedProcess()
+{
+  const pid_t child = fork();
+  if (child == 0)
+    _exit(0);
+  return child > 0 && waitpid(child, nullptr, 0) == child ? child : -1;
+}
+
 // Only a regular file of a process of this machine and PID namespace that is
 // gone goes; a temporary of another namespace, or of no known one, stays.
 TEST(OutputFile, StaleTemporariesOfEndedRunsAreRemoved)
 {
   ScratchDir dir;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0)
-    _exit(0);
-  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const pid_t child = EndedProcess();
+  ASSERT_GT(child, 0);
   const std::string gone = fs::path(TemporaryName(dir / "out", child)).filename();
   const std::string running = fs::path(TemporaryName(dir / "out", getpid())).filename();
   const std::string link = fs::path(TemporaryName(dir / "out", child)).filename();
@@ -664,6 +675,50 @@ TEST(OutputFile, StaleTemporariesOfEndedRunsAreRemoved)
   RemoveStaleTemporariesIn(dir.Path());
   kept.erase(std::find(kept.begin(), kept.end(), otherGone));
   EXPECT_EQ(Entries(dir), kept);
+}
+
+// Every way of writing a name first removes the temporary a killed run left
+// for it: a whole file, a log emptied then appended to, a file opened in
+// place, an append, a stream handed over.
+TEST(OutputFile, EveryOpenSweepsTheTemporaryOfAKilledRun)
+{
+  ScratchDir dir;
+  const pid_t child = EndedProcess();
+  ASSERT_GT(child, 0);
+  const struct {
+    const char* name;
+    std::function<bool(const std::string&)> write;
+  } ways[] = {
+      {"whole", [](const std::string& name) { return WriteWholeFile(name, "new\n"); }},
+      {"log", [](const std::string& name) { return EmptyLog(name); }},
+      {"fresh",
+       [](const std::string& name) {
+         OutputFile file;
+         return file.Open(name, OutputFile::Mode::Fresh) && file.Commit();
+       }},
+      {"append",
+       [](const std::string& name) {
+         OutputFile file;
+         return file.Open(name, OutputFile::Mode::Append) && file.Commit();
+       }},
+      {"stream",
+       [](const std::string& name) {
+         std::FILE* stream = OpenFreshStream(name);
+         return stream != nullptr && std::fclose(stream) == 0;
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    const std::string name = dir / way.name;
+    testsupport::WriteText(TemporaryName(name, child), "partial");
+    ASSERT_TRUE(way.write(name));
+    EXPECT_TRUE(fs::is_regular_file(name));
+  }
+  std::vector<std::string> written;
+  for (const auto& way : ways)
+    written.push_back(way.name);
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(Entries(dir), written);
 }
 
 // A smallest process id from 2 that is free here, or 0.

@@ -1,6 +1,8 @@
 #include "panel/matrix/merror.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "ground/base/caselock.h"
 #include "ground/base/outputfile.h"
@@ -41,8 +43,9 @@ void BLOQUEA_DIRECTORIO()
 int INFORMA(const std::string& fichero, const std::string& texto)
 {
   if (!fluvane::WriteWholeFile(fichero, texto)) {
+    const int error = errno;
     std::fputs(texto.c_str(), stderr);
-    std::fprintf(stderr, "\n no poder escribir %s\n", fichero.c_str());
+    std::fprintf(stderr, "\n no poder escribir %s (%s)\n", fichero.c_str(), std::strerror(error));
     std::fflush(stderr);
   }
   return 1;

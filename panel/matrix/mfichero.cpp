@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -84,6 +85,13 @@ bool datos_perdidos(int error)
   return error == EIO || error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
+// The text followed by the reason of the errno value in brackets (a full
+// disk's "No space left on device").
+std::string con_razon(const std::string& texto, int error)
+{
+  return texto + " (" + std::strerror(error != 0 ? error : EIO) + ")";
+}
+
 // The open outputs, newest first (Salida's links).
 std::mutex g_cerrojo_salidas;
 Salida* g_salidas = nullptr;
@@ -159,7 +167,6 @@ void NO_FINITO(const std::string& fichero, int l, int k, double valor)
 
 Salida::Salida(std::string fichero) : fichero_(std::move(fichero))
 {
-  fluvane::RemoveStaleTemporaries(fichero_);
   if (!salida_.Open(fichero_))
     no_abre(fichero_);
   // exit() destroys no local object: the temporaries of the outputs open
@@ -194,7 +201,7 @@ void Salida::escribe(const char* formato, ...)
   const int n = std::vfprintf(salida_.Stream(), formato, args);
   va_end(args);
   if (n < 0)
-    falla(" no poder escribir ");
+    falla(" no poder escribir ", errno);
 }
 
 // The data are flushed first: a failure there is a failed write. What can
@@ -203,15 +210,19 @@ void Salida::escribe(const char* formato, ...)
 void Salida::cierra()
 {
   if (std::fflush(salida_.Stream()) != 0 || std::ferror(salida_.Stream()) != 0)
-    falla(" no poder escribir ");
-  if (!salida_.Commit())
-    falla(datos_perdidos(errno) ? " no poder escribir " : " no poder abrir ");
+    falla(" no poder escribir ", errno);
+  if (!salida_.Commit()) {
+    const int error = errno;
+    if (datos_perdidos(error))
+      falla(" no poder escribir ", error);
+    falla(" no poder abrir ", 0);
+  }
 }
 
-void Salida::falla(const char* texto)
+void Salida::falla(const char* texto, int error)
 {
   salida_.Discard();
-  merror(texto + fichero_);
+  merror(error != 0 ? con_razon(texto + fichero_, error) : texto + fichero_);
 }
 
 void ANADE(const std::string& log, const char* texto)
@@ -220,8 +231,9 @@ void ANADE(const std::string& log, const char* texto)
   if (!f.Open(log, fluvane::OutputFile::Mode::Append))
     no_abre(log);
   const bool escrito = std::fputs(texto, f.Stream()) >= 0;
+  const int error = errno;
   if (!f.Commit() || !escrito)
-    merror(" no poder escribir " + log);
+    merror(con_razon(" no poder escribir " + log, escrito ? errno : error));
 }
 
 void MESCRIBE(MATRIZ a, const char* fichero)

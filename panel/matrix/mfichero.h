@@ -27,7 +27,8 @@ bool MLEE_SI_COMPLETO(MATRIZ a, const char* fichero);
 // either name is never followed. Opening first removes the temporaries that
 // killed runs left for the name. Every step is checked: a file that cannot be
 // created or put at its name ends through merror with " no poder abrir " and
-// its name, a write that fails with " no poder escribir " and its name. The
+// its name, a write that fails with " no poder escribir ", its name and the
+// reason in brackets ("(No space left on device)" on a full disk). The
 // open outputs are listed while they exist, so that a run ending through
 // exit (merror, out of memory) removes their temporaries first.
 class Salida {
@@ -45,7 +46,9 @@ class Salida {
   static void DESCARTA_TODAS();
 
  private:
-  [[noreturn]] void falla(const char* texto);
+  // Ends through merror with the text and the name, then the reason of the
+  // errno value error in brackets when it is not 0.
+  [[noreturn]] void falla(const char* texto, int error);
 
   std::string fichero_;
   fluvane::OutputFile salida_;

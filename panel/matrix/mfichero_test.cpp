@@ -201,7 +201,8 @@ TEST(TextMatrixFileFatal, ShortOrMalformedFilesNameTheLineAndToken)
 TEST(TextMatrixFileFatal, AFailedWriteEnds)
 {
   MATRIZ a = MCREA(3, 2);
-  EXPECT_FATAL(MESCRIBE(a, "/dev/full"), 1, testing::Eq(enmarcado(" no poder escribir /dev/full")));
+  EXPECT_FATAL(MESCRIBE(a, "/dev/full"), 1,
+               testing::Eq(enmarcado(" no poder escribir /dev/full (No space left on device)")));
   MLIBERA(a);
 }
 

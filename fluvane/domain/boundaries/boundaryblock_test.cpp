@@ -423,7 +423,7 @@ TEST(FinalFiles, SinkAndTrim)
 TEST(FinalFiles, FailedWriteStops)
 {
   EXPECT_FATAL({ WriteCheckedFile("/dev/full", [](std::ostream& s) { s << std::string(1 << 16, 'x'); }); }, 1,
-               test::FatalReport("Error writing file /dev/full"));
+               test::FatalReport("Error writing file /dev/full (No space left on device)"));
   const std::string name = test::ScratchName("ok.sat");
   WriteCheckedFile(name, [](std::ostream& s) { s << "done"; });
   EXPECT_EQ(test::ReadText(name), "done");

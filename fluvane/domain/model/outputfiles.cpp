@@ -1,5 +1,8 @@
 #include "fluvane/domain/model/outputfiles.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "ground/base/error.h"
 #include "ground/base/outputfile.h"
 
@@ -18,7 +21,7 @@ double InverseApply(const UnitConversion& c, double value)
 void WriteCheckedFile(const std::string& name, const std::function<void(std::ostream&)>& write)
 {
   if (!CommitFile(name, write))
-    FatalError("Error writing file ", name);
+    FatalError("Error writing file ", name, " (", std::strerror(errno), ")");
 }
 
 }  // namespace fluvane

@@ -48,10 +48,16 @@ std::string FolderOf(const std::string& name)
   return name.substr(0, name.rfind('/') + 1);
 }
 
-bool IsDirectory(const std::string& path)
+// Whether the folder at path exists and is another than the folder at
+// other, as the file system sees them (device and inode): "", ".", "./",
+// "sub/.." and the absolute name of the working folder are one folder.
+bool IsOtherFolder(const std::string& path, const std::string& other)
 {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  struct stat st, otherSt;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return false;
+  return stat(other.empty() ? "." : other.c_str(), &otherSt) != 0 || st.st_dev != otherSt.st_dev ||
+         st.st_ino != otherSt.st_ino;
 }
 
 // The run's outputs as one set: the results, the report and its drawing,
@@ -68,8 +74,7 @@ void StartOutputs(std::optional<OutputSet>& outputs, const std::string& baseName
   ImageWriter paths;
   paths.SetImagesPaths(baseName);
   const std::string folder = FolderOf(baseName);
-  const std::string report = paths.ReportDirectory() == "." ? "" : paths.ReportDirectory() + "/";
-  if (report != folder && IsDirectory(paths.ReportDirectory()))
+  if (IsOtherFolder(paths.ReportDirectory(), folder))
     FatalMessage("error: the images and drawing of ", baseName, ".html would lie in ", paths.ReportDirectory(),
                  ", not in the report's folder: rename the input (only \"/\" separates the folders of a report, "
                  "\"\\\" those of its images too)\n");
