@@ -98,18 +98,18 @@ TEST(FluvaneWallMotion, TurningMeshKeepsARigidRotation)
 // normal of every box face that meets there stays below 1e-6 |U| (at the
 // eight corners, where three faces meet, a summed edge direction let up
 // to 0.58 |U| through). The towed box (velocity (-1, 0, 0), the mesh
-// following it): its corners move with it, its faces let nothing through.
+// following it): its corners move with it, its faces and edges let nothing
+// through (an edge's line through the origin, not relative to the wall,
+// let 0.17 |U| through).
 TEST(FluvaneWallMotion, WallLawBoxCornersLetNothingThrough)
 {
   struct Case {
     const char* name;
     const char* arguments;
     Point wall;
-    bool edges;  // a moving edge's line still passes through the origin
   };
   const double speed = std::sqrt(1.0 + 0.09 + 0.04);
-  for (const Case& c :
-       {Case{"fixed", "4 3", {0.0, 0.0, 0.0}, true}, Case{"towed", "4 3 towed", {-1.0, 0.0, 0.0}, false}}) {
+  for (const Case& c : {Case{"fixed", "4 3", {0.0, 0.0, 0.0}}, Case{"towed", "4 3 towed", {-1.0, 0.0, 0.0}}}) {
     const fs::path dir = e2e::ScratchDir("fluvane_wallmotion", std::string("box_") + c.name);
     const std::string text = RunCase(dir, "fluvane_boxwall.py", c.arguments, 3);
     const std::map<int, Point> velocity = Vectors(text, "Velocity (m/s)\" \"TURVEX", "0.15");
@@ -122,7 +122,7 @@ TEST(FluvaneWallMotion, WallLawBoxCornersLetNothingThrough)
         if (inBox && (x[a] == 0.25 || x[a] == 0.75))
           faces.push_back(a);
       }
-      if (faces.empty() || (faces.size() == 2 && !c.edges))
+      if (faces.empty())
         continue;
       const Point& u = velocity.at(n);
       for (int a : faces)

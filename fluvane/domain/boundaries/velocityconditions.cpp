@@ -226,9 +226,11 @@ void ApplyRemainingConditions(const VelocityConditionsView& v)
       u[k] = Component(*v.velocity[k], node);
     Vec3 target{};
     if (direction) {
-      const Vec3 d = ToVec3(*v.lines.Get(node));
-      for (int k = 0; k < 3; ++k)
-        target[k] = Dot(u, d) * d[k];
+      const Vec3 line = ToVec3(*v.lines.Get(node));
+      const double d[3] = {line[0], line[1], line[2]};
+      double w[3] = {u[0], u[1], u[2]};
+      KeepOnLine(v.wallVelocity, node, d, w);
+      target = {w[0], w[1], w[2]};
     } else {
       const Vec3 n = ToVec3(*v.normals.Get(node));
       const double vn = *v.normalVelocity.Get(node);
@@ -281,8 +283,23 @@ VelocityConditionsView VelocityConditionsOf(FluidDomain& d)
           d.NormalToSurface,
           d.NormalVelocity,
           d.FixedVelocityLine,
+          d.WallVelocity,
           d.FunctionVx,
           *d.LocalToGlobal};
+}
+
+void KeepOnLine(const Plex<ReaVec>& wallVelocity, int node, const double (&d)[3], double (&u)[3])
+{
+  if (wallVelocity.IsFree(node)) {
+    const double m = d[0] * u[0] + d[1] * u[1] + d[2] * u[2];
+    for (int c = 0; c < 3; ++c)
+      u[c] = m * d[c];
+    return;
+  }
+  const Vec3 w = ToVec3(*wallVelocity.Get(node));
+  const double m = d[0] * (u[0] - w[0]) + d[1] * (u[1] - w[1]) + d[2] * (u[2] - w[2]);
+  for (int c = 0; c < 3; ++c)
+    u[c] = w[c] + m * d[c];
 }
 
 void CheckVelocityConditions(const VelocityConditionsView& v)

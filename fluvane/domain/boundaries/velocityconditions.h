@@ -27,16 +27,23 @@ struct VelocityConditionsView {
   const Plex<ReaVec>& normals;         // n
   const Plex<double>& normalVelocity;  // v_n
   const Plex<ReaVec>& lines;           // d
+  const Plex<ReaVec>& wallVelocity;    // u_w of a moving wall
   const BitVec& functionX;             // u given by a function
   const IntVec& localToGlobal;         // for the report
 };
 // The domain's view.
 VelocityConditionsView VelocityConditionsOf(FluidDomain& d);
 
+// The velocity u of a line node along its unit direction d relative to
+// the wall, u = u_w + ((u - u_w) . d) d, with u_w the moving wall's
+// velocity at the node; without one the line runs through the origin,
+// u = (u . d) d.
+void KeepOnLine(const Plex<ReaVec>& wallVelocity, int node, const double (&d)[3], double (&u)[3]);
+
 // Per node the first case that applies to its conditions (a full velocity
 // overrides a normal or a direction, a direction and two components give
 // the third, ...); the free components then take the remaining direction
-// d (u = (u . d) d) or normal (u + (v_n - u . n) n). Conflicts are warned
+// d (u = u_w + ((u - u_w) . d) d) or normal (u + (v_n - u . n) n). Conflicts are warned
 // with their nodes' global numbers.
 void CheckVelocityConditions(const VelocityConditionsView& v);
 

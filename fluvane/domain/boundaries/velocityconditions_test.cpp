@@ -26,7 +26,7 @@ TEST(VelocityConditionsView, ComponentsNormalsAndDirections)
   ReaVec u[3] = {ReaVec(3, 0.0), ReaVec(3, 0.0), ReaVec(3, 0.0)};
   ReaVec previous[3] = {ReaVec(3, 0.0), ReaVec(3, 0.0), ReaVec(3, 0.0)};
   BitVec fixed[3] = {BitVec(3), BitVec(3), BitVec(3)}, normalNodes(3), lineNodes(3), functionX(3);
-  OwningPlex<ReaVec> normals(3, "Normals"), lines(3, "Lines");
+  OwningPlex<ReaVec> normals(3, "Normals"), lines(3, "Lines"), wallVelocity(3, "Wall velocities");
   OwningPlex<double> normalVelocity(3, "Normal velocities");
   const IntVec localToGlobal(3, 0);
   const auto put = [](OwningPlex<ReaVec>& plex, int node, std::array<double, 3> a) {
@@ -57,6 +57,7 @@ TEST(VelocityConditionsView, ComponentsNormalsAndDirections)
                            normals,
                            normalVelocity,
                            lines,
+                           wallVelocity,
                            functionX,
                            localToGlobal});
   const std::array<std::array<double, 3>, 3> expected = {{{3, 4, 0}, {1, 2, 0}, {0, 0, 3}}};
@@ -81,6 +82,35 @@ TEST(VelocityConditionsView, ComponentsNormalsAndDirections)
 // 3 (prescribed, 1 and 3: u_2 = 2), v at node 1 (a normal condition, 5) and
 // node 3 (far, 1: v_2 = 3), w at node 1 (a direction, 0) and node 3
 // (prescribed, 4: w_2 = 2).
+// A line node keeps the velocity along its direction d relative to the
+// wall, u_w + ((u - u_w) . d) d, by hand: u = (3, 4, 7) on d = (0, 0.6,
+// 0.8) gives (0, 0.6 q, 0.8 q) with q = 8 through the origin (no wall),
+// and with u_w = (-1, 0.5, 2) q = 0.6 * 3.5 + 0.8 * 5 = 6.1, u = (-1, 0.5 +
+// 3.66, 2 + 4.88); across the line u - u_w then has no component.
+TEST(VelocityConditionsView, LineRelativeToTheWall)
+{
+  struct Case {
+    bool moving;
+    std::array<double, 3> expected;
+  };
+  const double d[3] = {0.0, 0.6, 0.8};
+  const double wall[3] = {-1.0, 0.5, 2.0};
+  for (const Case& c : {Case{false, {0.0, 4.8, 6.4}}, Case{true, {-1.0, 4.16, 6.88}}}) {
+    OwningPlex<ReaVec> wallVelocity(3, "Wall velocities");
+    if (c.moving) {
+      ReaVec& w = *wallVelocity.Put(2, std::make_unique<ReaVec>(3, 0.0));
+      for (std::uint32_t k = 1; k <= 3; ++k)
+        w[k] = wall[k - 1];
+    }
+    double u[3] = {3.0, 4.0, 7.0};
+    KeepOnLine(wallVelocity, 2, d, u);
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(u[k], c.expected[k], 1e-14) << c.moving << " component " << k;
+    const double across = (u[1] - (c.moving ? wall[1] : 0.0)) * d[2] - (u[2] - (c.moving ? wall[2] : 0.0)) * d[1];
+    EXPECT_NEAR(across, 0.0, 1e-14) << c.moving;
+  }
+}
+
 TEST(SmoothFieldView, FreeNodesTakeTheHarmonicMean)
 {
   RunPool pool{1 << 20};

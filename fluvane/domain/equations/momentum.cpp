@@ -164,10 +164,11 @@ void ReconditionNode(const MomentumView& v, int i)
   double d[3];
   if (c.lineNodes.Test0(i)) {
     DirectionOf(*c.lines.Get(node), d);
-    const double m = d[0] * u[0]->Data()[i] + d[1] * u[1]->Data()[i] + d[2] * u[2]->Data()[i];
+    double w[3] = {u[0]->Data()[i], u[1]->Data()[i], u[2]->Data()[i]};
+    KeepOnLine(c.wallVelocity, node, d, w);
     for (int k = 0; k < 3; ++k)
       if (!c.fixed[k]->Test0(i))
-        u[k]->Data()[i] = m * d[k];
+        u[k]->Data()[i] = w[k];
   }
   if (c.normalNodes.Test0(i)) {
     DirectionOf(*c.normals.Get(node), d);

@@ -135,6 +135,7 @@ struct MomentumChain {
              normals,
              normalVelocities,
              lines,
+             wallVelocity,
              functionX,
              localToGlobal},
             converged,
@@ -152,7 +153,7 @@ struct MomentumChain {
   bool split = false;
   BitVec fixed[3] = {BitVec(3), BitVec(3), BitVec(3)}, normal{3}, line{3}, converged{3}, functionX{3};
   IntVec localToGlobal{3, 0};
-  Plex<ReaVec> normals{4}, lines{4};
+  Plex<ReaVec> normals{4}, lines{4}, wallVelocity{4};
   Plex<double> normalVelocities{4};
 };
 

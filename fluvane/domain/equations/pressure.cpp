@@ -48,9 +48,7 @@ void ConstrainNode(const VelocityConditionsView& d, int i, ReaVec* const u[3])
     v[c] = u[c]->Length() != 0 ? u[c]->Data()[i] : 0.0;
   if (d.lineNodes.Test0(i)) {
     DirectionOf(*d.lines.Get(node), e);
-    const double m = e[0] * v[0] + e[1] * v[1] + e[2] * v[2];
-    for (int c = 0; c < 3; ++c)
-      v[c] = m * e[c];
+    KeepOnLine(d.wallVelocity, node, e, v);
   }
   if (d.normalNodes.Test0(i)) {
     DirectionOf(*d.normals.Get(node), e);

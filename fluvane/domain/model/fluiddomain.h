@@ -567,6 +567,9 @@ class FluidDomain : public Domain {
   OwningPlex<ReaVec> NormalToSurface{100, "Normal to Surface"};
   OwningPlex<double> NormalVelocity{100, "Normal Velocity"};
   OwningPlex<ReaVec> FixedVelocityLine{100, "Fixed Velocity Line"};
+  // A moving body's velocity at its wall nodes: a line node keeps the
+  // wall's velocity across its line.
+  OwningPlex<ReaVec> WallVelocity{100, "Wall Velocity"};
   ReaVec BodyExtent{3, 0.0}, BodyMaxCoordinates{3, 0.0}, BodyMinCoordinates{3, 0.0};
   double MaxBodyLength = 0.0;
 

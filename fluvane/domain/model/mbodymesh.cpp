@@ -35,6 +35,16 @@ Matrix RotationMatrix(const ReaVec& rotation)
 
 namespace {
 
+// The wall's velocity u at local node k, kept for a line through the node.
+void KeepWallVelocity(OwningPlex<ReaVec>& wallVelocity, int k, const double u[3])
+{
+  if (wallVelocity.IsFree(k))
+    wallVelocity.Put(k, std::make_unique<ReaVec>(3, 0.0));
+  ReaVec& w = *wallVelocity.Get(k);
+  for (std::uint32_t c = 1; c <= 3; ++c)
+    w[c] = u[c - 1];
+}
+
 constexpr const char* kDisplacementWords[3][2] = {
     {"Displacement_OX", "DOX"}, {"Displacement_OY", "DOY"}, {"Displacement_OZ", "DOZ"}};
 constexpr const char* kRotationWords[3][2] = {{"Rotation_OX", "ROX"}, {"Rotation_OY", "ROY"}, {"Rotation_OZ", "ROZ"}};
@@ -441,6 +451,7 @@ void MBodyMesh::ImposeVelocity(Velocity w, ReaVec& cx, ReaVec& cy, ReaVec& cz, R
       if (normalVelocity.IsFree(k))
         normalVelocity.Put(k, std::make_unique<double>(0.0));
       *normalVelocity.Get(k) = s;
+      KeepWallVelocity(domain_->WallVelocity, k, u);
     } else {
       vx[i] = u[0];
       vy[i] = u[1];
