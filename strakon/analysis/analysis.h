@@ -26,6 +26,9 @@ class OutputDetailedResults;
 class ShellCentres;
 struct SteelBarHistory;
 
+// Most degrees of freedom a node carries (a space frame's).
+inline constexpr int32_t MaxNodeDofs = 6;
+
 // Calls visit(node) for every node of the model, in the order of its list.
 template <class Visit>
 void ForEachModelNode(Project& p, Visit visit)

@@ -40,8 +40,6 @@ double Length(const Elem& e)
   return std::sqrt(SquaredDistance(*e.Nodes[0], *e.Nodes[1]));
 }
 
-constexpr int32_t MaxNodeDofs = 6;
-
 // Internal force k (1..n) at t of an element of length L from its end
 // records E1, E2 (n values each): with f(t) = E1[k] (1 - t) - E2[k] t,
 // N = -f, Qy, Qz, T = f, My = E1[5] + E1[3] t L, Mz = E1[2] t L - E1[6].

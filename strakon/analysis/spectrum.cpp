@@ -97,8 +97,6 @@ void ForEachSupport(Project& p, int slot, Visit visit)
   });
 }
 
-constexpr int32_t MaxNodeDofs = 6;
-
 // The value of diagram k (1-based) at end 1 (far 0) or end 2 (far 1) of a
 // beam whose end records are r (end 1 then end 2, n values each): N = -r1,
 // r2; Qy, Qz, T, My = r1, -r2; Mz = -r1, r2. A mode loads no span, so its
