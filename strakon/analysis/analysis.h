@@ -172,6 +172,14 @@ class Analysis {
   // Newmark: the effective load of the step and its solve.
   void SolveNewmarkStep(std::FILE* info);
   void CalcNewmarkHistory(std::FILE* info, int lastDynamicCase);
+  // The initial acceleration of the case, M a0 = f0 - K u0 - C v0 with its
+  // load f0 at t = 0, into InitialAcceleration.
+  void CalcInitialAcceleration(const ReaVec& load);
+  // K u0 + C v0 of the initial state, into InitialForce: from the system
+  // matrix, so before its first factorisation.
+  void CalcInitialForce();
+  // a = M^-1 r on the degrees with mass, 0 on the others.
+  void SolveMass(const ReaVec& r, ReaVec& a);
   void CalcDuhamelIntegral();
   void WriteDynamicStep(std::FILE* info, int step, int last);
   void AddDynamicReactionTerms();
@@ -235,6 +243,8 @@ class Analysis {
   std::unique_ptr<LinearSolver> DampingStiffness;
   double EffectiveScale = 1.0;
   ReaVec InitialAcceleration, PreviousDisplacement, PreviousVelocity, PreviousAcceleration;
+  // K u0 + C v0, the same for every case; empty until the first case starts.
+  ReaVec InitialForce;
   int ConstraintsApplied = 0;
   ReaVec Eigenvalues;
   ReaVec ModeMaxComponents;
