@@ -348,7 +348,7 @@ TEST(StrakonDynamics, TabulatedStepLoad)
 
 // Newmark's average acceleration with w h = 0.05 over five periods, started
 // from the acceleration p/m of the loaded oscillator: its period error leaves
-// about 0.6 % of p/k (a start from zero acceleration about 3 %).
+// about 0.6 % of p/k (a start from zero acceleration 2.5 %).
 TEST(StrakonDynamics, NewmarkStepLoadHistory)
 {
   const fs::path dir = ScratchDir("strakon_dynamics", "newmark");
@@ -370,6 +370,14 @@ TEST(StrakonDynamics, NewmarkStepLoadHistory)
   }
   EXPECT_EQ(written, static_cast<int>(total / h) / 4 + 1);
   EXPECT_LT(worst, 0.01 * us);
+}
+
+// Errors at h and h / 2 that fall as h^2.
+void ExpectSecondOrder(double coarse, double fine)
+{
+  const double order = std::log2(coarse / fine);
+  EXPECT_GE(order, 1.8) << coarse << " " << fine;
+  EXPECT_LE(order, 2.2) << coarse << " " << fine;
 }
 
 // Newmark's average acceleration, undamped, written every step.
@@ -424,17 +432,14 @@ TEST(StrakonDynamics, NewmarkStartsLoadedStatesAtSecondOrder)
       }
       EXPECT_EQ(written, 100 * (1 + k) + 1);
     }
-    const double order = std::log2(error[0] / error[1]);
-    EXPECT_GE(order, 1.8) << error[0] << " " << error[1];
-    EXPECT_LE(order, 2.2) << error[0] << " " << error[1];
+    ExpectSecondOrder(error[0], error[1]);
   }
 }
 
 // The two-storey shear frame, its joints' rotations without mass, under a
 // top load switched on at t = 0: Newmark at h = 0.004 and 0.002 converges at
 // second order to the modal history of both modes (exact for a constant
-// load), with the lumped and with the consistent mass matrix. The massless
-// degrees take no initial acceleration.
+// load), with the lumped and with the consistent mass matrix.
 TEST(StrakonDynamics, NewmarkStepLoadOnAFrameWithMasslessRotations)
 {
   const std::string frame =
@@ -475,9 +480,7 @@ TEST(StrakonDynamics, NewmarkStepLoadOnAFrameWithMasslessRotations)
       }
       error[k] /= peak;
     }
-    const double order = std::log2(error[0] / error[1]);
-    EXPECT_GE(order, 1.8) << error[0] << " " << error[1];
-    EXPECT_LE(order, 2.2) << error[0] << " " << error[1];
+    ExpectSecondOrder(error[0], error[1]);
   }
 }
 
@@ -636,6 +639,44 @@ TEST(StrakonDynamics, ModalAndNewmarkAgreeOnAFrame)
   }
   EXPECT_GT(peak, 0.0);
   EXPECT_LT(worst, 0.01 * peak);
+}
+
+// The hinged beam example with a point mass m at the hinge B and no other
+// mass (B's rotations, the hinge's freed rotation and the whole span BC
+// without mass) under a step load P there: BC carries no shear, so B moves
+// as the tip of the cantilever AB, u = P L^3 / (3 E I) (1 - cos w t), w^2 =
+// 3 E I / (m L^3). Newmark at h = 0.002 and 0.001 converges to it at second
+// order with either mass matrix.
+TEST(StrakonDynamics, NewmarkStepLoadAtAMassOnAHinge)
+{
+  const double us = 0.004, w = std::sqrt(3.0 * 2e6 / (100.0 * 8.0));
+  for (const char* storage : {"Lumped", "Consistent"}) {
+    SCOPED_TRACE(storage);
+    double error[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; ++k) {
+      const fs::path dir = ScratchDir("strakon_dynamics", "hinge_mass");
+      CopyExample(
+          "hinge", dir, "hinge.dat",
+          {{"analysis_type Static", "analysis_type Dynamic\n" + Newmark(storage, 0.002 / (1 + k), 0.2, "None")},
+           {"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3", "1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3 Weight=0"},
+           {"nodal_point_loads",
+            "nodal_point_mass\n2 100 100 100 0 0 0\nend\ndynamic_loads\n"
+            "dynamics_nodal_point_loads"},
+           {"2 0 -3000 0 0 0 0",
+            "2 0 -3000 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 "
+            "tf=1000\nend"}});
+      ASSERT_EQ(RunStrakon(dir, "hinge.dat"), 0) << ReadText(dir / "stderr.txt");
+      int written = 0;
+      for (const Block& b : ReadTextResults(dir / "hinge.moravel.res")) {
+        if (b.name != "Displacements (m)")
+          continue;
+        ++written;
+        error[k] = std::max(error[k], std::fabs(-b.rows.at(1).second.at(1) - us * (1.0 - std::cos(w * b.step))) / us);
+      }
+      EXPECT_EQ(written, 100 * (1 + k) + 1);
+    }
+    ExpectSecondOrder(error[0], error[1]);
+  }
 }
 
 // Stiffness-proportional damping with a consistent mass: the axial bar with

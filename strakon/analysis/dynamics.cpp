@@ -11,10 +11,11 @@
 // then a_{n+1} = (u_{n+1} - u_n - h v_n) / (beta h^2) - (1/(2 beta) - 1) a_n and
 // v_{n+1} = gamma/(beta h) (u_{n+1} - u_n) + (1 - gamma/beta) v_n + h (1 - gamma/(2 beta)) a_n.
 // Step 0 is the initial state, u_0 and v_0 as given and a_0 from the
-// equation of motion at t = 0, M a_0 = f_0 - C v_0 - K u_0: a load already on
-// at the start moves the structure from the first step on, and a history
-// started from a_0 = 0 would carry a free vibration of amplitude about
-// (w h / 2) f_0 / k that no step removes.
+// equation of motion at t = 0, M a_0 = f_0 - C v_0 - K u_0, the degrees
+// without mass in equilibrium with f_0: a load already on at the start
+// moves the structure from the first step on, and a history started from
+// a_0 = 0 would carry a free vibration of amplitude about (w h / 2) f_0 / k
+// that no step removes.
 // Rayleigh damping C = alphaM M + alphaK K, with consistent or lumped
 // masses alike; with alphaK the system is divided by 1 + a1 alphaK so that
 // one stiffness matrix serves both terms.
@@ -187,7 +188,7 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
   });
   ConstraintsApplied = 1;
   if (p.DynamicsType == dynamics::DirectIntegration) {
-    // Step 0 is the initial state: its load gives the initial acceleration.
+    // Step 0 is the initial state (CalcNewmarkHistory).
     if (step > 0)
       SolveNewmarkStep(info);
     return;
@@ -274,10 +275,7 @@ void Analysis::CalcNewmarkHistory(std::FILE* info, int lastDynamicCase)
       u = 0.0;
     SolveDynamicStep(info, s);
     if (s == 0) {
-      CalcInitialAcceleration(u);
-      u = InitialDisplacement;
-      CurrentVelocity = InitialVelocity;
-      CurrentAcceleration = InitialAcceleration;
+      StartNewmarkHistory(info);
     } else {
       for (int32_t i = 0; i < n; ++i) {
         const double du = u[i] - PreviousDisplacement[i];
@@ -297,15 +295,54 @@ void Analysis::CalcNewmarkHistory(std::FILE* info, int lastDynamicCase)
   }
 }
 
-void Analysis::CalcInitialAcceleration(const ReaVec& load)
+// The degrees with mass keep u0 and v0 and take a0. A degree without mass
+// has no inertia to hold it: it is in equilibrium with the load at t = 0,
+// K_mm u_m = f_m - K_mf u_f, found by the effective system from the
+// initial state (a step to t = 0; exact where the model has no mass, and
+// within O(h^2) as u_f of that step is of u0). Its velocity and
+// acceleration start at 0.
+void Analysis::StartNewmarkHistory(std::FILE* info)
 {
-  const int32_t n = project.NumEquations;
+  Project& p = project;
+  const int32_t n = p.NumEquations;
+  ReaVec& u = p.CaseDynamicVectors[p.CurrentCase];
   if (InitialForce.Length() != n)
     CalcInitialForce();
   ReaVec r(n);
   for (int32_t i = 0; i < n; ++i)
-    r[i] = load[i] - InitialForce[i];
-  SolveMass(r, InitialAcceleration);
+    r[i] = u[i] - InitialForce[i];
+  ReaVec mass;
+  GiveMassDiagonal(mass);
+  SolveMass(r, mass, InitialAcceleration);
+  PreviousDisplacement = InitialDisplacement;
+  PreviousVelocity = InitialVelocity;
+  PreviousAcceleration = InitialAcceleration;
+  SolveNewmarkStep(info);
+  for (int32_t i = 0; i < n; ++i) {
+    const bool massive = mass[i] > 0.0;
+    if (massive)
+      u[i] = InitialDisplacement[i];
+    CurrentVelocity[i] = massive ? InitialVelocity[i] : 0.0;
+  }
+  CurrentAcceleration = InitialAcceleration;
+}
+
+// The lumped entries, or the consistent matrix's diagonal; the prescribed
+// degrees' entries negated.
+void Analysis::GiveMassDiagonal(ReaVec& d)
+{
+  Project& p = project;
+  if (!MassMatrix) {
+    d = LumpedMass;
+    return;
+  }
+  d.Resize(p.NumEquations, 0.0);
+  for (int32_t i = 0; i < p.NumEquations; ++i)
+    d[i] = MassMatrix->GivePosition(i + 1, i + 1);
+  ForEachModelNode(p, [&](Node& node) {
+    if (node.Constraint)
+      TheAssambler->NegatePrescribed(node, node.Constraint->Flags.data(), d);
+  });
 }
 
 // The system matrix holds K + c M, c = (a0 + a1 alpha_m) / EffectiveScale
@@ -346,31 +383,24 @@ void Analysis::CalcInitialForce()
   }
 }
 
-// a = M^-1 r on the degrees with mass; the massless ones (rotations without
-// rotary inertia, the free degrees of a hinge) and the prescribed ones get
-// no acceleration. A consistent M is solved by conjugate gradients on
+// a = M^-1 r on the degrees with mass (a positive diagonal entry); the
+// massless ones (rotations without rotary inertia, the freed degrees of a
+// hinge) and the prescribed ones get no acceleration. A consistent M is solved by conjugate gradients on
 // D^-1/2 M D^-1/2, D its diagonal, whose condition number the element
 // matrices bound whatever the mesh (Wathen, 1987).
-void Analysis::SolveMass(const ReaVec& r, ReaVec& a)
+void Analysis::SolveMass(const ReaVec& r, const ReaVec& diagonal, ReaVec& a)
 {
-  Project& p = project;
-  const int32_t n = p.NumEquations;
+  const int32_t n = project.NumEquations;
   a.Resize(n, 0.0);
   if (!MassMatrix) {
     for (int32_t i = 0; i < n; ++i)
-      a[i] = LumpedMass[i] > 0.0 ? r[i] / LumpedMass[i] : 0.0;
+      a[i] = diagonal[i] > 0.0 ? r[i] / diagonal[i] : 0.0;
     return;
   }
   ReaVec scale(n), x(n), mx(n);
-  for (int32_t i = 0; i < n; ++i)
-    scale[i] = MassMatrix->GivePosition(i + 1, i + 1);
-  ForEachModelNode(p, [&](Node& node) {
-    if (node.Constraint)
-      TheAssambler->NegatePrescribed(node, node.Constraint->Flags.data(), scale);
-  });
   std::vector<double> rs(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
-    scale[i] = scale[i] > 0.0 ? 1.0 / std::sqrt(scale[i]) : 0.0;
+    scale[i] = diagonal[i] > 0.0 ? 1.0 / std::sqrt(diagonal[i]) : 0.0;
     rs[static_cast<std::size_t>(i)] = scale[i] * r[i];
   }
   const auto product = [&](const double* q, double* mq) {
