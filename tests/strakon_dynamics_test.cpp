@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -345,9 +346,9 @@ TEST(StrakonDynamics, TabulatedStepLoad)
   EXPECT_EQ(written, 11);
 }
 
-// Newmark's average acceleration with w h = 0.05 over five periods. The
-// history starts from a zero acceleration, not the p/m of the loaded
-// oscillator, which costs about 3 % of p/k (0.6 % with the true start).
+// Newmark's average acceleration with w h = 0.05 over five periods, started
+// from the acceleration p/m of the loaded oscillator: its period error leaves
+// about 0.6 % of p/k (a start from zero acceleration 2.5 %).
 TEST(StrakonDynamics, NewmarkStepLoadHistory)
 {
   const fs::path dir = ScratchDir("strakon_dynamics", "newmark");
@@ -368,7 +369,119 @@ TEST(StrakonDynamics, NewmarkStepLoadHistory)
     worst = std::max(worst, std::fabs(u - us * (1.0 - std::cos(w * b.step))));
   }
   EXPECT_EQ(written, static_cast<int>(total / h) / 4 + 1);
-  EXPECT_LT(worst, 0.04 * us);
+  EXPECT_LT(worst, 0.01 * us);
+}
+
+// Errors at h and h / 2 that fall as h^2.
+void ExpectSecondOrder(double coarse, double fine)
+{
+  const double order = std::log2(coarse / fine);
+  EXPECT_GE(order, 1.8) << coarse << " " << fine;
+  EXPECT_LE(order, 2.2) << coarse << " " << fine;
+}
+
+// Newmark's average acceleration, undamped, written every step.
+std::string Newmark(const std::string& storage, double h, double total, const std::string& start)
+{
+  std::ostringstream s;
+  s << "dynamics_analysis_type Direct_Integration\ndeltat " << h << "\ntotal_time " << total
+    << "\ngamma 0.5\nbeta 0.25\nmatrix_storage " << storage
+    << "\ndamping_type Rayleigh_Damping\nalpha_m 0\nalpha_k 0\nresult_compression 0%\nintial_conditions " << start
+    << "\n";
+  return s.str();
+}
+
+// The oscillator's states already loaded at t = 0, by Newmark at h = 0.01 and
+// 0.005 against their closed forms (r = Omega / w): P cos(Omega t) from rest,
+// u = p/k (cos Omega t - cos w t) / (1 - r^2), and the release from case 1's
+// static displacement p/k, u = p/k cos w t. Each starts from the equation of
+// motion at t = 0 and converges at second order; a start from a zero
+// acceleration leaves a free vibration of about (w h / 2) p/k, first order.
+TEST(StrakonDynamics, NewmarkStartsLoadedStatesAtSecondOrder)
+{
+  const double w = 20.0, Omega = 12.0, us = 0.5, r = Omega / w;
+  const std::string cosine =
+      "dynamic_loads\ndynamics_nodal_point_loads\n1 500 0 0 0 0 0 function=armonic freq=12 "
+      "phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n";
+  const std::string caseOne = "nodal_point_loads\n1 500 0 0 0 0 0\nend\n";
+  const auto forced = [&](double t) { return us / (1.0 - r * r) * (std::cos(Omega * t) - std::cos(w * t)); };
+  const auto released = [&](double t) { return us * std::cos(w * t); };
+  struct Case {
+    const char* storage;
+    std::string loads, start;
+    std::function<double(double)> exact;
+  };
+  const std::vector<Case> cases = {{"Lumped", cosine, "None", forced},
+                                   {"Consistent", cosine, "None", forced},
+                                   {"Lumped", caseOne, "Comb._Load_1", released},
+                                   {"Consistent", caseOne, "Comb._Load_1", released}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.storage) + " " + c.start);
+    double error[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; ++k) {
+      const fs::path dir = ScratchDir("strakon_dynamics", "loaded_start");
+      WriteText(dir / "start.dat", Oscillator(Newmark(c.storage, 0.01 / (1 + k), 1.0, c.start), c.loads));
+      ASSERT_EQ(RunStrakon(dir, "start.dat"), 0) << ReadText(dir / "stderr.txt");
+      int written = 0;
+      for (const Block& b : ReadTextResults(dir / "start.moravel.res")) {
+        if (b.name != "Reactions (N)" || b.analysis != "Dynamic")
+          continue;
+        ++written;
+        const double u = -b.rows.at(0).second.at(0) / 1000.0;
+        error[k] = std::max(error[k], std::fabs(u - c.exact(b.step)) / us);
+      }
+      EXPECT_EQ(written, 100 * (1 + k) + 1);
+    }
+    ExpectSecondOrder(error[0], error[1]);
+  }
+}
+
+// The two-storey shear frame, its joints' rotations without mass, under a
+// top load switched on at t = 0: Newmark at h = 0.004 and 0.002 converges at
+// second order to the modal history of both modes (exact for a constant
+// load), with the lumped and with the consistent mass matrix.
+TEST(StrakonDynamics, NewmarkStepLoadOnAFrameWithMasslessRotations)
+{
+  const std::string frame =
+      "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 0 0 3\n3 0 0 6\n"
+      "end coordinates\nelements\n1 1 2 1\n2 2 3 1\nend elements\n"
+      "materials\n1 E=2e11 G=8e10 A=0.01 Iy=1e-5 Iz=1e-5 J=2e-5 Weight=0\nend materials\n"
+      "constraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\n3 011111 0 0 0 0 0 0\nend constraints\n"
+      "nodal_point_mass\n2 1000 1000 1000 0 0 0\n3 1000 1000 1000 0 0 0\nend\n"
+      "dynamic_loads\ndynamics_nodal_point_loads\n3 1000 0 0 0 0 0 function=armonic freq=0 "
+      "phi=1.5707963267948966 ti=0 tf=100\nend\nend\n";
+  const auto topSway = [&](const std::string& dynamics) {
+    const fs::path dir = ScratchDir("strakon_dynamics", "massless");
+    WriteText(dir / "frame.dat", "problem type 3d\nanalysis_type Dynamic\n" + dynamics + frame);
+    EXPECT_EQ(RunStrakon(dir, "frame.dat"), 0) << ReadText(dir / "stderr.txt");
+    std::vector<double> top;
+    for (const Block& b : ReadTextResults(dir / "frame.moravel.res"))
+      if (b.name == "Displacements (m)")
+        top.push_back(b.rows.at(2).second.at(0));
+    return top;
+  };
+  for (const char* storage : {"Lumped", "Consistent"}) {
+    SCOPED_TRACE(storage);
+    double error[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; ++k) {
+      const double h = 0.004 / (1 + k);
+      std::ostringstream modal;
+      modal << "dynamics_analysis_type Modal_Analysis\nnumber_of_modes 2\ndeltat " << h
+            << "\ntotal_time 0.5\nmatrix_storage " << storage
+            << "\ndamping_type Modal_Damping\ndamping_ratio 0\nresult_compression 0%\nintial_conditions None\n";
+      const std::vector<double> exact = topSway(modal.str());
+      const std::vector<double> newmark = topSway(Newmark(storage, h, 0.5, "None"));
+      ASSERT_EQ(newmark.size(), exact.size());
+      ASSERT_GT(exact.size(), 100u);
+      double peak = 0.0;
+      for (std::size_t s = 0; s < exact.size(); ++s) {
+        peak = std::max(peak, std::fabs(exact[s]));
+        error[k] = std::max(error[k], std::fabs(newmark[s] - exact[s]));
+      }
+      error[k] /= peak;
+    }
+    ExpectSecondOrder(error[0], error[1]);
+  }
 }
 
 // A steel bar of 1 m along x, A = 0.01 m2, fixed at node 1 and free in x
@@ -526,6 +639,44 @@ TEST(StrakonDynamics, ModalAndNewmarkAgreeOnAFrame)
   }
   EXPECT_GT(peak, 0.0);
   EXPECT_LT(worst, 0.01 * peak);
+}
+
+// The hinged beam example with a point mass m at the hinge B and no other
+// mass (B's rotations, the hinge's freed rotation and the whole span BC
+// without mass) under a step load P there: BC carries no shear, so B moves
+// as the tip of the cantilever AB, u = P L^3 / (3 E I) (1 - cos w t), w^2 =
+// 3 E I / (m L^3). Newmark at h = 0.002 and 0.001 converges to it at second
+// order with either mass matrix.
+TEST(StrakonDynamics, NewmarkStepLoadAtAMassOnAHinge)
+{
+  const double us = 0.004, w = std::sqrt(3.0 * 2e6 / (100.0 * 8.0));
+  for (const char* storage : {"Lumped", "Consistent"}) {
+    SCOPED_TRACE(storage);
+    double error[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; ++k) {
+      const fs::path dir = ScratchDir("strakon_dynamics", "hinge_mass");
+      CopyExample(
+          "hinge", dir, "hinge.dat",
+          {{"analysis_type Static", "analysis_type Dynamic\n" + Newmark(storage, 0.002 / (1 + k), 0.2, "None")},
+           {"1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3", "1 E=2e11 Iy=1e-5 Iz=1e-5 G=8e10 J=2e-5 A=5e-3 Weight=0"},
+           {"nodal_point_loads",
+            "nodal_point_mass\n2 100 100 100 0 0 0\nend\ndynamic_loads\n"
+            "dynamics_nodal_point_loads"},
+           {"2 0 -3000 0 0 0 0",
+            "2 0 -3000 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 "
+            "tf=1000\nend"}});
+      ASSERT_EQ(RunStrakon(dir, "hinge.dat"), 0) << ReadText(dir / "stderr.txt");
+      int written = 0;
+      for (const Block& b : ReadTextResults(dir / "hinge.moravel.res")) {
+        if (b.name != "Displacements (m)")
+          continue;
+        ++written;
+        error[k] = std::max(error[k], std::fabs(-b.rows.at(1).second.at(1) - us * (1.0 - std::cos(w * b.step))) / us);
+      }
+      EXPECT_EQ(written, 100 * (1 + k) + 1);
+    }
+    ExpectSecondOrder(error[0], error[1]);
+  }
 }
 
 // Stiffness-proportional damping with a consistent mass: the axial bar with

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/strakonrun.h"
@@ -96,6 +97,26 @@ TEST(StrakonCompare, ChangedTipDisplacementIsTheMaximumError)
       << report;
   EXPECT_NE(report.find("\nMAXIMUM ERRORS:\nresult:  analysis: \"Estatic\" name: \"Displacements (m)\" step: 1\n"),
             std::string::npos);
+}
+
+// A frame's results against a plate's: every result of both is reported as
+// of another size, the report is written whole, and the run ends with
+// exit code 2; in the other order alike.
+TEST(StrakonCompare, ResultsOfTwoModelsAreReportedThenRefused)
+{
+  const fs::path dir = ScratchDir("strakon_compare", "two_models");
+  const std::string frame = Solve(dir, "cantilever"), plate = Solve(dir, "plate");
+  for (const auto& [first, second] : {std::pair(frame, plate), std::pair(plate, frame)}) {
+    SCOPED_TRACE(first);
+    ASSERT_EQ(RunStrakon(dir, "-d " + first + " " + second + " r.log"), 2);
+    const std::string output = ReadText(dir / "stdout.txt");
+    const int mismatches = Count(output, " have different number of nodes/elements in both files\n");
+    EXPECT_GT(mismatches, 0) << output;
+    EXPECT_EQ(Count(output, "error: Result "), mismatches) << output;
+    const std::string report = ReadText(dir / "r.log");
+    EXPECT_EQ(Count(report, " have different number of nodes/elements in both files\n"), mismatches);
+    EXPECT_NE(report.find("\nMAXIMUM ERRORS:\n"), std::string::npos) << report;
+  }
 }
 
 TEST(StrakonCompare, RefusesBinaryResultsAndBadCalls)

@@ -172,6 +172,17 @@ class Analysis {
   // Newmark: the effective load of the step and its solve.
   void SolveNewmarkStep(std::FILE* info);
   void CalcNewmarkHistory(std::FILE* info, int lastDynamicCase);
+  // Step 0 of the case from its load f0 at t = 0 in its dynamic vector: the
+  // initial state, M a0 = f0 - K u0 - C v0 into InitialAcceleration, and the
+  // degrees without mass in equilibrium with f0.
+  void StartNewmarkHistory(std::FILE* info);
+  // K u0 + C v0 of the initial state, into InitialForce: from the system
+  // matrix, so before its first factorisation.
+  void CalcInitialForce();
+  // The diagonal of M, its prescribed degrees' entries negated.
+  void GiveMassDiagonal(ReaVec& d);
+  // a = M^-1 r on the degrees with mass (positive diagonal), 0 on the others.
+  void SolveMass(const ReaVec& r, const ReaVec& diagonal, ReaVec& a);
   void CalcDuhamelIntegral();
   void WriteDynamicStep(std::FILE* info, int step, int last);
   void AddDynamicReactionTerms();
@@ -235,6 +246,8 @@ class Analysis {
   std::unique_ptr<LinearSolver> DampingStiffness;
   double EffectiveScale = 1.0;
   ReaVec InitialAcceleration, PreviousDisplacement, PreviousVelocity, PreviousAcceleration;
+  // K u0 + C v0, the same for every case; empty until the first case starts.
+  ReaVec InitialForce;
   int ConstraintsApplied = 0;
   ReaVec Eigenvalues;
   ReaVec ModeMaxComponents;

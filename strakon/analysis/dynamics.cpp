@@ -10,6 +10,12 @@
 //
 // then a_{n+1} = (u_{n+1} - u_n - h v_n) / (beta h^2) - (1/(2 beta) - 1) a_n and
 // v_{n+1} = gamma/(beta h) (u_{n+1} - u_n) + (1 - gamma/beta) v_n + h (1 - gamma/(2 beta)) a_n.
+// Step 0 is the initial state, u_0 and v_0 as given and a_0 from the
+// equation of motion at t = 0, M a_0 = f_0 - C v_0 - K u_0, the degrees
+// without mass in equilibrium with f_0: a load already on at the start
+// moves the structure from the first step on, and a history started from
+// a_0 = 0 would carry a free vibration of amplitude about (w h / 2) f_0 / k
+// that no step removes.
 // Rayleigh damping C = alphaM M + alphaK K, with consistent or lumped
 // masses alike; with alphaK the system is divided by 1 + a1 alphaK so that
 // one stiffness matrix serves both terms.
@@ -23,6 +29,7 @@
 #include <iomanip>
 #include <locale>
 #include <ostream>
+#include <vector>
 
 #include "ground/base/outputfile.h"
 #include "strakon/analysis/analysis.h"
@@ -36,6 +43,7 @@
 #include "strakon/model/node.h"
 #include "strakon/model/nodeconstraint.h"
 #include "strakon/model/nodeload.h"
+#include "strakon/solvers/scaledcg.h"
 #include "strakon/solvers/skymatriu.h"
 #include "strakon/solvers/sparsedirect.h"
 
@@ -44,6 +52,11 @@ namespace strakon {
 namespace {
 
 constexpr double kInvTwoPi = 0.15915494309189535;  // 1 / (2 pi): frequency in Hz of w
+// The conjugate gradients of the initial acceleration: the relative step
+// that ends them, and the iterations beyond the system's size that roundoff
+// may take.
+constexpr double kMassTolerance = 1e-14;
+constexpr int32_t kMassExtraIterations = 20;
 
 // A mass or damping matrix, assembled, constrained and multiplied: in
 // skyline storage, or in sparse storage where the stiffness is.
@@ -175,7 +188,9 @@ void Analysis::SolveDynamicStep(std::FILE* info, int step)
   });
   ConstraintsApplied = 1;
   if (p.DynamicsType == dynamics::DirectIntegration) {
-    SolveNewmarkStep(info);
+    // Step 0 is the initial state (CalcNewmarkHistory).
+    if (step > 0)
+      SolveNewmarkStep(info);
     return;
   }
 
@@ -253,29 +268,154 @@ void Analysis::CalcNewmarkHistory(std::FILE* info, int lastDynamicCase)
   const double g = p.NewmarkGamma, b = p.NewmarkBeta, h = p.DeltaT;
   ResultTime = 0.0;
   const ReaVec staticPart = p.CaseDisplacements[c];
-  PreviousDisplacement = InitialDisplacement;
-  PreviousVelocity = InitialVelocity;
-  PreviousAcceleration = InitialAcceleration;
   ReaVec& u = p.CaseDynamicVectors[c];
   ReaVec& total = p.CaseDisplacements[c];
   for (int s = 0; s <= NumSteps; ++s) {
     if (n)
       u = 0.0;
     SolveDynamicStep(info, s);
-    for (int32_t i = 0; i < n; ++i) {
-      const double du = u[i] - PreviousDisplacement[i];
-      CurrentAcceleration[i] =
-          (du - h * PreviousVelocity[i]) / (b * std::pow(h, 2.0)) - (1.0 / (2.0 * b) - 1.0) * PreviousAcceleration[i];
-      CurrentVelocity[i] =
-          g / (b * h) * du + (1.0 - g / b) * PreviousVelocity[i] + h * (1.0 - g / (2.0 * b)) * PreviousAcceleration[i];
-      total[i] = staticPart[i] + u[i];
+    if (s == 0) {
+      StartNewmarkHistory(info);
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        const double du = u[i] - PreviousDisplacement[i];
+        CurrentAcceleration[i] =
+            (du - h * PreviousVelocity[i]) / (b * std::pow(h, 2.0)) - (1.0 / (2.0 * b) - 1.0) * PreviousAcceleration[i];
+        CurrentVelocity[i] = g / (b * h) * du + (1.0 - g / b) * PreviousVelocity[i] +
+                             h * (1.0 - g / (2.0 * b)) * PreviousAcceleration[i];
+      }
     }
+    for (int32_t i = 0; i < n; ++i)
+      total[i] = staticPart[i] + u[i];
     PreviousDisplacement = u;
     PreviousVelocity = CurrentVelocity;
     PreviousAcceleration = CurrentAcceleration;
     if (s % p.ResultCompression == 0)
       WriteDynamicStep(info, s, c == lastDynamicCase);
   }
+}
+
+// The degrees with mass keep u0 and v0 and take a0. A degree without mass
+// has no inertia to hold it: it is in equilibrium with the load at t = 0,
+// K_mm u_m = f_m - K_mf u_f, found by the effective system from the
+// initial state (a step to t = 0; exact where the model has no mass, and
+// within O(h^2) as u_f of that step is of u0). Its velocity and
+// acceleration start at 0.
+void Analysis::StartNewmarkHistory(std::FILE* info)
+{
+  Project& p = project;
+  const int32_t n = p.NumEquations;
+  ReaVec& u = p.CaseDynamicVectors[p.CurrentCase];
+  if (InitialForce.Length() != n)
+    CalcInitialForce();
+  ReaVec r(n);
+  for (int32_t i = 0; i < n; ++i)
+    r[i] = u[i] - InitialForce[i];
+  ReaVec mass;
+  GiveMassDiagonal(mass);
+  SolveMass(r, mass, InitialAcceleration);
+  PreviousDisplacement = InitialDisplacement;
+  PreviousVelocity = InitialVelocity;
+  PreviousAcceleration = InitialAcceleration;
+  SolveNewmarkStep(info);
+  for (int32_t i = 0; i < n; ++i) {
+    const bool massive = mass[i] > 0.0;
+    if (massive)
+      u[i] = InitialDisplacement[i];
+    CurrentVelocity[i] = massive ? InitialVelocity[i] : 0.0;
+  }
+  CurrentAcceleration = InitialAcceleration;
+}
+
+// The lumped entries, or the consistent matrix's diagonal; the prescribed
+// degrees' entries negated.
+void Analysis::GiveMassDiagonal(ReaVec& d)
+{
+  Project& p = project;
+  if (!MassMatrix) {
+    d = LumpedMass;
+    return;
+  }
+  d.Resize(p.NumEquations, 0.0);
+  for (int32_t i = 0; i < p.NumEquations; ++i)
+    d[i] = MassMatrix->GivePosition(i + 1, i + 1);
+  ForEachModelNode(p, [&](Node& node) {
+    if (node.Constraint)
+      TheAssambler->NegatePrescribed(node, node.Constraint->Flags.data(), d);
+  });
+}
+
+// The system matrix holds K + c M, c = (a0 + a1 alpha_m) / EffectiveScale
+// (Rayleigh damping) or a0: K u0 = (K + c M) u0 - c M u0, taken before the
+// first factorisation, and C v0 = alpha_m M v0 + alpha_k K v0 from the
+// damping matrices of the steps.
+void Analysis::CalcInitialForce()
+{
+  Project& p = project;
+  const int32_t n = p.NumEquations;
+  const bool rayleigh = p.DampingType == damping::Rayleigh;
+  InitialForce.Resize(n, 0.0);
+  if (n)
+    InitialForce = 0.0;
+  const auto nonzero = [n](const ReaVec& x) {
+    for (int32_t i = 0; i < n; ++i)
+      if (x[i] != 0.0)
+        return true;
+    return false;
+  };
+  ReaVec y(n);
+  if (nonzero(InitialDisplacement)) {
+    Solver->MultiplyVector(InitialForce, InitialDisplacement);
+    MassTimes(InitialDisplacement, y);
+    const double massCoefficient = (NewmarkA0 + (rayleigh ? NewmarkA1 * p.AlphaM : 0.0)) / EffectiveScale;
+    for (int32_t i = 0; i < n; ++i)
+      InitialForce[i] -= massCoefficient * y[i];
+  }
+  if (rayleigh && nonzero(InitialVelocity)) {
+    MatrixTimes(DampingMatrix.get(), LumpedDamping, InitialVelocity, y);
+    for (int32_t i = 0; i < n; ++i)
+      InitialForce[i] += y[i];
+    if (DampingStiffness) {
+      DampingStiffness->MultiplyVector(y, InitialVelocity);
+      for (int32_t i = 0; i < n; ++i)
+        InitialForce[i] += p.AlphaK * y[i];
+    }
+  }
+}
+
+// a = M^-1 r on the degrees with mass (a positive diagonal entry); the
+// massless ones (rotations without rotary inertia, the freed degrees of a
+// hinge) and the prescribed ones get no acceleration. A consistent M is solved by conjugate gradients on
+// D^-1/2 M D^-1/2, D its diagonal, whose condition number the element
+// matrices bound whatever the mesh (Wathen, 1987).
+void Analysis::SolveMass(const ReaVec& r, const ReaVec& diagonal, ReaVec& a)
+{
+  const int32_t n = project.NumEquations;
+  a.Resize(n, 0.0);
+  if (!MassMatrix) {
+    for (int32_t i = 0; i < n; ++i)
+      a[i] = diagonal[i] > 0.0 ? r[i] / diagonal[i] : 0.0;
+    return;
+  }
+  ReaVec scale(n), x(n), mx(n);
+  std::vector<double> rs(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    scale[i] = diagonal[i] > 0.0 ? 1.0 / std::sqrt(diagonal[i]) : 0.0;
+    rs[static_cast<std::size_t>(i)] = scale[i] * r[i];
+  }
+  const auto product = [&](const double* q, double* mq) {
+    for (int32_t i = 0; i < n; ++i)
+      x[i] = scale[i] * q[i];
+    MassMatrix->MultiplyVector(mx, x);
+    for (int32_t i = 0; i < n; ++i)
+      mq[i] = scale[i] * mx[i];
+  };
+  double measure = 0.0;
+  if (ScaledCGIterate(n, product, y.data(), rs.data(), kMassTolerance, n + kMassExtraIterations, measure, nullptr) < 0)
+    WarningStream() << "warning: the mass matrix is singular on its degrees with mass: the initial accelerations of "
+                       "the direct integration are approximate\n";
+  for (int32_t i = 0; i < n; ++i)
+    a[i] = scale[i] * y[static_cast<std::size_t>(i)];
 }
 
 void Analysis::CalcDynamicLoads(int step)

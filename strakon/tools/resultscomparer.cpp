@@ -104,30 +104,32 @@ ResultsComparer::~ResultsComparer()
   }
 }
 
+void ResultsComparer::ReportMismatch(const Result& r, const char* what, std::FILE* report)
+{
+  Both(report, "error: Result %s %s %g have %s in both files\n", r.Analysis.c_str(), r.Name.c_str(), r.Step, what);
+  ++mismatches_;
+}
+
 int ResultsComparer::ResultsMatch(const Result& r1, const Result& r2, std::FILE* report)
 {
   if (!EqualNoCase(r1.Analysis, r2.Analysis.c_str()) || !EqualNoCase(r1.Name, r2.Name.c_str()) ||
       std::fabs(r1.Step - r2.Step) > 1e-5)
     return 0;
-  const char* analysis = r1.Analysis.c_str();
-  const char* name = r1.Name.c_str();
   if (r1.Type != r2.Type) {
-    Both(report, "error: Result %s %s %g have different types in both files\n", analysis, name, r1.Step);
+    ReportMismatch(r1, "different types", report);
     return -1;
   }
   if (r1.Location != r2.Location) {
-    Both(report, "error: Result %s %s %g have different OnGaussPoints types in both files\n", analysis, name, r1.Step);
+    ReportMismatch(r1, "different OnGaussPoints types", report);
     return -1;
   }
   // Without one layout for both values the pair cannot be walked.
   if (r1.PointsPerEntity() != r2.PointsPerEntity()) {
-    Both(report, "error: Result %s %s %g have different number of points per element in both files\n", analysis, name,
-         r1.Step);
+    ReportMismatch(r1, "different number of points per element", report);
     return -1;
   }
   if (r1.Entities != r2.Entities)
-    Both(report, "error: Result %s %s %g have different number of nodes/elements in both files\n", analysis, name,
-         r1.Step);
+    ReportMismatch(r1, "different number of nodes/elements", report);
   return 1;
 }
 
@@ -213,6 +215,8 @@ void ResultsComparer::CompareResultsFiles(int argc, const char* const* argv)
     std::fflush(nullptr);
     ExitWithError();
   }
+  if (mismatches_ > 0)
+    ExitWithError();
 }
 
 }  // namespace strakon

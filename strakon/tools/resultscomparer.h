@@ -57,7 +57,9 @@ struct MaximumError {
 
 // Option -d: reads two plain-text results files and reports how far the
 // results of the second are from those of the first. Every read error ends
-// the process with exit code 2.
+// the process with exit code 2; so does, once the report is written, a
+// result of both files that differs in type, location, points per element
+// or entity count: the files are not of one model.
 class ResultsComparer {
  public:
   ResultsComparer();
@@ -68,8 +70,11 @@ class ResultsComparer {
   void CompareResultsFiles(int argc, const char* const* argv);
   void ReadResultsFile(int file, const char* name);
   // 0: not the same result; -1: the same result that cannot be compared;
-  // 1: to be compared.
+  // 1: to be compared. Each mismatch it reports is counted.
   int ResultsMatch(const Result& r1, const Result& r2, std::FILE* report);
+  // "error: Result <analysis> <name> <step> have <what> in both files" on
+  // standard output and in the report.
+  void ReportMismatch(const Result& r, const char* what, std::FILE* report);
   void CompareResults(const Result& r1, const Result& r2, std::FILE* report, MaximumError& maximum);
 
   using SetList = OwningTypedPlex<GaussPointsSet>;
@@ -81,6 +86,7 @@ class ResultsComparer {
  private:
   SetList sets_[2] = {SetList(100), SetList(100)};
   ResultList results_[2] = {ResultList(100), ResultList(100)};
+  int32_t mismatches_ = 0;
 };
 
 }  // namespace strakon

@@ -43,13 +43,18 @@ struct Outcome {
   std::string output;  // standard output
 };
 
-// Compares the two texts in this process; the report goes to a file.
-Outcome Compare(const std::string& text1, const std::string& text2)
+// Compares the two texts in this process; the report goes to a file. Texts
+// with a result that cannot be matched (refused) end with exit code 2 once
+// the report is written.
+Outcome Compare(const std::string& text1, const std::string& text2, bool refused = false)
 {
   const std::string f1 = WriteFile("1.res", text1), f2 = WriteFile("2.res", text2), log = ScratchName("r.log");
   const char* argv[] = {"strakon", "-d", f1.c_str(), f2.c_str(), log.c_str()};
   ::testing::internal::CaptureStdout();
-  ResultsComparer().CompareResultsFiles(5, argv);
+  if (refused)
+    EXPECT_FATAL(ResultsComparer().CompareResultsFiles(5, argv), 2, "");
+  else
+    ResultsComparer().CompareResultsFiles(5, argv);
   Outcome run;
   run.output = ::testing::internal::GetCapturedStdout();
   run.report = ReadText(log);
@@ -116,8 +121,9 @@ TEST(ResultsComparer, EntitiesInOneFileOnlyAreCounted)
   // Node 2 only in file 1, node 3 only in file 2 (beyond file 1's count:
   // not walked), so one value is defined only in one result.
   const Outcome run = Compare(Header + NodeResult("S", "1", "Scalar", "1 1\n2 2\n"),
-                              Header + NodeResult("S", "1", "Scalar", "1 1\n3 3\n"));
+                              Header + NodeResult("S", "1", "Scalar", "1 1\n3 3\n"), true);
   EXPECT_NE(run.report.find("\tValues defined only in one result: 1\n"), std::string::npos) << run.report;
+  EXPECT_TRUE(run.report.ends_with("\n\nTHERE ARE NO MAXIMUM ERRORS:\n")) << run.report;
   EXPECT_EQ(run.output, "error: Result Load S 1 have different number of nodes/elements in both files\n");
   EXPECT_NE(run.report.find(run.output), std::string::npos);
 }
@@ -155,17 +161,18 @@ TEST(ResultsComparer, UncomparablePairsAreReportedAndSkipped)
       {Header + set1 + onGauss1, "error: Result Load S 1 have different OnGaussPoints types in both files\n"},
   };
   for (const Case& c : cases) {
-    const Outcome run = Compare(Header + NodeResult("S", "1", "Scalar", "1 1\n"), c.second);
+    const Outcome run = Compare(Header + NodeResult("S", "1", "Scalar", "1 1\n"), c.second, true);
     EXPECT_EQ(run.output, c.line);
     EXPECT_NE(run.report.find(c.line), std::string::npos);
     EXPECT_EQ(run.report.find("Comparing result:"), std::string::npos);
   }
   // Different points per element: the layouts differ, so the pair is not
   // walked at all.
-  const Outcome run =
-      Compare(Header + set1 + onGauss1, Header + set2 +
-                                            "Result \"S\" \"Load\" 1 Scalar OnGaussPoints \"B\"\nValues\n1 1\n 2\n"
-                                            "End Values\n");
+  const Outcome run = Compare(Header + set1 + onGauss1,
+                              Header + set2 +
+                                  "Result \"S\" \"Load\" 1 Scalar OnGaussPoints \"B\"\nValues\n1 1\n 2\n"
+                                  "End Values\n",
+                              true);
   const std::string line = "error: Result Load S 1 have different number of points per element in both files\n";
   EXPECT_EQ(run.output, line);
   EXPECT_NE(run.report.find(line), std::string::npos);
