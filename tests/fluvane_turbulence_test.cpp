@@ -419,18 +419,19 @@ TEST_F(TurbulentChannel, AMeshDeformationOfZeroKeepsTheFlow)
 
 // The channel extruded into one and two layers of tetrahedra between two
 // symmetry planes ("ZPlane_VSym" on both z faces) is the 2D channel: C_f
-// within 2 % (0.989 and 0.992 of it on this mesh, as with slip faces) and
-// the shear the law reports at the wall nodes of the plane z = 0 holds the
-// flow. A wall node on a symmetry plane kept 0.33 of its friction
-// coefficient, on top of its boundary mass, which holds only the wall inside
-// the model: C_f fell to 0.32 and 0.66 of the 2D channel's.
+// within 2 % (0.989 and 0.992 of it on this mesh, as with slip faces), and
+// the law's shear at the wall nodes of the plane z = 0 that of the 2D wall
+// within 1 % (0.02 %). A wall node on a symmetry plane kept 0.33 of its
+// friction coefficient, on top of its boundary mass, which holds only the
+// wall inside the model: C_f fell to 0.32 and 0.66 of the 2D channel's, the
+// faster flow giving the law 1.12 times the shear.
 TEST_F(TurbulentChannel, SymmetryPlanesKeepTheWallShear)
 {
   for (int layers : {1, 2}) {
     SCOPED_TRACE(layers);
     const Figures f = Run("layers" + std::to_string(layers), {}, layers);
     EXPECT_NEAR(f.tau / figures_.tau, 1.0, 0.02);
-    EXPECT_NEAR(f.shear / f.balance, 1.0, 0.03);
+    EXPECT_NEAR(f.shear / figures_.shear, 1.0, 0.01);
   }
 }
 
