@@ -37,6 +37,12 @@ def side(segment, top):
     return [(a, a + top, b), (a + top, b + top, b)] if a < b else [(a, a + top, b + top), (a, b + top, b)]
 
 
+# The element type of a 2D set, that of its extrusion and the extrusion of
+# one element onto the next plane.
+EXTRUDED = {"ElmType Triangle NNode 3": ("ElmType Tetrahedra NNode 4", prism),
+            "ElmType Linear NNode 2": ("ElmType Triangle NNode 3", side)}
+
+
 def extrude(lines, layers, depth):
     start = lines.index("Nodes CoordinateUnits [m];")
     end = next(i for i in range(start + 1, len(lines)) if not lines[i][:1].isdigit())
@@ -50,10 +56,8 @@ def extrude(lines, layers, depth):
         line = lines[i]
         i += 1
         if line.startswith("Set "):
-            kind = "segment" if "ElmType Linear NNode 2" in line else "triangle"
-            line = line.replace("ElmType Linear NNode 2", "ElmType Triangle NNode 3")
-            line = line.replace("ElmType Triangle NNode 3;", "ElmType Tetrahedra NNode 4;") if kind == "triangle" \
-                else line
+            kind = next(k for k in EXTRUDED if k in line)
+            line = line.replace(kind, EXTRUDED[kind][0])
         elif line == "Elements":
             out.append(line)
             while lines[i] != "End Elements":
@@ -61,10 +65,9 @@ def extrude(lines, layers, depth):
                 i += 1
                 for k in range(layers):
                     shifted = [n + k * count for n in nodes]
-                    pieces = prism(shifted, count) if kind == "triangle" else side(shifted, count)
-                    for p in pieces:
+                    for p in EXTRUDED[kind][1](shifted, count):
                         p = list(p)
-                        if kind == "triangle" and six_volume(*(points[n] for n in p)) < 0:
+                        if len(p) == 4 and six_volume(*(points[n] for n in p)) < 0:
                             p[1], p[2] = p[2], p[1]
                         number += 1
                         out.append(f"{number} {' '.join(map(str, p))}")
