@@ -3,7 +3,8 @@
 // friction of a turbulent flat plate against the ITTC-1957 line and of the
 // same plate towed through still water against the fixed one, and
 // developed flow in a half channel beside a wall law against Dean's
-// correlation and the log law.
+// correlation and the log law, and against itself extruded between symmetry
+// planes.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -262,8 +263,11 @@ class TurbulentChannel : public ::testing::Test {
 
   static void SetUpTestSuite() { figures_ = Run("channel", {}); }
 
-  // The channel's data with words in place of others, and its figures.
-  static Figures Run(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits)
+  // The channel's data with words in place of others, and its figures. With
+  // layers > 0 the data are extruded into that many layers of tetrahedra
+  // over a depth of 1 between the symmetry planes z = 0 and z = 1.
+  static Figures Run(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits,
+                     int layers = 0)
   {
     const fs::path dir = e2e::ScratchDir("fluvane_turbulence", name);
     const std::string generator = (fs::path(EXAMPLES_DIR) / "fluvane/turbchannel/turbchannel.py").string();
@@ -272,16 +276,30 @@ class TurbulentChannel : public ::testing::Test {
     for (const auto& [from, to] : edits)
       data.replace(data.find(from), from.size(), to);
     e2e::WriteText(dir / "turbchannel.dat", data);
-    EXPECT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name turbchannel.dat -no_timetable > out.txt 2>&1"),
+    std::string file = "turbchannel.dat", dimension = "-2D";
+    if (layers > 0) {
+      const std::string extrude = (fs::path(EXAMPLES_DIR) / ".." / "tests" / "fluvane_extrude.py").string();
+      file = "channel3d.dat", dimension = "-3D";
+      EXPECT_EQ(
+          e2e::RunIn(dir, "python3 '" + extrude + "' " + std::to_string(layers) + " 1 < turbchannel.dat > " + file), 0);
+    }
+    EXPECT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane " + dimension + " -name " + file +
+                                  " -no_timetable > out.txt 2>&1"),
               0)
         << e2e::ReadText(dir / "out.txt");
-    return Measure(e2e::ReadText(dir / "turbchannel.dat.res"));
+    return Measure(e2e::ReadText(dir / (file + ".res")));
   }
 
   static constexpr const char* kYplusWall = "YplusWall Yplus 50";
 
-  // Node (i, j) of the generator's grid: 1 + i + nx j, at x = i, y = j / 20.
-  static Node At(int n) { return {40.0 * ((n - 1) % nx) / (nx - 1), 1.0 * ((n - 1) / nx) / (ny - 1)}; }
+  // Node (i, j) of the generator's grid: 1 + i + nx j, at x = i, y = j / 20;
+  // an extruded channel repeats the numbering on each of its planes, and the
+  // rows of the first nx ny nodes are those of the plane z = 0.
+  static Node At(int n)
+  {
+    const int m = (n - 1) % (nx * ny);
+    return {40.0 * (m % nx) / (nx - 1), 1.0 * (m / nx) / (ny - 1)};
+  }
 
   static std::vector<std::vector<double>> Last(const std::string& text, const std::string& name)
   {
@@ -397,6 +415,43 @@ TEST_F(TurbulentChannel, AMeshDeformationOfZeroKeepsTheFlow)
                                        "[m] MeshDeformationZ \"0\" [m];"}});
   EXPECT_NEAR(f.tau / figures_.tau, 1.0, 1e-6);
   EXPECT_NEAR(f.logLaw, figures_.logLaw, 1e-6);
+}
+
+// The channel extruded into one and two layers of tetrahedra between two
+// symmetry planes ("ZPlane_VSym" on both z faces) is the 2D channel: C_f
+// within 2 % (0.989 and 0.992 of it on this mesh, as with slip faces), and
+// the law's shear at the wall nodes of the plane z = 0 that of the 2D wall
+// within 1 % (0.02 %). A wall node on a symmetry plane kept 0.33 of its
+// friction coefficient, on top of its boundary mass, which holds only the
+// wall inside the model: C_f fell to 0.32 and 0.66 of the 2D channel's, the
+// faster flow giving the law 1.12 times the shear.
+TEST_F(TurbulentChannel, SymmetryPlanesKeepTheWallShear)
+{
+  for (int layers : {1, 2}) {
+    SCOPED_TRACE(layers);
+    const Figures f = Run("layers" + std::to_string(layers), {}, layers);
+    EXPECT_NEAR(f.tau / figures_.tau, 1.0, 0.02);
+    EXPECT_NEAR(f.shear / figures_.shear, 1.0, 0.01);
+  }
+}
+
+// The wall in the symmetry line of a half model (a plate on the centre line,
+// "YPlane_VSym 0" on the wall y = 0) keeps the whole shear of the law that
+// reads the flow off the wall and of the law that reads its own wall node:
+// the flow is that of the channel without the line. C_f was 0.33 and 0.31
+// of it.
+TEST_F(TurbulentChannel, AWallInTheSymmetryLineKeepsItsShear)
+{
+  const std::string units = "BoundaryUnits Length [m] Time [s] Mass [Kg];";
+  const std::pair<std::string, std::string> line{units, units + "\nYPlane_VSym 0 [m];"};
+  for (const char* law : {kYplusWall, "Cw_U2Wall Cw 0.0025"}) {
+    SCOPED_TRACE(law);
+    const std::string name = std::string(law).substr(0, 9);
+    const Figures plain = std::string(law) == kYplusWall ? figures_ : Run(name + "_plain", {{kYplusWall, law}});
+    const Figures f = Run(name + "_line", {{kYplusWall, law}, line});
+    EXPECT_NEAR(f.tau / plain.tau, 1.0, 1e-6);
+    EXPECT_NEAR(f.shear / plain.shear, 1.0, 1e-6);
+  }
 }
 
 // The laws that read their own wall node (a friction line, a stress) hold

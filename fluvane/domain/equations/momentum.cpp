@@ -489,13 +489,11 @@ void FluidDomain::CalcWallTerms(ReaVec& bx, ReaVec& by, ReaVec& bz)
   int cursor = 0;
   while (BodyMesh* body = NextBodyMesh(cursor))
     body->CalcWallFriction(t[0], t[1], t[2], KVs, c, WallCoefficient, shear);
-  const auto share = [this](std::uint32_t i) {
-    if (PsWork.Test0(static_cast<int>(i)))
-      return 0.0;
-    return SymmetryPlaneNodes.Test0(static_cast<int>(i)) ? 0.33 : 1.0;
-  };
+  // The interface band carries no wall friction. A wall node on a symmetry
+  // plane keeps its whole coefficient: its row of the boundary mass already
+  // holds only the wall area inside the model.
   for (std::uint32_t i = 0; i < n; ++i) {
-    const double factor = share(i);
+    const double factor = PsWork.Test0(static_cast<int>(i)) ? 0.0 : 1.0;
     c.Data()[i] *= factor;
     for (int k = 0; k < 3; ++k)
       traction[k].Data()[i] = factor * shear[k]->Data()[i];

@@ -5,6 +5,7 @@
 #include "fluvane/domain/equations/momentum.h"
 #include "fluvane/domain/equations/nodechain_testing.h"
 #include "fluvane/domain/equations/pressure.h"
+#include "fluvane/domain/model/bodydomain_testing.h"
 #include "fluvane/domain/model/flowcore_testing.h"
 #include "ground/base/bitvec.h"
 #include "ground/base/error_testing.h"
@@ -255,6 +256,45 @@ TEST(Momentum, VelocityBoundariesOnAThreeNodeView)
   EXPECT_FALSE(c.converged.Test(1));
   EXPECT_TRUE(c.converged.Test(2));
   EXPECT_TRUE(c.converged.Test(3));
+}
+
+// The wall term puts the boundary mass times the friction coefficient on the
+// momentum diagonal: a stress wall ("Cw_U2Wall", f = Cw |u|) along the bottom
+// of a 100 x 1 strip adds f 100 / 2 at both ends. An end on a symmetry plane
+// keeps its whole f, its row of the boundary mass holding only the wall
+// inside the model (it kept 0.33 of f: 27.7 f and 38.8 f); a node of the
+// interface band has none, its neighbour keeping f times its own mass.
+TEST(Momentum, WallTermOnASymmetryPlaneAndInTheInterfaceBand)
+{
+  const struct {
+    const char* name;
+    int plane, band;  // the nodes on a symmetry plane and in the band (0: none)
+    double first, second;
+  } cases[] = {{"free", 0, 0, 50.0, 50.0}, {"plane", 1, 0, 50.0, 50.0}, {"band", 0, 2, 100.0 / 3, 100.0 / 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::BodyDomain body("1 0 0 0\n2 100 0 0\n3 0 1 0\n4 100 1 0\n",
+                          test::FluidBlock(1, "Triangle", 3, "1 1 2 4\n2 1 4 3\n") +
+                              test::BodyBlock(2, "Name Wall Cw_U2Wall Cw 0.0025", "Linear", 2, "3 1 2\n"),
+                          {1, 2}, 2);
+    body.run.referenceVelocity = 2.0;
+    FluidDomain& f = *body;
+    f.Vx = 2.0;
+    f.Vy = 0.0;
+    f.Vz = 0.0;
+    f.KVs = 1e-6;
+    if (c.plane != 0)
+      f.SymmetryPlaneNodes.Set(body.Local(c.plane));
+    if (c.band != 0)
+      f.PsWork.Set(body.Local(c.band));
+    f.SystemMatrix = std::make_unique<SystemSparseMatrix>(*f.Structure);
+    ReaVec bx(4, 0.0), by(4, 0.0), bz(4, 0.0);
+    f.CalcWallTerms(bx, by, bz);
+    const double friction = 0.0025 * 2.0;
+    EXPECT_NEAR(*f.SystemMatrix->Diagonal(body.Local(1) - 1), c.first * friction, 1e-12);
+    EXPECT_NEAR(*f.SystemMatrix->Diagonal(body.Local(2) - 1), c.second * friction, 1e-12);
+    EXPECT_EQ(bx.Norm(), 0.0);
+  }
 }
 
 }  // namespace
