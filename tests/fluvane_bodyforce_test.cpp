@@ -186,11 +186,20 @@ TEST(FluvaneBodyForce, CylinderForceIsTheConsistentReaction)
 // triangles, density 1 and viscosity 0.025; the rings are the bodies
 // "Inner" and "Outer", their nodes given "Velc" Omega x r (Omega = 1; the
 // outer ring at rest unless both turn), the pressure held at one node.
-// Backward Euler from rest, dt 1, 3 iterations a step. The inner ring
+// Backward Euler from rest, dt 1, 3 iterations a step, the systems
+// assembled as "Assembling_Type" `assembling` gives. The inner ring
 // turning alone: Re = Omega R1 (R2 - R1) / nu = 10.
 constexpr double kInner = 0.5, kOuter = 1.0, kAnnulusViscosity = 0.025;
 
-std::string AnnulusData(int nr, int nt, bool bothTurn, int steps)
+// Both ways of assembling the flow systems: from nodal operators (1) and
+// element by element (2).
+struct Assembly {
+  const char* name;
+  int type;
+};
+constexpr Assembly kAssemblies[] = {{"nodal", 1}, {"elemental", 2}};
+
+std::string AnnulusData(int nr, int nt, bool bothTurn, int steps, int assembling)
 {
   const auto id = [nt](int i, int j) { return i * nt + (j % nt) + 1; };
   const auto radius = [nr](int i) { return kInner + (kOuter - kInner) * i / nr; };
@@ -199,7 +208,8 @@ std::string AnnulusData(int nr, int nt, bool bothTurn, int steps)
   d.precision(15);
   d << "FLUVANE_2D;\nOutputUnits Length [m] Time [s] Mass [Kg];\nInternalUnits Length [m] Time [s] Mass [Kg];\n"
     << "ProblemDefinition;\nGeneralData Number_of_Steps " << steps << " Time_Increment \"1\" [s] OutPut_Step " << steps
-    << " Max_Iterations 3;\nPhysicalData Gravity 0 0 0 [m/s2];\nNodes CoordinateUnits [m];\n";
+    << " Max_Iterations 3 Assembling_Type " << assembling
+    << ";\nPhysicalData Gravity 0 0 0 [m/s2];\nNodes CoordinateUnits [m];\n";
   for (int i = 0; i <= nr; ++i)
     for (int j = 0; j < nt; ++j)
       d << id(i, j) << ' ' << radius(i) * std::cos(angle(j)) << ' ' << radius(i) * std::sin(angle(j)) << " 0\n";
@@ -250,10 +260,10 @@ std::vector<double> RecordedMoments(const std::string& text)
   return moments;
 }
 
-std::vector<double> AnnulusMoments(const std::string& name, bool bothTurn, int steps)
+std::vector<double> AnnulusMoments(const std::string& name, bool bothTurn, int steps, const Assembly& assembly)
 {
-  const fs::path dir = e2e::ScratchDir("fluvane_bodyforce", name);
-  e2e::WriteText(dir / "annulus.dat", AnnulusData(16, 96, bothTurn, steps));
+  const fs::path dir = e2e::ScratchDir("fluvane_bodyforce", name + "_" + assembly.name);
+  e2e::WriteText(dir / "annulus.dat", AnnulusData(16, 96, bothTurn, steps, assembly.type));
   EXPECT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name annulus.dat -no_timetable > out.txt 2>&1"), 0)
       << e2e::ReadText(dir / "out.txt");
   return RecordedMoments(e2e::ReadText(dir / "annulus.dat.for"));
@@ -264,24 +274,33 @@ const double kCouetteTorque =
     4 * M_PI * kAnnulusViscosity * kInner * kInner * kOuter * kOuter / (kOuter * kOuter - kInner * kInner);
 
 // The inner cylinder turning, the outer at rest: the fluid brakes the inner
-// one with T and drags the outer one with T. The flux nu du/dn of the
-// Laplacian alone gave the turning wall 0.626 T, short by nu u_theta / r.
+// one with T and drags the outer one with T, in both assembly modes. The
+// flux nu du/dn of the Laplacian alone gave the turning wall 0.626 T, short
+// by nu u_theta / r; the elemental streamline term without its projection
+// braked the fluid itself (1.029 T inner, 0.982 T outer).
 TEST(FluvaneBodyForce, CouetteTorqueOfATurningCylinder)
 {
-  const std::vector<double> moment = AnnulusMoments("couette", false, 40);
-  ASSERT_EQ(moment.size(), 2u);
-  EXPECT_NEAR(moment[0] / -kCouetteTorque, 1.0, 0.01) << "inner " << moment[0];
-  EXPECT_NEAR(moment[1] / kCouetteTorque, 1.0, 0.01) << "outer " << moment[1];
+  for (const Assembly& assembly : kAssemblies) {
+    const std::vector<double> moment = AnnulusMoments("couette", false, 40, assembly);
+    ASSERT_EQ(moment.size(), 2u) << assembly.name;
+    EXPECT_NEAR(moment[0] / -kCouetteTorque, 1.0, 0.01) << assembly.name << " inner " << moment[0];
+    EXPECT_NEAR(moment[1] / kCouetteTorque, 1.0, 0.01) << assembly.name << " outer " << moment[1];
+  }
 }
 
 // Both rings turning: the fluid turns with them as a rigid body, without
-// shear, and loads neither wall; the Laplacian's flux braked them with 1.13 T.
+// shear, and loads neither wall, in both assembly modes; the Laplacian's
+// flux braked them with 1.13 T, the elemental streamline term without its
+// projection the inner with 0.10 T and the outer with 0.41 T (u . grad u =
+// -Omega^2 r damped along the streamlines).
 TEST(FluvaneBodyForce, RigidRotationLoadsItsWallsWithNothing)
 {
-  const std::vector<double> moment = AnnulusMoments("rigid", true, 100);
-  ASSERT_EQ(moment.size(), 2u);
-  EXPECT_LT(std::fabs(moment[0]), 0.01 * kCouetteTorque) << "inner " << moment[0];
-  EXPECT_LT(std::fabs(moment[1]), 0.01 * kCouetteTorque) << "outer " << moment[1];
+  for (const Assembly& assembly : kAssemblies) {
+    const std::vector<double> moment = AnnulusMoments("rigid", true, 100, assembly);
+    ASSERT_EQ(moment.size(), 2u) << assembly.name;
+    EXPECT_LT(std::fabs(moment[0]), 0.01 * kCouetteTorque) << assembly.name << " inner " << moment[0];
+    EXPECT_LT(std::fabs(moment[1]), 0.01 * kCouetteTorque) << assembly.name << " outer " << moment[1];
+  }
 }
 
 }  // namespace

@@ -101,10 +101,10 @@ TEST(FluvaneCavity, GhiaGhiaShinRe100)
 }
 
 // The example's generator on 81 x 81 nodes, in the nodal and the elemental
-// assembly modes. The elemental streamline term has no right-hand-side
-// counterpart, unlike the nodal fourth-order stabilisation, so the modes
-// differ by first order in the spacing: 0.027 of the lid speed on 41 x 41
-// nodes, 0.015 here. Both stay within 0.02 of the reference values.
+// assembly modes. Both take the streamline term back against the projection
+// of the convection and agree within 1e-4 of the lid speed (0.0012 on 41 x
+// 41 nodes); the elemental streamline term alone left them 0.015 apart
+// (0.027 on 41 x 41). Both stay within 0.02 of the reference values.
 TEST(FluvaneCavity, ElementalModeAgreesWithNodalOn81Nodes)
 {
   const fs::path gen = e2e::ScratchDir("fluvane_cavity", "generator");
@@ -121,11 +121,11 @@ TEST(FluvaneCavity, ElementalModeAgreesWithNodalOn81Nodes)
     c[mode] = Velocity(e2e::ReadText(dir / "cavity.dat.res"), 81);
   }
   for (std::size_t k = 0; k < std::size(uy); ++k) {
-    EXPECT_NEAR(Along(c[1].u, uy[k]), Along(c[0].u, uy[k]), 0.02) << "u at y " << uy[k];
+    EXPECT_NEAR(Along(c[1].u, uy[k]), Along(c[0].u, uy[k]), 1e-3) << "u at y " << uy[k];
     EXPECT_NEAR(Along(c[1].u, uy[k]), ug[k], 0.02) << "u at y " << uy[k];
   }
   for (std::size_t k = 0; k < std::size(vx); ++k) {
-    EXPECT_NEAR(Along(c[1].v, vx[k]), Along(c[0].v, vx[k]), 0.02) << "v at x " << vx[k];
+    EXPECT_NEAR(Along(c[1].v, vx[k]), Along(c[0].v, vx[k]), 1e-3) << "v at x " << vx[k];
     EXPECT_NEAR(Along(c[1].v, vx[k]), vg[k], 0.02) << "v at x " << vx[k];
   }
 }

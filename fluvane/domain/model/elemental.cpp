@@ -104,20 +104,50 @@ void ConvectionDiffusionElements(FluidDomain& d, FluidMesh& set, Kernel& k, cons
   });
 }
 
-// The momentum system of one set: the x and y right-hand sides for
+// The velocity components a set's momentum rows carry: x and y for
 // triangles, all three otherwise.
+template <class Kernel>
+int MomentumComponents(const Kernel& k)
+{
+  return k.Dimension() == 2 && Kernel::kSimplex ? 2 : 3;
+}
+
+// Orthogonal subscales (Codina, 2000): the streamline term tau S u_c of an
+// element is taken back against the lumped projection pi_c of the
+// convection, rhs_c(a) += tau w_c(a) sum_b C(b, a) pi_c(b), that is
+// tau int (u . grad N_a) pi_c, so that only the part of u . grad u_c
+// orthogonal to the finite element space is damped, w the node's weight
+// ("auto") or 1. A smooth field keeps its convection: without the term a
+// rigid rotation, u . grad u = -Omega^2 r, is braked by about tau Omega^2 u.
+template <class Kernel>
+void AddSubscale(const Kernel& k, const int* rows, double tau, const FluidDomain::MomentumSubscale& s,
+                 ReaVec* const* rhs)
+{
+  for (int a = 0; a < k.Nodes(); ++a) {
+    const std::uint32_t ia = At(rows[a]);
+    for (int c = 0; c < MomentumComponents(k); ++c) {
+      double g = 0.0;
+      for (int b = 0; b < k.Nodes(); ++b)
+        g += k.C(b, a) * s.projection[c][At(rows[b])];
+      (*rhs[c])[ia] += tau * s.weight[c][ia] * g;
+    }
+  }
+}
+
+// The momentum system of one set.
 template <class Kernel>
 void MomentumElements(FluidDomain& d, FluidMesh& set, Kernel& k, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz,
                       const ReaVec& nu, const ReaVec& fx, const ReaVec& fy, const ReaVec& fz, const ReaVec& p)
 {
   double* A = d.SystemMatrix->StoredValues();
-  const int dim = k.Dimension(), components = dim == 2 && Kernel::kSimplex ? 2 : 3;
+  const int dim = k.Dimension(), components = MomentumComponents(k);
   ReaVec* const rhs[3] = {&d.Work1, &d.Work2, &d.Work3};
   ReaVec* const projection[3] = {&d.PressureProjectionX, &d.PressureProjectionY, &d.PressureProjectionZ};
   const ReaVec* const previous[3] = {&d.Vx_, &d.Vy_, &d.Vz_};
   const ReaVec* const force[3] = {&fx, &fy, &fz};
   // Without a pressure equation the projections are not sized.
   const bool project = d.PressureProjectionX.Length() > 0;
+  const bool subscale = d.Subscale.projection[0].Length() > 0;
   const double inv = d.InvDtTheta;
   VisitElements(d, set, k, ux, uy, uz, true, [&](const int* rows, const int* positions, double tau) {
     const double viscosity = NodalMean(k, nu, rows);
@@ -137,6 +167,8 @@ void MomentumElements(FluidDomain& d, FluidMesh& set, Kernel& k, const ReaVec& u
           (*rhs[c])[ia] += ((*previous[c])[ib] * inv + (*force[c])[ib]) * m - k.G(c, a, b) * p[ib];
       }
     }
+    if (subscale)
+      AddSubscale(k, rows, tau, d.Subscale, rhs);
   });
 }
 
@@ -198,11 +230,78 @@ void Refill(ReaVec& v, std::uint32_t n)
     v = 0.0;
 }
 
-// SystemMatrix, Work1-3 and the projections refilled, every set added, the
-// projections divided by the nodal volumes.
-void MomentumSystem(FluidDomain& d, const ConvectiveVelocity& u, const ReaVec& nu, const ReaVec& fx, const ReaVec& fy,
-                    const ReaVec& fz, const ReaVec& p)
+// Orders of the momentum's advection stabilisation.
+enum AdvectionStabilisation : int { kSecondOrder = 0, kFourthOrder = 1, kAutoOrder = 2 };
+
+// The set's kind of element kernel handed to f.
+template <class F>
+void WithKernel(const FluidMesh& set, F f)
 {
+  switch (set.GiveElementKind()) {
+    case 3: {
+      SimplexMatrices<2> k;
+      f(k);
+      break;
+    }
+    case 8: {
+      SimplexMatrices<3> k;
+      f(k);
+      break;
+    }
+    default: {
+      GaussMatrices k(set.GiveElementKind());
+      f(k);
+    }
+  }
+}
+
+// The subscale of the momentum system for the stabilisation order `order`:
+// pi_c = M_L^-1 sum_e C_e u_c for each velocity component, and the weight
+// of its term, the smoothness of u_c for "auto" and 1 otherwise. Emptied
+// for the second order, which keeps the streamline term alone.
+void ProjectConvection(FluidDomain& d, const ConvectiveVelocity& u, int order)
+{
+  FluidDomain::MomentumSubscale& s = d.Subscale;
+  if (order != kFourthOrder && order != kAutoOrder) {
+    for (int c = 0; c < 3; ++c) {
+      s.projection[c].Resize(0);
+      s.weight[c].Resize(0);
+    }
+    return;
+  }
+  const auto n = static_cast<std::uint32_t>(d.NodeCount);
+  const ReaVec* const velocity[3] = {&d.Vx, &d.Vy, &d.Vz};
+  for (ReaVec& v : s.projection)
+    Refill(v, n);
+  int cursor = 0;
+  while (FluidMesh* set = d.NextFluidMesh(cursor))
+    WithKernel(*set, [&](auto& k) {
+      VisitElements(d, *set, k, u.x, u.y, u.z, true, [&](const int* rows, const int*, double) {
+        for (int a = 0; a < k.Nodes(); ++a)
+          for (int c = 0; c < MomentumComponents(k); ++c) {
+            double sum = 0.0;
+            for (int b = 0; b < k.Nodes(); ++b)
+              sum += k.C(a, b) * (*velocity[c])[At(rows[b])];
+            s.projection[c][At(rows[a])] += sum;
+          }
+      });
+    });
+  for (int c = 0; c < 3; ++c) {
+    s.projection[c] *= d.InvLumpedMass;
+    Refill(s.weight[c], n);
+    s.weight[c] = 1.0;
+    if (order == kAutoOrder)
+      d.ApplyAutoStabilisation(*velocity[c], s.weight[c]);
+  }
+}
+
+// SystemMatrix, Work1-3 and the projections refilled, every set added, the
+// projections divided by the nodal volumes; `order` the advection
+// stabilisation.
+void MomentumSystem(FluidDomain& d, const ConvectiveVelocity& u, int order, const ReaVec& nu, const ReaVec& fx,
+                    const ReaVec& fy, const ReaVec& fz, const ReaVec& p)
+{
+  ProjectConvection(d, u, order);
   d.SystemMatrix->Zero();
   for (ReaVec* v : {&d.Work1, &d.Work2, &d.Work3})
     Refill(*v, static_cast<std::uint32_t>(d.NodeCount));
@@ -286,7 +385,7 @@ void FluidDomain::AssembleMomentumSystem(const ReaVec& nu, const ReaVec& fx, con
                                          const ReaVec& p)
 {
   ConvectiveVelocity u(*this);
-  MomentumSystem(*this, u, nu, fx, fy, fz, p);
+  MomentumSystem(*this, u, NSAdvecStab, nu, fx, fy, fz, p);
 }
 
 void FluidDomain::AssembleMomentumTriangle(FluidMesh& set, const ReaVec& ux, const ReaVec& uy, const ReaVec& uz,
@@ -316,8 +415,9 @@ void FluidDomain::AssembleMomentumGeneral(FluidMesh& set, const ReaVec& ux, cons
 void SolidDomain::AssembleMomentumSystem(const ReaVec& nu, const ReaVec& fx, const ReaVec& fy, const ReaVec& fz,
                                          const ReaVec& p)
 {
+  // At rest nothing convects: no subscale.
   ConvectiveVelocity u(static_cast<std::uint32_t>(NodeCount));
-  MomentumSystem(*this, u, nu, fx, fy, fz, p);
+  MomentumSystem(*this, u, kSecondOrder, nu, fx, fy, fz, p);
 }
 
 void FluidDomain::AssemblePressureSystem(const ReaVec& previous, const ReaVec& iterate, const ReaVec& unused,

@@ -78,13 +78,11 @@ TEST(ElementalFlow, LidDrivenCavityAgreesWithNodal)
     for (double s : test::kGhiaX)
       values[elemental].push_back(test::Interpolate(v, s));
   }
-  // The elemental streamline term tau S has no explicit counterpart on the
-  // right-hand side (the nodal fourth-order stabilisation takes its
-  // diffusion back), so the elemental vortex is weaker: at most 0.045 of the
-  // lid speed apart on this mesh, 0.027 on 41 x 41 nodes and 0.015 on 81 x 81
-  // (first order in h).
+  // Both modes take the streamline term tau S back against the projection
+  // of the convection: at most 0.0043 of the lid speed apart here. The
+  // elemental term alone damped the vortex, 0.045 apart (first order in h).
   for (std::size_t k = 0; k < values[0].size(); ++k)
-    EXPECT_NEAR(values[1][k], values[0][k], 0.05) << "point " << k;
+    EXPECT_NEAR(values[1][k], values[0][k], 0.01) << "point " << k;
 }
 
 }  // namespace

@@ -517,6 +517,13 @@ class FluidDomain : public Domain {
   };
   std::vector<PrescribedPressure> PrescribedPressures;
   ReaVec PressureProjectionX, PressureProjectionY, PressureProjectionZ;
+  // The orthogonal subscale of the elemental momentum system, rebuilt by
+  // each system assembly and empty without it: per velocity component the
+  // lumped projection of its convection and the weight of the subscale term
+  // at each node.
+  struct MomentumSubscale {
+    ReaVec projection[3], weight[3];
+  } Subscale;
   ReaVec Ps, Ps_, KE, KE_, PK, EN, EN_, EP, EP_, OM, OM_, KT, KT_, TurbulenceWork;
   ReaVec Dn, Dn_, Cm, Bt;
   ReaVec MomentumRhsX, MomentumRhsY, MomentumRhsZ;
