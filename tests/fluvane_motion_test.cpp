@@ -139,6 +139,81 @@ TEST(FluvaneMotion, TranspirationRaisesAFlatSurface)
   EXPECT_NE(e2e::ReadText(dir / "stdout.txt").find("Froude  "), std::string::npos);
 }
 
+// Every block of a result in the order of the file, node by node: column c.
+std::vector<std::vector<double>> ResultHistory(const fs::path& file, const std::string& result, int c)
+{
+  const std::string text = e2e::ReadText(file);
+  std::vector<std::vector<double>> history;
+  for (std::size_t at = text.find("Result \"" + result + "\" "); at != std::string::npos;
+       at = text.find("Result \"" + result + "\" ", at + 1)) {
+    std::vector<double> column;
+    for (const auto& row : e2e::BlockRows(text, at))
+      column.push_back(row.at(static_cast<std::size_t>(c)));
+    history.push_back(column);
+  }
+  return history;
+}
+
+TEST(FluvaneMotion, SloshingTankKeepsItsStandingWave)
+{
+  // The sloshing example: the first mode of a closed tank 1 x 0.5 in 16 x 8
+  // cells under a transpiration surface, started from linear theory's
+  // velocity (Lamb, art. 257) with 40 steps a period. The wave at the wall
+  // x = 0 peaks at +A, -A, +A, -A at T/4, 3T/4, 5T/4, 7T/4 (steps 10, 30, 50,
+  // 70), and the closed tank keeps its water: the mean level stays 0.
+  const fs::path dir = e2e::ScratchDir("fluvane_motion", "slosh");
+  e2e::WriteText(dir / "slosh.dat", e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/slosh/slosh.dat"));
+  ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name slosh.dat > stdout.txt 2> stderr.txt"), 0)
+      << e2e::ReadText(dir / "slosh.dat.err");
+  const auto history = ResultHistory(dir / "slosh.dat.res", "Wave Elevation (m)", 1);
+  ASSERT_EQ(history.size(), 81u);
+  const double a = 0.01;
+  const std::size_t wall = 136, cells = 16;  // the surface's nodes 137 .. 153, x = 0 first
+  for (const std::size_t step : {10, 30, 50, 70})
+    EXPECT_NEAR(history[step].at(wall), (step / 20) % 2 == 0 ? a : -a, 0.05 * a) << "step " << step;
+  for (std::size_t step = 0; step < history.size(); ++step) {
+    const std::vector<double>& eta = history[step];
+    double mean = 0.5 * (eta.at(wall) + eta.at(wall + cells));
+    for (std::size_t i = 1; i < cells; ++i)
+      mean += eta.at(wall + i);
+    EXPECT_NEAR(mean / cells, 0.0, 0.05 * a) << "step " << step;
+  }
+}
+
+TEST(FluvaneMotion, FilledTankRisesByItsInflow)
+{
+  // The sloshing example's tank at rest, filled through the left half of
+  // its bottom at 0.01 m/s (nodes 2 to 9; node 1 and 10 hold 0): the inflow
+  // Q = 0.005 m2/s, and the surface's volume over the tank's length rises
+  // by Q t. The surface takes its flux from the water's continuity.
+  const fs::path dir = e2e::ScratchDir("fluvane_motion", "fill");
+  std::istringstream in(e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/slosh/slosh.dat"));
+  std::string data;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Function Velocity", 0) == 0)
+      continue;
+    for (int node = 2; node <= 9; ++node)
+      if (line == "Node " + std::to_string(node) + " Velc 0 0 0 Fix 0 1 0;")
+        line = "Node " + std::to_string(node) + " Velc 0 0.01 0;";
+    data += line + "\n";
+  }
+  e2e::WriteText(dir / "fill.dat", data);
+  ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name fill.dat > stdout.txt 2> stderr.txt"), 0)
+      << e2e::ReadText(dir / "fill.dat.err");
+  const auto history = ResultHistory(dir / "fill.dat.res", "Wave Elevation (m)", 1);
+  ASSERT_EQ(history.size(), 81u);
+  const double k = M_PI, period = 2.0 * M_PI / std::sqrt(9.81 * k * std::tanh(0.5 * k)), dt = period / 40;
+  const std::size_t wall = 136, cells = 16;
+  for (const std::size_t step : {20, 40, 60, 80}) {
+    const std::vector<double>& eta = history[step];
+    double mean = 0.5 * (eta.at(wall) + eta.at(wall + cells));
+    for (std::size_t i = 1; i < cells; ++i)
+      mean += eta.at(wall + i);
+    const double risen = 0.005 * dt * static_cast<double>(step);
+    EXPECT_NEAR(mean / cells, risen, 0.015 * risen) << "step " << step;
+  }
+}
+
 // The mesh motion example (the cube deformed by all data: a fixed-field node
 // driven by a function, a fixed node) over ten steps, as one run and as a run restarted after
 // step 5: the displacements of the last step agree.

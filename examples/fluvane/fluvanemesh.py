@@ -5,6 +5,9 @@ A grid of nx x ny squares numbers its nodes row by row from 1, node (i, j)
 being 1 + i + (nx + 1) j; each square is cut into two triangles along its
 diagonal from (i, j) to (i + 1, j + 1).
 """
+import os
+import subprocess
+import tempfile
 
 
 class Grid:
@@ -104,6 +107,35 @@ def data_file(general, physical, nodes, fluid, initial, sets, boundary, dimensio
                       "Boundary;", BOUNDARY_UNITS, *boundary, "EndBoundary;",
                       *solid,
                       "TotalDefinition;", f"ToleranceData{tolerance and ' ' + tolerance};", "ElmSets;", "EndElmSets;"])
+
+
+# gmsh's text of the plane surface 1 between the rectangle of corner points
+# 1 to 4 (lines 1 to 4, counter-clockwise) and a circle of radius r centred
+# at (cx, cy) (point 5, circles 5 to 8), the size h at the circle's points;
+# a template for str.format.
+CYLINDER_IN_RECTANGLE = """Point(5) = {{{cx}, {cy}, 0}};
+Point(6) = {{{cx} + {r}, {cy}, 0, h}}; Point(7) = {{{cx}, {cy} + {r}, 0, h}};
+Point(8) = {{{cx} - {r}, {cy}, 0, h}}; Point(9) = {{{cx}, {cy} - {r}, 0, h}};
+Line(1) = {{1, 2}}; Line(2) = {{2, 3}}; Line(3) = {{3, 4}}; Line(4) = {{4, 1}};
+Circle(5) = {{6, 5, 7}}; Circle(6) = {{7, 5, 8}}; Circle(7) = {{8, 5, 9}}; Circle(8) = {{9, 5, 6}};
+Curve Loop(1) = {{1, 2, 3, 4}}; Curve Loop(2) = {{5, 6, 7, 8}};
+Plane Surface(1) = {{1, 2}};
+"""
+
+
+def gmsh_mesh(geometry, name):
+    """Nodes, triangles and named lines of the 2D gmsh mesh of a geometry
+    text (gmsh on the PATH), the nodes that the triangles use numbered from 1."""
+    with tempfile.TemporaryDirectory() as work:
+        geo, msh = os.path.join(work, name + ".geo"), os.path.join(work, name + ".msh")
+        with open(geo, "w") as f:
+            f.write(geometry)
+        subprocess.run(["gmsh", "-2", "-format", "msh2", "-v", "0", geo, "-o", msh], check=True)
+        points, triangles, lines = read_gmsh(msh)
+    used = sorted({n for t in triangles for n in t})
+    number = {old: k for k, old in enumerate(used, 1)}
+    return ([points[old] for old in used], [tuple(number[n] for n in t) for t in triangles],
+            {name: [tuple(number[n] for n in s) for s in segments] for name, segments in lines.items()})
 
 
 def read_gmsh(path):

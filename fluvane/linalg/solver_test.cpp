@@ -482,6 +482,25 @@ TEST_F(SolverRuns, NormaliseScalesMatrixAndVector)
   EXPECT_DOUBLE_EQ(v.Data()[0], 2.0);
 }
 
+// 3 x = b: BiCGSTAB meets its tolerance at the first half step, and the
+// step's progress line counts that one iteration, not the limit of 1000.
+TEST_F(SolverRuns, HalfStepConvergenceLogsTheIterationsTaken)
+{
+  SparseMatrixStruct s(4, 4, 1, 1, 0);
+  SystemSparseMatrix A(s);
+  for (int i = 0; i < 4; ++i)
+    A.addValue(i, i, 3.0);
+  Solver solver(Solver::StabBiConjugateGradient, 1e-10, 1000, "Transpiration");
+  ReaVec b(4), x(4, 0.0);
+  for (int i = 0; i < 4; ++i)
+    b.Data()[i] = 3.0 * (i + 1);
+  TheSolveLog().Clear();
+  solver.SolveInPlace(b, x, A, 1, "Top", EmptyReaVec);
+  EXPECT_EQ(TheSolveLog().Summary(), "Top 1");
+  for (int i = 0; i < 4; ++i)
+    EXPECT_DOUBLE_EQ(x.Data()[i], i + 1.0);
+}
+
 TEST_F(SolverRuns, NotSolvedWarnings)
 {
   Chain c(30);

@@ -124,13 +124,14 @@ class Frame {
     count_ = i;
     return Finish(SolveResult::Converged);
   }
-  // Measured as the residual whatever the weights; count is kept.
-  SolveEnd HalfStep(int, double norm)
+  // Measured as the residual whatever the weights; count takes the step.
+  SolveEnd HalfStep(int i, double norm)
   {
     const double measure = norm / scale_;
     if (!(measure < tolerance_))
       return std::nullopt;
     tol_ = measure;
+    count_ = i;
     return SolveResult::Converged;
   }
   // A breakdown unless the residual itself has vanished, which the correction

@@ -238,7 +238,7 @@ TEST_F(IterativeSolvers, LimitBelowOneReturnsAtOnce)
   }
 }
 
-TEST_F(IterativeSolvers, BiCGSTABConvergedAtTheHalfStepKeepsTheCount)
+TEST_F(IterativeSolvers, BiCGSTABConvergedAtTheHalfStepCountsItsStep)
 {
   SparseMatrixStruct s(4, 4, 1, 1, 0);
   SystemSparseMatrix A(s);
@@ -250,13 +250,15 @@ TEST_F(IterativeSolvers, BiCGSTABConvergedAtTheHalfStepKeepsTheCount)
   int count = 17;
   double tol = 1e-10, tol2 = 1e-10;
   EXPECT_EQ(SolveBiCGSTAB(A, x.data(), b.data(), M, count, tol, tol2, nullptr), SolveResult::Converged);
-  EXPECT_EQ(count, 17);
+  // A multiple of the identity: the first half step solves it.
+  EXPECT_EQ(count, 1);
   for (int i = 0; i < 4; ++i)
     EXPECT_DOUBLE_EQ(x[i], i + 1.0);
 }
 
 // What BiCG, BiCGSTAB and CGS returned on these systems when each carried its
-// own recurrence: result, count, final tolerances (to 1e-6 of their size, or
+// own recurrence: result, count (BiCGSTAB's steps when it converged at a half
+// step, where the recurrence kept the limit), final tolerances (to 1e-6 of their size, or
 // to 1e-15 where they are rounding noise: ILU(0) is exact on the tridiagonal
 // system), and x[0], x[n/2], x[n-1] and sum x_i sin(i + 1), which must agree
 // to 1e-10 of their size.
@@ -285,21 +287,21 @@ TEST_F(IterativeSolvers, KrylovMethodsKeepTheirRecordedResults)
       // converged, unpreconditioned
       {Converged, 41, 1.0033189590908908e-13, 2.9290013656657415e-14, 1.443440956248383, 4.3729086713438985,
        0.59824951604713905, 0.14349371295510177},
-      {Converged, 500, 4.3940069446582573e-11, 1e-08, 1.4434409562488162, 4.3729086713720795, 0.59824951627510148,
+      {Converged, 37, 4.3940069446582573e-11, 1e-08, 1.4434409562488162, 4.3729086713720795, 0.59824951627510148,
        0.143493713262628},
       {Converged, 38, 4.7689297703445218e-11, 2.3343040099608496e-10, 1.4434409562474955, 4.3729086713430769,
        0.59824951628285594, 0.14349371315641418},
       // converged with ILU
       {Converged, 2, 3.8568118747579926e-31, 2.6134126997357359e-16, 1.4434409562483821, 4.3729086713438745,
        0.59824951604713894, 0.14349371295528918},
-      {Converged, 500, 1.5955672460720516e-15, 1e-08, 1.4434409562483821, 4.3729086713438754, 0.59824951604713905,
+      {Converged, 1, 1.5955672460720516e-15, 1e-08, 1.4434409562483821, 4.3729086713438754, 0.59824951604713905,
        0.14349371295528529},
       {Converged, 2, 3.1291493130766641e-31, 1.9309180585383903e-16, 1.4434409562483816, 4.3729086713438763,
        0.59824951604713872, 0.1434937129552929},
       // the correction measure
       {Converged, 41, 1.9494545238519948e-14, 2.9290013656657415e-14, 1.443440956248383, 4.3729086713438985,
        0.59824951604713905, 0.14349371295510177},
-      {Converged, 500, 6.386424769086978e-11, 1e-08, 1.4434409562657073, 4.3729086727201469, 0.59824951641121626,
+      {Converged, 36, 6.386424769086978e-11, 1e-08, 1.4434409562657073, 4.3729086727201469, 0.59824951641121626,
        0.14349371347640205},
       {Converged, 39, 1.8792113034003785e-11, 3.1164259879919266e-11, 1.4434409562483976, 4.3729086713440326,
        0.59824951596809983, 0.14349371282441958},
@@ -320,7 +322,7 @@ TEST_F(IterativeSolvers, KrylovMethodsKeepTheirRecordedResults)
       {Converged, 2, 0, 0.99999999989999999, 0, 1, 1, 0.90929742682568171},
       // BiCGSTAB meets the tolerance at the half step
       {Converged, 1, 0, 0.999999999975, 1, 3, 4, 0.056215881407148505},
-      {Converged, 17, 0, 1e-08, 1, 3, 4, 0.056215881407148505},
+      {Converged, 1, 0, 1e-08, 1, 3, 4, 0.056215881407148505},
       {Converged, 1, 0, 0.999999999975, 1, 3, 4, 0.056215881407148505},
   };
   const Krylov methods[] = {SolveBiCG, SolveBiCGSTAB, SolveCGS};

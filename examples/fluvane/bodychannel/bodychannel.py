@@ -22,12 +22,10 @@ gmsh on the PATH. Usage:
     python3 bodychannel.py [level] [steady|periodic] > bodychannel.dat
 """
 import os
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from fluvanemesh import data_file, element_set, fluid_set, numbered, read_gmsh  # noqa: E402
+from fluvanemesh import data_file, element_set, fluid_set, gmsh_mesh, numbered, CYLINDER_IN_RECTANGLE  # noqa: E402
 
 LENGTH, HEIGHT = 2.2, 0.41
 CX, CY, RADIUS = 0.2, 0.2, 0.05
@@ -43,14 +41,7 @@ GEOMETRY = """
 h = {size};
 Point(1) = {{0, 0, 0, h}}; Point(2) = {{{length}, 0, 0, h}};
 Point(3) = {{{length}, {height}, 0, h}}; Point(4) = {{0, {height}, 0, h}};
-Point(5) = {{{cx}, {cy}, 0}};
-Point(6) = {{{cx} + {r}, {cy}, 0, h}}; Point(7) = {{{cx}, {cy} + {r}, 0, h}};
-Point(8) = {{{cx} - {r}, {cy}, 0, h}}; Point(9) = {{{cx}, {cy} - {r}, 0, h}};
-Line(1) = {{1, 2}}; Line(2) = {{2, 3}}; Line(3) = {{3, 4}}; Line(4) = {{4, 1}};
-Circle(5) = {{6, 5, 7}}; Circle(6) = {{7, 5, 8}}; Circle(7) = {{8, 5, 9}}; Circle(8) = {{9, 5, 6}};
-Curve Loop(1) = {{1, 2, 3, 4}}; Curve Loop(2) = {{5, 6, 7, 8}};
-Plane Surface(1) = {{1, 2}};
-Field[1] = Distance; Field[1].CurvesList = {{5, 6, 7, 8}}; Field[1].NumPointsPerCurve = 200;
+""" + CYLINDER_IN_RECTANGLE + """Field[1] = Distance; Field[1].CurvesList = {{5, 6, 7, 8}}; Field[1].NumPointsPerCurve = 200;
 Field[2] = Threshold; Field[2].InField = 1; Field[2].SizeMin = h / 4; Field[2].SizeMax = h;
 Field[2].DistMin = 0; Field[2].DistMax = 0.3;
 Background Field = 2;
@@ -63,20 +54,8 @@ Physical Surface("Fluid") = {{1}};
 
 def mesh(level):
     """Nodes, triangles and named lines of the gmsh mesh at the level."""
-    with tempfile.TemporaryDirectory() as work:
-        geo, msh = os.path.join(work, "bodychannel.geo"), os.path.join(work, "bodychannel.msh")
-        with open(geo, "w") as f:
-            f.write(GEOMETRY.format(size=0.04 / 2 ** level, length=LENGTH, height=HEIGHT, cx=CX, cy=CY, r=RADIUS))
-        subprocess.run(["gmsh", "-2", "-format", "msh2", "-v", "0", geo, "-o", msh], check=True)
-        return read_gmsh(msh)
-
-
-def renumbered(points, triangles, lines):
-    """The same mesh with the nodes that the triangles use numbered from 1."""
-    used = sorted({n for t in triangles for n in t})
-    number = {old: k for k, old in enumerate(used, 1)}
-    return ([points[old] for old in used], [tuple(number[n] for n in t) for t in triangles],
-            {name: [tuple(number[n] for n in s) for s in segments] for name, segments in lines.items()})
+    return gmsh_mesh(GEOMETRY.format(size=0.04 / 2 ** level, length=LENGTH, height=HEIGHT, cx=CX, cy=CY, r=RADIUS),
+                     "bodychannel")
 
 
 def boundary(points, lines, um):
@@ -95,7 +74,7 @@ def boundary(points, lines, um):
 def main():
     level = int(sys.argv[1]) if len(sys.argv) > 1 else 0
     case = CASES[sys.argv[2] if len(sys.argv) > 2 else "steady"]
-    points, triangles, lines = renumbered(*mesh(level))
+    points, triangles, lines = mesh(level)
     um = case["um"]
     properties = ['Function Density "1" [Kg/m3];', 'Function Viscosity "0.001" [Kg/m.s];']
     body = numbered(lines["Cylinder"], len(triangles) + 1)

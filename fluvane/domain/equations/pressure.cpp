@@ -15,7 +15,15 @@
 //          min(tau, h tanh^2(|u| / (0.02 U)) / (2 |u|)), U the mean speed;
 //          bounded below by TauPMin
 //
-// NS_PressStab 2nd order drops the projected term tauP G^T M_L^-1 G p*. A
+// NS_PressStab 2nd order drops the projected term tauP G^T M_L^-1 G p*.
+//
+// At convergence the step enforces D u = -tauP (L p - G^T M_L^-1 G p), a
+// mass source where the pressure curves. Under a transpiration free
+// surface that source feeds the surface's flux, and in slow water tauP
+// (h / 2|u|, or h^2 / 4 nu) exceeds the wave period many times: a sloshing
+// tank's wave grew by half in two periods. There the time also counts the
+// step, 1 / tauP = 1 / tauP + 2 / dt (the transient form of Tezduyar, Mittal,
+// Ray and Shih, 1992), so that tauP <= dt / 2. A
 // compressible fluid adds c / (dt (dt + tauP)) M (p - p_c) with c = 1/C^2 and
 // then updates the density, rho = rho_0 (1 + c (p - p_c)). The pressure of a
 // domain without a fixed node is referred to its first node.
@@ -152,6 +160,7 @@ PressureView PressureOf(FluidDomain& d)
           d.Dn_,
           d.NSPressStab != 0,
           d.IntegrationScheme == timescheme::CrankNicolson,
+          d.EquationFlags[equation::Transpiration] != 0,
           d.Dt,
           d.InvDt,
           d.DtTheta,
@@ -188,6 +197,11 @@ void SetPressureTau(const PressureView& v, const ReaVec& nu)
     v.tauPMin = weighted / v.lumpedMass.Sum() * v.minTauPRatio;
   }
   v.tauP.LimitMin(v.tauPMin);
+  if (!v.freeSurface)
+    return;
+  const double rate = 2.0 * v.invDt;
+  for (std::uint32_t i = 0; i < n; ++i)
+    v.tauP.Data()[i] = 1.0 / (1.0 / v.tauP.Data()[i] + rate);
 }
 
 void BuildPressureSystem(const PressureView& v, bool directional)

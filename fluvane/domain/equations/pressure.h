@@ -54,6 +54,7 @@ struct PressureView {
   const ReaVec& startDensity;                   // rho_0
   bool projected;                               // keeps tauP G^T M_L^-1 G p*
   bool crankNicolson;                           // a = 2
+  bool freeSurface;                             // a transpiration surface: tauP <= dt / 2
   double dt, invDt, dtTheta, invDtTheta;
   const RunState& run;  // mean speed, dimension, total pressure
 };
@@ -63,7 +64,8 @@ PressureView PressureOf(FluidDomain& d);
 // tauP of each node from the speed |u| (relative to the mesh when it
 // moves) and the effective viscosity nu, bounded below by tauPMin; without
 // a convective time the viscous form, and tauPMin becomes MinTauPRatio
-// times the volume-weighted mean sum M_L tauP / sum M_L.
+// times the volume-weighted mean sum M_L tauP / sum M_L. Under a
+// transpiration surface 1 / tauP takes 2 / dt more.
 void SetPressureTau(const PressureView& v, const ReaVec& nu);
 // The nodal pressure system with the pressure's Laplacian (directional: a
 // solid's sum of the directional ones):

@@ -52,6 +52,7 @@ struct PressureChain {
             startDensity,
             projected,
             crankNicolson,
+            freeSurface,
             0.5,
             2.0,
             0.5,
@@ -69,7 +70,7 @@ struct PressureChain {
   ReaVec laminar = test::NodeChain::Values({0.25, 0.25, 0.25}), eddy, p = test::NodeChain::Values({0, 1, 0}),
          iterate = p, startPressure = ones, c, density = ones, startDensity = ones;
   BitVec fixed{3};
-  bool projected = false, crankNicolson = false;
+  bool projected = false, crankNicolson = false, freeSurface = false;
   RunState run;
 };
 
@@ -126,6 +127,20 @@ TEST(Pressure, ViscousTimeOnAThreeNodeView)
   EXPECT_EQ(chain.tauPMin, 2.0);
   for (std::uint32_t i = 1; i <= 3; ++i)
     EXPECT_EQ(chain.tauP[i], 2.0);
+}
+
+// Under a transpiration surface the time also counts the step: tauP = 2
+// from the viscous form becomes 1 / (1/2 + 2 / dt) = 2/9 with dt = 1/2.
+TEST(Pressure, FreeSurfaceBoundsTheTimeByTheStep)
+{
+  for (const bool surface : {false, true}) {
+    PressureChain chain;
+    chain.tau = ReaVec();
+    chain.freeSurface = surface;
+    SetPressureTau(chain.View(), chain.laminar);
+    for (std::uint32_t i = 1; i <= 3; ++i)
+      EXPECT_DOUBLE_EQ(chain.tauP[i], surface ? 1.0 / 4.5 : 2.0) << surface;
+  }
 }
 
 // The singular system loses the mean of b; a prescribed node takes the

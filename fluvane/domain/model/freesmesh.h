@@ -38,8 +38,11 @@ class FreeSMesh : public Mesh {
   // Damping coefficients, prescribed-elevation, wall and symmetry nodes.
   virtual void SetDampingAndBoundaries();
   // Advances eta by one step with the domain's velocity (u, v horizontal,
-  // w vertical) and writes it into the domain's elevation vector.
-  virtual void Solve(ReaVec& elevation, const ReaVec& u, const ReaVec& v, const ReaVec& w);
+  // w vertical) and writes it into the domain's elevation vector. The
+  // divergence (D u)_i of the domain's nodes, when the fluid solves its
+  // continuity (else empty), takes the flux through the surface to the one
+  // that continuity leaves there.
+  virtual void Solve(ReaVec& elevation, const ReaVec& u, const ReaVec& v, const ReaVec& w, const ReaVec& divergence);
   virtual void Integrate();
   virtual void AssembleTriangles();
   virtual void AssembleGeneral();
