@@ -13,7 +13,7 @@
 //   K(nu)    Laplacian in flux form, the mean 0.5 (nu_i + nu_j) on each
 //            pair, nu = laminar + eddy viscosity
 //   S(u)     streamline term, int (u . grad N_a)(u . grad N_b)
-//   s_c      the rest of the viscous stress where nu varies:
+//   s_c      the rest of the viscous stress where the laminar nu varies:
 //            div(nu (grad u + grad u^T)) = div(nu grad u) + s + nu grad(div u),
 //            s_c = grad nu . du/dx_c, from the nodal gradients V^-1 D of nu
 //            and of the last iterate of u (explicit, as segregated
@@ -385,10 +385,11 @@ void FluidDomain::BuildMomentumSetUp()
 
 void FluidDomain::AddTransposedViscousTerm()
 {
+  // The laminar viscosity's part only: lagged, the eddy viscosity's made a
+  // turbulent wall layer diverge (the flat plate at Re 1e7).
   const auto n = static_cast<std::uint32_t>(NodeCount);
-  PoolReaVec nu(n);
-  EffectiveViscosity(nu);
-  if (n == 0 || nu.Max() == nu.Min())
+  const ReaVec& nu = KVs;
+  if (n == 0 || nu.Length() != n || nu.Max() == nu.Min())
     return;
   const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
   const int dimension = State.spaceDimension;

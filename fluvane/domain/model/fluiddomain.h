@@ -656,7 +656,7 @@ class FluidDomain : public Domain {
   void BuildMomentumSetUp();
   // b_c += M s_c, s_c = grad nu . du/dx_c: the part of
   // div(nu (grad u + grad u^T)) beyond div(nu grad u) and nu grad(div u),
-  // lagged; nothing for a uniform viscosity.
+  // lagged, nu the laminar viscosity; nothing for a uniform one.
   void AddTransposedViscousTerm();
   // u_k -= theta dt V^-1 D_k change, then the velocity conditions.
   void ProjectVelocity(const ReaVec& change);
