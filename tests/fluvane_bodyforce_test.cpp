@@ -183,7 +183,7 @@ TEST(FluvaneBodyForce, CylinderForceIsTheConsistentReaction)
 }
 
 // An annulus R1 = 0.5 < r < R2 = 1 of nr x nt cells, each cut into two
-// triangles, density 1 and viscosity 0.025; the rings are the bodies
+// triangles, density 1 and the given viscosity; the rings are the bodies
 // "Inner" and "Outer", their nodes given "Velc" Omega x r (Omega = 1; the
 // outer ring at rest unless both turn), the pressure held at one node.
 // Backward Euler from rest, dt 1, 3 iterations a step, the systems
@@ -199,7 +199,7 @@ struct Assembly {
 };
 constexpr Assembly kAssemblies[] = {{"nodal", 1}, {"elemental", 2}};
 
-std::string AnnulusData(int nr, int nt, bool bothTurn, int steps, int assembling)
+std::string AnnulusData(int nr, int nt, const std::string& viscosity, bool bothTurn, int steps, int assembling)
 {
   const auto id = [nt](int i, int j) { return i * nt + (j % nt) + 1; };
   const auto radius = [nr](int i) { return kInner + (kOuter - kInner) * i / nr; };
@@ -215,7 +215,7 @@ std::string AnnulusData(int nr, int nt, bool bothTurn, int steps, int assembling
       d << id(i, j) << ' ' << radius(i) * std::cos(angle(j)) << ' ' << radius(i) * std::sin(angle(j)) << " 0\n";
   d << "FluidDefinition Solve_NavierStokes Integration_Scheme Backward_Euler;\nInitialDataFunctions;\n"
     << "EndInitialDataFunctions;\nElmSets;\nSet 1 Type Fluid Name Fluid ElmType Triangle NNode 3;\n"
-    << "PhysicalPropertiesFunctions;\nFunction Density \"1\" [Kg/m3];\nFunction Viscosity \"" << kAnnulusViscosity
+    << "PhysicalPropertiesFunctions;\nFunction Density \"1\" [Kg/m3];\nFunction Viscosity \"" << viscosity
     << "\" [Kg/m.s];\nEndPhysicalPropertiesFunctions;\nElements\n";
   int e = 0;
   for (int i = 0; i < nr; ++i)
@@ -260,47 +260,76 @@ std::vector<double> RecordedMoments(const std::string& text)
   return moments;
 }
 
-std::vector<double> AnnulusMoments(const std::string& name, bool bothTurn, int steps, const Assembly& assembly)
+std::vector<double> AnnulusMoments(const std::string& name, const std::string& viscosity, bool bothTurn, int steps,
+                                   const Assembly& assembly)
 {
   const fs::path dir = e2e::ScratchDir("fluvane_bodyforce", name + "_" + assembly.name);
-  e2e::WriteText(dir / "annulus.dat", AnnulusData(16, 96, bothTurn, steps, assembly.type));
+  e2e::WriteText(dir / "annulus.dat", AnnulusData(16, 96, viscosity, bothTurn, steps, assembly.type));
   EXPECT_EQ(e2e::RunIn(dir, std::string(BIN_DIR) + "/fluvane -2D -name annulus.dat -no_timetable > out.txt 2>&1"), 0)
       << e2e::ReadText(dir / "out.txt");
   return RecordedMoments(e2e::ReadText(dir / "annulus.dat.for"));
 }
 
-// The torque of circular Couette flow on each cylinder (density 1, Omega = 1).
-const double kCouetteTorque =
-    4 * M_PI * kAnnulusViscosity * kInner * kInner * kOuter * kOuter / (kOuter * kOuter - kInner * kInner);
+// The viscosity mu = mu0 (1 + k r^2) of the annulus, its text and the
+// torque of circular Couette flow on each cylinder (density 1, Omega = 1):
+// r^2 tau_r,theta = mu r^3 d omega/dr = C is the same on every circle, so
+// omega(R2) - omega(R1) = (C / mu0) (F(R2) - F(R1)) with F' = 1 / (r^3 (1 + k r^2)),
+//   F(r) = -1 / (2 r^2) - k ln r + (k / 2) ln(1 + k r^2),
+// and T = 2 pi |C| = 2 pi Omega mu0 / (F(R2) - F(R1)); for k = 0 the familiar
+// 4 pi mu0 Omega R1^2 R2^2 / (R2^2 - R1^2).
+struct AnnulusViscosity {
+  const char* name;
+  double k;
+  std::string Text() const
+  {
+    std::ostringstream t;
+    t << kAnnulusViscosity << "*(1+" << k << "*(x^2+y^2))";
+    return t.str();
+  }
+  double CouetteTorque() const
+  {
+    const auto F = [this](double r) { return -0.5 / (r * r) - k * std::log(r) + 0.5 * k * std::log(1 + k * r * r); };
+    return 2 * M_PI * kAnnulusViscosity / (F(kOuter) - F(kInner));
+  }
+};
+
+const AnnulusViscosity kAnnulusViscosities[] = {{"uniform", 0.0}, {"varying", 3.0}};
 
 // The inner cylinder turning, the outer at rest: the fluid brakes the inner
 // one with T and drags the outer one with T, in both assembly modes. The
 // flux nu du/dn of the Laplacian alone gave the turning wall 0.626 T, short
 // by nu u_theta / r; the elemental streamline term without its projection
-// braked the fluid itself (1.029 T inner, 0.982 T outer).
+// braked the fluid itself (1.029 T inner, 0.982 T outer); a viscosity that
+// varies needs the transposed stress in the momentum as well.
 TEST(FluvaneBodyForce, CouetteTorqueOfATurningCylinder)
 {
-  for (const Assembly& assembly : kAssemblies) {
-    const std::vector<double> moment = AnnulusMoments("couette", false, 40, assembly);
-    ASSERT_EQ(moment.size(), 2u) << assembly.name;
-    EXPECT_NEAR(moment[0] / -kCouetteTorque, 1.0, 0.01) << assembly.name << " inner " << moment[0];
-    EXPECT_NEAR(moment[1] / kCouetteTorque, 1.0, 0.01) << assembly.name << " outer " << moment[1];
-  }
+  for (const Assembly& assembly : kAssemblies)
+    for (const AnnulusViscosity& mu : kAnnulusViscosities) {
+      SCOPED_TRACE(std::string(assembly.name) + " " + mu.name);
+      const std::vector<double> moment =
+          AnnulusMoments(std::string("couette_") + mu.name, mu.Text(), false, 40, assembly);
+      ASSERT_EQ(moment.size(), 2u);
+      EXPECT_NEAR(moment[0] / -mu.CouetteTorque(), 1.0, 0.01) << "inner " << moment[0];
+      EXPECT_NEAR(moment[1] / mu.CouetteTorque(), 1.0, 0.01) << "outer " << moment[1];
+    }
 }
 
 // Both rings turning: the fluid turns with them as a rigid body, without
-// shear, and loads neither wall, in both assembly modes; the Laplacian's
-// flux braked them with 1.13 T, the elemental streamline term without its
-// projection the inner with 0.10 T and the outer with 0.41 T (u . grad u =
-// -Omega^2 r damped along the streamlines).
+// shear, and loads neither wall, in both assembly modes and whatever the
+// viscosity; the Laplacian's flux braked them with 1.13 T, the elemental
+// streamline term without its projection the inner with 0.10 T and the
+// outer with 0.41 T (u . grad u = -Omega^2 r damped along the streamlines).
 TEST(FluvaneBodyForce, RigidRotationLoadsItsWallsWithNothing)
 {
-  for (const Assembly& assembly : kAssemblies) {
-    const std::vector<double> moment = AnnulusMoments("rigid", true, 100, assembly);
-    ASSERT_EQ(moment.size(), 2u) << assembly.name;
-    EXPECT_LT(std::fabs(moment[0]), 0.01 * kCouetteTorque) << assembly.name << " inner " << moment[0];
-    EXPECT_LT(std::fabs(moment[1]), 0.01 * kCouetteTorque) << assembly.name << " outer " << moment[1];
-  }
+  for (const Assembly& assembly : kAssemblies)
+    for (const AnnulusViscosity& mu : kAnnulusViscosities) {
+      SCOPED_TRACE(std::string(assembly.name) + " " + mu.name);
+      const std::vector<double> moment =
+          AnnulusMoments(std::string("rigid_") + mu.name, mu.Text(), true, 100, assembly);
+      ASSERT_EQ(moment.size(), 2u);
+      EXPECT_LT(std::fabs(moment[0]), 0.01 * mu.CouetteTorque()) << "inner " << moment[0];
+      EXPECT_LT(std::fabs(moment[1]), 0.01 * mu.CouetteTorque()) << "outer " << moment[1];
+    }
 }
 
 }  // namespace

@@ -57,15 +57,22 @@ bool GivesWallLawForces(const BodyMesh& body, const RunState& run)
   return body.IsWall() && run.giveWallLawForces;
 }
 
-// The rows T of the term integral of nu (grad u)^T : grad v at the kept rows
-// of one set: row a, component c, weight of u_e at node b
-//   T_ca,eb = nu_E integral of dN_a/dx_e dN_b/dx_c,
-// nu_E the element's mean effective viscosity, as the elemental diffusion
-// takes it (a viscosity constant per element keeps the term in divergence
-// form: over all rows it sums to 0). Only the elements at the kept rows
-// (slot[row] >= 0) are integrated.
+// The rows T at the kept rows of one set that turn the reaction's viscous
+// part into the element operator of the stress less nu grad(div u),
+//   integral of nu_E (grad u + grad u^T - (div u) I) : grad v,
+// nu_E the element's mean effective viscosity: row a, component c, weight
+// of u_e at node b, with P_ce,ab the integral of dN_a/dx_c dN_b/dx_e and
+// K_ab = sum_c P_cc,ab,
+//   T_ca,eb = nu_E (P_ec,ab - P_ce,ab) + delta_ce (nu_E - nu_ab) K_ab,
+// the last term where the rows' Laplacian takes the pair means
+// nu_ab = (nu_a + nu_b) / 2 (b != a; on b = a the flux-form diagonal, minus
+// the sum of the others). A rigid rotation (grad u antisymmetric) gives 0 on
+// every element whatever nu; on a wall at rest the first term's flux,
+// nu (grad (u . n) - (div u) n), is 0 for the discrete field too, its
+// integrand a divergence (a null Lagrangian) that the wall's values fix.
+// Only the elements at the kept rows (slot[row] >= 0) are integrated.
 void RecordTransposedRows(BodyReaction& reactions, const FluidMesh& set, int k, const std::vector<int>& slot,
-                          const ReaVec& nu)
+                          const ReaVec& nu, bool pairMeans)
 {
   const auto kept = [&slot](const int* rows, int n) {
     return std::any_of(rows, rows + n, [&slot](int r) { return slot[static_cast<std::size_t>(r)] >= 0; });
@@ -80,11 +87,23 @@ void RecordTransposedRows(BodyReaction& reactions, const FluidMesh& set, int k, 
       const int s = slot[static_cast<std::size_t>(rows[a])];
       if (s < 0)
         continue;
+      // The pair means' shortfall against nu_E, K_ab (nu_E - nu_ab) per b.
+      const auto shortfall = [&](int b) {
+        double laplacian = 0.0;
+        for (int c = 0; c < d; ++c)
+          laplacian += I.Product(c, c, a, b);
+        return laplacian * (mean - 0.5 * (nu.Data()[rows[a]] + nu.Data()[rows[b]]));
+      };
+      double diagonal = 0.0;
+      for (int b = 0; pairMeans && b < n; ++b)
+        if (b != a)
+          diagonal -= shortfall(b);
       for (int b = 0; b < n; ++b) {
+        const double laplacian = !pairMeans ? 0.0 : b == a ? diagonal : shortfall(b);
         double w[9];
         for (int c = 0; c < d; ++c)
           for (int e = 0; e < d; ++e)
-            w[c * d + e] = mean * I.Product(e, c, a, b);
+            w[c * d + e] = mean * (I.Product(e, c, a, b) - I.Product(c, e, a, b)) + (c == e ? laplacian : 0.0);
         reactions.AddTransposed(s, rows[b], w);
       }
     }
@@ -104,7 +123,8 @@ void FluidDomain::RecordTransposedRows(const std::vector<int>& rows)
   EffectiveViscosity(nu);
   int cursor = 0;
   while (const FluidMesh* set = NextFluidMesh(cursor))
-    fluvane::RecordTransposedRows(Reactions, *set, DomainNumber, slot, nu);
+    fluvane::RecordTransposedRows(Reactions, *set, DomainNumber, slot, nu,
+                                  State.assemblingType != assembling::Elemental);
 }
 
 void FluidDomain::RecordBodyReactions(const ReaVec* const b[3])

@@ -126,21 +126,35 @@ TEST(WallForcesView, WallLawForcesAreTheShearApplied)
 }
 
 // The reaction shear of a wall whose velocity every node prescribes, with
-// the momentum rows nu L of the diffusion alone (no inertia, convection or
-// pressure): on linear elements a linear field's reaction is the traction
-// -rho nu (G + G^T) n of the wall on the fluid, n the wall's normal into
-// the fluid, whether the wall's velocity varies along it or not. A rigid
-// rotation (G + G^T = 0) loads its wall with nothing; the Laplacian's flux
-// nu G n alone gave it -rho nu G n.
+// the momentum rows of the diffusion alone (no inertia, convection or
+// pressure), the Laplacian in flux form with the pair means of nu: on linear
+// elements a linear field's reaction is the traction
+// -rho nu (G + G^T - (div u) I) n of the wall on the fluid, n the wall's
+// normal into the fluid, whether the wall's velocity varies along it or
+// not. A rigid rotation (G + G^T = 0) loads its wall with nothing whatever
+// nu; the Laplacian's flux nu G n alone gave it -rho nu G n.
 struct LinearField {
   const char* name;
   double g[3][3];  // u = G x
 };
 
+// nu = base + slope . x at a node.
+struct Viscosity {
+  double base, slope[3];
+  double At(const Node& node) const
+  {
+    double nu = base;
+    for (int k = 0; k < 3; ++k)
+      nu += slope[k] * (static_cast<std::uint32_t>(k + 1) <= node.Length() ? node[k + 1] : 0.0);
+    return nu;
+  }
+};
+
 // Sets u = G x at every node, holds every velocity component of the body
-// nodes, takes nu L as the momentum rows and records their reactions;
-// CalcNodalForces leaves the traction in WorkX, WorkY, WorkZ.
-void RecordDiffusionReactions(test::BodyDomain& fixture, const LinearField& field, double nu)
+// nodes, takes the flux-form Laplacian of nu as the momentum rows and
+// records their reactions; CalcNodalForces leaves the traction in WorkX,
+// WorkY, WorkZ.
+void RecordDiffusionReactions(test::BodyDomain& fixture, const LinearField& field, const Viscosity& nu)
 {
   FluidDomain& d = *fixture;
   const auto n = static_cast<std::uint32_t>(d.NodeCount);
@@ -154,6 +168,7 @@ void RecordDiffusionReactions(test::BodyDomain& fixture, const LinearField& fiel
     for (int c = 0; c < 3; ++c)
       for (int k = 0; k < 3; ++k)
         (*u[c])[i] += field.g[c][k] * (static_cast<std::uint32_t>(k + 1) <= node->Length() ? (*node)[k + 1] : 0.0);
+    d.KVs[i] = nu.At(*node);
   }
   cursor = 0;
   while (const BodyMesh* body = d.NextBodyMesh(cursor)) {
@@ -162,9 +177,9 @@ void RecordDiffusionReactions(test::BodyDomain& fixture, const LinearField& fiel
       for (BitVec* f : fixed)
         f->Set(node->number[d.DomainNumber]);
   }
-  d.KVs = nu;
   d.Pr = 0.0;
-  d.SystemMatrix->SetScaledMapped(*d.LaplacianMatrix, nu);
+  d.SystemMatrix->Zero();
+  d.SystemMatrix->AddFluxMeanMapped(d.KVs, *d.LaplacianMatrix);
   ReaVec zero(n, 0.0);
   const ReaVec* const b[3] = {&zero, &zero, &zero};
   d.RecordBodyReactions(b);
@@ -176,11 +191,15 @@ constexpr LinearField kPlaneFields[] = {
     {"wall velocity along the wall, u = (0, x)", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}},
     {"rigid rotation u = (-y, x)", {{0, -1, 0}, {1, 0, 0}, {0, 0, 0}}},
     {"stretch u = (x, -y)", {{1, 0, 0}, {0, -1, 0}, {0, 0, 0}}},
+    // div u = 1 over a wall at rest: the Laplacian's flux alone, nu G n; the
+    // rows of nu (grad u)^T : grad v alone added nu (div u) n.
+    {"compression u = (0, y)", {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
+    {"sheared compression u = (0, x + y)", {{0, 0, 0}, {1, 1, 0}, {0, 0, 0}}},
 };
 
 // A floor y = 0 of four elements under a strip of fluid up to y = 1 (2D),
 // density 2, nu = 0.5: at the floor's inner nodes, whose test functions
-// reach no other boundary, t = -rho nu (G + G^T) (0, 1).
+// reach no other boundary, t = -rho nu (G + G^T - (div u) I) (0, 1).
 TEST(WallForcesView, ReactionIsTheTractionOfTheSymmetricGradient)
 {
   const test::TriangleGrid grid(4, 2, 2.0, 1.0);
@@ -191,36 +210,40 @@ TEST(WallForcesView, ReactionIsTheTractionOfTheSymmetricGradient)
                            {1, 2}, 2);
     strip.CalcNormals();
     strip->Dn = 2.0;
-    RecordDiffusionReactions(strip, field, 0.5);
+    RecordDiffusionReactions(strip, field, {0.5, {0.0, 0.0, 0.0}});
     ASSERT_TRUE(strip->TakesReaction(strip.Body(2))) << field.name;
     for (int column = 1; column < grid.nx; ++column) {
       const auto i = static_cast<std::uint32_t>(strip.Local(grid.Id(column, 0)));
       const double* g[2] = {field.g[0], field.g[1]};
       EXPECT_NEAR(strip->WorkX[i], -2.0 * 0.5 * (g[0][1] + g[1][0]), 1e-13) << field.name << ", node " << column;
-      EXPECT_NEAR(strip->WorkY[i], -2.0 * 0.5 * 2.0 * g[1][1], 1e-13) << field.name << ", node " << column;
+      EXPECT_NEAR(strip->WorkY[i], -2.0 * 0.5 * (g[1][1] - g[0][0]), 1e-13) << field.name << ", node " << column;
     }
   }
 }
 
 // The unit cube of six tetrahedra, every face a wall and every node on it: a
-// rigid rotation about (0.3, -0.5, 1) loads no node; the Laplacian's flux
-// alone did.
+// rigid rotation about (0.3, -0.5, 1) loads no node, with a uniform
+// viscosity and with one that varies; the Laplacian's flux alone did, and
+// with a varying viscosity so did its pair means beside the element means
+// of the transposed rows.
 TEST(WallForcesView, RigidRotationLoadsNoWallOfTetrahedra)
 {
-  test::BodyDomain cube(test::kCubeNodes,
-                        test::FluidBlock(1, "Tetrahedra", 4, test::kCubeTetrahedra) +
-                            test::BodyBlock(2, "Name Walls None_Wall", "Triangle", 3, test::kCubeFaces),
-                        {1, 2}, 3);
-  cube.CalcNormals();
-  cube->Dn = 1.0;
-  const LinearField rotation{"rotation", {{0, -1, -0.5}, {1, 0, -0.3}, {0.5, 0.3, 0}}};
-  RecordDiffusionReactions(cube, rotation, 0.5);
-  ASSERT_TRUE(cube->TakesReaction(cube.Body(2)));
-  for (int g = 1; g <= 8; ++g) {
-    const auto i = static_cast<std::uint32_t>(cube.Local(g));
-    EXPECT_NEAR(cube->WorkX[i], 0.0, 1e-13) << g;
-    EXPECT_NEAR(cube->WorkY[i], 0.0, 1e-13) << g;
-    EXPECT_NEAR(cube->WorkZ[i], 0.0, 1e-13) << g;
+  for (const Viscosity& nu : {Viscosity{0.5, {0.0, 0.0, 0.0}}, Viscosity{0.5, {2.0, -1.0, 3.0}}}) {
+    test::BodyDomain cube(test::kCubeNodes,
+                          test::FluidBlock(1, "Tetrahedra", 4, test::kCubeTetrahedra) +
+                              test::BodyBlock(2, "Name Walls None_Wall", "Triangle", 3, test::kCubeFaces),
+                          {1, 2}, 3);
+    cube.CalcNormals();
+    cube->Dn = 1.0;
+    const LinearField rotation{"rotation", {{0, -1, -0.5}, {1, 0, -0.3}, {0.5, 0.3, 0}}};
+    RecordDiffusionReactions(cube, rotation, nu);
+    ASSERT_TRUE(cube->TakesReaction(cube.Body(2)));
+    for (int g = 1; g <= 8; ++g) {
+      const auto i = static_cast<std::uint32_t>(cube.Local(g));
+      EXPECT_NEAR(cube->WorkX[i], 0.0, 1e-13) << "slope " << nu.slope[0] << ", node " << g;
+      EXPECT_NEAR(cube->WorkY[i], 0.0, 1e-13) << "slope " << nu.slope[0] << ", node " << g;
+      EXPECT_NEAR(cube->WorkZ[i], 0.0, 1e-13) << "slope " << nu.slope[0] << ", node " << g;
+    }
   }
 }
 

@@ -470,6 +470,7 @@ void FluidDomain::SolveNavierStokesIteration()
     for (int k = 0; k < 3; ++k)
       BuildNavierStokesRhs(*v.velocity[k], EmptyReaVec, *v.rhs[k], NSAdvecStab);
     CalcWallTerms(Work1, Work2, Work3);
+    AddTransposedViscousTerm();
     for (int k = 0; k < 3; ++k)
       *v.work[k] = *v.rhs[k];
   }

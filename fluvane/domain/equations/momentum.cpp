@@ -4,7 +4,7 @@
 //
 // Each component c solves, with the nodal operator matrices of the domain,
 //
-//   [M/(theta dt) + C(u) + K(nu) + tauV S(u)] u_c = M u_c^n/(theta dt) + M f_c - D_c p + tauV g_c + w_c
+//   [M/(theta dt) + C(u) + K(nu) + tauV S(u)] u_c = M u_c^n/(theta dt) + M (f_c + s_c) - D_c p + tauV g_c + w_c
 //
 //   M        consistent mass matrix; theta = 1/2 for Crank-Nicolson after
 //            the start-up, else 1
@@ -13,6 +13,13 @@
 //   K(nu)    Laplacian in flux form, the mean 0.5 (nu_i + nu_j) on each
 //            pair, nu = laminar + eddy viscosity
 //   S(u)     streamline term, int (u . grad N_a)(u . grad N_b)
+//   s_c      the rest of the viscous stress where the laminar nu varies:
+//            div(nu (grad u + grad u^T)) = div(nu grad u) + s + nu grad(div u),
+//            s_c = grad nu . du/dx_c, from the nodal gradients V^-1 D of nu
+//            and of the last iterate of u (explicit, as segregated
+//            finite-volume solvers take it; Ferziger & Peric 2002); nu
+//            grad(div u) is left out. s is 0 for a uniform viscosity and in a
+//            parallel flow
 //   f_c      volume force: acceleration plus buoyancy, -beta g_c
 //            (Boussinesq, with the temperature equation) or
 //            (rho - rho_ref)/rho g_c
@@ -373,6 +380,33 @@ void FluidDomain::BuildMomentumSetUp()
   BuildMomentumMatrix(true);
   BuildMomentumRhs();
   CalcWallTerms(Work1, Work2, Work3);
+  AddTransposedViscousTerm();
+}
+
+void FluidDomain::AddTransposedViscousTerm()
+{
+  // The laminar viscosity's part only: lagged, the eddy viscosity's made a
+  // turbulent wall layer diverge (the flat plate at Re 1e7).
+  const auto n = static_cast<std::uint32_t>(NodeCount);
+  const ReaVec& nu = KVs;
+  if (n == 0 || nu.Length() != n || nu.Max() == nu.Min())
+    return;
+  const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
+  const int dimension = State.spaceDimension;
+  PoolReaVec s[3] = {PoolReaVec(n, 0.0), PoolReaVec(n, 0.0), PoolReaVec(n, 0.0)};
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const double w = InvLumpedMass.Data()[i];
+    double g[3][3];
+    VelocityGradientAt(*this, static_cast<int>(i), w, g);
+    for (int e = 0; e < dimension; ++e) {
+      const double dnu = D[e]->RowProduct(static_cast<int>(i), nu) * w;
+      for (int c = 0; c < dimension; ++c)
+        s[c].Data()[i] += dnu * g[e][c];
+    }
+  }
+  ReaVec* const b[3] = {&Work1, &Work2, &Work3};
+  for (int c = 0; c < dimension; ++c)
+    MassMatrix->MultiplyAddTo(s[c], *b[c]);
 }
 
 void FluidDomain::BuildMomentumSystem()
@@ -392,7 +426,9 @@ void FluidDomain::BuildMomentumSystem()
     BuildNodalMomentumSystem();
   }
   const ReaVec* const b[3] = {&Work1, &Work2, &Work3};
+  // The reaction takes the whole stress operator in place of the lagged s.
   RecordBodyReactions(b);
+  AddTransposedViscousTerm();
 }
 
 void FluidDomain::BuildNodalMomentumSystem()

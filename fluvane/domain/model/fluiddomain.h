@@ -218,8 +218,10 @@ class FluidDomain : public Domain {
   // Keeps the momentum rows of the body nodes whose reactions give the
   // shear (b: the three right-hand sides as assembled).
   void RecordBodyReactions(const ReaVec* const b[3]);
-  // Adds to the kept rows (0-based, ascending) their transposed-gradient
-  // term, integral of nu (grad u)^T : grad v with the effective viscosity.
+  // Adds to the kept rows (0-based, ascending) what turns their viscous part
+  // into the element operator of the stress less nu grad(div u), integral of
+  // nu_E (grad u + grad u^T - (div u) I) : grad v with the element mean of the
+  // effective viscosity.
   void RecordTransposedRows(const std::vector<int>& rows);
   // Whether the body's shear is its reaction: rows recorded at all its nodes
   // and no wall-law forces.
@@ -659,6 +661,10 @@ class FluidDomain : public Domain {
   void AddMomentumSources();
   // Both, with the wall terms: the set-up of the alternative schemes.
   void BuildMomentumSetUp();
+  // b_c += M s_c, s_c = grad nu . du/dx_c: the part of
+  // div(nu (grad u + grad u^T)) beyond div(nu grad u) and nu grad(div u),
+  // lagged, nu the laminar viscosity; nothing for a uniform one.
+  void AddTransposedViscousTerm();
   // u_k -= theta dt V^-1 D_k change, then the velocity conditions.
   void ProjectVelocity(const ReaVec& change);
   // Prescribed pressure: identity rows, or a zero-sum b without a fixed node.

@@ -275,6 +275,7 @@ void SolidDomain::BuildMomentumSystem()
   SizeZero({&TauV});
   BuildMomentumRhs();
   AddMomentumSources();
+  AddTransposedViscousTerm();
 }
 
 void SolidDomain::BuildTransportRhs(const ReaVec&, const ReaVec& un, const ReaVec& s, ReaVec& b, int)
