@@ -113,6 +113,18 @@ const std::string StepLoad =
     "dynamic_loads\ndynamics_nodal_point_loads\n"
     "1 500 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n";
 
+// An IPE-200 bar of 1 m along x (the test below): options after the
+// problem type, the modal block and the step load P.
+std::string SteelBar(const std::string& options, const std::string& modal, int P)
+{
+  return "problem type 3d\n" + options + "analysis_type Dynamic\n" + modal +
+         "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
+         "end coordinates\nelements\n1 1 2 1\nend elements\nmaterials\n1 Section=IPE-200 Steel=A42\n"
+         "end materials\nconstraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\nend constraints\n"
+         "nodal_point_mass\n2 1000 0 0 0 0 0\nend\ndynamic_loads\ndynamics_nodal_point_loads\n2 " +
+         std::to_string(P) + " 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n";
+}
+
 // An IPE-200 bar along x, fixed at node 1, carrying a point mass at node 2
 // free in x, under a step load: the axial force P (1 - cos w t) peaks at 2P
 // half a period in and is near zero at the last step, two periods in. The
@@ -123,14 +135,7 @@ TEST(StrakonDynamics, SteelCheckSeesEveryWrittenStep)
   const double A = 28.5e-4, fy = 254.8e6, P = 1e5;
   const double w = std::sqrt(2.1e11 * A / 1000.0), T = 2.0 * M_PI / w;
   const fs::path dir = ScratchDir("strakon_dynamics", "steel_history");
-  WriteText(dir / "steel.dat",
-            "problem type 3d\nanalysis_type Dynamic\n" + Modal("Lumped", T / 8.0, 2.0 * T, "1_step/1_DeltaT") +
-                "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
-                "end coordinates\nelements\n1 1 2 1\nend elements\nmaterials\n1 Section=IPE-200 Steel=A42\n"
-                "end materials\nconstraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\nend constraints\n"
-                "nodal_point_mass\n2 1000 0 0 0 0 0\nend\ndynamic_loads\ndynamics_nodal_point_loads\n2 " +
-                std::to_string(static_cast<int>(P)) +
-                " 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n");
+  WriteText(dir / "steel.dat", SteelBar("", Modal("Lumped", T / 8.0, 2.0 * T, "1_step/1_DeltaT"), 100000));
   ASSERT_EQ(RunStrakon(dir, "steel.dat"), 0) << ReadText(dir / "stderr.txt");
   double largest = 0.0, last = 0.0, lastStep = -1.0, factor = -1.0;
   for (const Block& b : ReadTextResults(dir / "steel.moravel.res")) {
@@ -161,14 +166,7 @@ TEST(StrakonDynamics, SteelCheckSeesEveryWrittenStep)
 TEST(StrakonDynamics, SteelReportOfAPDeltaTimeHistory)
 {
   const fs::path dir = ScratchDir("strakon_dynamics", "steel_pdelta");
-  WriteText(dir / "steel.dat",
-            "problem type 3d\nConsiderPDelta\nanalysis_type Dynamic\n" +
-                Modal("Lumped", 0.001, 0.002, "1_step/1_DeltaT") +
-                "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
-                "end coordinates\nelements\n1 1 2 1\nend elements\nmaterials\n1 Section=IPE-200 Steel=A42\n"
-                "end materials\nconstraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\nend constraints\n"
-                "nodal_point_mass\n2 1000 0 0 0 0 0\nend\ndynamic_loads\ndynamics_nodal_point_loads\n2 "
-                "1000 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n");
+  WriteText(dir / "steel.dat", SteelBar("ConsiderPDelta\n", Modal("Lumped", 0.001, 0.002, "1_step/1_DeltaT"), 1000));
   ASSERT_EQ(RunStrakon(dir, "steel.dat"), 0) << ReadText(dir / "stderr.txt");
   const std::string report = ReadText(dir / "steel_steel.html");
   EXPECT_NE(report.find("<ul><li>Se ha considerado an&aacute;lisis P-DELTA solo en el estado est&aacute;tico de cada "
