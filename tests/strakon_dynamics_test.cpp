@@ -213,8 +213,9 @@ double HeadSway(const fs::path& results, const std::string& analysis, double ste
 
 // The static state of a dynamic case with P-Delta, step 0 of its history,
 // is the static P-Delta answer (0.0553 m, the beam-column's; the linear
-// one is 0.0171 m) for a modal history of the case's static loads and for a
-// Newmark history whose load starts from zero. The dynamic response runs
+// one is 0.0171 m) for a modal history of the case's static loads, for a
+// Newmark history whose load starts from zero and, as the mean of the two
+// seismic cases, for a response spectrum. The dynamic response runs
 // on the linear stiffness, so the frequencies are those without P-Delta,
 // and the run says so in its information file.
 TEST(StrakonDynamics, PDeltaStaticStateOfADynamicCase)
@@ -238,31 +239,44 @@ TEST(StrakonDynamics, PDeltaStaticStateOfADynamicCase)
   const std::string push =
       "dynamic_loads\ndynamics_nodal_point_loads\n13 0 500 0 0 0 0 function=armonic freq=2 "
       "phi=0 ti=0 tf=1000\nend\nend\n";
+  const std::string spectrum =
+      "analysis_type Dynamic\ndynamics_analysis_type Spectrum_Analysis\nnumber_of_modes 3\nmatrix_storage Consistent\n"
+      "damping_type Modal_Damping\ndamping_ratio 0.05\nspectrum_analysis_type User_defined_spectrum\n"
+      "begin_spectral_table\n0 1\n10 1\nend_table\njx 1 jy 0 jz 0\n";
+  // The static state: step 0 of a history, the mean of the two seismic cases.
+  const std::vector<std::pair<std::string, double>> history = {{"Dynamic", 0.0}};
+  const std::vector<std::pair<std::string, double>> seismic = {{"Load_Case_1+Seismic_dynamic", 1.0},
+                                                               {"Load_Case_1-Seismic_dynamic", 1.0}};
   const struct {
     const char* name;
     std::string dynamics, loads;
-  } cases[] = {{"modal", modal, ""}, {"newmark", newmark, push}};
-  std::string frequencies;
+    std::vector<std::pair<std::string, double>> state;
+  } cases[] = {{"modal", modal, "", history}, {"newmark", newmark, push, history}, {"spectrum", spectrum, "", seismic}};
+  std::vector<std::string> frequencies;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = ScratchDir("strakon_dynamics", std::string("pdelta_") + c.name);
     WriteText(dir / "column.dat", PDeltaColumn(c.dynamics, c.loads));
     ASSERT_EQ(RunStrakon(dir, "-i info.txt column.dat"), 0) << ReadText(dir / "stderr.txt");
-    EXPECT_NEAR(HeadSway(dir / "column.moravel.res", "Dynamic", 0.0), sway, 1e-6 * sway);
+    double state = 0.0;
+    for (const auto& [analysis, step] : c.state)
+      state += HeadSway(dir / "column.moravel.res", analysis, step) / static_cast<double>(c.state.size());
+    EXPECT_NEAR(state, sway, 1e-6 * sway);
     EXPECT_NE(ReadText(dir / "info.txt")
                   .find("P-Delta (ConsiderPDelta) is applied to the static state of every load case only: the "
                         "natural modes, the response spectrum and the time histories use the linear stiffness, "
                         "without second-order effects\n"),
               std::string::npos);
-    if (fs::exists(dir / "column.moravel.freq"))
-      frequencies = ReadText(dir / "column.moravel.freq");
+    if (c.dynamics != newmark)
+      frequencies.push_back(ReadText(dir / "column.moravel.freq"));
   }
   std::string linear = PDeltaColumn(modal, "");
   linear.erase(linear.find("ConsiderPDelta\n"), 15);
   const fs::path dir = ScratchDir("strakon_dynamics", "pdelta_linear");
   WriteText(dir / "column.dat", linear);
   ASSERT_EQ(RunStrakon(dir, "column.dat"), 0) << ReadText(dir / "stderr.txt");
-  EXPECT_EQ(ReadText(dir / "column.moravel.freq"), frequencies);
+  for (const std::string& f : frequencies)
+    EXPECT_EQ(f, ReadText(dir / "column.moravel.freq"));
 }
 
 // A simply supported beam of two elements without mass under a uniform
