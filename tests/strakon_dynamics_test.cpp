@@ -114,6 +114,18 @@ const std::string StepLoad =
     "dynamic_loads\ndynamics_nodal_point_loads\n"
     "1 500 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n";
 
+// An IPE-200 bar of 1 m along x (the test below): options after the
+// problem type, the modal block and the step load P.
+std::string SteelBar(const std::string& options, const std::string& modal, int P)
+{
+  return "problem type 3d\n" + options + "analysis_type Dynamic\n" + modal +
+         "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
+         "end coordinates\nelements\n1 1 2 1\nend elements\nmaterials\n1 Section=IPE-200 Steel=A42\n"
+         "end materials\nconstraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\nend constraints\n"
+         "nodal_point_mass\n2 1000 0 0 0 0 0\nend\ndynamic_loads\ndynamics_nodal_point_loads\n2 " +
+         std::to_string(P) + " 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n";
+}
+
 // An IPE-200 bar along x, fixed at node 1, carrying a point mass at node 2
 // free in x, under a step load: the axial force P (1 - cos w t) peaks at 2P
 // half a period in and is near zero at the last step, two periods in. The
@@ -124,14 +136,7 @@ TEST(StrakonDynamics, SteelCheckSeesEveryWrittenStep)
   const double A = 28.5e-4, fy = 254.8e6, P = 1e5;
   const double w = std::sqrt(2.1e11 * A / 1000.0), T = 2.0 * M_PI / w;
   const fs::path dir = ScratchDir("strakon_dynamics", "steel_history");
-  WriteText(dir / "steel.dat",
-            "problem type 3d\nanalysis_type Dynamic\n" + Modal("Lumped", T / 8.0, 2.0 * T, "1_step/1_DeltaT") +
-                "WriteAsciiResults\nmesh dimension 3 elemtype linear nnode 2\ncoordinates\n1 0 0 0\n2 1 0 0\n"
-                "end coordinates\nelements\n1 1 2 1\nend elements\nmaterials\n1 Section=IPE-200 Steel=A42\n"
-                "end materials\nconstraints\n1 111111 0 0 0 0 0 0\n2 011111 0 0 0 0 0 0\nend constraints\n"
-                "nodal_point_mass\n2 1000 0 0 0 0 0\nend\ndynamic_loads\ndynamics_nodal_point_loads\n2 " +
-                std::to_string(static_cast<int>(P)) +
-                " 0 0 0 0 0 function=armonic freq=0 phi=1.5707963267948966 ti=0 tf=1000\nend\nend\n");
+  WriteText(dir / "steel.dat", SteelBar("", Modal("Lumped", T / 8.0, 2.0 * T, "1_step/1_DeltaT"), 100000));
   ASSERT_EQ(RunStrakon(dir, "steel.dat"), 0) << ReadText(dir / "stderr.txt");
   double largest = 0.0, last = 0.0, lastStep = -1.0, factor = -1.0;
   for (const Block& b : ReadTextResults(dir / "steel.moravel.res")) {
@@ -154,6 +159,125 @@ TEST(StrakonDynamics, SteelCheckSeesEveryWrittenStep)
        at = report.find("se comprueban las tensiones de la secci", at + 1))
     ++notes;
   EXPECT_EQ(notes, 1u);
+}
+
+// The IPE-200 bar of the test above with P-Delta: its report says that the
+// dynamic results it checks carry second-order effects in their static
+// state only, and claims no more.
+TEST(StrakonDynamics, SteelReportOfAPDeltaTimeHistory)
+{
+  const fs::path dir = ScratchDir("strakon_dynamics", "steel_pdelta");
+  WriteText(dir / "steel.dat", SteelBar("ConsiderPDelta\n", Modal("Lumped", 0.001, 0.002, "1_step/1_DeltaT"), 1000));
+  ASSERT_EQ(RunStrakon(dir, "steel.dat"), 0) << ReadText(dir / "stderr.txt");
+  const std::string report = ReadText(dir / "steel_steel.html");
+  EXPECT_NE(report.find("<ul><li>Se ha considerado an&aacute;lisis P-DELTA solo en el estado est&aacute;tico de cada "
+                        "caso: la respuesta din&aacute;mica se calcula con la rigidez lineal y el factor de "
+                        "resistencia <font color=\"red\">No</font> incluye sus efectos de segundo orden</li>\n"),
+            std::string::npos);
+  EXPECT_EQ(report.find("los efectos de segundo orden van incluidos"), std::string::npos);
+}
+
+// The HEB-200 column of 6 m in 12 elements, fixed at its foot, under
+// 200 kN (0.69 of its weak-axis buckling load) and a push of 1 kN across
+// its weak axis at its head, with P-Delta; dynamics is the analysis block,
+// loads any further load blocks.
+std::string PDeltaColumn(const std::string& dynamics, const std::string& loads)
+{
+  std::ostringstream s;
+  s << "problem type 3d\nConsiderPDelta\n"
+    << dynamics << "WriteAsciiResults\n"
+    << "mesh dimension 3 elemtype linear nnode 2\ncoordinates\n";
+  for (int i = 0; i <= 12; ++i)
+    s << i + 1 << " 0 0 " << 0.5 * i << "\n";
+  s << "end coordinates\nelements\n";
+  for (int i = 1; i <= 12; ++i)
+    s << i << " " << i << " " << i + 1 << " 1\n";
+  s << "end elements\nmaterials\n1 E=2.1e11 A=7.81e-3 Iy=5.696e-5 Iz=2.003e-5 G=8.1e10 J=5.928e-7 "
+       "Weight=76930\nend\nconstraints\n1 111111 0 0 0 0 0 0\nend\n"
+    << "nodal_point_loads\n13 1000 0 -200000 0 0 0\nend\n"
+    << loads;
+  return s.str();
+}
+
+// The head's displacement along x in the block "Displacements (m)" of that
+// analysis and step.
+double HeadSway(const fs::path& results, const std::string& analysis, double step)
+{
+  for (const Block& b : ReadTextResults(results))
+    if (b.name == "Displacements (m)" && b.analysis == analysis && b.step == step)
+      for (const auto& [node, v] : b.rows)
+        if (node == 13)
+          return v.at(0);
+  ADD_FAILURE() << "no head displacement in " << analysis << " " << step;
+  return 0.0;
+}
+
+// The static state of a dynamic case with P-Delta, step 0 of its history,
+// is the static P-Delta answer (0.0553 m, the beam-column's; the linear
+// one is 0.0171 m) for a modal history of the case's static loads, for a
+// Newmark history whose load starts from zero and, as the mean of the two
+// seismic cases, for a response spectrum. The dynamic response runs
+// on the linear stiffness, so the frequencies are those without P-Delta,
+// and the run says so in its information file.
+TEST(StrakonDynamics, PDeltaStaticStateOfADynamicCase)
+{
+  const fs::path base = ScratchDir("strakon_dynamics", "pdelta_static");
+  WriteText(base / "column.dat", PDeltaColumn("", ""));
+  ASSERT_EQ(RunStrakon(base, "column.dat"), 0) << ReadText(base / "stderr.txt");
+  const double sway = HeadSway(base / "column.moravel.res", "Estatic", 1.0);
+  // Beam-column: H / (P k) (tan kL - kL), k = sqrt(P / E I).
+  const double k = std::sqrt(2e5 / (2.1e11 * 2.003e-5));
+  EXPECT_NEAR(sway, 1000.0 / (2e5 * k) * (std::tan(6.0 * k) - 6.0 * k), 1e-3 * sway);
+
+  const std::string modal =
+      "analysis_type Dynamic\ndynamics_analysis_type Modal_Analysis\nnumber_of_modes 3\ndeltat 0.01\n"
+      "total_time 0.02\nmatrix_storage Consistent\ndamping_type Modal_Damping\ndamping_ratio 0.02\n"
+      "result_compression 1_step/1_DeltaT\nintial_conditions None\n";
+  const std::string newmark =
+      "analysis_type Dynamic\ndynamics_analysis_type Direct_Integration\ndeltat 0.01\ntotal_time 0.02\n"
+      "gamma 0.5\nbeta 0.25\nmatrix_storage Lumped\ndamping_type Rayleigh_Damping\nalpha_m 0\nalpha_k 0\n"
+      "result_compression 0%\nintial_conditions None\n";
+  const std::string push =
+      "dynamic_loads\ndynamics_nodal_point_loads\n13 0 500 0 0 0 0 function=armonic freq=2 "
+      "phi=0 ti=0 tf=1000\nend\nend\n";
+  const std::string spectrum =
+      "analysis_type Dynamic\ndynamics_analysis_type Spectrum_Analysis\nnumber_of_modes 3\nmatrix_storage Consistent\n"
+      "damping_type Modal_Damping\ndamping_ratio 0.05\nspectrum_analysis_type User_defined_spectrum\n"
+      "begin_spectral_table\n0 1\n10 1\nend_table\njx 1 jy 0 jz 0\n";
+  // The static state: step 0 of a history, the mean of the two seismic cases.
+  const std::vector<std::pair<std::string, double>> history = {{"Dynamic", 0.0}};
+  const std::vector<std::pair<std::string, double>> seismic = {{"Load_Case_1+Seismic_dynamic", 1.0},
+                                                               {"Load_Case_1-Seismic_dynamic", 1.0}};
+  const struct {
+    const char* name;
+    std::string dynamics, loads;
+    std::vector<std::pair<std::string, double>> state;
+  } cases[] = {{"modal", modal, "", history}, {"newmark", newmark, push, history}, {"spectrum", spectrum, "", seismic}};
+  std::vector<std::string> frequencies;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = ScratchDir("strakon_dynamics", std::string("pdelta_") + c.name);
+    WriteText(dir / "column.dat", PDeltaColumn(c.dynamics, c.loads));
+    ASSERT_EQ(RunStrakon(dir, "-i info.txt column.dat"), 0) << ReadText(dir / "stderr.txt");
+    double state = 0.0;
+    for (const auto& [analysis, step] : c.state)
+      state += HeadSway(dir / "column.moravel.res", analysis, step) / static_cast<double>(c.state.size());
+    EXPECT_NEAR(state, sway, 1e-6 * sway);
+    EXPECT_NE(ReadText(dir / "info.txt")
+                  .find("P-Delta (ConsiderPDelta) is applied to the static state of every load case only: the "
+                        "natural modes, the response spectrum and the time histories use the linear stiffness, "
+                        "without second-order effects\n"),
+              std::string::npos);
+    if (c.dynamics != newmark)
+      frequencies.push_back(ReadText(dir / "column.moravel.freq"));
+  }
+  std::string linear = PDeltaColumn(modal, "");
+  linear.erase(linear.find("ConsiderPDelta\n"), 15);
+  const fs::path dir = ScratchDir("strakon_dynamics", "pdelta_linear");
+  WriteText(dir / "column.dat", linear);
+  ASSERT_EQ(RunStrakon(dir, "column.dat"), 0) << ReadText(dir / "stderr.txt");
+  for (const std::string& f : frequencies)
+    EXPECT_EQ(f, ReadText(dir / "column.moravel.freq"));
 }
 
 // A simply supported beam of two elements without mass under a uniform

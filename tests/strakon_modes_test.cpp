@@ -228,4 +228,127 @@ TEST(StrakonModes, SolidCantileverStepLoadSwingsAboutTheStaticDeflection)
   EXPECT_NEAR(atPeriod / ws, 0.0, 0.1);
 }
 
+// Eigenvalues of a symmetric matrix (row-major, order n) by cyclic Jacobi
+// rotations (Golub & Van Loan, 2013, 8.5), ascending.
+std::vector<double> SymmetricEigenvalues(std::vector<double> a, std::size_t n)
+{
+  for (int sweep = 0; sweep < 50; ++sweep) {
+    double off = 0.0, diagonal = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j)
+        (i == j ? diagonal : off) += a[i * n + j] * a[i * n + j];
+    if (off <= 1e-30 * diagonal)
+      break;
+    for (std::size_t p = 0; p + 1 < n; ++p)
+      for (std::size_t q = p + 1; q < n; ++q) {
+        if (a[p * n + q] == 0.0)
+          continue;
+        const double theta = (a[q * n + q] - a[p * n + p]) / (2.0 * a[p * n + q]);
+        const double t = std::copysign(1.0, theta) / (std::fabs(theta) + std::hypot(theta, 1.0));
+        const double c = 1.0 / std::hypot(t, 1.0), s = t * c;
+        for (std::size_t k = 0; k < n; ++k) {
+          const double kp = a[k * n + p], kq = a[k * n + q];
+          a[k * n + p] = c * kp - s * kq;
+          a[k * n + q] = s * kp + c * kq;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+          const double pk = a[p * n + k], qk = a[q * n + k];
+          a[p * n + k] = c * pk - s * qk;
+          a[q * n + k] = s * pk + c * qk;
+        }
+      }
+  }
+  std::vector<double> e(n);
+  for (std::size_t i = 0; i < n; ++i)
+    e[i] = a[i * n + i];
+  std::sort(e.begin(), e.end());
+  return e;
+}
+
+// A cantilever of 6 m along x in n beam elements without mass of their
+// own, fixed at node 1, with point masses of 100 kg in x, y and z at every
+// other node: its rotations carry no mass. Element count n gives 6 n
+// equations.
+std::string PointMassCantilever(int n, const std::string& storage, bool masses)
+{
+  std::string input = ModalHeader("3d", 4);
+  input.replace(input.find("Consistent"), 10, storage);
+  input += "mesh dimension 3 elemtype linear nnode 2\ncoordinates\n";
+  for (int i = 0; i <= n; ++i)
+    input += std::to_string(i + 1) + " " + Num(6.0 * i / n) + " 0 0\n";
+  std::vector<std::vector<int>> elements;
+  for (int i = 1; i <= n; ++i)
+    elements.push_back({i, i + 1});
+  input += ElementsText(elements) +
+           "materials\n1 E=2.1e11 A=7.81e-3 Iy=5.696e-5 Iz=2.003e-5 G=8.1e10 J=5.928e-7\nend\n"
+           "constraints\n1 111111 0 0 0 0 0 0\nend\n";
+  if (masses) {
+    input += "nodal_point_mass\n";
+    for (int i = 2; i <= n + 1; ++i)
+      input += std::to_string(i) + " 100 100 100 0 0 0\n";
+    input += "end\n";
+  }
+  return input + "nodal_point_loads\n2 0 0 0 0 0 0\nend\n";
+}
+
+// The lowest frequencies (Hz) of the cantilever's masses: each family's
+// stiffness on the masses is the inverse of its flexibility, exact for
+// Euler-Bernoulli elements under nodal forces, bending
+// x_i^2 (3 x_j - x_i) / (6 E I) for x_i <= x_j and axial x_i / (E A); so
+// w^2 are the inverses of the eigenvalues of m F.
+std::vector<double> PointMassCantileverFrequencies(int n)
+{
+  const double E = 2.1e11, m = 100.0;
+  const auto N = static_cast<std::size_t>(n);
+  std::vector<double> w2;
+  for (const double stiffness : {E * 2.003e-5, E * 5.696e-5, E * 7.81e-3}) {
+    const bool axial = stiffness == E * 7.81e-3;
+    std::vector<double> F(N * N);
+    for (std::size_t i = 0; i < N; ++i)
+      for (std::size_t j = 0; j < N; ++j) {
+        const double a = 6.0 * static_cast<double>(std::min(i, j) + 1) / n;
+        const double b = 6.0 * static_cast<double>(std::max(i, j) + 1) / n;
+        F[i * N + j] = m * (axial ? a / stiffness : a * a * (3.0 * b - a) / (6.0 * stiffness));
+      }
+    for (double e : SymmetricEigenvalues(F, N))
+      w2.push_back(1.0 / e);
+  }
+  std::sort(w2.begin(), w2.end());
+  std::vector<double> f;
+  for (double v : w2)
+    f.push_back(std::sqrt(v) / (2.0 * M_PI));
+  return f;
+}
+
+// The rotations without mass are condensed out on the dense path (42 and
+// 96 equations) as the subspace iteration leaves them out (120 equations),
+// with either mass storage: the frequencies are those of the masses on the
+// flexibility of the cantilever. Without any mass the run stops and says
+// what to add.
+TEST(StrakonModes, DegreesWithoutMassAtEverySize)
+{
+  for (const int n : {7, 16, 20}) {
+    const std::vector<double> exact = PointMassCantileverFrequencies(n);
+    for (const char* storage : {"Lumped", "Consistent"}) {
+      SCOPED_TRACE(std::to_string(n) + " elements, " + storage);
+      const fs::path dir = ScratchDir("strakon_modes", "massless_" + std::to_string(n) + storage);
+      WriteText(dir / "model.dat", PointMassCantilever(n, storage, true));
+      ASSERT_EQ(RunStrakon(dir, "-e model.err model.dat"), 0) << ReadText(dir / "model.err");
+      std::istringstream freq(ReadText(dir / "model.moravel.freq"));
+      std::string name;
+      double hz = 0.0;
+      for (std::size_t m = 0; m < 4; ++m) {
+        ASSERT_TRUE(freq >> name >> hz);
+        EXPECT_NEAR(hz, exact[m], 1e-6 * exact[m]) << name;
+      }
+    }
+    const fs::path dir = ScratchDir("strakon_modes", "no_mass_" + std::to_string(n));
+    WriteText(dir / "model.dat", PointMassCantilever(n, "Lumped", false));
+    EXPECT_EQ(RunStrakon(dir, "-e model.err model.dat"), 2);
+    EXPECT_EQ(ReadText(dir / "model.err"),
+              "error: the model has no mass, so it has no natural modes: give the materials a Weight, or add "
+              "nodal_point_mass or element_mass");
+  }
+}
+
 }  // namespace

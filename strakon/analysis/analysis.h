@@ -81,6 +81,8 @@ class Analysis {
   // the current case. The geometric stiffness of P-Delta takes its axial
   // forces from them.
   ReaVec BeamEndForces(int meshIndex, const ReaVec& stored) const;
+  // The stiffness and the strengths take the geometric terms of P-Delta.
+  bool GeometricStiffnessOn() const;
   void CalcStrengths();
   // Strengths of every mesh from a displacement vector into per-mesh stores.
   void CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths, std::vector<ReaVec>& mainStrengths,

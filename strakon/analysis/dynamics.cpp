@@ -58,6 +58,13 @@ constexpr double kInvTwoPi = 0.15915494309189535;  // 1 / (2 pi): frequency in H
 constexpr double kMassTolerance = 1e-14;
 constexpr int32_t kMassExtraIterations = 20;
 
+// What a dynamic run with P-Delta takes of it: the static state of each
+// case is solved with the geometric stiffness, the dynamic response about
+// it with the linear stiffness.
+constexpr char PDeltaStaticOnly[] =
+    "P-Delta (ConsiderPDelta) is applied to the static state of every load case only: the natural modes, the "
+    "response spectrum and the time histories use the linear stiffness, without second-order effects";
+
 // A mass or damping matrix, assembled, constrained and multiplied: in
 // skyline storage, or in sparse storage where the stiffness is.
 std::unique_ptr<LinearSolver> MultiplyMatrix(int32_t n)
@@ -623,6 +630,11 @@ void Analysis::CalcDynamicCases(std::FILE* info)
 {
   Project& p = project;
   const int cases = p.CombinedLoadCases.GiveNumCL();
+  if (p.ConsiderPDelta) {
+    WarningStream() << PDeltaStaticOnly << "\n";
+    TheMessages().FlushWarning();
+    ProgressLine(PDeltaStaticOnly);
+  }
   if (p.InitialConditions == 1) {
     InitialDisplacement = p.CaseDisplacements[1];
     p.CaseDisplacements[1] = 0.0;

@@ -111,17 +111,22 @@ void Analysis::CalcLoadCases(std::FILE* info)
           std::fill_n(node.Constraint->GiveReactions(c), node.Constraint->NumDegrees(), 0.0);
       });
       SolveLoadCase(info, pass);
-      if (!reported[c])
-        continue;
-      Progress(info, "Beginning calc strengths and reactions\n");
-      if (pass == passes - 1)
-        CalcReactions();
+      if (reported[c]) {
+        Progress(info, "Beginning calc strengths and reactions\n");
+        if (pass == passes - 1)
+          CalcReactions();
+      }
+      // Every P-Delta pass, of a reported case or not, leaves the next pass
+      // and the next case a stiffness to fill afresh; the second pass takes
+      // its geometric stiffness from the strengths of the first.
       if (passes == 2) {
         Solver->SetZero();
         StiffnessFilled = 0;
       }
-      CalcStrengths();
-      Progress(info, "End of calc strengths and reactions\n");
+      if (reported[c] || pass < passes - 1)
+        CalcStrengths();
+      if (reported[c])
+        Progress(info, "End of calc strengths and reactions\n");
     }
     KeepFluvaneValues(c);
   }
@@ -343,8 +348,9 @@ void Analysis::FillStiffnessMatrix(LinearSolver* target)
     RequireElementFamily(mesh);
     switch (mesh.ElemType) {
       case Linear: {
-        const ReaVec forces = p.ConsiderPDelta ? BeamEndForces(i, ElementStrengths[p.CurrentCase][i]) : ReaVec();
-        FillStiffnessBeams(p, i, *TheAssambler, K, p.ConsiderPDelta ? &forces : nullptr);
+        const bool geometric = GeometricStiffnessOn();
+        const ReaVec forces = geometric ? BeamEndForces(i, ElementStrengths[p.CurrentCase][i]) : ReaVec();
+        FillStiffnessBeams(p, i, *TheAssambler, K, geometric ? &forces : nullptr);
         break;
       }
       case Triangle:
@@ -387,7 +393,15 @@ void Analysis::CalcStrengths()
 {
   const int c = project.CurrentCase;
   CalcStrengthsFrom(project.CaseDisplacements[c], ElementStrengths[c], ElementMainStrengths[c], ElementMainAngles[c],
-                    project.ConsiderPDelta);
+                    GeometricStiffnessOn());
+}
+
+// The geometric stiffness enters the second static pass of P-Delta only:
+// the dynamic phase (modes, spectra, time histories, and the strengths of
+// their steps) works on the linear stiffness about the static P-Delta state.
+bool Analysis::GeometricStiffnessOn() const
+{
+  return project.ConsiderPDelta && !project.DynamicPhase;
 }
 
 void Analysis::CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths, std::vector<ReaVec>& mainStrengths,

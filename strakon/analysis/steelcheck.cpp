@@ -179,16 +179,33 @@ std::string CalculationSection(const ReportUnits& u, const SteelBar& bar, const 
   return text;
 }
 
-void WriteReportTail(FormatWriter& report, const ReportUnits& u, int pDelta, const std::string& calculations)
+// What the checked results include of second-order effects.
+enum class SecondOrder { None, All, StaticStateOnly };
+
+const char* SecondOrderNote(SecondOrder included)
+{
+  switch (included) {
+    case SecondOrder::All:
+      return "Se ha considerado an\xE1lisis P-DELTA. Por tanto los efectos de segundo orden van incluidos en dicho "
+             "an\xE1lisis";
+    case SecondOrder::StaticStateOnly:
+      return "Se ha considerado an\xE1lisis P-DELTA solo en el estado est\xE1tico de cada caso: la respuesta "
+             "din\xE1mica se calcula con la rigidez lineal y el factor de resistencia <font color=\"red\">No</font> "
+             "incluye sus efectos de segundo orden";
+    case SecondOrder::None:
+      break;
+  }
+  return "<font color=\"red\">No</font> se ha considerado an\xE1lisis P-DELTA. Por tanto el factor de resistencia "
+         "<font color=\"red\">No</font> incluye efectos de segundo orden";
+}
+
+void WriteReportTail(FormatWriter& report, const ReportUnits& u, SecondOrder included, const std::string& calculations)
 {
   report.Write("", "</table>");
   report.Write("", "<br clear=all>");
   report.Write("h2", "Comentarios");
   report.Write("", "<ul>");
-  report.Write("li", pDelta ? "Se ha considerado an\xE1lisis P-DELTA. Por tanto los efectos de segundo orden van "
-                              "incluidos en dicho an\xE1lisis"
-                            : "<font color=\"red\">No</font> se ha considerado an\xE1lisis P-DELTA. Por tanto el "
-                              "factor de resistencia <font color=\"red\">No</font> incluye efectos de segundo orden");
+  report.Write("li", SecondOrderNote(included));
   report.Write("li", SectionOnlyNote);
   double fy[3];
   GiveSteelGradeStrengths(fy[0], fy[1], fy[2]);
@@ -282,7 +299,11 @@ void SteelBarReport::Finish()
 {
   if (!writer_)
     return;
-  WriteReportTail(*writer_, *units_, project_.ConsiderPDelta, calculations_);
+  // The results of a dynamic phase take P-Delta in their static state alone.
+  const SecondOrder included = !project_.ConsiderPDelta                     ? SecondOrder::None
+                               : project_.Dynamics && project_.DynamicPhase ? SecondOrder::StaticStateOnly
+                                                                            : SecondOrder::All;
+  WriteReportTail(*writer_, *units_, included, calculations_);
   if (!writer_->Close())
     FatalMessage("error: could not write ", writer_->FileName(), "\n");
   writer_.reset();

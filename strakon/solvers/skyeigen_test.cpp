@@ -132,15 +132,53 @@ TEST(EigenSolve, SingleFreeDegree)
   EXPECT_EQ(mode[0], 0.0);
 }
 
+// Every other mass of a chain taken away, on the dense path (40 masses) and
+// the subspace path (160): the massless degrees are condensed out or left
+// out, and every mode satisfies K phi = w^2 M phi on every free degree (0
+// on the massless ones) with unit generalised mass.
+TEST(EigenSolve, MasslessDegreesOnBothPaths)
+{
+  for (int32_t n : {40, 160}) {
+    Chain c(n, 400.0, 2.0);
+    for (int32_t i = 2; i <= n; i += 2)
+      c.lumped[i] = 0.0;
+    const int32_t p = 3;
+    ReaVec frequencies(p);
+    std::vector<ReaVec> modes(p, ReaVec(n + 1));
+    for (ReaVec& mode : modes)
+      mode = 0.0;
+    c.K.EigenSolve(nullptr, c.lumped, frequencies, modes.data(), p, nullptr);
+    for (int32_t j = 0; j < p; ++j) {
+      const ReaVec& phi = modes[j];
+      const double w2 = frequencies[j] * frequencies[j];
+      double mass = 0.0;
+      for (int32_t i = 2; i <= n + 1; ++i) {
+        const double m = c.lumped[i - 1];
+        mass += m * phi[i - 1] * phi[i - 1];
+        const double right = i <= n ? phi[i] : phi[i - 1];
+        const double kphi = c.k * ((phi[i - 1] - phi[i - 2]) + (phi[i - 1] - right));
+        EXPECT_NEAR(kphi, w2 * m * phi[i - 1], 1e-6 * c.k) << "n " << n << " mode " << j + 1 << " degree " << i;
+      }
+      EXPECT_NEAR(mass, 1.0, 1e-6) << "n " << n << " mode " << j + 1;
+      EXPECT_GT(frequencies[j], 0.0);
+    }
+  }
+}
+
 TEST(EigenSolveFatal, FatalCases)
 {
-  // Dense path: zero mass at a free degree.
-  Chain zeroMass(10, 1.0, 1.0);
-  zeroMass.lumped[4] = 0.0;
+  // No mass at all, on either path.
+  const std::string noMass =
+      "error: the model has no mass, so it has no natural modes: give the materials a Weight, or add "
+      "nodal_point_mass or element_mass";
   ReaVec f(2);
   std::vector<ReaVec> modes(12, ReaVec(101 + 1));
-  EXPECT_FATAL(zeroMass.K.EigenSolve(nullptr, zeroMass.lumped, f, modes.data(), 2, nullptr), 2,
-               FatalOutput("Check the input data, some element in the mass matrix is zero"));
+  for (int32_t n : {10, 101}) {
+    Chain massless(n, 1.0, 1.0);
+    for (int32_t i = 1; i <= n; ++i)
+      massless.lumped[i] = 0.0;
+    EXPECT_FATAL(massless.K.EigenSolve(nullptr, massless.lumped, f, modes.data(), 2, nullptr), 2, FatalOutput(noMass));
+  }
   // Dense path: more modes than free degrees.
   Chain small(3, 1.0, 1.0);
   ReaVec f4(4);

@@ -253,6 +253,8 @@ void EigenSubspace(SubspaceStiffness& k, LinearSolver* mass, const ReaVec& lumpe
   if (q > massDegrees) {
     while (p > 0 && SubspaceSize(p) > massDegrees)
       --p;
+    if (massDegrees == 0)
+      FatalMessage(NoMassMessage);
     if (p == 0)
       FatalMessage("The number of Mass degrees of freedom is very low");
     Progress(info, "\n  The amount of Eigenvalues that can be calculated are= %i ....", p);
@@ -309,13 +311,18 @@ void EigenSubspace(SubspaceStiffness& k, LinearSolver* mass, const ReaVec& lumpe
     if (!found[static_cast<std::size_t>(m)])
       ReportMode(m, frequencies[m - 1] / (2.0 * M_PI));
   }
-  if (p < requested) {
-    for (int32_t m = p + 1; m <= requested; ++m)
-      frequencies[m - 1] = 0.0;
-    WarningStream() << "Only " << p << " of " << requested
-                    << " eigenvalues could be calculated; the frequencies of the others are set to 0\n";
-    TheMessages().FlushWarning();
-  }
+  SetModesLeftOut(frequencies, p, requested);
+}
+
+void SetModesLeftOut(ReaVec& frequencies, int32_t found, int32_t requested)
+{
+  if (found >= requested)
+    return;
+  for (int32_t m = found + 1; m <= requested; ++m)
+    frequencies[m - 1] = 0.0;
+  WarningStream() << "Only " << found << " of " << requested
+                  << " eigenvalues could be calculated; the frequencies of the others are set to 0\n";
+  TheMessages().FlushWarning();
 }
 
 }  // namespace strakon

@@ -12,6 +12,15 @@ namespace strakon {
 // generalised Jacobi method, above it by subspace iteration.
 inline constexpr int32_t DenseEigenLimit = 100;
 
+// The eigen problem of a model without any mass.
+inline constexpr char NoMassMessage[] =
+    "error: the model has no mass, so it has no natural modes: give the materials a Weight, or add "
+    "nodal_point_mass or element_mass";
+
+// Frequencies found + 1 .. requested (1-based) set to 0 with a warning,
+// when fewer modes than requested could be found.
+void SetModesLeftOut(ReaVec& frequencies, int32_t found, int32_t requested);
+
 // What the subspace iteration needs of a stiffness matrix with LDLt
 // factors; degrees are 1-based in the given numbering.
 class SubspaceStiffness {
