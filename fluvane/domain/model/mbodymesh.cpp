@@ -35,6 +35,10 @@ Matrix RotationMatrix(const ReaVec& rotation)
 
 namespace {
 
+// Modes of an axis of a body's translation or rotation (any other is free).
+constexpr int kFixedAxis = 0;
+constexpr int kPrescribedAxis = 2;
+
 // The wall's velocity u at local node k, kept for a line through the node.
 void KeepWallVelocity(OwningPlex<ReaVec>& wallVelocity, int k, const double u[3])
 {
@@ -223,20 +227,23 @@ double MBodyMesh::RelaxationFactor(int n, int k, double q)
 }
 
 void MBodyMesh::ApplyModes(const IntVec& modes, std::array<std::unique_ptr<InputFunction>, 3>& functions, ReaVec& speed,
-                           ReaVec& iterationSpeed, ReaVec& increment, double dt)
+                           ReaVec& iterationSpeed, ReaVec& increment) const
 {
+  const double theta = domain_->Theta, dt = domain_->Dt;
   for (std::uint32_t i = 1; i <= 3; ++i) {
     const int mode = modes[static_cast<int>(i)];
-    if (mode == 0) {
+    if (mode == kFixedAxis) {
       iterationSpeed[i] = speed[i] = increment[i] = 0.0;
-    } else if (mode == 2) {
+    } else if (mode == kPrescribedAxis) {
       if (!functions[i - 1])
         FatalError("Wrong definition of given displacement for ", name_);
-      increment[i] = functions[i - 1]->GiveChange();
-      iterationSpeed[i] = increment[i] / dt;
-      speed[i] = iterationSpeed[i];
+      // The function's change over the step d at the step's mean velocity
+      // d / dt; the weighted point of the step lies theta d along.
+      const double change = functions[i - 1]->GiveChange();
+      iterationSpeed[i] = speed[i] = change / dt;
+      increment[i] = theta * change;
     } else {
-      increment[i] = dt * speed[i];
+      increment[i] = domain_->DtTheta * speed[i];
     }
   }
 }
@@ -285,8 +292,8 @@ void MBodyMesh::UpdateMotion()
   velocity_.AddScaled(fluid, dt);
   angularVelocity_ = previousAngularVelocity_;
   angularVelocity_.AddScaled(fluidAngular, dt);
-  ApplyModes(displacementModes_, displacementFunctions_, velocity_, iterationVelocity_, translationIncrement_, dt);
-  ApplyModes(rotationModes_, rotationFunctions_, angularVelocity_, iterationAngularVelocity_, rotationIncrement_, dt);
+  ApplyModes(displacementModes_, displacementFunctions_, velocity_, iterationVelocity_, translationIncrement_);
+  ApplyModes(rotationModes_, rotationFunctions_, angularVelocity_, iterationAngularVelocity_, rotationIncrement_);
   motionChange_ = std::max((velocity_ - iterationVelocity_).Norm() / (velocity_.Norm() + 1e-14),
                            (angularVelocity_ - iterationAngularVelocity_).Norm() / (angularVelocity_.Norm() + 1e-14));
   iterationVelocity_ = velocity_;
@@ -298,9 +305,8 @@ void MBodyMesh::UpdateMotion()
 
 void MBodyMesh::PredictMotion()
 {
-  const double dt = domain_->DtTheta;
-  ApplyModes(displacementModes_, displacementFunctions_, velocity_, iterationVelocity_, translationIncrement_, dt);
-  ApplyModes(rotationModes_, rotationFunctions_, angularVelocity_, iterationAngularVelocity_, rotationIncrement_, dt);
+  ApplyModes(displacementModes_, displacementFunctions_, velocity_, iterationVelocity_, translationIncrement_);
+  ApplyModes(rotationModes_, rotationFunctions_, angularVelocity_, iterationAngularVelocity_, rotationIncrement_);
 }
 
 void MBodyMesh::ShiftCentre(bool ahead)
@@ -512,11 +518,16 @@ void MBodyMesh::ScaleIncrements(double factor)
   if (factor < 1e-14)
     return;
   BodyMesh::ScaleIncrements(factor);
+  // A free axis ends the step at v(n+1) = v(n+theta) / theta + (1 - 1 / theta) v(n);
+  // a prescribed one keeps the step's mean velocity.
   const double f = (factor - 1.0) / factor;
-  velocity_ /= factor;
-  velocity_.AddScaled(previousVelocity_, f);
-  angularVelocity_ /= factor;
-  angularVelocity_.AddScaled(previousAngularVelocity_, f);
+  const auto extrapolate = [factor, f](const IntVec& modes, ReaVec& v, const ReaVec& previous) {
+    for (std::uint32_t i = 1; i <= 3; ++i)
+      if (modes[static_cast<int>(i)] != kPrescribedAxis)
+        v[i] = v[i] / factor + f * previous[i];
+  };
+  extrapolate(displacementModes_, velocity_, previousVelocity_);
+  extrapolate(rotationModes_, angularVelocity_, previousAngularVelocity_);
 }
 
 void MBodyMesh::WriteMotion(std::ostream& stream) const

@@ -78,7 +78,7 @@ class MBodyMesh : public BodyMesh {
   void RigidDisplacement(const Matrix& r, const ReaVec& x, double d[3]) const;
   // The axis increments of the step by mode (fixed, prescribed, free).
   void ApplyModes(const IntVec& modes, std::array<std::unique_ptr<InputFunction>, 3>& functions, ReaVec& speed,
-                  ReaVec& iterationSpeed, ReaVec& increment, double dt);
+                  ReaVec& iterationSpeed, ReaVec& increment) const;
 
   std::unique_ptr<Plex<Node>> movedNodes_;
   std::unique_ptr<Plex<Elem>> dryElements_;
