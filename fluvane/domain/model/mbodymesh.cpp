@@ -530,6 +530,77 @@ void MBodyMesh::ScaleIncrements(double factor)
   extrapolate(rotationModes_, angularVelocity_, previousAngularVelocity_);
 }
 
+std::array<ReaVec*, 13> MBodyMesh::StateVectors()
+{
+  return {&centre_,
+          &translationIncrement_,
+          &rotationIncrement_,
+          &totalTranslation_,
+          &totalRotation_,
+          &velocity_,
+          &angularVelocity_,
+          &previousVelocity_,
+          &previousAngularVelocity_,
+          &iterationVelocity_,
+          &iterationAngularVelocity_,
+          &relaxedAcceleration_,
+          &relaxedAngularAcceleration_};
+}
+
+namespace {
+
+// Each state entry in turn: the 3-vectors, the inertia, the motion change,
+// each spring's body point, each dry node's own coordinates.
+template <class Entry>
+void VisitState(std::array<ReaVec*, 13> vectors, Matrix& inertia, double& change, const Plex<ReaVec>& springs,
+                const Plex<Node>* dryNodes, Entry entry)
+{
+  for (ReaVec* v : vectors)
+    for (std::uint32_t c = 1; c <= 3; ++c)
+      entry((*v)[c]);
+  for (int k = 0; k < 9; ++k)
+    entry(inertia.Data()[k]);
+  entry(change);
+  int cursor = 0;
+  while (ReaVec* spring = springs.Next(cursor))
+    for (std::uint32_t c = 6; c <= 8; ++c)
+      entry((*spring)[c]);
+  cursor = 0;
+  while (Node* node = dryNodes ? dryNodes->Next(cursor) : nullptr)
+    for (std::uint32_t c = 1; c <= node->Length() && c <= 3; ++c)
+      entry((*node)[c]);
+}
+
+}  // namespace
+
+ReaVec MBodyMesh::GiveMotionState()
+{
+  std::vector<double> values;
+  VisitState(StateVectors(), inertia_, motionChange_, springs_, movedNodes_.get(),
+             [&values](double& x) { values.push_back(x); });
+  ReaVec state(static_cast<std::uint32_t>(values.size()), 0.0);
+  std::copy(values.begin(), values.end(), state.begin());
+  return state;
+}
+
+void MBodyMesh::TakeMotionState(const ReaVec& state)
+{
+  std::uint32_t length = 0;
+  VisitState(StateVectors(), inertia_, motionChange_, springs_, movedNodes_.get(), [&length](double&) { ++length; });
+  if (state.Length() != length)
+    FatalError("Restart data error. Motion of ", name_, ": ", state.Length(), " values where ", length,
+               " were expected.");
+  std::uint32_t k = 0;
+  VisitState(StateVectors(), inertia_, motionChange_, springs_, movedNodes_.get(), [&](double& x) { x = state[++k]; });
+  const RunState& run = StateOf(domain_);
+  for (InputFunction* f :
+       {centreFunctionX_.get(), centreFunctionY_.get(), centreFunctionZ_.get(), displacementFunctions_[0].get(),
+        displacementFunctions_[1].get(), displacementFunctions_[2].get(), rotationFunctions_[0].get(),
+        rotationFunctions_[1].get(), rotationFunctions_[2].get()})
+    if (f)
+      f->EvaluateTimeConverted(run.time, run.time, run.timeIncrement, run.step - 1, run);
+}
+
 void MBodyMesh::WriteMotion(std::ostream& stream) const
 {
   if (wallType_ == OutFBound)
