@@ -9,7 +9,16 @@ starts in the rigid rotation u = Omega x r with its pressure Omega^2 r^2 / 2
 (density 1, viscosity 0.05) and stays in it: every node's velocity is Omega
 x r at the node's position. Backward Euler, dt 0.0125 (the mesh turns by
 0.05 rad a step). Usage:
-    python3 fluvane_turning.py NR NT STEPS ITERATIONS > turning.dat
+    python3 fluvane_turning.py NR NT STEPS ITERATIONS [WORD ...] > turning.dat
+with the words:
+    crank_nicolson  the Crank-Nicolson scheme
+    towed           the body also moves along x at U = 0.5 ("Displacement_OX"
+                    prescribed as 0.5 t) and the fluid with it: u = U +
+                    Omega x (r - U t), a rigid motion about the moving centre
+    still           the body does not turn (with towed: a translation alone)
+    centre          the body's "Center_of_Gravity" given at the origin
+    free            the body turns freely ("Rotation_OZ" 1, mass 1, radius of
+                    gyration 1), set turning by the fluid's shear
 """
 import math
 import os
@@ -19,7 +28,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 from fluvanemesh import data_file, element_set, fluid_set, numbered  # noqa: E402
 
 NR, NT, STEPS, ITERATIONS = (int(a) for a in sys.argv[1:5])
+WORDS = set(sys.argv[5:])
 OMEGA, DT, R1, R2 = 4.0, 0.0125, 0.5, 1.0
+U = 0.5 if "towed" in WORDS else 0.0
 
 
 def node(i, j):
@@ -41,18 +52,29 @@ def main():
             triangles += [(a, c, b), (a, d, c)]
     # The fluid on the left of every segment: the inner ring clockwise, the outer one counter-clockwise.
     rings = [(node(i + 1, 0), node(i, 0)) for i in range(NT)] + [(node(i, NR), node(i + 1, NR)) for i in range(NT)]
-    body = (f'2 Type WBody Name Rotor V_fixWall Mass 1 [Kg] Radii_of_Gyration 1 1 1 [m] Rotation_OZ 2 ROZ "{OMEGA}*t" '
-            '[rad] ElmType Linear NNode 2')
+    motion = []
+    if "centre" in WORDS:
+        motion.append('Center_of_Gravity GOX "0" [m] GOY "0" [m] GOZ "0" [m]')
+    motion.append("Mass 1 [Kg] Radii_of_Gyration 1 1 1 [m]")
+    if U:
+        motion.append(f'Displacement_OX 2 DOX "{U}*t" [m]')
+    if "free" in WORDS:
+        motion.append('Rotation_OZ 1 ROZ "0" [rad]')
+    elif "still" not in WORDS:
+        motion.append(f'Rotation_OZ 2 ROZ "{OMEGA}*t" [rad]')
+    body = f'2 Type WBody Name Rotor V_fixWall {" ".join(motion)} ElmType Linear NNode 2'
+    scheme = "Crank_Nicolson" if "crank_nicolson" in WORDS else "Backward_Euler"
+    omega = 0.0 if "still" in WORDS else OMEGA
     print(data_file(f'Number_of_Steps {STEPS} Time_Increment "{DT}" [s] OutPut_Step 1 Max_Iterations {ITERATIONS}',
                     "Gravity 0 0 0 [m/s2] Pres_Origin 0 0 0 [m]", nodes,
                     "Solve_NavierStokes Solve_Mesh_Deformation MeshDeformationType ByBodies "
-                    "Integration_Scheme Backward_Euler",
-                    [f'Function VelocityX "-{OMEGA}*y" [m/s];', f'Function VelocityY "{OMEGA}*x" [m/s];',
-                     f'Function Pressure "{OMEGA ** 2 / 2}*(x*x+y*y)" [m2/s2];'],
+                    f"Integration_Scheme {scheme}",
+                    [f'Function VelocityX "{U or ""}-{omega}*y" [m/s];', f'Function VelocityY "{omega}*x" [m/s];',
+                     f'Function Pressure "{omega ** 2 / 2}*(x*x+y*y)" [m2/s2];'],
                     fluid_set(1, "Water", ['Function Density "1" [Kg/m3];', 'Function Viscosity "0.05" [Kg/m.s];'],
                               numbered(triangles))
                     + element_set(body, [], numbered(rings, len(triangles) + 1)),
-                    [f"Node {node(0, NR)} Pres {OMEGA ** 2 * R2 ** 2 / 2};"]))
+                    [f"Node {node(0, NR)} Pres {omega ** 2 * R2 ** 2 / 2};"]))
 
 
 main()

@@ -94,7 +94,11 @@ void BuildPressureRhs(const PressureView& v)
     t.SetDifference(*v.velocity[k], *v.start[k]);
     D[k]->TransMultiplyAdd(t, r);
   }
-  if (v.crankNicolson)
+  // Crank-Nicolson holds div u(n+1) = div (2 u - u_start) = 0 on a fixed
+  // mesh. On a moving one the step-start velocity sits on nodes that have
+  // moved (a turned rigid rotation has div 2 Omega sin(a) there): the
+  // velocity of the weighted point is held divergence-free where it is.
+  if (v.crankNicolson && !v.meshMoves)
     r *= 2.0;
   for (int k = 0; k < 3; ++k)
     D[k]->MultiplySubtractFrom(*v.start[k], r);

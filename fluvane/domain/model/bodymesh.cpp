@@ -274,10 +274,10 @@ void BodyMesh::TakeDryElements(const std::function<void(Node*)>& outside, const 
 
 void BodyMesh::AddCouplingFunctions()
 {
-  if (!centreFunctionX_ || !centreFunctionY_ || !centreFunctionZ_) {
-    centre_ = 0.0;
+  // Without centre functions the centre starts at the origin and only a
+  // moving body's translation carries it.
+  if (!centreFunctionX_ || !centreFunctionY_ || !centreFunctionZ_)
     return;
-  }
   const RunState& run = StateOf(domain_);
   InputFunction* functions[] = {centreFunctionX_.get(), centreFunctionY_.get(), centreFunctionZ_.get()};
   for (std::uint32_t c = 1; c <= 3; ++c) {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -679,8 +680,9 @@ class FluidDomain : public Domain {
   void InitialiseBodyBox();
   // The user-defined results and integrals of WriteResults.
   void WriteCustomisedResults();
-  // One record of the restart block, the line's first word given.
-  void ReadRestartRecord(Input& input, const std::string& tag);
+  // One record of the restart block, the line's first word given; the
+  // place of a moving body whose motion it holds goes into restored.
+  void ReadRestartRecord(Input& input, const std::string& tag, std::set<int>& restored);
 };
 
 }  // namespace fluvane

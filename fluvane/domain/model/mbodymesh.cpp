@@ -35,6 +35,10 @@ Matrix RotationMatrix(const ReaVec& rotation)
 
 namespace {
 
+// Modes of an axis of a body's translation or rotation (any other is free).
+constexpr int kFixedAxis = 0;
+constexpr int kPrescribedAxis = 2;
+
 // The wall's velocity u at local node k, kept for a line through the node.
 void KeepWallVelocity(OwningPlex<ReaVec>& wallVelocity, int k, const double u[3])
 {
@@ -223,20 +227,23 @@ double MBodyMesh::RelaxationFactor(int n, int k, double q)
 }
 
 void MBodyMesh::ApplyModes(const IntVec& modes, std::array<std::unique_ptr<InputFunction>, 3>& functions, ReaVec& speed,
-                           ReaVec& iterationSpeed, ReaVec& increment, double dt)
+                           ReaVec& iterationSpeed, ReaVec& increment) const
 {
+  const double theta = domain_->Theta, dt = domain_->Dt;
   for (std::uint32_t i = 1; i <= 3; ++i) {
     const int mode = modes[static_cast<int>(i)];
-    if (mode == 0) {
+    if (mode == kFixedAxis) {
       iterationSpeed[i] = speed[i] = increment[i] = 0.0;
-    } else if (mode == 2) {
+    } else if (mode == kPrescribedAxis) {
       if (!functions[i - 1])
         FatalError("Wrong definition of given displacement for ", name_);
-      increment[i] = functions[i - 1]->GiveChange();
-      iterationSpeed[i] = increment[i] / dt;
-      speed[i] = iterationSpeed[i];
+      // The function's change over the step d at the step's mean velocity
+      // d / dt; the weighted point of the step lies theta d along.
+      const double change = functions[i - 1]->GiveChange();
+      iterationSpeed[i] = speed[i] = change / dt;
+      increment[i] = theta * change;
     } else {
-      increment[i] = dt * speed[i];
+      increment[i] = domain_->DtTheta * speed[i];
     }
   }
 }
@@ -285,8 +292,8 @@ void MBodyMesh::UpdateMotion()
   velocity_.AddScaled(fluid, dt);
   angularVelocity_ = previousAngularVelocity_;
   angularVelocity_.AddScaled(fluidAngular, dt);
-  ApplyModes(displacementModes_, displacementFunctions_, velocity_, iterationVelocity_, translationIncrement_, dt);
-  ApplyModes(rotationModes_, rotationFunctions_, angularVelocity_, iterationAngularVelocity_, rotationIncrement_, dt);
+  ApplyModes(displacementModes_, displacementFunctions_, velocity_, iterationVelocity_, translationIncrement_);
+  ApplyModes(rotationModes_, rotationFunctions_, angularVelocity_, iterationAngularVelocity_, rotationIncrement_);
   motionChange_ = std::max((velocity_ - iterationVelocity_).Norm() / (velocity_.Norm() + 1e-14),
                            (angularVelocity_ - iterationAngularVelocity_).Norm() / (angularVelocity_.Norm() + 1e-14));
   iterationVelocity_ = velocity_;
@@ -298,9 +305,8 @@ void MBodyMesh::UpdateMotion()
 
 void MBodyMesh::PredictMotion()
 {
-  const double dt = domain_->DtTheta;
-  ApplyModes(displacementModes_, displacementFunctions_, velocity_, iterationVelocity_, translationIncrement_, dt);
-  ApplyModes(rotationModes_, rotationFunctions_, angularVelocity_, iterationAngularVelocity_, rotationIncrement_, dt);
+  ApplyModes(displacementModes_, displacementFunctions_, velocity_, iterationVelocity_, translationIncrement_);
+  ApplyModes(rotationModes_, rotationFunctions_, angularVelocity_, iterationAngularVelocity_, rotationIncrement_);
 }
 
 void MBodyMesh::ShiftCentre(bool ahead)
@@ -512,11 +518,87 @@ void MBodyMesh::ScaleIncrements(double factor)
   if (factor < 1e-14)
     return;
   BodyMesh::ScaleIncrements(factor);
+  // A free axis ends the step at v(n+1) = v(n+theta) / theta + (1 - 1 / theta) v(n);
+  // a prescribed one keeps the step's mean velocity.
   const double f = (factor - 1.0) / factor;
-  velocity_ /= factor;
-  velocity_.AddScaled(previousVelocity_, f);
-  angularVelocity_ /= factor;
-  angularVelocity_.AddScaled(previousAngularVelocity_, f);
+  const auto extrapolate = [factor, f](const IntVec& modes, ReaVec& v, const ReaVec& previous) {
+    for (std::uint32_t i = 1; i <= 3; ++i)
+      if (modes[static_cast<int>(i)] != kPrescribedAxis)
+        v[i] = v[i] / factor + f * previous[i];
+  };
+  extrapolate(displacementModes_, velocity_, previousVelocity_);
+  extrapolate(rotationModes_, angularVelocity_, previousAngularVelocity_);
+}
+
+std::array<ReaVec*, 13> MBodyMesh::StateVectors()
+{
+  return {&centre_,
+          &translationIncrement_,
+          &rotationIncrement_,
+          &totalTranslation_,
+          &totalRotation_,
+          &velocity_,
+          &angularVelocity_,
+          &previousVelocity_,
+          &previousAngularVelocity_,
+          &iterationVelocity_,
+          &iterationAngularVelocity_,
+          &relaxedAcceleration_,
+          &relaxedAngularAcceleration_};
+}
+
+namespace {
+
+// Each state entry in turn: the 3-vectors, the inertia, the motion change,
+// each spring's body point, each dry node's own coordinates.
+template <class Entry>
+void VisitState(std::array<ReaVec*, 13> vectors, Matrix& inertia, double& change, const Plex<ReaVec>& springs,
+                const Plex<Node>* dryNodes, Entry entry)
+{
+  for (ReaVec* v : vectors)
+    for (std::uint32_t c = 1; c <= 3; ++c)
+      entry((*v)[c]);
+  for (int k = 0; k < 9; ++k)
+    entry(inertia.Data()[k]);
+  entry(change);
+  int cursor = 0;
+  while (ReaVec* spring = springs.Next(cursor))
+    for (std::uint32_t c = 6; c <= 8; ++c)
+      entry((*spring)[c]);
+  cursor = 0;
+  while (Node* node = dryNodes ? dryNodes->Next(cursor) : nullptr)
+    for (std::uint32_t c = 1; c <= node->Length() && c <= 3; ++c)
+      entry((*node)[c]);
+}
+
+}  // namespace
+
+ReaVec MBodyMesh::GiveMotionState()
+{
+  std::vector<double> values;
+  VisitState(StateVectors(), inertia_, motionChange_, springs_, movedNodes_.get(),
+             [&values](double& x) { values.push_back(x); });
+  ReaVec state(static_cast<std::uint32_t>(values.size()), 0.0);
+  std::copy(values.begin(), values.end(), state.begin());
+  return state;
+}
+
+void MBodyMesh::TakeMotionState(const ReaVec& state)
+{
+  std::uint32_t length = 0;
+  VisitState(StateVectors(), inertia_, motionChange_, springs_, movedNodes_.get(), [&length](double&) { ++length; });
+  if (state.Length() != length)
+    FatalError("Restart data error. Motion of ", name_, ": ", state.Length(), " values where ", length,
+               " were expected.");
+  std::uint32_t k = 0;
+  VisitState(StateVectors(), inertia_, motionChange_, springs_, movedNodes_.get(), [&](double& x) { x = state[++k]; });
+  const RunState& run = StateOf(domain_);
+  for (InputFunction* f :
+       {centreFunctionX_.get(), centreFunctionY_.get(), centreFunctionZ_.get(), displacementFunctions_[0].get(),
+        displacementFunctions_[1].get(), displacementFunctions_[2].get(), rotationFunctions_[0].get(),
+        rotationFunctions_[1].get(), rotationFunctions_[2].get()})
+    if (f)
+      f->EvaluateTimeConverted(run.time, run.time, run.timeIncrement, run.step - 1, run);
 }
 
 void MBodyMesh::WriteMotion(std::ostream& stream) const

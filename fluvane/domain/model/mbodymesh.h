@@ -62,6 +62,14 @@ class MBodyMesh : public BodyMesh {
   const Plex<ReaVec>& GiveSprings() const { return springs_; }
   const ReaVec& GiveTotalTranslation() const { return totalTranslation_; }
   const ReaVec& GiveTotalRotation() const { return totalRotation_; }
+  // The motion a restart continues from, as one vector: centre, increments,
+  // totals, velocities, relaxation, inertia, the springs' body points and
+  // the dry nodes' coordinates.
+  ReaVec GiveMotionState();
+  // Takes a vector of GiveMotionState (a wrong length is fatal) and
+  // evaluates the body's functions at the restored time, so that the next
+  // step's change of each is the change over that step.
+  void TakeMotionState(const ReaVec& state);
   // The relaxation factor of the motion for iteration k of a step of at
   // most n iterations, q the motion change of the previous iteration.
   static double RelaxationFactor(int n, int k, double q);
@@ -76,9 +84,11 @@ class MBodyMesh : public BodyMesh {
                       OwningPlex<double>& normalVelocity, const Plex<ReaVec>& normals) const;
   // The rigid displacement T + R p - p of a point p relative to the centre.
   void RigidDisplacement(const Matrix& r, const ReaVec& x, double d[3]) const;
+  // The 3-vectors of the motion state, in its order.
+  std::array<ReaVec*, 13> StateVectors();
   // The axis increments of the step by mode (fixed, prescribed, free).
   void ApplyModes(const IntVec& modes, std::array<std::unique_ptr<InputFunction>, 3>& functions, ReaVec& speed,
-                  ReaVec& iterationSpeed, ReaVec& increment, double dt);
+                  ReaVec& iterationSpeed, ReaVec& increment) const;
 
   std::unique_ptr<Plex<Node>> movedNodes_;
   std::unique_ptr<Plex<Elem>> dryElements_;

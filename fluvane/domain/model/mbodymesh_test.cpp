@@ -34,7 +34,7 @@ struct Falling : test::BodyDomain {
     run.gravity[3] = -9.81;
     run.maxIterations = 1;
     run.iteration = 1;
-    domain->DtTheta = 0.1;
+    domain->Dt = domain->DtTheta = 0.1;
   }
   MBodyMesh& Moving() { return static_cast<MBodyMesh&>(Body(2)); }
   void Step(int k)
@@ -94,7 +94,7 @@ TEST(MovingBody, DryElementsLeaveTheSetAndTheirNodesMoveWithTheBody)
   run.maxIterations = run.iteration = run.step = 1;
   run.time = 1.0;
   run.timeIncrement = 0.5;
-  body->DtTheta = 0.5;
+  body->Dt = body->DtTheta = 0.5;
   testing::internal::CaptureStdout();
   m.AddCouplingFunctions();
   run.time = 1.5;

@@ -338,13 +338,30 @@ void FluidDomain::UpdateMesh(double theta)
 {
   if (!EquationFlags[equation::MeshDeformation] || !IsMeshUpdateStep())
     return;
-  Mx.AddRelaxed(Mx_, theta);
-  My.AddRelaxed(My_, theta);
-  Mz.AddRelaxed(Mz_, theta);
   int cursor = 0;
   while (BodyMesh* body = NextBodyMesh(cursor))
     body->ScaleIncrements(theta);
-  MoveDomainNodes(1.0 / theta);
+  // The step's displacement from the one to its weighted point theta: a
+  // body's rigid motion taken anew with the whole step's increments (a turn
+  // by 2a is not twice the chord of a turn by a), the functions' values and
+  // what the propagation gave divided by theta.
+  const bool rigid = MeshDeformationType == meshdeformation::ByBodies && theta < 1.0;
+  const auto scale = [this](double f) {
+    for (ReaVec* m : {&Mx, &My, &Mz})
+      *m *= f;
+  };
+  if (rigid) {
+    DeformByBodies();
+  } else {
+    scale(1.0 / theta);
+    cursor = 0;
+    while (BodyMesh* body = MeshDeformationType == meshdeformation::ByAllData ? NextBodyMesh(cursor) : nullptr)
+      body->GiveNodeDisplacements(Mx, My, Mz);
+  }
+  Mx_ += Mx;
+  My_ += My;
+  Mz_ += Mz;
+  MoveDomainNodes(1.0);
   cursor = 0;
   while (BodyMesh* body = NextBodyMesh(cursor))
     body->MoveNodes();
@@ -353,7 +370,11 @@ void FluidDomain::UpdateMesh(double theta)
   if (std::exchange(AheadRebuilt, false) || !Mx.IsConstant() || !My.IsConstant() || !Mz.IsConstant())
     RebuildGeometry();
   if (UpdateMeshEvery == 1 && MeshDeformationType == meshdeformation::ByFunctions)
-    ImposeMeshVelocities(InvDtTheta);
+    ImposeMeshVelocities(InvDt);
+  // The next step starts from the values the functions and the propagation
+  // gave (a node that no function reaches keeps its value).
+  if (!rigid)
+    scale(theta);
   std::cout << "Mesh deformation performed succesfully" << std::endl;
 }
 

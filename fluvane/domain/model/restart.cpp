@@ -1,11 +1,13 @@
 // The domain block of the restart file.
 #include <cstdint>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
 #include "fluvane/domain/model/freesmesh.h"
+#include "fluvane/domain/model/mbodymesh.h"
 #include "fluvane/input/input.h"
 #include "fluvane/input/number.h"
 #include "ground/base/error.h"
@@ -15,6 +17,11 @@ namespace fluvane {
 namespace {
 
 constexpr const char* kWrongData = "Wrong data found in Restart file. Cannot restart.";
+// A moving body's motion state, tagged with the body's place among the
+// domain's bodies.
+constexpr const char* kMotionTag = "_Motion_";
+// Every digit of a double: a restarted body continues where it stood.
+constexpr int kMotionDigits = 16;
 
 struct Record {
   const char* tag;
@@ -78,6 +85,16 @@ void FluidDomain::WriteRestart(std::ostream& stream, const char* block)
         values->WriteAscii(stream, tag.c_str(), 7);
       }
   }
+  if (EquationFlags[equation::MeshDeformation] != 0) {
+    int cursor = 0, position = 0;
+    while (BodyMesh* body = NextBodyMesh(cursor)) {
+      ++position;
+      if (auto* moving = dynamic_cast<MBodyMesh*>(body)) {
+        const std::string tag = std::string(kMotionTag) + " " + std::to_string(position);
+        moving->GiveMotionState().WriteAscii(stream, tag.c_str(), kMotionDigits);
+      }
+    }
+  }
   if (EquationFlags[equation::Transpiration] != 0) {
     int cursor = 0, position = 0;
     while (Mesh* set = NextFreeSurfaceMesh(cursor)) {
@@ -92,17 +109,24 @@ void FluidDomain::ReadRestart(Input& input, const char* block)
 {
   input.ExpectCard(block);
   const std::string end = std::string("End") + block;
+  std::set<int> restored;  // the places of the bodies whose motion was read
   for (input.NextLine(); !input.HasWord(end); input.NextLine())
-    ReadRestartRecord(input, input.GiveFirstWord());
+    ReadRestartRecord(input, input.GiveFirstWord(), restored);
   if (EquationFlags[equation::MeshDeformation] == 0)
     return;
   RestoreMeshDeformation();
-  int cursor = 0;
-  while (BodyMesh* body = NextBodyMesh(cursor))
+  int cursor = 0, position = 0;
+  while (BodyMesh* body = NextBodyMesh(cursor)) {
+    if (restored.count(++position) != 0)
+      continue;
+    if (body->IsKindOf("MBodyMesh"))
+      Warning(0, "The restart file holds no motion of the moving body ", body->GiveName(),
+              ": its motion restarts from its displacement functions.");
     body->GivenDisplacement();
+  }
 }
 
-void FluidDomain::ReadRestartRecord(Input& input, const std::string& tag)
+void FluidDomain::ReadRestartRecord(Input& input, const std::string& tag, std::set<int>& restored)
 {
   for (const Record& r : kRecords) {
     const bool current = SameWord(tag, r.tag);
@@ -126,6 +150,21 @@ void FluidDomain::ReadRestartRecord(Input& input, const std::string& tag)
     ReadVector(input, *values, 0);
     if (current)
       *GiveProblemValues(r.species, index, 1) = *values;
+    return;
+  }
+  if (SameWord(tag, kMotionTag)) {
+    const int index = input.GiveInt(tag);
+    int cursor = 0, position = 0;
+    BodyMesh* body = nullptr;
+    while (position < index && (body = NextBodyMesh(cursor)))
+      ++position;
+    auto* moving = index >= 1 ? dynamic_cast<MBodyMesh*>(body) : nullptr;
+    if (!moving)
+      FatalError("Restart data error. Wrong moving body ID ", index, ".");
+    ReaVec state;
+    ReadVector(input, state, 1);
+    moving->TakeMotionState(state);
+    restored.insert(index);
     return;
   }
   if (SameWord(tag, "_Beta_t_")) {
