@@ -1,0 +1,36 @@
+#include "fluvane/domain/model/heldvalues.h"
+
+namespace fluvane {
+
+void HeldValues::Begin(double theta)
+{
+  held_.clear();
+  theta_ = theta;
+  preparing_ = theta < 1.0;
+}
+
+void HeldValues::Hold(ReaVec& u, ReaVec& previous, int node, double g)
+{
+  const auto i = static_cast<std::uint32_t>(node);
+  u[i] = g;
+  if (preparing_)
+    held_.push_back({&u, &previous, i, g});
+}
+
+void HeldValues::EnterHalfStep()
+{
+  for (const Held& h : held_) {
+    const double start = (*h.previous)[h.node];
+    (*h.u)[h.node] = start + theta_ * (h.end - start);
+  }
+  preparing_ = false;
+}
+
+void HeldValues::Restore()
+{
+  for (const Held& h : held_)
+    (*h.u)[h.node] = (*h.previous)[h.node] = h.end;
+  held_.clear();
+}
+
+}  // namespace fluvane
