@@ -255,16 +255,16 @@ void FluidDomain::ApplyFunctionValues()
       if (!e.bits->Test(i))
         continue;
       if (varies)
-        HoldBoth(*e.current, *e.kept, i, f->EvaluateFluid(i));
+        HoldBoth(*e.current, *e.kept, i, f->EvaluateFluid(i), e.current == &Pr);
       else
         (*e.current)[U(i)] = (*e.kept)[U(i)];
     }
   }
 }
 
-void FluidDomain::HoldBoth(ReaVec& u, ReaVec& previous, int node, double g)
+void FluidDomain::HoldBoth(ReaVec& u, ReaVec& previous, int node, double g, bool sameLevel)
 {
-  HeldNodes.Hold(u, previous, node, g);
+  HeldNodes.Hold(u, previous, node, g, sameLevel);
   if (!HeldNodes.Preparing())
     previous[U(node)] = g;
 }
@@ -313,7 +313,7 @@ void SolidDomain::NewTimeStep()
       return;
     for (int i = 1; i <= NodeCount; ++i)
       if (driven.Test(i))
-        HeldNodes.Hold(v, previous, i, f->EvaluateFluid(i));
+        HeldNodes.Hold(v, previous, i, f->EvaluateFluid(i), &v == &Pr);
   };
   if (EquationFlags[equation::Velocity]) {
     refresh(unknown::VelocityX, Vx, Vx_, FunctionVx);
@@ -362,8 +362,9 @@ void FluidDomain::ApplyConditionalFunctions()
   if (!ConditionalFunctions)
     return;
   // Function k decides (c > 0 fixes, c < 0 frees, 0 leaves), the initial
-  // function k gives the value, held in u (with u_n, HoldBoth) and stored
-  // in the pressure's fixed values.
+  // function k gives the value, held in u (with u_n, HoldBoth; the
+  // pressure's p* is of the same level) and stored in the pressure's fixed
+  // values.
   const auto apply = [this](int k, const BitVec& conditional, BitVec& fixed, ReaVec& u, ReaVec& previous,
                             ReaVec* fixedValues) {
     FluidFunction* decide = ConditionalFunctions->GiveFluidFunction(k);
@@ -381,7 +382,7 @@ void FluidDomain::ApplyConditionalFunctions()
           if (fixedValues && fixedValues->Length() > 0)
             (*fixedValues)[U(i)] = x;
           if (u.Length() > 0 && previous.Length() > 0)
-            HoldBoth(u, previous, i, x);
+            HoldBoth(u, previous, i, x, &u == &Pr);
         }
       } else if (c < 0.0) {
         fixed.Clear(i);

@@ -666,7 +666,7 @@ class FluidDomain : public Domain {
   void ApplyFunctionValues();
   // Node i of u holds g = g(t + dt) over the step (HeldNodes); outside a
   // Crank-Nicolson step's preparation u_n takes g too.
-  void HoldBoth(ReaVec& u, ReaVec& previous, int node, double g);
+  void HoldBoth(ReaVec& u, ReaVec& previous, int node, double g, bool sameLevel);
   void UpdateWallDistances();
   // Step of Initialise: the reference length and the box of the bodies.
   void InitialiseBodyBox();

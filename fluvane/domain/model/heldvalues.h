@@ -21,10 +21,13 @@ class HeldValues {
   // Whether a theta < 1 step is being prepared: u_n keeps the value at t.
   bool Preparing() const { return preparing_; }
   // Node i of u takes g = g(t + dt), remembered with the node's u_n while a
-  // step is being prepared.
-  void Hold(ReaVec& u, ReaVec& previous, int node, double g);
-  // Every remembered node takes its value at t + theta dt in u; u_n keeps
-  // the value at t. The preparation ends.
+  // step is being prepared. A previous value at the same time level as u
+  // (the pressure's start value p*, which no time derivative reads) is marked
+  // sameLevel.
+  void Hold(ReaVec& u, ReaVec& previous, int node, double g, bool sameLevel = false);
+  // Every remembered node takes its value at t + theta dt in u (and in a
+  // previous value of the same level); u_n keeps the value at t. The
+  // preparation ends.
   void EnterHalfStep();
   // At the end of the step every remembered node is put back on g in u and
   // u_n, whatever the extrapolation and limits made of it; the record
@@ -37,6 +40,7 @@ class HeldValues {
     ReaVec* previous;
     std::uint32_t node;
     double end;
+    bool sameLevel;
   };
   std::vector<Held> held_;
   double theta_ = 1.0;
