@@ -1069,14 +1069,21 @@ bool WaveHeld(const Grid& g, int i)
   return i == 0 || i == g.nx;
 }
 
-std::string WaveText(Wave wave, const std::string& scheme, double dt, const Grid& g)
+// With conditional, the ends are held by a conditional function that is
+// always positive, the value coming from the same function of time.
+std::string WaveText(Wave wave, const std::string& scheme, double dt, const Grid& g, bool conditional)
 {
   const bool solid = wave == Wave::SolidHeat || wave == Wave::SolidScalar;
   const bool scalar = wave == Wave::FluidScalar || wave == Wave::SolidScalar;
   const bool velocity = wave == Wave::Velocity;
   const std::string domain = solid ? "SolidDefinition " : "FluidDefinition ";
   const std::string equation = velocity ? "Solve_NavierStokes" : scalar ? "Solve_PhiProblems" : "Solve_Temperature";
-  const std::string card = velocity ? "TVel 0 0 0 1 1 1" : scalar ? "TPhi 0 1 Index 1" : "TTemp 0 1";
+  const std::string card = conditional ? (velocity ? "CondVel"
+                                          : scalar ? "CondPhi Index 1"
+                                                   : "CondTemp")
+                           : velocity  ? "TVel 0 0 0 1 1 1"
+                           : scalar    ? "TPhi 0 1 Index 1"
+                                       : "TTemp 0 1";
   const std::string properties =
       !scalar ? ""
       : solid ? "VariablesProperties;\nF1 \"1\" [/m3] F2xx \"1/pi\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1/pi\" [/m.s] F3 "
@@ -1095,7 +1102,12 @@ std::string WaveText(Wave wave, const std::string& scheme, double dt, const Grid
   const std::string functions = "Function VelocityX \"0\" [m/s];\nFunction VelocityY " +
                                 std::string(velocity ? kWaveFunction : "\"0\"") +
                                 " [m/s];\nFunction VelocityZ \"0\" [m/s];\n";
-  const std::string initial = scalar ? std::string("VariableInitialData 1 ") + kWaveFunction + ";\n" : "";
+  std::string initial = scalar ? std::string("VariableInitialData 1 ") + kWaveFunction + ";\n" : "";
+  if (conditional)
+    initial += scalar     ? "VariableConditional 1 \"1\";\n"
+               : velocity ? "ConditionalFunctions;\nFunction VelocityX \"1\" [m/s];\nFunction VelocityY \"1\" "
+                            "[m/s];\nEndConditionalFunctions;\n"
+                          : "ConditionalFunctions;\nFunction Temperature \"1\" [Gt];\nEndConditionalFunctions;\n";
   std::string boundary =
       g.Boundary([&](int i, int, int) { return velocity || WaveHeld(g, i); },
                  [&](int i, int, int) { return WaveHeld(g, i) ? card : std::string("TVel 1 0 0 0 0 0"); });
@@ -1121,11 +1133,11 @@ struct WaveRun {
   double heldMiss;             // the largest distance of a held node from its function
 };
 
-WaveRun RunWave(Wave wave, const std::string& scheme, double dt)
+WaveRun RunWave(Wave wave, const std::string& scheme, double dt, bool conditional = false)
 {
   const Grid g{200, 1, 0, 0.005};
   WaveRun result{};
-  RunText(2, WaveText(wave, scheme, dt, g), [&](Problem& p) {
+  RunText(2, WaveText(wave, scheme, dt, g, conditional), [&](Problem& p) {
     FluidDomain& d = TheDomain(p);
     const bool scalar = wave == Wave::FluidScalar || wave == Wave::SolidScalar;
     const ReaVec& u = scalar ? d.PhiProblems.Get(1)->GiveValues() : wave == Wave::Velocity ? d.Vy : d.Tm;
@@ -1164,18 +1176,19 @@ double ObservedOrder(const WaveRun& a, const WaveRun& b, const WaveRun& c)
 // least 4 times closer to the wave than Backward Euler at the smallest step,
 // shifted in time by less than dt / 10; the held nodes end every run on the
 // wave.
+const struct {
+  const char* name;
+  Wave wave;
+} kWaveCases[] = {{"heat in a fluid", Wave::FluidHeat},
+                  {"heat in a solid", Wave::SolidHeat},
+                  {"velocity", Wave::Velocity},
+                  {"scalar in a fluid", Wave::FluidScalar},
+                  {"scalar in a solid", Wave::SolidScalar}};
+
 TEST(UnsteadyBoundaryRuns, StokesSecondProblemConvergesAtTheSchemesOrder)
 {
-  const struct {
-    const char* name;
-    Wave wave;
-  } cases[] = {{"heat in a fluid", Wave::FluidHeat},
-               {"heat in a solid", Wave::SolidHeat},
-               {"velocity", Wave::Velocity},
-               {"scalar in a fluid", Wave::FluidScalar},
-               {"scalar in a solid", Wave::SolidScalar}};
   const double steps[] = {0.02, 0.01, 0.005};
-  for (const auto& c : cases) {
+  for (const auto& c : kWaveCases) {
     SCOPED_TRACE(c.name);
     WaveRun euler[3], crank[3];
     for (int s = 0; s < 3; ++s) {
@@ -1189,6 +1202,23 @@ TEST(UnsteadyBoundaryRuns, StokesSecondProblemConvergesAtTheSchemesOrder)
     EXPECT_NEAR(ObservedOrder(euler[0], euler[1], euler[2]), 1.0, 0.15);
     EXPECT_NEAR(ObservedOrder(crank[0], crank[1], crank[2]), 2.0, 0.3);
     EXPECT_LT(4 * crank[2].error, euler[2].error);
+  }
+}
+
+// A conditional value enters the Crank-Nicolson step as the function value
+// it gives: the same run to rounding, no time shift, the ends on the wave.
+TEST(UnsteadyBoundaryRuns, ConditionalValuesEnterAsFunctionValues)
+{
+  const double dt = 0.01;
+  for (const auto& c : kWaveCases) {
+    SCOPED_TRACE(c.name);
+    const WaveRun held = RunWave(c.wave, "Crank_Nicolson", dt);
+    const WaveRun conditional = RunWave(c.wave, "Crank_Nicolson", dt, true);
+    ASSERT_EQ(conditional.values.size(), held.values.size());
+    for (std::size_t i = 0; i < held.values.size(); ++i)
+      EXPECT_NEAR(conditional.values[i], held.values[i], 1e-12) << "node " << i;
+    EXPECT_LT(std::fabs(conditional.shift), 0.1 * dt);
+    EXPECT_LT(conditional.heldMiss, 1e-12);
   }
 }
 
