@@ -93,12 +93,13 @@ struct SetText {
 
 // One domain block: the definition line, the initial-data lines, the sets
 // with their properties and elements, and the boundary block; functions
-// adds initial-data functions to the temperature's.
+// adds initial-data functions to the temperature's (quoted).
 std::string Block(const std::string& definition, const std::string& initial, const std::vector<SetText>& sets,
-                  const std::string& boundary, const std::string& functions = "")
+                  const std::string& boundary, const std::string& functions = "",
+                  const std::string& temperature = "\"0\"")
 {
-  std::string text = definition + ";\nInitialDataFunctions;\nFunction Temperature \"0\" [Gt];\n" + functions +
-                     "EndInitialDataFunctions;\n" + initial + "ElmSets;\n";
+  std::string text = definition + ";\nInitialDataFunctions;\nFunction Temperature " + temperature + " [Gt];\n" +
+                     functions + "EndInitialDataFunctions;\n" + initial + "ElmSets;\n";
   for (const SetText& s : sets)
     text += s.set + "Elements\n" + s.elements + "End Elements\n";
   return text + "EndElmSets;\nBoundary;\n" + boundary + "EndBoundary;\n";
@@ -1031,6 +1032,193 @@ TEST(FrozenFlowRuns, KeptConvectiveMatricesStabiliseWithTheFlow)
     SCOPED_TRACE(dt);
     EXPECT_LT(MaxDifference(AdvectedStrip{Scalar::Temperature, 10.0, false, 1, dt, " AdvectionNorm 0.1"}.Run(), solved),
               2e-3);
+  }
+}
+
+}  // namespace
+}  // namespace fluvane
+
+namespace fluvane {
+namespace {
+
+// Stokes' second problem (Stokes 1851) on the slab [0, 1] one cell high
+// (201 nodes a row): the diffusivity 1 / pi and omega = 2 pi give
+// k = sqrt(omega / (2 nu)) = pi in the wave
+//   u(x, t) = exp(-k x) sin(omega t - k x),
+// zero at both ends at t = 0; both ends are held to it by its function of
+// time, from the wave at t = 0 to t = 0.5. The shear wave u_y(x) holds u_x = 0
+// and the pressure 0 at every node: a free edge along the flow would ask for
+// no shear stress.
+enum class Wave { FluidHeat, SolidHeat, Velocity, FluidScalar, SolidScalar };
+
+constexpr double kWaveK = M_PI, kWaveOmega = 2 * M_PI, kWaveEnd = 0.5;
+const char kWaveFunction[] = "\"exp(-pi*x)*sin(2*pi*t-pi*x)\"";
+
+double WaveValue(double x, double t)
+{
+  return std::exp(-kWaveK * x) * std::sin(kWaveOmega * t - kWaveK * x);
+}
+
+double WaveRate(double x, double t)
+{
+  return kWaveOmega * std::exp(-kWaveK * x) * std::cos(kWaveOmega * t - kWaveK * x);
+}
+
+bool WaveHeld(const Grid& g, int i)
+{
+  return i == 0 || i == g.nx;
+}
+
+// With conditional, the ends are held by a conditional function that is
+// always positive, the value coming from the same function of time.
+std::string WaveText(Wave wave, const std::string& scheme, double dt, const Grid& g, bool conditional)
+{
+  const bool solid = wave == Wave::SolidHeat || wave == Wave::SolidScalar;
+  const bool scalar = wave == Wave::FluidScalar || wave == Wave::SolidScalar;
+  const bool velocity = wave == Wave::Velocity;
+  const std::string domain = solid ? "SolidDefinition " : "FluidDefinition ";
+  const std::string equation = velocity ? "Solve_NavierStokes" : scalar ? "Solve_PhiProblems" : "Solve_Temperature";
+  const std::string card = conditional ? (velocity ? "CondVel"
+                                          : scalar ? "CondPhi Index 1"
+                                                   : "CondTemp")
+                           : velocity  ? "TVel 0 0 0 1 1 1"
+                           : scalar    ? "TPhi 0 1 Index 1"
+                                       : "TTemp 0 1";
+  const std::string properties =
+      !scalar ? ""
+      : solid ? "VariablesProperties;\nF1 \"1\" [/m3] F2xx \"1/pi\" [/m.s] F2xy \"0\" [/m.s] F2yy \"1/pi\" [/m.s] F3 "
+                "\"0\" [/m3.s] F4 \"0\" [/m3.s];\nEndVariablesProperties;\n"
+              : "VariablesProperties;\nF1t \"1\" [/m3] F1c \"1\" [/m3] F2 \"1/pi\" [/m.s] F3 \"0\" [/m3.s] F4 \"0\" "
+                "[/m3.s];\nEndVariablesProperties;\n";
+  const std::string materials =
+      solid ? "Function SolidDensity \"1\" [Kg/m3];\nFunction SpecificHeat \"1\" [J/Kg.Gt];\n"
+              "Function ConductivityXX \"1/pi\" [W/m.Gt];\nFunction ConductivityXY \"0\" [W/m.Gt];\n"
+              "Function ConductivityYY \"1/pi\" [W/m.Gt];\n"
+            : "Function Density \"1\" [Kg/m3];\nFunction Viscosity \"1/pi\" [Kg/m.s];\n"
+              "Function SpecificHeat \"1\" [J/Kg.Gt];\nFunction Conductivity \"1/pi\" [W/m.Gt];\n";
+  const std::string set = std::string("Set 1 Type ") + (solid ? "Solid" : "Fluid") +
+                          " Name Slab ElmType Triangle NNode 3;\n" + properties + "PhysicalPropertiesFunctions;\n" +
+                          materials + "EndPhysicalPropertiesFunctions;\n";
+  const std::string functions = "Function VelocityX \"0\" [m/s];\nFunction VelocityY " +
+                                std::string(velocity ? kWaveFunction : "\"0\"") +
+                                " [m/s];\nFunction VelocityZ \"0\" [m/s];\n";
+  std::string initial = scalar ? std::string("VariableInitialData 1 ") + kWaveFunction + ";\n" : "";
+  if (conditional)
+    initial += scalar     ? "VariableConditional 1 \"1\";\n"
+               : velocity ? "ConditionalFunctions;\nFunction VelocityX \"1\" [m/s];\nFunction VelocityY \"1\" "
+                            "[m/s];\nEndConditionalFunctions;\n"
+                          : "ConditionalFunctions;\nFunction Temperature \"1\" [Gt];\nEndConditionalFunctions;\n";
+  std::string boundary =
+      g.Boundary([&](int i, int, int) { return velocity || WaveHeld(g, i); },
+                 [&](int i, int, int) { return WaveHeld(g, i) ? card : std::string("TVel 1 0 0 0 0 0"); });
+  if (velocity)
+    boundary += g.Boundary([](int, int, int) { return true; }, [](int, int, int) { return "Pres 0"; });
+  std::ostringstream general;
+  general << "Number_of_Steps " << std::lround(kWaveEnd / dt) << " Time_Increment \"" << dt
+          << "\" [s] OutPut_Step 1000 Max_Iterations 1";
+  std::string header = Header(2, general.str(), velocity ? "Velocity" : scalar ? "Variable" : "Temperature");
+  header.replace(header.find("Gravity 0 -9.81 0"), 17, "Gravity 0 0 0");
+  return header + g.Nodes() +
+         Block(domain + equation + " Integration_Scheme " + scheme +
+                   (scalar ? ";\nNewPhiDefinition Index 1 Name Dye" : ""),
+               initial, {{set, g.Elements(0, g.nx)}}, boundary, functions,
+               scalar || velocity ? "\"0\"" : kWaveFunction) +
+         Total();
+}
+
+struct WaveRun {
+  std::vector<double> values;  // node by node at t = 0.5
+  double error;                // the largest over the nodes at t = 0.5
+  double shift;                // the time shift tau of the least-squares fit u - u_exact = tau du/dt
+  double heldMiss;             // the largest distance of a held node from its function
+};
+
+WaveRun RunWave(Wave wave, const std::string& scheme, double dt, bool conditional = false)
+{
+  const Grid g{200, 1, 0, 0.005};
+  WaveRun result{};
+  RunText(2, WaveText(wave, scheme, dt, g, conditional), [&](Problem& p) {
+    FluidDomain& d = TheDomain(p);
+    const bool scalar = wave == Wave::FluidScalar || wave == Wave::SolidScalar;
+    const ReaVec& u = scalar ? d.PhiProblems.Get(1)->GiveValues() : wave == Wave::Velocity ? d.Vy : d.Tm;
+    ASSERT_NEAR(d.State.time, kWaveEnd, 1e-12);
+    double product = 0.0, rates = 0.0;
+    for (int j = 0; j <= g.ny; ++j)
+      for (int i = 0; i <= g.nx; ++i) {
+        const double x = g.X(i), rate = WaveRate(x, kWaveEnd);
+        result.values.push_back(u[static_cast<std::uint32_t>((*d.GlobalToLocal)[g.Id(i, j)])]);
+        const double e = result.values.back() - WaveValue(x, kWaveEnd);
+        result.error = std::max(result.error, std::fabs(e));
+        if (WaveHeld(g, i))
+          result.heldMiss = std::max(result.heldMiss, std::fabs(e));
+        product += e * rate;
+        rates += rate * rate;
+      }
+    result.shift = product / rates;
+  });
+  return result;
+}
+
+// The observed order of three runs at dt, dt / 2, dt / 4 from the changes
+// between them, log2(|u1 - u2| / |u2 - u3|): the mesh's own error cancels.
+double ObservedOrder(const WaveRun& a, const WaveRun& b, const WaveRun& c)
+{
+  double ab = 0.0, bc = 0.0;
+  for (std::size_t i = 0; i < a.values.size(); ++i) {
+    ab = std::max(ab, std::fabs(a.values[i] - b.values[i]));
+    bc = std::max(bc, std::fabs(b.values[i] - c.values[i]));
+  }
+  return std::log2(ab / bc);
+}
+
+// Each kind of function-held value under both schemes at dt 0.02, 0.01 and
+// 0.005. Backward Euler is first order; Crank-Nicolson second order, at
+// least 4 times closer to the wave than Backward Euler at the smallest step,
+// shifted in time by less than dt / 10; the held nodes end every run on the
+// wave.
+const struct {
+  const char* name;
+  Wave wave;
+} kWaveCases[] = {{"heat in a fluid", Wave::FluidHeat},
+                  {"heat in a solid", Wave::SolidHeat},
+                  {"velocity", Wave::Velocity},
+                  {"scalar in a fluid", Wave::FluidScalar},
+                  {"scalar in a solid", Wave::SolidScalar}};
+
+TEST(UnsteadyBoundaryRuns, StokesSecondProblemConvergesAtTheSchemesOrder)
+{
+  const double steps[] = {0.02, 0.01, 0.005};
+  for (const auto& c : kWaveCases) {
+    SCOPED_TRACE(c.name);
+    WaveRun euler[3], crank[3];
+    for (int s = 0; s < 3; ++s) {
+      SCOPED_TRACE(steps[s]);
+      euler[s] = RunWave(c.wave, "Backward_Euler", steps[s]);
+      crank[s] = RunWave(c.wave, "Crank_Nicolson", steps[s]);
+      EXPECT_LT(euler[s].heldMiss, 1e-12);
+      EXPECT_LT(crank[s].heldMiss, 1e-12);
+      EXPECT_LT(std::fabs(crank[s].shift), 0.1 * steps[s]);
+    }
+    EXPECT_NEAR(ObservedOrder(euler[0], euler[1], euler[2]), 1.0, 0.15);
+    EXPECT_NEAR(ObservedOrder(crank[0], crank[1], crank[2]), 2.0, 0.3);
+    EXPECT_LT(4 * crank[2].error, euler[2].error);
+  }
+}
+
+// A conditional value enters the Crank-Nicolson step as the function value
+// it gives: the same run to rounding, no time shift, the ends on the wave.
+TEST(UnsteadyBoundaryRuns, ConditionalValuesEnterAsFunctionValues)
+{
+  const double dt = 0.01;
+  for (const auto& c : kWaveCases) {
+    SCOPED_TRACE(c.name);
+    const WaveRun held = RunWave(c.wave, "Crank_Nicolson", dt);
+    const WaveRun conditional = RunWave(c.wave, "Crank_Nicolson", dt, true);
+    ASSERT_EQ(conditional.values.size(), held.values.size());
+    for (std::size_t i = 0; i < held.values.size(); ++i)
+      EXPECT_NEAR(conditional.values[i], held.values[i], 1e-12) << "node " << i;
+    EXPECT_LT(std::fabs(conditional.shift), 0.1 * dt);
+    EXPECT_LT(conditional.heldMiss, 1e-12);
   }
 }
 

@@ -152,6 +152,7 @@ void FluidDomain::NewTimeStep()
   DtTheta = factors.dtTheta;
   InvDtTheta = factors.invDtTheta;
   InvDt = factors.invDt;
+  HeldNodes.Begin(Theta);
   if (run.speedRampFlag) {
     const double f = run.velocityRatio;
     for (auto [v, previous] : {std::pair{&Vx, &Vx_}, std::pair{&Vy, &Vy_}, std::pair{&Vz, &Vz_}}) {
@@ -198,6 +199,7 @@ void FluidDomain::NewTimeStep()
     run.maxLimits[3] = Tm.Max();
     run.minLimits[3] = Tm.Min();
   }
+  HeldNodes.EnterHalfStep();
   UpdateWallDistances();
   if (PK.Length() > 0)
     CalcTurbulenceProduction(PK);
@@ -248,9 +250,23 @@ void FluidDomain::ApplyFunctionValues()
     FluidFunction* f = InitialDataFunctions->GiveFluidFunction(e.code);
     if (!f || !e.active || e.current->Length() == 0)
       continue;
-    for (int i = 1; i <= NodeCount; ++i)
-      f->GiveFluidValues(i, &(*e.current)[U(i)], &(*e.kept)[U(i)], e.bits->Test(i));
+    const bool varies = f->IsVariable() != 0;
+    for (int i = 1; i <= NodeCount; ++i) {
+      if (!e.bits->Test(i))
+        continue;
+      if (varies)
+        HoldBoth(*e.current, *e.kept, i, f->EvaluateFluid(i), e.current == &Pr);
+      else
+        (*e.current)[U(i)] = (*e.kept)[U(i)];
+    }
   }
+}
+
+void FluidDomain::HoldBoth(ReaVec& u, ReaVec& previous, int node, double g, bool sameLevel)
+{
+  HeldNodes.Hold(u, previous, node, g, sameLevel);
+  if (!HeldNodes.Preparing())
+    previous[U(node)] = g;
 }
 
 void FluidDomain::UpdateWallDistances()
@@ -289,37 +305,46 @@ void SolidDomain::NewTimeStep()
   TauVMin = std::max(MinTauVRatio * DtTheta, 1e-14);
   TauPMax = MaxTauPRatio * DtTheta;
   TauPMin = std::max(MinTauPRatio * DtTheta, 1e-14);
-  // Function-driven boundary values of the new time.
-  const auto refresh = [this](int code, ReaVec& v, const BitVec& driven) {
+  HeldNodes.Begin(Theta);
+  // Function-driven boundary values of the new time, in the current values.
+  const auto refresh = [this](int code, ReaVec& v, ReaVec& previous, const BitVec& driven) {
     FluidFunction* f = InitialDataFunctions ? InitialDataFunctions->GiveFluidFunction(code) : nullptr;
-    if (!f || v.Length() == 0)
+    if (!f || v.Length() == 0 || f->IsVariable() == 0)
       return;
-    for (int i = 1; i <= NodeCount; ++i) {
-      double& value = v[static_cast<std::uint32_t>(i)];
-      value = f->GiveFluidValue(i, &value, driven.Test(i));
-    }
+    for (int i = 1; i <= NodeCount; ++i)
+      if (driven.Test(i))
+        HeldNodes.Hold(v, previous, i, f->EvaluateFluid(i), &v == &Pr);
   };
   if (EquationFlags[equation::Velocity]) {
-    refresh(unknown::VelocityX, Vx, FunctionVx);
-    refresh(unknown::VelocityY, Vy, FunctionVy);
-    refresh(unknown::VelocityZ, Vz, FunctionVz);
+    refresh(unknown::VelocityX, Vx, Vx_, FunctionVx);
+    refresh(unknown::VelocityY, Vy, Vy_, FunctionVy);
+    refresh(unknown::VelocityZ, Vz, Vz_, FunctionVz);
   }
   if (EquationFlags[equation::Pressure])
-    refresh(unknown::Pressure, Pr, FunctionPr);
+    refresh(unknown::Pressure, Pr, Prc, FunctionPr);
   if (EquationFlags[equation::Temperature])
-    refresh(unknown::Temperature, Tm, FunctionTm);
+    refresh(unknown::Temperature, Tm, Tm_, FunctionTm);
   MaterialFields(true);
   HoldPrescribedPressures();
-  UpdateUnknowns(Theta);
-  CheckProblemsInitialData();
-  UpdateProblems(Theta);
+  if (HeldNodes.Preparing()) {
+    // The step starts from u_n as the last one ended: no extrapolation
+    // here, which would carry the held nodes to 2 g - u_n.
+    ApplyConditionalFunctions();
+    CheckProblemsInitialData();
+  } else {
+    UpdateUnknowns(Theta);
+    CheckProblemsInitialData();
+    UpdateProblems(Theta);
+  }
   WidenTemperatureRange();
+  HeldNodes.EnterHalfStep();
 }
 
 void FluidDomain::FinishTimeStep()
 {
   UpdateMesh(Theta);
   UpdateUnknowns(Theta);
+  HeldNodes.Restore();
   ImposeMovedBodyVelocities();
   if (EquationFlags[equation::PhiProblems] != 0 || EquationFlags[equation::Species] != 0)
     UpdateProblems(Theta);
@@ -337,8 +362,11 @@ void FluidDomain::ApplyConditionalFunctions()
   if (!ConditionalFunctions)
     return;
   // Function k decides (c > 0 fixes, c < 0 frees, 0 leaves), the initial
-  // function k gives the value, stored in every vector of the list.
-  const auto apply = [this](int k, const BitVec& conditional, BitVec& fixed, std::initializer_list<ReaVec*> targets) {
+  // function k gives the value, held in u (with u_n, HoldBoth; the
+  // pressure's p* is of the same level) and stored in the pressure's fixed
+  // values.
+  const auto apply = [this](int k, const BitVec& conditional, BitVec& fixed, ReaVec& u, ReaVec& previous,
+                            ReaVec* fixedValues) {
     FluidFunction* decide = ConditionalFunctions->GiveFluidFunction(k);
     if (!decide || conditional.IsEmpty())
       return;
@@ -351,20 +379,21 @@ void FluidDomain::ApplyConditionalFunctions()
         fixed.Set(i);
         if (value) {
           const double x = value->EvaluateFluid(i);
-          for (ReaVec* target : targets)
-            if (target->Length() > 0)
-              (*target)[U(i)] = x;
+          if (fixedValues && fixedValues->Length() > 0)
+            (*fixedValues)[U(i)] = x;
+          if (u.Length() > 0 && previous.Length() > 0)
+            HoldBoth(u, previous, i, x, &u == &Pr);
         }
       } else if (c < 0.0) {
         fixed.Clear(i);
       }
     }
   };
-  apply(unknown::VelocityX, ConditionalV, FixedVx, {&Vx, &Vx_});
-  apply(unknown::VelocityY, ConditionalV, FixedVy, {&Vy, &Vy_});
-  apply(unknown::VelocityZ, ConditionalV, FixedVz, {&Vz, &Vz_});
-  apply(unknown::Pressure, ConditionalPr, FixedPr, {&PrFixed, &Prc, &Pr});
-  apply(unknown::Temperature, ConditionalTm, FixedTm, {&Tm_, &Tm});
+  apply(unknown::VelocityX, ConditionalV, FixedVx, Vx, Vx_, nullptr);
+  apply(unknown::VelocityY, ConditionalV, FixedVy, Vy, Vy_, nullptr);
+  apply(unknown::VelocityZ, ConditionalV, FixedVz, Vz, Vz_, nullptr);
+  apply(unknown::Pressure, ConditionalPr, FixedPr, Pr, Prc, &PrFixed);
+  apply(unknown::Temperature, ConditionalTm, FixedTm, Tm, Tm_, nullptr);
 }
 
 void FluidDomain::MapNodalVector(const ReaVec& source, ReaVec& target)

@@ -13,6 +13,7 @@
 #include "fluvane/domain/model/equationflags.h"
 #include "fluvane/domain/model/fluidfunction.h"
 #include "fluvane/domain/model/fluidmesh.h"
+#include "fluvane/domain/model/heldvalues.h"
 #include "fluvane/domain/model/phiproblem.h"
 #include "fluvane/domain/model/setpattern.h"
 #include "fluvane/linalg/solver.h"
@@ -558,6 +559,8 @@ class FluidDomain : public Domain {
                UpdateMeshEvery = 1, FixTurbulenceOnBodies = 0, CouplingStep = 0;
   double DtTheta = 0.0, InvDtTheta = 0.0, Dt = 0.0, InvDt = 0.0;
   double Theta = 1.0;
+  // The nodes of the unknowns that functions of time hold over the step.
+  HeldValues HeldNodes;
   double MeanTau = 0.0;
   double MinTauVRatio = 0.0, MaxTauVRatio = 0.0, MinTauPRatio = 0.0, MaxTauPRatio = 0.0;
   double TauVMin = 0.0, TauVMax = 0.0, TauPMin = 0.0, TauPMax = 0.0;
@@ -675,6 +678,9 @@ class FluidDomain : public Domain {
   // Steps of NewTimeStep: the function-valued boundary values, and the
   // bodies' coupling functions and wall distances.
   void ApplyFunctionValues();
+  // Node i of u holds g = g(t + dt) over the step (HeldNodes); outside a
+  // Crank-Nicolson step's preparation u_n takes g too.
+  void HoldBoth(ReaVec& u, ReaVec& previous, int node, double g, bool sameLevel);
   void UpdateWallDistances();
   // Step of Initialise: the reference length and the box of the bodies.
   void InitialiseBodyBox();

@@ -450,18 +450,6 @@ double FluidFunction::GiveFluidValue(int node, double* cache, int flag)
   return *cache;
 }
 
-double FluidFunction::GiveFluidValues(int node, double* current, double* kept, int flag)
-{
-  if (flag == 0)
-    return *current;
-  if (IsVariable() != 0) {
-    *kept = *current = EvaluateFluid(node);
-    return *current;
-  }
-  *current = *kept;
-  return *current;
-}
-
 std::unique_ptr<FluidFunction> GiveFluidFunction(Input& input, const std::string& word, FluidDomain* owner, int k,
                                                  const std::string* label, const Units* units)
 {

@@ -46,9 +46,6 @@ class FluidFunction : public Function {
   double EvaluateFluid(int node);
   // The cache unless the flag is set and the function varies.
   double GiveFluidValue(int node, double* cache, int flag);
-  // current from a new evaluation (kept too) when the function varies,
-  // else from kept.
-  double GiveFluidValues(int node, double* current, double* kept, int flag);
 
   const std::string& GiveName() const { return name_; }
   FluidDomain* GiveOwner() const { return owner_; }

@@ -130,15 +130,18 @@ void PhiProblem::NewTimeStep()
 {
   if (!valueFunction_)
     FatalError("Wrong initial data found in Phi Problem ", GiveName());
+  held_.Begin(domain_->Theta);
   if (valueFunction_->IsVariable() != 0)
     for (int i = 1; i <= nodeCount_; ++i)
       if (functionDriven_.Test(i))
-        values_[At(i)] = valueFunction_->EvaluateFluid(i);
+        held_.Hold(values_, previous_, i, valueFunction_->EvaluateFluid(i));
   ApplyConditionalFunction();
+  // The range of the step holds the held values at its end.
   if (nodeCount_ > 0) {
     recordedMaximum_ = values_.Max();
     recordedMinimum_ = values_.Min();
   }
+  held_.EnterHalfStep();
 }
 
 void PhiProblem::ApplyConditionalFunction()
@@ -151,7 +154,8 @@ void PhiProblem::ApplyConditionalFunction()
     const double c = conditionalFunction_->EvaluateFluid(i);
     if (c > 0.0) {
       prescribed_.Set(i);
-      values_[At(i)] = valueFunction_ ? valueFunction_->EvaluateFluid(i) : values_[At(i)];
+      if (valueFunction_)
+        held_.Hold(values_, previous_, i, valueFunction_->EvaluateFluid(i));
     } else if (c < 0.0) {
       prescribed_.Clear(i);
     }
@@ -199,6 +203,7 @@ void PhiProblem::UpdateValues(double w)
   if (volumeConservation_ && !hasSources_ && !StateOf(domain_).startUpFlag)
     domain_->CorrectVolumeConservation(previous_, values_, Upper(), Lower(), 0.01 * convergenceNorm_, 10);
   previous_ = values_;
+  held_.Restore();
 }
 
 int PhiProblem::CheckConvergence()

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "fluvane/domain/model/heldvalues.h"
 #include "fluvane/input/units.h"
 #include "ground/base/bitvec.h"
 #include "ground/base/reavec.h"
@@ -138,6 +139,7 @@ class PhiProblem {
   UnitConversion boundaryConversion_;
   double convergenceNorm_ = 1e-10;
   ReaVec values_, previous_;
+  HeldValues held_;
   BitVec prescribed_, functionDriven_, conditional_;
   std::unique_ptr<FluidFunction> valueFunction_, conditionalFunction_;
 };
