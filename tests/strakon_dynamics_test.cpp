@@ -4,6 +4,7 @@
 // the dynamics and mass input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -212,11 +213,50 @@ double HeadSway(const fs::path& results, const std::string& analysis, double ste
   return 0.0;
 }
 
+// The values of every result block of the static run (the beams' local
+// axes aside) against the mean of the same blocks in the given analyses and
+// steps: equal within 1e-6 of the block's largest value, besides the six
+// digits the file prints.
+void ExpectStaticBlocks(const fs::path& results, const fs::path& reference,
+                        const std::vector<std::pair<std::string, double>>& state)
+{
+  const std::vector<Block> blocks = ReadTextResults(results);
+  for (const Block& want : ReadTextResults(reference)) {
+    if (want.name.starts_with("Local_Axes"))
+      continue;
+    SCOPED_TRACE(want.name);
+    double scale = 0.0;
+    for (const auto& row : want.rows)
+      for (double v : row.second)
+        scale = std::max(scale, std::fabs(v));
+    std::vector<std::vector<double>> mean(want.rows.size());
+    int found = 0;
+    for (const auto& [analysis, step] : state)
+      for (const Block& b : blocks)
+        if (b.name == want.name && b.analysis == analysis && b.step == step && b.rows.size() == want.rows.size()) {
+          ++found;
+          for (std::size_t r = 0; r < b.rows.size(); ++r) {
+            mean[r].resize(b.rows[r].second.size(), 0.0);
+            for (std::size_t k = 0; k < b.rows[r].second.size(); ++k)
+              mean[r][k] += b.rows[r].second[k] / static_cast<double>(state.size());
+          }
+        }
+    ASSERT_EQ(found, static_cast<int>(state.size()));
+    for (std::size_t r = 0; r < want.rows.size(); ++r)
+      for (std::size_t k = 0; k < want.rows[r].second.size(); ++k) {
+        const double v = want.rows[r].second[k];
+        EXPECT_NEAR(mean[r].at(k), v, 1e-6 * scale + 1e-5 * std::fabs(v)) << "row " << r << " value " << k;
+      }
+  }
+}
+
 // The static state of a dynamic case with P-Delta, step 0 of its history,
 // is the static P-Delta answer (0.0553 m, the beam-column's; the linear
 // one is 0.0171 m) for a modal history of the case's static loads, for a
 // Newmark history whose load starts from zero and, as the mean of the two
-// seismic cases, for a response spectrum. The dynamic response runs
+// seismic cases, for a response spectrum: its displacements, its beam
+// strengths and its reactions (a base shear of the 1,000 N push, which the
+// linear stiffness alone would not balance). The dynamic response runs
 // on the linear stiffness, so the frequencies are those without P-Delta,
 // and the run says so in its information file.
 TEST(StrakonDynamics, PDeltaStaticStateOfADynamicCase)
@@ -263,6 +303,7 @@ TEST(StrakonDynamics, PDeltaStaticStateOfADynamicCase)
     for (const auto& [analysis, step] : c.state)
       state += HeadSway(dir / "column.moravel.res", analysis, step) / static_cast<double>(c.state.size());
     EXPECT_NEAR(state, sway, 1e-6 * sway);
+    ExpectStaticBlocks(dir / "column.moravel.res", base / "column.moravel.res", c.state);
     EXPECT_NE(ReadText(dir / "info.txt")
                   .find("P-Delta (ConsiderPDelta) is applied to the static state of every load case only: the "
                         "natural modes, the response spectrum and the time histories use the linear stiffness, "

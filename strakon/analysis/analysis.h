@@ -193,6 +193,17 @@ class Analysis {
   // reactions.
   void RemoveLumpedEffectiveReactions(const ReaVec& u);
   void WriteVibrationModes();
+  // A dynamic run with P-Delta recovers each step from the linear stiffness;
+  // the static state's geometric terms (its P-Delta reactions and beam
+  // strengths less the linear ones of the same displacements, K_g u_s) are
+  // kept per case and added back, so the static part of every step carries
+  // them and the dynamic increment does not.
+  void KeepGeometricStaticTerms(std::FILE* info);
+  std::vector<double> StiffnessReactions();
+  void AddGeometricStaticReactions();
+  void AddGeometricStaticStrengths(std::vector<ReaVec>& strengths) const;
+  std::vector<std::vector<double>> GeometricReactionTerms;
+  std::vector<std::vector<ReaVec>> GeometricStrengthTerms;
   // y = M x with the consistent mass, or with the positive lumped entries.
   void MassTimes(const ReaVec& x, ReaVec& y) const;
   // Response spectrum: the modal displacements of one mode into the current

@@ -528,7 +528,9 @@ void Analysis::WriteDynamicStep(std::FILE* info, int step, int lastCase)
   WrittenStep = step;
   CalcReactions();
   AddDynamicReactionTerms();
+  AddGeometricStaticReactions();
   CalcStrengths();
+  AddGeometricStaticStrengths(ElementStrengths[p.CurrentCase]);
   if (p.Smoothing == 1 || p.Smoothing == 2)
     Smooth(true);
   const int lastWritten = NumSteps / p.ResultCompression * p.ResultCompression;
@@ -634,6 +636,7 @@ void Analysis::CalcDynamicCases(std::FILE* info)
     WarningStream() << PDeltaStaticOnly << "\n";
     TheMessages().FlushWarning();
     ProgressLine(PDeltaStaticOnly);
+    KeepGeometricStaticTerms(info);
   }
   if (p.InitialConditions == 1) {
     InitialDisplacement = p.CaseDisplacements[1];

@@ -89,6 +89,8 @@ void Analysis::CalcLoadCases(std::FILE* info)
   const int cases = p.CombinedLoadCases.GiveNumCL();
   const std::vector<int> reported = ReportedCases();
   p.DynamicPhase = 0;
+  GeometricReactionTerms.assign(static_cast<std::size_t>(cases) + 1, {});
+  GeometricStrengthTerms.assign(static_cast<std::size_t>(cases) + 1, {});
   for (int c = 1; c <= cases; ++c) {
     p.CurrentCase = c;
     ClearFluvaneValues();
@@ -111,6 +113,12 @@ void Analysis::CalcLoadCases(std::FILE* info)
           std::fill_n(node.Constraint->GiveReactions(c), node.Constraint->NumDegrees(), 0.0);
       });
       SolveLoadCase(info, pass);
+      // A dynamic P-Delta run keeps every case's static support forces
+      // K u_s and strengths with the geometric stiffness: its steps take
+      // their geometric terms from them.
+      const bool keep = p.Dynamics && passes == 2;
+      if (keep && pass == passes - 1)
+        GeometricReactionTerms[c] = StiffnessReactions();
       if (reported[c]) {
         Progress(info, "Beginning calc strengths and reactions\n");
         if (pass == passes - 1)
@@ -123,7 +131,7 @@ void Analysis::CalcLoadCases(std::FILE* info)
         Solver->SetZero();
         StiffnessFilled = 0;
       }
-      if (reported[c] || pass < passes - 1)
+      if (reported[c] || keep || pass < passes - 1)
         CalcStrengths();
       if (reported[c])
         Progress(info, "End of calc strengths and reactions\n");
@@ -402,6 +410,93 @@ void Analysis::CalcStrengths()
 bool Analysis::GeometricStiffnessOn() const
 {
   return project.ConsiderPDelta && !project.DynamicPhase;
+}
+
+// The support forces K u of the current case's displacements with the
+// stiffness in the solver (mid-side ones handed to the corners), in
+// node-list order; the reaction stores keep their values.
+std::vector<double> Analysis::StiffnessReactions()
+{
+  Project& p = project;
+  std::vector<double> kept, forces;
+  ForEachModelNode(p, [&](Node& node) {
+    if (!node.Constraint)
+      return;
+    double* r = node.Constraint->GiveReactions(p.CurrentCase);
+    kept.insert(kept.end(), r, r + node.Constraint->NumDegrees());
+    std::fill_n(r, node.Constraint->NumDegrees(), 0.0);
+  });
+  CalcReactions();
+  std::size_t next = 0;
+  ForEachModelNode(p, [&](Node& node) {
+    if (!node.Constraint)
+      return;
+    double* r = node.Constraint->GiveReactions(p.CurrentCase);
+    for (int32_t d = 0; d < node.Constraint->NumDegrees(); ++d, ++next) {
+      forces.push_back(r[d]);
+      r[d] = kept[next];
+    }
+  });
+  return forces;
+}
+
+// The static pass left each case's (K + K_g) u_s and P-Delta strengths;
+// with the linear stiffness filled, K u_s and the linear strengths of the
+// same displacements come off, leaving the geometric terms K_g u_s at the
+// supports and k_g u_e at the beams' ends. A case whose static state is the
+// initial displacement of a time history (case 1 with initial conditions)
+// has no static part in its steps and takes no terms.
+void Analysis::KeepGeometricStaticTerms(std::FILE* info)
+{
+  Project& p = project;
+  if (!MatrixAllocated)
+    AllocateStiffness(info);
+  FillStiffnessMatrix();
+  for (int c = 1; c <= p.CombinedLoadCases.GiveNumCL(); ++c) {
+    std::vector<double>& reactions = GeometricReactionTerms[c];
+    if (!CaseHasLoads[c] || (c == 1 && p.InitialConditions == 1)) {
+      reactions.clear();
+      continue;
+    }
+    p.CurrentCase = c;
+    RestoreFluvaneValues(c);
+    const std::vector<double> linear = StiffnessReactions();
+    for (std::size_t k = 0; k < reactions.size(); ++k)
+      reactions[k] -= linear[k];
+    std::vector<ReaVec>& strengths = GeometricStrengthTerms[c];
+    CalcLocalStrengths(p.CaseDisplacements[c], strengths);
+    for (int i = 0; i < p.NumMeshes; ++i)
+      for (int32_t k = 0; k < strengths[i].Length(); ++k)
+        strengths[i][k] = p.Meshes[i]->ElemType == Linear ? ElementStrengths[c][i][k] - strengths[i][k] : 0.0;
+  }
+  Solver->SetZero();
+  StiffnessFilled = 0;
+}
+
+void Analysis::AddGeometricStaticReactions()
+{
+  const auto c = static_cast<std::size_t>(project.CurrentCase);
+  if (c >= GeometricReactionTerms.size() || GeometricReactionTerms[c].empty())
+    return;
+  const std::vector<double>& terms = GeometricReactionTerms[c];
+  std::size_t next = 0;
+  ForEachModelNode(project, [&](Node& node) {
+    if (!node.Constraint)
+      return;
+    double* r = node.Constraint->GiveReactions(project.CurrentCase);
+    for (int32_t d = 0; d < node.Constraint->NumDegrees(); ++d, ++next)
+      r[d] += terms[next];
+  });
+}
+
+void Analysis::AddGeometricStaticStrengths(std::vector<ReaVec>& strengths) const
+{
+  const auto c = static_cast<std::size_t>(project.CurrentCase);
+  if (c >= GeometricStrengthTerms.size() || GeometricStrengthTerms[c].empty())
+    return;
+  for (std::size_t i = 0; i < strengths.size(); ++i)
+    for (int32_t k = 0; k < strengths[i].Length(); ++k)
+      strengths[i][k] += GeometricStrengthTerms[c][i][k];
 }
 
 void Analysis::CalcStrengthsFrom(const ReaVec& u, std::vector<ReaVec>& strengths, std::vector<ReaVec>& mainStrengths,

@@ -292,6 +292,7 @@ void Analysis::CalcSpectrumCase(std::FILE* info, int staticReactionsMissing)
 
   std::vector<ReaVec> local;
   CalcLocalStrengths(staticPart, local);
+  AddGeometricStaticStrengths(local);
   for (int i = 0; i < p.NumMeshes; ++i) {
     ReaVec& sp = ElementStrengths[c][i];
     ReaVec& sm = ElementStrengths[twin][i];
@@ -311,6 +312,7 @@ void Analysis::CalcSpectrumCase(std::FILE* info, int staticReactionsMissing)
     strakon::CalcReactions(p, *TheAssambler, *Solver, staticPart);
     if (p.ConvertTo6Nodes)
       SplitMidSideReactions(p);
+    AddGeometricStaticReactions();
   }
   std::size_t next = 0;
   ForEachSupport(p, c, [&](NodeConstraint& constraint, double* r) {
