@@ -4,7 +4,7 @@
 //
 // Each component c solves, with the nodal operator matrices of the domain,
 //
-//   [M/(theta dt) + C(u) + K(nu) + tauV S(u)] u_c = M u_c^n/(theta dt) + M (f_c + s_c) - D_c p + tauV g_c + w_c
+//   [M/(theta dt) + C(u) + K(nu) + tauV S(u)] u_c = M u_c^n/(theta dt) + M f_c + s_c - D_c p + tauV g_c + w_c
 //
 //   M        consistent mass matrix; theta = 1/2 for Crank-Nicolson after
 //            the start-up, else 1
@@ -13,11 +13,12 @@
 //   K(nu)    Laplacian in flux form, the mean 0.5 (nu_i + nu_j) on each
 //            pair, nu = laminar + eddy viscosity
 //   S(u)     streamline term, int (u . grad N_a)(u . grad N_b)
-//   s_c      the rest of the viscous stress where the laminar nu varies:
+//   s_c      the rest of the viscous stress where nu varies:
 //            div(nu (grad u + grad u^T)) = div(nu grad u) + s + nu grad(div u),
-//            s_c = grad nu . du/dx_c, from the nodal gradients V^-1 D of nu
-//            and of the last iterate of u (explicit, as segregated
-//            finite-volume solvers take it; Ferziger & Peric 2002); nu
+//            s_c = grad nu . du/dx_c, as the element integrals of
+//            nu_T (grad u^T - (div u) I) : grad N_a over the last iterate of
+//            u (explicit, as segregated finite-volume solvers take it;
+//            Ferziger & Peric 2002), nu_T the element's harmonic mean; nu
 //            grad(div u) is left out. s is 0 for a uniform viscosity and in a
 //            parallel flow
 //   f_c      volume force: acceleration plus buoyancy, -beta g_c
@@ -37,10 +38,15 @@
 // [TauVMin, TauVMax].
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
+#include "fluvane/assembly/elementkernel.h"
 #include "fluvane/domain/equations/momentum.h"
 #include "fluvane/domain/model/bodymesh.h"
 #include "fluvane/domain/model/fluiddomain.h"
+#include "fluvane/domain/model/fluidmesh.h"
+#include "fluvane/domain/model/integrate.h"
 #include "fluvane/domain/model/soliddomain.h"
 #include "fluvane/domain/model/totaldomain.h"
 #include "fluvane/functions/runstate.h"
@@ -49,6 +55,7 @@
 #include "ground/base/clock.h"
 #include "ground/base/error.h"
 #include "ground/base/reavec.h"
+#include "ground/base/threads.h"
 #include "ground/linalg/matrix.h"
 
 namespace fluvane {
@@ -205,6 +212,160 @@ void BuildLocalFrame(Matrix& R, const ReaVec& d, int dimension)
     for (int j = 0; j < 3; ++j)
       R(i + 1, j + 1) = r[i][j];
 }
+
+namespace {
+
+// The lagged transposed stress of one element: out[a d + c] is
+//   -(nu_T - nu_a) integral of (du_e/dx_c dN_a/dx_e - (div u) dN_a/dx_c),
+// u the last iterate. With nu_T alone this is the weak form of
+// div(nu (grad u^T - (div u) I)), the wall reaction's operator; nu_a, constant
+// over the patch of node a, takes out a null Lagrangian (a divergence whose
+// patch integral is 0 at an interior node), which keeps the transposed
+// traction off the open boundaries and makes the term vanish for a uniform
+// viscosity. For a solenoidal field |(grad u^T - (div u) I) : grad u| <=
+// |grad u|^2, so the lagged term stays within the implicit Laplacian's
+// energy when nu_T is no larger than the viscosity the Laplacian takes on
+// the element. nu_T is the harmonic mean of the element's nodal values
+// (Patankar 1980): within O(h^2) of the element mean where nu is smooth, and
+// no more than n/2 times the least pair mean (nu_a + nu_b) / 2 where it
+// jumps, as an eddy viscosity does by orders of magnitude across a wall
+// layer; there the element mean lets the lagged term outgrow the Laplacian
+// and the run diverges.
+template <int D>
+class TransposedStressKernel {
+ public:
+  explicit TransposedStressKernel(int kind)
+      : rule_(D == 0 ? std::make_unique<GaussElement>(kind, 2) : nullptr),
+        n_(D > 0 ? D + 1 : rule_->Nodes()),
+        d_(D > 0 ? D : rule_->Dimension())
+  {}
+
+  int Nodes() const { return n_; }
+  int Dimension() const { return d_; }
+
+  // False when the element's shape functions fail.
+  bool Compute(const Elem& e, const int* rows, const double* nu, const double* const (&u)[3], double* out)
+  {
+    for (int a = 0; a < n_; ++a) {
+      for (int c = 0; c < d_; ++c) {
+        if constexpr (D > 0)
+          simplex_.x[a][c] = e.Coordinate(a + 1, c + 1);
+        else
+          rule_->SetCoordinate(a, c, e.Coordinate(a + 1, c + 1));
+        u_[a][c] = u[c][rows[a]];
+      }
+    }
+    std::fill(out, out + n_ * d_, 0.0);
+    if constexpr (D > 0) {
+      if (!simplex_.Evaluate())
+        return false;
+      double b[D * (D + 1)];
+      for (int c = 0; c < D; ++c)
+        for (int a = 0; a <= D; ++a)
+          b[c * (D + 1) + a] = simplex_.b[c][a];
+      AddPoint(simplex_.measure, b, out);
+    } else {
+      for (int g = 0; g < rule_->Points(); ++g) {
+        double dV;
+        const double* b;
+        if (!rule_->Derivatives(g, dV, b))
+          return false;
+        AddPoint(dV, b, out);
+      }
+    }
+    const double nuT = ElementViscosity(rows, nu);
+    for (int a = 0; a < n_; ++a)
+      for (int c = 0; c < d_; ++c)
+        out[a * d_ + c] *= nu[rows[a]] - nuT;
+    return true;
+  }
+
+ private:
+  static constexpr int kMaxNodes = 27;
+
+  // dV (du_e/dx_c dN_a/dx_e - (div u) dN_a/dx_c) with the derivatives b
+  // (b[c n + a] = dN_a/dx_c) of one point.
+  void AddPoint(double dV, const double* b, double* out) const
+  {
+    double g[3][3], divergence = 0.0;  // g[e][c] = du_e/dx_c
+    for (int e = 0; e < d_; ++e) {
+      for (int c = 0; c < d_; ++c) {
+        double s = 0.0;
+        for (int a = 0; a < n_; ++a)
+          s += b[c * n_ + a] * u_[a][e];
+        g[e][c] = s;
+      }
+      divergence += g[e][e];
+    }
+    for (int a = 0; a < n_; ++a)
+      for (int c = 0; c < d_; ++c) {
+        double s = -b[c * n_ + a] * divergence;
+        for (int e = 0; e < d_; ++e)
+          s += b[e * n_ + a] * g[e][c];
+        out[a * d_ + c] += dV * s;
+      }
+  }
+
+  // n / sum 1/nu_a; 0 where a node has none.
+  double ElementViscosity(const int* rows, const double* nu) const
+  {
+    double inverses = 0.0;
+    for (int a = 0; a < n_; ++a) {
+      if (nu[rows[a]] <= 0.0)
+        return 0.0;
+      inverses += 1.0 / nu[rows[a]];
+    }
+    return n_ / inverses;
+  }
+
+  std::unique_ptr<GaussElement> rule_;
+  int n_;
+  int d_;
+  LinearSimplex<D == 0 ? 2 : D> simplex_;
+  double u_[kMaxNodes][3] = {};
+};
+
+// The kernel's element terms computed by blocks of elements on the threads,
+// then added into b in element order: the same sums on any thread count.
+template <int D>
+void AddTransposedViscousTerm(const FluidDomain& d, const FluidMesh& set, const double* nu, const double* const (&u)[3],
+                              ReaVec* const (&b)[3])
+{
+  const int kind = set.GiveElementKind();
+  const TransposedStressKernel<D> shape(kind);
+  const int n = shape.Nodes(), dimension = shape.Dimension();
+  std::vector<const Elem*> elements;
+  int cursor = 0;
+  while (const Elem* e = set.GiveElements().Next(cursor))
+    elements.push_back(e);
+  const auto width = static_cast<std::size_t>(n * dimension);
+  std::vector<double> terms(elements.size() * width);
+  std::vector<int> rows(elements.size() * static_cast<std::size_t>(n));
+  std::vector<std::size_t> failed(static_cast<std::size_t>(BlockCount(static_cast<int>(elements.size()))),
+                                  elements.size());
+  ForBlocks(static_cast<int>(elements.size()), [&](int begin, int end) {
+    TransposedStressKernel<D> kernel(kind);
+    for (auto e = static_cast<std::size_t>(begin); e < static_cast<std::size_t>(end); ++e) {
+      int* const at = rows.data() + e * static_cast<std::size_t>(n);
+      for (int a = 0; a < n; ++a)
+        at[a] = elements[e]->GiveNodeNumber(a + 1, d.DomainNumber) - 1;
+      if (!kernel.Compute(*elements[e], at, nu, u, terms.data() + e * width)) {
+        failed[static_cast<std::size_t>(begin / kBlockLength)] = e;
+        return;
+      }
+    }
+  });
+  const auto first = *std::min_element(failed.begin(), failed.end());
+  if (first < elements.size())
+    ShapeFunctionError(*elements[first]);
+  for (std::size_t e = 0; e < elements.size(); ++e)
+    for (int a = 0; a < n; ++a)
+      for (int c = 0; c < dimension; ++c)
+        b[c]->Data()[rows[e * static_cast<std::size_t>(n) + static_cast<std::size_t>(a)]] +=
+            terms[e * width + static_cast<std::size_t>(a * dimension + c)];
+}
+
+}  // namespace
 
 void VelocityGradientAt(const FluidDomain& domain, int i, double w, double (&g)[3][3])
 {
@@ -385,28 +546,26 @@ void FluidDomain::BuildMomentumSetUp()
 
 void FluidDomain::AddTransposedViscousTerm()
 {
-  // The laminar viscosity's part only: lagged, the eddy viscosity's made a
-  // turbulent wall layer diverge (the flat plate at Re 1e7).
   const auto n = static_cast<std::uint32_t>(NodeCount);
-  const ReaVec& nu = KVs;
-  if (n == 0 || nu.Length() != n || nu.Max() == nu.Min())
+  PoolReaVec nu(n);
+  EffectiveViscosity(nu);
+  if (n == 0 || nu.Max() == nu.Min())
     return;
-  const SparseMatrix* const D[3] = {Dx.get(), Dy.get(), Dz.get()};
-  const int dimension = State.spaceDimension;
-  PoolReaVec s[3] = {PoolReaVec(n, 0.0), PoolReaVec(n, 0.0), PoolReaVec(n, 0.0)};
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const double w = InvLumpedMass.Data()[i];
-    double g[3][3];
-    VelocityGradientAt(*this, static_cast<int>(i), w, g);
-    for (int e = 0; e < dimension; ++e) {
-      const double dnu = D[e]->RowProduct(static_cast<int>(i), nu) * w;
-      for (int c = 0; c < dimension; ++c)
-        s[c].Data()[i] += dnu * g[e][c];
+  const double* const u[3] = {Vx.Data(), Vy.Data(), Vz.Data()};
+  ReaVec* const b[3] = {&Work1, &Work2, &Work3};
+  int cursor = 0;
+  while (const FluidMesh* set = NextFluidMesh(cursor)) {
+    switch (set->GiveElementKind()) {
+      case kLinearTriangleKind:
+        fluvane::AddTransposedViscousTerm<2>(*this, *set, nu.Data(), u, b);
+        break;
+      case kLinearTetrahedronKind:
+        fluvane::AddTransposedViscousTerm<3>(*this, *set, nu.Data(), u, b);
+        break;
+      default:
+        fluvane::AddTransposedViscousTerm<0>(*this, *set, nu.Data(), u, b);
     }
   }
-  ReaVec* const b[3] = {&Work1, &Work2, &Work3};
-  for (int c = 0; c < dimension; ++c)
-    MassMatrix->MultiplyAddTo(s[c], *b[c]);
 }
 
 void FluidDomain::BuildMomentumSystem()

@@ -665,9 +665,10 @@ class FluidDomain : public Domain {
   void AddMomentumSources();
   // Both, with the wall terms: the set-up of the alternative schemes.
   void BuildMomentumSetUp();
-  // b_c += M s_c, s_c = grad nu . du/dx_c: the part of
-  // div(nu (grad u + grad u^T)) beyond div(nu grad u) and nu grad(div u),
-  // lagged, nu the laminar viscosity; nothing for a uniform one.
+  // b_c += s_c, the weak form of div(nu grad u^T) - grad(nu div u) less
+  // its null Lagrangian: the part of div(nu (grad u + grad u^T)) beyond
+  // div(nu grad u) and nu grad(div u), lagged, nu the laminar plus eddy
+  // viscosity; nothing for a uniform one.
   void AddTransposedViscousTerm();
   // u_k -= theta dt V^-1 D_k change, then the velocity conditions.
   void ProjectVelocity(const ReaVec& change);
