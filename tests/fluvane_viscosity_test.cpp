@@ -3,8 +3,9 @@
 // div(nu grad u^T) = grad nu . du/dx_k (for div u = 0) vanishes only for a
 // uniform viscosity or a parallel flow. The unit square on triangles and on
 // quadrilaterals, nodal and elemental assembly, the viscosity a function of
-// position or of the solved temperature (held at T = x): a shear box whose
-// pressure carries that part alone, and a manufactured flow.
+// position or of the solved temperature (held at T = x) or an eddy
+// viscosity: a shear box whose pressure carries that part alone, and a
+// manufactured flow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,12 +36,15 @@ const Path kPaths[] = {{"triangles_nodal", false, false, false},
                        {"quadrilaterals_elemental_temperature", true, true, true}};
 
 // The flow in the box: the viscosity as a function of x (written with Tm for
-// the temperature path), the accelerations, and whether the boundary and the
-// start take u = (y, 0) (else u = 0).
+// the temperature path), the accelerations, whether the boundary and the
+// start take u = (y, 0) (else u = 0), and the length L of the mixing-length
+// model, nu_t = |S| L, where it adds an eddy viscosity (its limit raised
+// far above the start's).
 struct Flow {
   std::string viscosity;
   std::string accelerations[2];
   bool shear;
+  std::string eddyLength;
 };
 
 // n x n cells of the unit square, density 1; the velocity prescribed on the
@@ -58,9 +62,11 @@ std::string BoxData(int n, const Path& path, const Flow& flow)
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i)
       d << node(i, j) << ' ' << static_cast<double>(i) / n << ' ' << static_cast<double>(j) / n << " 0\n";
+  const bool eddy = !flow.eddyLength.empty();
   d << "FluidDefinition Solve_NavierStokes " << (path.temperature ? "Solve_Temperature " : "")
-    << "Integration_Scheme Backward_Euler;\nInitialDataFunctions;\n"
+    << (eddy ? "Solve_Mixing_Length TVscMaximum 1e12 " : "") << "Integration_Scheme Backward_Euler;\nInitialDataFunctions;\n"
     << (flow.shear ? "Function VelocityX \"y\" [m/s];\n" : "")
+    << (eddy ? "Function EddyLength \"" + flow.eddyLength + "\" [m];\n" : "")
     << (path.temperature ? "Function Temperature \"x\" [Gt];\n" : "") << "EndInitialDataFunctions;\nElmSets;\n"
     << "Set 1 Type Fluid Name Box ElmType " << (path.quadrilaterals ? "Quadrilateral NNode 4" : "Triangle NNode 3")
     << ";\nPhysicalPropertiesFunctions;\nFunction Density \"1\" [Kg/m3];\n";
@@ -123,15 +129,17 @@ double At(int k, int n, int axis)
 
 // u = (y, 0) with nu = 1 + 3 x: div(nu (grad u + grad u^T)) = (0, 3), so
 // the pressure rises by 3 per unit of y; div(nu grad u) alone is 0 and left
-// the pressure uniform. The least-squares slope of p over the nodes.
+// the pressure uniform. The viscosity is given, or read off the temperature,
+// or is 1 plus the mixing-length model's eddy viscosity |S| L with L = 3 x
+// (|S| = 1 in this shear), which the momentum once left out of that part
+// (dp/dy 0). The least-squares slope of p over the nodes.
 TEST(FluvaneViscosity, ShearBoxPressureCarriesTheTransposedStress)
 {
   constexpr int n = 10;
-  const Flow shear{"1+3*x", {"", ""}, true};
-  for (const Path& path : kPaths) {
-    SCOPED_TRACE(path.name);
-    const Fields f = RunBox("shear", n, path, shear);
-    ASSERT_EQ(f.pressure.size(), static_cast<std::size_t>((n + 1) * (n + 1)));
+  const Flow laminar{"1+3*x", {"", ""}, true, ""}, eddy{"1", {"", ""}, true, "3*x"};
+  const auto slope = [&](const Path& path, const Flow& flow) {
+    const Fields f = RunBox(flow.eddyLength.empty() ? "shear" : "eddy", n, path, flow);
+    EXPECT_EQ(f.pressure.size(), static_cast<std::size_t>((n + 1) * (n + 1)));
     double sy = 0.0, yy = 0.0, sum = 0.0;
     for (const auto& row : f.pressure)
       sum += row.at(1);
@@ -141,7 +149,14 @@ TEST(FluvaneViscosity, ShearBoxPressureCarriesTheTransposedStress)
       sy += y * (row.at(1) - mean);
       yy += y * y;
     }
-    EXPECT_NEAR(sy / yy / 3.0, 1.0, 0.02) << "dp/dy " << sy / yy;
+    return sy / yy;
+  };
+  for (const Path& path : kPaths) {
+    SCOPED_TRACE(path.name);
+    EXPECT_NEAR(slope(path, laminar) / 3.0, 1.0, 0.02);
+    if (!path.temperature) {
+      EXPECT_NEAR(slope(path, eddy) / 3.0, 1.0, 0.02) << "eddy viscosity";
+    }
   }
 }
 
@@ -159,7 +174,8 @@ TEST(FluvaneViscosity, ManufacturedFlowConvergesAtSecondOrder)
        "pi*(30*pi*x^2*sin(pi*x)*cos(pi*x) - 120*pi*x^2*sin(pi*x)*sin(pi*y)^2*cos(pi*x) - 30*x*sin(pi*x)^2"
        " + 30*x*sin(pi*y)^2 + sin(pi*x)^2*sin(pi*y)^3*cos(pi*y) - 40*pi*sin(pi*x)*sin(pi*y)^2*cos(pi*x)"
        " + 10*pi*sin(pi*x)*cos(pi*x))/25"},
-      false};
+      false,
+      ""};
   const auto error = [&](const Path& path, int n) {
     const Fields f = RunBox("manufactured", n, path, manufactured);
     double largest = 0.0, peak = 0.0;
