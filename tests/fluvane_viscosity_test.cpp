@@ -64,7 +64,8 @@ std::string BoxData(int n, const Path& path, const Flow& flow)
       d << node(i, j) << ' ' << static_cast<double>(i) / n << ' ' << static_cast<double>(j) / n << " 0\n";
   const bool eddy = !flow.eddyLength.empty();
   d << "FluidDefinition Solve_NavierStokes " << (path.temperature ? "Solve_Temperature " : "")
-    << (eddy ? "Solve_Mixing_Length TVscMaximum 1e12 " : "") << "Integration_Scheme Backward_Euler;\nInitialDataFunctions;\n"
+    << (eddy ? "Solve_Mixing_Length TVscMaximum 1e12 " : "")
+    << "Integration_Scheme Backward_Euler;\nInitialDataFunctions;\n"
     << (flow.shear ? "Function VelocityX \"y\" [m/s];\n" : "")
     << (eddy ? "Function EddyLength \"" + flow.eddyLength + "\" [m];\n" : "")
     << (path.temperature ? "Function Temperature \"x\" [Gt];\n" : "") << "EndInitialDataFunctions;\nElmSets;\n"

@@ -38,6 +38,7 @@
 // [TauVMin, TauVMax].
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -215,22 +216,31 @@ void BuildLocalFrame(Matrix& R, const ReaVec& d, int dimension)
 
 namespace {
 
-// The lagged transposed stress of one element: out[a d + c] is
-//   -(nu_T - nu_a) integral of (du_e/dx_c dN_a/dx_e - (div u) dN_a/dx_c),
-// u the last iterate. With nu_T alone this is the weak form of
-// div(nu (grad u^T - (div u) I)), the wall reaction's operator; nu_a, constant
-// over the patch of node a, takes out a null Lagrangian (a divergence whose
-// patch integral is 0 at an interior node), which keeps the transposed
-// traction off the open boundaries and makes the term vanish for a uniform
-// viscosity. For a solenoidal field |(grad u^T - (div u) I) : grad u| <=
-// |grad u|^2, so the lagged term stays within the implicit Laplacian's
-// energy when nu_T is no larger than the viscosity the Laplacian takes on
-// the element. nu_T is the harmonic mean of the element's nodal values
-// (Patankar 1980): within O(h^2) of the element mean where nu is smooth, and
-// no more than n/2 times the least pair mean (nu_a + nu_b) / 2 where it
-// jumps, as an eddy viscosity does by orders of magnitude across a wall
-// layer; there the element mean lets the lagged term outgrow the Laplacian
-// and the run diverges.
+// The lagged transposed stress: row a, component c of the momentum takes
+//   sum over the elements E at node a of
+//   -(nu_E - c_a) integral of (du_e/dx_c dN_a/dx_e - (div u) dN_a/dx_c),
+// u the last iterate. With c_a = 0 this is the weak form of
+// div(nu (grad u^T - (div u) I)), the wall reaction's operator. A constant
+// c_a over the patch of node a takes out a null Lagrangian (a divergence
+// whose patch integral is 0 at an interior node): interior rows stay as they
+// are, and on the boundary c_a = nu_a keeps the transposed traction off the
+// open boundaries and the term 0 for a uniform viscosity. There c_a is held
+// within the range of nu_E over the patch: a boundary node's own eddy
+// viscosity far above its elements' drove its row without bound, and c_a = 0
+// or the patch's least nu_E left the traction and killed the k-omega
+// turbulence of the backward-facing step.
+// For a solenoidal field |(grad u^T - (div u) I) : grad u| <= |grad u|^2, so
+// the lagged term stays within the implicit Laplacian's energy when nu_E is
+// no larger than the viscosity the Laplacian takes on the element: its mean
+// under elemental assembly, its least pair mean P = (nu_a + nu_b) / 2 under
+// nodal assembly. Where nu is smooth a consistent nu_E exceeds P by O(h),
+// which the step's mass absorbs; where an eddy viscosity jumps by orders of
+// magnitude across a wall layer or at a spike of the turbulence model's
+// start, the element mean let the lagged term outgrow the Laplacian and runs
+// diverged. So nu_E is the harmonic mean H (Patankar 1980), within O(h^2) of
+// the mean where nu is smooth and at most n/2 times P wherever it jumps,
+// while H exceeds P by up to 10 %, and falls to P as the excess grows to
+// 30 %.
 template <int D>
 class TransposedStressKernel {
  public:
@@ -243,8 +253,10 @@ class TransposedStressKernel {
   int Nodes() const { return n_; }
   int Dimension() const { return d_; }
 
-  // False when the element's shape functions fail.
-  bool Compute(const Elem& e, const int* rows, const double* nu, const double* const (&u)[3], double* out)
+  // out[a d + c] = integral of (du_e/dx_c dN_a/dx_e - (div u) dN_a/dx_c) and
+  // the element's viscosity nu_E; false when its shape functions fail.
+  bool Compute(const Elem& e, const int* rows, const double* nu, const double* const (&u)[3], double* out,
+               double& viscosity)
   {
     for (int a = 0; a < n_; ++a) {
       for (int c = 0; c < d_; ++c) {
@@ -273,15 +285,13 @@ class TransposedStressKernel {
         AddPoint(dV, b, out);
       }
     }
-    const double nuT = ElementViscosity(rows, nu);
-    for (int a = 0; a < n_; ++a)
-      for (int c = 0; c < d_; ++c)
-        out[a * d_ + c] *= nu[rows[a]] - nuT;
+    viscosity = ElementViscosity(rows, nu);
     return true;
   }
 
  private:
   static constexpr int kMaxNodes = 27;
+  static constexpr double kHarmonicUpTo = 1.1, kPairFrom = 1.3;
 
   // dV (du_e/dx_c dN_a/dx_e - (div u) dN_a/dx_c) with the derivatives b
   // (b[c n + a] = dN_a/dx_c) of one point.
@@ -306,16 +316,27 @@ class TransposedStressKernel {
       }
   }
 
-  // n / sum 1/nu_a; 0 where a node has none.
+  // The harmonic mean H = n / sum 1/nu_a while H / P, P the least pair
+  // mean, is at most kHarmonicUpTo, P from kPairFrom on, linear in H / P
+  // between; 0 where a node has none.
   double ElementViscosity(const int* rows, const double* nu) const
   {
-    double inverses = 0.0;
+    double inverses = 0.0, least = nu[rows[0]], next = std::numeric_limits<double>::infinity();
     for (int a = 0; a < n_; ++a) {
-      if (nu[rows[a]] <= 0.0)
+      const double v = nu[rows[a]];
+      if (v <= 0.0)
         return 0.0;
-      inverses += 1.0 / nu[rows[a]];
+      inverses += 1.0 / v;
+      if (a > 0 && v < least) {
+        next = least;
+        least = v;
+      } else if (a > 0) {
+        next = std::min(next, v);
+      }
     }
-    return n_ / inverses;
+    const double harmonic = n_ / inverses, pair = 0.5 * (least + next);
+    const double weight = std::clamp((kPairFrom - harmonic / pair) / (kPairFrom - kHarmonicUpTo), 0.0, 1.0);
+    return pair + weight * (harmonic - pair);
   }
 
   std::unique_ptr<GaussElement> rule_;
@@ -325,31 +346,43 @@ class TransposedStressKernel {
   double u_[kMaxNodes][3] = {};
 };
 
-// The kernel's element terms computed by blocks of elements on the threads,
-// then added into b in element order: the same sums on any thread count.
+// The kernel's results for the elements of one set, in element order: rows
+// (nodes per element), nu_E, and integrals (nodes x dimension per element).
+struct TransposedStressTerms {
+  int nodes = 0, dimension = 0;
+  std::vector<int> rows;
+  std::vector<double> viscosity, integrals;
+};
+
+// The set's terms computed by blocks of elements on the threads: the same
+// on any thread count.
 template <int D>
-void AddTransposedViscousTerm(const FluidDomain& d, const FluidMesh& set, const double* nu, const double* const (&u)[3],
-                              ReaVec* const (&b)[3])
+TransposedStressTerms TransposedStressOf(const FluidMesh& set, int k, const double* nu, const double* const (&u)[3])
 {
   const int kind = set.GiveElementKind();
-  const TransposedStressKernel<D> shape(kind);
-  const int n = shape.Nodes(), dimension = shape.Dimension();
+  TransposedStressTerms t;
+  {
+    const TransposedStressKernel<D> shape(kind);
+    t.nodes = shape.Nodes();
+    t.dimension = shape.Dimension();
+  }
   std::vector<const Elem*> elements;
   int cursor = 0;
   while (const Elem* e = set.GiveElements().Next(cursor))
     elements.push_back(e);
-  const auto width = static_cast<std::size_t>(n * dimension);
-  std::vector<double> terms(elements.size() * width);
-  std::vector<int> rows(elements.size() * static_cast<std::size_t>(n));
+  const auto n = static_cast<std::size_t>(t.nodes), width = n * static_cast<std::size_t>(t.dimension);
+  t.rows.resize(elements.size() * n);
+  t.viscosity.resize(elements.size());
+  t.integrals.resize(elements.size() * width);
   std::vector<std::size_t> failed(static_cast<std::size_t>(BlockCount(static_cast<int>(elements.size()))),
                                   elements.size());
   ForBlocks(static_cast<int>(elements.size()), [&](int begin, int end) {
     TransposedStressKernel<D> kernel(kind);
     for (auto e = static_cast<std::size_t>(begin); e < static_cast<std::size_t>(end); ++e) {
-      int* const at = rows.data() + e * static_cast<std::size_t>(n);
-      for (int a = 0; a < n; ++a)
-        at[a] = elements[e]->GiveNodeNumber(a + 1, d.DomainNumber) - 1;
-      if (!kernel.Compute(*elements[e], at, nu, u, terms.data() + e * width)) {
+      int* const at = t.rows.data() + e * n;
+      for (std::size_t a = 0; a < n; ++a)
+        at[a] = elements[e]->GiveNodeNumber(static_cast<int>(a) + 1, k) - 1;
+      if (!kernel.Compute(*elements[e], at, nu, u, t.integrals.data() + e * width, t.viscosity[e])) {
         failed[static_cast<std::size_t>(begin / kBlockLength)] = e;
         return;
       }
@@ -358,11 +391,37 @@ void AddTransposedViscousTerm(const FluidDomain& d, const FluidMesh& set, const 
   const auto first = *std::min_element(failed.begin(), failed.end());
   if (first < elements.size())
     ShapeFunctionError(*elements[first]);
-  for (std::size_t e = 0; e < elements.size(); ++e)
-    for (int a = 0; a < n; ++a)
-      for (int c = 0; c < dimension; ++c)
-        b[c]->Data()[rows[e * static_cast<std::size_t>(n) + static_cast<std::size_t>(a)]] +=
-            terms[e * width + static_cast<std::size_t>(a * dimension + c)];
+  return t;
+}
+
+TransposedStressTerms TransposedStressOf(const FluidMesh& set, int k, const double* nu, const double* const (&u)[3])
+{
+  switch (set.GiveElementKind()) {
+    case kLinearTriangleKind:
+      return TransposedStressOf<2>(set, k, nu, u);
+    case kLinearTetrahedronKind:
+      return TransposedStressOf<3>(set, k, nu, u);
+    default:
+      return TransposedStressOf<0>(set, k, nu, u);
+  }
+}
+
+// c_a of every node: its own viscosity held within the range of nu_E over
+// its patch (over every set).
+std::vector<double> PatchViscosity(const std::vector<TransposedStressTerms>& sets, const double* nu, std::size_t n)
+{
+  std::vector<double> least(n, std::numeric_limits<double>::infinity()), most(n, 0.0), c(nu, nu + n);
+  for (const TransposedStressTerms& t : sets)
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+      const auto row = static_cast<std::size_t>(t.rows[i]);
+      const double v = t.viscosity[i / static_cast<std::size_t>(t.nodes)];
+      least[row] = std::min(least[row], v);
+      most[row] = std::max(most[row], v);
+    }
+  for (std::size_t i = 0; i < n; ++i)
+    if (least[i] <= most[i])
+      c[i] = std::clamp(nu[i], least[i], most[i]);
+  return c;
 }
 
 }  // namespace
@@ -546,26 +605,29 @@ void FluidDomain::BuildMomentumSetUp()
 
 void FluidDomain::AddTransposedViscousTerm()
 {
+  constexpr double kUniformViscosity = 1e-12;
   const auto n = static_cast<std::uint32_t>(NodeCount);
   PoolReaVec nu(n);
   EffectiveViscosity(nu);
-  if (n == 0 || nu.Max() == nu.Min())
+  // A viscosity uniform to its rounding (a constant function evaluated per
+  // node) has no transposed part.
+  if (n == 0 || nu.Max() - nu.Min() <= kUniformViscosity * nu.MaxAbs())
     return;
   const double* const u[3] = {Vx.Data(), Vy.Data(), Vz.Data()};
-  ReaVec* const b[3] = {&Work1, &Work2, &Work3};
+  std::vector<TransposedStressTerms> sets;
   int cursor = 0;
-  while (const FluidMesh* set = NextFluidMesh(cursor)) {
-    switch (set->GiveElementKind()) {
-      case kLinearTriangleKind:
-        fluvane::AddTransposedViscousTerm<2>(*this, *set, nu.Data(), u, b);
-        break;
-      case kLinearTetrahedronKind:
-        fluvane::AddTransposedViscousTerm<3>(*this, *set, nu.Data(), u, b);
-        break;
-      default:
-        fluvane::AddTransposedViscousTerm<0>(*this, *set, nu.Data(), u, b);
+  while (const FluidMesh* set = NextFluidMesh(cursor))
+    sets.push_back(TransposedStressOf(*set, DomainNumber, nu.Data(), u));
+  const std::vector<double> c = PatchViscosity(sets, nu.Data(), n);
+  ReaVec* const b[3] = {&Work1, &Work2, &Work3};
+  for (const TransposedStressTerms& t : sets)
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+      const auto row = static_cast<std::size_t>(t.rows[i]);
+      const double factor = c[row] - t.viscosity[i / static_cast<std::size_t>(t.nodes)];
+      for (int k = 0; k < t.dimension; ++k)
+        b[k]->Data()[row] +=
+            factor * t.integrals[i * static_cast<std::size_t>(t.dimension) + static_cast<std::size_t>(k)];
     }
-  }
 }
 
 void FluidDomain::BuildMomentumSystem()
