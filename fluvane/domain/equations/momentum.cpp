@@ -38,7 +38,6 @@
 // [TauVMin, TauVMax].
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -216,31 +215,27 @@ void BuildLocalFrame(Matrix& R, const ReaVec& d, int dimension)
 
 namespace {
 
-// The lagged transposed stress: row a, component c of the momentum takes
+// The lagged transposed stress: an interior node a's row, component c, takes
 //   sum over the elements E at node a of
-//   -(nu_E - c_a) integral of (du_e/dx_c dN_a/dx_e - (div u) dN_a/dx_c),
-// u the last iterate. With c_a = 0 this is the weak form of
-// div(nu (grad u^T - (div u) I)), the wall reaction's operator. A constant
-// c_a over the patch of node a takes out a null Lagrangian (a divergence
-// whose patch integral is 0 at an interior node): interior rows stay as they
-// are, and on the boundary c_a = nu_a keeps the transposed traction off the
-// open boundaries and the term 0 for a uniform viscosity. There c_a is held
-// within the range of nu_E over the patch: a boundary node's own eddy
-// viscosity far above its elements' drove its row without bound, and c_a = 0
-// or the patch's least nu_E left the traction and killed the k-omega
-// turbulence of the backward-facing step.
+//   -(nu_E - nu_a) integral of (du_e/dx_c dN_a/dx_e - (div u) dN_a/dx_c),
+// u the last iterate: the weak form of div(nu (grad u^T - (div u) I)), the
+// wall reaction's operator, less its null Lagrangian with the constant nu_a
+// (a divergence whose integral over an interior node's patch is 0), so that
+// the term is 0 for a uniform viscosity. A boundary node's row takes nothing:
+// there the null Lagrangian is the transposed traction, which does not belong
+// on an open boundary and which its conditions hold on a wall. A node is on
+// the boundary where the integral of grad N_a over its patch, the integral
+// of N_a n over the boundary, is not 0.
 // For a solenoidal field |(grad u^T - (div u) I) : grad u| <= |grad u|^2, so
-// the lagged term stays within the implicit Laplacian's energy when nu_E is
+// the lagged term stays within the implicit Laplacian's energy while nu_E is
 // no larger than the viscosity the Laplacian takes on the element: its mean
-// under elemental assembly, its least pair mean P = (nu_a + nu_b) / 2 under
-// nodal assembly. Where nu is smooth a consistent nu_E exceeds P by O(h),
-// which the step's mass absorbs; where an eddy viscosity jumps by orders of
-// magnitude across a wall layer or at a spike of the turbulence model's
-// start, the element mean let the lagged term outgrow the Laplacian and runs
-// diverged. So nu_E is the harmonic mean H (Patankar 1980), within O(h^2) of
-// the mean where nu is smooth and at most n/2 times P wherever it jumps,
-// while H exceeds P by up to 10 %, and falls to P as the excess grows to
-// 30 %.
+// under elemental assembly, its least pair mean (nu_a + nu_b) / 2 under
+// nodal assembly. nu_E is the harmonic mean of the element's nodal values
+// (Patankar 1980): within O(h^2) of their mean where nu is smooth, and at
+// most n/2 times the least pair mean where it jumps by orders of magnitude,
+// as an eddy viscosity does across a wall layer and at the turbulence
+// models' start, where the element mean let the lagged term outgrow the
+// Laplacian and runs diverged.
 template <int D>
 class TransposedStressKernel {
  public:
@@ -253,10 +248,11 @@ class TransposedStressKernel {
   int Nodes() const { return n_; }
   int Dimension() const { return d_; }
 
-  // out[a d + c] = integral of (du_e/dx_c dN_a/dx_e - (div u) dN_a/dx_c) and
-  // the element's viscosity nu_E; false when its shape functions fail.
+  // out[a d + c] = integral of (du_e/dx_c dN_a/dx_e - (div u) dN_a/dx_c),
+  // gradient[a d + c] = integral of dN_a/dx_c and the element's viscosity
+  // nu_E; false when its shape functions fail.
   bool Compute(const Elem& e, const int* rows, const double* nu, const double* const (&u)[3], double* out,
-               double& viscosity)
+               double* gradient, double& viscosity)
   {
     for (int a = 0; a < n_; ++a) {
       for (int c = 0; c < d_; ++c) {
@@ -268,6 +264,7 @@ class TransposedStressKernel {
       }
     }
     std::fill(out, out + n_ * d_, 0.0);
+    std::fill(gradient, gradient + n_ * d_, 0.0);
     if constexpr (D > 0) {
       if (!simplex_.Evaluate())
         return false;
@@ -275,14 +272,14 @@ class TransposedStressKernel {
       for (int c = 0; c < D; ++c)
         for (int a = 0; a <= D; ++a)
           b[c * (D + 1) + a] = simplex_.b[c][a];
-      AddPoint(simplex_.measure, b, out);
+      AddPoint(simplex_.measure, b, out, gradient);
     } else {
       for (int g = 0; g < rule_->Points(); ++g) {
         double dV;
         const double* b;
         if (!rule_->Derivatives(g, dV, b))
           return false;
-        AddPoint(dV, b, out);
+        AddPoint(dV, b, out, gradient);
       }
     }
     viscosity = ElementViscosity(rows, nu);
@@ -291,11 +288,10 @@ class TransposedStressKernel {
 
  private:
   static constexpr int kMaxNodes = 27;
-  static constexpr double kHarmonicUpTo = 1.1, kPairFrom = 1.3;
 
-  // dV (du_e/dx_c dN_a/dx_e - (div u) dN_a/dx_c) with the derivatives b
-  // (b[c n + a] = dN_a/dx_c) of one point.
-  void AddPoint(double dV, const double* b, double* out) const
+  // dV (du_e/dx_c dN_a/dx_e - (div u) dN_a/dx_c) and dV dN_a/dx_c with the
+  // derivatives b (b[c n + a] = dN_a/dx_c) of one point.
+  void AddPoint(double dV, const double* b, double* out, double* gradient) const
   {
     double g[3][3], divergence = 0.0;  // g[e][c] = du_e/dx_c
     for (int e = 0; e < d_; ++e) {
@@ -313,30 +309,20 @@ class TransposedStressKernel {
         for (int e = 0; e < d_; ++e)
           s += b[e * n_ + a] * g[e][c];
         out[a * d_ + c] += dV * s;
+        gradient[a * d_ + c] += dV * b[c * n_ + a];
       }
   }
 
-  // The harmonic mean H = n / sum 1/nu_a while H / P, P the least pair
-  // mean, is at most kHarmonicUpTo, P from kPairFrom on, linear in H / P
-  // between; 0 where a node has none.
+  // The harmonic mean n / sum 1/nu_a; 0 where a node has none.
   double ElementViscosity(const int* rows, const double* nu) const
   {
-    double inverses = 0.0, least = nu[rows[0]], next = std::numeric_limits<double>::infinity();
+    double inverses = 0.0;
     for (int a = 0; a < n_; ++a) {
-      const double v = nu[rows[a]];
-      if (v <= 0.0)
+      if (nu[rows[a]] <= 0.0)
         return 0.0;
-      inverses += 1.0 / v;
-      if (a > 0 && v < least) {
-        next = least;
-        least = v;
-      } else if (a > 0) {
-        next = std::min(next, v);
-      }
+      inverses += 1.0 / nu[rows[a]];
     }
-    const double harmonic = n_ / inverses, pair = 0.5 * (least + next);
-    const double weight = std::clamp((kPairFrom - harmonic / pair) / (kPairFrom - kHarmonicUpTo), 0.0, 1.0);
-    return pair + weight * (harmonic - pair);
+    return n_ / inverses;
   }
 
   std::unique_ptr<GaussElement> rule_;
@@ -347,11 +333,12 @@ class TransposedStressKernel {
 };
 
 // The kernel's results for the elements of one set, in element order: rows
-// (nodes per element), nu_E, and integrals (nodes x dimension per element).
+// (nodes per element), nu_E, and integrals and gradients (nodes x dimension
+// per element).
 struct TransposedStressTerms {
   int nodes = 0, dimension = 0;
   std::vector<int> rows;
-  std::vector<double> viscosity, integrals;
+  std::vector<double> viscosity, integrals, gradients;
 };
 
 // The set's terms computed by blocks of elements on the threads: the same
@@ -374,6 +361,7 @@ TransposedStressTerms TransposedStressOf(const FluidMesh& set, int k, const doub
   t.rows.resize(elements.size() * n);
   t.viscosity.resize(elements.size());
   t.integrals.resize(elements.size() * width);
+  t.gradients.resize(elements.size() * width);
   std::vector<std::size_t> failed(static_cast<std::size_t>(BlockCount(static_cast<int>(elements.size()))),
                                   elements.size());
   ForBlocks(static_cast<int>(elements.size()), [&](int begin, int end) {
@@ -382,7 +370,8 @@ TransposedStressTerms TransposedStressOf(const FluidMesh& set, int k, const doub
       int* const at = t.rows.data() + e * n;
       for (std::size_t a = 0; a < n; ++a)
         at[a] = elements[e]->GiveNodeNumber(static_cast<int>(a) + 1, k) - 1;
-      if (!kernel.Compute(*elements[e], at, nu, u, t.integrals.data() + e * width, t.viscosity[e])) {
+      if (!kernel.Compute(*elements[e], at, nu, u, t.integrals.data() + e * width, t.gradients.data() + e * width,
+                          t.viscosity[e])) {
         failed[static_cast<std::size_t>(begin / kBlockLength)] = e;
         return;
       }
@@ -406,22 +395,25 @@ TransposedStressTerms TransposedStressOf(const FluidMesh& set, int k, const doub
   }
 }
 
-// c_a of every node: its own viscosity held within the range of nu_E over
-// its patch (over every set).
-std::vector<double> PatchViscosity(const std::vector<TransposedStressTerms>& sets, const double* nu, std::size_t n)
+// Whether each node lies on the boundary: the integral of grad N_a over its
+// patch (over every set) is not 0 against the sum of its parts' sizes.
+std::vector<bool> OnBoundary(const std::vector<TransposedStressTerms>& sets, std::size_t n)
 {
-  std::vector<double> least(n, std::numeric_limits<double>::infinity()), most(n, 0.0), c(nu, nu + n);
+  constexpr double kRoundOff = 1e-9;
+  std::vector<double> sum(n * 3, 0.0), size(n, 0.0);
   for (const TransposedStressTerms& t : sets)
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
       const auto row = static_cast<std::size_t>(t.rows[i]);
-      const double v = t.viscosity[i / static_cast<std::size_t>(t.nodes)];
-      least[row] = std::min(least[row], v);
-      most[row] = std::max(most[row], v);
+      for (int c = 0; c < t.dimension; ++c) {
+        const double g = t.gradients[i * static_cast<std::size_t>(t.dimension) + static_cast<std::size_t>(c)];
+        sum[row * 3 + static_cast<std::size_t>(c)] += g;
+        size[row] += std::fabs(g);
+      }
     }
+  std::vector<bool> boundary(n);
   for (std::size_t i = 0; i < n; ++i)
-    if (least[i] <= most[i])
-      c[i] = std::clamp(nu[i], least[i], most[i]);
-  return c;
+    boundary[i] = std::fabs(sum[i * 3]) + std::fabs(sum[i * 3 + 1]) + std::fabs(sum[i * 3 + 2]) > kRoundOff * size[i];
+  return boundary;
 }
 
 }  // namespace
@@ -618,12 +610,14 @@ void FluidDomain::AddTransposedViscousTerm()
   int cursor = 0;
   while (const FluidMesh* set = NextFluidMesh(cursor))
     sets.push_back(TransposedStressOf(*set, DomainNumber, nu.Data(), u));
-  const std::vector<double> c = PatchViscosity(sets, nu.Data(), n);
+  const std::vector<bool> boundary = OnBoundary(sets, n);
   ReaVec* const b[3] = {&Work1, &Work2, &Work3};
   for (const TransposedStressTerms& t : sets)
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
       const auto row = static_cast<std::size_t>(t.rows[i]);
-      const double factor = c[row] - t.viscosity[i / static_cast<std::size_t>(t.nodes)];
+      if (boundary[row])
+        continue;
+      const double factor = nu.Data()[row] - t.viscosity[i / static_cast<std::size_t>(t.nodes)];
       for (int k = 0; k < t.dimension; ++k)
         b[k]->Data()[row] +=
             factor * t.integrals[i * static_cast<std::size_t>(t.dimension) + static_cast<std::size_t>(k)];
