@@ -188,9 +188,9 @@ TEST(FluvaneTurbulence, StepLipSendsTheFlowAlongTheUpstreamFloor)
 // The plate example (Re 1e7, standard k-epsilon, "YplusWall" at y+ = 50, 600
 // steps): its momentum wall term is the wall-law shear u*^2, which ".for"
 // reports as the viscous force, so C_F = F_x / (0.5 rho U^2 L) is the
-// friction the flow feels: 0.003139 over the last 25 records, 1.046 of the
+// friction the flow feels: 0.003142 over the last 25 records, 1.047 of the
 // ITTC line. The force is steady: its least-squares line over the last 100
-// records (two lengths of the plate) changes by 0.1 % along them, where the
+// records (two lengths of the plate) changes by 0.2 % along them, where the
 // 150 steps the example once ran rose by 24 %.
 TEST(FluvaneTurbulence, FlatPlateFrictionFollowsTheIttcLine)
 {
@@ -207,12 +207,12 @@ TEST(FluvaneTurbulence, FlatPlateFrictionFollowsTheIttcLine)
   EXPECT_LT(std::fabs(sxy / sxx * 99.0 / mean), 0.01) << "not steady";
   const double cf = Mean(std::vector<double>(fx.end() - 25, fx.end())) / 0.5;
   const double ittc = 0.075 / std::pow(std::log10(1e7) - 2.0, 2);
-  EXPECT_NEAR(cf / ittc, 1.046, 0.01) << "C_F " << cf;
+  EXPECT_NEAR(cf / ittc, 1.047, 0.01) << "C_F " << cf;
 }
 
 // The plate example towed at -1 through still water on a mesh that moves
 // with it feels the friction of the plate fixed in a stream of 1 on the same
-// mesh (400 steps, the mean of the last 50 records): k-epsilon 1.001 of the
+// mesh (400 steps, the mean of the last 50 records): k-epsilon 0.9995 of the
 // fixed plate's C_F, the wall law alone 1.0002. Every reading of the wall
 // law takes the speed against the wall, and the turbulence equations'
 // discontinuity-capturing diffusivity the flow against the mesh. The
