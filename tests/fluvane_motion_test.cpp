@@ -160,23 +160,36 @@ TEST(FluvaneMotion, SloshingTankKeepsItsStandingWave)
   // cells under a transpiration surface, started from linear theory's
   // velocity (Lamb, art. 257) with 40 steps a period. The wave at the wall
   // x = 0 peaks at +A, -A, +A, -A at T/4, 3T/4, 5T/4, 7T/4 (steps 10, 30, 50,
-  // 70), and the closed tank keeps its water: the mean level stays 0.
-  const fs::path dir = e2e::ScratchDir("fluvane_motion", "slosh");
-  e2e::WriteText(dir / "slosh.dat", e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/slosh/slosh.dat"));
-  ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name slosh.dat > stdout.txt 2> stderr.txt"), 0)
-      << e2e::ReadText(dir / "slosh.dat.err");
-  const auto history = ResultHistory(dir / "slosh.dat.res", "Wave Elevation (m)", 1);
-  ASSERT_EQ(history.size(), 81u);
-  const double a = 0.01;
+  // 70), times the scheme's own damping: none under Crank-Nicolson, under
+  // Backward Euler 1 / sqrt(1 + (omega dt)^2) a step, which the flow and the
+  // surface show only when the pressure takes the surface at the flow's time
+  // level. The closed tank keeps its water: the mean level stays 0.
+  const double a = 0.01, omegaDt = 2.0 * M_PI / 40.0;
   const std::size_t wall = 136, cells = 16;  // the surface's nodes 137 .. 153, x = 0 first
-  for (const std::size_t step : {10, 30, 50, 70})
-    EXPECT_NEAR(history[step].at(wall), (step / 20) % 2 == 0 ? a : -a, 0.05 * a) << "step " << step;
-  for (std::size_t step = 0; step < history.size(); ++step) {
-    const std::vector<double>& eta = history[step];
-    double mean = 0.5 * (eta.at(wall) + eta.at(wall + cells));
-    for (std::size_t i = 1; i < cells; ++i)
-      mean += eta.at(wall + i);
-    EXPECT_NEAR(mean / cells, 0.0, 0.05 * a) << "step " << step;
+  for (const bool backwardEuler : {true, false}) {
+    const std::string scheme = backwardEuler ? "Backward_Euler" : "Crank_Nicolson";
+    const fs::path dir = e2e::ScratchDir("fluvane_motion", "slosh_" + scheme);
+    std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/slosh/slosh.dat");
+    for (std::size_t at = data.find("Backward_Euler"); at != std::string::npos;
+         at = data.find("Backward_Euler", at + scheme.size()))
+      data.replace(at, 14, scheme);
+    e2e::WriteText(dir / "slosh.dat", data);
+    ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name slosh.dat > stdout.txt 2> stderr.txt"), 0)
+        << e2e::ReadText(dir / "slosh.dat.err");
+    const auto history = ResultHistory(dir / "slosh.dat.res", "Wave Elevation (m)", 1);
+    ASSERT_EQ(history.size(), 81u);
+    for (const std::size_t step : {10, 30, 50, 70}) {
+      const double damping = backwardEuler ? std::pow(1.0 + omegaDt * omegaDt, -0.5 * static_cast<double>(step)) : 1.0;
+      EXPECT_NEAR(history[step].at(wall), ((step / 20) % 2 == 0 ? a : -a) * damping, 0.05 * a)
+          << scheme << " step " << step;
+    }
+    for (std::size_t step = 0; step < history.size(); ++step) {
+      const std::vector<double>& eta = history[step];
+      double mean = 0.5 * (eta.at(wall) + eta.at(wall + cells));
+      for (std::size_t i = 1; i < cells; ++i)
+        mean += eta.at(wall + i);
+      EXPECT_NEAR(mean / cells, 0.0, 0.05 * a) << scheme << " step " << step;
+    }
   }
 }
 
