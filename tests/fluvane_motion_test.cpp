@@ -3,6 +3,7 @@
 // deformation results); the same cube with a free surface on its top.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -191,6 +192,49 @@ TEST(FluvaneMotion, SloshingTankKeepsItsStandingWave)
       EXPECT_NEAR(mean / cells, 0.0, 0.05 * a) << scheme << " step " << step;
     }
   }
+}
+
+TEST(FluvaneMotion, WaveTrainOverARidgeStaysSteady)
+{
+  // The wave-ridge example: a stream of 1 m/s over a ridge 0.05 m high on
+  // the bottom of a channel 0.5 m deep under a transpiration surface
+  // (dt 0.06 s, outputs every 1.2 s to 14.4 s). The surface settles: from
+  // 6 s on it stays below 0.02 m (its start reaches 0.017), and at the end
+  // it changes by less than 0.005 m over an output, its mean level behind
+  // the ridge (0.5 <= x <= 4) stays within 0.001 m of 0, and less than
+  // 0.003 m stands ahead of it (x <= -0.7). With the surface pressure a step
+  // behind the surface the train grew to 0.13 m by 14.4 s.
+  const fs::path dir = e2e::ScratchDir("fluvane_motion", "waveridge");
+  e2e::WriteText(dir / "waveridge.dat", e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/waveridge/waveridge.dat"));
+  ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name waveridge.dat > stdout.txt 2> stderr.txt"), 0)
+      << e2e::ReadText(dir / "waveridge.dat.err");
+  const auto history = ResultHistory(dir / "waveridge.dat.res", "Wave Elevation (m)", 1);
+  ASSERT_EQ(history.size(), 13u);
+  const std::size_t cells = 150, top = 8 * (cells + 1);  // the surface's nodes, x = -2 + 8 i / 150
+  const auto x = [](std::size_t i) { return -2.0 + 8.0 * static_cast<double>(i) / cells; };
+  const auto largest = [&](const std::vector<double>& eta, double from, double to) {
+    double m = 0.0;
+    for (std::size_t i = 0; i <= cells; ++i)
+      if (x(i) >= from && x(i) <= to)
+        m = std::max(m, std::abs(eta.at(top + i)));
+    return m;
+  };
+  for (std::size_t out = 5; out < history.size(); ++out)
+    EXPECT_LT(largest(history[out], -2.0, 6.0), 0.02) << "output " << out;
+  const std::vector<double>& last = history.back();
+  const std::vector<double>& before = history[history.size() - 2];
+  double change = 0.0, mean = 0.0;
+  int behind = 0;
+  for (std::size_t i = 0; i <= cells; ++i) {
+    change = std::max(change, std::abs(last.at(top + i) - before.at(top + i)));
+    if (x(i) >= 0.5 && x(i) <= 4.0) {
+      mean += last.at(top + i);
+      ++behind;
+    }
+  }
+  EXPECT_LT(change, 0.005);
+  EXPECT_NEAR(mean / behind, 0.0, 0.001);
+  EXPECT_LT(largest(last, -2.0, -0.7), 0.003);
 }
 
 TEST(FluvaneMotion, FilledTankRisesByItsInflow)
