@@ -30,9 +30,11 @@
 // then grew without bound). The pressure therefore takes the surface at the
 // flow's own level n + theta, linearly extrapolated from the last step's rate
 // (the predictor of partitioned schemes; Piperno, Farhat and Larrouturou,
-// 1995): eta^n + theta dt (eta^n - eta^(n-1)) / dt_(n-1). For a single mode
-// both Backward Euler steps then damp as the monolithic one does, and a
-// standing wave under Crank-Nicolson keeps its amplitude.
+// 1995): eta^n + theta dt (eta^n - eta^(n-1)) / dt_(n-1). A mode of small
+// omega dt then damps about as under the monolithic Backward Euler step, and
+// a standing wave under Crank-Nicolson keeps its amplitude. The prediction
+// is explicit: in still water it holds for dt^2 g k < 4/3, k the shortest
+// surface wave of the mesh (the lagged form for dt^2 g k < 4).
 #include <algorithm>
 #include <cmath>
 #include <iostream>
