@@ -3,6 +3,7 @@
 // deformation results); the same cube with a free surface on its top.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -160,24 +161,80 @@ TEST(FluvaneMotion, SloshingTankKeepsItsStandingWave)
   // cells under a transpiration surface, started from linear theory's
   // velocity (Lamb, art. 257) with 40 steps a period. The wave at the wall
   // x = 0 peaks at +A, -A, +A, -A at T/4, 3T/4, 5T/4, 7T/4 (steps 10, 30, 50,
-  // 70), and the closed tank keeps its water: the mean level stays 0.
-  const fs::path dir = e2e::ScratchDir("fluvane_motion", "slosh");
-  e2e::WriteText(dir / "slosh.dat", e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/slosh/slosh.dat"));
-  ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name slosh.dat > stdout.txt 2> stderr.txt"), 0)
-      << e2e::ReadText(dir / "slosh.dat.err");
-  const auto history = ResultHistory(dir / "slosh.dat.res", "Wave Elevation (m)", 1);
-  ASSERT_EQ(history.size(), 81u);
-  const double a = 0.01;
+  // 70), times the scheme's own damping: none under Crank-Nicolson, under
+  // Backward Euler 1 / sqrt(1 + (omega dt)^2) a step, which the flow and the
+  // surface show only when the pressure takes the surface at the flow's time
+  // level. The closed tank keeps its water: the mean level stays 0.
+  const double a = 0.01, omegaDt = 2.0 * M_PI / 40.0;
   const std::size_t wall = 136, cells = 16;  // the surface's nodes 137 .. 153, x = 0 first
-  for (const std::size_t step : {10, 30, 50, 70})
-    EXPECT_NEAR(history[step].at(wall), (step / 20) % 2 == 0 ? a : -a, 0.05 * a) << "step " << step;
-  for (std::size_t step = 0; step < history.size(); ++step) {
-    const std::vector<double>& eta = history[step];
-    double mean = 0.5 * (eta.at(wall) + eta.at(wall + cells));
-    for (std::size_t i = 1; i < cells; ++i)
-      mean += eta.at(wall + i);
-    EXPECT_NEAR(mean / cells, 0.0, 0.05 * a) << "step " << step;
+  for (const bool backwardEuler : {true, false}) {
+    const std::string scheme = backwardEuler ? "Backward_Euler" : "Crank_Nicolson";
+    const fs::path dir = e2e::ScratchDir("fluvane_motion", "slosh_" + scheme);
+    std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/slosh/slosh.dat");
+    for (std::size_t at = data.find("Backward_Euler"); at != std::string::npos;
+         at = data.find("Backward_Euler", at + scheme.size()))
+      data.replace(at, 14, scheme);
+    e2e::WriteText(dir / "slosh.dat", data);
+    ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name slosh.dat > stdout.txt 2> stderr.txt"), 0)
+        << e2e::ReadText(dir / "slosh.dat.err");
+    const auto history = ResultHistory(dir / "slosh.dat.res", "Wave Elevation (m)", 1);
+    ASSERT_EQ(history.size(), 81u);
+    for (const std::size_t step : {10, 30, 50, 70}) {
+      const double damping = backwardEuler ? std::pow(1.0 + omegaDt * omegaDt, -0.5 * static_cast<double>(step)) : 1.0;
+      EXPECT_NEAR(history[step].at(wall), ((step / 20) % 2 == 0 ? a : -a) * damping, 0.05 * a)
+          << scheme << " step " << step;
+    }
+    for (std::size_t step = 0; step < history.size(); ++step) {
+      const std::vector<double>& eta = history[step];
+      double mean = 0.5 * (eta.at(wall) + eta.at(wall + cells));
+      for (std::size_t i = 1; i < cells; ++i)
+        mean += eta.at(wall + i);
+      EXPECT_NEAR(mean / cells, 0.0, 0.05 * a) << scheme << " step " << step;
+    }
   }
+}
+
+TEST(FluvaneMotion, WaveTrainOverARidgeStaysSteady)
+{
+  // The wave-ridge example: a stream of 1 m/s over a ridge 0.05 m high on
+  // the bottom of a channel 0.5 m deep under a transpiration surface
+  // (dt 0.06 s, outputs every 1.2 s to 14.4 s). The surface settles: from
+  // 6 s on it stays below 0.02 m (its start reaches 0.017), and at the end
+  // it changes by less than 0.005 m over an output, its mean level behind
+  // the ridge (0.5 <= x <= 4) stays within 0.001 m of 0, and less than
+  // 0.003 m stands ahead of it (x <= -0.7). With the surface pressure a step
+  // behind the surface the train grew to 0.13 m by 14.4 s.
+  const fs::path dir = e2e::ScratchDir("fluvane_motion", "waveridge");
+  e2e::WriteText(dir / "waveridge.dat", e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/waveridge/waveridge.dat"));
+  ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name waveridge.dat > stdout.txt 2> stderr.txt"), 0)
+      << e2e::ReadText(dir / "waveridge.dat.err");
+  const auto history = ResultHistory(dir / "waveridge.dat.res", "Wave Elevation (m)", 1);
+  ASSERT_EQ(history.size(), 13u);
+  const std::size_t cells = 150, top = 8 * (cells + 1);  // the surface's nodes, x = -2 + 8 i / 150
+  const auto x = [](std::size_t i) { return -2.0 + 8.0 * static_cast<double>(i) / cells; };
+  const auto largest = [&](const std::vector<double>& eta, double from, double to) {
+    double m = 0.0;
+    for (std::size_t i = 0; i <= cells; ++i)
+      if (x(i) >= from && x(i) <= to)
+        m = std::max(m, std::abs(eta.at(top + i)));
+    return m;
+  };
+  for (std::size_t out = 5; out < history.size(); ++out)
+    EXPECT_LT(largest(history[out], -2.0, 6.0), 0.02) << "output " << out;
+  const std::vector<double>& last = history.back();
+  const std::vector<double>& before = history[history.size() - 2];
+  double change = 0.0, mean = 0.0;
+  int behind = 0;
+  for (std::size_t i = 0; i <= cells; ++i) {
+    change = std::max(change, std::abs(last.at(top + i) - before.at(top + i)));
+    if (x(i) >= 0.5 && x(i) <= 4.0) {
+      mean += last.at(top + i);
+      ++behind;
+    }
+  }
+  EXPECT_LT(change, 0.005);
+  EXPECT_NEAR(mean / behind, 0.0, 0.001);
+  EXPECT_LT(largest(last, -2.0, -0.7), 0.003);
 }
 
 TEST(FluvaneMotion, FilledTankRisesByItsInflow)

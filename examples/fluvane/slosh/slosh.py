@@ -8,9 +8,11 @@ Pa s. Linear theory (Lamb, Hydrodynamics, art. 257): the standing wave
 eta = A sin(omega t) cos(k x), k = pi / L, omega^2 = g k tanh(k h), period
 T = 2 pi / omega = 1.1818 s. The run starts from its velocity at t = 0,
 u = -B k cosh(k (y + h)) sin(k x), v = B k sinh(k (y + h)) cos(k x) with
-B = A omega / (k sinh(k h)), A = 0.01 m, and takes 40 steps a period:
-eta at the wall x = 0 peaks at +A, -A, +A, ... at t = T/4, 3T/4, ... and the
-mean level stays 0 (the tank is closed). Usage:
+B = A omega / (k sinh(k h)), A = 0.01 m, and takes 40 Backward Euler steps a
+period: eta at the wall x = 0 peaks at +A, -A, +A, ... at t = T/4, 3T/4, ...,
+damped by the scheme's own factor 1 / sqrt(1 + (omega dt)^2) a step (with
+Crank_Nicolson undamped), and the mean level stays 0 (the tank is closed).
+Usage:
     python3 slosh.py [cells along x] [periods] > slosh.dat
 (16 cells and 2 periods by default; the cells along y are half as many).
 """

@@ -19,6 +19,22 @@
 // of P / U, this flux 1.8 %; a closed tank filled through its bottom raises
 // its surface by 0.993 of the inflow, 0.971 with the nodal w (both with the
 // pressure step's time bounded under the surface, pressure.cpp).
+//
+// The time level of the coupling. The surface is advanced once a step, after
+// the flow. Were the flow's surface pressure the elevation of the step's
+// start, g eta^n, while eta^(n+1) takes the flow's end-of-step flux, the pair
+// would be a symplectic Euler step: neutral in still water, but in a stream
+// U, where both take the convection implicitly, it amplifies the waves
+// running against the stream slower than it, by up to 1.005 a step at
+// dt = 0.05 s, U = 1.566 m/s (the steady train behind a submerged cylinder
+// then grew without bound). The pressure therefore takes the surface at the
+// flow's own level n + theta, linearly extrapolated from the last step's rate
+// (the predictor of partitioned schemes; Piperno, Farhat and Larrouturou,
+// 1995): eta^n + theta dt (eta^n - eta^(n-1)) / dt_(n-1). A mode of small
+// omega dt then damps about as under the monolithic Backward Euler step, and
+// a standing wave under Crank-Nicolson keeps its amplitude. The prediction
+// is explicit: in still water it holds for dt^2 g k < 4/3, k the shortest
+// surface wave of the mesh (the lagged form for dt^2 g k < 4).
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -385,15 +401,26 @@ void FluidDomain::SolveTranspiration()
         Bt[i] = start[i] + (Bt[i] - start[i]) * limit / q;
     }
   }
-  const double gv = three ? run.gravity[3] : run.gravity[2];
+  SurfaceRate = Bt;
+  SurfaceRate.SubScaled(start, 1.0);
+  SurfaceRate *= InvDt;
+  HoldSurfacePressure(0.0);
+}
+
+void FluidDomain::HoldSurfacePressure(double lead)
+{
+  if (!EquationFlags[equation::Transpiration] || SurfaceRate.Length() == 0)
+    return;
+  const double gv = State.spaceDimension == 3 ? State.gravity[3] : State.gravity[2];
   for (int i = 1; i <= NodeCount; ++i) {
     if (!PsWork.Test(i))
       continue;
     const auto k = static_cast<std::uint32_t>(i);
+    const double p = -gv * (Bt[k] + lead * SurfaceRate[k]);
     if (Pr.Length() > 0)
-      Pr[k] = -gv * Bt[k];
+      Pr[k] = p;
     if (Prc.Length() > 0)
-      Prc[k] = -gv * Bt[k];
+      Prc[k] = p;
   }
 }
 

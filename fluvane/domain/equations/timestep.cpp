@@ -170,6 +170,7 @@ void FluidDomain::NewTimeStep()
   if (Dn.Min() < 1e-14)
     FatalError("Wrong fluid density field (Density < 0.0) found.\n\tCheck material data.");
   HoldPrescribedPressures();
+  HoldSurfacePressure(DtTheta);
   if (flag(equation::Velocity)) {
     CalcNodalPropertyBySet(unknown::Viscosity, Vs);
     CheckProperty(Vs, "Wrong fluid viscosity field (Viscosity < 0.0) found.\n\tCheck material data.", nullptr);

@@ -456,6 +456,9 @@ class FluidDomain : public Domain {
   virtual void SolveSmagorinskyModel();
   virtual void SolveMixingLengthModel();
   virtual void SolveTranspiration();
+  // The pressure g eta of the transpiration surfaces' nodes, eta advanced
+  // from the last solved elevation by lead times its last rate.
+  void HoldSurfacePressure(double lead);
   virtual void SolveMeshDeformation(int initial);
   virtual void UpdateMesh(double theta);
   virtual void SolveShapeOptimisation();
@@ -530,6 +533,9 @@ class FluidDomain : public Domain {
   } Subscale;
   ReaVec Ps, Ps_, KE, KE_, PK, EN, EN_, EP, EP_, OM, OM_, KT, KT_, TurbulenceWork;
   ReaVec Dn, Dn_, Cm, Bt;
+  // d eta / dt of the transpiration surfaces over the last step (empty
+  // before their first solve).
+  ReaVec SurfaceRate;
   ReaVec MomentumRhsX, MomentumRhsY, MomentumRhsZ;
   ReaVec Mx, My, Mz, Mx_, My_, Mz_, MeshDeformationWork, Curvature;
   // The nodes' coordinates at the step's start while the mesh is moved
