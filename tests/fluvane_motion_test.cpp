@@ -164,34 +164,86 @@ TEST(FluvaneMotion, SloshingTankKeepsItsStandingWave)
   // 70), times the scheme's own damping: none under Crank-Nicolson, under
   // Backward Euler 1 / sqrt(1 + (omega dt)^2) a step, which the flow and the
   // surface show only when the pressure takes the surface at the flow's time
-  // level. The closed tank keeps its water: the mean level stays 0.
+  // level, and only when the surface takes the pressure step's stabilisation
+  // flux as well as the velocity's (without it the Crank-Nicolson wave grew
+  // to 1.033 A by step 70, and under elemental assembly, whose step's time
+  // was not bounded under the surface, it fell to 0.2 A out of phase). Both
+  // assemblies. The closed tank keeps its water: the mean level stays 0.
   const double a = 0.01, omegaDt = 2.0 * M_PI / 40.0;
   const std::size_t wall = 136, cells = 16;  // the surface's nodes 137 .. 153, x = 0 first
-  for (const bool backwardEuler : {true, false}) {
-    const std::string scheme = backwardEuler ? "Backward_Euler" : "Crank_Nicolson";
-    const fs::path dir = e2e::ScratchDir("fluvane_motion", "slosh_" + scheme);
-    std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/slosh/slosh.dat");
-    for (std::size_t at = data.find("Backward_Euler"); at != std::string::npos;
-         at = data.find("Backward_Euler", at + scheme.size()))
-      data.replace(at, 14, scheme);
-    e2e::WriteText(dir / "slosh.dat", data);
-    ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name slosh.dat > stdout.txt 2> stderr.txt"), 0)
-        << e2e::ReadText(dir / "slosh.dat.err");
-    const auto history = ResultHistory(dir / "slosh.dat.res", "Wave Elevation (m)", 1);
-    ASSERT_EQ(history.size(), 81u);
-    for (const std::size_t step : {10, 30, 50, 70}) {
-      const double damping = backwardEuler ? std::pow(1.0 + omegaDt * omegaDt, -0.5 * static_cast<double>(step)) : 1.0;
-      EXPECT_NEAR(history[step].at(wall), ((step / 20) % 2 == 0 ? a : -a) * damping, 0.05 * a)
-          << scheme << " step " << step;
+  for (const bool elemental : {false, true})
+    for (const bool backwardEuler : {true, false}) {
+      const std::string scheme = backwardEuler ? "Backward_Euler" : "Crank_Nicolson";
+      const std::string run = scheme + (elemental ? "_elemental" : "_nodal");
+      const fs::path dir = e2e::ScratchDir("fluvane_motion", "slosh_" + run);
+      std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/slosh/slosh.dat");
+      for (std::size_t at = data.find("Backward_Euler"); at != std::string::npos;
+           at = data.find("Backward_Euler", at + scheme.size()))
+        data.replace(at, 14, scheme);
+      if (elemental)
+        data.insert(data.find("Max_Iterations 3") + 16, " Assembling_Type 2");
+      e2e::WriteText(dir / "slosh.dat", data);
+      ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name slosh.dat > stdout.txt 2> stderr.txt"), 0)
+          << e2e::ReadText(dir / "slosh.dat.err");
+      const auto history = ResultHistory(dir / "slosh.dat.res", "Wave Elevation (m)", 1);
+      ASSERT_EQ(history.size(), 81u);
+      for (const std::size_t step : {10, 30, 50, 70}) {
+        const double damping =
+            backwardEuler ? std::pow(1.0 + omegaDt * omegaDt, -0.5 * static_cast<double>(step)) : 1.0;
+        EXPECT_NEAR(history[step].at(wall), ((step / 20) % 2 == 0 ? a : -a) * damping, 0.025 * a)
+            << run << " step " << step;
+      }
+      for (std::size_t step = 0; step < history.size(); ++step) {
+        const std::vector<double>& eta = history[step];
+        double mean = 0.5 * (eta.at(wall) + eta.at(wall + cells));
+        for (std::size_t i = 1; i < cells; ++i)
+          mean += eta.at(wall + i);
+        EXPECT_NEAR(mean / cells, 0.0, 0.05 * a) << run << " step " << step;
+      }
     }
-    for (std::size_t step = 0; step < history.size(); ++step) {
-      const std::vector<double>& eta = history[step];
-      double mean = 0.5 * (eta.at(wall) + eta.at(wall + cells));
-      for (std::size_t i = 1; i < cells; ++i)
-        mean += eta.at(wall + i);
-      EXPECT_NEAR(mean / cells, 0.0, 0.05 * a) << scheme << " step " << step;
+}
+
+// The amplitude of m + c cos kx + s sin kx fitted to the points by least
+// squares, at the wavenumber in [low, high] (201 tried) that fits best.
+double FittedAmplitude(const std::vector<std::pair<double, double>>& points, double low, double high)
+{
+  double best = -1.0, amplitude = 0.0;
+  for (int t = 0; t <= 200; ++t) {
+    const double k = low + (high - low) * t / 200.0;
+    // Normal equations of the three functions 1, cos kx, sin kx.
+    double a[3][4] = {};
+    for (const auto& [x, y] : points) {
+      const double f[3] = {1.0, std::cos(k * x), std::sin(k * x)};
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+          a[r][c] += f[r] * f[c];
+        a[r][3] += f[r] * y;
+      }
+    }
+    for (int p = 0; p < 3; ++p)
+      for (int r = p + 1; r < 3; ++r) {
+        const double m = a[r][p] / a[p][p];
+        for (int c = p; c < 4; ++c)
+          a[r][c] -= m * a[p][c];
+      }
+    double coefficient[3];
+    for (int r = 2; r >= 0; --r) {
+      double s = a[r][3];
+      for (int c = r + 1; c < 3; ++c)
+        s -= a[r][c] * coefficient[c];
+      coefficient[r] = s / a[r][r];
+    }
+    double residual = 0.0;
+    for (const auto& [x, y] : points) {
+      const double e = y - coefficient[0] - coefficient[1] * std::cos(k * x) - coefficient[2] * std::sin(k * x);
+      residual += e * e;
+    }
+    if (best < 0.0 || residual < best) {
+      best = residual;
+      amplitude = std::hypot(coefficient[1], coefficient[2]);
     }
   }
+  return amplitude;
 }
 
 TEST(FluvaneMotion, WaveTrainOverARidgeStaysSteady)
@@ -203,7 +255,12 @@ TEST(FluvaneMotion, WaveTrainOverARidgeStaysSteady)
   // it changes by less than 0.005 m over an output, its mean level behind
   // the ridge (0.5 <= x <= 4) stays within 0.001 m of 0, and less than
   // 0.003 m stands ahead of it (x <= -0.7). With the surface pressure a step
-  // behind the surface the train grew to 0.13 m by 14.4 s.
+  // behind the surface the train grew to 0.13 m by 14.4 s. The train behind
+  // (1.5 <= x <= 3.8, fitted at wavenumbers within 10 % of k0) has linear
+  // theory's amplitude 4 pi U^2 k0 |b^(k0)| / |D'(k0)| = 0.00089 m within
+  // 25 %, D(k) = U^2 k cosh kh - g sinh kh, U^2 k0 = g tanh k0 h, b^ the
+  // ridge's Fourier transform (Lamb, Hydrodynamics, ch. IX); without the
+  // pressure step's stabilisation flux in the surface's it was 0.0016 m.
   const fs::path dir = e2e::ScratchDir("fluvane_motion", "waveridge");
   e2e::WriteText(dir / "waveridge.dat", e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/waveridge/waveridge.dat"));
   ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name waveridge.dat > stdout.txt 2> stderr.txt"), 0)
@@ -235,6 +292,19 @@ TEST(FluvaneMotion, WaveTrainOverARidgeStaysSteady)
   EXPECT_LT(change, 0.005);
   EXPECT_NEAR(mean / behind, 0.0, 0.001);
   EXPECT_LT(largest(last, -2.0, -0.7), 0.003);
+  const double speed = 1.0, g = 9.81, depth = 0.5, height = 0.05, width = 0.3;
+  double k0 = g / (speed * speed);
+  for (int i = 0; i < 50; ++i)
+    k0 = g * std::tanh(k0 * depth) / (speed * speed);
+  const double ridge = height * width * std::sqrt(M_PI) * std::exp(-0.25 * k0 * k0 * width * width) / (2.0 * M_PI);
+  const double slope =
+      speed * speed * (std::cosh(k0 * depth) + k0 * depth * std::sinh(k0 * depth)) - g * depth * std::cosh(k0 * depth);
+  const double linear = 4.0 * M_PI * speed * speed * k0 * ridge / std::abs(slope);
+  std::vector<std::pair<double, double>> train;
+  for (std::size_t i = 0; i <= cells; ++i)
+    if (x(i) >= 1.5 && x(i) <= 3.8)
+      train.emplace_back(x(i), last.at(top + i));
+  EXPECT_NEAR(FittedAmplitude(train, 0.9 * k0, 1.1 * k0), linear, 0.25 * linear);
 }
 
 TEST(FluvaneMotion, FilledTankRisesByItsInflow)

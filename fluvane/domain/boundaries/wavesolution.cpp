@@ -5,20 +5,22 @@
 // fluid's continuity rows are not solved there, and the nodal w at them
 // differs from the flux the fluid below delivers by the divergence of their
 // control volumes. The kinematic source is therefore the consistent flux of
-// that continuity row (Hughes, Engel, Mazzei and Larson, 2000):
+// that continuity row (Hughes, Engel, Mazzei and Larson, 2000), with the
+// pressure step's stabilisation flux that the interior rows pass on:
 //
-//   R_i = (M w)_i - (D u)_i = int grad N_i . u - (flux of node i through the other boundaries)
+//   R_i = (M w)_i - (D u)_i - s_i = int grad N_i . u - s_i - (flux of node i through the other boundaries)
 //
 //   M w    the surface's consistent mass times the nodal w
 //   D u    sum_k D_k u_k, D_k = int N_a dN_b/dx_k, the strong divergence
+//   s      tauP (L p - G^T M_L^-1 G p), the pressure step's flux (pressure.cpp)
 //
-// It is also the flux that the surface pressure works against in the
-// momentum equation (p_i enters there through column i of D_k). Measured on
-// a stream U under a prescribed surface pressure P cos kx (k = g / U^2, 20
-// nodes a wavelength): the nodal w carries a part in phase with P of 5.4 %
-// of P / U, this flux 1.8 %; a closed tank filled through its bottom raises
-// its surface by 0.993 of the inflow, 0.971 with the nodal w (both with the
-// pressure step's time bounded under the surface, pressure.cpp).
+// The velocity's part is also the flux that the surface pressure works
+// against in the momentum equation (p_i enters there through column i of
+// D_k). Measured on a stream U under a prescribed surface pressure P cos kx
+// (k = g / U^2, 20 nodes a wavelength): the nodal w carries a part in phase
+// with P of 5.4 % of P / U, the velocity's flux 1.8 %, which s takes back;
+// without s the train behind a submerged body stood 10 to 15 % above linear
+// theory on surface spacings of lambda / 25 to lambda / 40.
 //
 // The time level of the coupling. The surface is advanced once a step, after
 // the flow. Were the flow's surface pressure the elevation of the step's
@@ -382,6 +384,8 @@ void FluidDomain::SolveTranspiration()
     Dy->MultiplyAdd(Vy, divergence, 1.0);
     if (three)
       Dz->MultiplyAdd(Vz, divergence, 1.0);
+    if (PressureFlux.Length() == n)
+      divergence += PressureFlux;
   }
   int cursor = 0;
   while (Mesh* set = NextFreeSurfaceMesh(cursor)) {

@@ -17,13 +17,18 @@
 //
 // NS_PressStab 2nd order drops the projected term tauP G^T M_L^-1 G p*.
 //
-// At convergence the step enforces D u = -tauP (L p - G^T M_L^-1 G p), a
-// mass source where the pressure curves. Under a transpiration free
-// surface that source feeds the surface's flux, and in slow water tauP
-// (h / 2|u|, or h^2 / 4 nu) exceeds the wave period many times: a sloshing
-// tank's wave grew by half in two periods. There the time also counts the
-// step, 1 / tauP = 1 / tauP + 2 / dt (the transient form of Tezduyar, Mittal,
-// Ray and Shih, 1992), so that tauP <= dt / 2. A
+// At convergence the step enforces D u = -tauP (L p - G^T M_L^-1 G p): each
+// node's volume passes on, beside the velocity's flux, the stabilisation
+// flux tauP (L p - G^T M_L^-1 G p), large where the pressure curves next to
+// a boundary. A transpiration free surface takes both in its flux
+// (PressureStabilisationFlux), so that its nodes balance mass as the
+// interior's do; with the velocity's alone, the stabilisation flux next to
+// the surface, in phase with the wave's pressure g eta, fed the wave: a
+// body's steady train stood up to 15 % above linear theory on fine meshes.
+// In slow water tauP (h / 2|u|, or h^2 / 4 nu) exceeds the wave period many
+// times: a sloshing tank's wave grew by half in two periods. There the time
+// also counts the step, 1 / tauP = 1 / tauP + 2 / dt (the transient form of
+// Tezduyar, Mittal, Ray and Shih, 1992), so that tauP <= dt / 2. A
 // compressible fluid adds c / (dt (dt + tauP)) M (p - p_c) with c = 1/C^2 and
 // then updates the density, rho = rho_0 (1 + c (p - p_c)). The pressure of a
 // domain without a fixed node is referred to its first node.
@@ -71,6 +76,18 @@ void ConstrainNode(const VelocityConditionsView& d, int i, ReaVec* const u[3])
   }
 }
 
+// out += G^T M_L^-1 G p = sum_k D_k^T M_L^-1 D_k p, the divergence of the
+// projected pressure gradient.
+void AddProjectedLaplacian(const PressureView& v, const ReaVec& p, ReaVec& out)
+{
+  PoolReaVec t(out.Length());
+  for (int k = 0; k < 3; ++k) {
+    v.gradient[k]->Multiply(p, t);
+    t *= v.invLumpedMass;
+    v.gradient[k]->TransMultiplyAdd(t, out);
+  }
+}
+
 // The right-hand side of the nodal pressure system, b / (dt + tauP); A
 // holds L.
 void BuildPressureRhs(const PressureView& v)
@@ -81,11 +98,7 @@ void BuildPressureRhs(const PressureView& v)
   bp = 0.0;
   PoolReaVec t(n);
   if (v.projected) {
-    for (int k = 0; k < 3; ++k) {
-      D[k]->Multiply(v.pressure, t);
-      t *= v.invLumpedMass;
-      D[k]->TransMultiplyAdd(t, bp);
-    }
+    AddProjectedLaplacian(v, v.pressure, bp);
     bp *= v.tauP;
   }
   v.system->MultiplyAdd(v.iterate, bp, v.dt);
@@ -208,6 +221,20 @@ void SetPressureTau(const PressureView& v, const ReaVec& nu)
     v.tauP.Data()[i] = 1.0 / (1.0 / v.tauP.Data()[i] + rate);
 }
 
+void PressureStabilisationFlux(const PressureView& v, ReaVec& flux)
+{
+  const auto n = static_cast<std::uint32_t>(v.nodeCount);
+  SizeTo(flux, n);
+  v.laplacian->Multiply(v.pressure, flux);
+  if (v.projected) {
+    PoolReaVec projected(n, 0.0);
+    AddProjectedLaplacian(v, v.pressure, projected);
+    flux -= projected;
+  }
+  for (std::uint32_t i = 0; i < n; ++i)
+    flux.Data()[i] *= v.tauP.Data()[i] - v.dt;
+}
+
 void BuildPressureSystem(const PressureView& v, bool directional)
 {
   if (directional) {
@@ -313,6 +340,12 @@ void FluidDomain::SolvePressure(int domainKind)
   FixPressure(Work1);
   SolveUnknown(unknown::Pressure, Pr, *SystemMatrix, Work1, FixedPr, "Pressure");
   FinishPressure(v, free);
+  if (EquationFlags[equation::Transpiration] == 0 || domainKind != 0)
+    return;
+  if (State.assemblingType == assembling::Elemental)
+    AssemblePressureFlux(PressureFlux);
+  else
+    PressureStabilisationFlux(v, PressureFlux);
 }
 
 void FluidDomain::FixPressure(ReaVec& b)

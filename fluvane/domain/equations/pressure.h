@@ -67,6 +67,11 @@ PressureView PressureOf(FluidDomain& d);
 // times the volume-weighted mean sum M_L tauP / sum M_L. Under a
 // transpiration surface 1 / tauP takes 2 / dt more.
 void SetPressureTau(const PressureView& v, const ReaVec& nu);
+// The stabilisation flux out of each node's volume after the solve, the
+// part of the step's mass balance beside D u: tauP (L p - G^T M_L^-1 G p)
+// (without the projected term under NS_PressStab 2nd order); v.tauP holds
+// dt + tauP once the right-hand side is built.
+void PressureStabilisationFlux(const PressureView& v, ReaVec& flux);
 // The nodal pressure system with the pressure's Laplacian (directional: a
 // solid's sum of the directional ones):
 //   A = L (+ c / (dt (dt + tauP)) M)

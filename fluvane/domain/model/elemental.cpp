@@ -172,6 +172,13 @@ void MomentumElements(FluidDomain& d, FluidMesh& set, Kernel& k, const ReaVec& u
   });
 }
 
+// The pressure step's time of an element: under a transpiration surface it
+// also counts the step, 1 / tau + 2 / dt, as the nodal step's (pressure.cpp).
+double PressureTau(const FluidDomain& d, double tau)
+{
+  return d.EquationFlags[equation::Transpiration] != 0 ? 1.0 / (1.0 / tau + 2.0 * d.InvDt) : tau;
+}
+
 template <class Kernel>
 void PressureElements(FluidDomain& d, FluidMesh& set, Kernel& k, const ReaVec& vx, const ReaVec& vy, const ReaVec& vz,
                       const ReaVec& previous, const ReaVec& iterate, const ReaVec& compressibility, ReaVec& rhs)
@@ -184,6 +191,8 @@ void PressureElements(FluidDomain& d, FluidMesh& set, Kernel& k, const ReaVec& v
   VisitElements(d, set, k, vx, vy, vz, false, [&](const int* rows, const int* positions, double tau) {
     if constexpr (!Kernel::kSimplex)
       tau = 0.0;  // no stabilisation on general elements
+    else
+      tau = PressureTau(d, tau);
     const double kappa = NodalMean(k, compressibility, rows) * d.InvDt;
     for (int a = 0; a < k.Nodes(); ++a) {
       double& b = rhs[At(rows[a])];
@@ -201,6 +210,30 @@ void PressureElements(FluidDomain& d, FluidMesh& set, Kernel& k, const ReaVec& v
       }
     }
   });
+}
+
+// The stabilisation flux of PressureElements' step out of each node's
+// volume, sum_e tau_e (K_e p - G_e pi), added to flux.
+template <class Kernel>
+void PressureFluxElements(FluidDomain& d, const FluidMesh& set, Kernel& k, ReaVec& flux)
+{
+  if constexpr (Kernel::kSimplex) {
+    const ReaVec* const projection[3] = {&d.PressureProjectionX, &d.PressureProjectionY, &d.PressureProjectionZ};
+    const bool project = d.PressureProjectionX.Length() > 0;
+    VisitElements(d, set, k, d.Vx, d.Vy, d.Vz, false, [&](const int* rows, const int*, double tau) {
+      tau = PressureTau(d, tau);
+      for (int a = 0; a < k.Nodes(); ++a) {
+        double s = 0.0;
+        for (int j = 0; j < k.Nodes(); ++j) {
+          const std::uint32_t ij = At(rows[j]);
+          s += k.K(a, j) * d.Pr[ij];
+          for (int c = 0; project && c < k.Dimension(); ++c)
+            s -= k.G(c, a, a) * (*projection[c])[ij];
+        }
+        flux[At(rows[a])] += tau * s;
+      }
+    });
+  }
 }
 
 // Each set of the domain in index order to the routine of its kind.
@@ -451,6 +484,14 @@ void FluidDomain::AssemblePressureGeneral(FluidMesh& set, const ReaVec& vx, cons
 {
   GaussMatrices k(set.GiveElementKind());
   PressureElements(*this, set, k, vx, vy, vz, previous, iterate, compressibility, rhs);
+}
+
+void FluidDomain::AssemblePressureFlux(ReaVec& flux)
+{
+  Refill(flux, static_cast<std::uint32_t>(NodeCount));
+  int cursor = 0;
+  while (FluidMesh* set = NextFluidMesh(cursor))
+    WithKernel(*set, [&](auto& k) { PressureFluxElements(*this, *set, k, flux); });
 }
 
 }  // namespace fluvane

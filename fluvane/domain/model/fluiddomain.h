@@ -308,6 +308,9 @@ class FluidDomain : public Domain {
   virtual void AssemblePressureGeneral(FluidMesh& set, const ReaVec& vx, const ReaVec& vy, const ReaVec& vz,
                                        const ReaVec& previous, const ReaVec& iterate, const ReaVec& unused,
                                        const ReaVec& compressibility, ReaVec& rhs);
+  // The elemental pressure step's stabilisation flux out of each node's
+  // volume, sum_e tau_e (K_e p - G_e pi), into flux (refilled).
+  void AssemblePressureFlux(ReaVec& flux);
   // Turbulence models: the steps of the transport models, the k equation
   // (diffusivity, production, reaction), the epsilon coefficients
   // (diffusivity, source, reaction, f_mu), the wall values, the strain-rate
@@ -536,6 +539,9 @@ class FluidDomain : public Domain {
   // d eta / dt of the transpiration surfaces over the last step (empty
   // before their first solve).
   ReaVec SurfaceRate;
+  // The pressure step's stabilisation flux out of each node's volume at its
+  // last solve, kept for the transpiration surfaces (empty without one).
+  ReaVec PressureFlux;
   ReaVec MomentumRhsX, MomentumRhsY, MomentumRhsZ;
   ReaVec Mx, My, Mz, Mx_, My_, Mz_, MeshDeformationWork, Curvature;
   // The nodes' coordinates at the step's start while the mesh is moved
