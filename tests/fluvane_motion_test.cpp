@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -155,52 +156,91 @@ std::vector<std::vector<double>> ResultHistory(const fs::path& file, const std::
   return history;
 }
 
+// The sloshing example (16 x 8 cells; the wave's period T = 1.1818 s) run in
+// a scratch folder named `run` with `stepsAPeriod` steps a period over two
+// periods under `scheme`, with elemental assembly when asked; the wave
+// elevation of every step.
+std::vector<std::vector<double>> SloshHistory(const std::string& run, int stepsAPeriod, const std::string& scheme,
+                                              bool elemental)
+{
+  const fs::path dir = e2e::ScratchDir("fluvane_motion", "slosh_" + run);
+  std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/slosh/slosh.dat");
+  for (std::size_t at = data.find("Backward_Euler"); at != std::string::npos;
+       at = data.find("Backward_Euler", at + scheme.size()))
+    data.replace(at, 14, scheme);
+  const std::string general = "Number_of_Steps 80 Time_Increment \"0.0295453880776\"";
+  char steps[96];
+  std::snprintf(steps, sizeof steps, "Number_of_Steps %d Time_Increment \"%.12g\"", 2 * stepsAPeriod,
+                40 * 0.0295453880776 / stepsAPeriod);
+  data.replace(data.find(general), general.size(), steps);
+  if (elemental)
+    data.insert(data.find("Max_Iterations 3") + 16, " Assembling_Type 2");
+  e2e::WriteText(dir / "slosh.dat", data);
+  EXPECT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name slosh.dat > stdout.txt 2> stderr.txt"), 0)
+      << e2e::ReadText(dir / "slosh.dat.err");
+  auto history = ResultHistory(dir / "slosh.dat.res", "Wave Elevation (m)", 1);
+  EXPECT_EQ(history.size(), static_cast<std::size_t>(2 * stepsAPeriod + 1)) << run;
+  return history;
+}
+
+// The mean level of the tank's surface (nodes 137 .. 153, x = 0 first, on 16
+// cells of equal length) from the elevation of every node.
+double TankMeanLevel(const std::vector<double>& eta)
+{
+  const std::size_t wall = 136, cells = 16;
+  double mean = 0.5 * (eta.at(wall) + eta.at(wall + cells));
+  for (std::size_t i = 1; i < cells; ++i)
+    mean += eta.at(wall + i);
+  return mean / cells;
+}
+
+// The tank's wave at the wall x = 0 (node 137) peaks at +A, -A, +A, -A at
+// T/4, 3T/4, 5T/4 and 7T/4 (A = 0.01), times the scheme's own damping: none
+// under Crank-Nicolson, under Backward Euler 1 / sqrt(1 + (omega dt)^2) a step.
+void ExpectSloshPeaks(const std::vector<std::vector<double>>& history, int stepsAPeriod, bool backwardEuler,
+                      double tolerance, const std::string& run)
+{
+  const double a = 0.01, omegaDt = 2.0 * M_PI / stepsAPeriod;
+  const std::size_t wall = 136, quarter = static_cast<std::size_t>(stepsAPeriod / 4);
+  for (const std::size_t step : {quarter, 3 * quarter, 5 * quarter, 7 * quarter}) {
+    if (step >= history.size())
+      return;
+    const double damping = backwardEuler ? std::pow(1.0 + omegaDt * omegaDt, -0.5 * static_cast<double>(step)) : 1.0;
+    EXPECT_NEAR(history[step].at(wall), ((step / (2 * quarter)) % 2 == 0 ? a : -a) * damping, tolerance * a)
+        << run << " step " << step;
+  }
+}
+
 TEST(FluvaneMotion, SloshingTankKeepsItsStandingWave)
 {
   // The sloshing example: the first mode of a closed tank 1 x 0.5 in 16 x 8
   // cells under a transpiration surface, started from linear theory's
-  // velocity (Lamb, art. 257) with 40 steps a period. The wave at the wall
-  // x = 0 peaks at +A, -A, +A, -A at T/4, 3T/4, 5T/4, 7T/4 (steps 10, 30, 50,
-  // 70), times the scheme's own damping: none under Crank-Nicolson, under
-  // Backward Euler 1 / sqrt(1 + (omega dt)^2) a step, which the flow and the
-  // surface show only when the pressure takes the surface at the flow's time
-  // level, and only when the surface takes the pressure step's stabilisation
-  // flux as well as the velocity's (without it the Crank-Nicolson wave grew
-  // to 1.033 A by step 70, and under elemental assembly, whose step's time
-  // was not bounded under the surface, it fell to 0.2 A out of phase). Both
-  // assemblies. The closed tank keeps its water: the mean level stays 0.
-  const double a = 0.01, omegaDt = 2.0 * M_PI / 40.0;
-  const std::size_t wall = 136, cells = 16;  // the surface's nodes 137 .. 153, x = 0 first
+  // velocity (Lamb, art. 257) with 40 steps a period. Its peaks follow the
+  // scheme's damping, which the flow and the surface show only when the
+  // pressure takes the surface at the flow's time level, and only when the
+  // surface takes the pressure step's stabilisation flux as well as the
+  // velocity's (without it the Crank-Nicolson wave grew to 1.033 A by step
+  // 70, and under elemental assembly, whose step's time was not bounded
+  // under the surface, it fell to 0.2 A out of phase). Both assemblies. The
+  // closed tank keeps its water: the mean level stays 0.
   for (const bool elemental : {false, true})
     for (const bool backwardEuler : {true, false}) {
       const std::string scheme = backwardEuler ? "Backward_Euler" : "Crank_Nicolson";
       const std::string run = scheme + (elemental ? "_elemental" : "_nodal");
-      const fs::path dir = e2e::ScratchDir("fluvane_motion", "slosh_" + run);
-      std::string data = e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/slosh/slosh.dat");
-      for (std::size_t at = data.find("Backward_Euler"); at != std::string::npos;
-           at = data.find("Backward_Euler", at + scheme.size()))
-        data.replace(at, 14, scheme);
-      if (elemental)
-        data.insert(data.find("Max_Iterations 3") + 16, " Assembling_Type 2");
-      e2e::WriteText(dir / "slosh.dat", data);
-      ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name slosh.dat > stdout.txt 2> stderr.txt"), 0)
-          << e2e::ReadText(dir / "slosh.dat.err");
-      const auto history = ResultHistory(dir / "slosh.dat.res", "Wave Elevation (m)", 1);
-      ASSERT_EQ(history.size(), 81u);
-      for (const std::size_t step : {10, 30, 50, 70}) {
-        const double damping =
-            backwardEuler ? std::pow(1.0 + omegaDt * omegaDt, -0.5 * static_cast<double>(step)) : 1.0;
-        EXPECT_NEAR(history[step].at(wall), ((step / 20) % 2 == 0 ? a : -a) * damping, 0.025 * a)
-            << run << " step " << step;
-      }
-      for (std::size_t step = 0; step < history.size(); ++step) {
-        const std::vector<double>& eta = history[step];
-        double mean = 0.5 * (eta.at(wall) + eta.at(wall + cells));
-        for (std::size_t i = 1; i < cells; ++i)
-          mean += eta.at(wall + i);
-        EXPECT_NEAR(mean / cells, 0.0, 0.05 * a) << run << " step " << step;
-      }
+      const auto history = SloshHistory(run, 40, scheme, elemental);
+      ExpectSloshPeaks(history, 40, backwardEuler, 0.025, run);
+      for (std::size_t step = 0; step < history.size(); ++step)
+        EXPECT_NEAR(TankMeanLevel(history[step]), 0.0, 0.0005) << run << " step " << step;
     }
+}
+
+TEST(FluvaneMotion, SloshingTankKeepsItsWaveAtSixteenStepsAPeriod)
+{
+  // At 16 Backward_Euler steps a period the stabilisation flux that the
+  // surface takes explicitly is bounded so that its relaxation stays stable
+  // (the whole of it grew the wave to 11 A): the peaks follow the scheme's
+  // damping within 0.05 A.
+  ExpectSloshPeaks(SloshHistory("sixteen", 16, "Backward_Euler", false), 16, true, 0.05, "sixteen");
 }
 
 // The amplitude of m + c cos kx + s sin kx fitted to the points by least
@@ -330,14 +370,9 @@ TEST(FluvaneMotion, FilledTankRisesByItsInflow)
   const auto history = ResultHistory(dir / "fill.dat.res", "Wave Elevation (m)", 1);
   ASSERT_EQ(history.size(), 81u);
   const double k = M_PI, period = 2.0 * M_PI / std::sqrt(9.81 * k * std::tanh(0.5 * k)), dt = period / 40;
-  const std::size_t wall = 136, cells = 16;
   for (const std::size_t step : {20, 40, 60, 80}) {
-    const std::vector<double>& eta = history[step];
-    double mean = 0.5 * (eta.at(wall) + eta.at(wall + cells));
-    for (std::size_t i = 1; i < cells; ++i)
-      mean += eta.at(wall + i);
     const double risen = 0.005 * dt * static_cast<double>(step);
-    EXPECT_NEAR(mean / cells, risen, 0.015 * risen) << "step " << step;
+    EXPECT_NEAR(TankMeanLevel(history[step]), risen, 0.015 * risen) << "step " << step;
   }
 }
 

@@ -18,9 +18,15 @@
 // against in the momentum equation (p_i enters there through column i of
 // D_k). Measured on a stream U under a prescribed surface pressure P cos kx
 // (k = g / U^2, 20 nodes a wavelength): the nodal w carries a part in phase
-// with P of 5.4 % of P / U, the velocity's flux 1.8 %, which s takes back;
-// without s the train behind a submerged body stood 10 to 15 % above linear
-// theory on surface spacings of lambda / 25 to lambda / 40.
+// with P of 5.4 % of P / U, the velocity's flux alone 1.8 %; without s the
+// train behind a submerged body stood 5 to 11 % above linear theory on
+// surface spacings of lambda / 24 to lambda / 52, with it within 5 % from
+// lambda / 31 on (coarser spacings damp it). The surface takes s with the flow's pressure, explicitly:
+// the node's own pressure in it, own_i p_i with own_i = tauP_i L_ii, relaxes
+// eta at the rate own_i g / M_i, stable under the extrapolated pressure
+// below own_i g dt / M_i = 2/3. Where a step exceeds a quarter the surface
+// takes the share of s that keeps it there (still water with tauP = dt / 2
+// at coarse steps; a stream's tauP stays below).
 //
 // The time level of the coupling. The surface is advanced once a step, after
 // the flow. Were the flow's surface pressure the elevation of the step's
@@ -80,7 +86,8 @@ void FreeSMesh::ExplicitSteps(double smallestTau, double timeFactor, double step
   m = std::min(static_cast<int>(0.5 * step / e), 199) + 1;
 }
 
-void FreeSMesh::Solve(ReaVec& elevation, const ReaVec& u, const ReaVec& v, const ReaVec& w, const ReaVec& divergence)
+void FreeSMesh::Solve(ReaVec& elevation, const ReaVec& u, const ReaVec& v, const ReaVec& w, const ReaVec& divergence,
+                      const ReaVec& stabilisation, const ReaVec& own)
 {
   if (elevation.Length() == 0)
     return;
@@ -121,9 +128,22 @@ void FreeSMesh::Solve(ReaVec& elevation, const ReaVec& u, const ReaVec& v, const
   if (divergence.Length() > 0)
     for (int i = 1; i <= n; ++i)
       massVelocity_[static_cast<std::uint32_t>(i)] -= divergence[static_cast<std::uint32_t>(domainNode_[i])];
+  if (stabilisation.Length() > 0)
+    TakeStabilisationFlux(stabilisation, own, g * run.timeIncrement * timeRatio_);
   Integrate();
   for (int i = 1; i <= n; ++i)
     elevation[static_cast<std::uint32_t>(domainNode_[i])] = elevation_[static_cast<std::uint32_t>(i)];
+}
+
+void FreeSMesh::TakeStabilisationFlux(const ReaVec& stabilisation, const ReaVec& own, double gDt)
+{
+  for (int i = 1; i <= nodes_.Count(); ++i) {
+    const auto k = static_cast<std::uint32_t>(i);
+    const auto d = static_cast<std::uint32_t>(domainNode_[i]);
+    const double relaxation = own[d] * gDt / lumpedMass_[k];
+    const double share = relaxation > kExplicitRelaxation ? kExplicitRelaxation / relaxation : 1.0;
+    massVelocity_[k] -= share * stabilisation[d];
+  }
 }
 
 double FreeSMesh::ElementTau(double uMax, double vMax, const Elem& element) const
@@ -384,16 +404,14 @@ void FluidDomain::SolveTranspiration()
     Dy->MultiplyAdd(Vy, divergence, 1.0);
     if (three)
       Dz->MultiplyAdd(Vz, divergence, 1.0);
-    if (PressureFlux.Length() == n)
-      divergence += PressureFlux;
   }
   int cursor = 0;
   while (Mesh* set = NextFreeSurfaceMesh(cursor)) {
     auto* surface = static_cast<FreeSMesh*>(set);
     if (three)
-      surface->Solve(Bt, u, v, Vz, divergence);
+      surface->Solve(Bt, u, v, Vz, divergence, PressureFlux, PressureFluxOwn);
     else
-      surface->Solve(Bt, u, zero, Vy, divergence);
+      surface->Solve(Bt, u, zero, Vy, divergence, PressureFlux, PressureFluxOwn);
   }
   if (ControlIncrement > 0.0) {
     Warning(0, "FreeS Control_Increment = ", ControlIncrement);

@@ -221,18 +221,23 @@ void SetPressureTau(const PressureView& v, const ReaVec& nu)
     v.tauP.Data()[i] = 1.0 / (1.0 / v.tauP.Data()[i] + rate);
 }
 
-void PressureStabilisationFlux(const PressureView& v, ReaVec& flux)
+void PressureStabilisationFlux(const PressureView& v, ReaVec& flux, ReaVec& own)
 {
   const auto n = static_cast<std::uint32_t>(v.nodeCount);
   SizeTo(flux, n);
+  SizeTo(own, n);
   v.laplacian->Multiply(v.pressure, flux);
   if (v.projected) {
     PoolReaVec projected(n, 0.0);
     AddProjectedLaplacian(v, v.pressure, projected);
     flux -= projected;
   }
-  for (std::uint32_t i = 0; i < n; ++i)
-    flux.Data()[i] *= v.tauP.Data()[i] - v.dt;
+  const double* laplacian = v.laplacian->StoredValues();
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const double tauP = v.tauP.Data()[i] - v.dt;
+    flux.Data()[i] *= tauP;
+    own.Data()[i] = tauP * laplacian[v.laplacian->position(static_cast<int>(i), static_cast<int>(i))];
+  }
 }
 
 void BuildPressureSystem(const PressureView& v, bool directional)
@@ -343,9 +348,9 @@ void FluidDomain::SolvePressure(int domainKind)
   if (EquationFlags[equation::Transpiration] == 0 || domainKind != 0)
     return;
   if (State.assemblingType == assembling::Elemental)
-    AssemblePressureFlux(PressureFlux);
+    AssemblePressureFlux(PressureFlux, PressureFluxOwn);
   else
-    PressureStabilisationFlux(v, PressureFlux);
+    PressureStabilisationFlux(v, PressureFlux, PressureFluxOwn);
 }
 
 void FluidDomain::FixPressure(ReaVec& b)

@@ -69,9 +69,10 @@ PressureView PressureOf(FluidDomain& d);
 void SetPressureTau(const PressureView& v, const ReaVec& nu);
 // The stabilisation flux out of each node's volume after the solve, the
 // part of the step's mass balance beside D u: tauP (L p - G^T M_L^-1 G p)
-// (without the projected term under NS_PressStab 2nd order); v.tauP holds
-// dt + tauP once the right-hand side is built.
-void PressureStabilisationFlux(const PressureView& v, ReaVec& flux);
+// (without the projected term under NS_PressStab 2nd order), and own, the
+// coefficient tauP L_ii of the node's own pressure in its Laplacian part;
+// v.tauP holds dt + tauP once the right-hand side is built.
+void PressureStabilisationFlux(const PressureView& v, ReaVec& flux, ReaVec& own);
 // The nodal pressure system with the pressure's Laplacian (directional: a
 // solid's sum of the directional ones):
 //   A = L (+ c / (dt (dt + tauP)) M)

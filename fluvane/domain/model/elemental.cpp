@@ -213,9 +213,10 @@ void PressureElements(FluidDomain& d, FluidMesh& set, Kernel& k, const ReaVec& v
 }
 
 // The stabilisation flux of PressureElements' step out of each node's
-// volume, sum_e tau_e (K_e p - G_e pi), added to flux.
+// volume, sum_e tau_e (K_e p - G_e pi), added to flux, and sum_e tau_e K_e,ii
+// to own.
 template <class Kernel>
-void PressureFluxElements(FluidDomain& d, const FluidMesh& set, Kernel& k, ReaVec& flux)
+void PressureFluxElements(FluidDomain& d, const FluidMesh& set, Kernel& k, ReaVec& flux, ReaVec& own)
 {
   if constexpr (Kernel::kSimplex) {
     const ReaVec* const projection[3] = {&d.PressureProjectionX, &d.PressureProjectionY, &d.PressureProjectionZ};
@@ -231,6 +232,7 @@ void PressureFluxElements(FluidDomain& d, const FluidMesh& set, Kernel& k, ReaVe
             s -= k.G(c, a, a) * (*projection[c])[ij];
         }
         flux[At(rows[a])] += tau * s;
+        own[At(rows[a])] += tau * k.K(a, a);
       }
     });
   }
@@ -486,12 +488,13 @@ void FluidDomain::AssemblePressureGeneral(FluidMesh& set, const ReaVec& vx, cons
   PressureElements(*this, set, k, vx, vy, vz, previous, iterate, compressibility, rhs);
 }
 
-void FluidDomain::AssemblePressureFlux(ReaVec& flux)
+void FluidDomain::AssemblePressureFlux(ReaVec& flux, ReaVec& own)
 {
   Refill(flux, static_cast<std::uint32_t>(NodeCount));
+  Refill(own, static_cast<std::uint32_t>(NodeCount));
   int cursor = 0;
   while (FluidMesh* set = NextFluidMesh(cursor))
-    WithKernel(*set, [&](auto& k) { PressureFluxElements(*this, *set, k, flux); });
+    WithKernel(*set, [&](auto& k) { PressureFluxElements(*this, *set, k, flux, own); });
 }
 
 }  // namespace fluvane

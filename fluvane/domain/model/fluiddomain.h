@@ -309,8 +309,10 @@ class FluidDomain : public Domain {
                                        const ReaVec& previous, const ReaVec& iterate, const ReaVec& unused,
                                        const ReaVec& compressibility, ReaVec& rhs);
   // The elemental pressure step's stabilisation flux out of each node's
-  // volume, sum_e tau_e (K_e p - G_e pi), into flux (refilled).
-  void AssemblePressureFlux(ReaVec& flux);
+  // volume, sum_e tau_e (K_e p - G_e pi), into flux, and the coefficient of
+  // the node's own pressure in its Laplacian part, sum_e tau_e K_e,ii, into
+  // own (both refilled).
+  void AssemblePressureFlux(ReaVec& flux, ReaVec& own);
   // Turbulence models: the steps of the transport models, the k equation
   // (diffusivity, production, reaction), the epsilon coefficients
   // (diffusivity, source, reaction, f_mu), the wall values, the strain-rate
@@ -540,8 +542,9 @@ class FluidDomain : public Domain {
   // before their first solve).
   ReaVec SurfaceRate;
   // The pressure step's stabilisation flux out of each node's volume at its
-  // last solve, kept for the transpiration surfaces (empty without one).
-  ReaVec PressureFlux;
+  // last solve, and the coefficient of the node's own pressure in it, kept
+  // for the transpiration surfaces (empty without one).
+  ReaVec PressureFlux, PressureFluxOwn;
   ReaVec MomentumRhsX, MomentumRhsY, MomentumRhsZ;
   ReaVec Mx, My, Mz, Mx_, My_, Mz_, MeshDeformationWork, Curvature;
   // The nodes' coordinates at the step's start while the mesh is moved

@@ -41,9 +41,20 @@ class FreeSMesh : public Mesh {
   // w vertical) and writes it into the domain's elevation vector. The
   // divergence (D u)_i of the domain's nodes, when the fluid solves its
   // continuity (else empty), takes the flux through the surface to the one
-  // that continuity leaves there.
-  virtual void Solve(ReaVec& elevation, const ReaVec& u, const ReaVec& v, const ReaVec& w, const ReaVec& divergence);
+  // that continuity leaves there, and the pressure step's stabilisation flux
+  // out of the nodes (empty: none; own the coefficient of a node's own
+  // pressure in it) to the one its mass balance leaves.
+  virtual void Solve(ReaVec& elevation, const ReaVec& u, const ReaVec& v, const ReaVec& w, const ReaVec& divergence,
+                     const ReaVec& stabilisation, const ReaVec& own);
   virtual void Integrate();
+  // The largest explicit relaxation a step may take from the stabilisation
+  // flux, own g dt / M_L: the flux enters with the extrapolated elevation
+  // of the flow's pressure, stable for a relaxation below 2/3 (1 under
+  // Crank-Nicolson).
+  static constexpr double kExplicitRelaxation = 0.25;
+  // massVelocity -= the stabilisation flux of each node, the share of it
+  // that keeps own g dt / M_L within kExplicitRelaxation.
+  void TakeStabilisationFlux(const ReaVec& stabilisation, const ReaVec& own, double gDt);
   virtual void AssembleTriangles();
   virtual void AssembleGeneral();
   // also: GiveNodalValues. With the flag, the vertical displacement that
