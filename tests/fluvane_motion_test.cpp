@@ -296,11 +296,15 @@ TEST(FluvaneMotion, WaveTrainOverARidgeStaysSteady)
   // the ridge (0.5 <= x <= 4) stays within 0.001 m of 0, and less than
   // 0.003 m stands ahead of it (x <= -0.7). With the surface pressure a step
   // behind the surface the train grew to 0.13 m by 14.4 s. The train behind
-  // (1.5 <= x <= 3.8, fitted at wavenumbers within 10 % of k0) has linear
-  // theory's amplitude 4 pi U^2 k0 |b^(k0)| / |D'(k0)| = 0.00089 m within
-  // 25 %, D(k) = U^2 k cosh kh - g sinh kh, U^2 k0 = g tanh k0 h, b^ the
+  // (1.5 <= x <= 3.8, fitted at wavenumbers within 10 % of k0) stands within
+  // 25 % of linear theory's amplitude 4 pi U^2 k0 |b^(k0)| / |D'(k0)| =
+  // 0.00089 m, D(k) = U^2 k cosh kh - g sinh kh, U^2 k0 = g tanh k0 h, b^ the
   // ridge's Fourier transform (Lamb, Hydrodynamics, ch. IX); without the
-  // pressure step's stabilisation flux in the surface's it was 0.0016 m.
+  // pressure step's stabilisation flux in the surface's it was 0.0016 m. On
+  // this grid that is a cancellation, not linear theory's validity: the grid
+  // damps the train (to 0.37 of linear theory for a ridge of 0.0125 m) and
+  // this ridge's nonlinear waves raise it (to 3.7 times on 300 x 16 cells),
+  // so that the check holds the example's train, not the theory.
   const fs::path dir = e2e::ScratchDir("fluvane_motion", "waveridge");
   e2e::WriteText(dir / "waveridge.dat", e2e::ReadText(fs::path(EXAMPLES_DIR) / "fluvane/waveridge/waveridge.dat"));
   ASSERT_EQ(e2e::RunIn(dir, kFluvane + " -2D -name waveridge.dat > stdout.txt 2> stderr.txt"), 0)
