@@ -13,6 +13,7 @@
 
 #include "tests/e2erun.h"
 #include "tests/fluvaneres.h"
+#include "tests/wavefit.h"
 
 namespace {
 
@@ -243,47 +244,17 @@ TEST(FluvaneMotion, SloshingTankKeepsItsWaveAtSixteenStepsAPeriod)
   ExpectSloshPeaks(SloshHistory("sixteen", 16, "Backward_Euler", false), 16, true, 0.05, "sixteen");
 }
 
-// The amplitude of m + c cos kx + s sin kx fitted to the points by least
-// squares, at the wavenumber in [low, high] (201 tried) that fits best.
-double FittedAmplitude(const std::vector<std::pair<double, double>>& points, double low, double high)
+// The amplitude of m + c cos kx + s sin kx fitted to the points (x, z) by
+// least squares, at the wave number in [low, high] (201 tried) that fits best.
+double FittedAmplitude(const std::vector<double>& x, const std::vector<double>& z, double low, double high)
 {
-  double best = -1.0, amplitude = 0.0;
+  e2e::SinusoidFit best{0.0, 0.0, 0.0, -1.0};
   for (int t = 0; t <= 200; ++t) {
-    const double k = low + (high - low) * t / 200.0;
-    // Normal equations of the three functions 1, cos kx, sin kx.
-    double a[3][4] = {};
-    for (const auto& [x, y] : points) {
-      const double f[3] = {1.0, std::cos(k * x), std::sin(k * x)};
-      for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-          a[r][c] += f[r] * f[c];
-        a[r][3] += f[r] * y;
-      }
-    }
-    for (int p = 0; p < 3; ++p)
-      for (int r = p + 1; r < 3; ++r) {
-        const double m = a[r][p] / a[p][p];
-        for (int c = p; c < 4; ++c)
-          a[r][c] -= m * a[p][c];
-      }
-    double coefficient[3];
-    for (int r = 2; r >= 0; --r) {
-      double s = a[r][3];
-      for (int c = r + 1; c < 3; ++c)
-        s -= a[r][c] * coefficient[c];
-      coefficient[r] = s / a[r][r];
-    }
-    double residual = 0.0;
-    for (const auto& [x, y] : points) {
-      const double e = y - coefficient[0] - coefficient[1] * std::cos(k * x) - coefficient[2] * std::sin(k * x);
-      residual += e * e;
-    }
-    if (best < 0.0 || residual < best) {
-      best = residual;
-      amplitude = std::hypot(coefficient[1], coefficient[2]);
-    }
+    const e2e::SinusoidFit fit = e2e::FitSinusoid(x, z, low + (high - low) * t / 200.0);
+    if (best.residual < 0.0 || fit.residual < best.residual)
+      best = fit;
   }
-  return amplitude;
+  return best.Amplitude();
 }
 
 TEST(FluvaneMotion, WaveTrainOverARidgeStaysSteady)
@@ -344,11 +315,13 @@ TEST(FluvaneMotion, WaveTrainOverARidgeStaysSteady)
   const double slope =
       speed * speed * (std::cosh(k0 * depth) + k0 * depth * std::sinh(k0 * depth)) - g * depth * std::cosh(k0 * depth);
   const double linear = 4.0 * M_PI * speed * speed * k0 * ridge / std::abs(slope);
-  std::vector<std::pair<double, double>> train;
+  std::vector<double> along, train;
   for (std::size_t i = 0; i <= cells; ++i)
-    if (x(i) >= 1.5 && x(i) <= 3.8)
-      train.emplace_back(x(i), last.at(top + i));
-  EXPECT_NEAR(FittedAmplitude(train, 0.9 * k0, 1.1 * k0), linear, 0.25 * linear);
+    if (x(i) >= 1.5 && x(i) <= 3.8) {
+      along.push_back(x(i));
+      train.push_back(last.at(top + i));
+    }
+  EXPECT_NEAR(FittedAmplitude(along, train, 0.9 * k0, 1.1 * k0), linear, 0.25 * linear);
 }
 
 TEST(FluvaneMotion, FilledTankRisesByItsInflow)

@@ -22,6 +22,7 @@
 
 #include "panel/tools/wigley.h"
 #include "tests/e2erun.h"
+#include "tests/wavefit.h"
 
 namespace {
 
@@ -58,35 +59,13 @@ struct Fit {
 // that it explains.
 double ExplainedShare(const std::vector<double>& x, const std::vector<double>& z, double k)
 {
-  double M[3][4] = {};
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const double f[3] = {std::cos(k * x[i]), std::sin(k * x[i]), 1.0};
-    for (int a = 0; a < 3; ++a) {
-      for (int b = 0; b < 3; ++b)
-        M[a][b] += f[a] * f[b];
-      M[a][3] += f[a] * z[i];
-    }
-  }
-  for (int c = 0; c < 3; ++c) {
-    for (int f = 0; f < 3; ++f) {
-      if (f != c) {
-        const double r = M[f][c] / M[c][c];
-        for (int j = c; j < 4; ++j)
-          M[f][j] -= r * M[c][j];
-      }
-    }
-  }
   double mean = 0.0;
   for (double v : z)
     mean += v / static_cast<double>(z.size());
-  double residual = 0.0, total = 0.0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const double fitted =
-        M[0][3] / M[0][0] * std::cos(k * x[i]) + M[1][3] / M[1][1] * std::sin(k * x[i]) + M[2][3] / M[2][2];
-    residual += (z[i] - fitted) * (z[i] - fitted);
-    total += (z[i] - mean) * (z[i] - mean);
-  }
-  return 1.0 - residual / total;
+  double total = 0.0;
+  for (double v : z)
+    total += (v - mean) * (v - mean);
+  return 1.0 - FitSinusoid(x, z, k).residual / total;
 }
 
 // The best single wave number between k0 / 2 and 2 k0: a scan, then bisection

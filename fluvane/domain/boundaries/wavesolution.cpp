@@ -21,12 +21,13 @@
 // with P of 5.4 % of P / U, the velocity's flux alone 1.8 %; without s the
 // train behind a submerged body stood 5 to 11 % above linear theory on
 // surface spacings of lambda / 24 to lambda / 52, with it within 5 % from
-// lambda / 31 on (coarser spacings damp it). The surface takes s with the flow's pressure, explicitly:
-// the node's own pressure in it, own_i p_i with own_i = tauP_i L_ii, relaxes
-// eta at the rate own_i g / M_i, stable under the extrapolated pressure
-// below own_i g dt / M_i = 2/3. Where a step exceeds a quarter the surface
-// takes the share of s that keeps it there (still water with tauP = dt / 2
-// at coarse steps; a stream's tauP stays below).
+// lambda / 31 on (coarser spacings damp it). The surface takes s with the
+// flow's pressure, explicitly: the node's own pressure in it, own_i p_i with
+// own_i = tauP_i L_ii, relaxes eta at the rate own_i g / M_i, stable under
+// the extrapolated pressure below own_i g dt / M_i = 2/3. Where a step
+// exceeds a quarter the surface takes the share of s that keeps it there
+// (still water with tauP = dt / 2 at coarse steps; a stream's tauP stays
+// below).
 //
 // The time level of the coupling. The surface is advanced once a step, after
 // the flow. Were the flow's surface pressure the elevation of the step's
